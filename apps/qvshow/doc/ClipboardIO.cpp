@@ -5,6 +5,7 @@
 
 #include "apps/qvshow/doc/FilterTearOff.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -18,7 +19,10 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/com/StgApi.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OlePasteSpecialDialog.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/GlobalMemory.h"
@@ -227,10 +231,14 @@ public:
         *pp = qvshow::filterhost::TextInterface(holder->GetText());
         return *pp ? S_OK : E_OUTOFMEMORY;
     }
-    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID*, ULONG, IStorage*) override
+    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID* clsid, ULONG flags, IStorage* storage) override
     {
-        // Objects from the clipboard are not run: the shape keeps its picture.
-        return drawing ? S_FALSE : E_INVALIDARG;
+        if (!drawing)
+            return E_INVALIDARG;
+        return qvshow::filterhost::Guarded([&] {
+            CPSlideObject* holder = Holder(drawing);
+            return holder ? qvshow::embedded::Add(holder, m_factory.get(), clsid, flags, storage) : E_INVALIDARG;
+        });
     }
     STDMETHODIMP SetPlaceholderInfo(IDrawing*, LONG, LONG, LONG) override { return S_OK; }
     STDMETHODIMP SetRecolorInfo(IDrawing* drawing, LONG size, unsigned char* data) override
@@ -271,9 +279,7 @@ public:
         if (!flags || !pp)
             return E_INVALIDARG;
         *pp = nullptr;
-        if (clsid)
-            *clsid = GUID{};
-        return Holder(drawing) ? S_FALSE : E_INVALIDARG;
+        return qvshow::filterhost::Guarded([&] { return qvshow::embedded::Get(Holder(drawing), clsid, flags, pp); });
     }
     STDMETHODIMP GetPlaceholderInfo(IDrawing*, LONG* placement, LONG* placeholder, LONG* size) override
     {
@@ -540,6 +546,42 @@ HRESULT CPClipboardIO::PasteFormat(UINT format)
         if (format == picture)
             return PasteImage(format);
     return S_FALSE;
+}
+
+void CPClipboardIO::AddPasteSpecialFormats(COlePasteSpecialDialog& dialog)
+{
+    // Pasted as content (the dialog's "paste" choice).
+    constexpr DWORD kPasteContent = 512;
+    auto loaded = [](UINT id, const char16_t* fallback) {
+        CString text;
+        return text.LoadString(id) && !text.IsEmpty() ? std::u16string(text.GetString()) : std::u16string(fallback);
+    };
+    auto add = [&](UINT format, DWORD tymed, const std::u16string& name, const std::u16string& result, DWORD flags) {
+        FORMATETC fe{CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, tymed};
+        dialog.AddFormat(fe, name.c_str(), result.c_str(), flags);
+    };
+    add(DrawingFormat(), TYMED_ISTREAM, u"MS Office Drawing Object", u"a Microsoft Office Drawing Object",
+        kPasteContent);
+    add(CF_ENHMETAFILE, TYMED_HGLOBAL, u"Picture(Enhanced Metafile)", u"an enhanced metafile picture", kPasteContent);
+    add(RegisteredFormat(u"PNG"), TYMED_ISTREAM, u"Picture(PNG)", u"a PNG picture", kPasteContent);
+    add(RegisteredFormat(u"GIF"), TYMED_ISTREAM, u"Picture(GIF)", u"a GIF picture", kPasteContent);
+    add(RegisteredFormat(u"JFIF"), TYMED_ISTREAM, u"Picture(JPEG)", u"a JPEG picture", kPasteContent);
+    // The standard OLE entry (no links between processes here): offered, but nothing takes it.
+    add(AfxGetEmbedSourceFormat(), TYMED_ISTORAGE, u"Embedded Object", u"an embedded object", kPasteContent);
+    add(RtfFormat(), TYMED_HGLOBAL, loaded(14966, u"Formatted Text (RTF)"), u"", 0);
+    add(CF_TEXT, TYMED_HGLOBAL, loaded(14970, u"Unformatted Text"), u"", 0);
+    add(CF_UNICODETEXT, TYMED_HGLOBAL, loaded(15004, u"Unformatted Unicode Text"), u"", 0);
+}
+
+HRESULT CPClipboardIO::PasteSpecial()
+{
+    COlePasteSpecialDialog dialog(PSF_SELECTPASTE);
+    AddPasteSpecialFormats(dialog);
+    if (dialog.DoModal() != IDOK)
+        return S_OK;
+    if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex()))
+        PasteFormat(entry->fmtetc.cfFormat);
+    return S_OK;
 }
 
 HRESULT CPClipboardIO::PasteDrawings()

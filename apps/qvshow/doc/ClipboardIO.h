@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class COlePasteSpecialDialog;
 class CPDoc;
 class CPSlide;
 
@@ -34,6 +35,12 @@ public:
     HRESULT Paste();
     // The format picked in Paste Special; a format no exchange takes pastes nothing (S_FALSE).
     HRESULT PasteFormat(UINT format);
+    // Offers the formats in the dialog and pastes the one picked; S_OK also when cancelled or
+    // when the pick is a format nothing takes.
+    HRESULT PasteSpecial();
+    // The dialog's list, in order: the drawing format, the pictures, the embedded object, then
+    // RTF, ANSI and Unicode text.
+    static void AddPasteSpecialFormats(COlePasteSpecialDialog& dialog);
 
 private:
     CPClipboardIO(CPDoc* doc, CPSlide* slide) : m_doc(doc), m_slide(slide) {}

@@ -1,6 +1,7 @@
 #include "apps/qvshow/doc/ObjectFactory.h"
 
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -325,5 +326,54 @@ CPSlideObject* CPObjectFactory::CloneSlideObject(CPSlide* target, CPSlideObject*
         object->GetText()->ReplaceRunsForImport(copy->CharRuns(), copy->ParaRuns());
         copy->ExternalRelease();
     }
+    if (CPOleObject* ole = source->GetOleObject()) {
+        std::unique_ptr<CPOleObject> copy = ole->CloneFor(object);
+        if (!copy) {
+            object->ExternalRelease();
+            return nullptr;
+        }
+        object->SetOleObject(std::move(copy));
+    }
     return object;
+}
+
+bool CPObjectFactory::MakeEmbeddedObject(CPSlideObject* object, std::unique_ptr<CPOleObject> ole)
+{
+    if (!object || !ole)
+        return false;
+    const CPImplKind kind = ole->Kind();
+    CPOleObject* raw = ole.get();
+    object->SetOleObject(std::move(ole));
+    // A refusal leaves the holder as it was (a file's object keeps the file's picture).
+    if (!raw->Initialize()) {
+        object->SetOleObject(nullptr);
+        return false;
+    }
+    // A picture frame shows the object's last picture.
+    IAttributeSet* set = NewAttributeSet({{443, 0}, {508, 0}, {120, 1}});
+    object->SetDrawingImpl(kind);
+    object->SetImplementation(kind, set, m_importing ? nullptr : m_shapeDefaults, 75);
+    if (set)
+        set->Release();
+    object->DropText();
+    // A file's picture stays until the object draws itself anew.
+    raw->Item()->RefreshPicture();
+    return true;
+}
+
+bool CPObjectFactory::MakeOleObject(CPSlideObject* object, CPCntrItem* item)
+{
+    if (!item)
+        return false;
+    return MakeEmbeddedObject(object, std::make_unique<CPOleObject>(object, item));
+}
+
+bool CPObjectFactory::MakeChartObject(CPSlideObject* object, CPCntrItem* item)
+{
+    return MakeEmbeddedObject(object, std::make_unique<CPChartObject>(object, item));
+}
+
+bool CPObjectFactory::MakePageFXObject(CPSlideObject* object, CPCntrItem* item)
+{
+    return MakeEmbeddedObject(object, std::make_unique<CPPageFXObject>(object, item));
 }

@@ -7,9 +7,12 @@
 #include "platform/win/WinDef.h"
 
 #include <functional>
+#include <memory>
 
 struct IAttributeSet;
 struct IDrawing;
+class CPCntrItem;
+class CPOleObject;
 class CPSlide;
 class CPSlideObject;
 
@@ -33,6 +36,11 @@ public:
     bool MakeTextObject(CPSlideObject* object);
     bool MakePlaceholder(CPSlideObject* object, int kind);
     bool MakePictureObject(CPSlideObject* object, LONG pictureId);
+    // An embedded object on a picture frame, taking the item (null for charts and page effects:
+    // a new object is made). False, with the item deleted, when the object cannot be set up.
+    bool MakeOleObject(CPSlideObject* object, CPCntrItem* item);
+    bool MakeChartObject(CPSlideObject* object, CPCntrItem* item);
+    bool MakePageFXObject(CPSlideObject* object, CPCntrItem* item);
     // After an import: picks the implementation to show.
     bool FinishImportedObject(CPSlideObject* object);
     // A copy of `source` (drawing cloned, new id) for `target`; null on failure.
@@ -42,6 +50,8 @@ public:
     IDrawing* CreateDrawing(int shapeType, int flag, IAttributeSet* parent, int id) const;
 
 private:
+    bool MakeEmbeddedObject(CPSlideObject* object, std::unique_ptr<CPOleObject> ole);
+
     bool m_importing;
     int m_counter = 0;
     IAttributeSet* m_shapeDefaults = nullptr;

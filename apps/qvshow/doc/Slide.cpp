@@ -66,6 +66,8 @@ BEGIN_MESSAGE_MAP(CPSlide, CCmdTarget)
     ON_UPDATE_COMMAND_UI(57635, &CPSlide::OnUpdateEditCopy)
     ON_COMMAND(57637, &CPSlide::OnEditPaste)
     ON_UPDATE_COMMAND_UI(57637, &CPSlide::OnUpdateEditPaste)
+    ON_COMMAND(57639, &CPSlide::OnEditPasteSpecial)
+    ON_UPDATE_COMMAND_UI(57639, &CPSlide::OnUpdateEditPaste)
 END_MESSAGE_MAP()
 
 void CPSlide::OnEditCopy()
@@ -89,6 +91,18 @@ void CPSlide::OnEditPaste()
     // The whole paste is one undo step.
     CPUndoCommandData* bracket = doc->AddUndoCommand(doc, 0, 608, 1);
     io->Paste();
+    if (bracket)
+        bracket->End();
+}
+
+void CPSlide::OnEditPasteSpecial()
+{
+    CPDoc* doc = GetDocument();
+    auto io = CPClipboardIO::Create(doc, this);
+    if (!io)
+        return;
+    CPUndoCommandData* bracket = doc->AddUndoCommand(doc, 0, 608, 1);
+    io->PasteSpecial();
     if (bracket)
         bracket->End();
 }

@@ -202,6 +202,7 @@ protected:
     void OnEditCopy();
     void OnEditCut();
     void OnEditPaste();
+    void OnEditPasteSpecial();
     void OnUpdateEditCopy(CCmdUI* ui);
     void OnUpdateEditPaste(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()

@@ -3,7 +3,9 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/FilterExchange.h"
 #include "apps/qvshow/doc/FilterTearOff.h"
+#include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/ShowSettings.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
@@ -278,12 +280,14 @@ public:
             return S_OK;
         });
     }
-    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID*, ULONG, IStorage*) override
+    STDMETHODIMP AddOleObject(IDrawing* drawing, GUID* clsid, ULONG flags, IStorage* storage) override
     {
         if (!drawing)
             return E_INVALIDARG;
-        // Objects of a file are not run: the shape keeps the picture the file gives it.
-        return S_FALSE;
+        return Guarded([&] {
+            CPSlideObject* holder = Holder(drawing);
+            return holder ? qvshow::embedded::Add(holder, m_owner->Factory(), clsid, flags, storage) : E_INVALIDARG;
+        });
     }
     STDMETHODIMP SetPlaceholderInfo(IDrawing* drawing, LONG placement, LONG placeholder, LONG size) override
     {
@@ -333,12 +337,7 @@ public:
     {
         if (!flags || !pp)
             return E_INVALIDARG;
-        *pp = nullptr;
-        if (clsid)
-            *clsid = GUID{};
-        if (!Holder(drawing))
-            return E_INVALIDARG;
-        return S_FALSE; // no object item is kept on slides yet
+        return Guarded([&] { return qvshow::embedded::Get(Holder(drawing), clsid, flags, pp); });
     }
     STDMETHODIMP GetPlaceholderInfo(IDrawing* drawing, LONG* placement, LONG* placeholder, LONG* size) override
     {

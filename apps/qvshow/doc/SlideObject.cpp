@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ CPSlideObject::CPSlideObject() = default;
 
 CPSlideObject::~CPSlideObject()
 {
+    m_ole.reset();
     if (m_text)
         m_text->ExternalRelease();
     if (m_drawing)
@@ -398,8 +400,15 @@ int CPSlideObject::ResizeByHandle(const RectF& from, int handle, const PointF& p
     return 0;
 }
 
+void CPSlideObject::SetOleObject(std::unique_ptr<CPOleObject> ole) { m_ole = std::move(ole); }
+
+CPCntrItem* CPSlideObject::GetOleItem() const { return m_ole ? m_ole->Item() : nullptr; }
+
 void CPSlideObject::BeginTrack()
 {
+    // An object active in place is put away before it is dragged.
+    if (m_ole)
+        m_ole->Deactivate();
     m_tracking = GetBoundingRect(m_trackStart);
 }
 
@@ -423,6 +432,9 @@ bool CPSlideObject::EndTrack()
     // The live moves were not recorded: record the whole drag as one change.
     SetBox(m_trackStart);
     SetBounds(now);
+    // The embedded object follows once, at the end of the drag.
+    if (m_ole)
+        m_ole->SyncItemRect();
     return true;
 }
 

@@ -8,12 +8,15 @@
 #include "apps/qvshow/text/Text.h"
 #include "platform/mfc/CmdTarget.h"
 
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 struct IDrawing;
 struct IAttributeSet;
+class CPCntrItem;
+class CPOleObject;
 class CPSlide;
 
 // The implementation kinds a holder switches between.
@@ -129,6 +132,12 @@ public:
     // The site removes the holder; recorded (2) with its z-position.
     void RemoveWithUndo();
 
+    // ---- embedded objects ----
+    // The embedded object's implementation (null for other kinds); the holder owns it.
+    CPOleObject* GetOleObject() const { return m_ole.get(); }
+    void SetOleObject(std::unique_ptr<CPOleObject> ole);
+    CPCntrItem* GetOleItem() const;
+
     // ---- pictures ----
     bool StoreRecolorInfo(std::span<const BYTE> data);
     const std::vector<BYTE>& RecolorData() const { return m_recolor; }
@@ -167,4 +176,5 @@ private:
     int m_placementId = -1;
     bool m_tracking = false;
     RectF m_trackStart{};
+    std::unique_ptr<CPOleObject> m_ole;
 };

@@ -51,13 +51,14 @@ void CPTextEditUndo::OnChar(char16_t c)
     m_host.Send(WM_CHAR, WPARAM(c), 0);
 }
 
-void CPTextEditUndo::BeginAction()
+void CPTextEditUndo::BeginAction(bool documentStep)
 {
     if (m_busy)
         return;
     CloseOpen();
     auto e = std::make_unique<Entry>();
     e->before = Take();
+    e->documentStep = documentStep;
     m_undo.push_back(std::move(e));
     m_actionOpen = true;
 }
@@ -75,6 +76,8 @@ bool CPTextEditUndo::Undo()
     std::unique_ptr<Entry> e = std::move(m_undo.back());
     m_undo.pop_back();
     Restore(*e->before);
+    if (e->documentStep && m_documentReplay)
+        m_documentReplay(false);
     m_redo.push_back(std::move(e));
     m_busy = false;
     return true;
@@ -89,6 +92,8 @@ bool CPTextEditUndo::Redo()
     m_redo.pop_back();
     if (e->after)
         Restore(*e->after);
+    if (e->documentStep && m_documentReplay)
+        m_documentReplay(true);
     m_undo.push_back(std::move(e));
     m_busy = false;
     return true;

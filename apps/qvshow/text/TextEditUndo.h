@@ -6,6 +6,7 @@
 #include "platform/richedit/public/RichEdit.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class CPTextHost;
@@ -16,8 +17,11 @@ public:
 
     // A typed character; the first one after another action opens a typing entry.
     void OnChar(char16_t c);
-    // An editing action of its own (paste, insert symbol...): Begin before, End after.
-    void BeginAction();
+    // An editing action of its own (paste, insert symbol...): Begin before, End after. An action
+    // that changed the document's text too (documentStep) replays the document with it.
+    void BeginAction(bool documentStep = false);
+    // Called with false to undo, true to redo, the document step of such an action.
+    void SetDocumentReplay(std::function<void(bool redo)> replay) { m_documentReplay = std::move(replay); }
     void EndAction();
     // Nothing on an empty stack or while replaying.
     bool Undo();
@@ -35,6 +39,7 @@ private:
     struct Entry {
         std::unique_ptr<Snapshot> before;
         std::unique_ptr<Snapshot> after; // null while open
+        bool documentStep = false;
     };
     std::unique_ptr<Snapshot> Take();
     void Restore(const Snapshot& s);
@@ -46,4 +51,5 @@ private:
     bool m_busy = false;
     bool m_typingOpen = false;
     bool m_actionOpen = false;
+    std::function<void(bool)> m_documentReplay;
 };

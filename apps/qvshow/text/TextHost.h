@@ -4,6 +4,8 @@
 
 #include "platform/richedit/public/TextServ.h"
 
+#include <functional>
+
 struct ITextDocument;
 
 class CPTextHost final : public ITextHost {
@@ -58,12 +60,14 @@ public:
     STDMETHODIMP OnTxCharFormatChange(const CHARFORMATW*) override { return S_OK; }
     STDMETHODIMP OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
     STDMETHODIMP TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) override;
-    STDMETHODIMP TxNotify(DWORD, void*) override { return S_OK; }
+    STDMETHODIMP TxNotify(DWORD code, void* data) override { return notify ? notify(code, data) : S_OK; }
     STDMETHODIMP_(HIMC) TxImmGetContext() override { return nullptr; }
     STDMETHODIMP_(void) TxImmReleaseContext(HIMC) override {}
     STDMETHODIMP TxGetSelectionBarWidth(LONG* l) override;
 
     RECT client{0, 0, 0, 0};
+    // The services' notifications (EN_CHANGE, EN_REQUESTRESIZE...); none by default.
+    std::function<HRESULT(DWORD, void*)> notify;
 
 private:
     CHARFORMAT2W m_charFormat{};

@@ -8,6 +8,8 @@
 #include "ShowTestEnv.h"
 
 #include "apps/qvshow/doc/ClipboardIO.h"
+#include "platform/mfcui/OlePasteSpecialDialog.h"
+#include "platform/user/TestInput.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideFilterHost.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -1022,3 +1024,67 @@ for p in docx.Document(sys.argv[1]).paragraphs:
 }
 
 } // namespace
+
+TEST_F(Clipboard, PasteSpecialOffersTheFormatsAndPastesThePick)
+{
+    COlePasteSpecialDialog offered;
+    CPClipboardIO::AddPasteSpecialFormats(offered);
+    std::vector<std::u16string> names;
+    for (int i = 0; i < offered.GetEntryCount(); ++i)
+        names.emplace_back(offered.GetEntry(i)->lpstrFormatName);
+    ASSERT_EQ(names.size(), 9u);
+    EXPECT_EQ(names[0], u"MS Office Drawing Object");
+    EXPECT_EQ(names[1], u"Picture(Enhanced Metafile)");
+    EXPECT_EQ(names[4], u"Picture(JPEG)");
+    EXPECT_EQ(names[5], u"Embedded Object");
+    EXPECT_EQ(offered.GetEntry(0)->fmtetc.cfFormat, CPClipboardIO::DrawingFormat());
+    EXPECT_EQ(offered.GetEntry(0)->dwFlags, 512u);
+    EXPECT_EQ(offered.GetEntry(8)->fmtetc.cfFormat, CF_UNICODETEXT);
+
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    doc->GetSelection()->SelectSlide(slide, CPSelection::kReplace);
+    // RTF and Unicode text both on the clipboard: the pick decides which is pasted.
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 from rtf\\par}";
+    const std::u16string unicode = u"from unicode";
+    HGLOBAL a = GlobalAlloc(GMEM_MOVEABLE, rtf.size() + 1);
+    std::memcpy(GlobalLock(a), rtf.c_str(), rtf.size() + 1);
+    GlobalUnlock(a);
+    HGLOBAL b = GlobalAlloc(GMEM_MOVEABLE, (unicode.size() + 1) * 2);
+    std::memcpy(GlobalLock(b), unicode.c_str(), (unicode.size() + 1) * 2);
+    GlobalUnlock(b);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(RegisterClipboardFormatW(u"Rich Text Format"), a);
+    SetClipboardData(CF_UNICODETEXT, b);
+    CloseClipboard();
+    const struct {
+        const char16_t* pick; // the dialog's answer: the entry's index; null cancels
+        const char16_t* text; // the new box's text; null: nothing pasted
+    } cases[] = {
+        {u"8", u"from unicode"},
+        {u"6", u"from rtf"},
+        {u"5", nullptr}, // the embedded-object entry: nothing takes it
+        {nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const int before = int(slide->ObjectsInZOrder().size());
+        if (c.pick)
+            HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, c.pick}}}});
+        else
+            HeadlessScriptSetForTesting({{u"Paste Special", IDCANCEL, {}}});
+        EXPECT_TRUE(doc->OnCmdMsg(57639, CN_COMMAND, nullptr, nullptr));
+        const auto objects = slide->ObjectsInZOrder();
+        if (!c.text) {
+            EXPECT_EQ(int(objects.size()), before) << (c.pick ? "5" : "cancel");
+            continue;
+        }
+        ASSERT_EQ(int(objects.size()), before + 1);
+        ASSERT_TRUE(objects.back()->GetText());
+        EXPECT_EQ(objects.back()->GetText()->GetString().substr(0, std::u16string(c.text).size()), c.text);
+        // The paste is one undo step.
+        EXPECT_TRUE(doc->Undo());
+        EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before);
+    }
+    HeadlessScriptSetForTesting({});
+}

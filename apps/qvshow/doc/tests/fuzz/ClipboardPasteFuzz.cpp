@@ -17,7 +17,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,6 +52,35 @@ bool RegisterClasses()
             factory->Release();
         }
     }
+    // Charts in pasted drawings load from the pasted storage when the chart server is there. The
+    // drawing names a chart by its program id, so the server registers itself, in a registry of
+    // the run's own.
+    if (!std::getenv("QV_CONFIG_DIR")) {
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("qvshow-fuzz-" + std::to_string(std::random_device{}()));
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        ::setenv("QV_CONFIG_DIR", dir.c_str(), 1);
+        static std::filesystem::path s_dir = dir;
+        std::atexit([] {
+            std::error_code e;
+            std::filesystem::remove_all(s_dir, e);
+        });
+    }
+    if (HMODULE chart = LoadLibraryW(u"qvchart"))
+        if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(chart, "DllRegisterServer")))
+            reg();
+    if (HMODULE chart = LoadLibraryW(u"qvchart"))
+        if (auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(chart, "DllGetClassObject")))
+            for (const CLSID& clsid : {qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B"),
+                                       qvcom::ParseGuidLiteral("7A3B3C43-18E4-46B2-A083-D0ABC97A75C6")}) {
+                IUnknown* factory = nullptr;
+                if (get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+                factory->Release();
+            }
     return true;
 }
 

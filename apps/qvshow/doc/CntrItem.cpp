@@ -1,0 +1,216 @@
+#include "apps/qvshow/doc/CntrItem.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleIdl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <cmath>
+#include <vector>
+
+IMPLEMENT_DYNCREATE(CPCntrItem, COleClientItem)
+
+namespace {
+
+constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
+constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
+constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
+constexpr double kHimetricPerPoint = 2540.0 / 72.0;
+
+HENHMETAFILE CopyOf(HENHMETAFILE emf)
+{
+    const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
+    if (n == 0)
+        return nullptr;
+    std::vector<BYTE> bits(n);
+    if (GetEnhMetaFileBits(emf, n, bits.data()) != n)
+        return nullptr;
+    return SetEnhMetaFileBits(n, bits.data());
+}
+
+// A METAFILEPICT picture as an enhanced metafile; null when it holds no bits.
+HENHMETAFILE FromPicture(HGLOBAL global)
+{
+    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(global));
+    if (!pict)
+        return nullptr;
+    HENHMETAFILE emf = nullptr;
+    const UINT n = pict->hMF ? GetMetaFileBitsEx(pict->hMF, 0, nullptr) : 0;
+    if (n) {
+        std::vector<BYTE> bits(n);
+        if (GetMetaFileBitsEx(pict->hMF, n, bits.data()) == n) {
+            HDC screen = GetDC(nullptr);
+            emf = SetWinMetaFileBits(n, bits.data(), screen, pict);
+            ReleaseDC(nullptr, screen);
+        }
+    }
+    GlobalUnlock(global);
+    return emf;
+}
+
+} // namespace
+
+CPCntrItem::CPCntrItem(COleDocument* document) : COleClientItem(document) {}
+
+CPCntrItem::~CPCntrItem()
+{
+    if (m_sink)
+        m_sink->OnItemGone();
+}
+
+bool CPCntrItem::IsTrustedClass(REFCLSID clsid)
+{
+    return clsid == kChartClass || clsid == kSecondChartClass || clsid == kPageFXClass;
+}
+
+BOOL CPCntrItem::CreateFromStorage(REFCLSID clsid, IStorage* source)
+{
+    if (m_lpObject)
+        return FALSE;
+    // A new object of the class: the source's bytes are the file's, not the object's, so the
+    // object starts fresh in its own storage either way.
+    (void)source;
+    return CreateNewItem(clsid);
+}
+
+BOOL CPCntrItem::LoadFromSourceStorage(REFCLSID clsid, IStorage* source)
+{
+    if (m_lpObject)
+        return FALSE;
+    if (!source)
+        return CreateNewItem(clsid);
+    // The class the bytes name must be the one asked for and one of ours: no other code runs.
+    CLSID stored{};
+    if (FAILED(ReadClassStg(source, &stored)) || stored != clsid || !IsTrustedClass(stored))
+        return FALSE;
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    HRESULT hr = CreateItemStorage();
+    if (SUCCEEDED(hr))
+        hr = source->CopyTo(0, nullptr, nullptr, m_lpStorage);
+    if (SUCCEEDED(hr))
+        hr = LoadObject(m_lpStorage);
+    if (SUCCEEDED(hr) && m_lpObject)
+        hr = m_lpObject->SetClientSite(&m_xOleClientSite);
+    return FinishCreate(hr);
+}
+
+void CPCntrItem::SaveIfDirty()
+{
+    if (!m_lpObject)
+        return;
+    IPersistStorage* ps = nullptr;
+    if (FAILED(m_lpObject->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&ps))) || !ps)
+        return;
+    if (ps->IsDirty() == S_OK && GetItemStorage()) {
+        if (SUCCEEDED(OleSave(ps, m_lpStorage, TRUE)))
+            m_lpStorage->Commit(STGC_ONLYIFCURRENT);
+        ps->SaveCompleted(nullptr);
+    }
+    ps->Release();
+}
+
+HENHMETAFILE CPCntrItem::QueryPicture()
+{
+    if (!m_lpObject)
+        return nullptr;
+    if (!OleIsRunning(m_lpObject))
+        OleRun(m_lpObject);
+    IDataObject* data = nullptr;
+    if (FAILED(m_lpObject->QueryInterface(IID_IDataObject, reinterpret_cast<void**>(&data))) || !data)
+        return nullptr;
+    HENHMETAFILE result = nullptr;
+    FORMATETC fe{CF_ENHMETAFILE, nullptr, static_cast<DWORD>(m_nDrawAspect), -1, TYMED_ENHMF};
+    STGMEDIUM medium{};
+    if (SUCCEEDED(data->GetData(&fe, &medium))) {
+        if (medium.tymed == TYMED_ENHMF && medium.hEnhMetaFile)
+            result = CopyOf(medium.hEnhMetaFile);
+        ReleaseStgMedium(&medium);
+    } else {
+        FORMATETC pict{CF_METAFILEPICT, nullptr, static_cast<DWORD>(m_nDrawAspect), -1, TYMED_MFPICT};
+        medium = STGMEDIUM{};
+        if (SUCCEEDED(data->GetData(&pict, &medium))) {
+            if (medium.tymed == TYMED_MFPICT && medium.hGlobal)
+                result = FromPicture(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+    }
+    data->Release();
+    return result;
+}
+
+bool CPCntrItem::RefreshPicture()
+{
+    HENHMETAFILE picture = QueryPicture();
+    if (!picture)
+        return false;
+    if (m_sink)
+        m_sink->OnPresentationChanged(picture);
+    else
+        DeleteEnhMetaFile(picture);
+    return true;
+}
+
+void CPCntrItem::SetItemRect(const RECT& rect)
+{
+    m_documentRect = rect;
+    if (!m_lpObject || GetItemState() != openState)
+        return;
+    if (!(GetMiscStatus() & OLEMISC_RECOMPOSEONRESIZE) || !OleIsRunning(m_lpObject))
+        return;
+    SIZEL size{LONG(std::lround((rect.right - rect.left) * kHimetricPerPoint)),
+               LONG(std::lround((rect.bottom - rect.top) * kHimetricPerPoint))};
+    m_lpObject->SetExtent(DVASPECT_CONTENT, &size); // an open object that refuses keeps its size
+}
+
+bool CPCntrItem::IsChart() const
+{
+    IQVChart* chart = GetChart();
+    if (chart)
+        chart->Release();
+    return chart != nullptr;
+}
+
+IQVChart* CPCntrItem::GetChart() const
+{
+    IQVChart* chart = nullptr;
+    if (!m_lpObject || FAILED(m_lpObject->QueryInterface(qvcom::uuid_of<IQVChart>(), reinterpret_cast<void**>(&chart))))
+        return nullptr;
+    return chart;
+}
+
+void CPCntrItem::OnChange(OLE_NOTIFICATION code, DWORD param)
+{
+    COleClientItem::OnChange(code, param);
+    RefreshPicture();
+    if (auto* doc = dynamic_cast<CPDoc*>(m_pDocument))
+        doc->Notify(65538, 0);
+}
+
+void CPCntrItem::OnGetItemPosition(CRect& position)
+{
+    RECT r{};
+    if (m_sink) {
+        m_sink->GetItemRect(&r);
+        m_documentRect = r;
+    }
+    // Without a view the object is given a fixed place.
+    position = CRect(10, 10, 210, 210);
+}
+
+BOOL CPCntrItem::OnChangeItemPosition(const CRect& position)
+{
+    if (!COleClientItem::OnChangeItemPosition(position))
+        return FALSE;
+    return TRUE;
+}
+
+void CPCntrItem::OnDeactivate()
+{
+    COleClientItem::OnDeactivate();
+    RefreshPicture();
+}

@@ -1,0 +1,62 @@
+// CPCntrItem: the container item of an object embedded on a slide (a chart, a page effect or
+// another server's object). It keeps the object's storage, hands the object's picture to the
+// slide object that owns it and keeps the object's place in step with that slide object.
+#pragma once
+
+#include "platform/mfcui/OleClientItem.h"
+
+struct IQVChart;
+
+// What an item reports to the slide object that holds it. Rectangles are in points.
+struct I_cntrit_sink {
+    // The sink takes the picture over (null: none could be had).
+    virtual void OnPresentationChanged(HENHMETAFILE picture) = 0;
+    virtual void GetItemRect(RECT* rect) = 0;
+    virtual void SetItemRect(const RECT* rect) = 0;
+    // The item is being deleted: the sink forgets it.
+    virtual void OnItemGone() = 0;
+
+protected:
+    ~I_cntrit_sink() = default;
+};
+
+class CPCntrItem : public COleClientItem {
+    DECLARE_DYNCREATE(CPCntrItem)
+public:
+    explicit CPCntrItem(COleDocument* document = nullptr);
+    ~CPCntrItem() override;
+
+    // Not counted; null detaches.
+    void SetSink(I_cntrit_sink* sink) { m_sink = sink; }
+    I_cntrit_sink* GetSink() const { return m_sink; }
+
+    // Without a storage a new object of the class; with one, a new object of the class in a copy
+    // of the storage. FALSE when the object cannot be made.
+    BOOL CreateFromStorage(REFCLSID clsid, IStorage* source);
+    // The object is loaded from a copy of the storage (without one: a new object of the class).
+    BOOL LoadFromSourceStorage(REFCLSID clsid, IStorage* source);
+    // Writes a changed object into the item's storage.
+    void SaveIfDirty();
+    // Asks the object for its picture and hands it to the sink; false when none could be had.
+    bool RefreshPicture();
+    // The document rectangle (points); an open object that recomposes on resize gets its extent.
+    void SetItemRect(const RECT& rect);
+    const RECT& GetDocumentRect() const { return m_documentRect; }
+    bool IsChart() const;
+    // The object's chart interface with a reference, or null.
+    IQVChart* GetChart() const;
+    // Whether a class may be created or loaded from outside bytes: the suite's own servers only.
+    static bool IsTrustedClass(REFCLSID clsid);
+    // The picture as an enhanced metafile (the caller deletes it); null without one.
+    HENHMETAFILE QueryPicture();
+
+protected:
+    void OnChange(OLE_NOTIFICATION code, DWORD param) override;
+    void OnGetItemPosition(CRect& position) override;
+    BOOL OnChangeItemPosition(const CRect& position) override;
+    void OnDeactivate() override;
+
+private:
+    I_cntrit_sink* m_sink = nullptr; // not counted
+    RECT m_documentRect{0, 0, 0, 0};
+};

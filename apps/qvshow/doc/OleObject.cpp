@@ -1,0 +1,389 @@
+#include "apps/qvshow/doc/OleObject.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/CString.h"
+#include "platform/win/Locale.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
+constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
+constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
+constexpr IID kPageFXInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+constexpr LONG kPictureId = 260;
+
+CPDoc* DocumentOf(const CPSlideObject* holder)
+{
+    CPSlide* slide = holder ? holder->GetSlide() : nullptr;
+    return slide ? slide->GetDocument() : nullptr;
+}
+
+// The resource text with its number put in for "%d"; the English text when the resources lack it.
+std::u16string NumberedLabel(UINT id, const char16_t* fallback, int n)
+{
+    CString text;
+    std::u16string pattern = text.LoadString(id) && !text.IsEmpty() ? std::u16string(text.GetString()) : fallback;
+    std::u16string number;
+    for (char c : std::to_string(n))
+        number.push_back(char16_t(c));
+    const size_t at = pattern.find(u"%d");
+    if (at == std::u16string::npos)
+        return pattern;
+    std::u16string out(pattern, 0, at);
+    out += number;
+    out.append(pattern, at + 2, std::u16string::npos);
+    return out;
+}
+
+} // namespace
+
+CPOleObject::CPOleObject(CPSlideObject* holder, CPCntrItem* item) : m_holder(holder), m_item(item) {}
+
+CPOleObject::~CPOleObject()
+{
+    if (m_item) {
+        m_item->SetSink(nullptr);
+        m_item->Delete();
+    }
+}
+
+CPCntrItem* CPOleObject::NewItem(REFCLSID clsid) const
+{
+    CPDoc* doc = DocumentOf(m_holder);
+    if (!doc)
+        return nullptr;
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateNewItem(clsid)) {
+        item->Delete();
+        return nullptr;
+    }
+    return item;
+}
+
+bool CPOleObject::Initialize()
+{
+    if (!m_holder || !m_holder->Drawing() || !m_item)
+        return false;
+    m_item->SetSink(this);
+    SyncItemRect();
+    return true;
+}
+
+bool CPOleObject::CloseOnDeactivate() const { return !m_item || !m_item->IsChart(); }
+
+void CPOleObject::SyncItemRect()
+{
+    RECT r{};
+    GetItemRect(&r);
+    if (m_item)
+        m_item->SetItemRect(r);
+}
+
+bool CPOleObject::Activate(CView* view, LPMSG message)
+{
+    if (!m_item)
+        return false;
+    SyncItemRect();
+    m_item->Activate(OLEIVERB_SHOW, view, message);
+    m_editing = true;
+    return true;
+}
+
+void CPOleObject::Deactivate()
+{
+    if (m_item && m_item->IsInPlaceActive()) {
+        if (CloseOnDeactivate())
+            m_item->Close(OLECLOSE_SAVEIFDIRTY);
+        else
+            m_item->Deactivate();
+    }
+    m_editing = false;
+}
+
+std::vector<UINT> CPOleObject::ContextCommands(bool) const { return {}; }
+
+std::vector<UINT> CPChartObject::ContextCommands(bool severalSelected) const
+{
+    return severalSelected ? std::vector<UINT>{} : std::vector<UINT>{40245, 40247};
+}
+
+std::vector<UINT> CPPageFXObject::ContextCommands(bool severalSelected) const
+{
+    return severalSelected ? std::vector<UINT>{} : std::vector<UINT>{40248};
+}
+
+int CPOleObject::OnClick(int kind, int hit, CView* view)
+{
+    if (kind != 2 || hit != 9)
+        return 1;
+    Activate(view, nullptr);
+    return 0;
+}
+
+void CPOleObject::OnPresentationChanged(HENHMETAFILE picture)
+{
+    if (!picture)
+        return;
+    CPDoc* doc = DocumentOf(m_holder);
+    IImageSource* pool = doc ? doc->ImagePool() : nullptr;
+    IAttributeSet* set = m_holder ? m_holder->GetAttributeSet() : nullptr;
+    IMetaFile* metafile = nullptr;
+    if (pool && set &&
+        SUCCEEDED(CoCreateInstance(CLSID_QVMetaFile, nullptr, CLSCTX_INPROC_SERVER, qvcom::uuid_of<IMetaFile>(),
+                                   reinterpret_cast<void**>(&metafile))) &&
+        metafile && SUCCEEDED(metafile->AttachHandle(picture))) {
+        // Each picture is a new image of the pool: a copy of this object elsewhere keeps its own.
+        LONG id = 0;
+        if (SUCCEEDED(pool->AddMetaFileImage(nullptr, metafile, &id)) && id > 0)
+            set->SetAttribute(kPictureId, id);
+    }
+    if (metafile)
+        metafile->Release();
+    if (set)
+        set->Release();
+    DeleteEnhMetaFile(picture);
+}
+
+void CPOleObject::GetItemRect(RECT* rect)
+{
+    if (!rect)
+        return;
+    *rect = RECT{};
+    RectF box{};
+    if (m_holder && m_holder->GetBoundingRect(box))
+        *rect = RECT{LONG(std::lround(box.left)), LONG(std::lround(box.top)), LONG(std::lround(box.right)),
+                     LONG(std::lround(box.bottom))};
+}
+
+void CPOleObject::SetItemRect(const RECT* rect)
+{
+    if (rect && m_holder)
+        m_holder->SetBounds(RectF{float(rect->left), float(rect->top), float(rect->right), float(rect->bottom)});
+}
+
+void CPOleObject::CopyPictureTo(CPSlideObject* target) const
+{
+    CPDoc* doc = DocumentOf(m_holder);
+    IImageSource* pool = doc ? doc->ImagePool() : nullptr;
+    IAttributeSet* from = m_holder ? m_holder->GetAttributeSet() : nullptr;
+    IAttributeSet* to = target ? target->GetAttributeSet() : nullptr;
+    LONG_PTR id = 0;
+    LONG copy = 0;
+    if (pool && from && to && from->GetAttribute1(kPictureId, &id) == S_OK &&
+        SUCCEEDED(pool->CloneImage(LONG(id), nullptr, 0, &copy)) && copy > 0)
+        to->SetAttribute(kPictureId, copy);
+    if (from)
+        from->Release();
+    if (to)
+        to->Release();
+}
+
+std::unique_ptr<CPOleObject> CPOleObject::CloneFor(CPSlideObject* holder) const
+{
+    CPDoc* doc = DocumentOf(holder);
+    if (!doc || !m_item)
+        return nullptr;
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateCloneFrom(m_item)) {
+        item->Delete();
+        return nullptr;
+    }
+    auto clone = std::make_unique<CPOleObject>(holder, item);
+    item->SetSink(clone.get());
+    clone->SyncItemRect();
+    CopyPictureTo(holder);
+    return clone;
+}
+
+// ---- charts ----
+
+CPChartObject::~CPChartObject()
+{
+    Deactivate();
+    if (m_data)
+        m_data->Release();
+    if (m_chart)
+        m_chart->Release();
+}
+
+bool CPChartObject::TakeInterfaces()
+{
+    if (!m_item)
+        return false;
+    m_chart = m_item->GetChart();
+    if (!m_chart)
+        return false;
+    m_chart->SetLocaleID(GetUserDefaultLCID());
+    return SUCCEEDED(m_chart->get_Data(&m_data));
+}
+
+bool CPChartObject::Initialize()
+{
+    const bool created = !m_item;
+    if (created && !(m_item = NewItem(kChartClass)))
+        return false;
+    if (!TakeInterfaces())
+        return false;
+    if (created && !InitNewChart())
+        return false;
+    return CPOleObject::Initialize();
+}
+
+bool CPChartObject::InitNewChart()
+{
+    if (!m_chart || !m_data)
+        return false;
+    m_data->FreezeEvents(1);
+    m_data->put_LabelRows(1);
+    m_data->put_LabelColumns(1);
+    auto label = [&](LONG column, LONG row, const std::u16string& text) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_BSTR;
+        v.bstrVal = SysAllocString(text.c_str());
+        m_data->SetValue(column, row, v);
+        VariantClear(&v);
+    };
+    for (int row = 1; row <= 3; ++row)
+        label(0, row, NumberedLabel(17342, u"Series %d", row));
+    for (int column = 1; column <= 3; ++column)
+        label(column, 0, NumberedLabel(17341, u"Category %d", column));
+    static constexpr double kValues[3][3] = {{4, 5, 6}, {4, 5, 6}, {7, 8, 9}};
+    for (int row = 1; row <= 3; ++row)
+        for (int column = 1; column <= 3; ++column) {
+            VARIANT v;
+            VariantInit(&v);
+            v.vt = VT_R8;
+            v.dblVal = kValues[row - 1][column - 1];
+            m_data->SetValue(column, row, v);
+        }
+    m_data->FreezeEvents(0);
+    m_chart->put_Data(m_data);
+    m_chart->CreateColumnChart();
+    return true;
+}
+
+std::unique_ptr<CPOleObject> CPChartObject::CloneFor(CPSlideObject* holder) const
+{
+    CPDoc* doc = DocumentOf(holder);
+    if (!doc || !m_item)
+        return nullptr;
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateCloneFrom(m_item)) {
+        item->Delete();
+        return nullptr;
+    }
+    auto clone = std::make_unique<CPChartObject>(holder, item);
+    if (!clone->TakeInterfaces())
+        return nullptr;
+    item->SetSink(clone.get());
+    clone->SyncItemRect();
+    CopyPictureTo(holder);
+    return clone;
+}
+
+// ---- page effects ----
+
+CPPageFXObject::~CPPageFXObject()
+{
+    if (m_item && m_item->IsInPlaceActive())
+        m_item->Deactivate();
+    if (m_control)
+        m_control->Release();
+}
+
+bool CPPageFXObject::Initialize()
+{
+    if (!m_item && !(m_item = NewItem(kPageFXClass)))
+        return false;
+    IOleObject* object = m_item->GetOleObject();
+    if (!object || FAILED(object->QueryInterface(kPageFXInterface, reinterpret_cast<void**>(&m_control))))
+        return false;
+    return CPOleObject::Initialize();
+}
+
+std::unique_ptr<CPOleObject> CPPageFXObject::CloneFor(CPSlideObject* holder) const
+{
+    CPDoc* doc = DocumentOf(holder);
+    if (!doc || !m_item)
+        return nullptr;
+    auto* item = new CPCntrItem(doc);
+    if (!item->CreateCloneFrom(m_item)) {
+        item->Delete();
+        return nullptr;
+    }
+    auto clone = std::make_unique<CPPageFXObject>(holder, item);
+    IOleObject* object = item->GetOleObject();
+    if (!object || FAILED(object->QueryInterface(kPageFXInterface, reinterpret_cast<void**>(&clone->m_control))))
+        return nullptr;
+    item->SetSink(clone.get());
+    clone->SyncItemRect();
+    CopyPictureTo(holder);
+    return clone;
+}
+
+// ---- objects from files and the clipboard ----
+
+HRESULT qvshow::embedded::Add(CPSlideObject* holder, CPObjectFactory* factory, const CLSID* clsid, ULONG flags,
+                              IStorage* storage)
+{
+    if (!holder)
+        return E_INVALIDARG;
+    CPDoc* doc = DocumentOf(holder);
+    const CLSID cls = clsid ? *clsid : CLSID{};
+    if (!doc || !factory || !CPCntrItem::IsTrustedClass(cls) || (flags & 3) == 2)
+        return S_FALSE;
+    auto* item = new CPCntrItem(doc);
+    BOOL made = TRUE;
+    if ((flags & 3) == 0)
+        made = item->CreateFromStorage(cls, storage);
+    else if ((flags & 3) == 1)
+        made = item->LoadFromSourceStorage(cls, storage);
+    if (!made) {
+        item->Delete();
+        return S_FALSE;
+    }
+    item->SetDrawAspect(DVASPECT(flags & 0xF));
+    CLSID made_class{};
+    item->GetClassID(&made_class);
+    bool ok;
+    if (made_class == kChartClass || made_class == kSecondChartClass)
+        ok = factory->MakeChartObject(holder, item);
+    else if (made_class == kPageFXClass)
+        ok = factory->MakePageFXObject(holder, item);
+    else
+        ok = factory->MakeOleObject(holder, item);
+    return ok ? S_OK : S_FALSE;
+}
+
+HRESULT qvshow::embedded::Get(CPSlideObject* holder, CLSID* clsid, ULONG* flags, IOleObject** object)
+{
+    if (!flags || !object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (clsid)
+        *clsid = CLSID{};
+    if (!holder)
+        return E_INVALIDARG;
+    CPCntrItem* item = holder->GetOleItem();
+    if (!item || !item->GetOleObject())
+        return S_FALSE;
+    item->SaveIfDirty();
+    if (clsid)
+        item->GetClassID(clsid);
+    *flags = ULONG(item->GetDrawAspect());
+    *object = item->GetOleObject();
+    (*object)->AddRef();
+    return S_OK;
+}

@@ -1,0 +1,483 @@
+#include "apps/qvshow/text/TextEdit.h"
+
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
+#include "apps/qvshow/text/Text.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+constexpr UINT kEditCopy = 57634, kEditCut = 57635, kEditPaste = 57637, kEditUndo = 57643, kEditRedo = 57644;
+
+std::atomic<UINT> g_lastChildId{3000};
+
+// The next id of 3000..3099, counted over every editor of the process.
+UINT NextChildId()
+{
+    UINT previous = g_lastChildId.load();
+    UINT next;
+    do
+        next = 3000 + (previous + 1) % 100;
+    while (!g_lastChildId.compare_exchange_weak(previous, next));
+    return next;
+}
+
+// A text inset in points; missing or -1 gives the default.
+float Inset(IAttributeSet* set, LONG id, float fallback)
+{
+    LONG_PTR value = 0;
+    if (!set || set->GetAttribute(id, TRUE, &value) != S_OK || value == -1)
+        return fallback;
+    const float f = std::bit_cast<float>(std::uint32_t(value));
+    return std::isfinite(f) && f != -1.0f && f >= 0 ? f : fallback;
+}
+
+} // namespace
+
+UINT CPTextEdit::NextChildIdForTesting() { return 3000 + (g_lastChildId.load() + 1) % 100; }
+
+CPTextEdit::CPTextEdit(float zoom, CWnd* parent) : m_parent(parent), m_zoom(zoom > 0 && std::isfinite(zoom) ? zoom : 1) {}
+
+CPTextEdit::~CPTextEdit()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+    if (m_text)
+        m_text->ExternalRelease();
+}
+
+std::unique_ptr<CPTextEdit> CPTextEdit::MakeTextEdit(float zoom, CWnd* parent)
+{
+    std::unique_ptr<CPTextEdit> edit(new CPTextEdit(zoom, parent));
+    if (!edit->m_host.Create())
+        return nullptr;
+    edit->m_helper = CPRichCtrlHelper(edit->m_host.Services());
+    return edit;
+}
+
+bool CPTextEdit::BeginEdit(CPSlideObject* object)
+{
+    if (GetSafeHwnd() || !object || !m_parent || !m_parent->GetSafeHwnd())
+        return false;
+    m_undo.Reset();
+    RectF box{};
+    if (!object->GetBoundingRect(box))
+        return false;
+    IAttributeSet* set = object->GetAttributeSet();
+    const float left = Inset(set, 0x81, 7.2f), top = Inset(set, 0x82, 3.6f);
+    const float right = Inset(set, 0x83, 7.2f), bottom = Inset(set, 0x84, 3.6f);
+    if (set)
+        set->Release();
+    const RectF area{box.left + left, box.top + top, std::max(box.left + left, box.right - right),
+                     std::max(box.top + top, box.bottom - bottom)};
+    m_object = object;
+    m_text = object->GetText();
+    if (m_text)
+        m_text->ExternalAddRef();
+    CPSlide* slide = object->GetSlide();
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    m_helper.SetContext(doc ? doc->FontTable() : nullptr, slide);
+
+    auto device = [&](float points) { return LONG(std::lround(points * m_zoom)); };
+    m_textRect = RECT{device(area.left), device(area.top), device(area.right), device(area.bottom)};
+    const LONG height = m_textRect.bottom - m_textRect.top;
+    RECT window = m_textRect;
+    switch (object->GetVerticalAnchor()) {
+    case 1:
+        window.top = m_textRect.top + (m_textRect.bottom - m_textRect.top - height) / 2;
+        break;
+    case 2:
+        window.top = m_textRect.bottom - height;
+        break;
+    default:
+        break;
+    }
+    window.bottom = window.top + height;
+    m_host.client = RECT{0, 0, window.right - window.left, height};
+    m_host.Services()->OnTxInPlaceActivate(&m_host.client);
+
+    // The text with the formats it shows over its styles.
+    if (m_text)
+        m_helper.PushFormats(*m_text, qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType()));
+
+    LPCTSTR cls = AfxRegisterWndClass(CS_DBLCLKS, LoadCursorW(nullptr, IDC_ARROW), nullptr);
+    if (!CreateEx(0, cls, u"Text edit", WS_CHILD | WS_VISIBLE, window, m_parent, NextChildId())) {
+        if (m_text)
+            m_text->ExternalRelease();
+        m_text = nullptr;
+        m_object = nullptr;
+        return false;
+    }
+    m_undo.Reset();
+    m_formatsChanged = false;
+    m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
+    m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
+    // The editor's actions that changed the document's text replay the document with them.
+    m_undo.SetDocumentReplay([this](bool redo) {
+        CPSlide* s = m_object ? m_object->GetSlide() : nullptr;
+        if (CPDoc* d = s ? s->GetDocument() : nullptr)
+            redo ? d->Redo(1) : d->Undo(1);
+    });
+    return true;
+}
+
+void CPTextEdit::Place(LONG height)
+{
+    RECT window = m_textRect;
+    switch (m_object ? m_object->GetVerticalAnchor() : 0) {
+    case 1:
+        window.top = m_textRect.top + (m_textRect.bottom - m_textRect.top - height) / 2;
+        break;
+    case 2:
+        window.top = m_textRect.bottom - height;
+        break;
+    default:
+        break;
+    }
+    m_host.client = RECT{0, 0, window.right - window.left, height};
+    if (GetSafeHwnd())
+        SetWindowPos(nullptr, window.left, window.top, window.right - window.left, height,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CPTextEdit::FitTo(LONG height)
+{
+    const int type = m_text ? m_text->GetTextType() : 4;
+    // Notes, outline bodies and the special kinds keep their size.
+    if (type == 2 || type == 3 || type >= 8 || height <= 0)
+        return;
+    if (type == 4 && m_object && m_object->GetShapeType() == 202 && m_host.client.bottom >= height)
+        return; // a text box only grows
+    if (height != m_host.client.bottom)
+        Place(height);
+}
+
+HRESULT CPTextEdit::OnTxNotify(DWORD code, void* data)
+{
+    if (code == EN_REQUESTRESIZE && data)
+        FitTo(static_cast<REQRESIZE*>(data)->rc.bottom - static_cast<REQRESIZE*>(data)->rc.top);
+    else if (code == EN_CHANGE && m_object && m_object->GetSlide())
+        if (CPDoc* doc = m_object->GetSlide()->GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    return S_OK;
+}
+
+void CPTextEdit::Reposition(float zoom)
+{
+    if (!m_object || !GetSafeHwnd() || !(zoom > 0) || !std::isfinite(zoom))
+        return;
+    RectF box{};
+    if (!m_object->GetBoundingRect(box))
+        return;
+    const LONG height = m_host.client.bottom;
+    const float scale = zoom / m_zoom;
+    m_zoom = zoom;
+    auto device = [&](float points) { return LONG(std::lround(points * m_zoom)); };
+    m_textRect = RECT{device(box.left), device(box.top), device(box.right), device(box.bottom)};
+    Place(LONG(std::lround(float(height) * scale)));
+}
+
+CHARRANGE CPTextEdit::Selection()
+{
+    CHARRANGE range{0, 0};
+    m_host.Send(EM_EXGETSEL, 0, LPARAM(&range));
+    return range;
+}
+
+void CPTextEdit::Select(CHARRANGE range) { m_host.Send(EM_EXSETSEL, 0, LPARAM(&range)); }
+
+bool CPTextEdit::TextSchemeColor(COLORREF& colour) const
+{
+    CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
+    if (!slide)
+        return false;
+    const int type = m_text ? m_text->GetTextType() : 4;
+    DWORD rgb = 0;
+    if (!slide->GetSchemeColor(m_text && (type == 0 || type == 6) ? 3 : 1, &rgb))
+        return false;
+    colour = rgb;
+    return true;
+}
+
+template <class F>
+bool CPTextEdit::ChangeDocumentText(F&& change)
+{
+    if (!m_text || !m_object)
+        return false;
+    CPSlide* slide = m_object->GetSlide();
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType());
+    m_undo.BeginAction(true);
+    CommitText();
+    const CHARRANGE selection = Selection();
+    CPUndoCommandData* group = doc ? doc->AddUndoCommand(m_text, 0, CPText::kUndoGroup, 1) : nullptr;
+    const int last = selection.cpMin == selection.cpMax ? -1 : int(selection.cpMax) - 1;
+    const int first = selection.cpMin == selection.cpMax ? 0 : int(selection.cpMin);
+    change(styles, first, last, selection.cpMin == selection.cpMax);
+    if (group)
+        group->End();
+    m_helper.PushFormats(*m_text, styles);
+    Select(selection);
+    m_undo.EndAction();
+    Invalidate(FALSE);
+    return true;
+}
+
+LRESULT CPTextEdit::OnFormatNotify(NMHDR* header)
+{
+    switch (header->code) {
+    case kTextEditSetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(header);
+        CHARFORMAT2W cf = info->format;
+        cf.cbSize = sizeof cf;
+        if (cf.dwMask == 0) {
+            // No mask: the formatting goes back to the style's.
+            return ChangeDocumentText([&](const qvshow::formats::StylePair& styles, int first, int last, bool empty) {
+                CPCharFormat level0;
+                if (empty || !styles.CharFormat(0, level0))
+                    m_text->ClearCharRuns();
+                else
+                    m_text->ApplyCharFormat(first, last, level0, false);
+            });
+        }
+        m_formatsChanged = true;
+        m_undo.BeginAction();
+        if (info->schemeColor) {
+            COLORREF colour = 0;
+            if (TextSchemeColor(colour))
+                cf.crTextColor = colour;
+            else
+                cf.dwMask &= ~DWORD(CFM_COLOR);
+        }
+        const CHARRANGE selection = Selection();
+        if (selection.cpMin == selection.cpMax) {
+            // An empty selection formats the paragraph around the caret.
+            const std::u16string text = m_helper.GetServicesText();
+            const size_t caret = std::min(size_t(selection.cpMin), text.size());
+            const size_t before = text.rfind(u'\r', caret == 0 ? std::u16string::npos : caret - 1);
+            const size_t after = text.find(u'\r', caret);
+            Select({before == std::u16string::npos || caret == 0 ? 0 : LONG(before + 1),
+                    after == std::u16string::npos ? LONG(text.size()) : LONG(after + 1)});
+        }
+        const LRESULT done = m_host.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        Select(selection);
+        info->format = CHARFORMAT2W{};
+        info->format.cbSize = sizeof info->format;
+        info->format.dwMask = 0xE800000F;
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&info->format));
+        m_undo.EndAction();
+        Invalidate(FALSE);
+        return done ? 1 : 0;
+    }
+    case kTextEditGetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(header);
+        info->format = CHARFORMAT2W{};
+        info->format.cbSize = sizeof info->format;
+        info->format.dwMask = 0xE800000F;
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&info->format));
+        COLORREF colour = 0;
+        info->schemeColor = TextSchemeColor(colour) && colour == info->format.crTextColor;
+        return 1;
+    }
+    case kTextEditSetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(header);
+        m_formatsChanged = true;
+        m_undo.BeginAction();
+        info->format.cbSize = sizeof info->format;
+        const LRESULT done = m_host.Send(EM_SETPARAFORMAT, 0, LPARAM(&info->format));
+        m_host.Send(EM_GETPARAFORMAT, 0, LPARAM(&info->format));
+        m_undo.EndAction();
+        Invalidate(FALSE);
+        return done ? 1 : 0;
+    }
+    case kTextEditGetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(header);
+        info->format = PARAFORMAT2{};
+        info->format.cbSize = sizeof info->format;
+        m_host.Send(EM_GETPARAFORMAT, 0, LPARAM(&info->format));
+        return 1;
+    }
+    case kTextEditSetAnchor: {
+        auto* info = reinterpret_cast<CPTextEditValueInfo*>(header);
+        if (!m_object || info->value < 0 || info->value > 2)
+            return 0;
+        if (info->value != m_object->GetVerticalAnchor())
+            m_object->SetVerticalAnchor(int(info->value));
+        return 1;
+    }
+    case kTextEditGetAnchor: {
+        auto* info = reinterpret_cast<CPTextEditValueInfo*>(header);
+        if (!m_object)
+            return 0;
+        info->value = m_object->GetVerticalAnchor();
+        return 1;
+    }
+    case kTextEditChangeCase: {
+        const LONG mode = reinterpret_cast<CPTextEditValueInfo*>(header)->value;
+        if (mode < CPText::kSentenceCase || mode > CPText::kToggleCase)
+            return 0;
+        return ChangeDocumentText([&](const qvshow::formats::StylePair&, int first, int last, bool) {
+            m_text->ChangeCase(int(mode), first, last);
+        }) ? 1 : 0;
+    }
+    case kTextEditGrowFont: {
+        const bool grow = reinterpret_cast<CPTextEditValueInfo*>(header)->value != 0;
+        return ChangeDocumentText([&](const qvshow::formats::StylePair& styles, int first, int last, bool) {
+            CPCharFormat level0;
+            const int size = styles.CharFormat(0, level0) && level0.size ? level0.size : 18;
+            grow ? m_text->GrowFont(first, last, size) : m_text->ShrinkFont(first, last, size);
+        }) ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+std::u16string CPTextEdit::GetPlainText() const { return m_helper.GetServicesText(); }
+
+void CPTextEdit::SetPlainText(const std::u16string& text)
+{
+    m_undo.BeginAction();
+    m_helper.SetServicesText(text);
+    m_undo.EndAction();
+    m_formatsChanged = true;
+}
+
+void CPTextEdit::CommitText()
+{
+    if (!m_text || !m_object || m_committing)
+        return;
+    m_committing = true;
+    CPSlide* slide = m_object->GetSlide();
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc, m_text->GetTextType());
+    // Only a text that changed becomes an undo step of the document. Reading the runs back
+    // moves the selection: it is put back.
+    if (m_formatsChanged || m_helper.GetServicesText() != m_text->GetString()) {
+        const CHARRANGE selection = Selection();
+        m_helper.ReadBack(*m_text, styles);
+        Select(selection);
+    }
+    m_formatsChanged = false;
+    m_committing = false;
+}
+
+void CPTextEdit::EndEdit()
+{
+    if (m_endEdit)
+        m_endEdit();
+    else
+        DestroyWindow();
+}
+
+BOOL CPTextEdit::PreTranslateMessage(MSG* msg)
+{
+    // Escape ends editing, unless an input method is composing (it takes the key).
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && !m_composing) {
+        EndEdit();
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+bool CPTextEdit::OnEditCommand(UINT id)
+{
+    // Anything but a copy may change the runs as well as the characters.
+    m_formatsChanged = m_formatsChanged || id != kEditCopy;
+    switch (id) {
+    case kEditCopy:
+        m_host.Send(WM_COPY);
+        return true;
+    case kEditCut:
+        m_undo.BeginAction();
+        m_host.Send(WM_CUT);
+        m_undo.EndAction();
+        return true;
+    case kEditPaste:
+        m_undo.BeginAction();
+        m_host.Send(WM_PASTE);
+        m_undo.EndAction();
+        return true;
+    case kEditUndo:
+        m_undo.Undo();
+        return true;
+    case kEditRedo:
+        m_undo.Redo();
+        return true;
+    default:
+        return false;
+    }
+}
+
+LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        return TRUE;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(m_hWnd, &ps);
+        const RECTL bounds{m_host.client.left, m_host.client.top, m_host.client.right, m_host.client.bottom};
+        m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &bounds, nullptr, nullptr,
+                                  nullptr, 0, TXTVIEW_ACTIVE);
+        EndPaint(m_hWnd, &ps);
+        return 0;
+    }
+    case WM_CHAR:
+        m_undo.OnChar(char16_t(wParam));
+        Invalidate(FALSE);
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && !m_composing) {
+            EndEdit();
+            return 0;
+        }
+        m_host.Send(WM_KEYDOWN, wParam, lParam);
+        Invalidate(FALSE);
+        return 0;
+    case WM_IME_STARTCOMPOSITION:
+        m_composing = true;
+        break;
+    case WM_IME_ENDCOMPOSITION:
+        m_composing = false;
+        break;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == 0 && OnEditCommand(LOWORD(wParam))) {
+            Invalidate(FALSE);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header && header->idFrom == kTextEditNotifyFrom && header->code >= kTextEditSetCharFormat &&
+            header->code <= kTextEditGrowFont)
+            return OnFormatNotify(header);
+        break;
+    }
+    case WM_DESTROY:
+        // Editing ends: what the editor did becomes the document's, as one step.
+        m_undo.Reset();
+        CommitText();
+        m_host.Services()->OnTxInPlaceDeactivate();
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDBLCLK:
+        m_host.Send(message, wParam, lParam);
+        return 0;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}

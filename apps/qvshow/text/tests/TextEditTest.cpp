@@ -1,0 +1,209 @@
+// The in-place text editor driven through the window layer's input: typing, its own undo, and
+// the edit handed to the document as one undo step.
+#include "apps/qvshow/text/TextEdit.h"
+
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/text/Text.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+
+namespace {
+
+class InPlaceEditor : public qvshowtest::ShowTest {
+protected:
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        TestInputResetForTesting();
+        doc = NewDoc();
+        slide = doc->Slides()->GetFirst().get();
+        const CPRectF box{100, 100, 400, 200};
+        object = slide->NewObject(202, &box);
+        ASSERT_TRUE(object && object->GetText());
+        object->GetText()->StoreText(u"Hello");
+        doc->UndoStack().Clear();
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), u"slide", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800,
+                                    600, nullptr, nullptr));
+    }
+    void TearDown() override
+    {
+        edit.reset();
+        if (parent.GetSafeHwnd())
+            parent.DestroyWindow();
+        doc.reset();
+        ShowTest::TearDown();
+    }
+    // Starts editing with the caret at the end of the text.
+    void Begin()
+    {
+        edit = CPTextEdit::MakeTextEdit(1.0f, &parent);
+        ASSERT_TRUE(edit);
+        ASSERT_TRUE(edit->BeginEdit(object));
+        SetFocus(edit->GetSafeHwnd());
+        CHARRANGE end{5, 5};
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&end), &r);
+    }
+    void Command(UINT id)
+    {
+        SendMessageW(edit->GetSafeHwnd(), WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+
+    Doc doc;
+    CPSlide* slide = nullptr;
+    CPSlideObject* object = nullptr;
+    CWnd parent;
+    std::unique_ptr<CPTextEdit> edit;
+};
+
+} // namespace
+
+TEST_F(InPlaceEditor, SitsOverTheTextAreaInsideTheInsets)
+{
+    const UINT id = CPTextEdit::NextChildIdForTesting();
+    Begin();
+    EXPECT_EQ(UINT(GetDlgCtrlID(edit->GetSafeHwnd())), id);
+    const RECT r = edit->TextRect();
+    // The default insets: 7.2 points left and right, 3.6 top and bottom.
+    EXPECT_EQ(r.left, 107);
+    EXPECT_EQ(r.top, 104);
+    EXPECT_EQ(r.right, 393);
+    EXPECT_EQ(r.bottom, 196);
+    EXPECT_EQ(edit->GetPlainText(), u"Hello");
+    // A second BeginEdit while the window exists is refused.
+    EXPECT_FALSE(edit->BeginEdit(object));
+}
+
+TEST_F(InPlaceEditor, TypedCharactersUndoAndRedoAsOneStep)
+{
+    Begin();
+    TestInputText(u"abc");
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"Helloabc");
+    Command(57643); // undo
+    EXPECT_EQ(edit->GetPlainText(), u"Hello");
+    Command(57643); // nothing more to undo
+    EXPECT_EQ(edit->GetPlainText(), u"Hello");
+    Command(57644); // redo
+    EXPECT_EQ(edit->GetPlainText(), u"Helloabc");
+    // The document sees nothing until editing ends.
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello");
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 0u);
+}
+
+TEST_F(InPlaceEditor, EndingTheEditGivesTheDocumentOneUndoStep)
+{
+    Begin();
+    TestInputText(u"xyz");
+    TestInputKeyPress(VK_BACK);
+    TestPumpMessages();
+    EXPECT_EQ(edit->GetPlainText(), u"Helloxy");
+    // Escape ends editing; the window goes and the text is written back.
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_FALSE(IsWindow(edit->GetSafeHwnd()));
+    EXPECT_EQ(object->GetText()->GetString(), u"Helloxy");
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello");
+    ASSERT_TRUE(doc->Redo());
+    EXPECT_EQ(object->GetText()->GetString(), u"Helloxy");
+}
+
+TEST_F(InPlaceEditor, AnUnchangedTextLeavesNoUndoStep)
+{
+    Begin();
+    TestInputKeyPress(VK_LEFT);
+    TestPumpMessages();
+    edit->DestroyWindow();
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello");
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 0u);
+}
+
+TEST_F(InPlaceEditor, BoldOnAnEmptySelectionFormatsTheParagraphAroundTheCaret)
+{
+    object->GetText()->StoreText(u"One\rTwo");
+    Begin();
+    CHARRANGE caret{5, 5}; // inside "Two"
+    LRESULT r = 0;
+    edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&caret), &r);
+    CPTextEditCharFormatInfo info{};
+    info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditSetCharFormat};
+    info.format.cbSize = sizeof info.format;
+    info.format.dwMask = CFM_BOLD;
+    info.format.dwEffects = CFE_BOLD;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+    EXPECT_TRUE(info.format.dwEffects & CFE_BOLD);
+    CHARRANGE now{};
+    edit->Services()->TxSendMessage(EM_EXGETSEL, 0, LPARAM(&now), &r);
+    EXPECT_EQ(now.cpMin, 5);
+    EXPECT_EQ(now.cpMax, 5);
+    edit->DestroyWindow();
+    // "Two" is bold, "One" is not.
+    bool twoBold = false, oneBold = false;
+    for (const CharRun& run : object->GetText()->CharRuns()) {
+        const bool bold = run.format.style & kStyleBold;
+        twoBold = twoBold || (bold && run.start <= 4 && run.end >= 7);
+        oneBold = oneBold || (bold && run.start < 3);
+    }
+    EXPECT_TRUE(twoBold);
+    EXPECT_FALSE(oneBold);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+}
+
+TEST_F(InPlaceEditor, ChangingCaseIsOneStepOfTheEditorAndOfTheDocument)
+{
+    Begin();
+    TestInputText(u" you");
+    TestPumpMessages();
+    CPTextEditValueInfo info{};
+    info.hdr = NMHDR{edit->GetSafeHwnd(), kTextEditNotifyFrom, kTextEditChangeCase};
+    info.value = CPText::kUpperCase;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 1);
+    EXPECT_EQ(edit->GetPlainText(), u"HELLO YOU");
+    EXPECT_EQ(object->GetText()->GetString(), u"HELLO YOU");
+    // The typing was committed first (one step), then the case (another).
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 2u);
+    Command(57643);
+    EXPECT_EQ(edit->GetPlainText(), u"Hello you");
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello you");
+    Command(57644);
+    EXPECT_EQ(object->GetText()->GetString(), u"HELLO YOU");
+    // A case command outside the five is refused.
+    info.value = 42100;
+    EXPECT_EQ(SendMessageW(edit->GetSafeHwnd(), WM_NOTIFY, kTextEditNotifyFrom, LPARAM(&info)), 0);
+}
+
+TEST_F(InPlaceEditor, TheWindowFollowsItsTextAsTheKindAllows)
+{
+    const struct {
+        int textType;
+        bool grows;
+    } cases[] = {
+        {4, true},  // a text box grows with its lines
+        {2, false}, // notes keep their size
+    };
+    for (const auto& c : cases) {
+        object->GetText()->SetTextType(c.textType);
+        Begin();
+        RECT before{};
+        GetWindowRect(edit->GetSafeHwnd(), &before);
+        std::u16string lines;
+        for (int i = 0; i < 12; ++i)
+            lines += u"\rline";
+        TestInputText(lines);
+        TestPumpMessages();
+        RECT after{};
+        GetWindowRect(edit->GetSafeHwnd(), &after);
+        EXPECT_EQ(after.bottom - after.top > before.bottom - before.top, c.grows) << "type " << c.textType;
+        EXPECT_EQ(after.top, before.top) << "anchored at the top";
+        // Editing marked the document changed.
+        EXPECT_TRUE(doc->IsModified());
+        edit.reset();
+        object->GetText()->StoreText(u"Hello");
+        doc->SetModifiedFlag(FALSE);
+    }
+}
