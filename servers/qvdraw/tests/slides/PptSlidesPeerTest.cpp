@@ -1,7 +1,8 @@
 // Shapes and freeforms of a .ppt that LibreOffice writes, opened by the presentation program's
 // document through the filter, drawn by this server into the graphics component's surface and
 // laid beside LibreOffice's own rendering of the same .ppt: each shape is told apart by its fill
-// colour and its pixels compared as masks (intersection over union).
+// colour and its pixels compared as masks (intersection over union). Listed difference: the
+// shaded fill's ends (see below). The table of overlaps is printed and kept beside the pictures.
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SaveToImage.h"
@@ -262,13 +263,13 @@ TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
         double least;
     } shapes[] = {
         {"rectangle", 0xFF0000, {0.5, 0.5, 6.5, 4.5}, 0.97},
-        {"ellipse", 0x00B000, {7, 0.5, 13, 4.5}, 0.95},
-        {"rectangle turned 30 degrees", 0x0000FF, {13, 0, 25, 6}, 0.95},
-        {"freeform polygon", 0xE0C000, {0.5, 5.5, 6.5, 11.5}, 0.95},
-        {"closed Bezier path", 0xE000E0, {7, 5.5, 13, 11.5}, 0.95},
+        {"ellipse", 0x00B000, {7, 0.5, 13, 4.5}, 0.97},
+        {"rectangle turned 30 degrees", 0x0000FF, {13, 0, 25, 6}, 0.97},
+        {"freeform polygon", 0xE0C000, {0.5, 5.5, 6.5, 11.5}, 0.97},
+        {"closed Bezier path", 0xE000E0, {7, 5.5, 13, 11.5}, 0.97},
         {"group: rectangle", 0x00D0D0, {13.5, 5.5, 18.5, 9}, 0.97},
-        {"group: ellipse", 0xFF8000, {18.5, 7, 23, 11.5}, 0.95},
-        {"mirrored arrow", 0x7000C0, {0.5, 12.5, 7.5, 17}, 0.95},
+        {"group: ellipse", 0xFF8000, {18.5, 7, 23, 11.5}, 0.97},
+        {"mirrored arrow", 0x7000C0, {0.5, 12.5, 7.5, 17}, 0.97},
     };
     std::ostringstream table;
     for (const auto& s : shapes) {
@@ -278,13 +279,13 @@ TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
         EXPECT_GT(o.theirs, 1000u) << s.shape << " is missing from LibreOffice's rendering";
         EXPECT_GE(o.Ratio(), s.least) << s.shape;
     }
-    // The polyline is only its 0.3 cm outline: its ink, and the joins, which both draw mitred.
+    // The polyline is only its 0.3 cm outline, compared as ink: the joins and ends may differ.
     {
         const Overlap o = Compare(ours, theirs, {8, 12.5, 14, 17.5}, [](DWORD c) { return !White(c); });
         table << "open polyline: ours " << o.ours << " theirs " << o.theirs << " both " << o.both << " overlap "
               << o.Ratio() << "\n";
         EXPECT_GT(o.theirs, 1000u);
-        EXPECT_GE(o.Ratio(), 0.85) << "open polyline";
+        EXPECT_GE(o.Ratio(), 0.9) << "open polyline";
     }
     // The gradient covers its rectangle and runs from red to blue between its top and bottom
     // edges in both. Listed difference: the ends are the other way round (LibreOffice puts blue
@@ -312,7 +313,7 @@ TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
         const Overlap o = Compare(ours, theirs, {0, 0, 25.4, 19.05}, [](DWORD c) { return !White(c); });
         table << "whole page, anything but white: ours " << o.ours << " theirs " << o.theirs << " both " << o.both
               << " overlap " << o.Ratio() << "\n";
-        EXPECT_GE(o.Ratio(), 0.95);
+        EXPECT_GE(o.Ratio(), 0.97);
     }
     std::ofstream(dir / "overlap.txt") << table.str();
     std::printf("%s", table.str().c_str());
