@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,7 +160,16 @@ class PptSlides : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // A private registry, where the document object model's server is registered: the
+        // preset shapes' definitions are read through it.
+        std::random_device rd;
+        s_registry = fs::temp_directory_path() / ("qvdraw-slides-" + std::to_string(rd()));
+        fs::create_directories(s_registry);
+        ::setenv("QV_CONFIG_DIR", s_registry.c_str(), 1);
         CoInitialize(nullptr);
+        HMODULE msxml = LoadLibraryW(u"msxml6");
+        auto registerXml = msxml ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(msxml, "DllRegisterServer")) : nullptr;
+        s_xml = registerXml && registerXml() == S_OK;
         const struct {
             const char16_t* module;
             std::vector<CLSID> classes;
@@ -192,6 +202,9 @@ protected:
             CoRevokeClassObject(cookie);
         s_cookies.clear();
         CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        fs::remove_all(s_registry, ec);
     }
     void SetUp() override
     {
@@ -213,12 +226,14 @@ protected:
 
     static inline std::vector<DWORD> s_cookies;
     static inline int s_registered = 0;
+    static inline bool s_xml = false;
+    static inline fs::path s_registry;
 };
 
 TEST_F(PptSlides, ShapesAndFreeformsDrawAsLibreOfficeRendersThem)
 {
-    if (s_registered != 13)
-        GTEST_SKIP() << "the drawing server, the filter or the graphics component is not built";
+    if (s_registered != 13 || !s_xml)
+        GTEST_SKIP() << "the drawing server, the filter, the graphics component or the XML server is not built";
     for (const char* peer : {"/usr/bin/soffice", "/usr/bin/pdftoppm"})
         if (!fs::exists(peer))
             GTEST_SKIP() << peer << " is missing";
