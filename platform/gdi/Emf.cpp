@@ -542,6 +542,29 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         double x1 = sx, y1 = sy, x2 = double(sx) + sw, y2 = double(sy) + sh;
         a.apply(x1, y1);
         a.apply(x2, y2);
+        // Only the part of the source on its bitmap is recorded, the destination shrunk with it:
+        // a source rectangle reaching far past a small bitmap would otherwise record a picture
+        // of nothing as large as the rectangle.
+        if (x2 > x1 && y2 > y1) {
+            const Pixels px(bm->surface.get());
+            const double t0 = std::max(0.0, -x1 / (x2 - x1)), t1 = std::min(1.0, (px.width - x1) / (x2 - x1));
+            const double u0 = std::max(0.0, -y1 / (y2 - y1)), u1 = std::min(1.0, (px.height - y1) / (y2 - y1));
+            if (!(t1 > t0) || !(u1 > u0))
+                return;
+            if (t0 > 0 || t1 < 1 || u0 > 0 || u1 < 1) {
+                const double nx1 = x1 + t0 * (x2 - x1), nx2 = x1 + t1 * (x2 - x1);
+                const double ny1 = y1 + u0 * (y2 - y1), ny2 = y1 + u1 * (y2 - y1);
+                const int nx = dround(x + t0 * w), ny = dround(y + u0 * h);
+                w = dround(x + t1 * w) - nx;
+                h = dround(y + u1 * h) - ny;
+                x = nx;
+                y = ny;
+                x1 = nx1;
+                x2 = nx2;
+                y1 = ny1;
+                y2 = ny2;
+            }
+        }
         int dx = dround((std::min(x1, x2))), dy = dround((std::min(y1, y2)));
         dsw = dround((std::fabs(x2 - x1)));
         dsh = dround((std::fabs(y2 - y1)));

@@ -420,3 +420,37 @@ TEST(Emf, AMetafilePlayedIntoARecordingKeepsItsPlacement)
     DeleteEnhMetaFile(outer);
     DeleteEnhMetaFile(inner);
 }
+
+// A blit whose source rectangle reaches past its bitmap records only the bitmap's part, at the
+// destination that part covers: the record stays the size of the bitmap.
+TEST(Emf, ABlitPastItsBitmapRecordsOnlyTheBitmap)
+{
+    HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC src = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 10, 10);
+    DeleteDC(screen);
+    HGDIOBJ old = SelectObject(src, bm);
+    RECT all{0, 0, 10, 10};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(src, &all, red);
+
+    RECT frame{0, 0, W * 2540 / 96, H * 2540 / 96};
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+    ASSERT_NE(rec, nullptr);
+    // Two destination pixels a source pixel; the source asks for 4000 × 4000 pixels.
+    ASSERT_TRUE(StretchBlt(rec, 10, 10, 8000, 8000, src, 0, 0, 4000, 4000, SRCCOPY));
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    EXPECT_LT(GetEnhMetaFileBits(emf, 0, nullptr), 4096u);
+    Target played;
+    RECT target{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &target));
+    EXPECT_EQ(GetPixel(played.dc, 12, 12), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(played.dc, 28, 28), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(played.dc, 33, 33), RGB(255, 255, 255));
+    DeleteEnhMetaFile(emf);
+    SelectObject(src, old);
+    DeleteObject(bm);
+    DeleteObject(red);
+    DeleteDC(src);
+}
