@@ -542,6 +542,29 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         double x1 = sx, y1 = sy, x2 = double(sx) + sw, y2 = double(sy) + sh;
         a.apply(x1, y1);
         a.apply(x2, y2);
+        // Only the part of the source on its bitmap is recorded, the destination shrunk with it:
+        // a source rectangle reaching far past a small bitmap would otherwise record a picture
+        // of nothing as large as the rectangle.
+        if (x2 > x1 && y2 > y1) {
+            const Pixels px(bm->surface.get());
+            const double t0 = std::max(0.0, -x1 / (x2 - x1)), t1 = std::min(1.0, (px.width - x1) / (x2 - x1));
+            const double u0 = std::max(0.0, -y1 / (y2 - y1)), u1 = std::min(1.0, (px.height - y1) / (y2 - y1));
+            if (!(t1 > t0) || !(u1 > u0))
+                return;
+            if (t0 > 0 || t1 < 1 || u0 > 0 || u1 < 1) {
+                const double nx1 = x1 + t0 * (x2 - x1), nx2 = x1 + t1 * (x2 - x1);
+                const double ny1 = y1 + u0 * (y2 - y1), ny2 = y1 + u1 * (y2 - y1);
+                const int nx = dround(x + t0 * w), ny = dround(y + u0 * h);
+                w = dround(x + t1 * w) - nx;
+                h = dround(y + u1 * h) - ny;
+                x = nx;
+                y = ny;
+                x1 = nx1;
+                x2 = nx2;
+                y1 = ny1;
+                y2 = ny2;
+            }
+        }
         int dx = dround((std::min(x1, x2))), dy = dround((std::min(y1, y2)));
         dsw = dround((std::fabs(x2 - x1)));
         dsh = dround((std::fabs(y2 - y1)));
@@ -1506,7 +1529,45 @@ BOOL playWmf(HDC hdc, std::span<const BYTE> all);
 void setUpConversion(HDC hdc, int mapMode, SIZE viewport);
 } // namespace
 
-BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
+namespace {
+
+// The enumerations running on this thread, innermost last: PlayEnhMetaFileRecord finds its
+// player by the handle table the callback was given.
+thread_local std::vector<Player*> t_enumerations;
+
+struct EnumerationScope {
+    explicit EnumerationScope(Player* p) { t_enumerations.push_back(p); }
+    ~EnumerationScope() { t_enumerations.pop_back(); }
+};
+
+// Walks the records once the framing holds; false when a record's size is impossible or the
+// record limit is reached. `each` answers whether to go on.
+template <class Each>
+BOOL walkRecords(std::span<const BYTE> all, Each each)
+{
+    size_t off = 0;
+    size_t records = 0;
+    BOOL ok = TRUE;
+    while (off + 8 <= all.size()) {
+        Cursor c(all.subspan(off, 8));
+        DWORD type = c.u32(), size = c.u32();
+        if (size < 8 || size % 4 || size > all.size() - off)
+            return FALSE;
+        int go = each(type, all.subspan(off, size));
+        if (go < 0)
+            ok = FALSE;
+        if (go == 0)
+            return FALSE;
+        off += size;
+        if (type == EMR_EOF || ++records > 10000000)
+            break;
+    }
+    return ok;
+}
+
+// Plays every record onto the rectangle, or hands each to `proc` (which may play it with
+// PlayEnhMetaFileRecord) when one is given.
+BOOL playEnh(HDC hdc, HENHMETAFILE hmf, const RECT* lprect, ENHMFENUMPROC proc, LPVOID param)
 {
     std::lock_guard g(lock());
     Dc* dc = dcOf(hdc);
@@ -1536,6 +1597,13 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
     f.yy = sy;
     f.x0 = lprect->left - fl * sx;
     f.y0 = lprect->top - ft * sy;
+    // A metafile being recorded keeps the records as they are played, in the source's own units:
+    // the placement goes in front of them as a world transform (undone by the restore at the
+    // end), so the nested picture lands on the rectangle when the outer one is played.
+    if (dc->emf) {
+        const XFORM placement{float(f.xx), float(f.yx), float(f.xy), float(f.yy), float(f.x0), float(f.y0)};
+        emfXform(*dc, EMR_MODIFYWORLDTRANSFORM, placement, MWT_LEFTMULTIPLY);
+    }
     Affine base;
     base.xx = t0.xx * f.xx + t0.xy * f.yx;
     base.xy = t0.xx * f.xy + t0.xy * f.yy;
@@ -1563,7 +1631,7 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
         }
     }
     BOOL ok = TRUE;
-    if (!sourceWmf.empty()) {
+    if (!sourceWmf.empty() && !proc) {
         setUpConversion(hdc, sourceMapMode, sourceViewport);
         ok = playWmf(hdc, sourceWmf);
     } else {
@@ -1571,22 +1639,16 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
         p.hdc = hdc;
         p.dc = dc;
         p.table.assign(std::min<size_t>(std::max<size_t>(h.nHandles, 1), 65536), nullptr);
-        std::span<const BYTE> all(bytes);
-        size_t off = 0;
-        size_t records = 0;
-        while (off + 8 <= all.size()) {
-            Cursor c(all.subspan(off, 8));
-            DWORD type = c.u32(), size = c.u32();
-            if (size < 8 || size % 4 || size > all.size() - off) {
-                ok = FALSE;
-                break;
-            }
-            if (!playRecord(p, type, all.subspan(off + 8, size - 8)))
-                ok = FALSE;
-            off += size;
-            if (type == EMR_EOF || ++records > 10000000)
-                break;
-        }
+        EnumerationScope scope(&p);
+        auto* table = reinterpret_cast<HANDLETABLE*>(p.table.data());
+        const int handles = int(p.table.size());
+        ok = walkRecords(bytes, [&](DWORD type, std::span<const BYTE> record) {
+            if (proc)
+                return proc(hdc, table, reinterpret_cast<const ENHMETARECORD*>(record.data()), handles, LPARAM(param))
+                           ? 1
+                           : 0;
+            return playRecord(p, type, record.subspan(8)) ? 1 : -1;
+        });
         // Release the metafile's objects before its state goes: select the stock ones.
         SelectObject(hdc, GetStockObject(BLACK_PEN));
         SelectObject(hdc, GetStockObject(WHITE_BRUSH));
@@ -1597,8 +1659,59 @@ BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
     dc->dpiX = dpiX;
     dc->dpiY = dpiY;
     dc->savedClipForPlay.reset();
-    RestoreDC(hdc, saved);
+    // A recorded restore must be relative: a player ignores absolute levels.
+    const int depth = int(dc->saved.size()) - saved + 1;
+    RestoreDC(hdc, dc->emf && depth > 0 ? -depth : saved);
     return ok;
+}
+
+} // namespace
+
+BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect)
+{
+    return playEnh(hdc, hmf, lprect, nullptr, nullptr);
+}
+
+BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT* lprect)
+{
+    if (!proc)
+        return FALSE;
+    if (hdc)
+        return playEnh(hdc, hmf, lprect, proc, param);
+    // Without a device the records are only handed over, with an empty handle table.
+    std::vector<BYTE> bytes;
+    DWORD handles = 1;
+    {
+        std::lock_guard g(lock());
+        MetaFileObj* m = emfOf(hmf);
+        ENHMETAHEADER h{};
+        if (!m || !readHeader(m->bytes, h))
+            return FALSE;
+        bytes = m->bytes;
+        handles = std::clamp<DWORD>(h.nHandles, 1, 65536);
+    }
+    std::vector<HGDIOBJ> table(handles, nullptr);
+    return walkRecords(bytes, [&](DWORD, std::span<const BYTE> record) {
+        return proc(nullptr, reinterpret_cast<HANDLETABLE*>(table.data()),
+                    reinterpret_cast<const ENHMETARECORD*>(record.data()), int(handles), LPARAM(param))
+                   ? 1
+                   : 0;
+    });
+}
+
+BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* record, UINT handles)
+{
+    if (!hdc || !table || !record || record->nSize < 8 || record->nSize % 4)
+        return FALSE;
+    std::lock_guard g(lock());
+    for (auto it = t_enumerations.rbegin(); it != t_enumerations.rend(); ++it) {
+        Player& p = **it;
+        if (p.hdc != hdc || reinterpret_cast<HANDLETABLE*>(p.table.data()) != table || handles > p.table.size())
+            continue;
+        auto* bytes = reinterpret_cast<const BYTE*>(record);
+        return playRecord(p, record->iType, std::span<const BYTE>(bytes + 8, record->nSize - 8)) ? TRUE : FALSE;
+    }
+    return FALSE;
 }
 
 // ---- old-style metafiles ----

@@ -313,6 +313,12 @@ BOOL WINAPI DeleteEnhMetaFile(HENHMETAFILE hmf);
 // Plays the records so that the picture frame fills lprect (logical units of hdc). Records
 // that are damaged end playback with FALSE; what was drawn before stays.
 BOOL WINAPI PlayEnhMetaFile(HDC hdc, HENHMETAFILE hmf, const RECT* lprect);
+// Hands every record, header to end-of-file, to proc; false when proc answers 0 or the framing
+// breaks. With a device the records are mapped onto lprect as PlayEnhMetaFile maps them, and
+// proc may play them (changed or not) with PlayEnhMetaFileRecord; without one nothing is drawn.
+BOOL WINAPI EnumEnhMetaFile(HDC hdc, HENHMETAFILE hmf, ENHMFENUMPROC proc, LPVOID param, const RECT* lprect);
+// Plays one record inside an enumeration on that device with its handle table; false outside.
+BOOL WINAPI PlayEnhMetaFileRecord(HDC hdc, HANDLETABLE* table, const ENHMETARECORD* record, UINT handles);
 UINT WINAPI GetEnhMetaFileBits(HENHMETAFILE hEMF, UINT nSize, LPBYTE lpData);
 // Checks the header and the record framing; null for bytes that are not an EMF.
 HENHMETAFILE WINAPI SetEnhMetaFileBits(UINT nSize, const BYTE* pb);

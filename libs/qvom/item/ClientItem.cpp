@@ -1,5 +1,6 @@
 #include "libs/qvom/item/ClientItem.h"
 
+#include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/tools/FreeTool.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
@@ -7,6 +8,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cmath>
 #include <vector>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr double himetric_per_point = 2540.0 / 72.0;
 constexpr double points_per_himetric = 72.0 / 2540.0;
+// Where the host keeps its resource manager.
+constexpr LONG key_resource_manager = 0x401;
 // The views are told that this item changed.
 constexpr LPARAM hint_item_changed = 0x80000000;
 
@@ -293,8 +297,16 @@ bool IMP_client_item::hack_clear_IPersistStorage_IsDirty()
     return clean;
 }
 
-result32 IMP_client_item::init(ctx::c_ctx)
+// An embedded chart speaks the application's language: the locale of the resource manager the
+// host keeps in the context.
+result32 IMP_client_item::init(ctx::c_ctx c)
 {
+    IQVChart* chart = nullptr;
+    if (!m_lpObject || FAILED(m_lpObject->QueryInterface(qvcom::uuid_of<IQVChart>(), reinterpret_cast<void**>(&chart))) || !chart)
+        return ok;
+    if (TPtr<rsrc::I_mgr> mgr = c.entity<rsrc::I_mgr>(key_resource_manager))
+        chart->SetLocaleID(static_cast<ULONG>(mgr->get_lcid(c)));
+    chart->Release();
     return ok;
 }
 

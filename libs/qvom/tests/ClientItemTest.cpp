@@ -2,6 +2,7 @@
 #include "libs/qvom/item/ClientItem.h"
 
 #include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/core/EntityRoot.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvom/clipboard/PasteSpecial.h"
@@ -331,6 +332,28 @@ TEST_F(ClientItem, LateBoundCreatorIsFoundAfterSetUp)
 
 // The chart item against a live chart made by the chart server: it is known as a chart (so
 // deactivating it never closes it), takes its extent and hands out its picture.
+// A resource manager that only knows its locale.
+class LocaleManager : public O_entity_root, public rsrc::I_mgr {
+public:
+    result32 final_construct() { return ok; }
+    result32 last_result() override { return ok; }
+    result32 add_resolver(rsrc::I_resolve*) override { return failed; }
+    result32 remove_resolver(rsrc::I_resolve*) override { return failed; }
+    HMODULE find_module(const WCHAR*, LONG) override { return nullptr; }
+    rsrc::I_str* get_str(UINT32) override { return nullptr; }
+    arg::I_buff* load(const WCHAR*) override { return nullptr; }
+    void set_lcid(ctx::c_ctx, LONG lcid) override { m_lcid = lcid; }
+    LONG get_lcid(ctx::c_ctx) override
+    {
+        ++asked;
+        return m_lcid;
+    }
+    int asked = 0;
+
+private:
+    LONG m_lcid = 1031;
+};
+
 TEST(ClientItemLiveChart, ARealChartIsAChartThatDrawsAndStaysActive)
 {
     std::random_device rd;
@@ -356,6 +379,13 @@ TEST(ClientItemLiveChart, ARealChartIsAChartThatDrawsAndStaysActive)
     if (available && SUCCEEDED(CLSIDFromProgID(u"Qvchart.QVChart", &clsid))) {
         IMP_client_item item;
         ASSERT_TRUE(item.CreateNewItem(clsid, 0, 0, nullptr));
+        // The chart is told the locale of the host's resource manager.
+        ctx::c_ctx doc = ctx::c_ctx::root_at(ctx::level_document);
+        TPtr<rsrc::I_mgr> mgr = create_entity<rsrc::I_mgr, LocaleManager>();
+        ASSERT_TRUE(mgr);
+        doc.put_entity(0x401, mgr);
+        EXPECT_EQ(item.init(doc), ok);
+        EXPECT_EQ(dynamic_cast<LocaleManager*>(mgr.get())->asked, 1);
         EXPECT_FALSE(item.check_close_or_deactivate()); // a chart: deactivated, never closed
         EXPECT_FALSE(item.is_link());
         SIZEL size{7056, 5292}; // 200 × 150 points

@@ -230,6 +230,72 @@ TEST_F(Kinds, RendererPlacesTheTextTopMiddleAndBottom)
     }
 }
 
+// Printed into a metafile (a preview, a picture on the clipboard) the text records are played
+// one by one with their clipping removed; the picture shows the text where the screen has it.
+TEST_F(Kinds, RendererRewritesTextRecordsIntoAMetafile)
+{
+    constexpr int w = 200, h = 200;
+    const RECT frame{0, 0, w * 2540 / 96, h * 2540 / 96};
+    HDC recorder = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    ASSERT_TRUE(recorder);
+    ctx::c_ctx view = ctx::c_ctx::sub_of(m_doc, ctx::level_view);
+    TPtr<gfx::I_old_gfx_x> g = query<gfx::I_old_gfx_x>(gfx::create_old(view));
+    ASSERT_TRUE(g);
+    g->set_hdc(c_variant::make<void*>(static_cast<void*>(recorder)));
+    g->begin_viewport({0, 0, w, h}, {0, 0, w, h});
+    view.put_entity(ctx::keys::old_gfx, g);
+    ASSERT_EQ(qvo::text::setup_renderer(view), ok);
+    TPtr<I_the_object> box = zoo::create_text_box(view, {20, 20, 180, 180}, u"Bottom");
+    ASSERT_TRUE(box);
+    query<zoo::text::I_text_item>(box->find_decorator(view, u"text"))->set_valign(view, 2);
+    query<I_render>(box)->render(view);
+    g->set_hdc(c_variant::make<void*>(nullptr));
+    HENHMETAFILE picture = CloseEnhMetaFile(recorder);
+    ASSERT_TRUE(picture);
+
+    struct Found {
+        std::u16string text;
+        DWORD options = 0xFFFFFFFF;
+    } found;
+    auto collect = [](HDC, HANDLETABLE*, const ENHMETARECORD* r, int, LPARAM param) -> int {
+        auto* f = reinterpret_cast<Found*>(param);
+        const BYTE* b = reinterpret_cast<const BYTE*>(r);
+        auto u32 = [&](size_t o) { return DWORD(b[o] | b[o + 1] << 8 | b[o + 2] << 16 | DWORD(b[o + 3]) << 24); };
+        if (r->iType == EMR_EXTTEXTOUTW && r->nSize >= 76) {
+            const DWORD n = u32(44), at = u32(48);
+            for (DWORD k = 0; k < n && at + 2 * k + 1 < r->nSize; ++k)
+                f->text += char16_t(b[at + 2 * k] | b[at + 2 * k + 1] << 8);
+            f->options = u32(52);
+        }
+        return 1;
+    };
+    ASSERT_TRUE(EnumEnhMetaFile(nullptr, picture, collect, &found, nullptr));
+    EXPECT_EQ(found.text, u"Bottom");
+    EXPECT_EQ(found.options, 0u);
+
+    // Played back, the ink lies in the bottom band of the box as on screen.
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
+    HDC dc = GdiCreateSurfaceDC(bitmap);
+    RECT all{0, 0, w, h};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(PlayEnhMetaFile(dc, picture, &all));
+    // Inside the box's outline.
+    int first = -1, last = -1;
+    for (int y = 24; y < 176; ++y)
+        for (int x = 24; x < 176; ++x)
+            if ((GetPixel(dc, x, y) & 0xFF) < 0x80) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            }
+    ASSERT_GE(first, 0) << "no ink";
+    EXPECT_GE((first + last) / 2, 140);
+    EXPECT_LE((first + last) / 2, 180);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DeleteEnhMetaFile(picture);
+}
+
 TEST_F(Kinds, TextArtWritesItsTextIntoTheShapeOnAttachAndChange)
 {
     TPtr<I_shape> stub = create_text_art_stub(m_doc, 0, TComPtr<IAttributeSet>(), 0, u"server text");

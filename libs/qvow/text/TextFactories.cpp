@@ -8,8 +8,10 @@
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace qvo::text {
 
@@ -112,11 +114,35 @@ private:
         m_extent.cy = static_cast<LONG>((y1 - y0) * himetric_per_point / s);
 
         HDC output = dc_of(g, dc_output, held);
-        if (output && h > 0)
-            PlayEnhMetaFile(output, picture, &target);
+        if (output && h > 0) {
+            const DWORD kind = GetObjectType(output);
+            if (kind == OBJ_ENHMETADC || kind == OBJ_METADC)
+                EnumEnhMetaFile(output, picture, rewrite_text_records, nullptr, &target);
+            else
+                PlayEnhMetaFile(output, picture, &target);
+        }
         if (g && held.has<void*>())
             g->release_dc(held);
         DeleteEnhMetaFile(picture);
+    }
+
+    // Into a metafile the text records are played without their bounds and clipping, in the
+    // advanced graphics mode, so the picture keeps the text where the renderer placed it.
+    static int CALLBACK rewrite_text_records(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles,
+                                             LPARAM)
+    {
+        if (record->iType == EMR_EXTTEXTOUTW && record->nSize >= 56) {
+            std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(record),
+                                   reinterpret_cast<const BYTE*>(record) + record->nSize);
+            std::fill(copy.begin() + 8, copy.begin() + 24, BYTE(0));
+            const BYTE advanced[4] = {GM_ADVANCED, 0, 0, 0};
+            std::copy(std::begin(advanced), std::end(advanced), copy.begin() + 24);
+            std::fill(copy.begin() + 52, copy.begin() + 56, BYTE(0));
+            PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(copy.data()), UINT(handles));
+        } else {
+            PlayEnhMetaFileRecord(dc, table, record, UINT(handles));
+        }
+        return record->iType != EMR_EOF;
     }
 
     HRESULT m_last = S_OK;

@@ -313,3 +313,144 @@ TEST(Emf, PlaysAMetafileWrittenByLibreOffice)
 }
 
 } // namespace
+
+namespace {
+
+struct Walk {
+    std::vector<DWORD> types;
+    size_t stopAfter = SIZE_MAX;
+    bool play = true;
+    bool greenToRed = false;
+};
+
+int CALLBACK walkRecord(HDC dc, HANDLETABLE* table, const ENHMETARECORD* record, int handles, LPARAM param)
+{
+    auto* w = reinterpret_cast<Walk*>(param);
+    w->types.push_back(record->iType);
+    if (w->play && dc) {
+        if (w->greenToRed && record->iType == EMR_CREATEBRUSHINDIRECT) {
+            // The copy is played, not the metafile's own bytes: offset 16 holds the brush colour.
+            std::vector<BYTE> copy(reinterpret_cast<const BYTE*>(record),
+                                   reinterpret_cast<const BYTE*>(record) + record->nSize);
+            if (copy[16] == 0 && copy[17] == 160 && copy[18] == 0) {
+                copy[16] = 255;
+                copy[17] = 0;
+            }
+            PlayEnhMetaFileRecord(dc, table, reinterpret_cast<const ENHMETARECORD*>(copy.data()), UINT(handles));
+        } else {
+            PlayEnhMetaFileRecord(dc, table, record, UINT(handles));
+        }
+    }
+    return w->types.size() < w->stopAfter;
+}
+
+} // namespace
+
+TEST(Emf, EnumerationHandsOverEveryRecordAndPlaysThemOneByOne)
+{
+    HENHMETAFILE emf = recordScene();
+    ASSERT_NE(emf, nullptr);
+    RECT all{0, 0, W, H};
+    Target whole, byRecord, rewritten;
+    ASSERT_TRUE(PlayEnhMetaFile(whole.dc, emf, &all));
+
+    Walk w;
+    ASSERT_TRUE(EnumEnhMetaFile(byRecord.dc, emf, walkRecord, &w, &all));
+    ASSERT_GE(w.types.size(), 3u);
+    EXPECT_EQ(w.types.front(), DWORD(EMR_HEADER));
+    EXPECT_EQ(w.types.back(), DWORD(EMR_EOF));
+    EXPECT_EQ(differingPixels(whole.dc, byRecord.dc), 0);
+
+    // A record changed by the callback is drawn as changed.
+    Walk r;
+    r.greenToRed = true;
+    ASSERT_TRUE(EnumEnhMetaFile(rewritten.dc, emf, walkRecord, &r, &all));
+    EXPECT_EQ(GetPixel(whole.dc, 85, 20), RGB(0, 160, 0));
+    EXPECT_EQ(GetPixel(rewritten.dc, 85, 20), RGB(255, 0, 0));
+
+    // Without a device the same records come, and nothing can be played; a callback that
+    // answers 0 ends the walk and fails it.
+    Walk bare;
+    EXPECT_TRUE(EnumEnhMetaFile(nullptr, emf, walkRecord, &bare, nullptr));
+    EXPECT_EQ(bare.types, w.types);
+    Walk stop;
+    stop.stopAfter = 2;
+    stop.play = false;
+    EXPECT_FALSE(EnumEnhMetaFile(nullptr, emf, walkRecord, &stop, nullptr));
+    EXPECT_EQ(stop.types.size(), 2u);
+
+    // Outside an enumeration a record has no player; no callback, no metafile: failures.
+    std::vector<BYTE> bytes(GetEnhMetaFileBits(emf, 0, nullptr));
+    GetEnhMetaFileBits(emf, UINT(bytes.size()), bytes.data());
+    HGDIOBJ table[1] = {nullptr};
+    EXPECT_FALSE(PlayEnhMetaFileRecord(whole.dc, reinterpret_cast<HANDLETABLE*>(table),
+                                       reinterpret_cast<const ENHMETARECORD*>(bytes.data()), 1));
+    EXPECT_FALSE(EnumEnhMetaFile(whole.dc, emf, nullptr, nullptr, &all));
+    EXPECT_FALSE(EnumEnhMetaFile(whole.dc, nullptr, walkRecord, &w, &all));
+    DeleteEnhMetaFile(emf);
+}
+
+// A metafile played into a metafile being recorded lands on its rectangle when the outer one
+// is played, and what the outer one draws afterwards keeps its own place.
+TEST(Emf, AMetafilePlayedIntoARecordingKeepsItsPlacement)
+{
+    HENHMETAFILE inner = recordScene();
+    ASSERT_NE(inner, nullptr);
+    RECT placed{30, 20, 30 + W / 2, 20 + H / 2};
+    Target direct;
+    ASSERT_TRUE(PlayEnhMetaFile(direct.dc, inner, &placed));
+    HBRUSH mark = CreateSolidBrush(RGB(255, 0, 255));
+    RECT corner{0, 0, 10, 10};
+    FillRect(direct.dc, &corner, mark);
+
+    RECT frame{0, 0, W * 2540 / 96, H * 2540 / 96};
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+    ASSERT_NE(rec, nullptr);
+    ASSERT_TRUE(PlayEnhMetaFile(rec, inner, &placed));
+    FillRect(rec, &corner, mark);
+    HENHMETAFILE outer = CloseEnhMetaFile(rec);
+    ASSERT_NE(outer, nullptr);
+    Target nested;
+    RECT all{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(nested.dc, outer, &all));
+    EXPECT_LE(differingPixels(direct.dc, nested.dc), W * H / 100) << "more than 1% of the pixels differ";
+    EXPECT_EQ(GetPixel(nested.dc, 72, 30), RGB(0, 160, 0)); // the ellipse, placed
+    EXPECT_EQ(GetPixel(nested.dc, 5, 5), RGB(255, 0, 255));  // drawn after, not placed
+    DeleteObject(mark);
+    DeleteEnhMetaFile(outer);
+    DeleteEnhMetaFile(inner);
+}
+
+// A blit whose source rectangle reaches past its bitmap records only the bitmap's part, at the
+// destination that part covers: the record stays the size of the bitmap.
+TEST(Emf, ABlitPastItsBitmapRecordsOnlyTheBitmap)
+{
+    HDC screen = CreateIC(u"DISPLAY", nullptr, nullptr, nullptr);
+    HDC src = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 10, 10);
+    DeleteDC(screen);
+    HGDIOBJ old = SelectObject(src, bm);
+    RECT all{0, 0, 10, 10};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(src, &all, red);
+
+    RECT frame{0, 0, W * 2540 / 96, H * 2540 / 96};
+    HDC rec = CreateEnhMetaFile(nullptr, nullptr, &frame, nullptr);
+    ASSERT_NE(rec, nullptr);
+    // Two destination pixels a source pixel; the source asks for 4000 × 4000 pixels.
+    ASSERT_TRUE(StretchBlt(rec, 10, 10, 8000, 8000, src, 0, 0, 4000, 4000, SRCCOPY));
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_NE(emf, nullptr);
+    EXPECT_LT(GetEnhMetaFileBits(emf, 0, nullptr), 4096u);
+    Target played;
+    RECT target{0, 0, W, H};
+    ASSERT_TRUE(PlayEnhMetaFile(played.dc, emf, &target));
+    EXPECT_EQ(GetPixel(played.dc, 12, 12), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(played.dc, 28, 28), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(played.dc, 33, 33), RGB(255, 255, 255));
+    DeleteEnhMetaFile(emf);
+    SelectObject(src, old);
+    DeleteObject(bm);
+    DeleteObject(red);
+    DeleteDC(src);
+}

@@ -59,11 +59,13 @@ void Emit(DevPath& p, const TSeg& s)
         p.lineTo(s.x, s.y);
 }
 
+// Open subpaths are filled as if closed by a straight edge, as GDI's FillPath fills open figures:
+// a filled freeform that returns to its start without a close mark still has its interior.
 DevPath FillPath(const std::vector<TSub>& subs)
 {
     DevPath p;
     for (const TSub& s : subs) {
-        if (!s.closed || s.segs.empty())
+        if (s.segs.empty())
             continue;
         p.moveTo(s.x, s.y);
         for (const TSeg& seg : s.segs)
@@ -524,7 +526,7 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
         Shadow(canvas, fill, stroke, arrowsForShadow, style, pen, ctx);
     }
     double l, t, r, b;
-    if (style.fill.on && !fill.empty() && LocalBounds(subpaths, true, l, t, r, b)) {
+    if (style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b)) {
         Paint paint;
         if (FillPaint(style.fill, l, t, r, b, ctx, paint))
             canvas.fill(fill, style.evenOdd, paint);
