@@ -38,6 +38,9 @@ struct TableRow {
     // The row takes the request unless a cell ending in it needs more (by its rule).
     void FitHeight(int request);
     int GetWidth() const;
+    // The item standing for cell is replaced by references to newCells, in order; cell forgets
+    // the row unless it is one of them. Nothing without such an item.
+    void ReplaceWithRefs(CTableItemCell* cell, const std::vector<CTableItemCell*>& newCells);
 
     std::vector<CTableItem*> m_items;
     CTable* m_pTable;
@@ -73,6 +76,42 @@ public:
     void CreateContents(CTextBody* anchor);
     // Every row, last first, by its rule.
     void FitRowHeights();
+
+    // ---- structure: splitting, merging, inserting and deleting (the grid stays sound) ----
+    // Appends the item unless its cell is selected; a second select without keep drops it
+    // again while at least two items are selected.
+    void SelectCell(CTableItem* item, BOOL keep);
+    // Whether the selection (two items at least) forms one rectangle; keep leaves the block
+    // fields filled.
+    BOOL CheckRowStructure(BOOL keep);
+    // Divides the row into count rows of its height; returns the index of the last new row
+    // (the row's own for a count below 2).
+    int SplitRow(TableRow* row, int count);
+    // The empty copy of cell that replaces its reference in row; null (the cell forgets the
+    // row) when row holds none.
+    CTableItemCell* DetachCellAtRow(CTableItemCell* cell, TableRow* row);
+    void MoveSpanToCell(CTableItemCell* cell, TableRow* row, CTableItemCell* newCell);
+    // Afterwards every cell of the row begins there.
+    void BreakSpansAtRow(TableRow* row);
+    // The cell and count - 1 empty copies after it share width w; all go to out.
+    void SplitCellHorizontally(CTableItemCell* cell, int count, int w, TableRow* row,
+                               std::vector<CTableItemCell*>& out);
+    // Splits the first selected cell into columns x rows; nothing without a selection.
+    void UpdateRowCells(int columns, int rows, BOOL selectNew);
+    // Merges the selection block into its top-left cell; nothing unless it is a block.
+    void MergeCells();
+    // The rows from the caret cell's row down as a new table (one reference); null without a
+    // selection or at the first row.
+    CTable* SplitTable();
+    // Rows above or below the caret cell; nothing without a selection.
+    void InsertRows(int count, BOOL below, int height);
+    // Columns left or right of the caret item; nothing without a selection or when a row has
+    // no item boundary at the place.
+    void InsertColumns(int count, BOOL right);
+    BOOL CanDeleteColumns() const;
+    // Removed items go to the detached list; the caret moves to a remaining cell.
+    void DeleteRows();
+    void DeleteColumns();
 
     // ---- queries ----
     int GetRowCount() const { return int(m_rows.size()); }
@@ -132,6 +171,8 @@ struct TableTracker {
     void DistributeRows();
     // Every row of two or more items: equal widths (the remainder dropped).
     void DistributeColumns();
+    // A selection whose caret cell has content and lies below the first row.
+    BOOL CanSplitTable() const;
 
     CTable* m_pCurTable = nullptr;
     INT m_nHit = 0;
