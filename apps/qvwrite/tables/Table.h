@@ -24,6 +24,18 @@ namespace qvo::ctx {
 class c_ctx;
 }
 
+// The view's scales for hit testing in device pixels: the zoom scale (1000 at 100 %) and the
+// device scales (pixels per 10 m: 378 at 96 dots per inch).
+struct TableHitScale {
+    INT zoom = 1000;
+    INT deviceX = 378;
+    INT deviceY = 378;
+    int Pixels(int length, BOOL horizontal) const;
+};
+
+// Hit codes of table hit tests.
+enum TableHit : int { HitNothing = 0, HitInCell = 1, HitRightEdge = 2, HitBottomEdge = 3 };
+
 struct TableRow {
     enum Rule : INT { Auto = 0, Exact = 1, AtLeast = 2 };
 
@@ -38,6 +50,9 @@ struct TableRow {
     // The row takes the request unless a cell ending in it needs more (by its rule).
     void FitHeight(int request);
     int GetWidth() const;
+    // x from the row's left, y from its top (0.1 mm): the item under the point and whether the
+    // point is inside it or within 2 pixels of its right or bottom edge; HitNothing past the row.
+    int HitTest(CTableItem*& item, int x, int y, const TableHitScale& scale) const;
     // The item standing for cell is replaced by references to newCells, in order; cell forgets
     // the row unless it is one of them. Nothing without such an item.
     void ReplaceWithRefs(CTableItemCell* cell, const std::vector<CTableItemCell*>& newCells);
@@ -126,6 +141,9 @@ public:
     int GetColumnAt(int x) const;
     int GetRowAt(int first, int last, int y) const;
     void GetCellsInRows(std::vector<CTableCellContent*>& out, int first, int last) const;
+    // y from the top of row first (last -1: to the end); a bottom edge inside a cell that goes
+    // on into the next row counts as inside.
+    int HitTest(CTableItem*& item, int first, int last, int x, int y, const TableHitScale& scale) const;
     void GetSelectedCells(std::vector<CTableItem*>& out) const { out = m_selection; }
     void GetSelectedCellBodies(std::vector<CTableCellContent*>& out) const;
     CTableCellContent* GetCurrentCellContent() const;
@@ -173,6 +191,8 @@ struct TableTracker {
     void DistributeColumns();
     // A selection whose caret cell has content and lies below the first row.
     BOOL CanSplitTable() const;
+    // The cell's rectangle with the rows above the first shown row taken off.
+    RECT GetShownCellRect(CTableItem* cell) const;
 
     CTable* m_pCurTable = nullptr;
     INT m_nHit = 0;

@@ -342,3 +342,49 @@ TEST_F(TableStructure, DeletingRowsAndColumns)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableStructure, HitTestInDevicePixels)
+{
+    // Two rows of 100 (0.1 mm); the first column's cell covers both. At 100 % and 96 dots per
+    // inch a cell 200 wide is 76 pixels and a row 100 high is 38.
+    TablePtr t = Build({{200, 200}, {0, 200}});
+    const TableHitScale at96;
+    struct Case {
+        const char* name;
+        int x, y, code, row, column;
+    };
+    const Case cases[] = {
+        {"inside", 100, 50, HitInCell, 0, 0},
+        {"2 pixels left of the right edge", 195, 50, HitRightEdge, 0, 0},
+        {"3 pixels left of the right edge", 192, 50, HitInCell, 0, 0},
+        {"the second cell's right edge", 399, 50, HitRightEdge, 0, 1},
+        {"a row edge inside a merged cell", 100, 99, HitInCell, 0, 0},
+        {"the row edge under a cell of one row", 300, 99, HitBottomEdge, 0, 1},
+        {"the table's last row edge", 300, 199, HitBottomEdge, 1, 1},
+        {"past the rows' end", 500, 50, HitNothing, -1, -1},
+        {"below the table", 100, 260, HitNothing, -1, -1},
+    };
+    for (const Case& c : cases) {
+        CTableItem* item = nullptr;
+        EXPECT_EQ(t->HitTest(item, 0, -1, c.x, c.y, at96), c.code) << c.name;
+        EXPECT_EQ(item, c.row < 0 ? nullptr : At(t.get(), c.row, c.column)) << c.name;
+    }
+    // At 200 % the edge zone is half as wide in document units.
+    const TableHitScale zoomed{500, 378, 378};
+    CTableItem* item = nullptr;
+    EXPECT_EQ(t->HitTest(item, 0, -1, 197, 50, zoomed), HitRightEdge);
+    EXPECT_EQ(t->HitTest(item, 0, -1, 195, 50, zoomed), HitInCell);
+
+    // A part that starts at the second row shows its cells moved up by the rows above (+1).
+    TableTracker tracker;
+    tracker.m_pCurTable = t.get();
+    tracker.m_nFirstRow = 1;
+    const RECT rc = tracker.GetShownCellRect(At(t.get(), 1, 1));
+    EXPECT_EQ(rc.top, -1);
+    EXPECT_EQ(rc.bottom, 99);
+    EXPECT_EQ(rc.left, 200);
+}
+
+} // namespace
