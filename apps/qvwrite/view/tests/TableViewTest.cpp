@@ -767,8 +767,22 @@ TEST_F(ViewTable, MergeAndSplitCellsAreOneUndoStepEach)
     table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
     EXPECT_EQ(Enabled(CmdMerge), TRUE);
     EXPECT_EQ(Enabled(CmdSplitCell), FALSE);
+    // The painted line between the two cells of the first row goes with the merge.
+    auto lineBetween = [&] {
+        auto* content = static_cast<CWTableCellContent*>(Cell(0, 0)->GetContent());
+        const POINT o = view->GetCellOrigin(CellBody(0, 0));
+        int x = o.x - content->GetInsets().left + 400, y = o.y;
+        view->DocToDevice(x, y);
+        const std::string png = m_config.file("merge.png");
+        view->Invalidate();
+        TestPumpMessages();
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        return Darkest(png, RECT{x - 2, y + 2, x + 3, y + view->ToDevice(60, FALSE)});
+    };
+    EXPECT_LT(lineBetween(), 100);
     const int steps = doc->undoStack->GetUndoCount();
     Command(CmdMerge);
+    EXPECT_GT(lineBetween(), 200);
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
     ASSERT_EQ(table->GetRow(0)->m_items.size(), 1u);
     EXPECT_EQ(table->GetRow(0)->GetWidth(), 800);
