@@ -96,6 +96,36 @@ public:
     // Appends the item unless its cell is selected; a second select without keep drops it
     // again while at least two items are selected.
     void SelectCell(CTableItem* item, BOOL keep);
+    // Every existing item of rows [firstRow, endRow) and columns [firstColumn, endColumn).
+    void SelectRange(int firstColumn, int firstRow, int endColumn, int endRow);
+    // Every real cell, the caret cell (the last selected item's) last.
+    void SelectAll();
+    // Every item of the row (the index limited to the last row), by its real cell.
+    void SelectRow(int index);
+    // The row at y of rows [first, last]; clear empties the selection first.
+    void SelectRowAt(int first, int last, int y, BOOL clear);
+    // Every real cell overlapping the extent of the first row's item at index.
+    void SelectColumn(int index);
+    // The column at x of the first row (beyond it: the rest up to the widest row).
+    void SelectColumnAt(int x, BOOL clear);
+    // The whole rows (columns) of the selected items, the caret cell last.
+    void SelectRows();
+    void SelectColumns();
+    // The cells meeting the rectangle (x from the table's left, y from the top of firstRow),
+    // the caret cell last; FALSE when that is the selection already.
+    BOOL SelectRect(int firstRow, int x1, int y1, int x2, int y2);
+    // The item after (before) the caret in reading order, alone; the next wraps to the first
+    // item, the previous stops at it (empty selection).
+    void SelectNextCell();
+    void SelectPreviousCell();
+    // As SelectNextCell; a wrap empties the selection.
+    void MoveToNextCell();
+    // As SelectNextCell; a wrap appends a row like the last and selects its first cell.
+    void TabToNextCell();
+    CTableItemCell* TabToNextCellAddRow();
+    // The nearest cell above (below) the caret cell at x from the caret cell's left.
+    void MoveUp(int x, const TableHitScale& scale = TableHitScale());
+    void MoveDown(int x, const TableHitScale& scale = TableHitScale());
     // Whether the selection (two items at least) forms one rectangle; keep leaves the block
     // fields filled.
     BOOL CheckRowStructure(BOOL keep);
@@ -191,6 +221,8 @@ struct TableTracker {
     void DistributeColumns();
     // A selection whose caret cell has content and lies below the first row.
     BOOL CanSplitTable() const;
+    // The selection becomes the content's cell alone (empty without content).
+    void SelectContentCell(CTableCellContent* content);
     // The cell's rectangle with the rows above the first shown row taken off.
     RECT GetShownCellRect(CTableItem* cell) const;
 

@@ -388,3 +388,98 @@ TEST_F(TableStructure, HitTestInDevicePixels)
 }
 
 } // namespace
+
+namespace {
+
+// Names of the selected cells in order.
+std::string Selected(const CTable& t)
+{
+    std::string s;
+    for (CTableItem* item : t.m_selection)
+        s += Text(item->GetCell());
+    return s;
+}
+
+TEST_F(TableStructure, SelectingRowsColumnsRectanglesAndAll)
+{
+    // a covers rows 1 and 2; h is as wide as the first row's two last cells.
+    auto make = [] { return Build({{100, 100, 100}, {0, 100, 100}, {100, 200}}); };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> start;
+        void (*action)(CTable&);
+        const char* selected;
+    };
+    const Case cases[] = {
+        {"all, the caret last", {{1, 1}}, [](CTable& t) { t.SelectAll(); }, "abcefgd"},
+        {"a range", {}, [](CTable& t) { t.SelectRange(1, 0, 3, 2); }, "bcde"},
+        {"a row by its real cells", {}, [](CTable& t) { t.SelectRow(1); }, "ade"},
+        {"a row index past the end", {}, [](CTable& t) { t.SelectRow(9); }, "fg"},
+        {"the row at a height", {{0, 0}}, [](CTable& t) { t.SelectRowAt(0, -1, 150, TRUE); }, "ade"},
+        {"column 2 takes the wide cell", {}, [](CTable& t) { t.SelectColumn(1); }, "bdg"},
+        {"the column at an edge", {}, [](CTable& t) { t.SelectColumnAt(200, TRUE); }, "bdg"},
+        {"the column past the first row", {}, [](CTable& t) { t.SelectColumnAt(350, TRUE); }, ""},
+        {"whole rows of a merged cell", {{1, 2}, {0, 0}}, [](CTable& t) { t.SelectRows(); }, "debca"},
+        {"whole columns", {{2, 0}, {0, 2}}, [](CTable& t) { t.SelectColumns(); }, "afegc"},
+    };
+    for (const Case& c : cases) {
+        TablePtr t = make();
+        for (auto [r, col] : c.start)
+            t->SelectCell(At(t.get(), r, col), TRUE);
+        c.action(*t);
+        EXPECT_EQ(Selected(*t), c.selected) << c.name;
+    }
+
+    // A rectangle by dragging: the second time the same rectangle changes nothing.
+    TablePtr t = make();
+    t->SelectCell(At(t.get(), 0, 1), FALSE);
+    EXPECT_TRUE(t->SelectRect(0, 150, 50, 250, 150));
+    EXPECT_EQ(Selected(*t), "cdeb");
+    EXPECT_FALSE(t->SelectRect(0, 150, 50, 250, 150));
+}
+
+TEST_F(TableStructure, MovingTheCaretCell)
+{
+    TablePtr t = Build({{100, 100}, {0, 100}, {100, 100}});
+    // Shift+Tab from the first cell leaves no selection.
+    t->SelectCell(At(t.get(), 0, 0), FALSE);
+    t->SelectPreviousCell();
+    EXPECT_TRUE(t->m_selection.empty());
+    // Next goes through references too, and wraps.
+    t->SelectCell(At(t.get(), 0, 1), FALSE);
+    t->SelectNextCell();
+    EXPECT_EQ(t->m_selection.front(), At(t.get(), 1, 0));
+    t->m_selection.assign(1, At(t.get(), 2, 1));
+    t->SelectNextCell();
+    EXPECT_EQ(t->m_selection.front(), At(t.get(), 0, 0));
+    t->m_selection.assign(1, At(t.get(), 2, 1));
+    t->MoveToNextCell();
+    EXPECT_TRUE(t->m_selection.empty());
+    // Tab in the last cell adds a row like the last and goes into its first cell.
+    t->m_selection.assign(1, At(t.get(), 2, 1));
+    t->TabToNextCell();
+    ASSERT_EQ(t->GetRowCount(), 4);
+    EXPECT_EQ(t->m_selection.front(), At(t.get(), 3, 0));
+    EXPECT_EQ(Dump(*t), "100:a 100:b | ^ 100:c | 100:d 100:e | 100: 100: / 100 100 100 10");
+    // From b, the next real cell is c, passing a's reference.
+    t->m_selection.assign(1, At(t.get(), 0, 1));
+    EXPECT_EQ(t->TabToNextCellAddRow(), At(t.get(), 1, 1));
+    // Down from a skips the rows a covers; up from d finds a.
+    t->m_selection.assign(1, At(t.get(), 0, 0));
+    t->MoveDown(50);
+    EXPECT_EQ(Selected(*t), "d");
+    t->MoveUp(50);
+    EXPECT_EQ(Selected(*t), "a");
+    t->MoveUp(50);
+    EXPECT_TRUE(t->m_selection.empty());
+    EXPECT_TRUE(t->CheckGrid());
+
+    TableTracker tracker;
+    tracker.m_pCurTable = t.get();
+    tracker.SelectContentCell(At(t.get(), 2, 1)->GetCell()->GetContent());
+    EXPECT_EQ(Selected(*t), "e");
+    tracker.SelectContentCell(nullptr);
+    EXPECT_TRUE(t->m_selection.empty());
+}
+
+} // namespace
