@@ -96,6 +96,13 @@ public:
     // Appends the item unless its cell is selected; a second select without keep drops it
     // again while at least two items are selected.
     void SelectCell(CTableItem* item, BOOL keep);
+    // The selection block as a new table (one reference) with copies of its cells and texts,
+    // anchored in anchor; null unless the selection is a block.
+    CTable* CopySelection(CTextBody* anchor);
+    // A whole-rows source goes in as rows before the topmost selected row; any other goes cell
+    // by cell over the target item and the cells after and below it (rows added as needed).
+    // FALSE when the target item is not in the target.
+    static BOOL PasteTable(CTableItem* targetItem, CTable* target, CTable* source);
     // Every existing item of rows [firstRow, endRow) and columns [firstColumn, endColumn).
     void SelectRange(int firstColumn, int firstRow, int endColumn, int endRow);
     // Every real cell, the caret cell (the last selected item's) last.

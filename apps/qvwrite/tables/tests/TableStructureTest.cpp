@@ -483,3 +483,48 @@ TEST_F(TableStructure, MovingTheCaretCell)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TableStructure, CopyingABlockAndPastingIt)
+{
+    // b covers both rows; the block b, c, e leaves the first column out.
+    TablePtr t = Build({{100, 100, 100}, {100, 0, 100}});
+    for (auto [r, c] : {std::pair{0, 1}, {0, 2}, {1, 2}})
+        t->SelectCell(At(t.get(), r, c), TRUE);
+    TablePtr block(t->CopySelection(nullptr));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(Dump(*block), "100:b 100:c | ^ 100:e / 10 10");
+    EXPECT_EQ(block->GetRow(1)->m_items[0]->GetCell(), At(block.get(), 0, 0));
+    EXPECT_EQ(block->m_bWholeRows, 0);
+    EXPECT_EQ(t->m_pBlockFirstRow, nullptr);
+    // No block, no copy.
+    t->m_selection.assign(1, At(t.get(), 0, 0));
+    EXPECT_EQ(t->CopySelection(nullptr), nullptr);
+
+    // Over cells from the target on, rows added at the end as needed; over the reference the
+    // merged cell keeps its text.
+    TablePtr target = Build({{100, 100, 100}, {100, 100, 100}});
+    ASSERT_TRUE(CTable::PasteTable(At(target.get(), 1, 1), target.get(), block.get()));
+    EXPECT_EQ(Dump(*target), "100:a 100:b 100:c | 100:d 100:b 100:c | 100: 100: 100:e / 10 10 10");
+    TablePtr merged = Build({{100, 100}, {0, 100}});
+    ASSERT_TRUE(CTable::PasteTable(At(merged.get(), 1, 0), merged.get(), block.get()));
+    EXPECT_EQ(Text(At(merged.get(), 0, 0)->GetCell()), "a b");
+    EXPECT_EQ(Text(At(merged.get(), 1, 1)->GetCell()), "c");
+
+    // Whole rows go in before the topmost selected row.
+    TablePtr rows = Build({{100, 100}});
+    rows->SelectCell(At(rows.get(), 0, 0), TRUE);
+    rows->SelectCell(At(rows.get(), 0, 1), TRUE);
+    TablePtr whole(rows->CopySelection(nullptr));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->m_bWholeRows, 1);
+    TablePtr into = Build({{100, 100}, {100, 100}});
+    into->SelectCell(At(into.get(), 1, 1), FALSE);
+    ASSERT_TRUE(CTable::PasteTable(At(into.get(), 1, 1), into.get(), whole.get()));
+    EXPECT_EQ(Dump(*into), "100:a 100:b | 100:a 100:b | 100:c 100:d / 10 10 10");
+    // A target item outside the target pastes nothing.
+    EXPECT_FALSE(CTable::PasteTable(At(rows.get(), 0, 0), target.get(), block.get()));
+}
+
+} // namespace
