@@ -117,9 +117,11 @@ BOOL GCell::Split(int width, BOOL breakInWord)
 void GCell::Unsplit()
 {
     auto* head = static_cast<GCell*>(GetHead());
-    if (!head || !m_pBody)
+    // Unsplitting from a tail deletes this object: only locals are used once tails go.
+    CTextBody* body = m_pBody;
+    if (!head || !body)
         return;
-    NoRecording quiet(m_pBody);
+    NoRecording quiet(body);
     std::vector<GCellTail*> tails;
     for (GCellTail* t = head->m_pNextTail; t && tails.size() < 1000000; t = t->m_pNextTail)
         tails.push_back(t);
@@ -131,25 +133,25 @@ void GCell::Unsplit()
         t->m_pNextTail = nullptr;
         t->DetachFromHead();
     }
-    CWDocument* doc = m_pBody->document;
+    CWDocument* doc = body->document;
     if (doc)
         ++doc->loadDepth;
     // Deleting puts the caret at the deleted place: the caret and selection come back one
     // place further left for each tail before them.
-    INT caret = m_pBody->caretPos, selStart = m_pBody->selStart, selEnd = m_pBody->selEnd;
+    INT caret = body->caretPos, selStart = body->selStart, selEnd = body->selEnd;
     // Last first, so that the earlier tails keep their positions.
     for (auto it = tails.rbegin(); it != tails.rend(); ++it) {
         const int pos = (*it)->m_nPos;
-        if (m_pBody->GetFieldAt(pos) != *it)
+        if (body->GetFieldAt(pos) != *it)
             continue;
-        m_pBody->DeleteRange(pos, pos + 1, FALSE);
+        body->DeleteRange(pos, pos + 1, FALSE);
         for (INT* p : {&caret, &selStart, &selEnd})
             if (*p > pos)
                 --*p;
     }
-    m_pBody->caretPos = caret;
-    m_pBody->selStart = selStart;
-    m_pBody->selEnd = selEnd;
+    body->caretPos = caret;
+    body->selStart = selStart;
+    body->selEnd = selEnd;
     if (doc)
         --doc->loadDepth;
     head->m_nTo = -1;
