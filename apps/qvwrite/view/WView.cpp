@@ -189,6 +189,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI_RANGE(38856, 38859, &CWView::OnUpdateTableRowColumn)
     ON_UPDATE_COMMAND_UI(38847, &CWView::OnUpdateTableRowColumn)
     ON_UPDATE_COMMAND_UI(38989, &CWView::OnUpdateTableRowColumn)
+    ON_NOTIFY(100, 38970, &CWView::OnCellHeightType) // the command bars' execute notification
+    ON_UPDATE_COMMAND_UI(38970, &CWView::OnUpdateCellHeightType)
     ON_COMMAND(38617, &CWView::OnViewHeader)
     ON_COMMAND(38560, &CWView::OnViewHeader)
     ON_COMMAND(38752, &CWView::OnViewHeader)

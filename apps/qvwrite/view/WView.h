@@ -316,6 +316,10 @@ public:
     afx_msg void OnTableInsertCustom();
     afx_msg void OnTableDistribute(UINT nID);
     afx_msg void OnUpdateTableRowColumn(CCmdUI* pCmdUI);
+    // The cell-height rule box (38970): its choice (0 automatic, 1 exact, 2 at least) goes to
+    // every selected cell, without an undo step; the update shows the caret cell's rule.
+    afx_msg void OnCellHeightType(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateCellHeightType(CCmdUI* pCmdUI);
     // The rows from the caret cell's down become a table object at position (-1: right after
     // the table); FALSE when nothing split.
     BOOL SplitTableAt(int position);

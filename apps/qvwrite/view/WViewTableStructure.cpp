@@ -15,6 +15,9 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/TableSplitJoinOps.h"
 
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+
 #include <algorithm>
 
 namespace {
@@ -338,4 +341,46 @@ BOOL CWView::SelectTableCellAt(CTextBody* outer, int position, int row, int colu
     table->m_selection.clear();
     SetActiveTextBody(cellBody, TRUE);
     return TRUE;
+}
+
+void CWView::OnUpdateCellHeightType(CCmdUI* pCmdUI)
+{
+    auto* combo = DYNAMIC_DOWNCAST(CXTPControlComboBox, CXTPControl::FromUI(pCmdUI));
+    const CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    if (!combo || combo->HasFocus() || !table || table->m_selection.empty())
+        return;
+    combo->SetCurSel(table->m_selection.back()->GetCell()->GetHeightRule());
+    pCmdUI->Enable(TRUE);
+}
+
+void CWView::OnCellHeightType(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 0;
+    auto* combo = pNotify ? DYNAMIC_DOWNCAST(CXTPControlComboBox, reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl) : nullptr;
+    GFieldTable* part = nullptr;
+    CTextBody* outer = combo && GetCurrentCell() ? FindCellOfBody(GetCaretBody(), nullptr, &part) : nullptr;
+    CTable* table = part ? part->m_pTable : nullptr;
+    if (!outer || !table || table->m_selection.empty())
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const std::vector<CTableItem*> selection = table->m_selection;
+    SetActiveTextBody(outer, TRUE);
+    table->m_selection = selection;
+    const int rule = combo->GetCurSel();
+    if (rule >= TableRow::Auto && rule <= TableRow::AtLeast)
+        for (CTableItem* item : selection)
+            item->GetCell()->SetHeightRule(rule);
+    if (GFieldTable* head = HeadOf(*outer, table)) {
+        NoUndo quiet(m_pDoc);
+        head->ReformatCells();
+        outer->ReformatRange(head->m_nPos, head->m_nPos + 1, TRUE, FALSE, TRUE);
+    }
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (CTextBody* back = BodyOfItem(selection.back()))
+        SetActiveTextBody(back, FALSE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
 }

@@ -28,6 +28,9 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <cstdio>
 #include <cstring>
@@ -907,4 +910,37 @@ TEST_F(ViewTable, InsertRowsColumnsAndDistributeAsOneStepEach)
     EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::AtLeast);
     Command(CmdUndo);
     EXPECT_EQ(table->GetRow(1)->m_nHeight, low);
+}
+
+TEST_F(ViewTable, CellHeightRuleBoxShowsAndSetsTheRule)
+{
+    AddTable(2);
+    CXTPControlComboBox combo;
+    for (const char16_t* rule : {u"Auto", u"Exact", u"At least"})
+        combo.AddString(rule);
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 38970;
+    ui.m_pControl = &combo;
+    // Outside a cell the box is left as it is.
+    combo.SetCurSel(-1);
+    view->OnCmdMsg(38970, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    ClickCell(1, 0);
+    table->SelectCell(table->GetRow(1)->m_items[1], TRUE);
+    view->OnCmdMsg(38970, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), table->GetRow(1)->m_nRule);
+    // Choosing "Exact" gives the selected cells' row the rule, without an undo step.
+    const int steps = doc->undoStack->GetUndoCount();
+    combo.SetCurSel(1);
+    NMXTPCONTROL nm{};
+    nm.hdr.hwndFrom = view->m_hWnd;
+    nm.hdr.idFrom = 38970;
+    nm.hdr.code = CBN_XTP_EXECUTE;
+    nm.pControl = &combo;
+    view->SendMessage(WM_NOTIFY, 38970, reinterpret_cast<LPARAM>(&nm));
+    TestPumpMessages();
+    EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::Exact);
+    EXPECT_NE(table->GetRow(0)->m_nRule, TableRow::Exact);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
 }
