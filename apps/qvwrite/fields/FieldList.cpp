@@ -1,9 +1,12 @@
 #include "apps/qvwrite/fields/FieldList.h"
 
+#include "apps/qvwrite/fields/FieldCell.h"
+
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/DocTitle.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/ListLabel.h"
@@ -90,6 +93,9 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::IndexEntry: return std::make_unique<GFieldIndexEntry>(0, body);
     case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
     case GField::Anchor: return std::make_unique<GFieldAnchor>(0, GFieldAnchor::Pending, nullptr, body);
+    case GField::Ole: return std::make_unique<GOle>(0, nullptr, body);
+    case GField::Cell: return std::make_unique<GCell>(0, nullptr, body);
+    case GField::CellTail: return std::make_unique<GCellTail>(0, nullptr, body);
     case GField::List: {
         auto label = std::make_unique<GList>();
         label->m_pBody = body;

@@ -344,3 +344,21 @@ void GFieldTable::ContinueFrom(GFieldTable* previous)
     m_pTable->AddRef();
     previous->m_pNextPart = this;
 }
+
+void GFieldTable::Invalidate()
+{
+    if (!m_pTable)
+        return;
+    const int last = GetLastShownRow();
+    for (int r = std::max<int>(m_nFirstRow, 0); r <= last && r < m_pTable->GetRowCount(); ++r)
+        for (CTableItem* item : m_pTable->GetRow(r)->m_items) {
+            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
+            CTextBody* body = content ? content->GetBody() : nullptr;
+            if (body && body->lines.GetCount() > 0)
+                body->AddRedrawLines(body->lines.GetCount() - 1, 0);
+        }
+    if (m_pBody && m_pBody->lines.GetCount() > 0) {
+        const int line = m_pBody->FindLineAt(m_nPos);
+        m_pBody->AddRedrawLines(line + 1, line);
+    }
+}

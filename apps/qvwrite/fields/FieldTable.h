@@ -44,6 +44,8 @@ public:
     BOOL FitRows(int height);
     // Shows every row again and deletes the placeholders of the following parts.
     void RemoveNextParts();
+    // Marks the whole text of every cell of the shown rows, then the table's line, for redraw.
+    void Invalidate();
     // The height of the rows shown, and of the first of them (0 without rows).
     int GetShownHeight() const;
     int GetFirstRowHeight() const;

@@ -16,6 +16,8 @@
 
 CTableCellContent::~CTableCellContent() = default;
 
+void CTableCellContent::AppendContent(CTableCellContent*) {}
+
 CWTableCellContent::CWTableCellContent(CTextBody* anchor, CTableItemCell* cell, int width, int height)
     : m_pCell(cell)
 {
@@ -170,4 +172,34 @@ BOOL CWTableCellContent::IsCaretInFirstLine() { return m_pBody->FindLineAt(m_pBo
 BOOL CWTableCellContent::IsCaretInLastLine()
 {
     return m_pBody->lines.GetCount() == m_pBody->FindLineAt(m_pBody->caretPos) + 2;
+}
+
+void CWTableCellContent::AppendContent(CTableCellContent* other)
+{
+    CTextBody* from = other ? other->GetBody() : nullptr;
+    if (!from || from == m_pBody)
+        return;
+    const int length = from->GetTextLength() - 3;
+    if (length <= 0)
+        return;
+    int at = m_pBody->GetTextLength() - 3;
+    if (at > 0) {
+        m_pBody->InsertText(at, u"\r", nullptr, FALSE);
+        ++at;
+    }
+    // Cells of one table share the document, so style references carry over as they stand.
+    m_pBody->InsertText(at, from->GetTextRange(0, length), nullptr, FALSE);
+    for (int i = 0; i + 1 < from->charRuns.GetCount(); ++i) {
+        const CharRun& r = from->charRuns[i];
+        const int end = std::min(from->charRuns[i + 1].start, length);
+        if (r.start < end)
+            m_pBody->PointRunsAt(at + r.start, at + end, r.style, r.named);
+    }
+    for (int p = 0; p + 1 < from->paragraphs.GetCount(); ++p) {
+        const ParaRecord& para = from->paragraphs[p];
+        const int start = from->ParagraphStart(p);
+        if (start < length)
+            m_pBody->ApplyNamedParaStyle(at + start, at + start, para.style, para.named);
+    }
+    m_pBody->MarkAllForLayout();
 }

@@ -38,6 +38,9 @@ public:
     virtual BOOL IsCaretInLastLine() = 0;
     virtual CTableItemCell* GetCell() = 0;
     virtual CTextBody* GetBody() = 0;
+    // other's text follows this one's (a paragraph between two non-empty texts); other keeps
+    // its own.
+    virtual void AppendContent(CTableCellContent* other);
 
 protected:
     CTableCellContent() = default;
@@ -72,6 +75,7 @@ public:
     BOOL IsCaretInLastLine() override;
     CTableItemCell* GetCell() override { return m_pCell; }
     CTextBody* GetBody() override { return m_pBody; }
+    void AppendContent(CTableCellContent* other) override;
     CFrame* GetFrame() const { return m_pFrame; }
 
     // Insets between the cell's edge and the frame: left, top, right, bottom.

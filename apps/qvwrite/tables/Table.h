@@ -24,6 +24,18 @@ namespace qvo::ctx {
 class c_ctx;
 }
 
+// The view's scales for hit testing in device pixels: the zoom scale (1000 at 100 %) and the
+// device scales (pixels per 10 m: 378 at 96 dots per inch).
+struct TableHitScale {
+    INT zoom = 1000;
+    INT deviceX = 378;
+    INT deviceY = 378;
+    int Pixels(int length, BOOL horizontal) const;
+};
+
+// Hit codes of table hit tests.
+enum TableHit : int { HitNothing = 0, HitInCell = 1, HitRightEdge = 2, HitBottomEdge = 3 };
+
 struct TableRow {
     enum Rule : INT { Auto = 0, Exact = 1, AtLeast = 2 };
 
@@ -38,6 +50,12 @@ struct TableRow {
     // The row takes the request unless a cell ending in it needs more (by its rule).
     void FitHeight(int request);
     int GetWidth() const;
+    // x from the row's left, y from its top (0.1 mm): the item under the point and whether the
+    // point is inside it or within 2 pixels of its right or bottom edge; HitNothing past the row.
+    int HitTest(CTableItem*& item, int x, int y, const TableHitScale& scale) const;
+    // The item standing for cell is replaced by references to newCells, in order; cell forgets
+    // the row unless it is one of them. Nothing without such an item.
+    void ReplaceWithRefs(CTableItemCell* cell, const std::vector<CTableItemCell*>& newCells);
 
     std::vector<CTableItem*> m_items;
     CTable* m_pTable;
@@ -74,6 +92,79 @@ public:
     // Every row, last first, by its rule.
     void FitRowHeights();
 
+    // ---- structure: splitting, merging, inserting and deleting (the grid stays sound) ----
+    // Appends the item unless its cell is selected; a second select without keep drops it
+    // again while at least two items are selected.
+    void SelectCell(CTableItem* item, BOOL keep);
+    // The selection block as a new table (one reference) with copies of its cells and texts,
+    // anchored in anchor; null unless the selection is a block.
+    CTable* CopySelection(CTextBody* anchor);
+    // A whole-rows source goes in as rows before the topmost selected row; any other goes cell
+    // by cell over the target item and the cells after and below it (rows added as needed).
+    // FALSE when the target item is not in the target.
+    static BOOL PasteTable(CTableItem* targetItem, CTable* target, CTable* source);
+    // Every existing item of rows [firstRow, endRow) and columns [firstColumn, endColumn).
+    void SelectRange(int firstColumn, int firstRow, int endColumn, int endRow);
+    // Every real cell, the caret cell (the last selected item's) last.
+    void SelectAll();
+    // Every item of the row (the index limited to the last row), by its real cell.
+    void SelectRow(int index);
+    // The row at y of rows [first, last]; clear empties the selection first.
+    void SelectRowAt(int first, int last, int y, BOOL clear);
+    // Every real cell overlapping the extent of the first row's item at index.
+    void SelectColumn(int index);
+    // The column at x of the first row (beyond it: the rest up to the widest row).
+    void SelectColumnAt(int x, BOOL clear);
+    // The whole rows (columns) of the selected items, the caret cell last.
+    void SelectRows();
+    void SelectColumns();
+    // The cells meeting the rectangle (x from the table's left, y from the top of firstRow),
+    // the caret cell last; FALSE when that is the selection already.
+    BOOL SelectRect(int firstRow, int x1, int y1, int x2, int y2);
+    // The item after (before) the caret in reading order, alone; the next wraps to the first
+    // item, the previous stops at it (empty selection).
+    void SelectNextCell();
+    void SelectPreviousCell();
+    // As SelectNextCell; a wrap empties the selection.
+    void MoveToNextCell();
+    // As SelectNextCell; a wrap appends a row like the last and selects its first cell.
+    void TabToNextCell();
+    CTableItemCell* TabToNextCellAddRow();
+    // The nearest cell above (below) the caret cell at x from the caret cell's left.
+    void MoveUp(int x, const TableHitScale& scale = TableHitScale());
+    void MoveDown(int x, const TableHitScale& scale = TableHitScale());
+    // Whether the selection (two items at least) forms one rectangle; keep leaves the block
+    // fields filled.
+    BOOL CheckRowStructure(BOOL keep);
+    // Divides the row into count rows of its height; returns the index of the last new row
+    // (the row's own for a count below 2).
+    int SplitRow(TableRow* row, int count);
+    // The empty copy of cell that replaces its reference in row; null (the cell forgets the
+    // row) when row holds none.
+    CTableItemCell* DetachCellAtRow(CTableItemCell* cell, TableRow* row);
+    void MoveSpanToCell(CTableItemCell* cell, TableRow* row, CTableItemCell* newCell);
+    // Afterwards every cell of the row begins there.
+    void BreakSpansAtRow(TableRow* row);
+    // The cell and count - 1 empty copies after it share width w; all go to out.
+    void SplitCellHorizontally(CTableItemCell* cell, int count, int w, TableRow* row,
+                               std::vector<CTableItemCell*>& out);
+    // Splits the first selected cell into columns x rows; nothing without a selection.
+    void UpdateRowCells(int columns, int rows, BOOL selectNew);
+    // Merges the selection block into its top-left cell; nothing unless it is a block.
+    void MergeCells();
+    // The rows from the caret cell's row down as a new table (one reference); null without a
+    // selection or at the first row.
+    CTable* SplitTable();
+    // Rows above or below the caret cell; nothing without a selection.
+    void InsertRows(int count, BOOL below, int height);
+    // Columns left or right of the caret item; nothing without a selection or when a row has
+    // no item boundary at the place.
+    void InsertColumns(int count, BOOL right);
+    BOOL CanDeleteColumns() const;
+    // Removed items go to the detached list; the caret moves to a remaining cell.
+    void DeleteRows();
+    void DeleteColumns();
+
     // ---- queries ----
     int GetRowCount() const { return int(m_rows.size()); }
     TableRow* GetRow(int i) const { return m_rows[size_t(i)]; }
@@ -87,6 +178,9 @@ public:
     int GetColumnAt(int x) const;
     int GetRowAt(int first, int last, int y) const;
     void GetCellsInRows(std::vector<CTableCellContent*>& out, int first, int last) const;
+    // y from the top of row first (last -1: to the end); a bottom edge inside a cell that goes
+    // on into the next row counts as inside.
+    int HitTest(CTableItem*& item, int first, int last, int x, int y, const TableHitScale& scale) const;
     void GetSelectedCells(std::vector<CTableItem*>& out) const { out = m_selection; }
     void GetSelectedCellBodies(std::vector<CTableCellContent*>& out) const;
     CTableCellContent* GetCurrentCellContent() const;
@@ -132,6 +226,12 @@ struct TableTracker {
     void DistributeRows();
     // Every row of two or more items: equal widths (the remainder dropped).
     void DistributeColumns();
+    // A selection whose caret cell has content and lies below the first row.
+    BOOL CanSplitTable() const;
+    // The selection becomes the content's cell alone (empty without content).
+    void SelectContentCell(CTableCellContent* content);
+    // The cell's rectangle with the rows above the first shown row taken off.
+    RECT GetShownCellRect(CTableItem* cell) const;
 
     CTable* m_pCurTable = nullptr;
     INT m_nHit = 0;

@@ -259,6 +259,14 @@ public:
     // Runs one text command of the caret body as one layout pass and one undo step.
     template <typename Edit>
     void RunTextCommand(Edit edit);
+    // The common frame of the table structure commands: the caret leaves the cell, the undo
+    // step is recorded, change runs on the table with recording off, the table is laid out and
+    // the caret returns into the last selected cell.
+    template <typename Change>
+    void ChangeTableStructure(UINT descriptionId, int kind, int count, int startRow, Change change);
+    int CaretCharacterHeight() const;
+    BOOL CanMergeCurrentCells() const;
+    GFieldTable* FindNextTable(CTextBody& outer, GFieldTable& part) const;
 
     // ---- tables: the current cell is the cell whose text holds the caret ----
     // Makes body the active body (its old selection collapses); a cell body makes its cell the
@@ -290,6 +298,35 @@ public:
     // Table to text (38694): the separator between cells; skipEmpty gives empty cells none.
     afx_msg void OnTableToText();
     void ConvertTableToText(const std::u16string& separator, BOOL skipEmpty);
+    // Structure commands, each one undo step: merge cells (38641, a rectangular block), split
+    // cell (38642, one cell, the dialog's columns x rows), split table (38643, below the first
+    // row; undo joins again), join with the next table (38644), insert rows above or below
+    // (38856, 38857), columns left or right (38858, 38859), several through a dialog (38989),
+    // distribute rows and columns (38853, 38854).
+    afx_msg void OnTableMergeCells();
+    afx_msg void OnUpdateTableMergeCells(CCmdUI* pCmdUI);
+    afx_msg void OnTableSplitCell();
+    afx_msg void OnUpdateTableSplitCell(CCmdUI* pCmdUI);
+    afx_msg void OnTableSplit();
+    afx_msg void OnUpdateTableSplit(CCmdUI* pCmdUI);
+    afx_msg void OnTableJoinNext();
+    afx_msg void OnUpdateTableJoinNext(CCmdUI* pCmdUI);
+    afx_msg void OnTableInsertRows(UINT nID);
+    afx_msg void OnTableInsertColumns(UINT nID);
+    afx_msg void OnTableInsertCustom();
+    afx_msg void OnTableDistribute(UINT nID);
+    afx_msg void OnUpdateTableRowColumn(CCmdUI* pCmdUI);
+    // The cell-height rule box (38970): its choice (0 automatic, 1 exact, 2 at least) goes to
+    // every selected cell, without an undo step; the update shows the caret cell's rule.
+    afx_msg void OnCellHeightType(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateCellHeightType(CCmdUI* pCmdUI);
+    // The rows from the caret cell's down become a table object at position (-1: right after
+    // the table); FALSE when nothing split.
+    BOOL SplitTableAt(int position);
+    // The next table object after the current table's last part joins it; FALSE without one.
+    BOOL JoinNextTable();
+    // Puts the caret into the cell at (row, column) of the table object at position of outer.
+    BOOL SelectTableCellAt(CTextBody* outer, int position, int row, int column);
     // Shift+Tab promotes (38553, 38600), Tab demotes (38542, 38594) the list labels of the
     // selection's paragraphs one level, as one undo step.
     afx_msg void OnFormatPromote();

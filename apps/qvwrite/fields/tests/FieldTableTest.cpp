@@ -195,6 +195,32 @@ TEST_F(TableObject, CellTextSetsAutomaticRowHeightsAndPlainText)
     EXPECT_EQ(size.cy, table->GetRow(0)->m_nHeight + table->GetRow(1)->m_nHeight + 1);
 }
 
+TEST_F(TableObject, InvalidateMarksEveryShownCellAndTheTableLine)
+{
+    body->InsertText(0, u"Before", nullptr, FALSE);
+    CTable* table = MakeTable(body, 2, {400, 400}, 10, [](int r, int c) { return U16(std::string(1, char('a' + 2 * r + c))); });
+    GFieldTable* field = GFieldTable::AppendTo(body, table);
+    table->Release();
+    body->ReformatAll();
+    std::vector<CTextBody*> cells;
+    for (TableRow* row : table->m_rows)
+        for (CTableItem* item : row->m_items)
+            cells.push_back(item->GetCell()->GetContent()->GetBody());
+    for (CTextBody* b : cells)
+        b->redraw = GRedraw{};
+    body->redraw = GRedraw{};
+    // A part showing the second row only marks that row's cells.
+    field->m_nFirstRow = 1;
+    field->Invalidate();
+    EXPECT_EQ(cells[0]->redraw.first, -1);
+    EXPECT_EQ(cells[2]->redraw.first, 0);
+    EXPECT_EQ(cells[3]->redraw.end, cells[3]->lines.GetCount() - 1);
+    const int line = body->FindLineAt(field->m_nPos);
+    EXPECT_LE(body->redraw.first, line);
+    EXPECT_GT(body->redraw.end, line);
+    field->m_nFirstRow = 0;
+}
+
 namespace {
 
 class TableFile : public qvwtest::WriteTest {

@@ -28,6 +28,9 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <cstdio>
 #include <cstring>
@@ -724,4 +727,220 @@ TEST_F(ViewModes, PageWorkspaceAndColumnLineColours)
     Command(38976);
     EXPECT_EQ(colours[8], 0xC0C0C0u);
     colours = saved;
+}
+
+namespace {
+
+constexpr UINT CmdRedo = 57644, CmdMerge = 38641, CmdSplitCell = 38642, CmdSplitTable = 38643, CmdJoin = 38644;
+constexpr UINT CmdRowsAbove = 38856, CmdRowsBelow = 38857, CmdColumnsRight = 38859, CmdInsertCustom = 38989;
+constexpr UINT CmdDistributeRows = 38853;
+
+std::vector<GFieldTable*> TableFields(CTextBody* body)
+{
+    std::vector<GFieldTable*> out;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            out.push_back(static_cast<GFieldTable*>(body->fields[i]));
+    return out;
+}
+
+// The plain text of every table object of the body, as a printout would show the cells.
+std::u16string TablesText(CTextBody* body)
+{
+    std::u16string all;
+    for (GFieldTable* f : TableFields(body)) {
+        if (!all.empty())
+            all += u" / ";
+        all += f->GetText(0);
+    }
+    return all;
+}
+
+} // namespace
+
+TEST_F(ViewTable, MergeAndSplitCellsAreOneUndoStepEach)
+{
+    AddTable(2);
+    for (UINT id : {CmdMerge, CmdSplitCell, CmdRowsBelow, CmdColumnsRight, CmdDistributeRows, CmdInsertCustom})
+        EXPECT_EQ(Enabled(id), FALSE) << id;
+    ClickCell(0, 0);
+    // One cell is no block to merge, but a cell to split.
+    EXPECT_EQ(Enabled(CmdMerge), FALSE);
+    EXPECT_EQ(Enabled(CmdSplitCell), TRUE);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    EXPECT_EQ(Enabled(CmdMerge), TRUE);
+    EXPECT_EQ(Enabled(CmdSplitCell), FALSE);
+    // The painted line between the two cells of the first row goes with the merge.
+    auto lineBetween = [&] {
+        auto* content = static_cast<CWTableCellContent*>(Cell(0, 0)->GetContent());
+        const POINT o = view->GetCellOrigin(CellBody(0, 0));
+        int x = o.x - content->GetInsets().left + 400, y = o.y;
+        view->DocToDevice(x, y);
+        const std::string png = m_config.file("merge.png");
+        view->Invalidate();
+        TestPumpMessages();
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+        return Darkest(png, RECT{x - 2, y + 2, x + 3, y + view->ToDevice(60, FALSE)});
+    };
+    EXPECT_LT(lineBetween(), 100);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(CmdMerge);
+    EXPECT_GT(lineBetween(), 200);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    ASSERT_EQ(table->GetRow(0)->m_items.size(), 1u);
+    EXPECT_EQ(table->GetRow(0)->GetWidth(), 800);
+    EXPECT_TRUE(table->CheckGrid());
+    EXPECT_EQ(TextOf(CellBody(0, 0)), u"a\rb");
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    EXPECT_EQ(TablesText(body), u"a\rb\rc\td");
+    Command(CmdUndo);
+    ASSERT_EQ(table->GetRow(0)->m_items.size(), 2u);
+    EXPECT_TRUE(table->CheckGrid());
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+
+    // Split the first cell into 2 x 2: the text stays in the top-left cell.
+    ClickCell(1, 1);
+    // The dialog answers by its template's name.
+    HeadlessScriptSetForTesting({{u"Insert Table", IDOK, {{55294, u"2"}, {55291, u"2"}}}});
+    Command(CmdSplitCell);
+    ASSERT_EQ(table->GetRowCount(), 3);
+    EXPECT_TRUE(table->CheckGrid());
+    EXPECT_EQ(table->GetRow(1)->m_items.size(), 3u);
+    // The row below holds a reference to the first column's cell, which covers both rows.
+    EXPECT_EQ(table->GetRow(2)->m_items.size(), 3u);
+    EXPECT_EQ(table->GetRow(2)->m_items[0]->m_nKind, CTableItem::Reference);
+    EXPECT_EQ(table->GetRow(1)->m_items[1]->GetWidth(), 200);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td\t\r\t");
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+    EXPECT_TRUE(table->CheckGrid());
+    Command(CmdRedo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td\t\r\t");
+    // Cancel splits nothing.
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Insert Table", IDCANCEL, {}}});
+    const int before = doc->undoStack->GetUndoCount();
+    Command(CmdSplitCell);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), before);
+}
+
+TEST_F(ViewTable, SplitTableAndJoinAgainWithUndo)
+{
+    AddTable(3);
+    ClickCell(0, 1);
+    EXPECT_EQ(Enabled(CmdSplitTable), FALSE);
+    Command(CmdSplitTable);
+    EXPECT_EQ(TableFields(body).size(), 1u);
+    ClickCell(2, 0);
+    EXPECT_EQ(Enabled(CmdSplitTable), TRUE);
+    EXPECT_EQ(Enabled(CmdJoin), FALSE);
+    Command(CmdSplitTable);
+    auto fields = TableFields(body);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[1]->m_nPos, fields[0]->m_nPos + 1);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / e\tf");
+    // The caret stays in its cell, now the new table's.
+    EXPECT_EQ(view->GetTableTracker().m_pCurTable, fields[1]->m_pTable);
+    EXPECT_EQ(TextOf(view->GetCaretBody()), u"e");
+    Command(CmdUndo);
+    ASSERT_EQ(TableFields(body).size(), 1u);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td\re\tf");
+    EXPECT_TRUE(TableFields(body)[0]->m_pTable->CheckGrid());
+    Command(CmdRedo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+
+    // Join from the upper table; undo splits them again where they were.
+    CTable* upper = TableFields(body)[0]->m_pTable;
+    ASSERT_TRUE(view->SelectTableCellAt(body, TableFields(body)[0]->m_nPos, 0, 0));
+    EXPECT_EQ(Enabled(CmdJoin), TRUE);
+    Command(CmdJoin);
+    ASSERT_EQ(TableFields(body).size(), 1u);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td\re\tf");
+    EXPECT_TRUE(upper->CheckGrid());
+    // Nothing follows now.
+    EXPECT_EQ(Enabled(CmdJoin), FALSE);
+    Command(CmdUndo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / e\tf");
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td\re\tf");
+}
+
+TEST_F(ViewTable, InsertRowsColumnsAndDistributeAsOneStepEach)
+{
+    AddTable(2);
+    ClickCell(0, 1);
+    const int size = CellBody(0, 1)->GetFontStyleAt(0).m_nSize;
+    Command(CmdRowsBelow);
+    ASSERT_EQ(table->GetRowCount(), 3);
+    EXPECT_GE(table->GetRow(1)->m_nHeight, size * 3 / 2);
+    EXPECT_EQ(TablesText(body), u"a\tb\r\t\rc\td");
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+
+    ClickCell(1, 0);
+    Command(CmdColumnsRight);
+    ASSERT_EQ(table->GetRow(0)->m_items.size(), 3u);
+    EXPECT_TRUE(table->CheckGrid());
+    EXPECT_EQ(TablesText(body), u"a\t\tb\rc\t\td");
+    // The table keeps its width: three columns of 800 / 3.
+    EXPECT_LE(std::abs(table->GetRow(0)->GetWidth() - 800), 2);
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+    EXPECT_EQ(table->GetRow(0)->GetWidth(), 800);
+
+    // Two rows above through the dialog.
+    ClickCell(1, 0);
+    HeadlessScriptSetForTesting({{u"Insert", IDOK, {{55502, u"2"}}}});
+    Command(CmdInsertCustom);
+    EXPECT_EQ(TablesText(body), u"a\tb\r\t\r\t\rc\td");
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+
+    // Rows of different heights all take the tallest, at least.
+    ClickCell(1, 1);
+    table->GetRow(0)->m_nRule = TableRow::Exact;
+    table->GetRow(0)->m_nHeight = 300;
+    const int low = table->GetRow(1)->m_nHeight;
+    ASSERT_LT(low, 300);
+    Command(CmdDistributeRows);
+    EXPECT_GE(table->GetRow(1)->m_nHeight, 300);
+    EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::AtLeast);
+    Command(CmdUndo);
+    EXPECT_EQ(table->GetRow(1)->m_nHeight, low);
+}
+
+TEST_F(ViewTable, CellHeightRuleBoxShowsAndSetsTheRule)
+{
+    AddTable(2);
+    CXTPControlComboBox combo;
+    for (const char16_t* rule : {u"Auto", u"Exact", u"At least"})
+        combo.AddString(rule);
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 38970;
+    ui.m_pControl = &combo;
+    // Outside a cell the box is left as it is.
+    combo.SetCurSel(-1);
+    view->OnCmdMsg(38970, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), -1);
+    ClickCell(1, 0);
+    table->SelectCell(table->GetRow(1)->m_items[1], TRUE);
+    view->OnCmdMsg(38970, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(combo.GetCurSel(), table->GetRow(1)->m_nRule);
+    // Choosing "Exact" gives the selected cells' row the rule, without an undo step.
+    const int steps = doc->undoStack->GetUndoCount();
+    combo.SetCurSel(1);
+    NMXTPCONTROL nm{};
+    nm.hdr.hwndFrom = view->m_hWnd;
+    nm.hdr.idFrom = 38970;
+    nm.hdr.code = CBN_XTP_EXECUTE;
+    nm.pControl = &combo;
+    view->SendMessage(WM_NOTIFY, 38970, reinterpret_cast<LPARAM>(&nm));
+    TestPumpMessages();
+    EXPECT_EQ(table->GetRow(1)->m_nRule, TableRow::Exact);
+    EXPECT_NE(table->GetRow(0)->m_nRule, TableRow::Exact);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
 }

@@ -1,0 +1,71 @@
+// GCell: a value of a form field or cell item shown as text in the line; a value longer than its
+// line goes on in GCellTail objects on the following lines, each showing a further part.
+#pragma once
+
+#include "apps/qvwrite/fields/Ole.h"
+
+#include <string>
+
+class GCellTail;
+
+class GCell : public GOle {
+public:
+    // Shows the whole value; no tails.
+    GCell(int pos, CQVOleRectItem* item, CTextBody* body);
+    // A copy with an item of its own and the whole value (no tails).
+    GCell(const GCell& source, CTextBody* body);
+    ~GCell() override;
+
+    // Every tail of the chain forgets its head, then the field is deleted.
+    void Release() override;
+    // The part of the value from m_nFrom to m_nTo (the end for -1).
+    const char16_t* GetText(int page) override;
+    SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
+    // The shown part in the format at the position, cut at the column's width.
+    void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    BOOL CanSplit() override { return TRUE; }
+    // Breaks the shown part to fit width: a new tail after the chain's last object shows the
+    // rest. FALSE (nothing changes) when nothing fits or everything does.
+    BOOL Split(int width, BOOL breakInWord) override;
+    // Removes every tail of the chain; the head shows the whole value again.
+    void Unsplit() override;
+    // The item's value; two spaces for an empty value or without item.
+    CString GetString() override;
+    GField* Clone() override;
+    GField* Duplicate() const override;
+
+    virtual BOOL IsHyperlink();
+    virtual CString GetHyperlink();
+    virtual CString GetDisplayValue();
+
+    CString m_strShown;
+    INT m_nFrom = 0;
+    INT m_nTo = -1;
+    GCellTail* m_pNextTail = nullptr; // not owned
+
+protected:
+    std::u16string m_text;
+};
+
+class GCellTail : public GCell {
+public:
+    GCellTail(int pos, GCell* head, CTextBody* body);
+    // Unlinks from the chain: the object before it takes its next tail and its end.
+    ~GCellTail() override;
+
+    // Kind 16, no item, then length 8, m_nFrom and m_nTo; a longer record's surplus is
+    // skipped. Links itself behind the cell or tail read just before it in the body's list.
+    void Load(CArchive& ar) override;
+    void Store(CArchive& ar) override;
+    BOOL CanSplit() override;
+    BOOL IsTail() override { return TRUE; }
+    GField* GetHead() override;
+    CString GetString() override;
+    BOOL IsHyperlink() override;
+    CString GetHyperlink() override;
+    GField* Clone() override { return nullptr; }
+    GField* Duplicate() const override;
+    void DetachFromHead() { m_pHead = nullptr; }
+
+    GCell* m_pHead = nullptr; // not owned
+};
