@@ -3,8 +3,14 @@
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
+
+#include "support/qvhtmlparse/QVHTMLHelper.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +65,33 @@ protected:
         return at == std::u16string::npos ? -1 : doc->GetMainBody()->GetFontStyleAt(int(at)).GetEffect(bit);
     }
 
+    // The tables of the main text, in order.
+    static std::vector<CTable*> Tables(CWDocument* doc)
+    {
+        std::vector<CTable*> out;
+        CTextBody* b = doc->GetMainBody();
+        for (int i = 0; i < b->fields.GetCount(); ++i)
+            if (b->fields[i]->m_nKind == GField::Table)
+                out.push_back(static_cast<GFieldTable*>(b->fields[i])->m_pTable);
+        return out;
+    }
+
+    // A row's items as widths, placeholders negative.
+    static std::vector<int> Row(CTable* table, int r)
+    {
+        std::vector<int> out;
+        for (CTableItem* item : table->GetRow(r)->m_items)
+            out.push_back(item->m_nKind == CTableItem::RealCell ? item->GetWidth() : -item->GetWidth());
+        return out;
+    }
+
+    static std::u16string CellText(CTable* table, int r, int i)
+    {
+        CTableItem* item = table->GetRow(r)->m_items[size_t(i)];
+        CTextBody* body = item->GetCell()->GetContent()->GetBody();
+        return body->GetTextRange(0, body->GetTextLength() - 3);
+    }
+
     std::filesystem::path dir;
 };
 
@@ -78,6 +111,80 @@ TEST_F(HtmlImportTest, TagTableLookup)
     EXPECT_EQ(importer.TagCode(u"p"), -1);
     EXPECT_EQ(importer.TagCode(u"SPAN"), -1);
     EXPECT_EQ(importer.TagCode(u"<justtext>"), 94);
+}
+
+TEST_F(HtmlImportTest, TableWidthsAndSpans)
+{
+    const int frame = [&] {
+        Doc doc = Open("<p>x</p>");
+        return doc->GetSection(0).Effective().PrintableWidth();
+    }();
+    ASSERT_GT(frame, 0);
+    struct Case {
+        const char* page;
+        std::vector<std::vector<int>> rows;
+    } cases[] = {
+        {"<table><tr><td>a</td><td>b</td></tr></table>", {{frame / 2, frame / 2}}},
+        {"<table><tr><td width='50mm'>a</td><td>b</td></tr></table>", {{500, frame - 500}}},
+        {"<table width='50%'><tr><td>a</td><td>b</td></tr></table>", {{frame / 4, frame / 4}}},
+        // A spanning cell's width sets no column; the cell after it takes the next column.
+        {"<table width='90mm'><tr><td colspan=2 width='10mm'>a</td><td width='30mm'>b</td></tr>"
+         "<tr><td>c</td><td>d</td><td>e</td></tr></table>",
+         {{600, 300}, {300, 300, 300}}},
+        // Row spans: a placeholder before the first cell below, and at the end for the last column.
+        {"<table width='60mm'><tr><td rowspan=2>a</td><td>b</td><td rowspan=3>c</td></tr>"
+         "<tr><td>d</td></tr><tr><td>e</td><td>f</td></tr></table>",
+         {{200, 200, 200}, {-200, 200, -200}, {200, 200, -200}}},
+        // Spans past the grid stop at its edge.
+        {"<table width='60mm'><tr><td rowspan=99>a</td><td>b</td></tr><tr><td colspan=5>c</td></tr></table>",
+         {{300, 300}, {-300, 300}}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Open(c.page);
+        const auto tables = Tables(doc.get());
+        ASSERT_EQ(tables.size(), 1u) << c.page;
+        CTable* t = tables[0];
+        ASSERT_EQ(t->GetRowCount(), int(c.rows.size())) << c.page;
+        for (int r = 0; r < t->GetRowCount(); ++r)
+            EXPECT_EQ(Row(t, r), c.rows[size_t(r)]) << c.page << " row " << r;
+        std::vector<const char*> faults;
+        EXPECT_TRUE(t->CheckGrid(&faults)) << c.page << " " << (faults.empty() ? "" : faults[0]);
+    }
+}
+
+TEST_F(HtmlImportTest, TableTextAndNesting)
+{
+    Doc doc = Open("<p>before</p><table><tr height=40><td><p>one</p></td><th><b>two</b> x</th></tr>"
+                   "<tr><td height='30mm'>three</td><td></td></tr></table><p>after</p>");
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTable* t = tables[0];
+    // A cell that ends with a paragraph does not keep an empty one.
+    EXPECT_EQ(CellText(t, 0, 0), u"one");
+    EXPECT_EQ(CellText(t, 0, 1), u"two x");
+    EXPECT_EQ(CellText(t, 1, 0), u"three");
+    const size_t two = 0;
+    CTextBody* cell = t->GetRow(0)->m_items[1]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(cell->GetFontStyleAt(int(two)).GetEffect(GFontStyle::Bold), 1);
+    // Rows: 40 pixels, and a cell 30 mm high makes its row at least that.
+    EXPECT_GE(t->GetRow(0)->m_nHeight, CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(40));
+    EXPECT_EQ(t->GetRow(1)->m_nRule, int(TableRow::AtLeast));
+    EXPECT_GE(t->GetRow(1)->m_nHeight, 300);
+    // The table stands in a paragraph of its own between the texts.
+    EXPECT_EQ(Text(doc.get()), u"before\r\x01\rafter\r");
+
+    // A table holding a table: every cell of both, and of later tables, becomes a paragraph.
+    Doc flat = Open("<table><tr><td>a<table><tr><td>b</td></tr></table></td><td>c</td></tr></table>"
+                    "<table><tr><td>d</td></tr></table>");
+    EXPECT_TRUE(Tables(flat.get()).empty());
+    EXPECT_EQ(Text(flat.get()), u"a\rb\rc\rd\r");
+    // Rows and cells outside a table, and a row lower than one pixel, lose nothing else.
+    Doc loose = Open("<p>x</p><tr><td>y</td></tr><table><tr height=0><td>gone</td></tr><tr><td>z</td></tr></table>");
+    const auto kept = Tables(loose.get());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->GetRowCount(), 1);
+    EXPECT_EQ(CellText(kept[0], 0, 0), u"z");
+    EXPECT_EQ(Text(loose.get()).find(u"gone"), std::u16string::npos);
 }
 
 TEST_F(HtmlImportTest, TextParagraphsAndFormats)
