@@ -320,18 +320,29 @@ TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.2\" "
            "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
            "<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\">"
            "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
            "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
-           "</style:style></office:automatic-styles><office:body><office:text>"
+           "</style:style><style:style style:name=\"TW\" style:family=\"table\"><style:table-properties "
+           "style:width=\"12cm\" table:align=\"left\"/></style:style>"
+           "<style:style style:name=\"C1\" style:family=\"table-column\"><style:table-column-properties "
+           "style:column-width=\"9cm\"/></style:style><style:style style:name=\"C2\" style:family=\"table-column\">"
+           "<style:table-column-properties style:column-width=\"3cm\"/></style:style></office:automatic-styles><office:body><office:text>"
            "<text:h text:outline-level=\"1\">Heading</text:h>"
            "<text:p>Plain <text:span text:style-name=\"B\">strong</text:span> and "
            "<text:span text:style-name=\"I\">slanted</text:span> &amp; &lt;done&gt;</text:p>"
            "<text:list><text:list-item><text:p>one</text:p></text:list-item>"
            "<text:list-item><text:p>two</text:p></text:list-item></text:list>"
-           "</office:text></office:body></office:document>";
+           "<table:table table:name=\"T\" table:style-name=\"TW\"><table:table-column table:style-name=\"C1\"/>"
+           "<table:table-column table:style-name=\"C2\"/>"
+           "<table:table-row><table:table-cell table:number-columns-spanned=\"2\"><text:p>wide</text:p>"
+           "</table:table-cell><table:covered-table-cell/></table:table-row>"
+           "<table:table-row><table:table-cell><text:p>left</text:p></table:table-cell>"
+           "<table:table-cell><text:p>right</text:p></table:table-cell></table:table-row></table:table>"
+           "<text:p>end</text:p></office:text></office:body></office:document>";
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
                                 " --headless --norestore --convert-to html --outdir '" + dir.string() + "' '" +
@@ -351,6 +362,20 @@ TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
     ASSERT_NE(one, std::u16string::npos);
     ASSERT_GT(one, 0u);
     EXPECT_EQ(text[one - 1], u'\x01');
+    // The table: a spanning first row, then two cells whose widths keep the columns' ratio.
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTable* t = tables[0];
+    ASSERT_EQ(t->GetRowCount(), 2);
+    ASSERT_EQ(t->GetRow(0)->m_items.size(), 1u);
+    ASSERT_EQ(t->GetRow(1)->m_items.size(), 2u);
+    EXPECT_EQ(CellText(t, 0, 0), u"wide");
+    EXPECT_EQ(CellText(t, 1, 0), u"left");
+    EXPECT_EQ(CellText(t, 1, 1), u"right");
+    const int left = Row(t, 1)[0], right = Row(t, 1)[1];
+    EXPECT_NEAR(double(left) / double(right), 3.0, 0.2);
+    EXPECT_NEAR(Row(t, 0)[0], left + right, 2);
+    EXPECT_NE(text.find(u"end\r"), std::u16string::npos);
 }
 
 } // namespace
