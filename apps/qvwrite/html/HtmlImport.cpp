@@ -1,6 +1,8 @@
 #include "apps/qvwrite/html/HtmlImport.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
@@ -11,6 +13,9 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/image/Image.h"
+#include "libs/image/ImageFunctions.h"
+
 #include "support/qvhtmlparse/QVHTMLHelper.h"
 #include "support/qvhtmlparse/QVParser.h"
 
@@ -19,6 +24,7 @@
 #include "platform/win/Path.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
@@ -648,14 +654,72 @@ bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
     return true;
 }
 
-// Links keep their text; pictures are not imported.
+// Links keep their text: the word processor has no hyperlink field yet.
 bool CWHtmlImport::OnAnchor(CQVHTMLNode*)
 {
     return false;
 }
 
-bool CWHtmlImport::OnImage(CQVHTMLNode*)
+bool CWHtmlImport::OnImage(CQVHTMLNode* node)
 {
+    bool found = false;
+    const CString source = Prop(node, u"src", found);
+    if (!found || source.IsEmpty())
+        return false;
+    // Only a regular file of the local file system: no address of another scheme, no device.
+    const CString file = m_helper->get_local_file(m_helper->get_abs_url(m_path, source));
+    if (file.IsEmpty())
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(qvwin::ToLinuxPath(file.GetString()), ec))
+        return false;
+    Image* read = nullptr;
+    if (!ReadImage(file.GetString(), &read) || !read)
+        return false;
+    const std::unique_ptr<Image> picture(read);
+    if (picture->width() == 0 || picture->height() == 0)
+        return false;
+    const double pixelWidth = picture->width(), pixelHeight = picture->height();
+    // Percentages are of the frame the text ends in.
+    INT frameWidth = 0, frameHeight = 0;
+    if (m_body->firstFrame && m_body->firstFrame->width > 0) {
+        frameWidth = m_body->firstFrame->width;
+        frameHeight = m_body->firstFrame->height;
+    } else if (m_document->GetSectionCount() > 0) {
+        const PageFormat& page = m_document->GetSection(std::max(0, m_document->FindSectionAt(End()))).Effective();
+        frameWidth = page.PrintableWidth();
+        frameHeight = page.PrintableHeight();
+    }
+    const CString heightText = Prop(node, u"height", found);
+    const double height = found ? m_helper->get_number(heightText, frameHeight) : 0;
+    const CString widthText = Prop(node, u"width", found);
+    const double width = found ? m_helper->get_number(widthText, frameWidth) : 0;
+    double w = width, h = height;
+    if (width <= 0 && height > 0) {
+        w = pixelWidth / pixelHeight * height;
+    } else if (height <= 0 && width > 0) {
+        h = std::trunc(pixelHeight / pixelWidth * width);
+    } else if (width <= 0 && height <= 0) {
+        w = m_helper->dc_to_lc(picture->width());
+        h = m_helper->dc_to_lc(picture->height());
+    }
+    // Twips for the drawing item, within what its conversion holds.
+    constexpr double Limit = double(0x7FFFFFFF / 32);
+    const double twipsWidth = std::min(w * 1440.0 / 254.0, Limit), twipsHeight = std::min(h * 1440.0 / 254.0, Limit);
+    if (twipsWidth < 1 || twipsHeight < 1)
+        return false;
+    if (!m_drawingSite) {
+        m_drawingSite = std::make_unique<CQVWordImpExSite>();
+        m_drawingSite->SetWDocument(m_document);
+    }
+    FlushFormats();
+    m_drawingSite->SetCurrentBody(m_body);
+    CQVDrItem item;
+    item.SetType(CQVDrItem::PictureFrame);
+    item.SetBoundRect(0, 0, INT(twipsWidth + 0.5), INT(twipsHeight + 0.5));
+    item.SetWriteWrapMode(5);
+    item.SetPicFileName(file.GetString());
+    m_drawingSite->AddDrItem(&item);
     return false;
 }
 

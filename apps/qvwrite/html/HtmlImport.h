@@ -19,6 +19,7 @@ class CTextBody;
 class CTable;
 class CTableItemCell;
 class HtmlTableLayout;
+class CQVWordImpExSite;
 struct TableRow;
 
 class CWHtmlImport;
@@ -141,6 +142,8 @@ private:
     CTableItemCell* m_cell = nullptr;
     bool m_inTable = false;
     INT m_nestedTables = 0;
+    // Places pictures in the text; made with the first picture.
+    std::unique_ptr<CQVWordImpExSite> m_drawingSite;
     std::map<std::u16string, INT> tagCodes;
     GFontStyle m_char;
     GParaStyle m_para;

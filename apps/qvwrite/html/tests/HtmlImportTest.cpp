@@ -2,6 +2,9 @@
 #include "apps/qvwrite/html/HtmlSave.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -185,6 +189,111 @@ TEST_F(HtmlImportTest, TableTextAndNesting)
     EXPECT_EQ(kept[0]->GetRowCount(), 1);
     EXPECT_EQ(CellText(kept[0], 0, 0), u"z");
     EXPECT_EQ(Text(loose.get()).find(u"gone"), std::u16string::npos);
+}
+
+// A 24-bit BMP of the given size, all one colour.
+std::string Bitmap(int width, int height)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + stride * height;
+    std::string b(size_t(size), '\0');
+    auto put = [&](int at, int value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[size_t(at + i)] = char((value >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    for (int i = 54; i < size; ++i)
+        b[size_t(i)] = char(0x80);
+    return b;
+}
+
+class HtmlPictureImport : public HtmlImportTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        qvwtest::RevokeDrawingServers(s_cookies);
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        HtmlImportTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+    // The pictures of the document as width and height (tenths of a millimetre).
+    static std::vector<std::pair<int, int>> Pictures(CWDocument* doc)
+    {
+        std::vector<std::pair<int, int>> out;
+        CQVWordImpExSite site;
+        site.SetWDocument(doc);
+        INT count = 0;
+        site.GetDrawingCount(&count);
+        for (INT i = 0; i < count; ++i) {
+            std::unique_ptr<CQVDrItem> item;
+            if (site.GetDrawing(i, &item) != S_OK)
+                continue;
+            INT b[4] = {};
+            item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+            out.emplace_back(b[2] - b[0], b[3] - b[1]);
+        }
+        return out;
+    }
+    static inline bool s_ready = false;
+    static inline std::vector<DWORD> s_cookies;
+    static inline LONG s_session = 0;
+};
+
+TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
+{
+    std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);
+    std::filesystem::create_directories(dir / "sub");
+    const int pw = CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(40);
+    const int ph = CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(20);
+    struct Case {
+        std::string img;
+        std::vector<std::pair<int, int>> sizes;
+    } cases[] = {
+        {"<img src='wide.bmp' width='80mm'>", {{800, 400}}},
+        {"<img src='wide.bmp' height='10mm'>", {{200, 100}}},
+        {"<img src='wide.bmp' width='30mm' height='30mm'>", {{300, 300}}},
+        {"<img src='wide.bmp'>", {{pw, ph}}},
+        {"<img src='" + (dir / "wide.bmp").string() + "' width='20mm'>", {{200, 100}}},
+        // Only regular local files: no other scheme, no folder, nothing missing, no src.
+        {"<img src='http://example.com/wide.bmp'><img src='sub'><img src='gone.bmp'><img>", {}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Open("<p>a" + c.img + "b</p>");
+        EXPECT_EQ(Text(doc.get()).substr(0, 1), u"a") << c.img;
+        const auto got = Pictures(doc.get());
+        ASSERT_EQ(got.size(), c.sizes.size()) << c.img;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, c.sizes[i].first, 2) << c.img;
+            EXPECT_NEAR(got[i].second, c.sizes[i].second, 2) << c.img;
+        }
+    }
+    // The picture stands in its line, in the cell that holds it.
+    Doc doc = Open("<table><tr><td>x<img src='wide.bmp' width='10mm'></td></tr></table>");
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTextBody* cell = tables[0]->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    ASSERT_EQ(cell->fields.GetCount(), 1);
+    EXPECT_EQ(cell->fields[0]->m_nKind, GField::Anchor);
+    EXPECT_EQ(cell->fields[0]->GetPos(), 1);
 }
 
 TEST_F(HtmlImportTest, TextParagraphsAndFormats)
