@@ -887,7 +887,8 @@ BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
     document.ResetContents();
     bool ok = false;
     try {
-        CWHtmlImport importer(path, &document, CTextBody::GetMeasureDC(FALSE));
+        // A page's pixels are CSS pixels, 96 an inch, whatever the text engine measures with.
+        CWHtmlImport importer(path, &document, nullptr);
         ok = importer.Import();
     } catch (CException* e) {
         e->Delete();

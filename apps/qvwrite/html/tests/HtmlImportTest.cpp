@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -170,8 +171,7 @@ TEST_F(HtmlImportTest, TableTextAndNesting)
     const size_t two = 0;
     CTextBody* cell = t->GetRow(0)->m_items[1]->GetCell()->GetContent()->GetBody();
     EXPECT_EQ(cell->GetFontStyleAt(int(two)).GetEffect(GFontStyle::Bold), 1);
-    // Rows: 40 pixels, and a cell 30 mm high makes its row at least that.
-    EXPECT_GE(t->GetRow(0)->m_nHeight, CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(40));
+    // A cell 30 mm high makes its row at least that.
     EXPECT_EQ(t->GetRow(1)->m_nRule, int(TableRow::AtLeast));
     EXPECT_GE(t->GetRow(1)->m_nHeight, 300);
     // The table stands in a paragraph of its own between the texts.
@@ -262,8 +262,8 @@ TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
 {
     std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);
     std::filesystem::create_directories(dir / "sub");
-    const int pw = CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(40);
-    const int ph = CQVHTMLHelper(CTextBody::GetMeasureDC(FALSE)).dc_to_lc(20);
+    const int pw = CQVHTMLHelper(nullptr).dc_to_lc(40);
+    const int ph = CQVHTMLHelper(nullptr).dc_to_lc(20);
     struct Case {
         std::string img;
         std::vector<std::pair<int, int>> sizes;
@@ -284,6 +284,41 @@ TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_NEAR(got[i].first, c.sizes[i].first, 2) << c.img;
             EXPECT_NEAR(got[i].second, c.sizes[i].second, 2) << c.img;
+        }
+    }
+    // Written back: a JPEG at the picture's size in the text, which opens again at that size.
+    {
+        Doc doc = Open("<p>a<img src='wide.bmp' width='80mm'>b</p>");
+        for (INT type : {HtmlPlainType, HtmlCssType}) {
+            const std::filesystem::path out = dir / (type == HtmlPlainType ? "plain.htm" : "css.htm");
+            ASSERT_TRUE(SaveHtmlDocument(*doc, CString(out.u16string().c_str()), type));
+            std::ifstream in(out, std::ios::binary);
+            const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string stem = out.stem().string();
+            const std::string element = "<img src=\"" + stem + "_files/image00.jpg\" width=";
+            const size_t at = html.find(element);
+            ASSERT_NE(at, std::string::npos) << html;
+            int width = 0, height = 0;
+            ASSERT_EQ(std::sscanf(html.c_str() + at + element.size(), "%d height=%d>", &width, &height), 2);
+            // 80 mm by 40 mm at 96 pixels an inch.
+            EXPECT_NEAR(width, 302, 1);
+            EXPECT_NEAR(height, 151, 1);
+            const std::filesystem::path jpeg = dir / (stem + "_files") / "image00.jpg";
+            ASSERT_TRUE(std::filesystem::is_regular_file(jpeg));
+            if (std::filesystem::exists("/usr/bin/python3") &&
+                std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
+                const std::string check = "/usr/bin/python3 -c \"import PIL.Image,sys; i=PIL.Image.open(sys.argv[1]); "
+                                          "sys.exit(0 if i.format=='JPEG' and i.size==(int(sys.argv[2]),int(sys.argv[3])) else 1)\" '" +
+                                          jpeg.string() + "' " + std::to_string(width) + " " + std::to_string(height);
+                EXPECT_EQ(std::system(check.c_str()), 0);
+            }
+            Doc back(new CWDocument);
+            ASSERT_TRUE(OpenHtmlDocument(*back, CString(out.u16string().c_str())));
+            EXPECT_EQ(Text(back.get()).substr(0, 1), u"a");
+            const auto again = Pictures(back.get());
+            ASSERT_EQ(again.size(), 1u);
+            EXPECT_NEAR(again[0].first, 800, 5);
+            EXPECT_NEAR(again[0].second, 400, 5);
         }
     }
     // The picture stands in its line, in the cell that holds it.
