@@ -497,7 +497,8 @@ std::string CWHtmlExportSimple::PictureHtml(GField* field)
     const image_detail::DibHeader header = image_detail::ReadDibHeader(picture->get_dib());
     std::vector<BYTE> dib;
     HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = dc ? CreateCompatibleBitmap(dc, int(w), int(h)) : nullptr;
+    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
+    HBITMAP bitmap = dc ? CreateBitmap(int(w), int(h), 1, 32, nullptr) : nullptr;
     if (bitmap) {
         HGDIOBJ old = SelectObject(dc, bitmap);
         const RECT all{0, 0, int(w), int(h)};

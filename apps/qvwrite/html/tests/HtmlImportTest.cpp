@@ -210,8 +210,13 @@ std::string Bitmap(int width, int height)
     put(22, height, 4);
     put(26, 1, 2);
     put(28, 24, 2);
-    for (int i = 54; i < size; ++i)
-        b[size_t(i)] = char(0x80);
+    // Blue 0x20, green 0x30, red 0xC0.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            b[size_t(54 + y * stride + x * 3)] = char(0x20);
+            b[size_t(54 + y * stride + x * 3 + 1)] = char(0x30);
+            b[size_t(54 + y * stride + x * 3 + 2)] = char(0xC0);
+        }
     return b;
 }
 
@@ -308,7 +313,9 @@ TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
             if (std::filesystem::exists("/usr/bin/python3") &&
                 std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
                 const std::string check = "/usr/bin/python3 -c \"import PIL.Image,sys; i=PIL.Image.open(sys.argv[1]); "
-                                          "sys.exit(0 if i.format=='JPEG' and i.size==(int(sys.argv[2]),int(sys.argv[3])) else 1)\" '" +
+                                          "p=i.convert('RGB').getpixel((i.size[0]//2,i.size[1]//2)); "
+                                          "near=all(abs(a-b)<=16 for a,b in zip(p,(0xC0,0x30,0x20))); "
+                                          "sys.exit(0 if i.format=='JPEG' and i.size==(int(sys.argv[2]),int(sys.argv[3])) and near else 1)\" '" +
                                           jpeg.string() + "' " + std::to_string(width) + " " + std::to_string(height);
                 EXPECT_EQ(std::system(check.c_str()), 0);
             }
