@@ -4,6 +4,7 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GListFormat.h"
@@ -33,6 +34,9 @@
 #include <vector>
 
 namespace {
+
+// "Converting...", the status bar's caption while the page is made.
+constexpr UINT ConvertingCaption = 14740;
 
 // A run format with nothing set, for the text's first character.
 const GFontStyle& EmptyFormat()
@@ -84,7 +88,11 @@ void CWHtmlExportSimple::RunWithProgress()
     if (m_path.IsEmpty())
         AfxThrowInvalidArgException();
     m_out.clear();
-    WriteDocument();
+    {
+        CWFilterProgress progress(ConvertingCaption, 10);
+        WriteDocument();
+        progress.Set(10);
+    }
     const std::string target = qvwin::ToLinuxPath(m_path.GetString());
     if (target.empty())
         AfxThrowFileException(CFileException::badPath, -1, m_path.GetString());

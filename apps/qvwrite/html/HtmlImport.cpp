@@ -5,6 +5,7 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/html/HtmlTableLayout.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr UINT FailedToOpenMessage = 61697;
+// "Converting...", the status bar's caption while the page is read.
+constexpr UINT ConvertingCaption = 14740;
 // The list styles of a new document: 0 bullets, 6 numbers.
 constexpr int BulletListStyle = 0;
 constexpr int NumberedListStyle = 6;
@@ -166,6 +169,7 @@ int CWHtmlImport::End() const
 
 bool CWHtmlImport::Import()
 {
+    CWFilterProgress progress(ConvertingCaption, 10);
     try {
         m_parser->ReadFile(m_path.GetString());
     } catch (CException* e) {
@@ -188,6 +192,7 @@ bool CWHtmlImport::Import()
     CWOptions::Get().m_bUseSmartQuotes = 0;
     if (CQVHTMLNode* root = m_parser->GetTree())
         WalkElement(root);
+    progress.Set(10);
     return true;
 }
 
