@@ -308,6 +308,19 @@ TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
             // 80 mm by 40 mm at 96 pixels an inch.
             EXPECT_NEAR(width, 302, 1);
             EXPECT_NEAR(height, 151, 1);
+            // The peers read the page with its img element.
+            if (std::filesystem::exists("/usr/bin/tidy")) {
+                const std::string command = "/usr/bin/tidy -e -q '" + out.string() + "' 2>&1 | grep -q 'Error:'";
+                EXPECT_NE(std::system(command.c_str()), 0) << "tidy reports an error";
+            }
+            if (std::filesystem::exists("/usr/bin/python3") &&
+                std::system("/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1") == 0) {
+                const std::string command = "/usr/bin/python3 -c \"import html5lib,sys; "
+                                            "d=html5lib.parse(open(sys.argv[1],'rb').read(), namespaceHTMLElements=False); "
+                                            "i=d.findall('.//img'); sys.exit(0 if len(i)==1 and i[0].get('src').endswith("
+                                            "'image00.jpg') else 1)\" '" + out.string() + "'";
+                EXPECT_EQ(std::system(command.c_str()), 0);
+            }
             const std::filesystem::path jpeg = dir / (stem + "_files") / "image00.jpg";
             ASSERT_TRUE(std::filesystem::is_regular_file(jpeg));
             if (std::filesystem::exists("/usr/bin/python3") &&
