@@ -1,0 +1,55 @@
+// TW4WReader: reads a token file made by an import filter into a document: text with its
+// character formats (effects, colour, font, size, language and XCS charsets), paragraph ends,
+// tabs, alignment, indents and the page margins of the page-setup phase.
+#pragma once
+
+#include "apps/qvwrite/filters/TokenStream.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+
+#include <string>
+
+class CWDocument;
+class CTextBody;
+
+class TW4WReader {
+public:
+    explicit TW4WReader(CWDocument* document);
+    // Reads every item of the file; false when the file cannot be read.
+    bool Run(const std::u16string& tokenFile);
+
+private:
+    void Dispatch(const std::string& token);
+    void OnText(const std::string& bytes);
+    void InsertAtEnd(std::u16string_view text);
+    void ApplyCharFormat(int start, int end, bool force);
+    void ApplyParaFormat(int start, int end);
+    void ParagraphEnd(bool defaults);
+    void ResetParagraph();
+    void SetPageMargins(INT leftTwips, INT rightEdgeTwips);
+    int End() const;
+
+    CWDocument* m_document;
+    CTextBody* m_body;
+    TTokenFile m_file;
+    // Character format.
+    std::u16string m_face;
+    INT m_size = -1;
+    COLORREF m_color = 0;
+    WORD m_effects = 0;
+    WORD m_underlineBit = 4;
+    INT m_codePage = 0;
+    BYTE m_charset = 0;
+    bool m_charChanged = true;
+    INT m_runCharset = 0;
+    // Paragraph format (tenths), and whether it waits to be applied.
+    INT m_left = 0, m_right = 0, m_first = 0;
+    BYTE m_align = 1;
+    bool m_justify = false;
+    bool m_paraPending = true;
+    // Page layout (twips) and the page-setup phase.
+    INT m_pageLeft = 1440, m_pageRightEdge = 10800;
+    bool m_setupPhase = true;
+};
+
+// Reads the token file into the document; 1 when it was read.
+INT ImportTokenFile(const std::u16string& tokenFile, CWDocument* document);
