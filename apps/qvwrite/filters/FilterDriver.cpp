@@ -1,6 +1,9 @@
 #include "apps/qvwrite/filters/FilterDriver.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
+#include "apps/qvwrite/filters/TokenExport.h"
+#include "apps/qvwrite/filters/TokenImport.h"
 
 #include "platform/mfc/CString.h"
 #include "platform/mfc/Exceptions.h"
@@ -28,6 +31,8 @@ constexpr UINT EntryMissingStart = 14605;
 constexpr UINT LibraryMissing = 14606;
 constexpr UINT FilterFailed = 14608;
 constexpr UINT EntryMissingMiddle = 14611;
+constexpr UINT ImportCaption = 14809;
+constexpr UINT ExportCaption = 14864;
 
 struct ExportRow {
     INT format;
@@ -69,7 +74,7 @@ int WINAPI FilterProgressCallback(int percent)
     return 0;
 }
 
-std::u16string Text(UINT id)
+std::u16string ResourceText(UINT id)
 {
     CString s;
     s.LoadString(id);
@@ -137,12 +142,12 @@ INT CallAutoRec(const std::u16string& path, INT& subType)
 {
     HMODULE library = LoadFromFolder("auto32w.dll");
     if (!library) {
-        Show(Text(AutoRecMissing));
+        Show(ResourceText(AutoRecMissing));
         return -1;
     }
     auto entry = reinterpret_cast<AutoRecEntry>(GetProcAddress(library, "autorec"));
     if (!entry) {
-        Show(Text(AutoRecEntryMissing));
+        Show(ResourceText(AutoRecEntryMissing));
         FreeLibrary(library);
         return -1;
     }
@@ -197,15 +202,15 @@ INT SelectFilter(FilterSpec& spec, char direction, INT format, const std::u16str
 std::u16string FilterErrorText(INT code, char direction, const std::u16string& first, const std::u16string& second)
 {
     switch (code) {
-    case 1: return Text(14614) + (direction == 'F' ? first : second);
-    case 2: return Text(14615) + first;
-    case 4: return Text(14616) + second;
-    case 8: return Text(14610);
-    case 9: return Text(14612);
-    case 10: return Text(14604);
-    case 11: return Text(14613);
-    case 15: return Text(14607);
-    default: return Text(FilterFailed);
+    case 1: return ResourceText(14614) + (direction == 'F' ? first : second);
+    case 2: return ResourceText(14615) + first;
+    case 4: return ResourceText(14616) + second;
+    case 8: return ResourceText(14610);
+    case 9: return ResourceText(14612);
+    case 10: return ResourceText(14604);
+    case 11: return ResourceText(14613);
+    case 15: return ResourceText(14607);
+    default: return ResourceText(FilterFailed);
     }
 }
 
@@ -255,7 +260,7 @@ INT RunFilter(const FilterSpec& spec, const std::u16string& tokenFile, const std
     }
     auto entry = reinterpret_cast<FilterEntry>(GetProcAddress(module, entryName));
     if (!entry) {
-        Show(Text(EntryMissingStart) + qvwin::FromUtf8(library) + u". " + Text(EntryMissingMiddle) +
+        Show(ResourceText(EntryMissingStart) + qvwin::FromUtf8(library) + u". " + ResourceText(EntryMissingMiddle) +
              qvwin::FromUtf8(entryName) + u" !");
         FreeLibrary(module);
         return 0;
@@ -268,7 +273,7 @@ INT RunFilter(const FilterSpec& spec, const std::u16string& tokenFile, const std
                        FilterProgressCallback);
     } catch (...) {
         FreeLibrary(module);
-        Show(Text(FilterFailed));
+        Show(ResourceText(FilterFailed));
         return 0;
     }
     if (result == 1) {
@@ -296,6 +301,54 @@ INT RunFilter(const FilterSpec& spec, const std::u16string& tokenFile, const std
     if (ReportsSetting())
         Show(FilterErrorText(result, import ? 'F' : 'T', source, destination));
     return 0;
+}
+
+INT ConvertWithFilter(CWDocument& document, char direction)
+{
+    if (direction != 'F' && direction != 'T')
+        return 0;
+    const std::u16string path(document.GetPathName().GetString());
+    const std::u16string tokens = NewTokenFile();
+    if (tokens.empty())
+        return direction == 'F' ? 2 : 1;
+    document.LockLayout(0);
+    struct Unlock {
+        CWDocument& document;
+        const std::u16string& tokens;
+        ~Unlock()
+        {
+            // The run's token file goes with it, the export's too.
+            DeleteFileW(tokens.c_str());
+            document.LockLayout(1);
+        }
+    } unlock{document, tokens};
+    FilterSpec spec;
+    if (!SelectFilter(spec, direction, document.typeCode, path))
+        return 2;
+    if (direction == 'F') {
+        bool ran = false;
+        {
+            CWFilterProgress progress(ImportCaption, 100);
+            ProgressSlot() = &progress;
+            ran = RunFilter(spec, tokens, path) != 0;
+            ProgressSlot() = nullptr;
+        }
+        if (!ran)
+            return 2;
+        ++document.loadDepth;
+        const INT read = ImportTokenFile(tokens, &document);
+        --document.loadDepth;
+        document.LayoutAllBodies();
+        return read ? 0 : 2;
+    }
+    // A token file that cannot be written fails the export before the filter runs.
+    if (!ExportToTokenFile(tokens, &document))
+        return 1;
+    CWFilterProgress progress(ExportCaption, 100);
+    ProgressSlot() = &progress;
+    const INT ran = RunFilter(spec, tokens, path);
+    ProgressSlot() = nullptr;
+    return ran ? 0 : 1;
 }
 
 } // namespace w4w

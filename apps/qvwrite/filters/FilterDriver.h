@@ -8,6 +8,8 @@
 
 #include <string>
 
+class CWDocument;
+
 namespace w4w {
 
 // A filter's specification: library name, sub-type and option, each NUL-terminated.
@@ -51,5 +53,9 @@ INT RunFilter(const FilterSpec& spec, const std::u16string& tokenFile, const std
 std::u16string FilterErrorText(INT code, char direction, const std::u16string& first, const std::u16string& second);
 // A new file of the conversion's own in a private folder of the process (prefix "NIC").
 std::u16string NewTokenFile();
+// The whole conversion of the document's file ('F': the filter, then the token import) or into
+// it ('T': the token export, then the filter), by the document's format number (typeCode).
+// 0 on success; 2 when no filter was found or the import failed; 1 when the export failed.
+INT ConvertWithFilter(CWDocument& document, char direction);
 
 } // namespace w4w

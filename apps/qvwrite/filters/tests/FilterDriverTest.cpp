@@ -198,3 +198,92 @@ TEST_F(FilterDriver, RunsTheFilterWithItsRetryAndReportsCodes)
 }
 
 } // namespace
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+namespace {
+
+// A document through the whole conversion and back: the token export, a filter that copies,
+// the filter's import and the token import.
+class FilterConversion : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_w4wconv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "filters");
+        WCHAR program[1024] = {};
+        const DWORD n = GetModuleFileNameW(nullptr, program, 1024);
+        const std::filesystem::path stand =
+            std::filesystem::path(qvwin::ToLinuxPath(std::u16string(program, n))).parent_path() / "libw4w_filter_double.so";
+        for (const char* name : {"auto32w", "W033F32W", "W033T32W"})
+            std::filesystem::copy_file(stand, dir / "filters" / (std::string(name) + ".so"));
+        w4w::SetFilterFolder(qvwin::FromLinuxPath((dir / "filters").string()));
+        setenv("QV_W4W_AUTOREC", "33,0", 1);
+        setenv("QV_W4W_RESULTS", "0", 1);
+        qvmfc::SetMessageBoxHook(Record);
+        g_messages.clear();
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        w4w::SetFilterFolder(u"");
+        unsetenv("QV_W4W_AUTOREC");
+        unsetenv("QV_W4W_RESULTS");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+    static Doc New()
+    {
+        Doc doc(new CWDocument);
+        doc->OnNewDocument();
+        return doc;
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(FilterConversion, ADocumentGoesOutAndComesBack)
+{
+    Doc doc = New();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Hello bold\rsecond", nullptr, FALSE);
+    GFontStyle bold;
+    bold.Reset();
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(6, 10, bold);
+    doc->typeCode = 33;
+    const std::u16string foreign = qvwin::FromLinuxPath((dir / "out.doc").string());
+    doc->SetPathName(foreign.c_str(), FALSE);
+    ASSERT_EQ(w4w::ConvertWithFilter(*doc, 'T'), 0);
+    EXPECT_GT(std::filesystem::file_size(dir / "out.doc"), 0u);
+    EXPECT_TRUE(g_messages.empty());
+
+    Doc back = New();
+    back->typeCode = 0;
+    back->SetPathName(foreign.c_str(), FALSE);
+    ASSERT_EQ(w4w::ConvertWithFilter(*back, 'F'), 0);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Hello bold\rsecond");
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_NE(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
+
+    // A filter that fails: the export answers 1, the import 2; no filter at all: 2.
+    setenv("QV_W4W_RESULTS", "9", 1);
+    EXPECT_EQ(w4w::ConvertWithFilter(*doc, 'T'), 1);
+    EXPECT_EQ(w4w::ConvertWithFilter(*back, 'F'), 2);
+    setenv("QV_W4W_AUTOREC", "-1,0", 1);
+    back->typeCode = 7;
+    EXPECT_EQ(w4w::ConvertWithFilter(*back, 'F'), 2);
+}
+
+} // namespace
