@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -40,7 +42,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("qv_w4wdrv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_w4wdrv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "filters");
         WCHAR program[1024] = {};
@@ -218,7 +221,8 @@ protected:
     {
         WriteTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("qv_w4wconv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_w4wconv_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "filters");
         WCHAR program[1024] = {};

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -36,7 +38,8 @@ protected:
     {
         WriteTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override
