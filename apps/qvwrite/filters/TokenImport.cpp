@@ -97,6 +97,13 @@ bool TW4WReader::Run(const std::u16string& tokenFile)
     m_file.progress = [&progress](int percent) { progress.Set(percent); };
     std::string item;
     while (int kind = m_file.Next(item)) {
+        if (m_inBlock) {
+            if (kind == TTokenFile::Token && item.find("HFX") != std::string::npos)
+                EndBlock(item);
+            else
+                m_block.push_back(item);
+            continue;
+        }
         if (kind == TTokenFile::Token)
             Dispatch(item);
         else
@@ -231,9 +238,56 @@ void TW4WReader::SetPageMargins(INT leftTwips, INT rightEdgeTwips)
     page.RightEdge() = right;
 }
 
+void TW4WReader::EndBlock(const std::string& hfx)
+{
+    m_inBlock = false;
+    std::vector<std::string> items;
+    items.swap(m_block);
+    const TCommandArg t(hfx.substr(hfx.find(w4w::Esc) == std::string::npos ? 0 : hfx.find(w4w::Esc)));
+    INT code = 0, pages = 0;
+    t.GetArg(2, code, 2, 0);
+    t.GetArg(4, pages, 2, 0);
+    const int kind = code == 6 ? 5 : code == 8 ? (pages == 1 ? 1 : 2) : code == 10 ? (pages == 1 ? 4 : 5)
+                   : code == 17 ? 3 : code == 19 ? 6 : 2;
+    if (m_document->GetSectionCount() == 0)
+        return;
+    SectionRecord& section = m_document->GetSection(std::max(0, m_document->FindSectionAt(0)));
+    PageFormat& page = section.Effective();
+    if (kind == 1 || kind == 4)
+        page.FirstPageDiffers() = 1;
+    if (kind == 3 || kind == 6)
+        page.w[11] = 1;
+    CTextBody* target = section.headerFooter[size_t(kind - 1)];
+    // A body that holds text already keeps it.
+    if (target && target->GetTextLength() <= 3) {
+        CTextBody* main = m_body;
+        m_body = target;
+        m_paraPending = true;
+        m_charChanged = true;
+        for (const std::string& item : items) {
+            if (!item.empty() && item[0] == w4w::Esc)
+                Dispatch(item);
+            else
+                OnText(item);
+        }
+        const int end = End();
+        if (end > 0 && m_body->GetCharAt(end - 1) == 13)
+            m_body->DeleteCharAt(end - 1);
+        m_body = main;
+    }
+    m_paraPending = true;
+    m_charChanged = true;
+}
+
 void TW4WReader::Dispatch(const std::string& token)
 {
     const std::string_view name = NameOf(token);
+    if (name == "HF1" || name == "HF2") {
+        m_setupPhase = false;
+        m_inBlock = true;
+        m_block.clear();
+        return;
+    }
     const TCommandArg t(token);
     INT v = 0;
     auto effect = [&](WORD bit, bool on) {

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 
 #include <string>
+#include <vector>
 
 class CWDocument;
 class CTextBody;
@@ -26,6 +27,9 @@ private:
     void ParagraphEnd(bool defaults);
     void ResetParagraph();
     void SetPageMargins(INT leftTwips, INT rightEdgeTwips);
+    // A header or footer block: its items are collected up to HFX, then read into the body
+    // that HFX names when that body is empty.
+    void EndBlock(const std::string& hfx);
     int End() const;
 
     CWDocument* m_document;
@@ -49,6 +53,8 @@ private:
     // Page layout (twips) and the page-setup phase.
     INT m_pageLeft = 1440, m_pageRightEdge = 10800;
     bool m_setupPhase = true;
+    bool m_inBlock = false;
+    std::vector<std::string> m_block;
 };
 
 // Reads the token file into the document; 1 when it was read.

@@ -93,4 +93,22 @@ TEST_F(TokenImport, MarginsBeforeTextIndentsAfter)
     EXPECT_EQ(aligned->GetMainBody()->GetParaFormatAt(4).m_nAlign, 1);
 }
 
+TEST_F(TokenImport, HeaderAndFooterBlocks)
+{
+    const std::string hf2 = Tok("HF200\x1F" "0\x1F" "10\x1F" "75\x1F" "1\x1F" "1\x1F");
+    const std::string hf1 = Tok("HF100\x1F" "0\x1F" "10\x1F" "75\x1F" "1\x1F" "1\x1F");
+    Doc doc = Import(hf2 + "Head" + Tok("HNL") + Tok("HFX3\x1F" "04\x1F" "240\x1F" "3\x1F") + hf1 + Tok("BBT") +
+                     "Foot" + Tok("HFX3\x1F" "0A\x1F" "240\x1F" "1\x1F") + hf2 + "Again" +
+                     Tok("HFX3\x1F" "04\x1F" "240\x1F" "3\x1F") + "Body" + Tok("HNL"));
+    EXPECT_EQ(Text(doc.get()), u"Body");
+    SectionRecord& section = doc->GetSection(0);
+    auto text = [](CTextBody* b) { return b ? b->GetTextRange(0, b->GetTextLength() - 3) : std::u16string(u"-"); };
+    // "04": the default header; a second block for it is dropped.
+    EXPECT_EQ(text(section.headerFooter[1]), u"Head");
+    // "0A" on page 1: the first-page footer, and the first page differs.
+    EXPECT_EQ(text(section.headerFooter[3]), u"Foot");
+    EXPECT_EQ(section.headerFooter[3]->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(section.Effective().FirstPageDiffers(), 1);
+}
+
 } // namespace
