@@ -1,6 +1,10 @@
 #include "apps/qvwrite/filters/TokenImport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -84,6 +88,104 @@ TW4WReader::TW4WReader(CWDocument* document) : m_document(document), m_body(docu
     }
 }
 
+TW4WReader::~TW4WReader()
+{
+    // A table the file left open is dropped with its cells.
+    if (m_table)
+        m_table->Release();
+}
+
+void TW4WReader::OnTableToken(std::string_view name, const TCommandArg& t)
+{
+    if (name == "CDS") {
+        if (!m_table || m_previous != "ECM") {
+            if (m_table)
+                EndTable();
+            m_table = new CTable;
+            m_tableBody = m_body;
+        }
+        INT n = 0;
+        t.GetArg(2, n, 2, 2);
+        n = std::clamp<INT>(n, 0, 64);
+        m_columns.clear();
+        for (INT j = 0; j < n; ++j) {
+            INT left = 0, right = 0;
+            t.GetArg(3 * n + 3 * j + 3, left, 4, 2);
+            t.GetArg(3 * n + 3 * j + 4, right, 4, 2);
+            m_columns.emplace_back(left, right);
+        }
+        return;
+    }
+    if (!m_table)
+        return;
+    if (name == "BRO") {
+        INT count = 0, flag = 0, height = 43;
+        t.GetArg(1, count, 2, 2);
+        count = std::clamp<INT>(count, 0, 64);
+        if (t.GetArg(2, flag, 2, 2) && flag != 0)
+            t.GetArg(3, height, 4, 2);
+        height = std::clamp<INT>(height, 0, 100000);
+        m_borders.assign(size_t(count), 1111);
+        for (INT i = 0; i < count; ++i)
+            t.GetArg(i + 4, m_borders[size_t(i)], 2, 2);
+        m_row = new TableRow(m_table, height);
+        m_row->m_nMinHeight = height;
+        m_table->m_rows.push_back(m_row);
+        m_cellNumber = 0;
+        m_body = m_tableBody;
+    } else if (name == "BCO" && m_row) {
+        const int k = ++m_cellNumber;
+        const int m = int(m_columns.size());
+        INT width = 1000;
+        if (k <= m) {
+            const auto& c = m_columns[size_t(k - 1)];
+            const INT left = k == 1 ? c.first - 19 : (m_columns[size_t(k - 2)].second + c.first) / 2;
+            const INT right = k == m ? c.second + 19 : (c.second + m_columns[size_t(k)].first) / 2;
+            width = std::clamp<INT>(right - left, 10, 100000);
+        }
+        auto* cell = new CTableItemCell(m_row, width);
+        cell->SetContentOption(CWTableCellContentOption());
+        // The border code's digits: top, left, bottom, right; 0 and 8 draw no line.
+        const INT code = size_t(k - 1) < m_borders.size() ? m_borders[size_t(k - 1)] : 1111;
+        const int digits[4] = {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
+        static constexpr int kSlot[4] = {2, 0, 3, 1}; // the cell's lines: left, right, top, bottom
+        for (int side = 0; side < 4; ++side)
+            if (digits[side] == 0 || digits[side] == 8)
+                cell->GetBorderLinePtr(kSlot[side])->visible = 0;
+        auto* content = new CWTableCellContent(m_tableBody, cell, width, m_row->m_nHeight);
+        cell->SetContent(content);
+        m_row->AddItem(cell);
+        m_body = content->GetBody();
+        m_paraPending = true;
+        m_charChanged = true;
+    } else if (name == "HCB") {
+        // The cell's last paragraph end is the cell's own.
+        const int end = End();
+        if (m_body != m_tableBody && end > 0 && m_body->GetCharAt(end - 1) == 13)
+            m_body->DeleteCharAt(end - 1);
+        m_paraPending = true;
+    }
+}
+
+void TW4WReader::EndTable()
+{
+    CTable* table = m_table;
+    m_table = nullptr;
+    m_row = nullptr;
+    m_body = m_tableBody ? m_tableBody : m_document->GetMainBody();
+    table->RemoveEmptyRows();
+    if (table->GetRowCount() > 0) {
+        if (GFieldTable* field = GFieldTable::AppendTo(m_body, table)) {
+            table->FitRowHeights();
+            field->UpdateLayout();
+            const int at = End();
+            m_body->InsertText(at, u"\r", nullptr, FALSE);
+        }
+    }
+    table->Release();
+    m_paraPending = true;
+}
+
 int TW4WReader::End() const
 {
     return m_body->GetTextLength() - 3;
@@ -111,6 +213,8 @@ bool TW4WReader::Run(const std::u16string& tokenFile)
     }
     m_file.progress = nullptr;
     m_file.Close();
+    if (m_table)
+        EndTable();
     // The filter's last paragraph end is the document's own.
     const int end = End();
     if (end > 0 && m_body->GetCharAt(end - 1) == 13)
@@ -122,6 +226,11 @@ bool TW4WReader::Run(const std::u16string& tokenFile)
 void TW4WReader::OnText(const std::string& bytes)
 {
     m_setupPhase = false;
+    // Text after the end of a table's last row follows the table.
+    if (m_table && m_previous == "ECM") {
+        EndTable();
+        m_previous.clear();
+    }
     m_runCharset = m_file.Charset();
     // A character resolved from an XCS token is in the code page of its charset.
     const UINT cp = m_runCharset ? CodePageOfCharset(m_runCharset) : UINT(m_codePage);
@@ -282,6 +391,20 @@ void TW4WReader::EndBlock(const std::string& hfx)
 void TW4WReader::Dispatch(const std::string& token)
 {
     const std::string_view name = NameOf(token);
+    if (m_table && name != "CDS" && m_previous == "ECM")
+        EndTable();
+    struct Previous {
+        std::string& slot;
+        std::string name;
+        ~Previous() { slot = name; }
+    } previous{m_previous, std::string(name)};
+    if (name == "CDS" || name == "BRO" || name == "BCO" || name == "HCB" || name == "BCM" || name == "ECM") {
+        INT flags = 0;
+        const TCommandArg t(token);
+        if (name != "CDS" || (t.GetArg(1, flags, 2, 0) && (flags & 8)))
+            OnTableToken(name, t);
+        return;
+    }
     if (name == "HF1" || name == "HF2") {
         m_setupPhase = false;
         m_inBlock = true;

@@ -11,10 +11,15 @@
 
 class CWDocument;
 class CTextBody;
+class CTable;
+struct TableRow;
 
 class TW4WReader {
 public:
     explicit TW4WReader(CWDocument* document);
+    ~TW4WReader();
+    TW4WReader(const TW4WReader&) = delete;
+    TW4WReader& operator=(const TW4WReader&) = delete;
     // Reads every item of the file; false when the file cannot be read.
     bool Run(const std::u16string& tokenFile);
 
@@ -30,6 +35,11 @@ private:
     // A header or footer block: its items are collected up to HFX, then read into the body
     // that HFX names when that body is empty.
     void EndBlock(const std::string& hfx);
+    // Tables: CDS with the table bit opens one (or a new row after ECM), BRO a row, BCO a cell
+    // whose body takes the text, HCB the cell's end; the table is placed in the body that held
+    // it at the first token after ECM that is not CDS.
+    void OnTableToken(std::string_view name, const TCommandArg& token);
+    void EndTable();
     int End() const;
 
     CWDocument* m_document;
@@ -54,6 +64,13 @@ private:
     INT m_pageLeft = 1440, m_pageRightEdge = 10800;
     bool m_setupPhase = true;
     bool m_inBlock = false;
+    std::string m_previous;
+    CTable* m_table = nullptr;
+    CTextBody* m_tableBody = nullptr;
+    TableRow* m_row = nullptr;
+    int m_cellNumber = 0;
+    std::vector<std::pair<INT, INT>> m_columns;
+    std::vector<INT> m_borders;
     std::vector<std::string> m_block;
 };
 

@@ -4,6 +4,10 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Path.h"
@@ -109,6 +113,45 @@ TEST_F(TokenImport, HeaderAndFooterBlocks)
     EXPECT_EQ(text(section.headerFooter[3]), u"Foot");
     EXPECT_EQ(section.headerFooter[3]->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(section.Effective().FirstPageDiffers(), 1);
+}
+
+TEST_F(TokenImport, ATwoRowTable)
+{
+    // Two columns: 1440..4320 and 4536..7200 twips.
+    const std::string cds = Tok("CDS08\x1F" "2\x1F" "9\x1F" "27\x1F" "0\x1F" "30\x1F" "46\x1F" "0\x1F"
+                                "1440\x1F" "4320\x1F" "0\x1F" "4536\x1F" "7200\x1F" "0\x1F");
+    const std::string bro = Tok("BRO2\x1F" "1\x1F" "360\x1F" "1111\x1F" "0808\x1F" "1\x1F" "0\x1F");
+    auto cell = [](int k, const std::string& text) {
+        return Tok("BCO" + std::to_string(k) + "\x1F" "1\x1F" "1\x1F" "0\x1F" "0\x1F" "0\x1F" "0\x1F") + text +
+               Tok("HNL") + Tok("HCB");
+    };
+    Doc doc = Import("before" + Tok("HNL") + cds + Tok("BCM") + bro + cell(1, "a") + cell(2, "b") + Tok("ECM") + cds +
+                     Tok("BCM") + bro + cell(1, "c") + cell(2, "d") + Tok("ECM") + "after" + Tok("HNL"));
+    CTextBody* body = doc->GetMainBody();
+    EXPECT_EQ(Text(doc.get()), u"before\r\x01\rafter");
+    GFieldTable* field = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            field = static_cast<GFieldTable*>(body->fields[i]);
+    ASSERT_NE(field, nullptr);
+    CTable* table = field->m_pTable;
+    ASSERT_EQ(table->GetRowCount(), 2);
+    const char16_t* expect[2][2] = {{u"a", u"b"}, {u"c", u"d"}};
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(table->GetRow(r)->m_items.size(), 2u);
+        for (int c = 0; c < 2; ++c) {
+            CTextBody* cellBody = table->GetRow(r)->m_items[size_t(c)]->GetCell()->GetContent()->GetBody();
+            EXPECT_EQ(cellBody->GetTextRange(0, cellBody->GetTextLength() - 3), expect[r][c]) << r << c;
+        }
+    }
+    // The first cell from 19 tenths left of its column to the middle of the gap after it.
+    EXPECT_EQ(table->GetRow(0)->m_items[0]->GetWidth(), 546);
+    // "0808": no top and no bottom line on the second cell.
+    TableBorderLine top;
+    table->GetRow(0)->m_items[1]->GetBorderLine(top, 2);
+    EXPECT_EQ(top.visible, 0);
+    std::vector<const char*> faults;
+    EXPECT_TRUE(table->CheckGrid(&faults));
 }
 
 } // namespace
