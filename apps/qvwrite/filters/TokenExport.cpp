@@ -1,6 +1,10 @@
 #include "apps/qvwrite/filters/TokenExport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -246,13 +250,15 @@ void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
         TCommandArg ips = Token("IPS", 5);
         ips.SetArg(left, 1, 4, 6);
         ips.SetArg(first, 2, 4, 6);
-        ips.SetArg(TenthsToTwips(left) + m_pageLeft, 3, 2, 2);
-        ips.SetArg(TenthsToTwips(first) + m_pageLeft, 4, 2, 2);
-        ips.SetArg(TenthsToTwips(right) + (m_pageWidth - m_pageRightEdge), 5, 2, 2);
+        // Inside table cells the page margins count as 0.
+        const INT pageLeft = m_depth > 0 ? 0 : m_pageLeft, pageRight = m_depth > 0 ? 0 : m_pageWidth - m_pageRightEdge;
+        ips.SetArg(TenthsToTwips(left) + pageLeft, 3, 2, 2);
+        ips.SetArg(TenthsToTwips(first) + pageLeft, 4, 2, 2);
+        ips.SetArg(TenthsToTwips(right) + pageRight, 5, 2, 2);
         queue.push_back(ips);
     }
     const BYTE g = format.m_nAlign ? format.m_nAlign : 1;
-    const INT width = m_pageRightEdge - m_pageLeft;
+    const INT width = m_depth > 0 ? 0 : m_pageRightEdge - m_pageLeft;
     if (g != m_align && m_align == 4 && g != 4)
         queue.emplace_back("ERJ");
     if (g == 2) {
@@ -289,8 +295,12 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
     for (int pos = start; pos < end; ++pos) {
         const char16_t c = body->GetCharAt(pos);
         switch (c) {
-        case 0:
         case 1:
+            flush();
+            if (GField* field = body->GetFieldAt(pos); field && field->m_nKind == GField::Table)
+                WriteTable(static_cast<GFieldTable*>(field)->m_pTable);
+            break;
+        case 0:
         case 10:
         case 13:
             // Objects and line breaks are not written.
@@ -345,6 +355,63 @@ void TW4WWriter::WriteBody(CTextBody* body)
         }
     }
     WriteText(body, a, last);
+}
+
+void TW4WWriter::WriteTable(CTable* table)
+{
+    if (!table || std::find(m_tables.begin(), m_tables.end(), table) != m_tables.end() || m_depth > 8)
+        return;
+    m_tables.push_back(table);
+    const INT x = m_depth > 0 ? 0 : m_pageLeft;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        TableRow* row = table->GetRow(r);
+        const int m = int(std::min<size_t>(row->m_items.size(), 64));
+        TCommandArg cds = Token("CDS", 6 * m + 2);
+        cds.SetArg("08", 1);
+        cds.SetArg(m, 2, 2, 2);
+        INT left = x;
+        for (int j = 0; j < m; ++j) {
+            const INT w = TenthsToTwips(row->m_items[size_t(j)]->GetWidth());
+            const INT right = left + w - 216;
+            cds.SetArg(left / 150, 3 * j + 3, 2, 2);
+            cds.SetArg(right / 150, 3 * j + 4, 2, 2);
+            cds.SetArg("0", 3 * j + 5);
+            cds.SetArg(left, 3 * m + 3 * j + 3, 2, 2);
+            cds.SetArg(right, 3 * m + 3 * j + 4, 2, 2);
+            cds.SetArg("0", 3 * m + 3 * j + 5);
+            left += w;
+        }
+        Emit(cds);
+        Emit(TCommandArg("BCM"));
+        const INT height = TenthsToTwips(row->m_nHeight);
+        TCommandArg bro = Token("BRO", m + 5);
+        bro.SetArg(m, 1, 2, 2);
+        bro.SetArg(height, 2, 2, 7);
+        bro.SetArg(height, 3, 2, 2);
+        for (int j = 0; j < m; ++j)
+            bro.SetArg("1111", j + 4);
+        bro.SetArg("1", m + 4);
+        bro.SetArg("0", m + 5);
+        Emit(bro);
+        for (int k = 1; k <= m; ++k) {
+            TCommandArg bco = Token("BCO", 7);
+            bco.SetArg(k, 1, 2, 2);
+            bco.SetArg("1", 2);
+            bco.SetArg("1", 3);
+            for (int f = 4; f <= 7; ++f)
+                bco.SetArg("0", f);
+            Emit(bco);
+            CTableItem* item = row->m_items[size_t(k - 1)];
+            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
+            if (CTextBody* cell = content ? content->GetBody() : nullptr) {
+                ++m_depth;
+                WriteBody(cell);
+                --m_depth;
+            }
+            Emit(TCommandArg("HCB"));
+        }
+        Emit(TCommandArg("ECM"));
+    }
 }
 
 INT ExportToTokenFile(const std::u16string& tokenFile, CWDocument* document)

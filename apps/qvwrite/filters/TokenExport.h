@@ -7,10 +7,12 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 
 #include <string>
+#include <vector>
 
 class CWDocument;
 class CTextBody;
 class GParaStyle;
+class CTable;
 
 class TW4WWriter {
 public:
@@ -27,6 +29,9 @@ private:
     void WriteCharChange(const GFontStyle& format);
     void WriteParaChange(const GParaStyle& format, bool pending);
     void WriteText(CTextBody* body, int start, int end);
+    // A table object, once per export: per row CDS, BCM, BRO, each cell's BCO, text and HCB,
+    // and ECM.
+    void WriteTable(CTable* table);
     void Emit(const TCommandArg& token) { token.Write(m_file); }
 
     CWDocument* m_document;
@@ -43,6 +48,9 @@ private:
     INT m_pageWidth = 12240, m_pageHeight = 15840, m_pageLeft = 1440, m_pageRightEdge = 10800;
     INT m_topMargin = 1440, m_bottomMargin = 1440;
     bool m_landscape = false;
+    // Raised while a table cell's text is written.
+    int m_depth = 0;
+    std::vector<CTable*> m_tables;
 };
 
 // Writes the document into the token file; 1 when written, 0 when the file could not be.

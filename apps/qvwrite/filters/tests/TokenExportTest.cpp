@@ -5,6 +5,10 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Path.h"
@@ -112,6 +116,57 @@ TEST_F(TokenExport, TextReadsBackWithItsFormats)
     EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 1);
     EXPECT_NE(b->GetFontStyleAt(2).GetEffect(GFontStyle::Bold), 1);
     EXPECT_NE(b->GetFontStyleAt(11).GetEffect(GFontStyle::Bold), 1);
+}
+
+TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
+{
+    // A 2 × 3 table read from the filters' tokens, written back and read again.
+    auto token = [](const std::string& body) { return "\x1B\x1D" + body + "\x1E"; };
+    std::string cds = "CDS08\x1F" "3\x1F";
+    for (int j = 0; j < 3; ++j)
+        cds += std::to_string(10 + 20 * j) + "\x1F" + std::to_string(25 + 20 * j) + "\x1F" "0\x1F";
+    for (int j = 0; j < 3; ++j)
+        cds += std::to_string(1440 + 2880 * j) + "\x1F" + std::to_string(3960 + 2880 * j) + "\x1F" "0\x1F";
+    std::string tokens = "x" + token("HNL");
+    for (int r = 0; r < 2; ++r) {
+        tokens += token(cds) + token("BCM") + token("BRO3\x1F" "0\x1F" "0\x1F" "1111\x1F" "1111\x1F" "1111\x1F" "1\x1F" "0\x1F");
+        for (int k = 1; k <= 3; ++k)
+            tokens += token("BCO" + std::to_string(k) + "\x1F" "1\x1F" "1\x1F" "0\x1F" "0\x1F" "0\x1F" "0\x1F") +
+                      std::string(1, char('a' + 3 * r + k - 1)) + token("HCB");
+        tokens += token("ECM");
+    }
+    tokens += token("HNL") + "y" + token("HNL");
+    std::ofstream(file, std::ios::binary) << tokens;
+    Doc doc = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+
+    const std::vector<std::string> written = Written(doc.get());
+    std::vector<std::string> table;
+    for (const std::string& t : written)
+        if (t == "CDS" || t == "BCM" || t == "BRO" || t == "BCO" || t == "HCB" || t == "ECM")
+            table.push_back(t);
+    const std::vector<std::string> row = {"CDS", "BCM", "BRO", "BCO", "HCB", "BCO", "HCB", "BCO", "HCB", "ECM"};
+    std::vector<std::string> both = row;
+    both.insert(both.end(), row.begin(), row.end());
+    EXPECT_EQ(table, both);
+
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    CTextBody* body = back->GetMainBody();
+    CTable* t = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            t = static_cast<GFieldTable*>(body->fields[i])->m_pTable;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetRowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(t->GetRow(r)->m_items.size(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            CTextBody* cell = t->GetRow(r)->m_items[size_t(c)]->GetCell()->GetContent()->GetBody();
+            EXPECT_EQ(cell->GetTextRange(0, cell->GetTextLength() - 3), std::u16string(1, char16_t(u'a' + 3 * r + c)));
+        }
+    }
+    EXPECT_NE(body->GetTextRange(0, body->GetTextLength() - 3).find(u"y"), std::u16string::npos);
 }
 
 } // namespace
