@@ -1,5 +1,7 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 
+#include "apps/qvwrite/formats/FontObject.h"
+
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
@@ -287,10 +289,9 @@ std::unique_ptr<CFont> MakeFont(const GFontStyle& f, int height)
 {
     auto font = std::make_unique<CFont>();
     // Without the application's font list every face is asked for by name and charset.
-    if (!font->CreateFont(height, 0, 0, 0, (f.m_wEffects & GFontStyle::Bold) ? 700 : 400,
-                          BYTE((f.m_wEffects & GFontStyle::Italic) != 0), BYTE((f.m_wEffects & GFontStyle::Underline) != 0),
-                          BYTE((f.m_wEffects & GFontStyle::StrikeOut) != 0), f.m_nCharSet, 0, 0, CLEARTYPE_QUALITY, 0,
-                          f.m_szFaceName))
+    if (!CreateFontObject(*font, height, (f.m_wEffects & GFontStyle::Bold) ? 700 : 400, BYTE(f.m_wEffects & GFontStyle::Italic),
+                          BYTE(f.m_wEffects & GFontStyle::Underline), BYTE(f.m_wEffects & GFontStyle::StrikeOut),
+                          f.m_nCharSet, CLEARTYPE_QUALITY, 0, f.m_szFaceName))
         return nullptr;
     return font;
 }

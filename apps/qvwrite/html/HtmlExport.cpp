@@ -365,7 +365,8 @@ std::string CWHtmlExport::CellBackgroundCss(CTableItemCell* cell)
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
         return {};
-    HBITMAP bitmap = CreateCompatibleBitmap(dc, w, h);
+    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
+    HBITMAP bitmap = CreateBitmap(w, h, 1, 32, nullptr);
     std::vector<BYTE> dib;
     if (bitmap) {
         HGDIOBJ old = SelectObject(dc, bitmap);

@@ -1,7 +1,10 @@
 #include "apps/qvwrite/html/HtmlExportSimple.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GListFormat.h"
@@ -12,20 +15,28 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/image/Dib.h"
+#include "libs/image/Image.h"
 #include "libs/image/ImageFunctions.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/Path.h"
 #include "platform/win/RegistryFile.h"
 #include "platform/win/Utf.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
 namespace {
+
+// "Converting...", the status bar's caption while the page is made.
+constexpr UINT ConvertingCaption = 14740;
 
 // A run format with nothing set, for the text's first character.
 const GFontStyle& EmptyFormat()
@@ -77,7 +88,11 @@ void CWHtmlExportSimple::RunWithProgress()
     if (m_path.IsEmpty())
         AfxThrowInvalidArgException();
     m_out.clear();
-    WriteDocument();
+    {
+        CWFilterProgress progress(ConvertingCaption, 10);
+        WriteDocument();
+        progress.Set(10);
+    }
     const std::string target = qvwin::ToLinuxPath(m_path.GetString());
     if (target.empty())
         AfxThrowFileException(CFileException::badPath, -1, m_path.GetString());
@@ -456,9 +471,77 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
     }
     case GField::Table:
         return TableHtml(field);
+    case GField::Anchor:
+        return PictureHtml(field);
     default:
         return {};
     }
+}
+
+std::string CWHtmlExportSimple::PictureHtml(GField* field)
+{
+    if (!m_drawingSite) {
+        m_drawingSite = std::make_unique<CQVWordImpExSite>();
+        m_drawingSite->SetWDocument(m_document);
+    }
+    std::unique_ptr<CQVDrItem> item;
+    INT type = 0;
+    if (m_drawingSite->GetAnchoredDrawing(field, &item) != S_OK || !item || item->GetType(&type) != S_OK ||
+        type != CQVDrItem::PictureFrame)
+        return {};
+    // The size in the text at 96 pixels an inch; the JPEG is drawn at that size.
+    INT b[4] = {};
+    item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+    const long long w = std::max(1LL, (long long)(b[2] - b[0]) * 96 / 254);
+    const long long h = std::max(1LL, (long long)(b[3] - b[1]) * 96 / 254);
+    Image* read = nullptr;
+    if (w > 0xFFFF || h > 0xFFFF || item->GetPicFileName().empty() || !ReadImage(item->GetPicFileName().c_str(), &read) ||
+        !read || !read->get_dib()) {
+        delete read;
+        ++m_imageFailures;
+        return {};
+    }
+    const std::unique_ptr<Image> picture(read);
+    const image_detail::DibHeader header = image_detail::ReadDibHeader(picture->get_dib());
+    std::vector<BYTE> dib;
+    HDC dc = CreateCompatibleDC(nullptr);
+    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
+    HBITMAP bitmap = dc ? CreateBitmap(int(w), int(h), 1, 32, nullptr) : nullptr;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, int(w), int(h)};
+        HBRUSH white = CreateSolidBrush(0xFFFFFF);
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        SetStretchBltMode(dc, HALFTONE);
+        const auto* bytes = static_cast<const BYTE*>(picture->get_dib());
+        StretchDIBits(dc, 0, 0, int(w), int(h), 0, 0, header.width, std::abs(header.height),
+                      bytes + image_detail::DibPixelOffset(header), reinterpret_cast<const BITMAPINFO*>(bytes),
+                      DIB_RGB_COLORS, SRCCOPY);
+        SelectObject(dc, old);
+        const size_t stride = size_t((w * 3 + 3) & ~3LL);
+        dib.assign(sizeof(BITMAPINFOHEADER) + stride * size_t(h), 0);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = LONG(w);
+        info.bmiHeader.biHeight = LONG(h);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        info.bmiHeader.biSizeImage = DWORD(stride * size_t(h));
+        if (GetDIBits(dc, bitmap, 0, UINT(h), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS) > 0)
+            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+        else
+            dib.clear();
+        DeleteObject(bitmap);
+    }
+    if (dc)
+        DeleteDC(dc);
+    if (dib.empty()) {
+        ++m_imageFailures;
+        return {};
+    }
+    return WriteJpegImage(dib, int(w), int(h), false);
 }
 
 // A table split over pages is written once, whole, with its first part; continuations add nothing.

@@ -7,6 +7,7 @@
 #include "platform/win/WinDef.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class GParaStyle;
 class GField;
 class CTable;
 class CTableItemCell;
+class CQVWordImpExSite;
 struct BorderGroup;
 struct TableRow;
 
@@ -58,6 +60,10 @@ protected:
     virtual std::string ConvertText(int start, int end, CTextBody* body);
     virtual std::string FieldHtml(CTextBody* body, int pos);
     virtual std::string TableHtml(GField* field);
+    // A picture anchored in the text: its JPEG in the images folder, shown at the picture's
+    // size in the text; empty (and counted as a failure) when it cannot be written. Other
+    // drawing objects are not written.
+    std::string PictureHtml(GField* field);
 
     virtual std::string TableStartText();
     virtual std::string RowStartText(TableRow* row);
@@ -99,4 +105,6 @@ protected:
     // One sequence for every image of an export, so that no two share a name.
     int m_imageCounter = 0;
     int m_imageFailures = 0;
+    // Hands out the pictures of the drawing objects; made with the first one.
+    std::unique_ptr<CQVWordImpExSite> m_drawingSite;
 };

@@ -1,9 +1,21 @@
 #include "apps/qvwrite/html/HtmlImport.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/html/HtmlTableLayout.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+
+#include "libs/image/Image.h"
+#include "libs/image/ImageFunctions.h"
 
 #include "support/qvhtmlparse/QVHTMLHelper.h"
 #include "support/qvhtmlparse/QVParser.h"
@@ -13,12 +25,15 @@
 #include "platform/win/Path.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string_view>
 
 namespace {
 
 constexpr UINT FailedToOpenMessage = 61697;
+// "Converting...", the status bar's caption while the page is read.
+constexpr UINT ConvertingCaption = 14740;
 // The list styles of a new document: 0 bullets, 6 numbers.
 constexpr int BulletListStyle = 0;
 constexpr int NumberedListStyle = 6;
@@ -96,7 +111,12 @@ CWHtmlImport::CWHtmlImport(const CString& path, CWDocument* document, HDC measur
     InitFormats();
 }
 
-CWHtmlImport::~CWHtmlImport() = default;
+CWHtmlImport::~CWHtmlImport()
+{
+    // A table left open by a failure is dropped with its cells.
+    if (m_table)
+        m_table->Release();
+}
 
 void CWHtmlImport::InitTagCodes()
 {
@@ -149,6 +169,7 @@ int CWHtmlImport::End() const
 
 bool CWHtmlImport::Import()
 {
+    CWFilterProgress progress(ConvertingCaption, 10);
     try {
         m_parser->ReadFile(m_path.GetString());
     } catch (CException* e) {
@@ -171,6 +192,7 @@ bool CWHtmlImport::Import()
     CWOptions::Get().m_bUseSmartQuotes = 0;
     if (CQVHTMLNode* root = m_parser->GetTree())
         WalkElement(root);
+    progress.Set(10);
     return true;
 }
 
@@ -637,31 +659,229 @@ bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
     return true;
 }
 
-// Links keep their text; pictures are not imported.
+// Links keep their text: the word processor has no hyperlink field yet.
 bool CWHtmlImport::OnAnchor(CQVHTMLNode*)
 {
     return false;
 }
 
-bool CWHtmlImport::OnImage(CQVHTMLNode*)
+bool CWHtmlImport::OnImage(CQVHTMLNode* node)
 {
+    bool found = false;
+    const CString source = Prop(node, u"src", found);
+    if (!found || source.IsEmpty())
+        return false;
+    // Only a regular file of the local file system: no address of another scheme, no device.
+    const CString file = m_helper->get_local_file(m_helper->get_abs_url(m_path, source));
+    if (file.IsEmpty())
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(qvwin::ToLinuxPath(file.GetString()), ec))
+        return false;
+    Image* read = nullptr;
+    if (!ReadImage(file.GetString(), &read) || !read)
+        return false;
+    const std::unique_ptr<Image> picture(read);
+    if (picture->width() == 0 || picture->height() == 0)
+        return false;
+    const double pixelWidth = picture->width(), pixelHeight = picture->height();
+    // Percentages are of the frame the text ends in.
+    INT frameWidth = 0, frameHeight = 0;
+    if (m_body->firstFrame && m_body->firstFrame->width > 0) {
+        frameWidth = m_body->firstFrame->width;
+        frameHeight = m_body->firstFrame->height;
+    } else if (m_document->GetSectionCount() > 0) {
+        const PageFormat& page = m_document->GetSection(std::max(0, m_document->FindSectionAt(End()))).Effective();
+        frameWidth = page.PrintableWidth();
+        frameHeight = page.PrintableHeight();
+    }
+    const CString heightText = Prop(node, u"height", found);
+    const double height = found ? m_helper->get_number(heightText, frameHeight) : 0;
+    const CString widthText = Prop(node, u"width", found);
+    const double width = found ? m_helper->get_number(widthText, frameWidth) : 0;
+    double w = width, h = height;
+    if (width <= 0 && height > 0) {
+        w = pixelWidth / pixelHeight * height;
+    } else if (height <= 0 && width > 0) {
+        h = std::trunc(pixelHeight / pixelWidth * width);
+    } else if (width <= 0 && height <= 0) {
+        w = m_helper->dc_to_lc(picture->width());
+        h = m_helper->dc_to_lc(picture->height());
+    }
+    // Twips for the drawing item, within what its conversion holds.
+    constexpr double Limit = double(0x7FFFFFFF / 32);
+    const double twipsWidth = std::min(w * 1440.0 / 254.0, Limit), twipsHeight = std::min(h * 1440.0 / 254.0, Limit);
+    if (twipsWidth < 1 || twipsHeight < 1)
+        return false;
+    if (!m_drawingSite) {
+        m_drawingSite = std::make_unique<CQVWordImpExSite>();
+        m_drawingSite->SetWDocument(m_document);
+    }
+    FlushFormats();
+    m_drawingSite->SetCurrentBody(m_body);
+    CQVDrItem item;
+    item.SetType(CQVDrItem::PictureFrame);
+    item.SetBoundRect(0, 0, INT(twipsWidth + 0.5), INT(twipsHeight + 0.5));
+    item.SetWriteWrapMode(5);
+    item.SetPicFileName(file.GetString());
+    m_drawingSite->AddDrItem(&item);
     return false;
 }
 
-// Tables are imported flat for now: each cell becomes a paragraph.
-bool CWHtmlImport::OnTable(CQVHTMLNode*)
+bool CWHtmlImport::OnTable(CQVHTMLNode* node)
 {
-    return false;
+    if (node->IsContainTable()) {
+        m_list.flattenTables = true;
+        return false;
+    }
+    BeginTable(node);
+    WalkChildren(node, true);
+    EndTable();
+    return true;
 }
 
-bool CWHtmlImport::OnTableRow(CQVHTMLNode*)
+bool CWHtmlImport::OnTableRow(CQVHTMLNode* node)
 {
-    return false;
+    if (m_list.flattenTables)
+        return false;
+    // A row that cannot begin loses its content.
+    if (BeginRow(node)) {
+        WalkChildren(node, true);
+        EndRow();
+    }
+    return true;
 }
 
 bool CWHtmlImport::OnTableCell(CQVHTMLNode* node)
 {
-    return OnParagraph(node);
+    if (m_list.flattenTables)
+        return OnParagraph(node);
+    if (BeginCell(node)) {
+        WalkChildren(node, true);
+        EndCell();
+    }
+    return true;
+}
+
+namespace {
+
+std::u16string Attribute(const CQVHTMLNode* node, const char16_t* name)
+{
+    bool found = false;
+    const CString v = Prop(node, name, found);
+    return found ? std::u16string(v.GetString()) : std::u16string();
+}
+
+} // namespace
+
+void CWHtmlImport::BeginTable(CQVHTMLNode* node)
+{
+    if (m_table) {
+        ++m_nestedTables;
+        return;
+    }
+    // The table stands in a paragraph of its own.
+    EnsureParagraphEnd();
+    m_inTable = true;
+    m_table = new CTable;
+    m_outerBody = m_body;
+    INT available = 0;
+    if (m_body->firstFrame && m_body->firstFrame->width > 0) {
+        available = m_body->firstFrame->width;
+    } else if (m_document->GetSectionCount() > 0) {
+        PageFormat& page = const_cast<PageFormat&>(m_document->GetSection(std::max(0, m_document->FindSectionAt(End()))).Effective());
+        available = page.PrintableWidth();
+    }
+    m_tableLayout = std::make_unique<HtmlTableLayout>(m_table, available, Attribute(node, u"width"), m_helper.get());
+}
+
+bool CWHtmlImport::BeginRow(CQVHTMLNode* node)
+{
+    if (!m_table || m_nestedTables > 0)
+        return false;
+    INT pixels = NumberAttribute(node, u"height");
+    if (Attribute(node, u"height").empty())
+        pixels = 18;
+    if (pixels < 1)
+        return false;
+    m_row = new TableRow(m_table, m_helper->dc_to_lc(pixels));
+    m_table->m_rows.push_back(m_row);
+    return true;
+}
+
+void CWHtmlImport::EndRow()
+{
+    if (m_tableLayout)
+        m_tableLayout->EndRow();
+    m_row = nullptr;
+}
+
+bool CWHtmlImport::BeginCell(CQVHTMLNode* node)
+{
+    if (!m_row || m_nestedTables > 0 || m_cell)
+        return false;
+    INT columnSpan = NumberAttribute(node, u"colspan");
+    INT rowSpan = NumberAttribute(node, u"rowspan");
+    columnSpan = std::clamp(columnSpan < 0 ? 1 : columnSpan, INT(1), HtmlTableLayout::MaxColumnSpan);
+    rowSpan = std::clamp(rowSpan < 0 ? 1 : rowSpan, INT(1), HtmlTableLayout::MaxRowSpan);
+    auto* cell = new CTableItemCell(m_row, columnSpan * 1500);
+    cell->SetContentOption(CWTableCellContentOption());
+    auto* content = new CWTableCellContent(m_body, cell, 1500, m_row->m_nHeight);
+    cell->SetContent(content);
+    m_row->AddItem(cell);
+    m_tableLayout->AddCell(cell, columnSpan, rowSpan, Attribute(node, u"width"));
+    m_cell = cell;
+    m_body = content->GetBody();
+    InitFormats();
+    const std::u16string height = Attribute(node, u"height");
+    if (!height.empty()) {
+        const INT n = m_helper->get_number(CString(height.c_str()), 0);
+        if (n != 0 && m_row->m_nHeight < n) {
+            m_row->m_nRule = TableRow::AtLeast;
+            if (n >= 0)
+                m_row->FitHeight(n);
+            m_row->m_nMinHeight = n;
+        }
+    }
+    return true;
+}
+
+void CWHtmlImport::EndCell()
+{
+    const int length = m_body->GetTextLength() - 3;
+    if (length > 0 && m_body->GetCharAt(length - 1) == 13)
+        m_body->RemoveTrailingParagraphMark();
+    m_body = m_outerBody;
+    m_cell = nullptr;
+}
+
+void CWHtmlImport::EndTable()
+{
+    if (m_nestedTables > 0) {
+        --m_nestedTables;
+        return;
+    }
+    if (!m_table)
+        return;
+    m_body = m_outerBody;
+    m_inTable = false;
+    m_row = nullptr;
+    m_cell = nullptr;
+    CTable* table = m_table;
+    m_table = nullptr;
+    m_tableLayout->PlaceRowSpans();
+    m_tableLayout->ComputeWidths();
+    // Rows without cells of their own have nothing to show; a table without rows is not placed.
+    table->RemoveEmptyRows();
+    if (table->GetRowCount() > 0) {
+        if (GFieldTable* field = GFieldTable::AppendTo(m_body, table)) {
+            table->FitRowHeights();
+            field->UpdateLayout();
+            InsertText(u"\r");
+        }
+    }
+    table->Release();
+    m_tableLayout.reset();
 }
 
 BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
@@ -672,7 +892,8 @@ BOOL OpenHtmlDocument(CWDocument& document, const CString& path)
     document.ResetContents();
     bool ok = false;
     try {
-        CWHtmlImport importer(path, &document, CTextBody::GetMeasureDC(FALSE));
+        // A page's pixels are CSS pixels, 96 an inch, whatever the text engine measures with.
+        CWHtmlImport importer(path, &document, nullptr);
         ok = importer.Import();
     } catch (CException* e) {
         e->Delete();

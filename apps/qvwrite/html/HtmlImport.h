@@ -16,6 +16,11 @@
 
 class CWDocument;
 class CTextBody;
+class CTable;
+class CTableItemCell;
+class HtmlTableLayout;
+class CQVWordImpExSite;
+struct TableRow;
 
 class CWHtmlImport;
 using HtmlTagHandler = bool (CWHtmlImport::*)(CQVHTMLNode* node);
@@ -81,6 +86,16 @@ public:
     bool OnQuotation(CQVHTMLNode* node);
     bool OnNothing(CQVHTMLNode* node);
 
+    // Tables: a TABLE opens a table whose cells get bodies of their own; the table is placed in
+    // the outer text, in a paragraph of its own, when it ends. Tables inside tables are not
+    // built: from the first such table on, every cell of the page becomes paragraphs.
+    void BeginTable(CQVHTMLNode* node);
+    bool BeginRow(CQVHTMLNode* node);
+    void EndRow();
+    bool BeginCell(CQVHTMLNode* node);
+    void EndCell();
+    void EndTable();
+
 private:
     void InitTagCodes();
     void InitFormats();
@@ -107,6 +122,9 @@ private:
         INT start = -1;
         std::u16string unorderedType;
         std::u16string orderedType;
+        // Set by a table that holds a table: cells become paragraphs for the rest of the page
+        // (a list that ends restores it with the rest of its state).
+        bool flattenTables = false;
     };
 
     CWDocument* m_document;
@@ -116,6 +134,16 @@ private:
     CTextBody* m_body;
     ListState m_list;
     INT m_preformatted = 0;
+    // The table being read: the body it goes into, its layout and the row and cell being read.
+    CTextBody* m_outerBody = nullptr;
+    std::unique_ptr<HtmlTableLayout> m_tableLayout;
+    CTable* m_table = nullptr;
+    TableRow* m_row = nullptr;
+    CTableItemCell* m_cell = nullptr;
+    bool m_inTable = false;
+    INT m_nestedTables = 0;
+    // Places pictures in the text; made with the first picture.
+    std::unique_ptr<CQVWordImpExSite> m_drawingSite;
     std::map<std::u16string, INT> tagCodes;
     GFontStyle m_char;
     GParaStyle m_para;

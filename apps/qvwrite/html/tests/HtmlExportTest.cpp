@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -63,7 +65,8 @@ protected:
     {
         WriteTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("qv_html_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_html_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override

@@ -2,15 +2,28 @@
 #include "apps/qvwrite/html/HtmlSave.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "support/qvhtmlparse/QVHTMLHelper.h"
+
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -25,7 +38,8 @@ protected:
     {
         WriteTest::SetUp();
         dir = std::filesystem::temp_directory_path() /
-              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_htmlin_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override
@@ -59,6 +73,33 @@ protected:
         return at == std::u16string::npos ? -1 : doc->GetMainBody()->GetFontStyleAt(int(at)).GetEffect(bit);
     }
 
+    // The tables of the main text, in order.
+    static std::vector<CTable*> Tables(CWDocument* doc)
+    {
+        std::vector<CTable*> out;
+        CTextBody* b = doc->GetMainBody();
+        for (int i = 0; i < b->fields.GetCount(); ++i)
+            if (b->fields[i]->m_nKind == GField::Table)
+                out.push_back(static_cast<GFieldTable*>(b->fields[i])->m_pTable);
+        return out;
+    }
+
+    // A row's items as widths, placeholders negative.
+    static std::vector<int> Row(CTable* table, int r)
+    {
+        std::vector<int> out;
+        for (CTableItem* item : table->GetRow(r)->m_items)
+            out.push_back(item->m_nKind == CTableItem::RealCell ? item->GetWidth() : -item->GetWidth());
+        return out;
+    }
+
+    static std::u16string CellText(CTable* table, int r, int i)
+    {
+        CTableItem* item = table->GetRow(r)->m_items[size_t(i)];
+        CTextBody* body = item->GetCell()->GetContent()->GetBody();
+        return body->GetTextRange(0, body->GetTextLength() - 3);
+    }
+
     std::filesystem::path dir;
 };
 
@@ -78,6 +119,239 @@ TEST_F(HtmlImportTest, TagTableLookup)
     EXPECT_EQ(importer.TagCode(u"p"), -1);
     EXPECT_EQ(importer.TagCode(u"SPAN"), -1);
     EXPECT_EQ(importer.TagCode(u"<justtext>"), 94);
+}
+
+TEST_F(HtmlImportTest, TableWidthsAndSpans)
+{
+    const int frame = [&] {
+        Doc doc = Open("<p>x</p>");
+        return doc->GetSection(0).Effective().PrintableWidth();
+    }();
+    ASSERT_GT(frame, 0);
+    struct Case {
+        const char* page;
+        std::vector<std::vector<int>> rows;
+    } cases[] = {
+        {"<table><tr><td>a</td><td>b</td></tr></table>", {{frame / 2, frame / 2}}},
+        {"<table><tr><td width='50mm'>a</td><td>b</td></tr></table>", {{500, frame - 500}}},
+        {"<table width='50%'><tr><td>a</td><td>b</td></tr></table>", {{frame / 4, frame / 4}}},
+        // A spanning cell's width sets no column; the cell after it takes the next column.
+        {"<table width='90mm'><tr><td colspan=2 width='10mm'>a</td><td width='30mm'>b</td></tr>"
+         "<tr><td>c</td><td>d</td><td>e</td></tr></table>",
+         {{600, 300}, {300, 300, 300}}},
+        // Row spans: a placeholder before the first cell below, and at the end for the last column.
+        {"<table width='60mm'><tr><td rowspan=2>a</td><td>b</td><td rowspan=3>c</td></tr>"
+         "<tr><td>d</td></tr><tr><td>e</td><td>f</td></tr></table>",
+         {{200, 200, 200}, {-200, 200, -200}, {200, 200, -200}}},
+        // Spans past the grid stop at its edge.
+        {"<table width='60mm'><tr><td rowspan=99>a</td><td>b</td></tr><tr><td colspan=5>c</td></tr></table>",
+         {{300, 300}, {-300, 300}}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Open(c.page);
+        const auto tables = Tables(doc.get());
+        ASSERT_EQ(tables.size(), 1u) << c.page;
+        CTable* t = tables[0];
+        ASSERT_EQ(t->GetRowCount(), int(c.rows.size())) << c.page;
+        for (int r = 0; r < t->GetRowCount(); ++r)
+            EXPECT_EQ(Row(t, r), c.rows[size_t(r)]) << c.page << " row " << r;
+        std::vector<const char*> faults;
+        EXPECT_TRUE(t->CheckGrid(&faults)) << c.page << " " << (faults.empty() ? "" : faults[0]);
+    }
+}
+
+TEST_F(HtmlImportTest, TableTextAndNesting)
+{
+    Doc doc = Open("<p>before</p><table><tr height=40><td><p>one</p></td><th><b>two</b> x</th></tr>"
+                   "<tr><td height='30mm'>three</td><td></td></tr></table><p>after</p>");
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTable* t = tables[0];
+    // A cell that ends with a paragraph does not keep an empty one.
+    EXPECT_EQ(CellText(t, 0, 0), u"one");
+    EXPECT_EQ(CellText(t, 0, 1), u"two x");
+    EXPECT_EQ(CellText(t, 1, 0), u"three");
+    const size_t two = 0;
+    CTextBody* cell = t->GetRow(0)->m_items[1]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(cell->GetFontStyleAt(int(two)).GetEffect(GFontStyle::Bold), 1);
+    // A cell 30 mm high makes its row at least that.
+    EXPECT_EQ(t->GetRow(1)->m_nRule, int(TableRow::AtLeast));
+    EXPECT_GE(t->GetRow(1)->m_nHeight, 300);
+    // The table stands in a paragraph of its own between the texts.
+    EXPECT_EQ(Text(doc.get()), u"before\r\x01\rafter\r");
+
+    // A table holding a table: every cell of both, and of later tables, becomes a paragraph.
+    Doc flat = Open("<table><tr><td>a<table><tr><td>b</td></tr></table></td><td>c</td></tr></table>"
+                    "<table><tr><td>d</td></tr></table>");
+    EXPECT_TRUE(Tables(flat.get()).empty());
+    EXPECT_EQ(Text(flat.get()), u"a\rb\rc\rd\r");
+    // Rows and cells outside a table, and a row lower than one pixel, lose nothing else.
+    Doc loose = Open("<p>x</p><tr><td>y</td></tr><table><tr height=0><td>gone</td></tr><tr><td>z</td></tr></table>");
+    const auto kept = Tables(loose.get());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0]->GetRowCount(), 1);
+    EXPECT_EQ(CellText(kept[0], 0, 0), u"z");
+    EXPECT_EQ(Text(loose.get()).find(u"gone"), std::u16string::npos);
+}
+
+// A 24-bit BMP of the given size, all one colour.
+std::string Bitmap(int width, int height)
+{
+    const int stride = (width * 3 + 3) / 4 * 4;
+    const int size = 54 + stride * height;
+    std::string b(size_t(size), '\0');
+    auto put = [&](int at, int value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            b[size_t(at + i)] = char((value >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, size, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    // Blue 0x20, green 0x30, red 0xC0.
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            b[size_t(54 + y * stride + x * 3)] = char(0x20);
+            b[size_t(54 + y * stride + x * 3 + 1)] = char(0x30);
+            b[size_t(54 + y * stride + x * 3 + 2)] = char(0xC0);
+        }
+    return b;
+}
+
+class HtmlPictureImport : public HtmlImportTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        qvwtest::RevokeDrawingServers(s_cookies);
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        HtmlImportTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+    // The pictures of the document as width and height (tenths of a millimetre).
+    static std::vector<std::pair<int, int>> Pictures(CWDocument* doc)
+    {
+        std::vector<std::pair<int, int>> out;
+        CQVWordImpExSite site;
+        site.SetWDocument(doc);
+        INT count = 0;
+        site.GetDrawingCount(&count);
+        for (INT i = 0; i < count; ++i) {
+            std::unique_ptr<CQVDrItem> item;
+            if (site.GetDrawing(i, &item) != S_OK)
+                continue;
+            INT b[4] = {};
+            item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
+            out.emplace_back(b[2] - b[0], b[3] - b[1]);
+        }
+        return out;
+    }
+    static inline bool s_ready = false;
+    static inline std::vector<DWORD> s_cookies;
+    static inline LONG s_session = 0;
+};
+
+TEST_F(HtmlPictureImport, ImagesTakeTheirSizeAndAspect)
+{
+    std::ofstream(dir / "wide.bmp", std::ios::binary) << Bitmap(40, 20);
+    std::filesystem::create_directories(dir / "sub");
+    const int pw = CQVHTMLHelper(nullptr).dc_to_lc(40);
+    const int ph = CQVHTMLHelper(nullptr).dc_to_lc(20);
+    struct Case {
+        std::string img;
+        std::vector<std::pair<int, int>> sizes;
+    } cases[] = {
+        {"<img src='wide.bmp' width='80mm'>", {{800, 400}}},
+        {"<img src='wide.bmp' height='10mm'>", {{200, 100}}},
+        {"<img src='wide.bmp' width='30mm' height='30mm'>", {{300, 300}}},
+        {"<img src='wide.bmp'>", {{pw, ph}}},
+        {"<img src='" + (dir / "wide.bmp").string() + "' width='20mm'>", {{200, 100}}},
+        // Only regular local files: no other scheme, no folder, nothing missing, no src.
+        {"<img src='http://example.com/wide.bmp'><img src='sub'><img src='gone.bmp'><img>", {}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Open("<p>a" + c.img + "b</p>");
+        EXPECT_EQ(Text(doc.get()).substr(0, 1), u"a") << c.img;
+        const auto got = Pictures(doc.get());
+        ASSERT_EQ(got.size(), c.sizes.size()) << c.img;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i].first, c.sizes[i].first, 2) << c.img;
+            EXPECT_NEAR(got[i].second, c.sizes[i].second, 2) << c.img;
+        }
+    }
+    // Written back: a JPEG at the picture's size in the text, which opens again at that size.
+    {
+        Doc doc = Open("<p>a<img src='wide.bmp' width='80mm'>b</p>");
+        for (INT type : {HtmlPlainType, HtmlCssType}) {
+            const std::filesystem::path out = dir / (type == HtmlPlainType ? "plain.htm" : "css.htm");
+            ASSERT_TRUE(SaveHtmlDocument(*doc, CString(out.u16string().c_str()), type));
+            std::ifstream in(out, std::ios::binary);
+            const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string stem = out.stem().string();
+            const std::string element = "<img src=\"" + stem + "_files/image00.jpg\" width=";
+            const size_t at = html.find(element);
+            ASSERT_NE(at, std::string::npos) << html;
+            int width = 0, height = 0;
+            ASSERT_EQ(std::sscanf(html.c_str() + at + element.size(), "%d height=%d>", &width, &height), 2);
+            // 80 mm by 40 mm at 96 pixels an inch.
+            EXPECT_NEAR(width, 302, 1);
+            EXPECT_NEAR(height, 151, 1);
+            // The peers read the page with its img element.
+            if (std::filesystem::exists("/usr/bin/tidy")) {
+                const std::string command = "/usr/bin/tidy -e -q '" + out.string() + "' 2>&1 | grep -q 'Error:'";
+                EXPECT_NE(std::system(command.c_str()), 0) << "tidy reports an error";
+            }
+            if (std::filesystem::exists("/usr/bin/python3") &&
+                std::system("/usr/bin/python3 -c 'import html5lib' >/dev/null 2>&1") == 0) {
+                const std::string command = "/usr/bin/python3 -c \"import html5lib,sys; "
+                                            "d=html5lib.parse(open(sys.argv[1],'rb').read(), namespaceHTMLElements=False); "
+                                            "i=d.findall('.//img'); sys.exit(0 if len(i)==1 and i[0].get('src').endswith("
+                                            "'image00.jpg') else 1)\" '" + out.string() + "'";
+                EXPECT_EQ(std::system(command.c_str()), 0);
+            }
+            const std::filesystem::path jpeg = dir / (stem + "_files") / "image00.jpg";
+            ASSERT_TRUE(std::filesystem::is_regular_file(jpeg));
+            if (std::filesystem::exists("/usr/bin/python3") &&
+                std::system("/usr/bin/python3 -c 'import PIL' >/dev/null 2>&1") == 0) {
+                const std::string check = "/usr/bin/python3 -c \"import PIL.Image,sys; i=PIL.Image.open(sys.argv[1]); "
+                                          "p=i.convert('RGB').getpixel((i.size[0]//2,i.size[1]//2)); "
+                                          "near=all(abs(a-b)<=16 for a,b in zip(p,(0xC0,0x30,0x20))); "
+                                          "sys.exit(0 if i.format=='JPEG' and i.size==(int(sys.argv[2]),int(sys.argv[3])) and near else 1)\" '" +
+                                          jpeg.string() + "' " + std::to_string(width) + " " + std::to_string(height);
+                EXPECT_EQ(std::system(check.c_str()), 0);
+            }
+            Doc back(new CWDocument);
+            ASSERT_TRUE(OpenHtmlDocument(*back, CString(out.u16string().c_str())));
+            EXPECT_EQ(Text(back.get()).substr(0, 1), u"a");
+            const auto again = Pictures(back.get());
+            ASSERT_EQ(again.size(), 1u);
+            EXPECT_NEAR(again[0].first, 800, 5);
+            EXPECT_NEAR(again[0].second, 400, 5);
+        }
+    }
+    // The picture stands in its line, in the cell that holds it.
+    Doc doc = Open("<table><tr><td>x<img src='wide.bmp' width='10mm'></td></tr></table>");
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTextBody* cell = tables[0]->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    ASSERT_EQ(cell->fields.GetCount(), 1);
+    EXPECT_EQ(cell->fields[0]->m_nKind, GField::Anchor);
+    EXPECT_EQ(cell->fields[0]->GetPos(), 1);
 }
 
 TEST_F(HtmlImportTest, TextParagraphsAndFormats)
@@ -213,18 +487,29 @@ TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
            "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" office:version=\"1.2\" "
+           "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.2\" "
            "office:mimetype=\"application/vnd.oasis.opendocument.text\">"
            "<office:automatic-styles><style:style style:name=\"B\" style:family=\"text\">"
            "<style:text-properties fo:font-weight=\"bold\"/></style:style>"
            "<style:style style:name=\"I\" style:family=\"text\"><style:text-properties fo:font-style=\"italic\"/>"
-           "</style:style></office:automatic-styles><office:body><office:text>"
+           "</style:style><style:style style:name=\"TW\" style:family=\"table\"><style:table-properties "
+           "style:width=\"12cm\" table:align=\"left\"/></style:style>"
+           "<style:style style:name=\"C1\" style:family=\"table-column\"><style:table-column-properties "
+           "style:column-width=\"9cm\"/></style:style><style:style style:name=\"C2\" style:family=\"table-column\">"
+           "<style:table-column-properties style:column-width=\"3cm\"/></style:style></office:automatic-styles><office:body><office:text>"
            "<text:h text:outline-level=\"1\">Heading</text:h>"
            "<text:p>Plain <text:span text:style-name=\"B\">strong</text:span> and "
            "<text:span text:style-name=\"I\">slanted</text:span> &amp; &lt;done&gt;</text:p>"
            "<text:list><text:list-item><text:p>one</text:p></text:list-item>"
            "<text:list-item><text:p>two</text:p></text:list-item></text:list>"
-           "</office:text></office:body></office:document>";
+           "<table:table table:name=\"T\" table:style-name=\"TW\"><table:table-column table:style-name=\"C1\"/>"
+           "<table:table-column table:style-name=\"C2\"/>"
+           "<table:table-row><table:table-cell table:number-columns-spanned=\"2\"><text:p>wide</text:p>"
+           "</table:table-cell><table:covered-table-cell/></table:table-row>"
+           "<table:table-row><table:table-cell><text:p>left</text:p></table:table-cell>"
+           "<table:table-cell><text:p>right</text:p></table:table-cell></table:table-row></table:table>"
+           "<text:p>end</text:p></office:text></office:body></office:document>";
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     const std::string command = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
                                 " --headless --norestore --convert-to html --outdir '" + dir.string() + "' '" +
@@ -244,6 +529,20 @@ TEST_F(HtmlImportTest, PageWrittenByLibreOffice)
     ASSERT_NE(one, std::u16string::npos);
     ASSERT_GT(one, 0u);
     EXPECT_EQ(text[one - 1], u'\x01');
+    // The table: a spanning first row, then two cells whose widths keep the columns' ratio.
+    const auto tables = Tables(doc.get());
+    ASSERT_EQ(tables.size(), 1u);
+    CTable* t = tables[0];
+    ASSERT_EQ(t->GetRowCount(), 2);
+    ASSERT_EQ(t->GetRow(0)->m_items.size(), 1u);
+    ASSERT_EQ(t->GetRow(1)->m_items.size(), 2u);
+    EXPECT_EQ(CellText(t, 0, 0), u"wide");
+    EXPECT_EQ(CellText(t, 1, 0), u"left");
+    EXPECT_EQ(CellText(t, 1, 1), u"right");
+    const int left = Row(t, 1)[0], right = Row(t, 1)[1];
+    EXPECT_NEAR(double(left) / double(right), 3.0, 0.2);
+    EXPECT_NEAR(Row(t, 0)[0], left + right, 2);
+    EXPECT_NE(text.find(u"end\r"), std::u16string::npos);
 }
 
 } // namespace

@@ -1,0 +1,423 @@
+#include "apps/qvwrite/filters/TokenExport.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/CodePage.h"
+
+#include <algorithm>
+
+bool TW4WWriter::s_clipboard = false;
+
+namespace {
+
+constexpr UINT ExportCaption = 14719;
+
+using w4w::TenthsToTwips;
+
+// The ANSI code page of a Windows charset (1252 for the western ones).
+UINT CodePageOf(BYTE charset)
+{
+    switch (charset) {
+    case 178: return 1256;
+    case 161: return 1253;
+    case 186: return 1257;
+    case 238: return 1250;
+    case 204: return 1251;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 128: return 932;
+    case 134: return 936;
+    case 129: return 949;
+    case 136: return 950;
+    case 222: return 874;
+    default: return 1252;
+    }
+}
+
+INT LanguageOf(BYTE charset)
+{
+    switch (charset) {
+    case 136: return 1028;
+    case 161: return 1032;
+    case 162: return 1055;
+    case 177: return 1037;
+    case 178: return 1025;
+    case 186: return 1047;
+    case 204: return 1049;
+    case 238: return 1038;
+    default: return 2057;
+    }
+}
+
+std::string Ansi(std::u16string_view text, UINT codePage)
+{
+    if (text.empty())
+        return {};
+    // What the code page cannot hold becomes "?".
+    const int n = WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), nullptr, 0, "?", nullptr);
+    std::string out(size_t(std::max(n, 0)), '\0');
+    if (n > 0)
+        WideCharToMultiByte(codePage, 0, text.data(), int(text.size()), out.data(), n, "?", nullptr);
+    return out;
+}
+
+TCommandArg Token(const char* name, int fields)
+{
+    TCommandArg t(name);
+    t.InitArgs(fields);
+    return t;
+}
+
+} // namespace
+
+TW4WWriter::TW4WWriter(CWDocument* document) : m_document(document)
+{
+    if (document->GetSectionCount() > 0) {
+        PageFormat& page = document->GetSection(0).Effective();
+        m_pageWidth = TenthsToTwips(page.Width());
+        m_pageHeight = TenthsToTwips(page.Height());
+        m_pageLeft = TenthsToTwips(page.LeftMargin());
+        m_pageRightEdge = TenthsToTwips(page.RightEdge());
+        m_topMargin = TenthsToTwips(page.TopMargin());
+        m_bottomMargin = TenthsToTwips(page.Height() - page.BottomEdge());
+        m_landscape = page.Orientation() == 0;
+    }
+}
+
+bool TW4WWriter::Run(const std::u16string& tokenFile)
+{
+    if (!m_file.Open(tokenFile, TTokenFile::WriteMode))
+        return false;
+    CWFilterProgress progress(ExportCaption, 10);
+    WriteHeader();
+    progress.Set(1);
+    WriteBody(m_document->GetMainBody());
+    progress.Set(9);
+    Emit(TCommandArg("HNL"));
+    progress.Set(10);
+    return m_file.Close();
+}
+
+void TW4WWriter::WriteHeader()
+{
+    Emit(TCommandArg("DID99"));
+    TCommandArg ssi = Token("SSI", 20);
+    ssi.SetArg("0", 18);
+    Emit(ssi);
+    const auto& fonts = m_document->fontStyles;
+    const int n = int(std::min<size_t>(fonts.size(), 300));
+    TCommandArg fdt = Token("FDT", 3 * n + 3);
+    fdt.SetArg(n, 1, 2, 2);
+    fdt.SetArg("3", 2);
+    fdt.SetArg("00", 3);
+    for (int i = 0; i < n; ++i) {
+        fdt.SetArg(i, 3 * i + 4, 2, 2);
+        fdt.SetArg(Ansi(std::u16string_view(fonts[size_t(i)].value.GetFaceName()).substr(0, 32), 1252), 3 * i + 5);
+        fdt.SetArg("00", 3 * i + 6);
+    }
+    Emit(fdt);
+    Emit(TCommandArg("SLG1033"));
+    if (s_clipboard)
+        return;
+    TCommandArg por = Token("POR", 1);
+    por.SetArg(m_landscape ? 1 : 0, 1, 2, 2);
+    Emit(por);
+    TCommandArg pgw = Token("PGW", 2);
+    pgw.SetArg(m_pageWidth, 1, 2, 6);
+    pgw.SetArg(m_pageWidth, 2, 2, 2);
+    Emit(pgw);
+    const INT textHeight = m_pageHeight - m_topMargin - m_bottomMargin;
+    TCommandArg sfl = Token("SFL", 6);
+    sfl.SetArg("0", 1);
+    sfl.SetArg("0", 2);
+    sfl.SetArg(m_pageHeight, 3, 2, 7);
+    sfl.SetArg(textHeight, 4, 2, 7);
+    sfl.SetArg(m_pageHeight, 5, 2, 2);
+    sfl.SetArg(textHeight, 6, 2, 2);
+    Emit(sfl);
+    TCommandArg htm = Token("HTM", 2);
+    htm.SetArg(0, 1, 2, 7);
+    htm.SetArg(0, 2, 2, 2);
+    Emit(htm);
+    TCommandArg hm = Token("HM", 1);
+    hm.SetArg(0, 1, 2, 2);
+    Emit(hm);
+    TCommandArg fbm = Token("FBM", 2);
+    fbm.SetArg(0, 1, 2, 7);
+    fbm.SetArg(0, 2, 2, 2);
+    Emit(fbm);
+    TCommandArg fm = Token("FM", 1);
+    fm.SetArg(0, 1, 2, 2);
+    Emit(fm);
+    TCommandArg stp = Token("STP", 3);
+    stp.SetArg("0", 1);
+    stp.SetArg(m_topMargin, 2, 2, 7);
+    stp.SetArg(m_topMargin, 3, 2, 2);
+    Emit(stp);
+    TCommandArg sbp = Token("SBP", 2);
+    sbp.SetArg(m_bottomMargin, 1, 2, 7);
+    sbp.SetArg(m_bottomMargin, 2, 2, 2);
+    Emit(sbp);
+    Emit(TCommandArg("NPG0"));
+    TCommandArg rsm = Token("RSM", 6);
+    rsm.SetArg("0", 1);
+    rsm.SetArg("0", 2);
+    rsm.SetArg(m_pageLeft, 3, 2, 6);
+    rsm.SetArg(m_pageRightEdge, 4, 2, 6);
+    rsm.SetArg(m_pageLeft, 5, 2, 2);
+    rsm.SetArg(m_pageRightEdge, 6, 2, 2);
+    Emit(rsm);
+    TCommandArg spn = Token("SPN", 5);
+    for (int i = 1; i <= 5; ++i)
+        spn.SetArg(i == 4 ? "1" : "0", i);
+    Emit(spn);
+}
+
+void TW4WWriter::WriteCharChange(const GFontStyle& format)
+{
+    std::vector<TCommandArg> queue;
+    const WORD effects = format.m_wEffects;
+    auto flip = [&](WORD bit, const char* on, const char* off) {
+        const bool now = (effects & bit) != 0, before = (m_effects & bit) != 0;
+        if (now && !before) {
+            if (bit == GFontStyle::Underline)
+                queue.emplace_back("SUM02");
+            queue.emplace_back(on);
+        } else if (!now && before) {
+            queue.emplace_back(off);
+        }
+    };
+    flip(GFontStyle::Bold, "BBT", "EBT");
+    flip(GFontStyle::Italic, "ITO", "ITF");
+    flip(GFontStyle::StrikeOut, "BSO-", "ESO");
+    flip(GFontStyle::Underline, "BUL", "EUL");
+    flip(GFontStyle::Subscript, "SBS", "EBS");
+    flip(GFontStyle::Superscript, "SPS", "EPS");
+    flip(64, "BCS", "ECS");
+    TCommandArg slg = Token("SLG", 1);
+    slg.SetArg(LanguageOf(format.m_nCharSet), 1, 2, 2);
+    queue.push_back(slg);
+    const std::u16string face = format.GetFaceName();
+    if (!(m_fontDefined && face == m_face && format.m_nSize == m_size)) {
+        int number = 0;
+        for (size_t i = 0; i < m_document->fontStyles.size(); ++i)
+            if (face == m_document->fontStyles[i].value.GetFaceName()) {
+                number = int(i);
+                break;
+            }
+        const INT twips = TenthsToTwips(std::max(format.m_nSize, 0) + 1);
+        TCommandArg spf = Token("SPF", 6);
+        spf.SetArg("00", 1);
+        spf.SetArg("00", 2);
+        spf.SetArg(twips, 3, 2, 5);
+        spf.SetArg(number, 4, 2, 2);
+        spf.SetArg(twips, 5, 2, 2);
+        spf.SetArg(Ansi(std::u16string_view(face).substr(0, 32), 1252), 6);
+        queue.push_back(spf);
+        m_fontDefined = true;
+    }
+    const COLORREF colour = format.m_crColor == GFontStyle::AutoColour ? 0 : format.m_crColor;
+    if (colour != m_color) {
+        const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+        TCommandArg bcl = Token("BCL", 4);
+        bcl.SetArg((r > 128 || g > 128 || b > 128 ? 8 : 0) | (r ? 4 : 0) | (g ? 2 : 0) | (b ? 1 : 0), 1, 2, 2);
+        bcl.SetArg(r, 2, 2, 2);
+        bcl.SetArg(g, 3, 2, 2);
+        bcl.SetArg(b, 4, 2, 2);
+        queue.push_back(bcl);
+    }
+    m_face = face;
+    m_size = format.m_nSize;
+    m_effects = effects;
+    m_color = colour;
+    m_charset = format.m_nCharSet;
+    for (const TCommandArg& t : queue)
+        Emit(t);
+}
+
+void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
+{
+    std::vector<TCommandArg> queue;
+    if (pending && !s_clipboard) {
+        const INT left = format.m_nLeftIndent.value, first = format.m_nFirstIndent.value, right = format.m_nRightIndent.value;
+        TCommandArg ips = Token("IPS", 5);
+        ips.SetArg(left, 1, 4, 6);
+        ips.SetArg(first, 2, 4, 6);
+        // Inside table cells the page margins count as 0.
+        const INT pageLeft = m_depth > 0 ? 0 : m_pageLeft, pageRight = m_depth > 0 ? 0 : m_pageWidth - m_pageRightEdge;
+        ips.SetArg(TenthsToTwips(left) + pageLeft, 3, 2, 2);
+        ips.SetArg(TenthsToTwips(first) + pageLeft, 4, 2, 2);
+        ips.SetArg(TenthsToTwips(right) + pageRight, 5, 2, 2);
+        queue.push_back(ips);
+    }
+    const BYTE g = format.m_nAlign ? format.m_nAlign : 1;
+    const INT width = m_depth > 0 ? 0 : m_pageRightEdge - m_pageLeft;
+    if (g != m_align && m_align == 4 && g != 4)
+        queue.emplace_back("ERJ");
+    if (g == 2) {
+        TCommandArg ctx = Token("CTX", 3);
+        ctx.SetArg("0", 1);
+        ctx.SetArg(width / 2, 2, 2, 6);
+        ctx.SetArg("0", 3);
+        queue.push_back(ctx);
+    } else if (g == 3) {
+        TCommandArg afr = Token("AFR", 3);
+        afr.SetArg("10", 1);
+        afr.SetArg(width, 2, 2, 6);
+        afr.SetArg("0", 3);
+        queue.push_back(afr);
+    } else if (g == 4 && m_align != 4) {
+        queue.emplace_back("BRJ");
+    }
+    m_align = g;
+    for (const TCommandArg& t : queue)
+        Emit(t);
+}
+
+void TW4WWriter::WriteText(CTextBody* body, int start, int end)
+{
+    const UINT cp = CodePageOf(m_charset);
+    // The XCS tokens name the code page the bytes are in.
+    m_file.SetCodePage(INT(cp));
+    std::u16string run;
+    auto flush = [&] {
+        if (!run.empty())
+            m_file.Write(Ansi(run, cp));
+        run.clear();
+    };
+    for (int pos = start; pos < end; ++pos) {
+        const char16_t c = body->GetCharAt(pos);
+        switch (c) {
+        case 1:
+            flush();
+            if (GField* field = body->GetFieldAt(pos); field && field->m_nKind == GField::Table)
+                WriteTable(static_cast<GFieldTable*>(field)->m_pTable);
+            break;
+        case 0:
+        case 10:
+        case 13:
+            // Objects and line breaks are not written.
+            flush();
+            break;
+        case 9:
+            flush();
+            Emit(TCommandArg("TAB0"));
+            break;
+        case 12:
+            flush();
+            Emit(TCommandArg("HNP"));
+            break;
+        default:
+            run.push_back(c);
+        }
+    }
+    flush();
+}
+
+void TW4WWriter::WriteBody(CTextBody* body)
+{
+    const int last = body->GetTextLength() - 3;
+    if (last > 0)
+        WriteCharChange(body->GetFontStyleAt(0));
+    else
+        WriteCharChange(m_document->fontStyles.empty() ? GFontStyle() : m_document->fontStyles.front().value);
+    WriteParaChange(body->GetParaFormatAt(0), true);
+    int a = 0;
+    GFontStyle current = last > 0 ? body->GetFontStyleAt(0) : GFontStyle();
+    for (int pos = 0; pos < last; ++pos) {
+        const char16_t c = body->GetCharAt(pos);
+        if (c == 13) {
+            WriteText(body, a, pos);
+            if (m_align == 2)
+                Emit(TCommandArg("ECT"));
+            else if (m_align == 3)
+                Emit(TCommandArg("EAT"));
+            Emit(TCommandArg("HNL"));
+            m_align = 1;
+            a = pos + 1;
+            if (a < last)
+                WriteParaChange(body->GetParaFormatAt(a), true);
+            continue;
+        }
+        const GFontStyle& here = body->GetFontStyleAt(pos);
+        if (!here.IsEqual(current)) {
+            WriteText(body, a, pos);
+            a = pos;
+            WriteCharChange(here);
+            current = here;
+        }
+    }
+    WriteText(body, a, last);
+}
+
+void TW4WWriter::WriteTable(CTable* table)
+{
+    if (!table || std::find(m_tables.begin(), m_tables.end(), table) != m_tables.end() || m_depth > 8)
+        return;
+    m_tables.push_back(table);
+    const INT x = m_depth > 0 ? 0 : m_pageLeft;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        TableRow* row = table->GetRow(r);
+        const int m = int(std::min<size_t>(row->m_items.size(), 64));
+        TCommandArg cds = Token("CDS", 6 * m + 2);
+        cds.SetArg("08", 1);
+        cds.SetArg(m, 2, 2, 2);
+        INT left = x;
+        for (int j = 0; j < m; ++j) {
+            const INT w = TenthsToTwips(row->m_items[size_t(j)]->GetWidth());
+            const INT right = left + w - 216;
+            cds.SetArg(left / 150, 3 * j + 3, 2, 2);
+            cds.SetArg(right / 150, 3 * j + 4, 2, 2);
+            cds.SetArg("0", 3 * j + 5);
+            cds.SetArg(left, 3 * m + 3 * j + 3, 2, 2);
+            cds.SetArg(right, 3 * m + 3 * j + 4, 2, 2);
+            cds.SetArg("0", 3 * m + 3 * j + 5);
+            left += w;
+        }
+        Emit(cds);
+        Emit(TCommandArg("BCM"));
+        const INT height = TenthsToTwips(row->m_nHeight);
+        TCommandArg bro = Token("BRO", m + 5);
+        bro.SetArg(m, 1, 2, 2);
+        bro.SetArg(height, 2, 2, 7);
+        bro.SetArg(height, 3, 2, 2);
+        for (int j = 0; j < m; ++j)
+            bro.SetArg("1111", j + 4);
+        bro.SetArg("1", m + 4);
+        bro.SetArg("0", m + 5);
+        Emit(bro);
+        for (int k = 1; k <= m; ++k) {
+            TCommandArg bco = Token("BCO", 7);
+            bco.SetArg(k, 1, 2, 2);
+            bco.SetArg("1", 2);
+            bco.SetArg("1", 3);
+            for (int f = 4; f <= 7; ++f)
+                bco.SetArg("0", f);
+            Emit(bco);
+            CTableItem* item = row->m_items[size_t(k - 1)];
+            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
+            if (CTextBody* cell = content ? content->GetBody() : nullptr) {
+                ++m_depth;
+                WriteBody(cell);
+                --m_depth;
+            }
+            Emit(TCommandArg("HCB"));
+        }
+        Emit(TCommandArg("ECM"));
+    }
+}
+
+INT ExportToTokenFile(const std::u16string& tokenFile, CWDocument* document)
+{
+    if (!document)
+        return 0;
+    TW4WWriter writer(document);
+    return writer.Run(tokenFile) ? 1 : 0;
+}

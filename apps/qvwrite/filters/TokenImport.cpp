@@ -1,0 +1,535 @@
+#include "apps/qvwrite/filters/TokenImport.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/filters/FilterProgress.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/CodePage.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT ConvertingCaption = 14740;
+
+// The ANSI code page of a Windows charset (0 when the system's).
+UINT CodePageOfCharset(INT charset)
+{
+    switch (charset) {
+    case 178: return 1256;
+    case 161: return 1253;
+    case 186: return 1257;
+    case 238: return 1250;
+    case 204: return 1251;
+    case 162: return 1254;
+    case 177: return 1255;
+    case 128: return 932;
+    case 134: return 936;
+    case 129: return 949;
+    case 136: return 950;
+    case 222: return 874;
+    default: return 0;
+    }
+}
+
+// The charset of a language id, for languages whose code page is not the default one.
+BYTE CharsetOfLanguage(INT language)
+{
+    switch (language) {
+    case 1025: return 178;
+    case 1026: case 1049: case 2074: return 204;
+    case 1028: case 2052: return 136;
+    case 1029: case 1038: case 1051: case 1057: return 238;
+    case 1032: return 161;
+    case 1037: return 177;
+    case 1054: return 222;
+    case 1055: return 162;
+    default: return 0;
+    }
+}
+
+std::u16string Decode(const std::string& bytes, UINT codePage)
+{
+    if (bytes.empty())
+        return {};
+    const UINT cp = codePage ? codePage : GetACP();
+    const int n = MultiByteToWideChar(cp, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+    std::u16string out(size_t(std::max(n, 0)), u'\0');
+    if (n > 0)
+        MultiByteToWideChar(cp, 0, bytes.data(), int(bytes.size()), out.data(), n);
+    return out;
+}
+
+std::string_view NameOf(const std::string& token)
+{
+    return token.size() >= 5 ? std::string_view(token).substr(2, 3) : std::string_view();
+}
+
+} // namespace
+
+TW4WReader::TW4WReader(CWDocument* document) : m_document(document), m_body(document->GetMainBody())
+{
+    if (!document->fontStyles.empty()) {
+        const GFontStyle& first = document->fontStyles.front().value;
+        m_face = first.GetFaceName();
+        m_size = first.m_nSize;
+        m_color = first.m_crColor == 0x80000000 ? 0 : first.m_crColor;
+        m_effects = first.m_wEffects;
+    }
+    if (document->GetSectionCount() > 0) {
+        PageFormat& page = document->GetSection(0).Effective();
+        m_pageLeft = w4w::TenthsToTwips(page.LeftMargin());
+        m_pageRightEdge = w4w::TenthsToTwips(page.RightEdge());
+    }
+}
+
+TW4WReader::~TW4WReader()
+{
+    // A table the file left open is dropped with its cells.
+    if (m_table)
+        m_table->Release();
+}
+
+void TW4WReader::OnTableToken(std::string_view name, const TCommandArg& t)
+{
+    if (name == "CDS") {
+        if (!m_table || m_previous != "ECM") {
+            if (m_table)
+                EndTable();
+            m_table = new CTable;
+            m_tableBody = m_body;
+        }
+        INT n = 0;
+        t.GetArg(2, n, 2, 2);
+        n = std::clamp<INT>(n, 0, 64);
+        m_columns.clear();
+        for (INT j = 0; j < n; ++j) {
+            INT left = 0, right = 0;
+            t.GetArg(3 * n + 3 * j + 3, left, 4, 2);
+            t.GetArg(3 * n + 3 * j + 4, right, 4, 2);
+            m_columns.emplace_back(left, right);
+        }
+        return;
+    }
+    if (!m_table)
+        return;
+    if (name == "BRO") {
+        INT count = 0, flag = 0, height = 43;
+        t.GetArg(1, count, 2, 2);
+        count = std::clamp<INT>(count, 0, 64);
+        if (t.GetArg(2, flag, 2, 2) && flag != 0)
+            t.GetArg(3, height, 4, 2);
+        height = std::clamp<INT>(height, 0, 100000);
+        m_borders.assign(size_t(count), 1111);
+        for (INT i = 0; i < count; ++i)
+            t.GetArg(i + 4, m_borders[size_t(i)], 2, 2);
+        m_row = new TableRow(m_table, height);
+        m_row->m_nMinHeight = height;
+        m_table->m_rows.push_back(m_row);
+        m_cellNumber = 0;
+        m_body = m_tableBody;
+    } else if (name == "BCO" && m_row) {
+        const int k = ++m_cellNumber;
+        const int m = int(m_columns.size());
+        INT width = 1000;
+        if (k <= m) {
+            const auto& c = m_columns[size_t(k - 1)];
+            const INT left = k == 1 ? c.first - 19 : (m_columns[size_t(k - 2)].second + c.first) / 2;
+            const INT right = k == m ? c.second + 19 : (c.second + m_columns[size_t(k)].first) / 2;
+            width = std::clamp<INT>(right - left, 10, 100000);
+        }
+        auto* cell = new CTableItemCell(m_row, width);
+        cell->SetContentOption(CWTableCellContentOption());
+        // The border code's digits: top, left, bottom, right; 0 and 8 draw no line.
+        const INT code = size_t(k - 1) < m_borders.size() ? m_borders[size_t(k - 1)] : 1111;
+        const int digits[4] = {code / 1000 % 10, code / 100 % 10, code / 10 % 10, code % 10};
+        static constexpr int kSlot[4] = {2, 0, 3, 1}; // the cell's lines: left, right, top, bottom
+        for (int side = 0; side < 4; ++side)
+            if (digits[side] == 0 || digits[side] == 8)
+                cell->GetBorderLinePtr(kSlot[side])->visible = 0;
+        auto* content = new CWTableCellContent(m_tableBody, cell, width, m_row->m_nHeight);
+        cell->SetContent(content);
+        m_row->AddItem(cell);
+        m_body = content->GetBody();
+        m_paraPending = true;
+        m_charChanged = true;
+    } else if (name == "HCB") {
+        // The cell's last paragraph end is the cell's own.
+        const int end = End();
+        if (m_body != m_tableBody && end > 0 && m_body->GetCharAt(end - 1) == 13)
+            m_body->DeleteCharAt(end - 1);
+        m_paraPending = true;
+    }
+}
+
+void TW4WReader::EndTable()
+{
+    CTable* table = m_table;
+    m_table = nullptr;
+    m_row = nullptr;
+    m_body = m_tableBody ? m_tableBody : m_document->GetMainBody();
+    table->RemoveEmptyRows();
+    if (table->GetRowCount() > 0) {
+        if (GFieldTable* field = GFieldTable::AppendTo(m_body, table)) {
+            table->FitRowHeights();
+            field->UpdateLayout();
+            const int at = End();
+            m_body->InsertText(at, u"\r", nullptr, FALSE);
+        }
+    }
+    table->Release();
+    m_paraPending = true;
+}
+
+int TW4WReader::End() const
+{
+    return m_body->GetTextLength() - 3;
+}
+
+bool TW4WReader::Run(const std::u16string& tokenFile)
+{
+    if (!m_file.Open(tokenFile, TTokenFile::ReadMode))
+        return false;
+    CWFilterProgress progress(ConvertingCaption, 100);
+    m_file.progress = [&progress](int percent) { progress.Set(percent); };
+    std::string item;
+    while (int kind = m_file.Next(item)) {
+        if (m_inBlock) {
+            if (kind == TTokenFile::Token && item.find("HFX") != std::string::npos)
+                EndBlock(item);
+            else
+                m_block.push_back(item);
+            continue;
+        }
+        if (kind == TTokenFile::Token)
+            Dispatch(item);
+        else
+            OnText(item);
+    }
+    m_file.progress = nullptr;
+    m_file.Close();
+    if (m_table)
+        EndTable();
+    // The filter's last paragraph end is the document's own.
+    const int end = End();
+    if (end > 0 && m_body->GetCharAt(end - 1) == 13)
+        m_body->DeleteCharAt(end - 1);
+    progress.Set(100);
+    return true;
+}
+
+void TW4WReader::OnText(const std::string& bytes)
+{
+    m_setupPhase = false;
+    // Text after the end of a table's last row follows the table.
+    if (m_table && m_previous == "ECM") {
+        EndTable();
+        m_previous.clear();
+    }
+    m_runCharset = m_file.Charset();
+    // A character resolved from an XCS token is in the code page of its charset.
+    const UINT cp = m_runCharset ? CodePageOfCharset(m_runCharset) : UINT(m_codePage);
+    InsertAtEnd(Decode(bytes, cp));
+}
+
+void TW4WReader::InsertAtEnd(std::u16string_view text)
+{
+    if (text.empty())
+        return;
+    const int start = End();
+    m_body->InsertText(start, text, nullptr, FALSE);
+    const int end = start + int(text.size());
+    ApplyCharFormat(start, end, false);
+    ApplyParaFormat(start, end);
+}
+
+void TW4WReader::ApplyCharFormat(int start, int end, bool force)
+{
+    if (!m_charChanged && !force && !m_runCharset)
+        return;
+    GFontStyle format;
+    format.Reset();
+    // A character of an XCS token carries its charset; the whole format goes with it (a charset
+    // alone is no change to the text engine), and the next text takes the format back.
+    const bool xcs = m_runCharset != 0;
+    if (m_charChanged || force || xcs) {
+        std::u16string face = m_face;
+        BYTE charset = m_charset;
+        static constexpr struct {
+            const char16_t* ending;
+            BYTE charset;
+        } kEndings[] = {{u"Cyr", 204}, {u"CE", 238}, {u"Greek", 161}, {u"Tur", 162}, {u"Baltic", 186}};
+        for (const auto& e : kEndings) {
+            const std::u16string_view ending(e.ending);
+            if (face.size() > ending.size() && face.ends_with(ending)) {
+                face.resize(face.size() - ending.size() - 1);
+                charset = e.charset;
+                break;
+            }
+        }
+        std::u16string_view(face).substr(0, 31).copy(format.m_szFaceName, 31);
+        format.m_nSize = m_size;
+        format.m_crColor = m_color;
+        static constexpr WORD kBits[] = {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                                         GFontStyle::Superscript, GFontStyle::Subscript, 64};
+        for (WORD bit : kBits)
+            format.SetEffect(bit, (m_effects & bit) ? 1 : 0);
+        format.m_nCharSet = charset;
+        m_charChanged = false;
+    }
+    if (xcs) {
+        format.m_nCharSet = BYTE(m_runCharset);
+        m_runCharset = 0;
+        m_charChanged = true;
+    }
+    m_body->ApplyFontStyle(start, end, format);
+    // The text engine takes a range's format as held when only the charset differs: the
+    // charset is set on the range's own style.
+    if (xcs && start < end && m_body->GetFontStyleAt(start).m_nCharSet != format.m_nCharSet) {
+        GFontStyle own = m_body->GetFontStyleAt(start);
+        own.m_nCharSet = format.m_nCharSet;
+        m_body->SetCharStyleRef(start, end, SHORT(m_document->FindOrAddFontStyle(own)), 0);
+    }
+}
+
+void TW4WReader::ApplyParaFormat(int start, int end)
+{
+    if (!m_paraPending)
+        return;
+    GParaStyle format;
+    format.m_nLeftIndent = {SHORT(std::clamp(m_left, 0, 32767)), 1};
+    format.m_nRightIndent = {SHORT(std::clamp(m_right, 0, 32767)), 1};
+    format.m_nFirstIndent = {SHORT(std::clamp(m_first, 0, 32767)), 1};
+    format.m_fLineSpacing = 1.0f;
+    format.m_bLineSpacingDefined = 1;
+    format.m_nSpaceAfter = {0, 1};
+    format.m_nAlign = m_align;
+    m_body->SetParaFormat(start, end, format);
+    m_paraPending = false;
+}
+
+void TW4WReader::ResetParagraph()
+{
+    m_left = m_right = m_first = 0;
+    m_align = m_justify ? 4 : 1;
+    m_paraPending = true;
+}
+
+void TW4WReader::ParagraphEnd(bool defaults)
+{
+    const int at = End();
+    m_body->InsertText(at, u"\r", nullptr, FALSE);
+    ApplyCharFormat(at, at + 1, false);
+    ApplyParaFormat(m_body->ParagraphStart(m_body->FindParagraphAt(at)), at + 1);
+    if (defaults)
+        ResetParagraph();
+    // The next paragraph takes the format in force.
+    m_paraPending = true;
+}
+
+void TW4WReader::SetPageMargins(INT leftTwips, INT rightEdgeTwips)
+{
+    m_pageLeft = leftTwips;
+    m_pageRightEdge = rightEdgeTwips;
+    if (m_document->GetSectionCount() == 0)
+        return;
+    PageFormat& page = m_document->GetSection(0).Effective();
+    const INT left = w4w::TwipsToTenths(leftTwips), right = w4w::TwipsToTenths(rightEdgeTwips);
+    // Margins that leave no text width are not taken.
+    if (left < 0 || right <= left || right > page.Width())
+        return;
+    page.LeftMargin() = left;
+    page.RightEdge() = right;
+}
+
+void TW4WReader::EndBlock(const std::string& hfx)
+{
+    m_inBlock = false;
+    std::vector<std::string> items;
+    items.swap(m_block);
+    const TCommandArg t(hfx.substr(hfx.find(w4w::Esc) == std::string::npos ? 0 : hfx.find(w4w::Esc)));
+    INT code = 0, pages = 0;
+    t.GetArg(2, code, 2, 0);
+    t.GetArg(4, pages, 2, 0);
+    const int kind = code == 6 ? 5 : code == 8 ? (pages == 1 ? 1 : 2) : code == 10 ? (pages == 1 ? 4 : 5)
+                   : code == 17 ? 3 : code == 19 ? 6 : 2;
+    if (m_document->GetSectionCount() == 0)
+        return;
+    SectionRecord& section = m_document->GetSection(std::max(0, m_document->FindSectionAt(0)));
+    PageFormat& page = section.Effective();
+    if (kind == 1 || kind == 4)
+        page.FirstPageDiffers() = 1;
+    if (kind == 3 || kind == 6)
+        page.w[11] = 1;
+    CTextBody* target = section.headerFooter[size_t(kind - 1)];
+    // A body that holds text already keeps it.
+    if (target && target->GetTextLength() <= 3) {
+        CTextBody* main = m_body;
+        m_body = target;
+        m_paraPending = true;
+        m_charChanged = true;
+        for (const std::string& item : items) {
+            if (!item.empty() && item[0] == w4w::Esc)
+                Dispatch(item);
+            else
+                OnText(item);
+        }
+        const int end = End();
+        if (end > 0 && m_body->GetCharAt(end - 1) == 13)
+            m_body->DeleteCharAt(end - 1);
+        m_body = main;
+    }
+    m_paraPending = true;
+    m_charChanged = true;
+}
+
+void TW4WReader::Dispatch(const std::string& token)
+{
+    const std::string_view name = NameOf(token);
+    if (m_table && name != "CDS" && m_previous == "ECM")
+        EndTable();
+    struct Previous {
+        std::string& slot;
+        std::string name;
+        ~Previous() { slot = name; }
+    } previous{m_previous, std::string(name)};
+    if (name == "CDS" || name == "BRO" || name == "BCO" || name == "HCB" || name == "BCM" || name == "ECM") {
+        INT flags = 0;
+        const TCommandArg t(token);
+        if (name != "CDS" || (t.GetArg(1, flags, 2, 0) && (flags & 8)))
+            OnTableToken(name, t);
+        return;
+    }
+    if (name == "HF1" || name == "HF2") {
+        m_setupPhase = false;
+        m_inBlock = true;
+        m_block.clear();
+        return;
+    }
+    const TCommandArg t(token);
+    INT v = 0;
+    auto effect = [&](WORD bit, bool on) {
+        m_effects = on ? WORD(m_effects | bit) : WORD(m_effects & ~bit);
+        m_charChanged = true;
+    };
+    if (name == "BBT" || name == "EBT")
+        effect(GFontStyle::Bold, name == "BBT");
+    else if (name == "ITO" || name == "ITF")
+        effect(GFontStyle::Italic, name == "ITO");
+    else if (name == "SUM")
+        m_underlineBit = 4;
+    else if (name == "BUL" || name == "EUL")
+        effect(m_underlineBit, name == "BUL");
+    else if (name == "BSO" || name == "ESO")
+        effect(GFontStyle::StrikeOut, name == "BSO");
+    else if (name == "SPS" || name == "EPS")
+        effect(GFontStyle::Superscript, name == "SPS");
+    else if (name == "SBS" || name == "EBS")
+        effect(GFontStyle::Subscript, name == "SBS");
+    else if (name == "BCS" || name == "ECS")
+        effect(64, name == "BCS");
+    else if (name == "BCL") {
+        // A colour needs its three components.
+        INT r = 0, g = 0, b = 0;
+        if (t.GetArg(2, r, 2, 2) && t.GetArg(3, g, 2, 2) && t.GetArg(4, b, 2, 2)) {
+            m_color = RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
+            m_charChanged = true;
+        }
+    } else if (name == "ECL") {
+        m_color = 0;
+        m_charChanged = true;
+    } else if (name == "SPF") {
+        if (t.GetArg(3, v, 4, 5))
+            m_size = v;
+        if (t.GetArg(5, v, 4, 2))
+            m_size = v;
+        std::string face;
+        if (t.GetArgText(6, face)) {
+            if (const size_t nested = face.find(w4w::Esc); nested != std::string::npos) {
+                // The name as hex digit pairs in the nested token's field 4.
+                std::string hex, bytes;
+                TCommandArg(std::string_view(token).substr(token.find(w4w::Esc, 2))).GetArgText(4, hex);
+                for (size_t i = 0; i + 1 < hex.size() && bytes.size() < 31; i += 2)
+                    bytes.push_back(char(w4w::ReadHex(std::string_view(hex).substr(i, 2))));
+                face = bytes;
+            }
+            m_face = Decode(face.substr(0, 31), UINT(m_codePage));
+        }
+        m_charChanged = true;
+    } else if (name == "SLG") {
+        if (t.GetArg(1, v, 2, 2)) {
+            m_charset = CharsetOfLanguage(v);
+            m_codePage = INT(CodePageOfCharset(m_charset));
+            m_charChanged = true;
+        }
+    } else if (name == "HNL") {
+        const bool keep = t.GetArg(1, v, 2, 2) && v != 0;
+        ParagraphEnd(!keep);
+    } else if (name == "HEX") {
+        if (token.find("HEX0A") != std::string::npos)
+            ParagraphEnd(false);
+    } else if (name == "HNP") {
+        const int at = End();
+        m_body->InsertText(at, u"\r\f", nullptr, FALSE);
+        ApplyCharFormat(at, at + 2, false);
+        ApplyParaFormat(at, at + 2);
+        m_paraPending = true;
+    } else if (name == "TAB") {
+        if (!t.GetArg(1, v, 2, 2) || v == 0)
+            InsertAtEnd(u"\t");
+    } else if (name == "NBR") {
+        InsertAtEnd(u" ");
+    } else if (name == "BCA" || name == "CTX") {
+        m_align = 2;
+        m_paraPending = true;
+    } else if (name == "ECT" || name == "EAT") {
+        m_align = 1;
+        m_paraPending = true;
+    } else if (name == "BRA") {
+        m_align = 3;
+        m_paraPending = true;
+    } else if (name == "AFR") {
+        if (t.GetArg(1, v, 2, 2)) {
+            if (v == 10) {
+                m_align = 3;
+                m_paraPending = true;
+            } else if (v == 44 || v == 46) {
+                InsertAtEnd(u"\t");
+            }
+        }
+    } else if (name == "BRJ" || name == "ERJ") {
+        m_justify = name == "BRJ";
+        m_align = m_justify ? 4 : 1;
+        m_paraPending = true;
+    } else if (name == "RSM") {
+        INT left = 0, right = 0;
+        const bool haveLeft = t.GetArg(3, left, 2, 6), haveRight = t.GetArg(4, right, 2, 6);
+        t.GetArg(5, left, 2, 2);
+        t.GetArg(6, right, 2, 2);
+        if (!haveLeft || !haveRight)
+            return;
+        if (m_setupPhase) {
+            SetPageMargins(left, right);
+        } else {
+            m_left = std::max(0, w4w::TwipsToTenths(left - m_pageLeft));
+            m_right = std::max(0, w4w::TwipsToTenths(m_pageRightEdge - right));
+            m_first = m_left;
+            m_paraPending = true;
+        }
+    } else if (name == "SPN") {
+        m_setupPhase = false;
+    }
+}
+
+INT ImportTokenFile(const std::u16string& tokenFile, CWDocument* document)
+{
+    if (!document)
+        return 0;
+    TW4WReader reader(document);
+    return reader.Run(tokenFile) ? 1 : 0;
+}

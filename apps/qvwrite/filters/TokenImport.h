@@ -1,0 +1,78 @@
+// TW4WReader: reads a token file made by an import filter into a document: text with its
+// character formats (effects, colour, font, size, language and XCS charsets), paragraph ends,
+// tabs, alignment, indents and the page margins of the page-setup phase.
+#pragma once
+
+#include "apps/qvwrite/filters/TokenStream.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+
+#include <string>
+#include <vector>
+
+class CWDocument;
+class CTextBody;
+class CTable;
+struct TableRow;
+
+class TW4WReader {
+public:
+    explicit TW4WReader(CWDocument* document);
+    ~TW4WReader();
+    TW4WReader(const TW4WReader&) = delete;
+    TW4WReader& operator=(const TW4WReader&) = delete;
+    // Reads every item of the file; false when the file cannot be read.
+    bool Run(const std::u16string& tokenFile);
+
+private:
+    void Dispatch(const std::string& token);
+    void OnText(const std::string& bytes);
+    void InsertAtEnd(std::u16string_view text);
+    void ApplyCharFormat(int start, int end, bool force);
+    void ApplyParaFormat(int start, int end);
+    void ParagraphEnd(bool defaults);
+    void ResetParagraph();
+    void SetPageMargins(INT leftTwips, INT rightEdgeTwips);
+    // A header or footer block: its items are collected up to HFX, then read into the body
+    // that HFX names when that body is empty.
+    void EndBlock(const std::string& hfx);
+    // Tables: CDS with the table bit opens one (or a new row after ECM), BRO a row, BCO a cell
+    // whose body takes the text, HCB the cell's end; the table is placed in the body that held
+    // it at the first token after ECM that is not CDS.
+    void OnTableToken(std::string_view name, const TCommandArg& token);
+    void EndTable();
+    int End() const;
+
+    CWDocument* m_document;
+    CTextBody* m_body;
+    TTokenFile m_file;
+    // Character format.
+    std::u16string m_face;
+    INT m_size = -1;
+    COLORREF m_color = 0;
+    WORD m_effects = 0;
+    WORD m_underlineBit = 4;
+    INT m_codePage = 0;
+    BYTE m_charset = 0;
+    bool m_charChanged = true;
+    INT m_runCharset = 0;
+    // Paragraph format (tenths), and whether it waits to be applied.
+    INT m_left = 0, m_right = 0, m_first = 0;
+    BYTE m_align = 1;
+    bool m_justify = false;
+    bool m_paraPending = true;
+    // Page layout (twips) and the page-setup phase.
+    INT m_pageLeft = 1440, m_pageRightEdge = 10800;
+    bool m_setupPhase = true;
+    bool m_inBlock = false;
+    std::string m_previous;
+    CTable* m_table = nullptr;
+    CTextBody* m_tableBody = nullptr;
+    TableRow* m_row = nullptr;
+    int m_cellNumber = 0;
+    std::vector<std::pair<INT, INT>> m_columns;
+    std::vector<INT> m_borders;
+    std::vector<std::string> m_block;
+};
+
+// Reads the token file into the document; 1 when it was read.
+INT ImportTokenFile(const std::u16string& tokenFile, CWDocument* document);

@@ -1,0 +1,172 @@
+// Documents written into token files: the header's sequence, the clipboard's form without page
+// setup, and text that the token import reads back with its formats.
+#include "apps/qvwrite/filters/TokenExport.h"
+#include "apps/qvwrite/filters/TokenImport.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TokenExport : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        file = std::filesystem::temp_directory_path() / ("qv_w4wexp_" + std::to_string(::getpid()) + ".tok");
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        std::filesystem::remove(file, ec);
+        TW4WWriter::s_clipboard = false;
+        WriteTest::TearDown();
+    }
+    static Doc New()
+    {
+        Doc doc(new CWDocument);
+        doc->OnNewDocument();
+        return doc;
+    }
+    // The names of the tokens written, text runs as "'text'".
+    std::vector<std::string> Written(CWDocument* doc)
+    {
+        EXPECT_EQ(ExportToTokenFile(qvwin::FromLinuxPath(file.string()), doc), 1);
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        const std::string bytes = s.str();
+        std::vector<std::string> out;
+        size_t i = 0;
+        while (i < bytes.size()) {
+            if (bytes.compare(i, 2, "\x1B\x1D") == 0) {
+                const size_t end = bytes.find('\x1E', i);
+                out.push_back(bytes.substr(i + 2, std::min<size_t>(3, end - i - 2)));
+                i = end + 1;
+            } else {
+                const size_t next = bytes.find("\x1B\x1D", i);
+                out.push_back("'" + bytes.substr(i, next - i) + "'");
+                i = next == std::string::npos ? bytes.size() : next;
+            }
+        }
+        return out;
+    }
+    std::filesystem::path file;
+};
+
+TEST_F(TokenExport, EmptyDocumentAndClipboardForms)
+{
+    Doc doc = New();
+    const std::vector<std::string> full = Written(doc.get());
+    const std::vector<std::string> header = {"DID", "SSI", "FDT", "SLG", "POR", "PGW", "SFL", "HTM", "HM0",
+                                             "FBM", "FM0", "STP", "SBP", "NPG", "RSM", "SPN"};
+    ASSERT_GE(full.size(), header.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(full.begin(), full.begin() + long(header.size())), header);
+    EXPECT_EQ(full.back(), "HNL");
+    EXPECT_NE(std::find(full.begin(), full.end(), "IPS"), full.end());
+
+    TW4WWriter::s_clipboard = true;
+    const std::vector<std::string> clip = Written(doc.get());
+    for (const char* name : {"POR", "PGW", "SFL", "RSM", "SPN", "IPS"})
+        EXPECT_EQ(std::find(clip.begin(), clip.end(), name), clip.end()) << name;
+    EXPECT_EQ(clip[3], "SLG");
+}
+
+TEST_F(TokenExport, TextReadsBackWithItsFormats)
+{
+    Doc doc = New();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Plain bold\tend\rCaf\u00e9 \u0439", nullptr, FALSE);
+    GFontStyle bold;
+    bold.Reset();
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(6, 10, bold);
+    const std::vector<std::string> tokens = Written(doc.get());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "BBT"), tokens.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "EBT"), tokens.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "TAB"), tokens.end());
+    EXPECT_NE(std::find(tokens.begin(), tokens.end(), "XCS"), tokens.end());
+
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    CTextBody* b = back->GetMainBody();
+    // A character the code page lacks is written as "?".
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Plain bold\tend\rCaf\u00e9 ?");
+    EXPECT_EQ(b->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_NE(b->GetFontStyleAt(2).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_NE(b->GetFontStyleAt(11).GetEffect(GFontStyle::Bold), 1);
+}
+
+TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
+{
+    // A 2 × 3 table read from the filters' tokens, written back and read again.
+    auto token = [](const std::string& body) { return "\x1B\x1D" + body + "\x1E"; };
+    std::string cds = "CDS08\x1F" "3\x1F";
+    for (int j = 0; j < 3; ++j)
+        cds += std::to_string(10 + 20 * j) + "\x1F" + std::to_string(25 + 20 * j) + "\x1F" "0\x1F";
+    for (int j = 0; j < 3; ++j)
+        cds += std::to_string(1440 + 2880 * j) + "\x1F" + std::to_string(3960 + 2880 * j) + "\x1F" "0\x1F";
+    std::string tokens = "x" + token("HNL");
+    for (int r = 0; r < 2; ++r) {
+        tokens += token(cds) + token("BCM") + token("BRO3\x1F" "0\x1F" "0\x1F" "1111\x1F" "1111\x1F" "1111\x1F" "1\x1F" "0\x1F");
+        for (int k = 1; k <= 3; ++k)
+            tokens += token("BCO" + std::to_string(k) + "\x1F" "1\x1F" "1\x1F" "0\x1F" "0\x1F" "0\x1F" "0\x1F") +
+                      std::string(1, char('a' + 3 * r + k - 1)) + token("HCB");
+        tokens += token("ECM");
+    }
+    tokens += token("HNL") + "y" + token("HNL");
+    std::ofstream(file, std::ios::binary) << tokens;
+    Doc doc = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+
+    const std::vector<std::string> written = Written(doc.get());
+    std::vector<std::string> table;
+    for (const std::string& t : written)
+        if (t == "CDS" || t == "BCM" || t == "BRO" || t == "BCO" || t == "HCB" || t == "ECM")
+            table.push_back(t);
+    const std::vector<std::string> row = {"CDS", "BCM", "BRO", "BCO", "HCB", "BCO", "HCB", "BCO", "HCB", "ECM"};
+    std::vector<std::string> both = row;
+    both.insert(both.end(), row.begin(), row.end());
+    EXPECT_EQ(table, both);
+
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    CTextBody* body = back->GetMainBody();
+    CTable* t = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            t = static_cast<GFieldTable*>(body->fields[i])->m_pTable;
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->GetRowCount(), 2);
+    for (int r = 0; r < 2; ++r) {
+        ASSERT_EQ(t->GetRow(r)->m_items.size(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            CTextBody* cell = t->GetRow(r)->m_items[size_t(c)]->GetCell()->GetContent()->GetBody();
+            EXPECT_EQ(cell->GetTextRange(0, cell->GetTextLength() - 3), std::u16string(1, char16_t(u'a' + 3 * r + c)));
+        }
+    }
+    EXPECT_NE(body->GetTextRange(0, body->GetTextLength() - 3).find(u"y"), std::u16string::npos);
+}
+
+} // namespace
