@@ -987,7 +987,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     auto* space = ch::C_CT_ChartSpace::create(Ct());
     bool written = false;
     if (space) {
-        ooxml::CWOOXMLChart bridge(space);
+        ooxml::CWOOXMLChart bridge(space, io);
         written = bridge.export_chart(chart);
     }
     chart->Release();
