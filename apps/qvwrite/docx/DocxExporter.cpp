@@ -7,11 +7,13 @@
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/FrameLine.h"
@@ -84,6 +86,12 @@ std::int64_t RoundPoints(std::int64_t mm10)
     return (mm10 * 72 + (mm10 >= 0 ? 127 : -127)) / 254;
 }
 
+std::u16string Decimal(std::int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
 bool NeedsPreserve(std::u16string_view s)
 {
     return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
@@ -137,6 +145,13 @@ struct DocxExportContext {
     pkgzip::Part* current = nullptr;
     // Pictures and charts written so far: the drawing's id and the chart part's number.
     int shapes = 0;
+    // Contents: the targets of the main text's entries in text order (the paragraph holding one
+    // gets its bookmark), the contents field whose end is still to come (written after the
+    // paragraph of its last entry), and the hyperlink a contents line's runs go into.
+    std::vector<INT> tocTargets;
+    GFieldTOC* openToc = nullptr;
+    bool closeToc = false;
+    wml::C_CT_Hyperlink* link = nullptr;
 
     ~DocxExportContext()
     {
@@ -234,6 +249,10 @@ void DocxExportContext::Prepare()
     for (int i = 0; i < count; ++i)
         linkedIds.push_back(i > 0 && document->namedStyles[size_t(i)].para >= 0 ? takeUnique(styleIds[size_t(i)] + u"Character")
                                                                                 : std::u16string());
+    if (CTextBody* text = document->GetMainBody())
+        for (int i = 0; i < text->fields.GetCount(); ++i)
+            if (text->fields[i]->m_nKind == GField::TOCEntry)
+                tocTargets.push_back(static_cast<GFieldTOCEntry*>(text->fields[i])->m_nTarget);
 }
 
 void DocxExportContext::WriteStyles()
@@ -410,7 +429,7 @@ std::int64_t DocxExportContext::ListId(int style)
 wml::C_CT_R* DocxExportContext::NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base,
                                        const CharRun& run)
 {
-    auto* r = p->append_r();
+    auto* r = link ? link->append_r() : p->append_r();
     auto* rPr = wml::C_CT_RPr::create(Ct());
     bool any = false;
     if (run.named && run.style >= 0 && size_t(run.style) < styleIds.size() && run.style != 0 &&
@@ -481,6 +500,73 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         complexField(page->m_nStyle == 1 ? u"PAGE \\* ArabicDash" : u"PAGE", text ? text : u"1");
         break;
     }
+    case GField::TOC: {
+        // The lines that follow are the field's result; its end comes after the last of them.
+        auto* contents = static_cast<GFieldTOC*>(field);
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldBegin));
+        auto* instr = NewRun(p, format, base, run)->append_instrText();
+        instr->set_space(xmlbind::opt_string(u"preserve"));
+        instr->set_text(xmlbind::opt_string(u" TOC \\o \"1-3\" \\h \\z \\u "));
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldSeparate));
+        if (contents->m_pFirstEntry && body == document->GetMainBody())
+            openToc = contents;
+        else
+            NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+        break;
+    }
+    case GField::TOCEntry: {
+        auto* entry = static_cast<GFieldTOCEntry*>(field);
+        const std::u16string target = u"_Toc" + Decimal(entry->m_nTarget);
+        if (entry->m_bPageNumber) {
+            const char16_t* text = entry->GetText(0);
+            complexField(u"PAGEREF " + target + u" \\h", text ? text : u"");
+        } else {
+            if (!link) {
+                link = p->append_hyperlink();
+                link->set_anchor(xmlbind::opt_string(target));
+            }
+            const std::u16string text(entry->m_strText.View());
+            if (!text.empty()) {
+                auto* t = NewRun(p, format, base, run)->append_t();
+                if (NeedsPreserve(text))
+                    t->set_space(xmlbind::opt_string(u"preserve"));
+                t->set_text(xmlbind::opt_string(text));
+            }
+        }
+        if (openToc && entry->m_pOwner == openToc && entry == openToc->LastEntry())
+            closeToc = true;
+        break;
+    }
+    case GField::Caption: {
+        // The label stands as text before the number, as it is typed: a reader that updates the
+        // field keeps it.
+        auto* caption = static_cast<GCaption*>(field);
+        const std::u16string label(caption->m_strLabel.View());
+        if (!label.empty()) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(label))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(label));
+        }
+        static constexpr const char16_t* kWords[] = {u"Arabic", u"roman", u"ALPHABETIC", u"alphabetic"};
+        std::u16string instruction = u"SEQ " + label;
+        if (caption->m_nNumStyle >= 0 && caption->m_nNumStyle <= 3)
+            instruction += u" \\* " + std::u16string(kWords[caption->m_nNumStyle]);
+        // A fixed number would be lost without its switch.
+        if (caption->m_nFixedNumber > 0)
+            instruction += u" \\r " + Decimal(caption->m_nFixedNumber);
+        complexField(instruction, fieldnum::NumberText(caption->m_nNumStyle, caption->m_nNumber));
+        break;
+    }
+    case GField::IndexEntry: {
+        auto* entry = static_cast<GFieldIndexEntry*>(field);
+        std::u16string text;
+        for (char16_t c : entry->m_strText.View())
+            if (c != u'"')
+                text.push_back(c);
+        complexField(u"XE \"" + text + u"\"" + (entry->m_bHidden ? u"" : u" \\wv"), u"");
+        break;
+    }
     case GField::FootNote: {
         // Notes do not nest: a reference inside a note's own text is not written.
         CTextBody* note = field->GetNoteBody();
@@ -531,6 +617,7 @@ template <class Container>
 wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame)
 {
     auto* p = out->append_p();
+    const int paraStart = start;
     const int index = body->FindParagraphAt(start);
     ParaRecord record{0, 0, 0};
     if (body->paragraphs.GetCount() > 0)
@@ -572,6 +659,18 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         }
     if (any)
         p->put_pPr(pPr);
+    // The first contents target inside the paragraph gets its bookmark (one a paragraph).
+    if (body == document->GetMainBody())
+        for (INT target : tocTargets)
+            if (target >= paraStart && target <= end) {
+                const std::u16string name = u"_Toc" + Decimal(target);
+                auto* mark = p->append_bookmarkStart();
+                mark->set_name(xmlbind::opt_string(name));
+                mark->set_id(xmlbind::opt_i64(target));
+                p->append_bookmarkEnd()->set_id(xmlbind::opt_i64(target));
+                break;
+            }
+    link = nullptr;
 
     std::u16string pending;
     const GFontStyle* pendingFormat = nullptr;
@@ -617,6 +716,12 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         }
     }
     flush();
+    link = nullptr;
+    if (closeToc) {
+        p->append_r()->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+        closeToc = false;
+        openToc = nullptr;
+    }
     return p;
 }
 

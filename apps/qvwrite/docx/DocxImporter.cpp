@@ -7,10 +7,12 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -120,7 +122,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Br, &DocxImporter::ImportBreak},
         {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
         {ids::CT_FtnEdnRef, &DocxImporter::ImportFootnote},
-        {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
+        {ids::CT_Hyperlink, &DocxImporter::ImportHyperlink},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
         {ids::CT_Row, &DocxImporter::ImportTableRow},
@@ -279,6 +281,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     CollectSections(body);
     ImportChildren(body);
     FinishPendingFrame();
+    ResolveTocTargets();
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -556,15 +559,114 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     case DocxFieldRequest::Page:
         field = new GPageNum(state.body, at, BYTE(request.pageStyle));
         break;
+    case DocxFieldRequest::Toc: {
+        auto* contents = new GFieldTOC(at, state.body);
+        contents->m_nLevels = BYTE(request.tocLevels);
+        state.body->InsertField(contents, FALSE);
+        FormatRange(at, u"\x01", state.formats.run);
+        // Its lines follow until the field's end, each as a hyperlink to its heading.
+        toc.contents = contents;
+        toc.depth = fields.Depth();
+        return true;
+    }
+    case DocxFieldRequest::PageRef:
+        return CreatePageEntry(request.text);
+    case DocxFieldRequest::Seq:
+        field = CreateCaption(request);
+        break;
+    case DocxFieldRequest::IndexEntry:
+        field = new GFieldIndexEntry(at, state.body, CString(request.text.c_str()), request.hidden ? TRUE : FALSE);
+        break;
     default:
-        // FIXME: contents, page references, captions, index entries and formula cells need
-        // their field kinds; until those exist the cached result stays as text.
+        // FIXME: hyperlink and formula fields need the field cell kind, which does not exist
+        // yet; until then the cached result stays as text.
         return false;
     }
     state.body->InsertField(field, FALSE);
     // The object shows in the format of the run that holds the field.
     FormatRange(at, u"\x01", state.formats.run);
     return true;
+}
+
+GField* DocxImporter::CreateCaption(const DocxFieldRequest& request)
+{
+    // The label typed before the field, and the space after it, become the caption's own.
+    CString label(request.label.c_str());
+    const std::u16string text = state.body->GetTextRange(0, End());
+    int end = int(text.size());
+    const bool space = end > 0 && (text[size_t(end) - 1] == u' ' || text[size_t(end) - 1] == u'\t');
+    if (space)
+        --end;
+    const int labelLength = int(request.label.size());
+    const bool typed = labelLength > 0 && end >= labelLength &&
+                       std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength)) == request.label;
+    if (typed || space)
+        state.body->DeleteRange(typed ? end - labelLength : end, End(), FALSE);
+    if (space)
+        label += u' ';
+    auto* caption = new GCaption(End(), nullptr, state.body, request.numberFormat);
+    caption->m_strLabel = label;
+    caption->m_nFixedNumber = request.restart;
+    caption->Update();
+    return caption;
+}
+
+bool DocxImporter::CreatePageEntry(const std::u16string& bookmark)
+{
+    // Only the page number of a contents line has an object: elsewhere the result stays text.
+    if (!toc.line || !toc.line->m_pBody)
+        return false;
+    CTextBody* body = toc.line->m_pBody;
+    const int tab = body->GetTextLength() - 3;
+    body->InsertText(tab, u"\t", nullptr, FALSE);
+    auto* page = new GFieldTOCEntry(tab + 1, body, nullptr, CString(), 0, TRUE);
+    body->InsertField(page, FALSE);
+    toc.contents->AppendEntry(page);
+    toc.page = page;
+    toc.targets.emplace_back(page, bookmark);
+    return true;
+}
+
+int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
+{
+    auto* link = e->as<wml::C_CT_Hyperlink>();
+    const xmlbind::opt_string anchor = link ? link->get_anchor() : xmlbind::opt_string();
+    if (!toc.contents || toc.line || !anchor.has() || fields.Depth() < toc.depth)
+        return WalkThrough(e, local);
+    // A contents line: the entry stands in the text, the line's words go to a body of their own
+    // that gives the entry its text; a page reference inside adds the tab and the page entry.
+    CTextBody* body = state.body;
+    const int at = End();
+    auto* entry = new GFieldTOCEntry(at, body, nullptr, CString(), 0, FALSE);
+    body->InsertField(entry, FALSE);
+    toc.contents->AppendEntry(entry);
+    toc.targets.emplace_back(entry, anchor.value);
+    toc.line = entry;
+    toc.page = nullptr;
+    CTextBody line(document, CTextBody::FrameBody);
+    state.body = &line;
+    fields.PushLine();
+    ImportChildren(e);
+    fields.PopLine();
+    state.body = body;
+    std::u16string text = line.GetTextRange(0, line.GetTextLength() - 3);
+    std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\f'; });
+    if (const size_t tab = text.find(u'\t'); tab != std::u16string::npos && tab >= 1)
+        text.resize(tab);
+    entry->m_strText = CString(text.c_str());
+    const int last = toc.page ? toc.page->m_nPos : entry->m_nPos;
+    body->ApplyFontStyle(entry->m_nPos, last + 1, line.GetFontStyleAt(0));
+    toc.line = nullptr;
+    toc.page = nullptr;
+    return 0;
+}
+
+void DocxImporter::ResolveTocTargets()
+{
+    const auto& marks = fields.Bookmarks();
+    for (const auto& [entry, name] : toc.targets)
+        if (auto it = marks.find(name); it != marks.end())
+            entry->m_nTarget = it->second;
 }
 
 int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view local)
@@ -995,7 +1097,11 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
     auto* f = e->as<wml::C_CT_FldChar>();
     if (!f || !f->get_fldCharType().has())
         return -1;
-    return fields.OnFieldChar(f->get_fldCharType().value);
+    const int done = fields.OnFieldChar(f->get_fldCharType().value);
+    // The contents field's end closes its lines.
+    if (toc.contents && fields.Depth() < toc.depth)
+        toc.contents = nullptr;
+    return done;
 }
 
 int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)

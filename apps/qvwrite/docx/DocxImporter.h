@@ -18,12 +18,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CWDocument;
 class CTextBody;
 class CTable;
 class CFrame;
+class GField;
+class GFieldTOC;
+class GFieldTOCEntry;
 class GFieldAnchor;
 namespace ooxml {
 struct DocxChartPlacement;
@@ -129,6 +133,15 @@ private:
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
+    // A caption for SEQ: the label typed before it (and one space) move into the caption.
+    GField* CreateCaption(const DocxFieldRequest& request);
+    // The page number of the contents line being read: a tab and a page entry after the line's
+    // entry; false outside a contents line.
+    bool CreatePageEntry(const std::u16string& bookmark);
+    // A hyperlink with an anchor inside a contents field is one of its lines; others walk through.
+    int ImportHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Every contents entry takes the position of the bookmark it names (0 when none).
+    void ResolveTocTargets();
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Drawings: each chart graphic of a w:drawing becomes an embedded chart object at the end of
     // the body; other graphics are left to the picture import.
@@ -209,6 +222,14 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
+    // The contents field whose lines are being read, with the field depth it opened at.
+    struct TocImport {
+        GFieldTOC* contents = nullptr;
+        size_t depth = 0;
+        GFieldTOCEntry* line = nullptr; // the line's entry while its words are read
+        GFieldTOCEntry* page = nullptr; // the line's page entry, once made
+        std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
+    } toc;
     CTextBody* outermostTableBody = nullptr;
     struct PendingFrame {
         DocxFrameProps props;

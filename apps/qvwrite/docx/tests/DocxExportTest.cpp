@@ -3,7 +3,9 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/BodyRecords.h"
@@ -775,4 +777,110 @@ TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
     EXPECT_EQ(a->GetContentOption().top, 100);
     int cls = -1;
     EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
+}
+
+namespace {
+
+std::string ComplexField(const std::string& instruction, const std::string& result)
+{
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction +
+           " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + (result.empty() ? "" : R(result)) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// A contents line as word processors write it: a hyperlink to the heading's bookmark holding the
+// heading's text, a tab and the page reference.
+std::string TocLine(const std::string& bookmark, const std::string& text, const std::string& page)
+{
+    return "<w:hyperlink w:anchor=\"" + bookmark + "\" w:history=\"1\">" + R(text) + "<w:r><w:tab/></w:r>" +
+           ComplexField("PAGEREF " + bookmark + " \\h", page) + "</w:hyperlink>";
+}
+
+// The contents, caption and index-entry objects of a main text, one line each.
+std::string FieldObjects(CWDocument* doc)
+{
+    std::ostringstream out;
+    CTextBody* b = doc->GetMainBody();
+    for (int i = 0; i < b->fields.GetCount(); ++i) {
+        GField* f = b->fields[i];
+        if (auto* toc = dynamic_cast<GFieldTOC*>(f)) {
+            out << "toc levels " << int(toc->m_nLevels) << "\n";
+        } else if (auto* e = dynamic_cast<GFieldTOCEntry*>(f)) {
+            // The target as the text of the paragraph it lies in.
+            int para = b->FindParagraphAt(e->m_nTarget);
+            const int from = b->ParagraphStart(para), to = b->ParagraphStart(para + 1);
+            out << "entry '" << Utf8(std::u16string(e->m_strText.View())) << "' page " << int(e->m_bPageNumber)
+                << " owner " << (e->m_pOwner != nullptr) << " target '"
+                << Utf8(e->m_nTarget > 0 ? b->GetTextRange(from, to - 1) : std::u16string()) << "'\n";
+        } else if (auto* c = dynamic_cast<GCaption*>(f)) {
+            out << "caption '" << Utf8(std::u16string(c->m_strLabel.View())) << "' style " << c->m_nNumStyle
+                << " fixed " << c->m_nFixedNumber << " shows '" << Utf8(std::u16string(c->m_strText.View())) << "'\n";
+        } else if (auto* x = dynamic_cast<GFieldIndexEntry*>(f)) {
+            out << "index '" << Utf8(std::u16string(x->m_strText.View())) << "' hidden " << int(x->m_bHidden) << "\n";
+        }
+    }
+    return out.str();
+}
+
+} // namespace
+
+// Contents with their lines, captions and index entries come in as objects and go out as the
+// fields, hyperlinks and bookmarks they came from: a second import gives the same objects, the
+// package validates, and LibreOffice shows the contents' lines and the caption.
+TEST_F(Export, ContentsCaptionsAndIndexEntriesComeBack)
+{
+    const std::string body =
+        P(ComplexField("TOC \\o \"1-2\" \\h \\z \\u", "")) + // contents without lines
+        P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" "
+          "\\h \\z \\u </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+          TocLine("_Toc11", "Introduction", "1")) +
+        P(TocLine("_Toc22", "Details", "2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>") +
+        P("<w:bookmarkStart w:id=\"0\" w:name=\"_Toc11\"/>" + R("Introduction") + "<w:bookmarkEnd w:id=\"0\"/>") +
+        P(R("Body text")) +
+        P("<w:bookmarkStart w:id=\"1\" w:name=\"_Toc22\"/>" + R("Details") + "<w:bookmarkEnd w:id=\"1\"/>") +
+        P(R("Figure ") + ComplexField("SEQ Figure \\* ROMAN \\r 3", "III") + R(" a caption")) +
+        P(R("Fruit") + ComplexField("XE \"Apple\"", "") + ComplexField("XE \"Pear\" \\wv", ""));
+    Doc first = OpenParts({body, {}, {}});
+    const std::string expected = "toc levels 2\n"
+                                 "toc levels 2\n"
+                                 "entry 'Introduction' page 0 owner 1 target 'Introduction'\n"
+                                 "entry '' page 1 owner 1 target 'Introduction'\n"
+                                 "entry 'Details' page 0 owner 1 target 'Details'\n"
+                                 "entry '' page 1 owner 1 target 'Details'\n"
+                                 "caption 'Figure ' style 1 fixed 3 shows 'Figure iii'\n"
+                                 "index 'Apple' hidden 1\n"
+                                 "index 'Pear' hidden 0\n";
+    EXPECT_EQ(FieldObjects(first.get()), expected);
+    // The typed label went into the caption; a line's words are its entry's, not the text's.
+    EXPECT_EQ(MainText(first.get()), u"\x01\r\x01\x01\t\x01\r\x01\t\x01\rIntroduction\rBody text\rDetails\r\x01 a caption\r"
+                                     u"Fruit\x01\x01\r\f");
+
+    const std::filesystem::path file = Save(first.get(), "fields.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const char* piece : {"<w:hyperlink w:anchor=\"_Toc", "PAGEREF _Toc", "<w:bookmarkStart", "TOC \\o \"1-3\" \\h \\z \\u",
+                              "SEQ Figure  \\* roman", "XE \"Pear\" \\wv", "XE \"Apple\" "})
+        EXPECT_NE(xml.find(piece), std::string::npos) << piece << " in " << xml;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc second = Open(file);
+    ASSERT_TRUE(second);
+    // Contents are written with levels 1-3 whatever they held.
+    std::string again = expected;
+    again.replace(again.find("levels 2"), 8, "levels 3");
+    again.replace(again.find("levels 2"), 8, "levels 3");
+    EXPECT_EQ(FieldObjects(second.get()), again);
+    EXPECT_EQ(MainText(second.get()), MainText(first.get()));
+
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+          dir.string() + "' '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "fields.pdf"));
+    Shell("/usr/bin/pdftotext -raw '" + (dir / "fields.pdf").string() + "' '" + (dir / "fields.txt").string() + "'");
+    const std::string words = ReadFile(dir / "fields.txt");
+    const size_t intro = words.find("Introduction");
+    ASSERT_NE(intro, std::string::npos) << words;
+    EXPECT_NE(words.find("Introduction", intro + 1), std::string::npos) << "a contents line and the heading: " << words;
+    EXPECT_NE(words.find("Figure"), std::string::npos) << words;
+    EXPECT_NE(words.find("a caption"), std::string::npos) << words;
 }

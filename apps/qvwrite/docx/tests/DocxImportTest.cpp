@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -102,7 +103,7 @@ TEST_F(Import, TextBreaksAndContainers)
         {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
         {"a field without an object shows its result, not its instruction",
-         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> SEQ Figure </w:instrText></w:r>"
+         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> INDEX </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") +
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:fldSimple w:instr=\"DATE\">" + R("today") +
            "</w:fldSimple>"),
@@ -728,8 +729,8 @@ TEST_F(Import, FieldsBecomeObjects)
           complex(" SEQ Figure \\* ROMAN ", "II"));
     Doc doc = OpenParts({body, {}, {}});
     CTextBody* b = doc->GetMainBody();
-    // The objects stand at placeholders; a field without an object kind keeps its result as text.
-    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01II\r\f");
+    // The objects stand at placeholders.
+    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01\x01\r\f");
     auto* dashed = dynamic_cast<GPageNum*>(b->GetFieldAt(1));
     auto* plain = dynamic_cast<GPageNum*>(b->GetFieldAt(2));
     auto* date = dynamic_cast<GDateTime*>(b->GetFieldAt(3));
@@ -741,6 +742,10 @@ TEST_F(Import, FieldsBecomeObjects)
     EXPECT_EQ(date->m_strTimeFormat, CString(u"HH:mm"));
     EXPECT_EQ(date->m_nCalendar, 1);
     EXPECT_EQ(date->m_nKind, GField::DateTime);
+    auto* caption = dynamic_cast<GCaption*>(b->GetFieldAt(4));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->m_strLabel, CString(u"Figure"));
+    EXPECT_EQ(caption->m_nNumStyle, 1);
     // The placeholder carries the format of the run where the object was made.
     EXPECT_EQ(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
