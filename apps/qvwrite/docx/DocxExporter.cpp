@@ -10,6 +10,7 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -1042,6 +1043,27 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
             ref->set_type(xmlbind::opt_u32(kTypes[k % 3]));
             ref->set_id(xmlbind::opt_string(id));
         }
+    }
+    // The section's note numbering, as its first note shows it.
+    CTextBody* text = document->GetMainBody();
+    for (int i = 0; text && i < text->fields.GetCount(); ++i) {
+        GField* f = text->fields[i];
+        if (f->m_nKind != GField::FootNote || document->FindSectionAt(f->m_nPos) != index)
+            continue;
+        const auto* note = static_cast<const GFootNote*>(f);
+        if (note->m_nNumStyle > 0 || note->m_bRestartEachPage || note->m_nFixedNumber > 0) {
+            auto* notes = sectPr->new_footnotePr();
+            // Marks' styles as the number formats' literal positions: decimal, lowerRoman,
+            // upperLetter, lowerLetter.
+            static constexpr std::uint32_t kFormats[] = {1, 3, 4, 5};
+            if (note->m_nNumStyle > 0 && note->m_nNumStyle <= 3)
+                notes->new_numFmt()->set_val(xmlbind::opt_u32(kFormats[note->m_nNumStyle]));
+            if (note->m_nFixedNumber > 0)
+                notes->new_numStart()->set_val(xmlbind::opt_i64(note->m_nFixedNumber));
+            if (note->m_bRestartEachPage)
+                notes->new_numRestart()->set_val(xmlbind::opt_u32(3)); // eachPage
+        }
+        break;
     }
     auto* size = sectPr->new_pgSz();
     size->set_w(xmlbind::opt_i32(docx::Mm10ToTwips(page.Width())));

@@ -216,8 +216,15 @@ void DocxImporter::ReadFootnoteProps(const A_CT_base* e, FootnoteNumbering& out)
         const std::uint32_t v = f->get_val().value;
         out.style = v == 3 ? 1 : v == 4 ? 2 : v == 5 ? 3 : 0;
     }
-    if (const auto* r = pr->get_numRestart(); r && r->get_val().has())
+    // A damaged start is held to what a mark can show.
+    constexpr std::int64_t kMaxStart = 32767;
+    if (const auto* n = pr->get_numStart(); n && n->get_val().has() && n->get_val().value > 0)
+        out.start = INT(std::min(n->get_val().value, kMaxStart));
+    if (const auto* r = pr->get_numRestart(); r && r->get_val().has()) {
         out.restartEachPage = r->get_val().value == 3 ? 1 : 0; // eachPage
+        if (r->get_val().value == 2 && !out.start) // eachSect
+            out.start = 1;
+    }
 }
 
 void DocxImporter::ReadTheme(A_CT_base* root)
@@ -527,6 +534,11 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     const int at = End();
     auto* field = new GFootNote(state.body, at, sectionNotes.style);
     field->m_bRestartEachPage = sectionNotes.restartEachPage;
+    // Only a section's first note starts anew; the others count on from it.
+    if (sectionNotes.start && startTakenSection != sectionIndex) {
+        startTakenSection = sectionIndex;
+        field->m_nFixedNumber = *sectionNotes.start;
+    }
     state.body->InsertField(field, FALSE);
     FormatRange(at, u"\x01", state.formats.run);
     for (int i = 0; i < state.body->fields.GetCount(); ++i)

@@ -188,10 +188,15 @@ private:
     // How footnote marks number: the mark style (0 arabic, 1 lower roman, 2 upper and 3 lower
     // letters)
     // and whether they restart on each page.
+    // start: the first note's number in each section (numStart, or 1 when the numbering restarts
+    // in each section); none keeps counting on.
     struct FootnoteNumbering {
         INT style = 0;
         INT restartEachPage = 0;
+        std::optional<INT> start;
     };
+    // The last section whose first note took the start number.
+    int startTakenSection = -1;
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
     static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
     FootnoteNumbering documentNotes, sectionNotes;

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxSave.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellBackground.h"
@@ -883,4 +884,52 @@ TEST_F(Export, ContentsCaptionsAndIndexEntriesComeBack)
     EXPECT_NE(words.find("Introduction", intro + 1), std::string::npos) << "a contents line and the heading: " << words;
     EXPECT_NE(words.find("Figure"), std::string::npos) << words;
     EXPECT_NE(words.find("a caption"), std::string::npos) << words;
+}
+
+// A section's note numbering (mark style, start number, restart on each page) is written with
+// the section and reads back to the same marks; the default numbering writes none.
+TEST_F(Export, FootnoteNumberingComesBack)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"2\">" + P(R("n1")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("n2")) + "</w:footnote>");
+    auto marks = [](CWDocument* doc) {
+        std::vector<std::u16string> out;
+        CTextBody* main = doc->GetMainBody();
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (auto* note = dynamic_cast<GFootNote*>(main->fields[i]))
+                out.emplace_back(note->GetString() + (note->m_bRestartEachPage ? u"/page" : u""));
+        return out;
+    };
+    const struct {
+        std::string footnotePr;
+        std::vector<std::u16string> marks;
+        const char* written; // in the document part, or null for no footnotePr
+    } cases[] = {
+        {"", {u"1", u"2"}, nullptr},
+        {"<w:numFmt w:val=\"lowerRoman\"/><w:numStart w:val=\"4\"/><w:numRestart w:val=\"eachPage\"/>",
+         {u"iv/page", u"v/page"},
+         "<w:footnotePr><w:numFmt w:val=\"lowerRoman\"/><w:numStart w:val=\"4\"/><w:numRestart w:val=\"eachPage\"/>"},
+        {"<w:numFmt w:val=\"upperLetter\"/>", {u"A", u"B"}, "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.footnotePr);
+        Doc doc = OpenParts({P(R("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>" + R("b") +
+                               "<w:r><w:footnoteReference w:id=\"3\"/></w:r>") +
+                                 "<w:sectPr>" + (c.footnotePr.empty() ? "" : "<w:footnotePr>" + c.footnotePr + "</w:footnotePr>") +
+                                 "</w:sectPr>",
+                             {{"footnotes", notes}},
+                             {}});
+        EXPECT_EQ(marks(doc.get()), c.marks);
+        const std::filesystem::path file = Save(doc.get(), "notes.docx");
+        const std::string xml = ReadPart(file, u"/word/document.xml");
+        if (c.written) {
+            EXPECT_NE(xml.find(c.written), std::string::npos) << xml;
+        } else {
+            EXPECT_EQ(xml.find("footnotePr"), std::string::npos) << xml;
+        }
+        EXPECT_EQ(SchemaFailures(file, dir), "");
+        Doc back = Open(file);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(marks(back.get()), c.marks);
+    }
 }

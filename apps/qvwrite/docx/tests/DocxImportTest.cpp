@@ -896,6 +896,13 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
          {u"i", u"ii", u"a"}, 1},
         {"formats the marks lack stay arabic", "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>",
          "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>", {u"1", u"2", u"3"}, 0},
+        // A start number goes to each section's first note only; the others count on.
+        {"the section starts at 5", "", "<w:footnotePr><w:numStart w:val=\"5\"/></w:footnotePr>", {u"5", u"6", u"7"}, 0},
+        {"every section starts at 3", "<w:footnotePr><w:numStart w:val=\"3\"/></w:footnotePr>", "", {u"3", u"4", u"3"}, 0},
+        {"restarting each section starts at 1", "<w:footnotePr><w:numRestart w:val=\"eachSect\"/></w:footnotePr>", "",
+         {u"1", u"2", u"1"}, 0},
+        {"a damaged start is held", "", "<w:footnotePr><w:numStart w:val=\"99999999\"/></w:footnotePr>",
+         {u"32767", u"32768", u"32769"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
