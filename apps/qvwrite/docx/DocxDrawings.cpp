@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wml = msox::ooxml::wml::_2006::main;
@@ -198,6 +199,34 @@ INT VmlRelation(const std::u16string& v)
     return 0;
 }
 
+// The media part a picture's bytes make: by their signature, PNG for anything unknown.
+struct PictureKind {
+    std::u16string extension;
+    std::u16string type;
+};
+
+PictureKind PictureKindOf(const std::vector<char>& bytes)
+{
+    auto at = [&](size_t offset, std::string_view signature) {
+        return bytes.size() >= offset + signature.size() &&
+               std::equal(signature.begin(), signature.end(), bytes.begin() + std::ptrdiff_t(offset));
+    };
+    if (at(0, "\xFF\xD8\xFF"))
+        return {u"jpeg", u"image/jpeg"};
+    // An enhanced metafile starts with its header record (type 1) and carries " EMF" at 40.
+    if (at(0, std::string_view("\x01\x00\x00\x00", 4)) && at(40, " EMF"))
+        return {u"emf", u"image/x-emf"};
+    if (at(0, "\xD7\xCD\xC6\x9A"))
+        return {u"wmf", u"image/x-wmf"};
+    if (at(0, "GIF8"))
+        return {u"gif", u"image/gif"};
+    if (at(0, "BM"))
+        return {u"bmp", u"image/bmp"};
+    if (at(0, std::string_view("II*\x00", 4)) || at(0, std::string_view("MM\x00*", 4)))
+        return {u"tiff", u"image/tiff"};
+    return {u"png", u"image/png"};
+}
+
 } // namespace
 
 int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
@@ -364,8 +393,10 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     DeleteFileW(item->GetPicFileName().c_str());
     if (bytes.empty())
         return false;
-    package.content_types().add_default(u"png", u"image/png");
-    pkgzip::Part* media = package.create_part(u"/word/media/image" + Number(++state.media) + u".png", u"image/png");
+    const PictureKind kind = PictureKindOf(bytes);
+    package.content_types().add_default(kind.extension, kind.type);
+    pkgzip::Part* media = package.create_part(u"/word/media/image" + Number(++state.media) + u"." + kind.extension,
+                                              kind.type);
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
         return false;

@@ -11,6 +11,8 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
+#include "platform/gdi/Gdi.h"
+#include "support/pkgzip/Package.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -232,3 +234,100 @@ TEST_F(DocxDrawings, ALibreOfficePictureOnThePageOpensInItsPlaceAndPrints)
 }
 
 } // namespace
+
+namespace {
+
+// An EMF of 2 x 1 cm filled red, recorded through the platform's metafile DC.
+std::string RedMetafile(const std::filesystem::path& file)
+{
+    const RECT frame{0, 0, 2000, 1000}; // 0.01 mm
+    HDC dc = CreateEnhMetaFileW(nullptr, file.u16string().c_str(), &frame, nullptr);
+    if (!dc)
+        return {};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    if (HENHMETAFILE emf = CloseEnhMetaFile(dc))
+        DeleteEnhMetaFile(emf);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A document whose one paragraph holds an in-line picture of the media part given.
+std::filesystem::path PicturePackage(const std::filesystem::path& file, const std::u16string& media,
+                                     const std::u16string& type, const std::string& bytes)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(media, type);
+    WritePart(picture, bytes);
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Metafile:</w:t></w:r><w:r><w:drawing><wp:inline "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+                         "<wp:extent cx=\"720000\" cy=\"360000\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+                         "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"m.emf\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"720000\" "
+                             "cy=\"360000\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
+                             "</a:graphic></wp:inline></w:drawing></w:r></w:p></w:body>"));
+    pkg->commit();
+    return file;
+}
+
+} // namespace
+
+// An EMF picture opens at its size, prints with its own colour, and saves back as the same bytes.
+TEST_F(DocxDrawings, AMetafilePictureOpensPrintsAndSavesBackUnchanged)
+{
+    const std::string emf = RedMetafile(dir / "red.emf");
+    ASSERT_GT(emf.size(), 100u);
+    Doc doc = Open(PicturePackage(dir / "emf.docx", u"/word/media/image1.emf", u"image/x-emf", emf));
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    EXPECT_NEAR(r.x1 - r.x0, 200, 1); // 720000 EMU: 2 cm
+    EXPECT_NEAR(r.y1 - r.y0, 100, 1);
+
+    if (Have("test -x /usr/bin/pdftoppm")) {
+        const std::filesystem::path pdf = dir / "emf.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        ASSERT_TRUE(Have(("/usr/bin/pdftoppm -r 30 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                          (dir / "emf").string() + "'").c_str()));
+        std::ifstream ppm(dir / "emf.ppm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxval = 0;
+        ppm >> magic >> width >> height >> maxval;
+        ppm.get();
+        std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+        ppm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+        size_t reds = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            reds += pixels[i] > 200 && pixels[i + 1] < 60 && pixels[i + 2] < 60;
+        // 2 x 1 cm at 30 dpi is some 280 pixels.
+        EXPECT_GT(reds, 150u);
+    }
+
+    const std::filesystem::path out = dir / "emf-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    ASSERT_TRUE(saved);
+    std::string written;
+    for (pkgzip::Part* part : saved->parts())
+        if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+            auto bytes = part->stream()->content();
+            written.assign(bytes.begin(), bytes.end());
+            EXPECT_EQ(part->name().str().substr(part->name().str().size() - 4), u".emf");
+        }
+    EXPECT_EQ(written, emf);
+}
