@@ -1,5 +1,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
+#include "apps/qvwrite/docx/DocxRecords.h"
+
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
@@ -13,12 +15,14 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pic_ct.h"
 #include "oxcomplex/vml_ct.h"
+#include "oxcomplex/vmlw_ct.h"
 #include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -290,6 +294,95 @@ int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& s
         DeleteFileW(file.c_str());
     }
     return placed;
+}
+
+namespace {
+
+// Frame anchors: text 0, margin 1, page 2.
+std::uint32_t VmlFrameAnchor(const std::u16string& v)
+{
+    return v == u"page" ? 2 : v == u"margin" ? 1 : 0;
+}
+
+template <class Shape>
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap)
+{
+    if (!shape)
+        return nullptr;
+    style = shape->get_style().has() ? shape->get_style().value : std::u16string();
+    A_CT_base* content = nullptr;
+    for (std::uint32_t k = 0; k < shape->count(); ++k) {
+        if (auto* box = shape->textbox_at(k); box && !content)
+            content = box->get_txbxContent();
+        if (auto* w = shape->wrap_at(k); w && w->get_type().has())
+            wrap = w->get_type().value;
+    }
+    return content;
+}
+
+} // namespace
+
+A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
+{
+    if (!any)
+        return nullptr;
+    std::u16string style;
+    std::optional<std::uint32_t> wrap;
+    A_CT_base* content = nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        content = TextBoxOf(shape, style, wrap);
+    else if (auto* rect = any->as<vml::C_CT_Rect>())
+        content = TextBoxOf(rect, style, wrap);
+    else if (auto* round = any->as<vml::C_CT_RoundRect>())
+        content = TextBoxOf(round, style, wrap);
+    if (!content)
+        return nullptr;
+    frame = DocxFrameProps{};
+    double width = 0, height = 0, left = 0, top = 0;
+    bool absolute = false;
+    for (const auto& [name, value] : VmlStyle(style)) {
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top = VmlTwips(value);
+        else if (name == u"position")
+            absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            frame.hAnchor = VmlFrameAnchor(value);
+        else if (name == u"mso-position-vertical-relative")
+            frame.vAnchor = VmlFrameAnchor(value);
+        else if (name == u"mso-position-horizontal")
+            frame.xAlign = value == u"center" ? 1 : value == u"right" ? 2 : 0;
+        else if (name == u"mso-position-vertical")
+            frame.yAlign = value == u"center" ? 2 : value == u"bottom" ? 3 : 1;
+    }
+    // Sizes past a page's worth are damaged: a frame holds at most 56 inches.
+    constexpr double kMaxTwips = 56 * 1440;
+    if (!(width > 0 && width <= kMaxTwips) || height < 0 || height > kMaxTwips)
+        return nullptr;
+    frame.w = std::int32_t(width);
+    if (height > 0) {
+        frame.h = std::int32_t(height);
+        frame.hRule = 1; // exact: the box keeps its size
+    }
+    if (absolute) {
+        frame.x = std::int32_t(std::clamp(left, -kMaxTwips, kMaxTwips));
+        frame.y = std::int32_t(std::clamp(top, -kMaxTwips, kMaxTwips));
+        if (!frame.hAnchor)
+            frame.hAnchor = 0;
+        if (!frame.vAnchor)
+            frame.vAnchor = 0;
+    } else {
+        frame.xAlign.reset();
+        frame.yAlign.reset();
+    }
+    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
+    frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
+    return content;
 }
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)

@@ -369,7 +369,8 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
-    PlaceTable(body, table, frame != nullptr);
+    // A table in a text box's frame is placed as the frame's tables are.
+    PlaceTable(body, table, frame != nullptr || body->kind == CTextBody::FrameBody);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -1150,8 +1151,35 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     }
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Picture::k_type_id)
-        return docx::ImportVmlPicture(e, state.part, *drawingSite);
+        return docx::ImportVmlPicture(e, state.part, *drawingSite) + ImportVmlTextBoxes(e);
     return docx::ImportDrawing(e, state.part, *drawingSite);
+}
+
+int DocxImporter::ImportVmlTextBoxes(A_CT_base* e)
+{
+    auto* pict = e ? e->as<wml::C_CT_Picture>() : nullptr;
+    CTextBody* owner = state.body;
+    if (!pict || std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return 0;
+    int made = 0;
+    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+        DocxFrameProps props;
+        A_CT_base* content = docx::VmlTextBox(pict->any_at(i), props);
+        if (!content)
+            continue;
+        // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.
+        const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+        CFrame* frame = CreateFrame(owner, props);
+        state.body = frame->contentBody;
+        ImportChildren(content);
+        FinishPendingFrame();
+        frame->contentBody->RemoveTrailingParagraphMark();
+        frame->UpdateRect(TRUE);
+        pendingFrame = outer;
+        state.body = owner;
+        ++made;
+    }
+    return made;
 }
 
 // ---- headers and footers ----

@@ -117,6 +117,9 @@ private:
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
     int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
+    // frame at the end of the body holding the box's paragraphs; the number made.
+    int ImportVmlTextBoxes(xmlbind::impl::A_CT_base* e);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);

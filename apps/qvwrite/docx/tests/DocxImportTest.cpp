@@ -925,3 +925,43 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
         EXPECT_EQ(restart, c.restart);
     }
 }
+
+// Text boxes arrive through their VML fallback (the newer markup's namespace is not read): each
+// becomes a frame holding the box's paragraphs, a table among them, placed by the shape's style.
+TEST_F(Import, VmlTextBoxesBecomeFrames)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    auto box = [&](const std::string& element, const std::string& style, const std::string& inner) {
+        return "<w:r><w:pict><v:" + element + " xmlns:v=\"" + v + "\" style=\"" + style + "\"><v:textbox><w:txbxContent>" +
+               inner + "</w:txbxContent></v:textbox></v:" + element + "></w:pict></w:r>";
+    };
+    const std::string table = "<w:tbl><w:tr><w:tc>" + P(R("c1")) + "</w:tc><w:tc>" + P(R("c2")) + "</w:tc></w:tr></w:tbl>";
+    const std::string wrapped =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" Requires=\"wps\">"
+        "<w:r><w:t>newer markup</w:t></w:r></mc:Choice><mc:Fallback>" +
+        box("shape",
+            "position:absolute;margin-left:72pt;margin-top:108pt;width:144pt;height:72pt;"
+            "mso-position-horizontal-relative:page;mso-position-vertical-relative:page",
+            P(R("Boxed")) + table) +
+        "</mc:Fallback></mc:AlternateContent>";
+    const std::string body = P(R("before") + wrapped + R("after")) +
+                             P(box("rect", "width:2in;height:0.5in", P(R("in line"))) +
+                               box("rect", "width:0;height:1in", P(R("no width")))) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    // A box without a size is no frame; its text is not in the flow either.
+    EXPECT_EQ(MainText(doc.get()), u"beforeafter\r\r\f");
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* placed = main->anchoredFrames[0];
+    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\rc1\rc2\r\f");
+    EXPECT_EQ(placed->hAnchor, 1); // the page
+    EXPECT_EQ(placed->x, 254);
+    EXPECT_EQ(placed->width, 508);
+    EXPECT_EQ(placed->height, 254);
+    EXPECT_EQ(placed->heightMode, 2);
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"in line\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->width, 508);
+}
