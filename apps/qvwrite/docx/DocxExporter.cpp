@@ -93,6 +93,18 @@ std::u16string Decimal(std::int64_t n)
     return std::u16string(digits.begin(), digits.end());
 }
 
+// The shading value (1-based position: solid 3, pct5 16 .. pct95 38) of a tint percentage: each
+// percentage goes to the step it lies closest to, above 97 is solid.
+std::uint32_t PercentShading(INT percent)
+{
+    static constexpr INT kUpTo[] = {7,  10, 13, 17, 22, 27, 32, 35, 38, 42, 47, 52,
+                                    57, 60, 63, 67, 72, 77, 82, 85, 88, 92, 97};
+    for (size_t i = 0; i < std::size(kUpTo); ++i)
+        if (percent <= kUpTo[i])
+            return std::uint32_t(16 + i);
+    return 3;
+}
+
 bool NeedsPreserve(std::u16string_view s)
 {
     return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
@@ -786,8 +798,6 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             continue;
         auto* shd = pPr->new_shd();
         // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
-        static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
-                                           55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
         if (g.pattern >= 0 && g.pattern <= 5) {
             shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
             shd->set_color(rgb(g.colour1));
@@ -797,13 +807,7 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
             shd->set_fill(rgb(g.colour1));
         } else {
-            const INT* p = std::find(std::begin(kPercent), std::end(kPercent), g.density);
-            if (p == std::end(kPercent)) {
-                // A density between the file's steps is written as the nearest one below.
-                p = std::upper_bound(std::begin(kPercent), std::end(kPercent), g.density);
-                p = p == std::begin(kPercent) ? p : p - 1;
-            }
-            shd->set_val(xmlbind::opt_u32(std::uint32_t(16 + (p - std::begin(kPercent)))));
+            shd->set_val(xmlbind::opt_u32(PercentShading(g.density)));
             shd->set_color(rgb(g.colour1));
             shd->set_fill(rgb(g.colour2));
         }
@@ -919,15 +923,21 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             if (cell->GetRowSpan() > 1)
                 tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
             WriteCellBorders(tcPr, *cell);
-            // A solid or tinted shading as a clear fill of its colour; a hatch as its pattern in
-            // the foreground colour over the background.
+            // A solid shading as a clear fill of its colour, a tint as the percentage step of
+            // its foreground over the background (none at all: a clear background); a hatch as
+            // its pattern in the foreground colour over the background.
             int cls = -1;
             if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
                 const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
-                const COLORREF fill = v.shading == -1 ? v.foreColour
-                                      : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
-                                                       : COLORREF(-1);
-                if (fill != COLORREF(-1)) {
+                const COLORREF fill = v.shading == -1               ? v.foreColour
+                                      : v.shading == 1 && v.percent <= 0 ? v.backColour
+                                                                     : COLORREF(-1);
+                if (v.shading == 1 && v.percent > 0) {
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(PercentShading(std::min(v.percent, 100))));
+                    shd->set_color(xmlbind::opt_hexcolor(HexOf(v.foreColour)));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(v.backColour)));
+                } else if (fill != COLORREF(-1)) {
                     auto* shd = tcPr->new_shd();
                     shd->set_val(xmlbind::opt_u32(2));
                     shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));

@@ -596,8 +596,9 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         return false;
     }
     state.body->InsertField(field, FALSE);
-    // The object shows in the format of the run that holds the field.
-    FormatRange(at, u"\x01", state.formats.run);
+    // The object shows in the format of the run that holds the field (a caption stands where
+    // its typed label was).
+    FormatRange(field->GetPos(), u"\x01", state.formats.run);
     return true;
 }
 

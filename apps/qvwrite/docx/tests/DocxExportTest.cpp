@@ -933,3 +933,52 @@ TEST_F(Export, FootnoteNumberingComesBack)
         EXPECT_EQ(marks(back.get()), c.marks);
     }
 }
+
+// Tints go out as the percentage step they lie closest to (above 97 % solid), a tinted cell as
+// its step over its background rather than as the mixed colour; both read back as tints.
+TEST_F(Export, TintsGoOutAsTheirPercentageSteps)
+{
+    const std::string tinted = "<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>"
+                               "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFF00\"/></w:tcPr>" +
+                               P(R("cell")) + "</w:tc></w:tr></w:tbl>";
+    Doc doc = OpenParts({P(R("nine")) + P(R("ninety-eight")) + P(R("fifty-two")) + tinted + P(R("end")), {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = main->GetText();
+    const struct {
+        const char16_t* word;
+        INT percent;
+        const char* written;
+    } cases[] = {
+        {u"nine", 9, "<w:shd w:val=\"pct10\" w:color=\"ff0000\" w:fill=\"ffffff\"/>"},
+        {u"ninety-eight", 98, "<w:shd w:val=\"solid\""},
+        {u"fifty-two", 52, "<w:shd w:val=\"pct50\""},
+    };
+    for (const auto& c : cases) {
+        const int at = int(text.find(c.word));
+        const INT words[4] = {INT(RGB(255, 0, 0)), INT(RGB(255, 255, 255)), c.percent, -1};
+        main->SetParaShading(at, at + int(std::u16string_view(c.word).size()), words, FALSE);
+    }
+    const std::filesystem::path file = Save(doc.get(), "tints.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const auto& c : cases)
+        EXPECT_NE(xml.find(c.written), std::string::npos) << c.written << " in " << xml;
+    EXPECT_NE(xml.find("<w:shd w:val=\"pct25\" w:color=\"0000ff\" w:fill=\"ffff00\"/>"), std::string::npos) << xml;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    CTable* table = nullptr;
+    for (int i = 0; i < back->GetMainBody()->fields.GetCount() && !table; ++i)
+        if (auto* part = dynamic_cast<GFieldTable*>(back->GetMainBody()->fields[i]))
+            table = part->m_pTable;
+    ASSERT_TRUE(table);
+    CTableItemCell* cell = table->GetRow(0)->m_items[0]->GetCell();
+    ASSERT_TRUE(cell && cell->m_pBackground);
+    int cls = -1;
+    const auto* v = static_cast<const CWTableCellBackgroundShadeStyle::Values*>(cell->m_pBackground->GetData(cls));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(cls, 0);
+    EXPECT_EQ(v->shading, 1);
+    EXPECT_EQ(v->percent, 25);
+    EXPECT_EQ(v->foreColour, RGB(0, 0, 255));
+    EXPECT_EQ(v->backColour, RGB(255, 255, 0));
+}
