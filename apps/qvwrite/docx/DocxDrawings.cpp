@@ -1,6 +1,10 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
 #include "apps/qvwrite/docx/DocxRecords.h"
+#include "shared/dgxio/color/Color.h"
+#include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/props/PropsBase.h"
+#include "shared/dgxio/vml/Colors.h"
 
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
@@ -321,6 +325,122 @@ A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uin
 }
 
 } // namespace
+
+namespace {
+
+// A VML colour as a COLORREF; none for an empty or unknown text.
+std::optional<COLORREF> VmlColour(const xmlbind::opt_string& text)
+{
+    if (!text.has() || text.value.empty())
+        return std::nullopt;
+    static const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
+    const dgxio::color::ValueRef value = dgxio::read_vml_colour(*manager, u"", text.value);
+    if (!value)
+        return std::nullopt;
+    const dgxio::color::RGBA c = value->Resolve(manager->CreateScheme());
+    return RGB(dgxio::channel_byte(c.r), dgxio::channel_byte(c.g), dgxio::channel_byte(c.b));
+}
+
+template <class Element>
+bool HasPictureOrText(Element* e)
+{
+    for (std::uint32_t k = 0; k < e->count(); ++k) {
+        if (auto* box = e->textbox_at(k); box && box->get_txbxContent())
+            return true;
+        if (e->imagedata_at(k))
+            return true;
+    }
+    return false;
+}
+
+// The shape type number of "#_x0000_tN"; rectangle for anything else.
+INT VmlTypeNumber(const xmlbind::opt_string& type)
+{
+    constexpr std::u16string_view prefix = u"#_x0000_t";
+    if (!type.has() || type.value.rfind(prefix, 0) != 0)
+        return 1;
+    INT n = 0;
+    for (char16_t c : std::u16string_view(type.value).substr(prefix.size())) {
+        if (c < u'0' || c > u'9' || n > 1000)
+            return 1;
+        n = n * 10 + (c - u'0');
+    }
+    return n >= 1 && n <= 202 ? n : 1;
+}
+
+template <class Element>
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
+{
+    if (!e || HasPictureOrText(e) || !e->get_style().has())
+        return false;
+    double width = 0, height = 0, left = 0, top = 0;
+    bool absolute = false;
+    WIE_AnchorInfo a;
+    a.nSurrtype = 2;
+    a.sHOrient.nRelation = a.sVOrient.nRelation = 0;
+    for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top = VmlTwips(value);
+        else if (name == u"position")
+            absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            a.sHOrient.nRelation = VmlRelation(value);
+        else if (name == u"mso-position-vertical-relative")
+            a.sVOrient.nRelation = VmlRelation(value);
+    }
+    if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
+        return false;
+    CQVDrItem item;
+    item.SetType(type);
+    item.SetBoundRect(0, 0, INT(width), INT(height));
+    if (absolute) {
+        a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
+        a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+        item.SetAnchorInfo(a);
+    } else {
+        item.SetWriteWrapMode(5);
+    }
+    if (e->get_filled().has() && !e->get_filled().value)
+        item.SetFilled(0);
+    else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
+        item.SetForegroundColor(*fill);
+    if (e->get_stroked().has() && !e->get_stroked().value)
+        item.SetBorderNone(1);
+    else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
+        item.SetLineColor(*line);
+    return site.AddDrItem(&item) == S_OK;
+}
+
+} // namespace
+
+int ImportVmlShapes(A_CT_base* element, CQVWordImpExSite& site)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    int placed = 0;
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (!any)
+            continue;
+        // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
+        bool done = false;
+        if (auto* rect = any->as<vml::C_CT_Rect>())
+            done = PlaceVmlShape(rect, 1, site);
+        else if (auto* round = any->as<vml::C_CT_RoundRect>())
+            done = PlaceVmlShape(round, 2, site);
+        else if (auto* oval = any->as<vml::C_CT_Oval>())
+            done = PlaceVmlShape(oval, 3, site);
+        else if (auto* shape = any->as<vml::C_CT_Shape>())
+            done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+        placed += done ? 1 : 0;
+    }
+    return placed;
+}
 
 A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
 {

@@ -1152,7 +1152,8 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     }
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Picture::k_type_id)
-        return docx::ImportVmlPicture(e, state.part, *drawingSite) + ImportVmlTextBoxes(e);
+        return docx::ImportVmlPicture(e, state.part, *drawingSite) + docx::ImportVmlShapes(e, *drawingSite) +
+               ImportVmlTextBoxes(e);
     return docx::ImportDrawing(e, state.part, *drawingSite);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "support/pkgzip/Package.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -330,4 +331,35 @@ TEST_F(DocxDrawings, AMetafilePictureOpensPrintsAndSavesBackUnchanged)
             EXPECT_EQ(part->name().str().substr(part->name().str().size() - 4), u".emf");
         }
     EXPECT_EQ(written, emf);
+}
+
+// Plain VML shapes of a w:pict become drawing objects of their kind, placed by their style: a
+// rectangle 72 pt from the page's edge, 144 pt wide, spans 254 to 762 (0.1 mm). A shape without a
+// size places nothing.
+TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    const std::string page = "position:absolute;mso-position-horizontal-relative:page;mso-position-vertical-relative:page;";
+    const std::string body =
+        "<w:p><w:r><w:t>Shapes</w:t></w:r><w:r><w:pict>"
+        "<v:rect xmlns:v=\"" + v + "\" style=\"" + page + "margin-left:72pt;margin-top:72pt;width:144pt;height:36pt\" "
+        "fillcolor=\"red\" strokecolor=\"#00f\"/>"
+        "<v:oval xmlns:v=\"" + v + "\" style=\"" + page + "margin-left:0;margin-top:144pt;width:72pt;height:72pt\" filled=\"f\"/>"
+        "<v:shape xmlns:v=\"" + v + "\" type=\"#_x0000_t5\" style=\"width:36pt;height:36pt\"/>"
+        "<v:rect xmlns:v=\"" + v + "\" style=\"width:0;height:36pt\"/>"
+        "</w:pict></w:r></w:p>";
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 3u);
+    std::vector<DRect> rects;
+    for (const TPtr<I_entity>& o : objects)
+        rects.push_back(query<I_anchor>(o)->get_rect(doc->context));
+    std::sort(rects.begin(), rects.end(), [](const DRect& a, const DRect& b) { return a.x1 - a.x0 > b.x1 - b.x0; });
+    EXPECT_NEAR(rects[0].x0, 254, 1);
+    EXPECT_NEAR(rects[0].x1, 762, 1);
+    EXPECT_NEAR(rects[0].y0, 254, 1);
+    EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 1); // the oval, 72 pt
+    EXPECT_NEAR(rects[2].x1 - rects[2].x0, 127, 1); // the triangle in the line, 36 pt
+    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"Shapes");
 }
