@@ -871,6 +871,13 @@ TEST_F(Export, ContentsCaptionsAndIndexEntriesComeBack)
     EXPECT_EQ(FieldObjects(second.get()), again);
     EXPECT_EQ(MainText(second.get()), MainText(first.get()));
 
+    // python3-docx opens the file: the headings and the caption with its label and number.
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "read.py") << "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print('P', p.text)\n";
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+        for (const char* line : {"P Introduction\n", "P Details\n", "P Figure iii a caption\n", "P Fruit\n"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    }
     if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
         GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
