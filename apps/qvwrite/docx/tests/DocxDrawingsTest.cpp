@@ -362,4 +362,20 @@ TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
     EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 1); // the oval, 72 pt
     EXPECT_NEAR(rects[2].x1 - rects[2].x0, 127, 1); // the triangle in the line, 36 pt
     EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"Shapes");
+    // The rectangle keeps its fill and line colours (the site reports the fill as the back colour).
+    CQVWordImpExSite site;
+    site.SetWDocument(doc.get());
+    INT count = 0;
+    ASSERT_EQ(site.GetDrawingCount(&count), S_OK);
+    bool red = false;
+    for (INT i = 0; i < count; ++i) {
+        std::unique_ptr<CQVDrItem> item;
+        COLORREF fill = 0, line = 0;
+        if (site.GetDrawing(i, &item) == S_OK && item && item->GetBackColor(&fill) == S_OK && fill == RGB(255, 0, 0)) {
+            red = true;
+            EXPECT_EQ(item->GetLineColor(&line), S_OK);
+            EXPECT_EQ(line, RGB(0, 0, 255));
+        }
+    }
+    EXPECT_TRUE(red);
 }
