@@ -13,6 +13,11 @@
 #include "platform/win/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/core/Scope.h"
+#include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/props/PropsBase.h"
 
 #include "oxcomplex/ch_ct.h"
 
@@ -113,12 +118,59 @@ ch::C_CT_NumDataSource* NumbersElement(ch::C_CT_ChartSpace* space, IQVChartSerie
 
 } // namespace
 
-CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space) : COOXMLChart(space) {}
+// Colours of a chart part resolve against the default scheme: the document's theme is not
+// consulted, so scheme colours take the scheme's defaults.
+struct CWOOXMLChart::Formatting final : dgxio::AShapePropsContext {
+    explicit Formatting(xmlbind::impl::IOSCOPE* io) : scope(dgxio::create_scope(nullptr, io, dgxio::ImagesRef()))
+    {
+        if (!scope || !scope->factory())
+            return;
+        scope->color_manager(manager);
+        if (manager) {
+            schemes = manager->CreateScheme();
+            translate = dgxio::create_color_translator(manager, schemes);
+        }
+        top = scope->factory()->create_top_group(scope.get());
+    }
+    dgxio::color::SchemeRef scheme() override { return schemes; }
+    dgxio::Theme* theme() override { return nullptr; }
+    dgxio::TranslatorRef translator() override { return translate; }
+    bool writes_given_only() override { return false; }
+
+    dgxio::ScopeRef scope;
+    dgxio::color::ManagerRef manager;
+    dgxio::color::SchemeRef schemes;
+    dgxio::TranslatorRef translate;
+    dgxio::Group* top = nullptr;
+};
+
+CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io) : COOXMLChart(space)
+{
+    if (io)
+        formatting = std::make_unique<Formatting>(io);
+    if (formatting && (!formatting->top || !formatting->manager))
+        formatting.reset();
+}
 
 CWOOXMLChart::~CWOOXMLChart()
 {
     if (chart)
         chart->Release();
+}
+
+dgxio::AShapePropsContext* CWOOXMLChart::shape_props_context()
+{
+    return formatting.get();
+}
+
+dgxio::AScope* CWOOXMLChart::scope()
+{
+    return formatting ? formatting->scope.get() : nullptr;
+}
+
+dgxio::Group* CWOOXMLChart::group()
+{
+    return formatting ? formatting->top : nullptr;
 }
 
 bool CWOOXMLChart::LoadChart(IQVChart* c)
@@ -247,7 +299,7 @@ GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, Do
         chart->SetHeight(TWIPS, &height);
     }
     chart->SetLocaleID(GetUserDefaultLCID());
-    CWOOXMLChart bridge(space);
+    CWOOXMLChart bridge(space, package.Scope());
     const bool loaded = bridge.LoadChart(chart);
     chart->GetWidth(TWIPS, &width);
     chart->GetHeight(TWIPS, &height);

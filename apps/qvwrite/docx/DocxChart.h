@@ -6,6 +6,7 @@
 #include "shared/dgxio/chart/ChartBridge.h"
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 class CTextBody;
@@ -20,7 +21,9 @@ namespace ooxml {
 
 class CWOOXMLChart : public dgxio::COOXMLChart {
 public:
-    explicit CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space);
+    // io: the io scope the chart space lives in; the fills and lines of the chart's parts are
+    // made there. Null reads and writes no formatting.
+    CWOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io);
     ~CWOOXMLChart() override;
 
     // Takes the chart (one reference) and reads the part into it; false for a null chart or when
@@ -37,9 +40,14 @@ protected:
     msox::ooxml::dml::_2006::ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) override;
     msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) override;
     msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_sizes(IQVChartSeries* series) override;
+    dgxio::AShapePropsContext* shape_props_context() override;
+    dgxio::AScope* scope() override;
+    dgxio::Group* group() override;
 
 private:
+    struct Formatting;
     IQVChart* chart = nullptr; // counted
+    std::unique_ptr<Formatting> formatting;
 };
 
 // The placement a chart graphic asks for: its size in EMU, and whether it stands in the line or

@@ -1,5 +1,11 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
+#include "apps/qvwrite/docx/DocxRecords.h"
+#include "shared/dgxio/color/Color.h"
+#include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/props/PropsBase.h"
+#include "shared/dgxio/vml/Colors.h"
+
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
@@ -13,13 +19,16 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pic_ct.h"
 #include "oxcomplex/vml_ct.h"
+#include "oxcomplex/vmlw_ct.h"
 #include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wml = msox::ooxml::wml::_2006::main;
@@ -198,6 +207,34 @@ INT VmlRelation(const std::u16string& v)
     return 0;
 }
 
+// The media part a picture's bytes make: by their signature, PNG for anything unknown.
+struct PictureKind {
+    std::u16string extension;
+    std::u16string type;
+};
+
+PictureKind PictureKindOf(const std::vector<char>& bytes)
+{
+    auto at = [&](size_t offset, std::string_view signature) {
+        return bytes.size() >= offset + signature.size() &&
+               std::equal(signature.begin(), signature.end(), bytes.begin() + std::ptrdiff_t(offset));
+    };
+    if (at(0, "\xFF\xD8\xFF"))
+        return {u"jpeg", u"image/jpeg"};
+    // An enhanced metafile starts with its header record (type 1) and carries " EMF" at 40.
+    if (at(0, std::string_view("\x01\x00\x00\x00", 4)) && at(40, " EMF"))
+        return {u"emf", u"image/x-emf"};
+    if (at(0, "\xD7\xCD\xC6\x9A"))
+        return {u"wmf", u"image/x-wmf"};
+    if (at(0, "GIF8"))
+        return {u"gif", u"image/gif"};
+    if (at(0, "BM"))
+        return {u"bmp", u"image/bmp"};
+    if (at(0, std::string_view("II*\x00", 4)) || at(0, std::string_view("MM\x00*", 4)))
+        return {u"tiff", u"image/tiff"};
+    return {u"png", u"image/png"};
+}
+
 } // namespace
 
 int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
@@ -261,6 +298,211 @@ int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& s
         DeleteFileW(file.c_str());
     }
     return placed;
+}
+
+namespace {
+
+// Frame anchors: text 0, margin 1, page 2.
+std::uint32_t VmlFrameAnchor(const std::u16string& v)
+{
+    return v == u"page" ? 2 : v == u"margin" ? 1 : 0;
+}
+
+template <class Shape>
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap)
+{
+    if (!shape)
+        return nullptr;
+    style = shape->get_style().has() ? shape->get_style().value : std::u16string();
+    A_CT_base* content = nullptr;
+    for (std::uint32_t k = 0; k < shape->count(); ++k) {
+        if (auto* box = shape->textbox_at(k); box && !content)
+            content = box->get_txbxContent();
+        if (auto* w = shape->wrap_at(k); w && w->get_type().has())
+            wrap = w->get_type().value;
+    }
+    return content;
+}
+
+} // namespace
+
+namespace {
+
+// A VML colour as a COLORREF; none for an empty or unknown text.
+std::optional<COLORREF> VmlColour(const xmlbind::opt_string& text)
+{
+    if (!text.has() || text.value.empty())
+        return std::nullopt;
+    static const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
+    const dgxio::color::ValueRef value = dgxio::read_vml_colour(*manager, u"", text.value);
+    if (!value)
+        return std::nullopt;
+    const dgxio::color::RGBA c = value->Resolve(manager->CreateScheme());
+    return RGB(dgxio::channel_byte(c.r), dgxio::channel_byte(c.g), dgxio::channel_byte(c.b));
+}
+
+template <class Element>
+bool HasPictureOrText(Element* e)
+{
+    for (std::uint32_t k = 0; k < e->count(); ++k) {
+        if (auto* box = e->textbox_at(k); box && box->get_txbxContent())
+            return true;
+        if (e->imagedata_at(k))
+            return true;
+    }
+    return false;
+}
+
+// The shape type number of "#_x0000_tN"; rectangle for anything else.
+INT VmlTypeNumber(const xmlbind::opt_string& type)
+{
+    constexpr std::u16string_view prefix = u"#_x0000_t";
+    if (!type.has() || type.value.rfind(prefix, 0) != 0)
+        return 1;
+    INT n = 0;
+    for (char16_t c : std::u16string_view(type.value).substr(prefix.size())) {
+        if (c < u'0' || c > u'9' || n > 1000)
+            return 1;
+        n = n * 10 + (c - u'0');
+    }
+    return n >= 1 && n <= 202 ? n : 1;
+}
+
+template <class Element>
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
+{
+    if (!e || HasPictureOrText(e) || !e->get_style().has())
+        return false;
+    double width = 0, height = 0, left = 0, top = 0;
+    bool absolute = false;
+    WIE_AnchorInfo a;
+    a.nSurrtype = 2;
+    a.sHOrient.nRelation = a.sVOrient.nRelation = 0;
+    for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top = VmlTwips(value);
+        else if (name == u"position")
+            absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            a.sHOrient.nRelation = VmlRelation(value);
+        else if (name == u"mso-position-vertical-relative")
+            a.sVOrient.nRelation = VmlRelation(value);
+    }
+    if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
+        return false;
+    CQVDrItem item;
+    item.SetType(type);
+    item.SetBoundRect(0, 0, INT(width), INT(height));
+    if (absolute) {
+        a.sHOrient.nPos = INT(std::clamp(left, -1e8, 1e8));
+        a.sVOrient.nPos = INT(std::clamp(top, -1e8, 1e8));
+        item.SetAnchorInfo(a);
+    } else {
+        item.SetWriteWrapMode(5);
+    }
+    if (e->get_filled().has() && !e->get_filled().value)
+        item.SetFilled(0);
+    else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
+        item.SetForegroundColor(*fill);
+    if (e->get_stroked().has() && !e->get_stroked().value)
+        item.SetBorderNone(1);
+    else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
+        item.SetLineColor(*line);
+    return site.AddDrItem(&item) == S_OK;
+}
+
+} // namespace
+
+int ImportVmlShapes(A_CT_base* element, CQVWordImpExSite& site)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    int placed = 0;
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (!any)
+            continue;
+        // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
+        bool done = false;
+        if (auto* rect = any->as<vml::C_CT_Rect>())
+            done = PlaceVmlShape(rect, 1, site);
+        else if (auto* round = any->as<vml::C_CT_RoundRect>())
+            done = PlaceVmlShape(round, 2, site);
+        else if (auto* oval = any->as<vml::C_CT_Oval>())
+            done = PlaceVmlShape(oval, 3, site);
+        else if (auto* shape = any->as<vml::C_CT_Shape>())
+            done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+        placed += done ? 1 : 0;
+    }
+    return placed;
+}
+
+A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
+{
+    if (!any)
+        return nullptr;
+    std::u16string style;
+    std::optional<std::uint32_t> wrap;
+    A_CT_base* content = nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        content = TextBoxOf(shape, style, wrap);
+    else if (auto* rect = any->as<vml::C_CT_Rect>())
+        content = TextBoxOf(rect, style, wrap);
+    else if (auto* round = any->as<vml::C_CT_RoundRect>())
+        content = TextBoxOf(round, style, wrap);
+    if (!content)
+        return nullptr;
+    frame = DocxFrameProps{};
+    double width = 0, height = 0, left = 0, top = 0;
+    bool absolute = false;
+    for (const auto& [name, value] : VmlStyle(style)) {
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+        else if (name == u"margin-left" || name == u"left")
+            left = VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top = VmlTwips(value);
+        else if (name == u"position")
+            absolute = value == u"absolute";
+        else if (name == u"mso-position-horizontal-relative")
+            frame.hAnchor = VmlFrameAnchor(value);
+        else if (name == u"mso-position-vertical-relative")
+            frame.vAnchor = VmlFrameAnchor(value);
+        else if (name == u"mso-position-horizontal")
+            frame.xAlign = value == u"center" ? 1 : value == u"right" ? 2 : 0;
+        else if (name == u"mso-position-vertical")
+            frame.yAlign = value == u"center" ? 2 : value == u"bottom" ? 3 : 1;
+    }
+    // Sizes past a page's worth are damaged: a frame holds at most 56 inches.
+    constexpr double kMaxTwips = 56 * 1440;
+    if (!(width > 0 && width <= kMaxTwips) || height < 0 || height > kMaxTwips)
+        return nullptr;
+    frame.w = std::int32_t(width);
+    if (height > 0) {
+        frame.h = std::int32_t(height);
+        frame.hRule = 1; // exact: the box keeps its size
+    }
+    if (absolute) {
+        frame.x = std::int32_t(std::clamp(left, -kMaxTwips, kMaxTwips));
+        frame.y = std::int32_t(std::clamp(top, -kMaxTwips, kMaxTwips));
+        if (!frame.hAnchor)
+            frame.hAnchor = 0;
+        if (!frame.vAnchor)
+            frame.vAnchor = 0;
+    } else {
+        frame.xAlign.reset();
+        frame.yAlign.reset();
+    }
+    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
+    frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
+    return content;
 }
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
@@ -364,8 +606,10 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     DeleteFileW(item->GetPicFileName().c_str());
     if (bytes.empty())
         return false;
-    package.content_types().add_default(u"png", u"image/png");
-    pkgzip::Part* media = package.create_part(u"/word/media/image" + Number(++state.media) + u".png", u"image/png");
+    const PictureKind kind = PictureKindOf(bytes);
+    package.content_types().add_default(kind.extension, kind.type);
+    pkgzip::Part* media = package.create_part(u"/word/media/image" + Number(++state.media) + u"." + kind.extension,
+                                              kind.type);
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
         return false;

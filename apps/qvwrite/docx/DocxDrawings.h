@@ -11,6 +11,7 @@
 
 class CQVWordImpExSite;
 class GField;
+struct DocxFrameProps;
 namespace pkgzip {
 class Package;
 class Part;
@@ -29,6 +30,16 @@ int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWord
 // The same for a w:pict whose VML shape shows a picture (the fallback other writers give for
 // drawings that need newer markup): its style gives the size and, when absolute, the place.
 int ImportVmlPicture(xmlbind::impl::A_CT_base* pict, pkgzip::Part* part, CQVWordImpExSite& site);
+
+// The plain VML shapes of a w:pict (rect, roundrect, oval, or a shape of a numbered shape type),
+// neither picture nor text box, as drawing objects of their kind with their fill and line colours,
+// sized and placed by their style. Returns the number placed.
+int ImportVmlShapes(xmlbind::impl::A_CT_base* pict, CQVWordImpExSite& site);
+
+// A VML shape (shape, rect or roundrect) holding a text box: the box's content (txbxContent) and
+// into frame the frame its style and wrap ask for. Null when it holds no text or its size is
+// unreadable.
+xmlbind::impl::A_CT_base* VmlTextBox(xmlbind::impl::A_CT_base* shape, DocxFrameProps& frame);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

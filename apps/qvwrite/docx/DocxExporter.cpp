@@ -7,11 +7,14 @@
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/FrameLine.h"
@@ -84,6 +87,24 @@ std::int64_t RoundPoints(std::int64_t mm10)
     return (mm10 * 72 + (mm10 >= 0 ? 127 : -127)) / 254;
 }
 
+std::u16string Decimal(std::int64_t n)
+{
+    const std::string digits = std::to_string(n);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+// The shading value (1-based position: solid 3, pct5 16 .. pct95 38) of a tint percentage: each
+// percentage goes to the step it lies closest to, above 97 is solid.
+std::uint32_t PercentShading(INT percent)
+{
+    static constexpr INT kUpTo[] = {7,  10, 13, 17, 22, 27, 32, 35, 38, 42, 47, 52,
+                                    57, 60, 63, 67, 72, 77, 82, 85, 88, 92, 97};
+    for (size_t i = 0; i < std::size(kUpTo); ++i)
+        if (percent <= kUpTo[i])
+            return std::uint32_t(16 + i);
+    return 3;
+}
+
 bool NeedsPreserve(std::u16string_view s)
 {
     return !s.empty() && (s.front() == u' ' || s.back() == u' ' || s.find(u"  ") != std::u16string_view::npos);
@@ -137,6 +158,13 @@ struct DocxExportContext {
     pkgzip::Part* current = nullptr;
     // Pictures and charts written so far: the drawing's id and the chart part's number.
     int shapes = 0;
+    // Contents: the targets of the main text's entries in text order (the paragraph holding one
+    // gets its bookmark), the contents field whose end is still to come (written after the
+    // paragraph of its last entry), and the hyperlink a contents line's runs go into.
+    std::vector<INT> tocTargets;
+    GFieldTOC* openToc = nullptr;
+    bool closeToc = false;
+    wml::C_CT_Hyperlink* link = nullptr;
 
     ~DocxExportContext()
     {
@@ -234,6 +262,10 @@ void DocxExportContext::Prepare()
     for (int i = 0; i < count; ++i)
         linkedIds.push_back(i > 0 && document->namedStyles[size_t(i)].para >= 0 ? takeUnique(styleIds[size_t(i)] + u"Character")
                                                                                 : std::u16string());
+    if (CTextBody* text = document->GetMainBody())
+        for (int i = 0; i < text->fields.GetCount(); ++i)
+            if (text->fields[i]->m_nKind == GField::TOCEntry)
+                tocTargets.push_back(static_cast<GFieldTOCEntry*>(text->fields[i])->m_nTarget);
 }
 
 void DocxExportContext::WriteStyles()
@@ -410,7 +442,7 @@ std::int64_t DocxExportContext::ListId(int style)
 wml::C_CT_R* DocxExportContext::NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base,
                                        const CharRun& run)
 {
-    auto* r = p->append_r();
+    auto* r = link ? link->append_r() : p->append_r();
     auto* rPr = wml::C_CT_RPr::create(Ct());
     bool any = false;
     if (run.named && run.style >= 0 && size_t(run.style) < styleIds.size() && run.style != 0 &&
@@ -481,6 +513,73 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         complexField(page->m_nStyle == 1 ? u"PAGE \\* ArabicDash" : u"PAGE", text ? text : u"1");
         break;
     }
+    case GField::TOC: {
+        // The lines that follow are the field's result; its end comes after the last of them.
+        auto* contents = static_cast<GFieldTOC*>(field);
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldBegin));
+        auto* instr = NewRun(p, format, base, run)->append_instrText();
+        instr->set_space(xmlbind::opt_string(u"preserve"));
+        instr->set_text(xmlbind::opt_string(u" TOC \\o \"1-3\" \\h \\z \\u "));
+        NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldSeparate));
+        if (contents->m_pFirstEntry && body == document->GetMainBody())
+            openToc = contents;
+        else
+            NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+        break;
+    }
+    case GField::TOCEntry: {
+        auto* entry = static_cast<GFieldTOCEntry*>(field);
+        const std::u16string target = u"_Toc" + Decimal(entry->m_nTarget);
+        if (entry->m_bPageNumber) {
+            const char16_t* text = entry->GetText(0);
+            complexField(u"PAGEREF " + target + u" \\h", text ? text : u"");
+        } else {
+            if (!link) {
+                link = p->append_hyperlink();
+                link->set_anchor(xmlbind::opt_string(target));
+            }
+            const std::u16string text(entry->m_strText.View());
+            if (!text.empty()) {
+                auto* t = NewRun(p, format, base, run)->append_t();
+                if (NeedsPreserve(text))
+                    t->set_space(xmlbind::opt_string(u"preserve"));
+                t->set_text(xmlbind::opt_string(text));
+            }
+        }
+        if (openToc && entry->m_pOwner == openToc && entry == openToc->LastEntry())
+            closeToc = true;
+        break;
+    }
+    case GField::Caption: {
+        // The label stands as text before the number, as it is typed: a reader that updates the
+        // field keeps it.
+        auto* caption = static_cast<GCaption*>(field);
+        const std::u16string label(caption->m_strLabel.View());
+        if (!label.empty()) {
+            auto* t = NewRun(p, format, base, run)->append_t();
+            if (NeedsPreserve(label))
+                t->set_space(xmlbind::opt_string(u"preserve"));
+            t->set_text(xmlbind::opt_string(label));
+        }
+        static constexpr const char16_t* kWords[] = {u"Arabic", u"roman", u"ALPHABETIC", u"alphabetic"};
+        std::u16string instruction = u"SEQ " + label;
+        if (caption->m_nNumStyle >= 0 && caption->m_nNumStyle <= 3)
+            instruction += u" \\* " + std::u16string(kWords[caption->m_nNumStyle]);
+        // A fixed number would be lost without its switch.
+        if (caption->m_nFixedNumber > 0)
+            instruction += u" \\r " + Decimal(caption->m_nFixedNumber);
+        complexField(instruction, fieldnum::NumberText(caption->m_nNumStyle, caption->m_nNumber));
+        break;
+    }
+    case GField::IndexEntry: {
+        auto* entry = static_cast<GFieldIndexEntry*>(field);
+        std::u16string text;
+        for (char16_t c : entry->m_strText.View())
+            if (c != u'"')
+                text.push_back(c);
+        complexField(u"XE \"" + text + u"\"" + (entry->m_bHidden ? u"" : u" \\wv"), u"");
+        break;
+    }
     case GField::FootNote: {
         // Notes do not nest: a reference inside a note's own text is not written.
         CTextBody* note = field->GetNoteBody();
@@ -531,6 +630,7 @@ template <class Container>
 wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame)
 {
     auto* p = out->append_p();
+    const int paraStart = start;
     const int index = body->FindParagraphAt(start);
     ParaRecord record{0, 0, 0};
     if (body->paragraphs.GetCount() > 0)
@@ -572,6 +672,18 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         }
     if (any)
         p->put_pPr(pPr);
+    // The first contents target inside the paragraph gets its bookmark (one a paragraph).
+    if (body == document->GetMainBody())
+        for (INT target : tocTargets)
+            if (target >= paraStart && target <= end) {
+                const std::u16string name = u"_Toc" + Decimal(target);
+                auto* mark = p->append_bookmarkStart();
+                mark->set_name(xmlbind::opt_string(name));
+                mark->set_id(xmlbind::opt_i64(target));
+                p->append_bookmarkEnd()->set_id(xmlbind::opt_i64(target));
+                break;
+            }
+    link = nullptr;
 
     std::u16string pending;
     const GFontStyle* pendingFormat = nullptr;
@@ -617,6 +729,12 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         }
     }
     flush();
+    link = nullptr;
+    if (closeToc) {
+        p->append_r()->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
+        closeToc = false;
+        openToc = nullptr;
+    }
     return p;
 }
 
@@ -680,8 +798,6 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             continue;
         auto* shd = pPr->new_shd();
         // Shading values are positions: clear 2, the six hatches from 4, pct5 from 16.
-        static constexpr INT kPercent[] = {5,  10, 12, 15, 20, 25, 30, 35, 37, 40, 45, 50,
-                                           55, 60, 62, 65, 70, 75, 80, 85, 87, 90, 95};
         if (g.pattern >= 0 && g.pattern <= 5) {
             shd->set_val(xmlbind::opt_u32(std::uint32_t(4 + g.pattern)));
             shd->set_color(rgb(g.colour1));
@@ -691,13 +807,7 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
             shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
             shd->set_fill(rgb(g.colour1));
         } else {
-            const INT* p = std::find(std::begin(kPercent), std::end(kPercent), g.density);
-            if (p == std::end(kPercent)) {
-                // A density between the file's steps is written as the nearest one below.
-                p = std::upper_bound(std::begin(kPercent), std::end(kPercent), g.density);
-                p = p == std::begin(kPercent) ? p : p - 1;
-            }
-            shd->set_val(xmlbind::opt_u32(std::uint32_t(16 + (p - std::begin(kPercent)))));
+            shd->set_val(xmlbind::opt_u32(PercentShading(g.density)));
             shd->set_color(rgb(g.colour1));
             shd->set_fill(rgb(g.colour2));
         }
@@ -813,15 +923,21 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
             if (cell->GetRowSpan() > 1)
                 tcPr->new_vMerge()->set_val(xmlbind::opt_u32(2));
             WriteCellBorders(tcPr, *cell);
-            // A solid or tinted shading as a clear fill of its colour; a hatch as its pattern in
-            // the foreground colour over the background.
+            // A solid shading as a clear fill of its colour, a tint as the percentage step of
+            // its foreground over the background (none at all: a clear background); a hatch as
+            // its pattern in the foreground colour over the background.
             int cls = -1;
             if (void* data = cell->m_pBackground ? cell->m_pBackground->GetData(cls) : nullptr; data && cls == 0) {
                 const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
-                const COLORREF fill = v.shading == -1 ? v.foreColour
-                                      : v.shading == 1 ? cell->m_pBackground->GetDisplayColor()
-                                                       : COLORREF(-1);
-                if (fill != COLORREF(-1)) {
+                const COLORREF fill = v.shading == -1               ? v.foreColour
+                                      : v.shading == 1 && v.percent <= 0 ? v.backColour
+                                                                     : COLORREF(-1);
+                if (v.shading == 1 && v.percent > 0) {
+                    auto* shd = tcPr->new_shd();
+                    shd->set_val(xmlbind::opt_u32(PercentShading(std::min(v.percent, 100))));
+                    shd->set_color(xmlbind::opt_hexcolor(HexOf(v.foreColour)));
+                    shd->set_fill(xmlbind::opt_hexcolor(HexOf(v.backColour)));
+                } else if (fill != COLORREF(-1)) {
                     auto* shd = tcPr->new_shd();
                     shd->set_val(xmlbind::opt_u32(2));
                     shd->set_color(xmlbind::opt_hexcolor(xmlbind::hex_color{true, 0}));
@@ -938,6 +1054,27 @@ void DocxExportContext::WriteSection(wml::C_CT_SectPr* sectPr, int index)
             ref->set_id(xmlbind::opt_string(id));
         }
     }
+    // The section's note numbering, as its first note shows it.
+    CTextBody* text = document->GetMainBody();
+    for (int i = 0; text && i < text->fields.GetCount(); ++i) {
+        GField* f = text->fields[i];
+        if (f->m_nKind != GField::FootNote || document->FindSectionAt(f->m_nPos) != index)
+            continue;
+        const auto* note = static_cast<const GFootNote*>(f);
+        if (note->m_nNumStyle > 0 || note->m_bRestartEachPage || note->m_nFixedNumber > 0) {
+            auto* notes = sectPr->new_footnotePr();
+            // Marks' styles as the number formats' literal positions: decimal, lowerRoman,
+            // upperLetter, lowerLetter.
+            static constexpr std::uint32_t kFormats[] = {1, 3, 4, 5};
+            if (note->m_nNumStyle > 0 && note->m_nNumStyle <= 3)
+                notes->new_numFmt()->set_val(xmlbind::opt_u32(kFormats[note->m_nNumStyle]));
+            if (note->m_nFixedNumber > 0)
+                notes->new_numStart()->set_val(xmlbind::opt_i64(note->m_nFixedNumber));
+            if (note->m_bRestartEachPage)
+                notes->new_numRestart()->set_val(xmlbind::opt_u32(3)); // eachPage
+        }
+        break;
+    }
     auto* size = sectPr->new_pgSz();
     size->set_w(xmlbind::opt_i32(docx::Mm10ToTwips(page.Width())));
     size->set_h(xmlbind::opt_i32(docx::Mm10ToTwips(page.Height())));
@@ -987,7 +1124,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     auto* space = ch::C_CT_ChartSpace::create(Ct());
     bool written = false;
     if (space) {
-        ooxml::CWOOXMLChart bridge(space);
+        ooxml::CWOOXMLChart bridge(space, io);
         written = bridge.export_chart(chart);
     }
     chart->Release();

@@ -281,6 +281,17 @@ bool DocxFieldManager::OnSimpleField(std::u16string_view instruction)
     return ProcessInstruction(frame);
 }
 
+void DocxFieldManager::PushLine()
+{
+    stack.push_back(FieldFrame{false, true, false, {}});
+}
+
+void DocxFieldManager::PopLine()
+{
+    if (!stack.empty() && !stack.back().complex && stack.back().handled)
+        stack.pop_back();
+}
+
 bool DocxFieldManager::SuppressText() const
 {
     return !stack.empty() && (stack.back().awaitingSeparator || (stack.back().complex && stack.back().handled));

@@ -78,6 +78,10 @@ public:
     const std::map<std::u16string, INT>& Bookmarks() const { return bookmarks; }
     // Open fields (a damaged file may leave some open at its end).
     size_t Depth() const { return stack.size(); }
+    // A contents line: its words are text again until PopLine, though the contents field's
+    // result is not. PopLine ignores a stack whose innermost entry is no line.
+    void PushLine();
+    void PopLine();
     void Reset() { stack.clear(); }
 
 private:

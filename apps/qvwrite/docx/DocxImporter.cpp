@@ -7,10 +7,12 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -120,7 +122,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_Br, &DocxImporter::ImportBreak},
         {ids::CT_HdrFtrRef, &DocxImporter::ImportHeaderFooter},
         {ids::CT_FtnEdnRef, &DocxImporter::ImportFootnote},
-        {ids::CT_Hyperlink, &DocxImporter::WalkThrough},
+        {ids::CT_Hyperlink, &DocxImporter::ImportHyperlink},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
         {ids::CT_Row, &DocxImporter::ImportTableRow},
@@ -214,8 +216,15 @@ void DocxImporter::ReadFootnoteProps(const A_CT_base* e, FootnoteNumbering& out)
         const std::uint32_t v = f->get_val().value;
         out.style = v == 3 ? 1 : v == 4 ? 2 : v == 5 ? 3 : 0;
     }
-    if (const auto* r = pr->get_numRestart(); r && r->get_val().has())
+    // A damaged start is held to what a mark can show.
+    constexpr std::int64_t kMaxStart = 32767;
+    if (const auto* n = pr->get_numStart(); n && n->get_val().has() && n->get_val().value > 0)
+        out.start = INT(std::min(n->get_val().value, kMaxStart));
+    if (const auto* r = pr->get_numRestart(); r && r->get_val().has()) {
         out.restartEachPage = r->get_val().value == 3 ? 1 : 0; // eachPage
+        if (r->get_val().value == 2 && !out.start) // eachSect
+            out.start = 1;
+    }
 }
 
 void DocxImporter::ReadTheme(A_CT_base* root)
@@ -279,6 +288,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     CollectSections(body);
     ImportChildren(body);
     FinishPendingFrame();
+    ResolveTocTargets();
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -359,7 +369,8 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
-    PlaceTable(body, table, frame != nullptr);
+    // A table in a text box's frame is placed as the frame's tables are.
+    PlaceTable(body, table, frame != nullptr || body->kind == CTextBody::FrameBody);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -524,6 +535,11 @@ int DocxImporter::ImportFootnote(A_CT_base* e, std::u16string_view local)
     const int at = End();
     auto* field = new GFootNote(state.body, at, sectionNotes.style);
     field->m_bRestartEachPage = sectionNotes.restartEachPage;
+    // Only a section's first note starts anew; the others count on from it.
+    if (sectionNotes.start && startTakenSection != sectionIndex) {
+        startTakenSection = sectionIndex;
+        field->m_nFixedNumber = *sectionNotes.start;
+    }
     state.body->InsertField(field, FALSE);
     FormatRange(at, u"\x01", state.formats.run);
     for (int i = 0; i < state.body->fields.GetCount(); ++i)
@@ -556,15 +572,115 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     case DocxFieldRequest::Page:
         field = new GPageNum(state.body, at, BYTE(request.pageStyle));
         break;
+    case DocxFieldRequest::Toc: {
+        auto* contents = new GFieldTOC(at, state.body);
+        contents->m_nLevels = BYTE(request.tocLevels);
+        state.body->InsertField(contents, FALSE);
+        FormatRange(at, u"\x01", state.formats.run);
+        // Its lines follow until the field's end, each as a hyperlink to its heading.
+        toc.contents = contents;
+        toc.depth = fields.Depth();
+        return true;
+    }
+    case DocxFieldRequest::PageRef:
+        return CreatePageEntry(request.text);
+    case DocxFieldRequest::Seq:
+        field = CreateCaption(request);
+        break;
+    case DocxFieldRequest::IndexEntry:
+        field = new GFieldIndexEntry(at, state.body, CString(request.text.c_str()), request.hidden ? TRUE : FALSE);
+        break;
     default:
-        // FIXME: contents, page references, captions, index entries and formula cells need
-        // their field kinds; until those exist the cached result stays as text.
+        // FIXME: hyperlink and formula fields need the field cell kind, which does not exist
+        // yet; until then the cached result stays as text.
         return false;
     }
     state.body->InsertField(field, FALSE);
-    // The object shows in the format of the run that holds the field.
-    FormatRange(at, u"\x01", state.formats.run);
+    // The object shows in the format of the run that holds the field (a caption stands where
+    // its typed label was).
+    FormatRange(field->GetPos(), u"\x01", state.formats.run);
     return true;
+}
+
+GField* DocxImporter::CreateCaption(const DocxFieldRequest& request)
+{
+    // The label typed before the field, and the space after it, become the caption's own.
+    CString label(request.label.c_str());
+    const std::u16string text = state.body->GetTextRange(0, End());
+    int end = int(text.size());
+    const bool space = end > 0 && (text[size_t(end) - 1] == u' ' || text[size_t(end) - 1] == u'\t');
+    if (space)
+        --end;
+    const int labelLength = int(request.label.size());
+    const bool typed = labelLength > 0 && end >= labelLength &&
+                       std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength)) == request.label;
+    if (typed || space)
+        state.body->DeleteRange(typed ? end - labelLength : end, End(), FALSE);
+    if (space)
+        label += u' ';
+    auto* caption = new GCaption(End(), nullptr, state.body, request.numberFormat);
+    caption->m_strLabel = label;
+    caption->m_nFixedNumber = request.restart;
+    caption->Update();
+    return caption;
+}
+
+bool DocxImporter::CreatePageEntry(const std::u16string& bookmark)
+{
+    // Only the page number of a contents line has an object: elsewhere the result stays text.
+    if (!toc.line || !toc.line->m_pBody)
+        return false;
+    CTextBody* body = toc.line->m_pBody;
+    const int tab = body->GetTextLength() - 3;
+    body->InsertText(tab, u"\t", nullptr, FALSE);
+    auto* page = new GFieldTOCEntry(tab + 1, body, nullptr, CString(), 0, TRUE);
+    body->InsertField(page, FALSE);
+    toc.contents->AppendEntry(page);
+    toc.page = page;
+    toc.targets.emplace_back(page, bookmark);
+    return true;
+}
+
+int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
+{
+    auto* link = e->as<wml::C_CT_Hyperlink>();
+    const xmlbind::opt_string anchor = link ? link->get_anchor() : xmlbind::opt_string();
+    if (!toc.contents || toc.line || !anchor.has() || fields.Depth() < toc.depth)
+        return WalkThrough(e, local);
+    // A contents line: the entry stands in the text, the line's words go to a body of their own
+    // that gives the entry its text; a page reference inside adds the tab and the page entry.
+    CTextBody* body = state.body;
+    const int at = End();
+    auto* entry = new GFieldTOCEntry(at, body, nullptr, CString(), 0, FALSE);
+    body->InsertField(entry, FALSE);
+    toc.contents->AppendEntry(entry);
+    toc.targets.emplace_back(entry, anchor.value);
+    toc.line = entry;
+    toc.page = nullptr;
+    CTextBody line(document, CTextBody::FrameBody);
+    state.body = &line;
+    fields.PushLine();
+    ImportChildren(e);
+    fields.PopLine();
+    state.body = body;
+    std::u16string text = line.GetTextRange(0, line.GetTextLength() - 3);
+    std::erase_if(text, [](char16_t c) { return c == u'\r' || c == u'\f'; });
+    if (const size_t tab = text.find(u'\t'); tab != std::u16string::npos && tab >= 1)
+        text.resize(tab);
+    entry->m_strText = CString(text.c_str());
+    const int last = toc.page ? toc.page->m_nPos : entry->m_nPos;
+    body->ApplyFontStyle(entry->m_nPos, last + 1, line.GetFontStyleAt(0));
+    toc.line = nullptr;
+    toc.page = nullptr;
+    return 0;
+}
+
+void DocxImporter::ResolveTocTargets()
+{
+    const auto& marks = fields.Bookmarks();
+    for (const auto& [entry, name] : toc.targets)
+        if (auto it = marks.find(name); it != marks.end())
+            entry->m_nTarget = it->second;
 }
 
 int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view local)
@@ -995,7 +1111,11 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
     auto* f = e->as<wml::C_CT_FldChar>();
     if (!f || !f->get_fldCharType().has())
         return -1;
-    return fields.OnFieldChar(f->get_fldCharType().value);
+    const int done = fields.OnFieldChar(f->get_fldCharType().value);
+    // The contents field's end closes its lines.
+    if (toc.contents && fields.Depth() < toc.depth)
+        toc.contents = nullptr;
+    return done;
 }
 
 int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)
@@ -1032,8 +1152,36 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     }
     drawingSite->SetCurrentBody(state.body);
     if (e->type_id() == wml::C_CT_Picture::k_type_id)
-        return docx::ImportVmlPicture(e, state.part, *drawingSite);
+        return docx::ImportVmlPicture(e, state.part, *drawingSite) + docx::ImportVmlShapes(e, *drawingSite) +
+               ImportVmlTextBoxes(e);
     return docx::ImportDrawing(e, state.part, *drawingSite);
+}
+
+int DocxImporter::ImportVmlTextBoxes(A_CT_base* e)
+{
+    auto* pict = e ? e->as<wml::C_CT_Picture>() : nullptr;
+    CTextBody* owner = state.body;
+    if (!pict || std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+        return 0;
+    int made = 0;
+    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+        DocxFrameProps props;
+        A_CT_base* content = docx::VmlTextBox(pict->any_at(i), props);
+        if (!content)
+            continue;
+        // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.
+        const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+        CFrame* frame = CreateFrame(owner, props);
+        state.body = frame->contentBody;
+        ImportChildren(content);
+        FinishPendingFrame();
+        frame->contentBody->RemoveTrailingParagraphMark();
+        frame->UpdateRect(TRUE);
+        pendingFrame = outer;
+        state.body = owner;
+        ++made;
+    }
+    return made;
 }
 
 // ---- headers and footers ----

@@ -18,12 +18,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CWDocument;
 class CTextBody;
 class CTable;
 class CFrame;
+class GField;
+class GFieldTOC;
+class GFieldTOCEntry;
 class GFieldAnchor;
 namespace ooxml {
 struct DocxChartPlacement;
@@ -113,6 +117,9 @@ private:
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
     int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
+    // frame at the end of the body holding the box's paragraphs; the number made.
+    int ImportVmlTextBoxes(xmlbind::impl::A_CT_base* e);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -129,6 +136,15 @@ private:
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).
     bool CreateField(const DocxFieldRequest& request);
+    // A caption for SEQ: the label typed before it (and one space) move into the caption.
+    GField* CreateCaption(const DocxFieldRequest& request);
+    // The page number of the contents line being read: a tab and a page entry after the line's
+    // entry; false outside a contents line.
+    bool CreatePageEntry(const std::u16string& bookmark);
+    // A hyperlink with an anchor inside a contents field is one of its lines; others walk through.
+    int ImportHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    // Every contents entry takes the position of the bookmark it names (0 when none).
+    void ResolveTocTargets();
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Drawings: each chart graphic of a w:drawing becomes an embedded chart object at the end of
     // the body; other graphics are left to the picture import.
@@ -175,10 +191,15 @@ private:
     // How footnote marks number: the mark style (0 arabic, 1 lower roman, 2 upper and 3 lower
     // letters)
     // and whether they restart on each page.
+    // start: the first note's number in each section (numStart, or 1 when the numbering restarts
+    // in each section); none keeps counting on.
     struct FootnoteNumbering {
         INT style = 0;
         INT restartEachPage = 0;
+        std::optional<INT> start;
     };
+    // The last section whose first note took the start number.
+    int startTakenSection = -1;
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
     static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
     FootnoteNumbering documentNotes, sectionNotes;
@@ -209,6 +230,14 @@ private:
     BYTE titlePage = 0;
     int depth = 0;
     DocxFieldManager fields;
+    // The contents field whose lines are being read, with the field depth it opened at.
+    struct TocImport {
+        GFieldTOC* contents = nullptr;
+        size_t depth = 0;
+        GFieldTOCEntry* line = nullptr; // the line's entry while its words are read
+        GFieldTOCEntry* page = nullptr; // the line's page entry, once made
+        std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
+    } toc;
     CTextBody* outermostTableBody = nullptr;
     struct PendingFrame {
         DocxFrameProps props;

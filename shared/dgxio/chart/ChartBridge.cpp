@@ -4,12 +4,16 @@
 #include "platform/com/OleAuto.h"
 #include "platform/win/WString.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/props/PropsBase.h"
 
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 
 #include <clocale>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ch = msox::ooxml::dml::_2006::ch;
@@ -236,7 +240,80 @@ struct COOXMLChart::Context {
         return FromNumData(num->get_numLit());
     }
 
+    // ---- formatting ----
+
+    // The attribute set of a chart part, counted; null when the part offers none.
+    static IAttributeSet* AttributesOf(IUnknown* part)
+    {
+        Ref<IQVAttrSupport> support;
+        Ref<IUnknown> unknown;
+        IAttributeSet* set = nullptr;
+        if (!part || FAILED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) ||
+            !support || FAILED(support->GetAttributtes(unknown.put())) || !unknown ||
+            FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))))
+            return nullptr;
+        return set;
+    }
+
+    // The part's fills, lines and effects as a new spPr; null without a host context or a set.
+    dml::C_CT_ShapeProperties* FormatOut(IUnknown* part)
+    {
+        AShapePropsContext* ctx = bridge.shape_props_context();
+        Group* top = bridge.group();
+        if (!ctx || !top)
+            return nullptr;
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(part);
+        if (!set)
+            return nullptr;
+        Shape* shape = top->add_shape();
+        if (!shape)
+            return nullptr;
+        shape->import_attributes(*ctx, set.p);
+        return shape->write_shape_properties();
+    }
+    template <class Element>
+    void FormatOut(Element* element, IUnknown* part)
+    {
+        if (dml::C_CT_ShapeProperties* sp = FormatOut(part))
+            element->put_spPr(sp);
+    }
+
+    // An spPr's fills, lines and effects combined into the part's own attributes.
+    void FormatIn(IUnknown* part, const dml::C_CT_ShapeProperties* sp)
+    {
+        AShapePropsContext* ctx = bridge.shape_props_context();
+        Group* top = bridge.group();
+        if (!sp || !ctx || !top)
+            return;
+        Ref<IAttributeSet> set;
+        set.p = AttributesOf(part);
+        Shape* shape = set ? top->add_shape() : nullptr;
+        if (!shape)
+            return;
+        shape->read_shape_properties(sp);
+        LocalAttributeSet read;
+        shape->apply(*ctx, &read);
+        for (const auto& [id, value] : read.values)
+            set->SetAttribute(id, value);
+    }
+
     // ---- reading ----
+
+    // Series formats waiting for their chart type (counted series).
+    std::vector<std::pair<IQVChartSeries*, const dml::C_CT_ShapeProperties*>> formats;
+    void Later(IQVChartSeries* series, const dml::C_CT_ShapeProperties* sp)
+    {
+        if (!sp)
+            return;
+        series->AddRef();
+        formats.emplace_back(series, sp);
+    }
+    ~Context()
+    {
+        for (auto& entry : formats)
+            entry.first->Release();
+    }
 
     static void PutData(IQVChartSeries* series, int which, IQVDataSource* source)
     {
@@ -280,6 +357,7 @@ struct COOXMLChart::Context {
         PutData(series.p, 0, From(ser->get_tx()));
         PutData(series.p, 2, From(ser->get_cat()));
         PutData(series.p, 1, From(ser->get_val()));
+        Later(series.p, ser->get_spPr());
     }
     template <class Ser>
     void ReadXySeries(const Ser* ser, bool sizes)
@@ -294,6 +372,7 @@ struct COOXMLChart::Context {
         if constexpr (requires { ser->get_bubbleSize(); })
             if (sizes)
                 PutData(series.p, 3, From(ser->get_bubbleSize()));
+        Later(series.p, ser->get_spPr());
     }
     template <class Chart>
     void ReadCategoryChart(const Chart* c)
@@ -388,15 +467,22 @@ struct COOXMLChart::Context {
         default: break;
         }
         // The chart builds its series table from the series it holds: the type comes after them.
+        // A type change gives series the type's own look, so theirs is put on afterwards.
         bridge.m_chart->InternalChangeType(type, subtype);
+        for (auto& [series, sp] : formats) {
+            FormatIn(series, sp);
+            series->Release();
+        }
+        formats.clear();
         return true;
     }
 
     template <class Axis>
-    static void ReadAxis(IQVChartAxis* axis, const Axis* e)
+    void ReadAxis(IQVChartAxis* axis, const Axis* e)
     {
         if (!axis)
             return;
+        FormatIn(axis, e->get_spPr());
         axis->put_HasMajorGridlines(e->get_majorGridlines() ? 1 : 0);
         axis->put_HasMinorGridlines(e->get_minorGridlines() ? 1 : 0);
         auto tick = [](const ch::C_CT_TickMark* t) {
@@ -425,6 +511,9 @@ struct COOXMLChart::Context {
                 ReadAxis(axis.p, c);
             }
         }
+        Ref<IQVPlotArea> area;
+        if (SUCCEEDED(bridge.m_chart->get_PlotArea(area.put())))
+            FormatIn(area.p, plot->get_spPr());
         return any;
     }
 
@@ -454,7 +543,15 @@ struct COOXMLChart::Context {
             BSTR b = SysAllocStringLen(text.data(), UINT(text.size()));
             t->put_Text(b);
             SysFreeString(b);
+            FormatIn(t.p, title->get_spPr());
         }
+    }
+
+    void ReadLegend(const ch::C_CT_Legend* legend)
+    {
+        Ref<IQVChartLegend> l;
+        if (legend && SUCCEEDED(bridge.m_chart->get_ChartLegend(l.put())))
+            FormatIn(l.p, legend->get_spPr());
     }
 
     // ---- writing ----
@@ -476,6 +573,7 @@ struct COOXMLChart::Context {
         dml::C_CT_TextParagraph* p = rich->append_p();
         p->new_pPr()->new_defRPr();
         p->append_r()->new_t()->set_value(xmlbind::opt_string(text));
+        FormatOut(title, t.p);
         SetBool(title->new_overlay(), false);
     }
 
@@ -494,12 +592,18 @@ struct COOXMLChart::Context {
         cat->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosB));
         SetU32(cat->new_crossAx(), 2);
         cat->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        Ref<IQVChartAxis> axis;
+        if (SUCCEEDED(bridge.m_chart->get_CategoryAxis(axis.put())))
+            FormatOut(cat, axis.p);
         ch::C_CT_ValAx* val = plot->append_valAx();
         SetU32(val->new_axId(), 2);
         val->new_scaling()->new_orientation()->set_val(xmlbind::opt_u32(lit::orientationMinMax));
         val->new_axPos()->set_val(xmlbind::opt_u32(lit::axPosL));
         SetU32(val->new_crossAx(), 1);
         val->new_crosses()->set_val(xmlbind::opt_u32(lit::crossesAutoZero));
+        Ref<IQVChartAxis> value;
+        if (SUCCEEDED(bridge.m_chart->get_ValueAxis(value.put())))
+            FormatOut(val, value.p);
     }
 
     template <class Chart>
@@ -530,8 +634,10 @@ struct COOXMLChart::Context {
                 ser->put_cat(bridge.series_categories(series.p));
                 ser->put_val(bridge.series_values(series.p));
             }
+            // Slices take their colours from the chart's palette, not from the series.
+            if (type != qvPie && type != qvDoughnut)
+                FormatOut(ser, series.p);
         }
-        (void)type;
     }
 
     bool WriteType(ch::C_CT_PlotArea* plot, LONG type, LONG subtype)
@@ -662,12 +768,17 @@ bool COOXMLChart::import_chart()
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this};
+    Context c{*this, {}};
     bool read = false;
     if (const ch::C_CT_Chart* e = m_space->get_chart()) {
         c.ReadTitle(e->get_title());
         read = c.ReadPlotArea(e->get_plotArea());
+        if (read)
+            c.ReadLegend(e->get_legend());
     }
+    Ref<IChartArea> area;
+    if (m_space->get_spPr() && SUCCEEDED(chart->get_ChartArea(area.put())))
+        c.FormatIn(area.p, m_space->get_spPr());
     c.ClearModified();
     return read;
 }
@@ -680,13 +791,19 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     if (m_chart)
         m_chart->Release();
     m_chart = chart;
-    Context c{*this};
+    Context c{*this, {}};
     // The debug channel has no reader here: a chart that cannot be cleared is written all the same.
     c.ClearModified();
     ch::C_CT_Chart* e = m_space->new_chart();
     ch::C_CT_PlotArea* plot = e->new_plotArea();
     plot->new_layout();
     c.WriteTitle(e);
+    Ref<IChartArea> area;
+    if (SUCCEEDED(chart->get_ChartArea(area.put())))
+        c.FormatOut(m_space, area.p);
+    Ref<IQVPlotArea> plotArea;
+    if (SUCCEEDED(chart->get_PlotArea(plotArea.put())))
+        c.FormatOut(plot, plotArea.p);
     qvChartType type = 0;
     qvChartSubType subtype = 0;
     chart->get_ChartType(&type);
@@ -699,6 +816,9 @@ bool COOXMLChart::export_chart(IQVChart* chart)
     legend->new_legendPos()->set_val(xmlbind::opt_u32(lit::legendRight));
     legend->new_layout();
     SetBool(legend->new_overlay(), false);
+    Ref<IQVChartLegend> chartLegend;
+    if (SUCCEEDED(chart->get_ChartLegend(chartLegend.put())))
+        c.FormatOut(legend, chartLegend.p);
     return true;
 }
 

@@ -3,6 +3,8 @@
 // data sources it makes from a part's data and the data elements it makes from a series.
 #pragma once
 
+#include "shared/dgxio/Forward.h"
+
 #include "platform/win/WinDef.h"
 
 #include <cstdint>
@@ -56,6 +58,12 @@ protected:
     virtual msox::ooxml::dml::_2006::ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) = 0;
     virtual msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) = 0;
     virtual msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_sizes(IQVChartSeries* series) = 0;
+    // What fills and lines of the chart's parts pass through: the context colours resolve
+    // against, the scope whose io scope holds the chart space, and the group the passing shapes
+    // are made in. While any of them is null, no formatting is read or written.
+    virtual AShapePropsContext* shape_props_context() { return nullptr; }
+    virtual AScope* scope() { return nullptr; }
+    virtual Group* group() { return nullptr; }
 
     msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* chart_space() const { return m_space; }
 

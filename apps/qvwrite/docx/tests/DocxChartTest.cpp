@@ -14,6 +14,8 @@
 #include "platform/win/Module.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/graphics/public/DrawingTypes.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
@@ -22,6 +24,7 @@
 
 #include "cmake/QvPaths.h"
 
+#include <bit>
 #include <cctype>
 #include <clocale>
 #include <set>
@@ -632,7 +635,7 @@ TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
         SysFreeString(text);
         ChartXml out;
         {
-            ooxml::CWOOXMLChart bridge(out.space);
+            ooxml::CWOOXMLChart bridge(out.space, out.io);
             ASSERT_TRUE(bridge.export_chart(chart.p));
         }
         EXPECT_TRUE(IsClean(chart.p));
@@ -649,7 +652,7 @@ TEST_F(DocxChart, TypesWriteTheirElementsAndReadBack)
         ASSERT_TRUE(in.space);
         Held<IQVChart> back;
         back.p = NewChart();
-        ooxml::CWOOXMLChart reader(in.space);
+        ooxml::CWOOXMLChart reader(in.space, in.io);
         EXPECT_TRUE(reader.LoadChart(back.p));
         qvChartType type = -1;
         qvChartSubType subtype = -1;
@@ -671,12 +674,182 @@ TEST_F(DocxChart, AStyleGivenIsKeptAndOtherTypesWriteNothing)
     chart->ChangeType(qvColumn, 0);
     ChartXml out;
     out.space->new_style()->set_val(xmlbind::opt_u32(7));
-    ooxml::CWOOXMLChart bridge(out.space);
+    ooxml::CWOOXMLChart bridge(out.space, out.io);
     ASSERT_TRUE(bridge.export_chart(chart.p));
     const std::string xml = out.Text();
     EXPECT_NE(xml.find("<c:style val=\"7\"/>"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
     EXPECT_FALSE(bridge.export_chart(nullptr));
+}
+
+namespace {
+
+// The value of an attribute of a chart part's own set (its parents are not asked); -1 when unset.
+LONG_PTR PartAttribute(IUnknown* part, LONG id)
+{
+    Held<IQVAttrSupport> support;
+    Held<IUnknown> unknown;
+    Held<IAttributeSet> set;
+    LONG_PTR v = -1;
+    if (!part || FAILED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(support.put()))) ||
+        FAILED(support->GetAttributtes(unknown.put())) ||
+        FAILED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(set.put()))) ||
+        FAILED(set->GetAttribute(id, 0, &v)))
+        return -1;
+    return v;
+}
+
+// Colours pass out as scRGB: a channel may come back one off.
+bool SameColour(LONG_PTR got, LONG want)
+{
+    if (got < 0)
+        return false;
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 1)
+            return false;
+    return true;
+}
+
+std::string SolidLine(const std::string& fill, const std::string& line, int width)
+{
+    return "<c:spPr><a:solidFill><a:srgbClr val=\"" + fill + "\"/></a:solidFill><a:ln w=\"" + std::to_string(width) +
+           "\"><a:solidFill><a:srgbClr val=\"" + line + "\"/></a:solidFill></a:ln></c:spPr>";
+}
+
+} // namespace
+
+// Fills and lines of the chart's parts come in from their spPr and go out again: series, plot
+// area and chart area keep their colours (0x00BBGGRR) and line widths through a second pass, and
+// the written part validates.
+TEST_F(DocxChart, ColoursAndLinesComeInAndGoOut)
+{
+    std::string red = BarSeries(0, "North", {"2.5", "4", "10"}), blue = BarSeries(1, "South", {"3", "5", "7"});
+    red.insert(red.find("<c:cat>"), SolidLine("FF0000", "00FF00", 25400));
+    blue.insert(blue.find("<c:cat>"), SolidLine("0000FF", "000000", 12700));
+    const std::string plot = "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + red + blue +
+                             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                             "<c:catAx><c:axId val=\"1\"/><c:scaling/><c:axPos val=\"b\"/><c:crossAx val=\"2\"/>" +
+                             SolidLine("FFFFFF", "808080", 19050) + "</c:catAx>" +
+                             "<c:valAx><c:axId val=\"2\"/><c:scaling/><c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx>" +
+                             SolidLine("FFFF00", "000000", 12700);
+    std::string part = ChartPart(plot, "Sales", "");
+    part.insert(part.find("</c:chartSpace>"), SolidLine("C0C0C0", "000080", 12700));
+
+    struct Expect {
+        const char* what;
+        LONG fill, line;
+        double width; // points
+    };
+    auto check = [](IQVChart* chart, const std::string& pass) {
+        SCOPED_TRACE(pass);
+        Held<IQVChartSeries> north, south;
+        north.p = SeriesOf(chart, 0);
+        south.p = SeriesOf(chart, 1);
+        Held<IQVPlotArea> plotArea;
+        chart->get_PlotArea(plotArea.put());
+        Held<IChartArea> chartArea;
+        chart->get_ChartArea(chartArea.put());
+        Held<IQVChartAxis> axis;
+        chart->get_CategoryAxis(axis.put());
+        const std::pair<IUnknown*, Expect> parts[] = {
+            {north.p, {"north", 0x0000FF, 0x00FF00, 2.0}},
+            {south.p, {"south", 0xFF0000, 0x000000, 1.0}},
+            {plotArea.p, {"plot area", 0x00FFFF, 0x000000, 1.0}},
+            {chartArea.p, {"chart area", 0xC0C0C0, 0x800000, 1.0}},
+            {axis.p, {"category axis", -1, 0x808080, 1.5}},
+        };
+        for (const auto& [unknown, e] : parts) {
+            SCOPED_TRACE(e.what);
+            ASSERT_TRUE(unknown);
+            if (e.fill >= 0) {
+                EXPECT_TRUE(SameColour(PartAttribute(unknown, 385), e.fill)) << std::hex << PartAttribute(unknown, 385);
+            }
+            EXPECT_TRUE(SameColour(PartAttribute(unknown, 448), e.line)) << std::hex << PartAttribute(unknown, 448);
+            // Line widths are held as the bits of a float in points.
+            EXPECT_FLOAT_EQ(std::bit_cast<float>(std::int32_t(PartAttribute(unknown, 459))), float(e.width));
+        }
+    };
+
+    ChartXml in(part);
+    ASSERT_TRUE(in.space);
+    Held<IQVChart> chart;
+    chart.p = NewChart();
+    {
+        ooxml::CWOOXMLChart bridge(in.space, in.io);
+        ASSERT_TRUE(bridge.LoadChart(chart.p));
+    }
+    check(chart.p, "read");
+    EXPECT_TRUE(IsClean(chart.p));
+
+    ChartXml out;
+    {
+        ooxml::CWOOXMLChart bridge(out.space, out.io);
+        ASSERT_TRUE(bridge.export_chart(chart.p));
+    }
+    const std::string xml = out.Text();
+    EXPECT_NE(xml.find("<c:spPr>"), std::string::npos) << xml;
+    EXPECT_EQ(ChartSchemaFailures(xml, dir), "");
+    ChartXml again(xml);
+    ASSERT_TRUE(again.space);
+    Held<IQVChart> back;
+    back.p = NewChart();
+    {
+        ooxml::CWOOXMLChart bridge(again.space, again.io);
+        ASSERT_TRUE(bridge.LoadChart(back.p));
+    }
+    check(back.p, "written and read again");
+
+    // Without the host's scope no formatting passes, the rest does.
+    ChartXml plain(part);
+    Held<IQVChart> bare;
+    bare.p = NewChart();
+    {
+        ooxml::CWOOXMLChart bridge(plain.space, nullptr);
+        ASSERT_TRUE(bridge.LoadChart(bare.p));
+    }
+    Held<IQVChartSeries> first;
+    first.p = SeriesOf(bare.p, 0);
+    EXPECT_NE(PartAttribute(first.p, 385) & 0xFFFFFF, 0x0000FF);
+}
+
+// Printed through the program, bars take their series' colours, not the drawing server's default.
+TEST_F(DocxChart, PrintedBarsTakeTheirSeriesColours)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!std::filesystem::exists(program) || !std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "qvwrite or /usr/bin/pdftoppm is missing";
+    std::string red = BarSeries(0, "North", {"8", "9", "10"}), green = BarSeries(1, "South", {"7", "8", "9"});
+    red.insert(red.find("<c:cat>"), SolidLine("FF0000", "FF0000", 12700));
+    green.insert(green.find("<c:cat>"), SolidLine("00C000", "00C000", 12700));
+    ChartPackage(dir / "colours.docx", ChartPart("<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" +
+                                                    red + green + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"));
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + s_dir.string() + "' XDG_CONFIG_HOME='" +
+                            s_dir.string() + "' XDG_DATA_HOME='" + (dir / "data").string() + "' XDG_RUNTIME_DIR='" +
+                            (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p colours.docx >/dev/null 2>&1").c_str()), 0);
+    const std::filesystem::path pdf = dir / "colours.docx.pdf";
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -r 30 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                           (dir / "colours").string() + "'").c_str()),
+              0);
+    std::ifstream ppm(dir / "colours.ppm", std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    ppm >> magic >> width >> height >> maxval;
+    ppm.get();
+    ASSERT_EQ(magic, "P6");
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+    ppm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+    size_t reds = 0, greens = 0;
+    for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+        const int r = pixels[i], g = pixels[i + 1], b = pixels[i + 2];
+        reds += r > 200 && g < 60 && b < 60;
+        greens += g > 150 && r < 60 && b < 60;
+    }
+    EXPECT_GT(reds, 30u);
+    EXPECT_GT(greens, 30u);
 }
 
 // Damaged or odd data: points past ptCount are dropped, a huge ptCount is capped, a radar chart
@@ -691,7 +864,7 @@ TEST_F(DocxChart, OddPartsLoseOnlyWhatTheyCannotCarry)
         ASSERT_TRUE(in.space);
         Held<IQVChart> chart;
         chart.p = NewChart();
-        ooxml::CWOOXMLChart bridge(in.space);
+        ooxml::CWOOXMLChart bridge(in.space, in.io);
         ASSERT_TRUE(bridge.LoadChart(chart.p));
         Held<IQVChartSeries> s;
         s.p = SeriesOf(chart.p, 0);
@@ -704,7 +877,7 @@ TEST_F(DocxChart, OddPartsLoseOnlyWhatTheyCannotCarry)
         ASSERT_TRUE(in.space);
         Held<IQVChart> chart;
         chart.p = NewChart();
-        ooxml::CWOOXMLChart bridge(in.space);
+        ooxml::CWOOXMLChart bridge(in.space, in.io);
         EXPECT_FALSE(bridge.LoadChart(chart.p));
         Doc doc;
         size_t anchors = 9;
@@ -713,7 +886,7 @@ TEST_F(DocxChart, OddPartsLoseOnlyWhatTheyCannotCarry)
         EXPECT_EQ(MainText(doc.get()).find(u"Before"), 0u);
     }
     {
-        ooxml::CWOOXMLChart none(nullptr);
+        ooxml::CWOOXMLChart none(nullptr, nullptr);
         Held<IQVChart> chart;
         chart.p = NewChart();
         EXPECT_FALSE(none.LoadChart(chart.p));

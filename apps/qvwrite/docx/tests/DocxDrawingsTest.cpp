@@ -11,7 +11,10 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
+#include "platform/gdi/Gdi.h"
+#include "support/pkgzip/Package.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -232,3 +235,147 @@ TEST_F(DocxDrawings, ALibreOfficePictureOnThePageOpensInItsPlaceAndPrints)
 }
 
 } // namespace
+
+namespace {
+
+// An EMF of 2 x 1 cm filled red, recorded through the platform's metafile DC.
+std::string RedMetafile(const std::filesystem::path& file)
+{
+    const RECT frame{0, 0, 2000, 1000}; // 0.01 mm
+    HDC dc = CreateEnhMetaFileW(nullptr, file.u16string().c_str(), &frame, nullptr);
+    if (!dc)
+        return {};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    const RECT all{0, 0, 200, 100};
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+    if (HENHMETAFILE emf = CloseEnhMetaFile(dc))
+        DeleteEnhMetaFile(emf);
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A document whose one paragraph holds an in-line picture of the media part given.
+std::filesystem::path PicturePackage(const std::filesystem::path& file, const std::u16string& media,
+                                     const std::u16string& type, const std::string& bytes)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(media, type);
+    WritePart(picture, bytes);
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Metafile:</w:t></w:r><w:r><w:drawing><wp:inline "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\">"
+                         "<wp:extent cx=\"720000\" cy=\"360000\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+                         "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"m.emf\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"720000\" "
+                             "cy=\"360000\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
+                             "</a:graphic></wp:inline></w:drawing></w:r></w:p></w:body>"));
+    pkg->commit();
+    return file;
+}
+
+} // namespace
+
+// An EMF picture opens at its size, prints with its own colour, and saves back as the same bytes.
+TEST_F(DocxDrawings, AMetafilePictureOpensPrintsAndSavesBackUnchanged)
+{
+    const std::string emf = RedMetafile(dir / "red.emf");
+    ASSERT_GT(emf.size(), 100u);
+    Doc doc = Open(PicturePackage(dir / "emf.docx", u"/word/media/image1.emf", u"image/x-emf", emf));
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    EXPECT_NEAR(r.x1 - r.x0, 200, 1); // 720000 EMU: 2 cm
+    EXPECT_NEAR(r.y1 - r.y0, 100, 1);
+
+    if (Have("test -x /usr/bin/pdftoppm")) {
+        const std::filesystem::path pdf = dir / "emf.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        ASSERT_TRUE(Have(("/usr/bin/pdftoppm -r 30 -f 1 -l 1 -singlefile '" + pdf.string() + "' '" +
+                          (dir / "emf").string() + "'").c_str()));
+        std::ifstream ppm(dir / "emf.ppm", std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, maxval = 0;
+        ppm >> magic >> width >> height >> maxval;
+        ppm.get();
+        std::vector<unsigned char> pixels(size_t(width) * size_t(height) * 3);
+        ppm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+        size_t reds = 0;
+        for (size_t i = 0; i + 2 < pixels.size(); i += 3)
+            reds += pixels[i] > 200 && pixels[i + 1] < 60 && pixels[i + 2] < 60;
+        // 2 x 1 cm at 30 dpi is some 280 pixels.
+        EXPECT_GT(reds, 150u);
+    }
+
+    const std::filesystem::path out = dir / "emf-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    ASSERT_TRUE(saved);
+    std::string written;
+    for (pkgzip::Part* part : saved->parts())
+        if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+            auto bytes = part->stream()->content();
+            written.assign(bytes.begin(), bytes.end());
+            EXPECT_EQ(part->name().str().substr(part->name().str().size() - 4), u".emf");
+        }
+    EXPECT_EQ(written, emf);
+}
+
+// Plain VML shapes of a w:pict become drawing objects of their kind, placed by their style: a
+// rectangle 72 pt from the page's edge, 144 pt wide, spans 254 to 762 (0.1 mm). A shape without a
+// size places nothing.
+TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    const std::string page = "position:absolute;mso-position-horizontal-relative:page;mso-position-vertical-relative:page;";
+    const std::string body =
+        "<w:p><w:r><w:t>Shapes</w:t></w:r><w:r><w:pict>"
+        "<v:rect xmlns:v=\"" + v + "\" style=\"" + page + "margin-left:72pt;margin-top:72pt;width:144pt;height:36pt\" "
+        "fillcolor=\"red\" strokecolor=\"#00f\"/>"
+        "<v:oval xmlns:v=\"" + v + "\" style=\"" + page + "margin-left:0;margin-top:144pt;width:72pt;height:72pt\" filled=\"f\"/>"
+        "<v:shape xmlns:v=\"" + v + "\" type=\"#_x0000_t5\" style=\"width:36pt;height:36pt\"/>"
+        "<v:rect xmlns:v=\"" + v + "\" style=\"width:0;height:36pt\"/>"
+        "</w:pict></w:r></w:p>";
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 3u);
+    std::vector<DRect> rects;
+    for (const TPtr<I_entity>& o : objects)
+        rects.push_back(query<I_anchor>(o)->get_rect(doc->context));
+    std::sort(rects.begin(), rects.end(), [](const DRect& a, const DRect& b) { return a.x1 - a.x0 > b.x1 - b.x0; });
+    EXPECT_NEAR(rects[0].x0, 254, 1);
+    EXPECT_NEAR(rects[0].x1, 762, 1);
+    EXPECT_NEAR(rects[0].y0, 254, 1);
+    EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 1); // the oval, 72 pt
+    EXPECT_NEAR(rects[2].x1 - rects[2].x0, 127, 1); // the triangle in the line, 36 pt
+    EXPECT_EQ(MainText(doc.get()).substr(0, 6), u"Shapes");
+    // The rectangle keeps its fill and line colours (the site reports the fill as the back colour).
+    CQVWordImpExSite site;
+    site.SetWDocument(doc.get());
+    INT count = 0;
+    ASSERT_EQ(site.GetDrawingCount(&count), S_OK);
+    bool red = false;
+    for (INT i = 0; i < count; ++i) {
+        std::unique_ptr<CQVDrItem> item;
+        COLORREF fill = 0, line = 0;
+        if (site.GetDrawing(i, &item) == S_OK && item && item->GetBackColor(&fill) == S_OK && fill == RGB(255, 0, 0)) {
+            red = true;
+            EXPECT_EQ(item->GetLineColor(&line), S_OK);
+            EXPECT_EQ(line, RGB(0, 0, 255));
+        }
+    }
+    EXPECT_TRUE(red);
+}

@@ -3,7 +3,10 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/BodyRecords.h"
@@ -775,4 +778,214 @@ TEST_F(Export, CellBordersHatchesAndMarginsComeBack)
     EXPECT_EQ(a->GetContentOption().top, 100);
     int cls = -1;
     EXPECT_EQ(static_cast<const CWTableCellBackgroundShadeStyle::Values*>(a->m_pBackground->GetData(cls))->shading, 7);
+}
+
+namespace {
+
+std::string ComplexField(const std::string& instruction, const std::string& result)
+{
+    return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> " + instruction +
+           " </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + (result.empty() ? "" : R(result)) +
+           "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+}
+
+// A contents line as word processors write it: a hyperlink to the heading's bookmark holding the
+// heading's text, a tab and the page reference.
+std::string TocLine(const std::string& bookmark, const std::string& text, const std::string& page)
+{
+    return "<w:hyperlink w:anchor=\"" + bookmark + "\" w:history=\"1\">" + R(text) + "<w:r><w:tab/></w:r>" +
+           ComplexField("PAGEREF " + bookmark + " \\h", page) + "</w:hyperlink>";
+}
+
+// The contents, caption and index-entry objects of a main text, one line each.
+std::string FieldObjects(CWDocument* doc)
+{
+    std::ostringstream out;
+    CTextBody* b = doc->GetMainBody();
+    for (int i = 0; i < b->fields.GetCount(); ++i) {
+        GField* f = b->fields[i];
+        if (auto* toc = dynamic_cast<GFieldTOC*>(f)) {
+            out << "toc levels " << int(toc->m_nLevels) << "\n";
+        } else if (auto* e = dynamic_cast<GFieldTOCEntry*>(f)) {
+            // The target as the text of the paragraph it lies in.
+            int para = b->FindParagraphAt(e->m_nTarget);
+            const int from = b->ParagraphStart(para), to = b->ParagraphStart(para + 1);
+            out << "entry '" << Utf8(std::u16string(e->m_strText.View())) << "' page " << int(e->m_bPageNumber)
+                << " owner " << (e->m_pOwner != nullptr) << " target '"
+                << Utf8(e->m_nTarget > 0 ? b->GetTextRange(from, to - 1) : std::u16string()) << "'\n";
+        } else if (auto* c = dynamic_cast<GCaption*>(f)) {
+            out << "caption '" << Utf8(std::u16string(c->m_strLabel.View())) << "' style " << c->m_nNumStyle
+                << " fixed " << c->m_nFixedNumber << " shows '" << Utf8(std::u16string(c->m_strText.View())) << "'\n";
+        } else if (auto* x = dynamic_cast<GFieldIndexEntry*>(f)) {
+            out << "index '" << Utf8(std::u16string(x->m_strText.View())) << "' hidden " << int(x->m_bHidden) << "\n";
+        }
+    }
+    return out.str();
+}
+
+} // namespace
+
+// Contents with their lines, captions and index entries come in as objects and go out as the
+// fields, hyperlinks and bookmarks they came from: a second import gives the same objects, the
+// package validates, and LibreOffice shows the contents' lines and the caption.
+TEST_F(Export, ContentsCaptionsAndIndexEntriesComeBack)
+{
+    const std::string body =
+        P(ComplexField("TOC \\o \"1-2\" \\h \\z \\u", "")) + // contents without lines
+        P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> TOC \\o \"1-2\" "
+          "\\h \\z \\u </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" +
+          TocLine("_Toc11", "Introduction", "1")) +
+        P(TocLine("_Toc22", "Details", "2") + "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>") +
+        P("<w:bookmarkStart w:id=\"0\" w:name=\"_Toc11\"/>" + R("Introduction") + "<w:bookmarkEnd w:id=\"0\"/>") +
+        P(R("Body text")) +
+        P("<w:bookmarkStart w:id=\"1\" w:name=\"_Toc22\"/>" + R("Details") + "<w:bookmarkEnd w:id=\"1\"/>") +
+        P(R("Figure ") + ComplexField("SEQ Figure \\* ROMAN \\r 3", "III") + R(" a caption")) +
+        P(R("Fruit") + ComplexField("XE \"Apple\"", "") + ComplexField("XE \"Pear\" \\wv", ""));
+    Doc first = OpenParts({body, {}, {}});
+    const std::string expected = "toc levels 2\n"
+                                 "toc levels 2\n"
+                                 "entry 'Introduction' page 0 owner 1 target 'Introduction'\n"
+                                 "entry '' page 1 owner 1 target 'Introduction'\n"
+                                 "entry 'Details' page 0 owner 1 target 'Details'\n"
+                                 "entry '' page 1 owner 1 target 'Details'\n"
+                                 "caption 'Figure ' style 1 fixed 3 shows 'Figure iii'\n"
+                                 "index 'Apple' hidden 1\n"
+                                 "index 'Pear' hidden 0\n";
+    EXPECT_EQ(FieldObjects(first.get()), expected);
+    // The typed label went into the caption; a line's words are its entry's, not the text's.
+    EXPECT_EQ(MainText(first.get()), u"\x01\r\x01\x01\t\x01\r\x01\t\x01\rIntroduction\rBody text\rDetails\r\x01 a caption\r"
+                                     u"Fruit\x01\x01\r\f");
+
+    const std::filesystem::path file = Save(first.get(), "fields.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const char* piece : {"<w:hyperlink w:anchor=\"_Toc", "PAGEREF _Toc", "<w:bookmarkStart", "TOC \\o \"1-3\" \\h \\z \\u",
+                              "SEQ Figure  \\* roman", "XE \"Pear\" \\wv", "XE \"Apple\" "})
+        EXPECT_NE(xml.find(piece), std::string::npos) << piece << " in " << xml;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc second = Open(file);
+    ASSERT_TRUE(second);
+    // Contents are written with levels 1-3 whatever they held.
+    std::string again = expected;
+    again.replace(again.find("levels 2"), 8, "levels 3");
+    again.replace(again.find("levels 2"), 8, "levels 3");
+    EXPECT_EQ(FieldObjects(second.get()), again);
+    EXPECT_EQ(MainText(second.get()), MainText(first.get()));
+
+    // python3-docx opens the file: the headings and the caption with its label and number.
+    if (Have("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "read.py") << "import docx,sys\nfor p in docx.Document(sys.argv[1]).paragraphs: print('P', p.text)\n";
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "read.py").string() + "' '" + file.string() + "'");
+        for (const char* line : {"P Introduction\n", "P Details\n", "P Figure iii a caption\n", "P Fruit\n"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or poppler-utils is not installed";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+          dir.string() + "' '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "fields.pdf"));
+    Shell("/usr/bin/pdftotext -raw '" + (dir / "fields.pdf").string() + "' '" + (dir / "fields.txt").string() + "'");
+    const std::string words = ReadFile(dir / "fields.txt");
+    const size_t intro = words.find("Introduction");
+    ASSERT_NE(intro, std::string::npos) << words;
+    EXPECT_NE(words.find("Introduction", intro + 1), std::string::npos) << "a contents line and the heading: " << words;
+    EXPECT_NE(words.find("Figure"), std::string::npos) << words;
+    EXPECT_NE(words.find("a caption"), std::string::npos) << words;
+}
+
+// A section's note numbering (mark style, start number, restart on each page) is written with
+// the section and reads back to the same marks; the default numbering writes none.
+TEST_F(Export, FootnoteNumberingComesBack)
+{
+    const std::string notes = Wrap("footnotes", "<w:footnote w:id=\"2\">" + P(R("n1")) + "</w:footnote>"
+                                                "<w:footnote w:id=\"3\">" + P(R("n2")) + "</w:footnote>");
+    auto marks = [](CWDocument* doc) {
+        std::vector<std::u16string> out;
+        CTextBody* main = doc->GetMainBody();
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (auto* note = dynamic_cast<GFootNote*>(main->fields[i]))
+                out.emplace_back(note->GetString() + (note->m_bRestartEachPage ? u"/page" : u""));
+        return out;
+    };
+    const struct {
+        std::string footnotePr;
+        std::vector<std::u16string> marks;
+        const char* written; // in the document part, or null for no footnotePr
+    } cases[] = {
+        {"", {u"1", u"2"}, nullptr},
+        {"<w:numFmt w:val=\"lowerRoman\"/><w:numStart w:val=\"4\"/><w:numRestart w:val=\"eachPage\"/>",
+         {u"iv/page", u"v/page"},
+         "<w:footnotePr><w:numFmt w:val=\"lowerRoman\"/><w:numStart w:val=\"4\"/><w:numRestart w:val=\"eachPage\"/>"},
+        {"<w:numFmt w:val=\"upperLetter\"/>", {u"A", u"B"}, "<w:footnotePr><w:numFmt w:val=\"upperLetter\"/></w:footnotePr>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.footnotePr);
+        Doc doc = OpenParts({P(R("a") + "<w:r><w:footnoteReference w:id=\"2\"/></w:r>" + R("b") +
+                               "<w:r><w:footnoteReference w:id=\"3\"/></w:r>") +
+                                 "<w:sectPr>" + (c.footnotePr.empty() ? "" : "<w:footnotePr>" + c.footnotePr + "</w:footnotePr>") +
+                                 "</w:sectPr>",
+                             {{"footnotes", notes}},
+                             {}});
+        EXPECT_EQ(marks(doc.get()), c.marks);
+        const std::filesystem::path file = Save(doc.get(), "notes.docx");
+        const std::string xml = ReadPart(file, u"/word/document.xml");
+        if (c.written) {
+            EXPECT_NE(xml.find(c.written), std::string::npos) << xml;
+        } else {
+            EXPECT_EQ(xml.find("footnotePr"), std::string::npos) << xml;
+        }
+        EXPECT_EQ(SchemaFailures(file, dir), "");
+        Doc back = Open(file);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(marks(back.get()), c.marks);
+    }
+}
+
+// Tints go out as the percentage step they lie closest to (above 97 % solid), a tinted cell as
+// its step over its background rather than as the mixed colour; both read back as tints.
+TEST_F(Export, TintsGoOutAsTheirPercentageSteps)
+{
+    const std::string tinted = "<w:tbl><w:tr><w:tc><w:tcPr><w:tcW w:w=\"2000\" w:type=\"dxa\"/>"
+                               "<w:shd w:val=\"pct25\" w:color=\"0000FF\" w:fill=\"FFFF00\"/></w:tcPr>" +
+                               P(R("cell")) + "</w:tc></w:tr></w:tbl>";
+    Doc doc = OpenParts({P(R("nine")) + P(R("ninety-eight")) + P(R("fifty-two")) + tinted + P(R("end")), {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    const std::u16string text = main->GetText();
+    const struct {
+        const char16_t* word;
+        INT percent;
+        const char* written;
+    } cases[] = {
+        {u"nine", 9, "<w:shd w:val=\"pct10\" w:color=\"ff0000\" w:fill=\"ffffff\"/>"},
+        {u"ninety-eight", 98, "<w:shd w:val=\"solid\""},
+        {u"fifty-two", 52, "<w:shd w:val=\"pct50\""},
+    };
+    for (const auto& c : cases) {
+        const int at = int(text.find(c.word));
+        const INT words[4] = {INT(RGB(255, 0, 0)), INT(RGB(255, 255, 255)), c.percent, -1};
+        main->SetParaShading(at, at + int(std::u16string_view(c.word).size()), words, FALSE);
+    }
+    const std::filesystem::path file = Save(doc.get(), "tints.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    for (const auto& c : cases)
+        EXPECT_NE(xml.find(c.written), std::string::npos) << c.written << " in " << xml;
+    EXPECT_NE(xml.find("<w:shd w:val=\"pct25\" w:color=\"0000ff\" w:fill=\"ffff00\"/>"), std::string::npos) << xml;
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    CTable* table = nullptr;
+    for (int i = 0; i < back->GetMainBody()->fields.GetCount() && !table; ++i)
+        if (auto* part = dynamic_cast<GFieldTable*>(back->GetMainBody()->fields[i]))
+            table = part->m_pTable;
+    ASSERT_TRUE(table);
+    CTableItemCell* cell = table->GetRow(0)->m_items[0]->GetCell();
+    ASSERT_TRUE(cell && cell->m_pBackground);
+    int cls = -1;
+    const auto* v = static_cast<const CWTableCellBackgroundShadeStyle::Values*>(cell->m_pBackground->GetData(cls));
+    ASSERT_TRUE(v);
+    EXPECT_EQ(cls, 0);
+    EXPECT_EQ(v->shading, 1);
+    EXPECT_EQ(v->percent, 25);
+    EXPECT_EQ(v->foreColour, RGB(0, 0, 255));
+    EXPECT_EQ(v->backColour, RGB(255, 255, 0));
 }

@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 #include <vector>
 
 namespace docxtest {
@@ -95,8 +97,10 @@ protected:
     void SetUp() override
     {
         WriteTest::SetUp();
+        // One folder a process: test runs of other checkouts share the temporary folder.
         dir = std::filesystem::temp_directory_path() /
-              ("qv_docx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("qv_docx_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
     }
     void TearDown() override

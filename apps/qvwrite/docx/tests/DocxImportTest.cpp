@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -102,7 +103,7 @@ TEST_F(Import, TextBreaksAndContainers)
         {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
         {"a field without an object shows its result, not its instruction",
-         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> SEQ Figure </w:instrText></w:r>"
+         P("<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> INDEX </w:instrText></w:r>"
            "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R("7") +
            "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>" + "<w:fldSimple w:instr=\"DATE\">" + R("today") +
            "</w:fldSimple>"),
@@ -728,8 +729,8 @@ TEST_F(Import, FieldsBecomeObjects)
           complex(" SEQ Figure \\* ROMAN ", "II"));
     Doc doc = OpenParts({body, {}, {}});
     CTextBody* b = doc->GetMainBody();
-    // The objects stand at placeholders; a field without an object kind keeps its result as text.
-    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01II\r\f");
+    // The objects stand at placeholders.
+    ASSERT_EQ(b->GetText(), u"p\x01\x01\x01\x01\r\f");
     auto* dashed = dynamic_cast<GPageNum*>(b->GetFieldAt(1));
     auto* plain = dynamic_cast<GPageNum*>(b->GetFieldAt(2));
     auto* date = dynamic_cast<GDateTime*>(b->GetFieldAt(3));
@@ -741,6 +742,10 @@ TEST_F(Import, FieldsBecomeObjects)
     EXPECT_EQ(date->m_strTimeFormat, CString(u"HH:mm"));
     EXPECT_EQ(date->m_nCalendar, 1);
     EXPECT_EQ(date->m_nKind, GField::DateTime);
+    auto* caption = dynamic_cast<GCaption*>(b->GetFieldAt(4));
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->m_strLabel, CString(u"Figure"));
+    EXPECT_EQ(caption->m_nNumStyle, 1);
     // The placeholder carries the format of the run where the object was made.
     EXPECT_EQ(b->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
@@ -891,6 +896,13 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
          {u"i", u"ii", u"a"}, 1},
         {"formats the marks lack stay arabic", "<w:footnotePr><w:numFmt w:val=\"chicago\"/></w:footnotePr>",
          "<w:footnotePr><w:numFmt w:val=\"upperRoman\"/></w:footnotePr>", {u"1", u"2", u"3"}, 0},
+        // A start number goes to each section's first note only; the others count on.
+        {"the section starts at 5", "", "<w:footnotePr><w:numStart w:val=\"5\"/></w:footnotePr>", {u"5", u"6", u"7"}, 0},
+        {"every section starts at 3", "<w:footnotePr><w:numStart w:val=\"3\"/></w:footnotePr>", "", {u"3", u"4", u"3"}, 0},
+        {"restarting each section starts at 1", "<w:footnotePr><w:numRestart w:val=\"eachSect\"/></w:footnotePr>", "",
+         {u"1", u"2", u"1"}, 0},
+        {"a damaged start is held", "", "<w:footnotePr><w:numStart w:val=\"99999999\"/></w:footnotePr>",
+         {u"32767", u"32768", u"32769"}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -912,4 +924,44 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
         EXPECT_EQ(marks, c.marks);
         EXPECT_EQ(restart, c.restart);
     }
+}
+
+// Text boxes arrive through their VML fallback (the newer markup's namespace is not read): each
+// becomes a frame holding the box's paragraphs, a table among them, placed by the shape's style.
+TEST_F(Import, VmlTextBoxesBecomeFrames)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    auto box = [&](const std::string& element, const std::string& style, const std::string& inner) {
+        return "<w:r><w:pict><v:" + element + " xmlns:v=\"" + v + "\" style=\"" + style + "\"><v:textbox><w:txbxContent>" +
+               inner + "</w:txbxContent></v:textbox></v:" + element + "></w:pict></w:r>";
+    };
+    const std::string table = "<w:tbl><w:tr><w:tc>" + P(R("c1")) + "</w:tc><w:tc>" + P(R("c2")) + "</w:tc></w:tr></w:tbl>";
+    const std::string wrapped =
+        "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+        "<mc:Choice xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" Requires=\"wps\">"
+        "<w:r><w:t>newer markup</w:t></w:r></mc:Choice><mc:Fallback>" +
+        box("shape",
+            "position:absolute;margin-left:72pt;margin-top:108pt;width:144pt;height:72pt;"
+            "mso-position-horizontal-relative:page;mso-position-vertical-relative:page",
+            P(R("Boxed")) + table) +
+        "</mc:Fallback></mc:AlternateContent>";
+    const std::string body = P(R("before") + wrapped + R("after")) +
+                             P(box("rect", "width:2in;height:0.5in", P(R("in line"))) +
+                               box("rect", "width:0;height:1in", P(R("no width")))) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    CTextBody* main = doc->GetMainBody();
+    // A box without a size is no frame; its text is not in the flow either.
+    EXPECT_EQ(MainText(doc.get()), u"beforeafter\r\r\f");
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    CFrame* placed = main->anchoredFrames[0];
+    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\rc1\rc2\r\f");
+    EXPECT_EQ(placed->hAnchor, 1); // the page
+    EXPECT_EQ(placed->x, 254);
+    EXPECT_EQ(placed->width, 508);
+    EXPECT_EQ(placed->height, 254);
+    EXPECT_EQ(placed->heightMode, 2);
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"in line\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->width, 508);
 }

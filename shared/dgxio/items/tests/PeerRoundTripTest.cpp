@@ -18,6 +18,7 @@
 #include "oxcomplex/dml/CT_ShapeProperties.h"
 #include "oxcomplex/dml/CT_ShapeStyle.h"
 #include "oxcomplex/dml/CT_TextBody.h"
+#include "oxcomplex/pml/CT_Shape.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/win/Path.h"
 #include "support/pkgzip/Package.h"
@@ -27,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -320,3 +322,98 @@ TEST(PeerRoundTrip, PythonDocxPicturesAndTheme)
 }
 
 } // namespace
+
+namespace {
+
+// The first page of a package as LibreOffice renders it: grey pixels at 40 dpi; empty when a
+// step fails.
+std::vector<unsigned char> rendered(const std::filesystem::path& file, const std::filesystem::path& dir)
+{
+    const std::string stem = file.stem().string();
+    const std::string convert = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+                                (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
+                                (dir / "pdf").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    const std::string raster = "/usr/bin/pdftoppm -gray -r 40 -f 1 -l 1 -singlefile '" +
+                               (dir / "pdf" / (stem + ".pdf")).string() + "' '" + (dir / stem).string() + "'";
+    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0)
+        return {};
+    std::ifstream pgm(dir / (stem + ".pgm"), std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maxval = 0;
+    pgm >> magic >> width >> height >> maxval;
+    pgm.get();
+    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
+    pgm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
+    return magic == "P5" && pgm ? pixels : std::vector<unsigned char>();
+}
+
+} // namespace
+
+// LibreOffice's drawings rewritten in place by the reader-writer (each shape read, applied,
+// imported by a new shape and written as its spPr) render as LibreOffice renders the original,
+// within a small share of pixels.
+TEST(PeerRoundTrip, RewrittenShapesRenderAsTheOriginal)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0 ||
+        access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or /usr/bin/python3 is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-render-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/items/tests/peers/make_pptx.py " +
+                      dir.string() + " > " + (dir / "log").string() + " 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    const std::filesystem::path original = dir / "drawings.pptx", rewritten = dir / "rewritten.pptx";
+    std::filesystem::copy_file(original, rewritten);
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    {
+        pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath(rewritten.string()));
+        ASSERT_TRUE(package && package->is_open());
+        dgxio::ScopeRef scope = dgxio::create_scope(nullptr, io, dgxio::ImagesRef());
+        dgxio::color::ManagerRef manager;
+        scope->color_manager(manager);
+        auto* theme = new dgxio::Theme(scope.get());
+        theme->Load(load(io, *package, u"/ppt/theme/theme1.xml")->as<dml::C_CT_OfficeStyleSheet>());
+        HostContext ctx(theme, manager);
+        xmlbind::impl::A_CT_base* slide = load(io, *package, u"/ppt/slides/slide1.xml");
+        ASSERT_NE(slide, nullptr);
+        std::vector<xmlbind::impl::A_CT_base*> shapes;
+        find_all(slide, u"sp", shapes);
+        ASSERT_EQ(shapes.size(), 6u);
+        dgxio::Group* top = scope->factory()->create_top_group(scope.get());
+        for (xmlbind::impl::A_CT_base* sp : shapes) {
+            auto* shape = sp->as<msox::ooxml::pml::_2006::main::C_CT_Shape>();
+            ASSERT_NE(shape, nullptr);
+            dgxio::Shape* read = top->add_shape();
+            read->read_shape_properties(shape->get_spPr());
+            read->read_style(shape->get_style());
+            FakeSet set;
+            read->apply(ctx, &set);
+            dgxio::Shape* again = import(top, ctx, set, *read);
+            shape->put_spPr(again->write_shape_properties());
+        }
+        pkgzip::Part* part = package->part(pkgzip::URI(u"/ppt/slides/slide1.xml"));
+        xmlbind::Stream out;
+        ASSERT_TRUE(xmlbind::sax::save_element(io, nullptr, nullptr, slide, out));
+        std::string xml(out.content().begin(), out.content().end());
+        xmlbind::stream_ptr stream = part->stream();
+        // Writing over the part keeps bytes past the end: white space after the root fills them.
+        if (xml.size() < stream->size())
+            xml.append(size_t(stream->size() - xml.size()), ' ');
+        stream->seek(0);
+        stream->write(xml);
+        ASSERT_TRUE(package->commit() & 1);
+    }
+    io->destroy();
+    const std::vector<unsigned char> a = rendered(original, dir), b = rendered(rewritten, dir);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0, ink = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        differ += std::abs(int(a[i]) - int(b[i])) > 48;
+        ink += a[i] < 200;
+    }
+    EXPECT_GT(ink, a.size() / 50) << "the original shows its drawings";
+    EXPECT_LT(double(differ), 0.02 * double(a.size())) << differ << " of " << a.size() << " pixels differ";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}

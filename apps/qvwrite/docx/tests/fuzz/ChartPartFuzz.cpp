@@ -64,11 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                    reinterpret_cast<void**>(&chart))) &&
         chart) {
         {
-            ooxml::CWOOXMLChart reader(space);
+            ooxml::CWOOXMLChart reader(space, io);
             (void)reader.LoadChart(chart);
         }
         auto* out = ch::C_CT_ChartSpace::create(io->ct_scope());
-        ooxml::CWOOXMLChart writer(out);
+        ooxml::CWOOXMLChart writer(out, io);
         if (writer.export_chart(chart)) {
             out->set_element_name(u"http://schemas.openxmlformats.org/drawingml/2006/chart", u"c", u"chartSpace");
             xmlbind::Stream written;
