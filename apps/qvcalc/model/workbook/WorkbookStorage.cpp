@@ -4,9 +4,11 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -166,7 +168,13 @@ void CSWorkbook::LoadStreams()
             readAttributes(GetSheet(b - 1));
             CSDoc* sheet = GetSheet(b);
             sheet->SetSheetName(m_names[size_t(b)]);
-            sheet->Read(ar);
+            // The command stream, or the archive form earlier versions wrote.
+            ar.Flush();
+            const size_t at = size_t(workbookFile.GetPosition());
+            if (at <= workbook.size() && IsSheetCommandStream(std::span<const BYTE>(workbook).subspan(at)))
+                ReadSheetCommandStream(ar, *sheet);
+            else
+                sheet->Read(ar);
         }
         readAttributes(GetSheet(m_sheetCount - 1));
         if (m_tabs)
@@ -184,6 +192,14 @@ void CSWorkbook::LoadStreams()
         ScanObjectsStream(objects, m_sheetCount, scan);
         for (size_t i = 0; i < scan.chartSheets.size() && i < scan.chartRecords.size(); ++i)
             calcdraw::ReadChartDataSourceRecords(*GetSheet(int(scan.chartSheets[i])), scan.chartRecords[i]);
+        for (const CSCellFormat& a : scan.content.attributes)
+            m_records.FindOrAdd(a);
+        for (const CSObjectsMerge& m : scan.content.merged)
+            GetSheet(m.sheet)->LoadMergedRegion({m.left, m.top, m.right, m.bottom});
+        for (const auto& [sheet, values] : scan.content.scaling)
+            GetSheet(sheet)->SetScaling(values);
+        if (scan.content.activeSheet >= 0 && GetSheet(scan.content.activeSheet)->IsShown())
+            m_active = BYTE(scan.content.activeSheet);
     }
     std::vector<BYTE> pivots;
     if (ReadWholeStream(m_lpRootStg, u"Pivots", pivots)) {
@@ -217,7 +233,7 @@ void CSWorkbook::SaveWorkbookStream()
             ar << CString(m_names[size_t(i)].c_str());
         for (int b = 1; b < m_sheetCount; ++b) {
             WriteAttributes(ar, m_sheets[size_t(b) - 1].get());
-            GetSheet(b)->WriteCells(ar);
+            WriteSheetCommandStream(ar, *GetSheet(b), 0);
         }
         WriteAttributes(ar, m_sheets[size_t(m_sheetCount) - 1].get());
         ar.Close();
@@ -240,9 +256,19 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         if (m_sheets[size_t(i)])
             existing.push_back(i);
     const std::vector<BYTE> drawings = calcdraw::SaveDrawings(*this);
+    CSObjectsContent content;
+    for (int i = 1; i < m_records.GetSize(); ++i)
+        content.attributes.push_back(m_records.GetAt(i));
+    for (int i : existing) {
+        CSDoc* sheet = GetSheet(i);
+        for (const CSRange& r : sheet->GetMergedRegions())
+            content.merged.push_back({i, r.left, r.top, r.right, r.bottom});
+        content.scaling.emplace_back(i, sheet->GetScaling());
+    }
+    content.activeSheet = m_active;
     WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing, [this](int sheet) {
                          return calcdraw::WriteChartDataSourceRecords(*GetSheet(sheet));
-                     }));
+                     }, &content));
     WriteWholeStream(m_lpRootStg, u"Pivots", WritePivots(m_pivots));
     WriteWholeStream(m_lpRootStg, u"DGS", drawings);
     if (m_lpRootStg) {

@@ -104,6 +104,7 @@ TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
     const std::string path = TempPath("round.qzs");
     CSWorkbook* wb = Sample();
     const std::string before = Dump(*wb);
+    const int active = wb->GetActiveSheetIndex();
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
     EXPECT_FALSE(wb->IsModified());
     Close(wb);
@@ -116,14 +117,16 @@ TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
     again->AttachTabs(&tabs);
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
     EXPECT_FALSE(again->IsModified());
-    again->SetActiveSheet(1);
+    EXPECT_EQ(again->GetActiveSheetIndex(), active);
     EXPECT_EQ(Dump(*again), before);
     // Sheet 2 of 3 is hidden: two tabs.
     EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet3");
     const std::string second = TempPath("round2.qzs");
     ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(second)));
     Close(again);
-    EXPECT_EQ(booktest::ReadStreams(second, streams), first);
+    const auto again2 = booktest::ReadStreams(second, streams);
+    for (const auto& [name, bytes] : first)
+        EXPECT_EQ(calctest::Hex(again2.at(name)), calctest::Hex(bytes)) << booktest::U8(name);
 }
 
 TEST_F(Storage, OneSheetWorkbookStreamIsCountsNameAndThreeWords)
