@@ -693,8 +693,11 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
             return;
         m_cellTarget = sheet->GetOrCreateCell(WORD(row), BYTE(col));
         SetCurCell(m_cellTarget);
-        m_cellAttrs.flags &= ~DWORD(0x021FFFFF);
-        m_cellAttrs.extra = 0;
+        // Values of members without their bit would make equal blocks intern apart: they start
+        // empty; the mask bits outside the attributes carry over.
+        const DWORD kept = m_cellAttrs.flags & ~DWORD(CSCF_ATTRIBUTES);
+        m_cellAttrs = CSCellFormat();
+        m_cellAttrs.flags = kept;
         GetCurFormat()->Clear(CF_ALL);
         return;
     }

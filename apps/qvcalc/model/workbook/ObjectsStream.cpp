@@ -3,6 +3,8 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "platform/mfc/Exceptions.h"
 
+#include <set>
+
 namespace {
 
 constexpr WORD kStart = 256;
@@ -124,6 +126,8 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                     for (int& v : values)
                         v = int(r.U32());
                     out.content.scaling.emplace_back(int(sheet), values);
+                } else if (type == 272 || type == 273 || type == 552) {
+                    out.content.sheetRecordsRead.emplace_back(type, body);
                 }
             }
             continue;
@@ -225,20 +229,27 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
     Put32(out, 0);
     if (content) {
         std::vector<BYTE> table;
+        std::set<std::vector<BYTE>> written;
         for (const CSCellFormat& a : content->attributes) {
+            // Blocks that differ only in what the stored form leaves out (double lines, high
+            // text-colour bits) are stored once: a reader interns them as one.
+            std::vector<BYTE> entry;
+            Put32(entry, a.flags);
+            Put16(entry, WORD(a.fontIndex));
+            entry.push_back(a.size);
+            entry.push_back(a.charSet);
+            entry.push_back(a.style);
+            const COLORREF rgb = PaletteIndexToRGB(a.background);
+            entry.push_back(GetRValue(rgb));
+            entry.push_back(GetGValue(rgb));
+            entry.push_back(GetBValue(rgb));
+            Put32(entry, a.borders);
+            entry.push_back(a.alignment);
+            if (!written.insert(entry).second)
+                continue;
             Put16(table, kAttributeEntry);
             Put32(table, 17);
-            Put32(table, a.flags);
-            Put16(table, WORD(a.fontIndex));
-            table.push_back(a.size);
-            table.push_back(a.charSet);
-            table.push_back(a.style);
-            const COLORREF rgb = PaletteIndexToRGB(a.background);
-            table.push_back(GetRValue(rgb));
-            table.push_back(GetGValue(rgb));
-            table.push_back(GetBValue(rgb));
-            Put32(table, a.borders);
-            table.push_back(a.alignment);
+            table.insert(table.end(), entry.begin(), entry.end());
         }
         std::vector<BYTE> tables;
         PutContainer(tables, kAttributeTable, table);
@@ -267,7 +278,7 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
             merged.push_back(BYTE(m.sheet));
         }
         PutContainer(out, kMergedRegions, merged);
-        std::vector<BYTE> section;
+        std::vector<BYTE> section = content->sheetRecords;
         if (content->activeSheet >= 0)
             PutNested(section, kActiveSheet, {BYTE(content->activeSheet)});
         for (const auto& [sheet, values] : content->scaling) {

@@ -28,6 +28,10 @@ struct CSObjectsContent {
     std::vector<CSObjectsMerge> merged;
     int activeSheet = -1;
     std::vector<std::pair<int, std::array<int, 5>>> scaling;
+    // Writing: complete nested records put first in the section (the sheets' conditional
+    // formats, validations and filters). Reading: those records met, type and body.
+    std::vector<BYTE> sheetRecords;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> sheetRecordsRead;
 };
 
 struct CSObjectsScan {

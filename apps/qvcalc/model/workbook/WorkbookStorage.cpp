@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/ObjectsSection.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/exchange/native/RWExchange.h"
@@ -130,7 +131,6 @@ void CSWorkbook::LoadStreams()
         ~LoadingEnd() { wb->m_loading = false; }
     } loadingEnd{this};
 
-    // "Objects", first pass: nothing of it is applied yet, but its framing must hold.
     std::vector<BYTE> objects;
     const bool hasObjects = ReadWholeStream(m_lpRootStg, u"Objects", objects);
 
@@ -146,6 +146,15 @@ void CSWorkbook::LoadStreams()
     for (int b = 1; b < m_sheetCount; ++b)
         if (!m_sheets[size_t(b)])
             CreateSheetAt(b);
+
+    // "Objects", first pass: the framing must hold; the attribute table is taken before the
+    // sheets' cells intern their blocks, so its order survives a load and a save.
+    CSObjectsScan scan;
+    if (hasObjects) {
+        ScanObjectsStream(objects, m_sheetCount, scan);
+        for (const CSCellFormat& a : scan.content.attributes)
+            m_records.FindOrAdd(a);
+    }
 
     // The framework's streams; a file another writer made may lack them.
     {
@@ -188,16 +197,17 @@ void CSWorkbook::LoadStreams()
 
     // "Objects", second pass: the chart data-source runs name their sheets.
     if (hasObjects) {
-        CSObjectsScan scan;
-        ScanObjectsStream(objects, m_sheetCount, scan);
         for (size_t i = 0; i < scan.chartSheets.size() && i < scan.chartRecords.size(); ++i)
             calcdraw::ReadChartDataSourceRecords(*GetSheet(int(scan.chartSheets[i])), scan.chartRecords[i]);
-        for (const CSCellFormat& a : scan.content.attributes)
-            m_records.FindOrAdd(a);
         for (const CSObjectsMerge& m : scan.content.merged)
             GetSheet(m.sheet)->LoadMergedRegion({m.left, m.top, m.right, m.bottom});
         for (const auto& [sheet, values] : scan.content.scaling)
             GetSheet(sheet)->SetScaling(values);
+        std::vector<CSDoc*> sheets;
+        for (int i = 0; i < m_sheetCount; ++i)
+            sheets.push_back(GetSheet(i));
+        for (const auto& [type, body] : scan.content.sheetRecordsRead)
+            ApplySheetObjectRecord(type, body, sheets);
         if (scan.content.activeSheet >= 0 && GetSheet(scan.content.activeSheet)->IsShown())
             m_active = BYTE(scan.content.activeSheet);
     }
@@ -264,6 +274,8 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         for (const CSRange& r : sheet->GetMergedRegions())
             content.merged.push_back({i, r.left, r.top, r.right, r.bottom});
         content.scaling.emplace_back(i, sheet->GetScaling());
+        const std::vector<BYTE> records = BuildSheetObjectRecords(*sheet, i);
+        content.sheetRecords.insert(content.sheetRecords.end(), records.begin(), records.end());
     }
     content.activeSheet = m_active;
     WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing, [this](int sheet) {

@@ -1,4 +1,7 @@
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "support/qvcells/Parse.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/Storage/FileLockBytes.h"
 
@@ -40,9 +43,38 @@ protected:
                     o << "{" << booktest::U8(cell->GetFormula()->PrintText(*s->ctx())) << "}";
                 CSFormat f;
                 cell->GetFormat(f);
-                o << '[' << f.Record().flags << ']';
+                o << '[' << f.Record().flags << '/' << int(f.Record().extra) << '/' << f.Record().borders << ']';
+                if (const CSConditionalFormat* cf = cell->GetConditionalFormat()) {
+                    o << "<cf";
+                    for (int i = 0; i < cf->GetConditionCount(); ++i) {
+                        const CSCondition* k = cf->GetCondition(i);
+                        o << ' ' << int(k->op) << ':' << (k->first ? booktest::U8(k->first->PrintText(*s->ctx())) : "")
+                          << ':' << (k->format ? k->format->Record().flags : 0);
+                    }
+                    o << '>';
+                }
+                if (cell->GetComment())
+                    o << "<note>";
                 return true;
             });
+            o << "\n  hidden";
+            for (int r = 0; r < 12; ++r)
+                if (s->IsRowHidden(r))
+                    o << ' ' << r << '/' << s->GetRowRecord(r)->restoreSize;
+            o << " header " << booktest::U8(s->GetHeader().text[1].GetString());
+            o << "\n  rules";
+            for (const auto& [key, rule] : s->GetValidationRules())
+                o << ' ' << key << ':' << int(rule->type) << ':' << booktest::U8(rule->formula1);
+            o << "\n  filter " << s->HasAutoFilter();
+            if (s->HasAutoFilter()) {
+                const CSRange r = s->GetFilterRange();
+                o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+                for (int col = r.left; col <= r.right; ++col) {
+                    std::unique_ptr<CCFormula> f(s->GetFilterCriterion(col));
+                    if (f)
+                        o << ' ' << col << '=' << booktest::U8(f->PrintText(*s->ctx()));
+                }
+            }
             o << "\n  merged";
             for (const CSRange& r : s->GetMergedRegions())
                 o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
@@ -74,6 +106,39 @@ protected:
         bold.Record().SetBold(true);
         a->ApplyFormatToRange({1, 0, 1, 0}, bold, nullptr);
         a->MergeCells({3, 3, 5, 6}, nullptr);
+        // A double bottom border, a hidden row with its own height, a header.
+        CSFormat ruled;
+        ruled.Record().SetBottomBorder(9);
+        ruled.Record().SetBorderColor(3, 5);
+        a->ApplyFormatToRange({0, 0, 0, 0}, ruled, nullptr);
+        a->SetRowHeight(7, 40);
+        a->HideRows(CSRangeNode(nullptr, CSRange{0, 7, 255, 7}));
+        CSHeaderFooterData header;
+        header.text[1] = u"Title \u00e9";
+        a->SetHeader(header);
+        // A conditional format, a validation rule and a filter with one criterion.
+        {
+            CSConditionalFormat cf;
+            auto k = CSConditionalFormat::NewCondition();
+            k->op = CSCOND_GREATER;
+            k->first.reset(ParseFormula(*a->ctx(), u"=10"));
+            k->format = std::make_unique<CSFormat>();
+            k->format->Record().SetItalic(true);
+            cf.AddCondition(std::move(k));
+            a->GetOrCreateCell(0, 0)->SetConditionalFormat(*a->ctx(), &cf);
+        }
+        CSValidationRule rule;
+        rule.type = CSVT_WHOLE;
+        rule.op = CSVO_BETWEEN;
+        rule.formula1 = u"1";
+        rule.formula2 = u"9";
+        a->SetValidationRule(2, 2, rule);
+        Enter(*c, 0, 0, u"Head");
+        Enter(*c, 0, 1, u"5");
+        Enter(*c, 0, 2, u"50");
+        c->SetAutoFilter({0, 0, 1, 2});
+        std::unique_ptr<CCFormula> criterion(ParseFormula(*c->ctx(), u"=A1>10"));
+        EXPECT_TRUE(c->ApplyFilterCriterion(0, criterion.get()));
         a->SetColumnWidth(3, 120);
         b->SetRowHeight(4, 33);
         b->SetTabColor(RGB(255, 0, 0));
