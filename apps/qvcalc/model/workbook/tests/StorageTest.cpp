@@ -1,3 +1,4 @@
+#include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
@@ -266,14 +267,16 @@ int ScanCause(const std::vector<BYTE>& bytes, int sheets)
 
 TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
 {
-    // Sheet 1's archive form, taken from a sheet of our own.
+    // Sheet 1's archive form (the earlier one) and command stream, taken from a sheet of ours.
     std::vector<BYTE> sheetForm;
+    std::vector<BYTE> commandForm;
     {
         CSAppSettings::Get().worksheetCount = 1;
         CSWorkbook* wb = NewBook();
         CSDoc* s = wb->GetSheet(0);
         Enter(*s, 1, 1, u"beta");
         sheetForm = calctest::Store([&](CArchive& ar) { s->WriteCells(ar); });
+        commandForm = calctest::Store([&](CArchive& ar) { WriteSheetCommandStream(ar, *s, 0); });
         Close(wb);
     }
     auto workbook = [&](int firstByte, DWORD shown, DWORD own, DWORD colour) {
@@ -281,6 +284,16 @@ TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
         b.raw(TwoSheets(firstByte)).raw(sheetForm).u32(shown).u32(own).u32(colour);
         return b.b;
     };
+    auto commands = [&](size_t cut) {
+        std::vector<BYTE> form(commandForm.begin(), commandForm.end() - std::ptrdiff_t(cut));
+        Bytes b;
+        b.raw(TwoSheets(2)).raw(form);
+        if (cut == 0)
+            b.u32(1).u32(0).u32(0);
+        return b.b;
+    };
+    const std::vector<BYTE> objectsMergeElsewhere =
+        Bytes().u16(256).u32(0).u16(258).u32(23).u16(528).u32(17).u32(0).u32(0).u32(1).u32(1).u8(5).b;
     const std::vector<BYTE> objectsUnknown = Bytes()
                                                  .u16(256).u32(0)
                                                  .u16(300).u32(3).u8(1).u8(2).u8(3) // unknown record
@@ -300,6 +313,9 @@ TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
         {"another writer's first byte", workbook(0xEE, 1, 0, 0), {}, true},
         {"unknown objects and nested runs", workbook(2, 1, 0, 0), objectsUnknown, true},
         {"objects not starting with 256", workbook(2, 1, 0, 0), Bytes().u16(999).u32(0).b, true},
+        {"sheet 1 as a command stream", commands(0), {}, true},
+        {"a command stream cut short", commands(3), {}, false},
+        {"a merged region on a sheet that is not there", workbook(2, 1, 0, 0), objectsMergeElsewhere, false},
         {"no sheets", Bytes().u8(1).u8(0).b, {}, false},
         {"cut name", cutName, {}, false},
         {"cut attributes", cutAttributes, {}, false},
