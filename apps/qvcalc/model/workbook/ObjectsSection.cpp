@@ -7,8 +7,10 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/win/CodePage.h"
 #include "support/qvcells/Formula.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -24,6 +26,9 @@ constexpr WORD kFormat = 562;
 constexpr WORD kCondition = 564;
 constexpr WORD kCriteria = 567;
 constexpr WORD kFormula = 1792;
+constexpr WORD kNamedFormats = 265;
+constexpr WORD kNamedFormat = 548;
+constexpr WORD kFormatName = 553;
 
 void Put16(std::vector<BYTE>& out, DWORD v)
 {
@@ -209,6 +214,65 @@ CSDoc* SheetOf(Walker& w, const std::vector<CSDoc*>& sheets)
 }
 
 } // namespace
+
+std::vector<BYTE> BuildNamedConditionalRecord(const CSNamedConditionalFormats& formats)
+{
+    std::vector<BYTE> out;
+    if (formats.empty())
+        return out;
+    std::vector<BYTE> body;
+    for (const auto& [name, cf] : formats) {
+        if (!cf)
+            continue;
+        std::vector<BYTE> entry;
+        if (!name.empty()) {
+            const int n = WideCharToMultiByte(CP_ACP, 0, name.data(), int(name.size()), nullptr, 0, nullptr, nullptr);
+            std::vector<BYTE> text(size_t(n > 0 ? n : 0));
+            if (n > 0)
+                WideCharToMultiByte(CP_ACP, 0, name.data(), int(name.size()), reinterpret_cast<LPSTR>(text.data()), n,
+                                    nullptr, nullptr);
+            PutNested(entry, kFormatName, 0, text);
+        }
+        const DWORD word = cf->GetWord();
+        const auto conditions = ConditionsRecord(*cf, int(word & 0xFF), int(word / 256));
+        entry.insert(entry.end(), conditions.begin(), conditions.end());
+        PutNested(body, kNamedFormat, 0, entry);
+    }
+    PutNested(out, kNamedFormats, 0, body);
+    return out;
+}
+
+void ApplyNamedConditionalRecord(std::span<const BYTE> body, CSNamedConditionalFormats& formats)
+{
+    Walker w(body);
+    while (!w.AtEnd()) {
+        WORD type = 0, instance = 0;
+        std::span<const BYTE> entry;
+        w.Next(type, instance, entry);
+        if (type != kNamedFormat)
+            continue;
+        auto cf = std::make_unique<CSConditionalFormat>();
+        std::u16string name;
+        Walker e(entry);
+        while (!e.AtEnd()) {
+            WORD t = 0, inst = 0;
+            std::span<const BYTE> part;
+            e.Next(t, inst, part);
+            if (t == kFormatName) {
+                const int len = int(std::min<size_t>(part.size(), 4096));
+                const int n = MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(part.data()), len, nullptr, 0);
+                name.resize(size_t(n > 0 ? n : 0));
+                if (n > 0)
+                    MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(part.data()), len, name.data(), n);
+            } else if (t == kConditions) {
+                DWORD first = 0, second = 0;
+                ReadConditions(part, *cf, first, second);
+            }
+        }
+        cf->SetText(name.empty() ? std::optional<std::u16string>() : std::optional<std::u16string>(name));
+        formats[name] = std::move(cf);
+    }
+}
 
 std::vector<BYTE> BuildSheetObjectRecords(CSDoc& sheet, int sheetIndex)
 {

@@ -4,10 +4,22 @@
 
 #include "platform/win/WinDef.h"
 
+#include <map>
+#include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 class CSDoc;
+class CSConditionalFormat;
+using CSNamedConditionalFormats = std::map<std::u16string, std::unique_ptr<CSConditionalFormat>>;
+
+// The workbook's named conditional formats as record 265 (none when there are none); names
+// travel in the ANSI code page.
+std::vector<BYTE> BuildNamedConditionalRecord(const CSNamedConditionalFormats& formats);
+// A 265 body into the map (an entry of the same name is replaced). A record cut short raises
+// CArchiveException.
+void ApplyNamedConditionalRecord(std::span<const BYTE> body, CSNamedConditionalFormats& formats);
 
 // The sheet's records, each a complete nested record (8-byte header and body); none for a sheet
 // without such objects.

@@ -126,7 +126,7 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                     for (int& v : values)
                         v = int(r.U32());
                     out.content.scaling.emplace_back(int(sheet), values);
-                } else if (type == 272 || type == 273 || type == 552) {
+                } else if (type == 265 || type == 272 || type == 273 || type == 552) {
                     out.content.sheetRecordsRead.emplace_back(type, body);
                 }
             }

@@ -207,7 +207,10 @@ void CSWorkbook::LoadStreams()
         for (int i = 0; i < m_sheetCount; ++i)
             sheets.push_back(GetSheet(i));
         for (const auto& [type, body] : scan.content.sheetRecordsRead)
-            ApplySheetObjectRecord(type, body, sheets);
+            if (type == 265)
+                ApplyNamedConditionalRecord(body, m_namedConditional);
+            else
+                ApplySheetObjectRecord(type, body, sheets);
         if (scan.content.activeSheet >= 0 && GetSheet(scan.content.activeSheet)->IsShown())
             m_active = BYTE(scan.content.activeSheet);
     }
@@ -267,6 +270,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
             existing.push_back(i);
     const std::vector<BYTE> drawings = calcdraw::SaveDrawings(*this);
     CSObjectsContent content;
+    content.sheetRecords = BuildNamedConditionalRecord(m_namedConditional);
     for (int i = 1; i < m_records.GetSize(); ++i)
         content.attributes.push_back(m_records.GetAt(i));
     for (int i : existing) {

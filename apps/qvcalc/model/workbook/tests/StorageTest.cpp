@@ -81,6 +81,11 @@ protected:
                 o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
             o << "\n";
         }
+        o << "named formats";
+        for (const auto& [name, cf] : wb.NamedConditionalFormats())
+            o << ' ' << booktest::U8(name) << ':' << cf->GetConditionCount() << ':' << cf->GetWord() << ':'
+              << int(cf->GetCondition(0)->op);
+        o << "\n";
         std::vector<std::u16string> names;
         wb.GetNameManager().GetNameList(names);
         o << "names";
@@ -127,6 +132,17 @@ protected:
             k->format->Record().SetItalic(true);
             cf.AddCondition(std::move(k));
             a->GetOrCreateCell(0, 0)->SetConditionalFormat(*a->ctx(), &cf);
+        }
+        {
+            auto named = std::make_unique<CSConditionalFormat>();
+            auto k = CSConditionalFormat::NewCondition();
+            k->op = CSCOND_LESS;
+            k->first.reset(ParseFormula(*a->ctx(), u"=0"));
+            k->format = std::make_unique<CSFormat>();
+            named->AddCondition(std::move(k));
+            named->SetWord(0x0302);
+            named->SetText(u"Negatives");
+            wb->NamedConditionalFormats()[u"Negatives"] = std::move(named);
         }
         CSValidationRule rule;
         rule.type = CSVT_WHOLE;
