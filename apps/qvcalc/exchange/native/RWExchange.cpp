@@ -628,9 +628,10 @@ void CSRWExchange::ApplyFontName(const BYTE* p, WORD length, bool wide)
     const DWORD index = in.U32();
     if (!in.ok)
         return;
-    // A font table as large as the index says: a stored index is at most a 16-bit font number.
+    // A stored index is at most a 16-bit font number; a larger one is a damaged stream (the
+    // table would grow as large as it says).
     if (index > 0xFFFF)
-        AfxThrowInvalidArgException();
+        AfxThrowArchiveException(CArchiveException::badIndex);
     const std::u16string face = TextUpToTerminator(p + 4, size_t(length) - 4, wide);
     while (m_fonts.size() <= index)
         m_fonts.push_back(DWORD(m_fonts.size()));

@@ -117,26 +117,12 @@ TEST_F(NativeStream, DamagedStreamsAreRefusedWithTheirCause)
          CArchiveException::endOfFile},
         {"no end command", Stream().start().cmd(291, {1}).b, CArchiveException::endOfFile},
         {"font entry past any font number", Stream().start().cmd(329, booktest::Bytes().u32(0x10000).u16(0x41).u16(0).b).end().b,
-         -2},
+         CArchiveException::badIndex},
         {"empty stream", {}, CArchiveException::endOfFile},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        int cause = -1;
-        bool invalidArgument = false;
-        try {
-            calctest::Load(c.bytes, [&](CArchive& ar) { ReadSheetCommandStream(ar, *sheet); });
-        } catch (CArchiveException* e) {
-            cause = e->m_cause;
-            e->Delete();
-        } catch (CException* e) {
-            invalidArgument = true;
-            e->Delete();
-        }
-        if (c.cause == -2)
-            EXPECT_TRUE(invalidArgument);
-        else
-            EXPECT_EQ(cause, c.cause);
+        EXPECT_EQ(Read(c.bytes), c.cause);
     }
     // Nothing of the refused first stream was applied.
     EXPECT_EQ(sheet->FindCell(0, 0), nullptr);
