@@ -431,3 +431,30 @@ TEST_F(Storage, ObjectsStreamFramingAlone)
     EXPECT_EQ(ScanCause(shortIndex, 3), CArchiveException::endOfFile);
     EXPECT_EQ(ScanCause(BuildObjectsStream({0, 2}), 2), CArchiveException::badIndex);
 }
+
+TEST_F(Storage, AFileOfTheEarlierArchiveFormStillOpens)
+{
+    // Sheet 0's "Spreadsheet" stream in the archive form earlier versions wrote.
+    std::vector<BYTE> sheetForm;
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* wb = NewBook();
+        Enter(*wb->GetSheet(0), 2, 3, u"=1+2");
+        wb->GetSheet(0)->SetOrientation(2);
+        sheetForm = calctest::Store([&](CArchive& ar) { wb->GetSheet(0)->WriteCells(ar); });
+        Close(wb);
+    }
+    const std::string path = TempPath("earlier.qzs");
+    booktest::WriteStreams(path, {{u"Workbook", Bytes().u8(1).u8(1).wstr(u"Old").u32(1).u32(0).u32(0).b},
+                                  {u"Spreadsheet", sheetForm}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 2, 3), u"3");
+    EXPECT_EQ(wb->GetSheet(0)->GetOrientation(), 2);
+    // Saved again, it is the command stream.
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const auto streams = booktest::ReadStreams(path, {u"Spreadsheet"});
+    ASSERT_EQ(streams.count(u"Spreadsheet"), 1u);
+    EXPECT_TRUE(IsSheetCommandStream(streams.at(u"Spreadsheet")));
+}
