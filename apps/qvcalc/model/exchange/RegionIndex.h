@@ -36,6 +36,44 @@ void WriteFrozenPaneRecords(CCRWBase& exchange, const int* columns, const int* r
 // with exactly this box is there.
 bool FindRegionBox(const std::vector<CSRegionIndexEntry>& index, const CSRegionBox& box, size_t& position);
 
+// A normalised box: a last sheet of 0 takes the first sheet, each pair in ascending order.
+CSRegionBox MakeRangeKey(int firstSheet, int firstCol, int lastSheet, int lastCol, int firstRow, int lastRow);
+// True when inner's sheets, columns and rows each lie within outer's.
+bool RangeContains(const CSRegionBox& outer, const CSRegionBox& inner);
+
+// The sorted index of the boxes the names refer to (one entry per distinct box of an item).
+class CSRegionIndex {
+public:
+    // Inserts each box at its sorted place unless an equal box is there.
+    void Add(void* item, const std::vector<CSRegionBox>& boxes);
+    // Every entry of the item.
+    void Remove(void* item);
+    const std::vector<CSRegionIndexEntry>& Entries() const { return m_entries; }
+    // Queries append each item once to out and answer whether out is not empty.
+    bool NamesContainingRange(const CSRegionBox& box, std::vector<void*>& out) const;
+    // Scanned from the first corner's one-cell entry (else the first entry) to the last
+    // corner's (else the last entry).
+    bool NamesInsideRange(const CSRegionBox& box, std::vector<void*>& out) const;
+    bool NamesEqualToRange(const CSRegionBox& box, std::vector<void*>& out) const;
+    // The items that contain every box; empty for no box.
+    bool NamesContainingAll(const std::vector<CSRegionBox>& boxes, std::vector<void*>& out) const;
+
+private:
+    std::vector<CSRegionIndexEntry> m_entries;
+};
+
+// A name's rectangle {first column, first row, last column, last row} after rows (columns) of
+// block were inserted or deleted; true when it was affected. Deleting reports through
+// wholeDeleted when the rectangle lay inside the block.
+struct CSRegionRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const CSRegionRect&) const = default;
+};
+bool InsertRowsAdjust(const CSRegionRect& block, CSRegionRect& name);
+bool InsertColumnsAdjust(const CSRegionRect& block, CSRegionRect& name);
+bool DeleteRowsAdjust(const CSRegionRect& block, CSRegionRect& name, bool& wholeDeleted);
+bool DeleteColumnsAdjust(const CSRegionRect& block, CSRegionRect& name, bool& wholeDeleted);
+
 // The chart objects the chart-record reader holds, one reference each.
 struct CSChartImportState {
     IUnknown* series = nullptr;

@@ -568,6 +568,17 @@ void CSDataTable::Read(CArchive& ar)
     RebuildMergedList();
 }
 
+void CSDataTable::LoadMergedRegion(const CSRange& range)
+{
+    if (!IsValidRange(range) || range.left > range.right || range.top > range.bottom)
+        return;
+    for (const CSRange& m : m_merged)
+        if (m.left <= range.right && range.left <= m.right && m.top <= range.bottom && range.top <= m.bottom)
+            return;
+    GetOrCreateCell(WORD(range.top), BYTE(range.left))->SetMergeSpan(range.right - range.left, range.bottom - range.top);
+    m_merged.push_back(range);
+}
+
 void CSDataTable::RebuildMergedList()
 {
     // The regions travel in their anchors' spans; the list is rebuilt from them so that list

@@ -127,6 +127,9 @@ public:
     virtual void LoadNames(CArchive&) {}
     virtual void StoreNames(CArchive&) const {}
 
+    // A merged region read from a file: the anchor spans it (created when missing); formats and
+    // values are the file's, so nothing is cleared. Overlapping or bad regions are left out.
+    void LoadMergedRegion(const CSRange& range);
     // The flag, the names, then the cells.
     void WriteCells(CArchive& ar) const override;
     void Read(CArchive& ar) override;

@@ -9,6 +9,8 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/datadlg/DataFilter.h"
+#include "apps/qvcalc/exchange/native/RWExchange.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/File.h"
@@ -665,9 +667,16 @@ void CSDoc::LoadSheetStream(IStorage* storage)
         AfxThrowFileException(fe.m_cause, fe.m_lOsError);
     }
     try {
+        BYTE head[4] = {};
+        const UINT got = file.Read(head, 4);
+        file.SeekToBegin();
         CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         ar.m_pDocument = GetWorkbookDocument();
-        Read(ar);
+        // The command stream, or the archive form earlier versions wrote.
+        if (IsSheetCommandStream(std::span<const BYTE>(head, got)))
+            ReadSheetCommandStream(ar, *this);
+        else
+            Read(ar);
         ar.Close();
         file.Close();
     } catch (CException*) {
@@ -681,6 +690,18 @@ void CSDoc::SaveSheetStream(IStorage* storage, int flag)
 {
     if (flag != 0)
         return;
+    // Built in memory: the command total is written over its placeholder at the end.
+    CMemFile memory(4096);
+    {
+        CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
+        ar.m_pDocument = GetWorkbookDocument();
+        WriteSheetCommandStream(ar, *this, 0);
+        ar.Close();
+    }
+    std::vector<BYTE> bytes(size_t(memory.GetLength()));
+    memory.SeekToBegin();
+    if (!bytes.empty())
+        memory.Read(bytes.data(), UINT(bytes.size()));
     COleStreamFile file;
     CFileException fe;
     if (!file.CreateStream(storage, u"Spreadsheet", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe)) {
@@ -689,10 +710,8 @@ void CSDoc::SaveSheetStream(IStorage* storage, int flag)
         AfxThrowFileException(fe.m_cause, fe.m_lOsError);
     }
     try {
-        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = GetWorkbookDocument();
-        WriteCells(ar);
-        ar.Close();
+        if (!bytes.empty())
+            file.Write(bytes.data(), UINT(bytes.size()));
         file.Close();
     } catch (CException*) {
         file.Abort();

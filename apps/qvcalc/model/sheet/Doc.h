@@ -164,6 +164,8 @@ public:
     const CSValidationRule* GetValidationRule(int col, int row) const;
     CSValidationRule* GetValidationRule(int col, int row);
     bool HasValidationAt(int col, int row) const;
+    // Every rule, keyed by column << 16 | row.
+    const std::map<DWORD, std::unique_ptr<CSValidationRule>>& GetValidationRules() const { return m_validation; }
     // The entry tested against the position's rule after it is stored and calculated. A
     // refused entry goes to the alert: its answer keeps the entry (OK, Ignore), restores the old
     // contents (Cancel, Abort, Yes, a failed box) or restores them and reopens editing with the
@@ -193,6 +195,9 @@ public:
     bool HasAutoFilter() const { return m_filterPresent; }
     CSRange GetFilterRange() const { return m_filterRange; }
     CSDataFilter* GetDataFilter() const { return m_dataFilter.get(); }
+    // A filter read from a file: its range and criteria as stored (the rows it hid are stored
+    // hidden), nothing filtered again.
+    void LoadAutoFilter(const CSRange& range, std::unique_ptr<CSDataFilter> filter);
     // Replaces the column's criterion (null: none), marks the document modified and hides the
     // data rows the criteria refuse; false without an auto-filter or outside its columns.
     bool ApplyFilterCriterion(int column, const CCFormula* criterion);

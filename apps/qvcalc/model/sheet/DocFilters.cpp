@@ -170,6 +170,13 @@ void CSDoc::SetAutoFilter(const CSRange& range)
     m_filterPresent = true;
 }
 
+void CSDoc::LoadAutoFilter(const CSRange& range, std::unique_ptr<CSDataFilter> filter)
+{
+    m_filterRange = range;
+    m_filterPresent = true;
+    m_dataFilter = std::move(filter);
+}
+
 void CSDoc::RemoveAutoFilter()
 {
     if (m_filterPresent && m_dataFilter) {

@@ -1,6 +1,9 @@
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "platform/mfc/Exceptions.h"
+
+#include <set>
 
 namespace {
 
@@ -9,6 +12,14 @@ constexpr WORD kDataSources = 276;
 constexpr WORD kSheetRun = 275;
 constexpr WORD kSheetIndex = 579;
 constexpr WORD kNestedRun = 4;
+constexpr WORD kTables = 259;
+constexpr WORD kAttributeTable = 262;
+constexpr WORD kAttributeEntry = 546;
+constexpr WORD kMergedRegions = 258;
+constexpr WORD kMergedRegion = 528;
+constexpr WORD kSection = 264;
+constexpr WORD kActiveSheet = 568;
+constexpr WORD kPrintScaling = 569;
 
 // A cursor over the stream: reads past the end raise the archive's end-of-file error.
 class Cursor {
@@ -88,9 +99,37 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
         if (c.PeekU16() == kNestedRun) {
             // A run of nested records: its header's length covers the run.
             c.U16();
-            c.U16();
-            c.Skip(c.U32());
-            ++out.skipped;
+            const WORD runType = c.U16();
+            const DWORD runLength = c.U32();
+            if (runType != kSection) {
+                c.Skip(runLength);
+                ++out.skipped;
+                continue;
+            }
+            const std::vector<BYTE> run = c.Take(runLength);
+            Cursor section{std::span<const BYTE>(run)};
+            std::vector<BYTE> body;
+            while (!section.AtEnd()) {
+                section.U16();
+                const WORD type = section.U16();
+                body = section.Take(section.U32());
+                Cursor r{std::span<const BYTE>(body)};
+                if (type == kActiveSheet && body.size() >= 1) {
+                    const int active = body[0];
+                    if (active < sheetCount)
+                        out.content.activeSheet = active;
+                } else if (type == kPrintScaling && body.size() >= 24) {
+                    const DWORD sheet = r.U32();
+                    if (sheet >= DWORD(sheetCount))
+                        AfxThrowArchiveException(CArchiveException::badIndex);
+                    std::array<int, 5> values{};
+                    for (int& v : values)
+                        v = int(r.U32());
+                    out.content.scaling.emplace_back(int(sheet), values);
+                } else if (type == 265 || type == 272 || type == 273 || type == 552) {
+                    out.content.sheetRecordsRead.emplace_back(type, body);
+                }
+            }
             continue;
         }
         const WORD type = c.U16();
@@ -98,6 +137,34 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
         ++out.records;
         if (type == 257 || type == 258 || type == 259 || (type >= 260 && type <= 263)) {
             c.Need(length); // a container: its children are read as they come
+            continue;
+        }
+        if (type == kAttributeEntry && length >= 17) {
+            const std::vector<BYTE> b = c.Take(length);
+            CSCellFormat a;
+            a.flags = DWORD(b[0] | b[1] << 8 | b[2] << 16) | DWORD(b[3]) << 24;
+            a.fontIndex = short(WORD(b[4] | b[5] << 8));
+            a.size = b[6];
+            a.charSet = b[7];
+            a.style = b[8];
+            a.background = NearestAppPaletteIndex(RGB(b[9], b[10], b[11]));
+            a.borders = DWORD(b[12] | b[13] << 8 | b[14] << 16) | DWORD(b[15]) << 24;
+            a.alignment = b[16];
+            out.content.attributes.push_back(a);
+            continue;
+        }
+        if (type == kMergedRegion && length >= 17) {
+            const std::vector<BYTE> b = c.Take(length);
+            Cursor r{std::span<const BYTE>(b)};
+            CSObjectsMerge m;
+            m.left = int(r.U32()), m.top = int(r.U32()), m.right = int(r.U32()), m.bottom = int(r.U32());
+            m.sheet = b[16];
+            if (m.sheet >= sheetCount)
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            // A region outside the sheet or turned inside out is no region: left out alone.
+            if (m.left >= 0 && m.left <= m.right && m.right <= 255 && m.top >= 0 && m.top <= m.bottom &&
+                m.bottom <= 65535 && (m.left != m.right || m.top != m.bottom))
+                out.content.merged.push_back(m);
             continue;
         }
         if (type != kDataSources) {
@@ -132,12 +199,62 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
     }
 }
 
+namespace {
+
+// A flat container: its header, then the body, the length covering the body.
+void PutContainer(std::vector<BYTE>& out, WORD type, const std::vector<BYTE>& body)
+{
+    Put16(out, type);
+    Put32(out, DWORD(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+// A nested record of version 4.
+void PutNested(std::vector<BYTE>& out, WORD type, const std::vector<BYTE>& body)
+{
+    Put16(out, 4);
+    Put16(out, type);
+    Put32(out, DWORD(body.size()));
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+} // namespace
+
 std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
-                                     const std::function<std::vector<BYTE>(int)>& records)
+                                     const std::function<std::vector<BYTE>(int)>& records,
+                                     const CSObjectsContent* content)
 {
     std::vector<BYTE> out;
     Put16(out, kStart);
     Put32(out, 0);
+    if (content) {
+        std::vector<BYTE> table;
+        std::set<std::vector<BYTE>> written;
+        for (const CSCellFormat& a : content->attributes) {
+            // Blocks that differ only in what the stored form leaves out (double lines, high
+            // text-colour bits) are stored once: a reader interns them as one.
+            std::vector<BYTE> entry;
+            Put32(entry, a.flags);
+            Put16(entry, WORD(a.fontIndex));
+            entry.push_back(a.size);
+            entry.push_back(a.charSet);
+            entry.push_back(a.style);
+            const COLORREF rgb = PaletteIndexToRGB(a.background);
+            entry.push_back(GetRValue(rgb));
+            entry.push_back(GetGValue(rgb));
+            entry.push_back(GetBValue(rgb));
+            Put32(entry, a.borders);
+            entry.push_back(a.alignment);
+            if (!written.insert(entry).second)
+                continue;
+            Put16(table, kAttributeEntry);
+            Put32(table, 17);
+            table.insert(table.end(), entry.begin(), entry.end());
+        }
+        std::vector<BYTE> tables;
+        PutContainer(tables, kAttributeTable, table);
+        PutContainer(out, kTables, tables);
+    }
     Put16(out, kDataSources);
     Put32(out, 0);
     for (int sheet : existingSheets) {
@@ -150,6 +267,28 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
         Put32(out, 4);
         Put32(out, DWORD(sheet));
         out.insert(out.end(), more.begin(), more.end());
+    }
+    if (content) {
+        std::vector<BYTE> merged;
+        for (const CSObjectsMerge& m : content->merged) {
+            Put16(merged, kMergedRegion);
+            Put32(merged, 17);
+            for (int v : {m.left, m.top, m.right, m.bottom})
+                Put32(merged, DWORD(v));
+            merged.push_back(BYTE(m.sheet));
+        }
+        PutContainer(out, kMergedRegions, merged);
+        std::vector<BYTE> section = content->sheetRecords;
+        if (content->activeSheet >= 0)
+            PutNested(section, kActiveSheet, {BYTE(content->activeSheet)});
+        for (const auto& [sheet, values] : content->scaling) {
+            std::vector<BYTE> b;
+            Put32(b, DWORD(sheet));
+            for (int v : values)
+                Put32(b, DWORD(v));
+            PutNested(section, kPrintScaling, b);
+        }
+        PutNested(out, kSection, section);
     }
     return out;
 }

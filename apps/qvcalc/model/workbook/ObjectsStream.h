@@ -4,14 +4,39 @@
 // holding a 579 record that starts with the sheet's index.
 #pragma once
 
+#include "apps/qvcalc/model/formats/CellFormat.h"
 #include "platform/win/WinDef.h"
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+// A merged region of a sheet (record 528 of container 258).
+struct CSObjectsMerge {
+    int sheet = 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const CSObjectsMerge&) const = default;
+};
+
+// What the workbook keeps in the stream beside the chart runs: the attribute table (entries
+// from 1 on; the stored form keeps no double-line or high text-colour bits), merged regions, the active sheet and each sheet's print
+// scaling.
+struct CSObjectsContent {
+    std::vector<CSCellFormat> attributes;
+    std::vector<CSObjectsMerge> merged;
+    int activeSheet = -1;
+    std::vector<std::pair<int, std::array<int, 5>>> scaling;
+    // Writing: complete nested records put first in the section (the sheets' conditional
+    // formats, validations and filters). Reading: those records met, type and body.
+    std::vector<BYTE> sheetRecords;
+    std::vector<std::pair<WORD, std::vector<BYTE>>> sheetRecordsRead;
+};
+
 struct CSObjectsScan {
+    // Read back from the stream (sheet indexes checked against the sheet count).
+    CSObjectsContent content;
     // Sheet indexes of the chart data-source runs, in stream order, and the bytes that follow
     // each run's index record (the sheet's chart data-source records).
     std::vector<DWORD> chartSheets;
@@ -29,4 +54,5 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
 // What the workbook writes: record 256, record 276 and one data-source run per existing sheet,
 // each run holding the sheet's index record and then what records() gives for the sheet.
 std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
-                                     const std::function<std::vector<BYTE>(int)>& records = {});
+                                     const std::function<std::vector<BYTE>(int)>& records = {},
+                                     const CSObjectsContent* content = nullptr);

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/automation/AutoHooks.h"
+#include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -470,7 +471,7 @@ std::unique_ptr<CMemFile> CSWorkbook::CopySheetToFile(int n)
         ar << DWORD(merged.size());
         for (const CSRange& r : merged)
             ar << r.left << r.top << r.right << r.bottom;
-        sheet->WriteCells(ar);
+        WriteSheetCommandStream(ar, *sheet, 0);
         ar.Close();
     }
     file->SeekToBegin();
@@ -493,7 +494,7 @@ void CSWorkbook::InsertSheetFromFile(CFile& file, int n, std::u16string_view nam
     std::vector<CSRange> rects(count);
     for (CSRange& r : rects)
         ar >> r.left >> r.top >> r.right >> r.bottom;
-    sheet->Read(ar);
+    ReadSheetCommandStream(ar, *sheet);
     for (const CSRange& r : rects)
         if (sheet->IsValidRange(r) && !sheet->IsMergedRegion(r))
             sheet->MergeCells(r, nullptr);

@@ -4,9 +4,12 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/ObjectsSection.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
+#include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -128,7 +131,6 @@ void CSWorkbook::LoadStreams()
         ~LoadingEnd() { wb->m_loading = false; }
     } loadingEnd{this};
 
-    // "Objects", first pass: nothing of it is applied yet, but its framing must hold.
     std::vector<BYTE> objects;
     const bool hasObjects = ReadWholeStream(m_lpRootStg, u"Objects", objects);
 
@@ -144,6 +146,15 @@ void CSWorkbook::LoadStreams()
     for (int b = 1; b < m_sheetCount; ++b)
         if (!m_sheets[size_t(b)])
             CreateSheetAt(b);
+
+    // "Objects", first pass: the framing must hold; the attribute table is taken before the
+    // sheets' cells intern their blocks, so its order survives a load and a save.
+    CSObjectsScan scan;
+    if (hasObjects) {
+        ScanObjectsStream(objects, m_sheetCount, scan);
+        for (const CSCellFormat& a : scan.content.attributes)
+            m_records.FindOrAdd(a);
+    }
 
     // The framework's streams; a file another writer made may lack them.
     {
@@ -166,7 +177,13 @@ void CSWorkbook::LoadStreams()
             readAttributes(GetSheet(b - 1));
             CSDoc* sheet = GetSheet(b);
             sheet->SetSheetName(m_names[size_t(b)]);
-            sheet->Read(ar);
+            // The command stream, or the archive form earlier versions wrote.
+            ar.Flush();
+            const size_t at = size_t(workbookFile.GetPosition());
+            if (at <= workbook.size() && IsSheetCommandStream(std::span<const BYTE>(workbook).subspan(at)))
+                ReadSheetCommandStream(ar, *sheet);
+            else
+                sheet->Read(ar);
         }
         readAttributes(GetSheet(m_sheetCount - 1));
         if (m_tabs)
@@ -180,10 +197,22 @@ void CSWorkbook::LoadStreams()
 
     // "Objects", second pass: the chart data-source runs name their sheets.
     if (hasObjects) {
-        CSObjectsScan scan;
-        ScanObjectsStream(objects, m_sheetCount, scan);
         for (size_t i = 0; i < scan.chartSheets.size() && i < scan.chartRecords.size(); ++i)
             calcdraw::ReadChartDataSourceRecords(*GetSheet(int(scan.chartSheets[i])), scan.chartRecords[i]);
+        for (const CSObjectsMerge& m : scan.content.merged)
+            GetSheet(m.sheet)->LoadMergedRegion({m.left, m.top, m.right, m.bottom});
+        for (const auto& [sheet, values] : scan.content.scaling)
+            GetSheet(sheet)->SetScaling(values);
+        std::vector<CSDoc*> sheets;
+        for (int i = 0; i < m_sheetCount; ++i)
+            sheets.push_back(GetSheet(i));
+        for (const auto& [type, body] : scan.content.sheetRecordsRead)
+            if (type == 265)
+                ApplyNamedConditionalRecord(body, m_namedConditional);
+            else
+                ApplySheetObjectRecord(type, body, sheets);
+        if (scan.content.activeSheet >= 0 && GetSheet(scan.content.activeSheet)->IsShown())
+            m_active = BYTE(scan.content.activeSheet);
     }
     std::vector<BYTE> pivots;
     if (ReadWholeStream(m_lpRootStg, u"Pivots", pivots)) {
@@ -217,7 +246,7 @@ void CSWorkbook::SaveWorkbookStream()
             ar << CString(m_names[size_t(i)].c_str());
         for (int b = 1; b < m_sheetCount; ++b) {
             WriteAttributes(ar, m_sheets[size_t(b) - 1].get());
-            GetSheet(b)->WriteCells(ar);
+            WriteSheetCommandStream(ar, *GetSheet(b), 0);
         }
         WriteAttributes(ar, m_sheets[size_t(m_sheetCount) - 1].get());
         ar.Close();
@@ -240,9 +269,22 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         if (m_sheets[size_t(i)])
             existing.push_back(i);
     const std::vector<BYTE> drawings = calcdraw::SaveDrawings(*this);
+    CSObjectsContent content;
+    content.sheetRecords = BuildNamedConditionalRecord(m_namedConditional);
+    for (int i = 1; i < m_records.GetSize(); ++i)
+        content.attributes.push_back(m_records.GetAt(i));
+    for (int i : existing) {
+        CSDoc* sheet = GetSheet(i);
+        for (const CSRange& r : sheet->GetMergedRegions())
+            content.merged.push_back({i, r.left, r.top, r.right, r.bottom});
+        content.scaling.emplace_back(i, sheet->GetScaling());
+        const std::vector<BYTE> records = BuildSheetObjectRecords(*sheet, i);
+        content.sheetRecords.insert(content.sheetRecords.end(), records.begin(), records.end());
+    }
+    content.activeSheet = m_active;
     WriteWholeStream(m_lpRootStg, u"Objects", BuildObjectsStream(existing, [this](int sheet) {
                          return calcdraw::WriteChartDataSourceRecords(*GetSheet(sheet));
-                     }));
+                     }, &content));
     WriteWholeStream(m_lpRootStg, u"Pivots", WritePivots(m_pivots));
     WriteWholeStream(m_lpRootStg, u"DGS", drawings);
     if (m_lpRootStg) {

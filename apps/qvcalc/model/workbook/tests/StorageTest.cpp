@@ -1,4 +1,8 @@
+#include "apps/qvcalc/exchange/native/RWExchange.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
+#include "support/qvcells/Parse.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/Storage/FileLockBytes.h"
 
@@ -40,14 +44,48 @@ protected:
                     o << "{" << booktest::U8(cell->GetFormula()->PrintText(*s->ctx())) << "}";
                 CSFormat f;
                 cell->GetFormat(f);
-                o << '[' << f.Record().flags << ']';
+                o << '[' << f.Record().flags << '/' << int(f.Record().extra) << '/' << f.Record().borders << ']';
+                if (const CSConditionalFormat* cf = cell->GetConditionalFormat()) {
+                    o << "<cf";
+                    for (int i = 0; i < cf->GetConditionCount(); ++i) {
+                        const CSCondition* k = cf->GetCondition(i);
+                        o << ' ' << int(k->op) << ':' << (k->first ? booktest::U8(k->first->PrintText(*s->ctx())) : "")
+                          << ':' << (k->format ? k->format->Record().flags : 0);
+                    }
+                    o << '>';
+                }
+                if (cell->GetComment())
+                    o << "<note>";
                 return true;
             });
+            o << "\n  hidden";
+            for (int r = 0; r < 12; ++r)
+                if (s->IsRowHidden(r))
+                    o << ' ' << r << '/' << s->GetRowRecord(r)->restoreSize;
+            o << " header " << booktest::U8(s->GetHeader().text[1].GetString());
+            o << "\n  rules";
+            for (const auto& [key, rule] : s->GetValidationRules())
+                o << ' ' << key << ':' << int(rule->type) << ':' << booktest::U8(rule->formula1);
+            o << "\n  filter " << s->HasAutoFilter();
+            if (s->HasAutoFilter()) {
+                const CSRange r = s->GetFilterRange();
+                o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
+                for (int col = r.left; col <= r.right; ++col) {
+                    std::unique_ptr<CCFormula> f(s->GetFilterCriterion(col));
+                    if (f)
+                        o << ' ' << col << '=' << booktest::U8(f->PrintText(*s->ctx()));
+                }
+            }
             o << "\n  merged";
             for (const CSRange& r : s->GetMergedRegions())
                 o << ' ' << r.left << ',' << r.top << ',' << r.right << ',' << r.bottom;
             o << "\n";
         }
+        o << "named formats";
+        for (const auto& [name, cf] : wb.NamedConditionalFormats())
+            o << ' ' << booktest::U8(name) << ':' << cf->GetConditionCount() << ':' << cf->GetWord() << ':'
+              << int(cf->GetCondition(0)->op);
+        o << "\n";
         std::vector<std::u16string> names;
         wb.GetNameManager().GetNameList(names);
         o << "names";
@@ -74,6 +112,50 @@ protected:
         bold.Record().SetBold(true);
         a->ApplyFormatToRange({1, 0, 1, 0}, bold, nullptr);
         a->MergeCells({3, 3, 5, 6}, nullptr);
+        // A double bottom border, a hidden row with its own height, a header.
+        CSFormat ruled;
+        ruled.Record().SetBottomBorder(9);
+        ruled.Record().SetBorderColor(3, 5);
+        a->ApplyFormatToRange({0, 0, 0, 0}, ruled, nullptr);
+        a->SetRowHeight(7, 40);
+        a->HideRows(CSRangeNode(nullptr, CSRange{0, 7, 255, 7}));
+        CSHeaderFooterData header;
+        header.text[1] = u"Title \u00e9";
+        a->SetHeader(header);
+        // A conditional format, a validation rule and a filter with one criterion.
+        {
+            CSConditionalFormat cf;
+            auto k = CSConditionalFormat::NewCondition();
+            k->op = CSCOND_GREATER;
+            k->first.reset(ParseFormula(*a->ctx(), u"=10"));
+            k->format = std::make_unique<CSFormat>();
+            k->format->Record().SetItalic(true);
+            cf.AddCondition(std::move(k));
+            a->GetOrCreateCell(0, 0)->SetConditionalFormat(*a->ctx(), &cf);
+        }
+        {
+            auto named = std::make_unique<CSConditionalFormat>();
+            auto k = CSConditionalFormat::NewCondition();
+            k->op = CSCOND_LESS;
+            k->first.reset(ParseFormula(*a->ctx(), u"=0"));
+            k->format = std::make_unique<CSFormat>();
+            named->AddCondition(std::move(k));
+            named->SetWord(0x0302);
+            named->SetText(u"Negatives");
+            wb->NamedConditionalFormats()[u"Negatives"] = std::move(named);
+        }
+        CSValidationRule rule;
+        rule.type = CSVT_WHOLE;
+        rule.op = CSVO_BETWEEN;
+        rule.formula1 = u"1";
+        rule.formula2 = u"9";
+        a->SetValidationRule(2, 2, rule);
+        Enter(*c, 0, 0, u"Head");
+        Enter(*c, 0, 1, u"5");
+        Enter(*c, 0, 2, u"50");
+        c->SetAutoFilter({0, 0, 1, 2});
+        std::unique_ptr<CCFormula> criterion(ParseFormula(*c->ctx(), u"=A1>10"));
+        EXPECT_TRUE(c->ApplyFilterCriterion(0, criterion.get()));
         a->SetColumnWidth(3, 120);
         b->SetRowHeight(4, 33);
         b->SetTabColor(RGB(255, 0, 0));
@@ -104,6 +186,7 @@ TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
     const std::string path = TempPath("round.qzs");
     CSWorkbook* wb = Sample();
     const std::string before = Dump(*wb);
+    const int active = wb->GetActiveSheetIndex();
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
     EXPECT_FALSE(wb->IsModified());
     Close(wb);
@@ -116,14 +199,16 @@ TEST_F(Storage, SaveOpenSaveKeepsEverythingAndTheStreamBytes)
     again->AttachTabs(&tabs);
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
     EXPECT_FALSE(again->IsModified());
-    again->SetActiveSheet(1);
+    EXPECT_EQ(again->GetActiveSheetIndex(), active);
     EXPECT_EQ(Dump(*again), before);
     // Sheet 2 of 3 is hidden: two tabs.
     EXPECT_EQ(tabs.Labels(), u"Sheet1,Sheet3");
     const std::string second = TempPath("round2.qzs");
     ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(second)));
     Close(again);
-    EXPECT_EQ(booktest::ReadStreams(second, streams), first);
+    const auto again2 = booktest::ReadStreams(second, streams);
+    for (const auto& [name, bytes] : first)
+        EXPECT_EQ(calctest::Hex(again2.at(name)), calctest::Hex(bytes)) << booktest::U8(name);
 }
 
 TEST_F(Storage, OneSheetWorkbookStreamIsCountsNameAndThreeWords)
@@ -198,14 +283,16 @@ int ScanCause(const std::vector<BYTE>& bytes, int sheets)
 
 TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
 {
-    // Sheet 1's archive form, taken from a sheet of our own.
+    // Sheet 1's archive form (the earlier one) and command stream, taken from a sheet of ours.
     std::vector<BYTE> sheetForm;
+    std::vector<BYTE> commandForm;
     {
         CSAppSettings::Get().worksheetCount = 1;
         CSWorkbook* wb = NewBook();
         CSDoc* s = wb->GetSheet(0);
         Enter(*s, 1, 1, u"beta");
         sheetForm = calctest::Store([&](CArchive& ar) { s->WriteCells(ar); });
+        commandForm = calctest::Store([&](CArchive& ar) { WriteSheetCommandStream(ar, *s, 0); });
         Close(wb);
     }
     auto workbook = [&](int firstByte, DWORD shown, DWORD own, DWORD colour) {
@@ -213,6 +300,16 @@ TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
         b.raw(TwoSheets(firstByte)).raw(sheetForm).u32(shown).u32(own).u32(colour);
         return b.b;
     };
+    auto commands = [&](size_t cut) {
+        std::vector<BYTE> form(commandForm.begin(), commandForm.end() - std::ptrdiff_t(cut));
+        Bytes b;
+        b.raw(TwoSheets(2)).raw(form);
+        if (cut == 0)
+            b.u32(1).u32(0).u32(0);
+        return b.b;
+    };
+    const std::vector<BYTE> objectsMergeElsewhere =
+        Bytes().u16(256).u32(0).u16(258).u32(23).u16(528).u32(17).u32(0).u32(0).u32(1).u32(1).u8(5).b;
     const std::vector<BYTE> objectsUnknown = Bytes()
                                                  .u16(256).u32(0)
                                                  .u16(300).u32(3).u8(1).u8(2).u8(3) // unknown record
@@ -232,6 +329,9 @@ TEST_F(Storage, OtherWritersFilesAndDamagedFiles)
         {"another writer's first byte", workbook(0xEE, 1, 0, 0), {}, true},
         {"unknown objects and nested runs", workbook(2, 1, 0, 0), objectsUnknown, true},
         {"objects not starting with 256", workbook(2, 1, 0, 0), Bytes().u16(999).u32(0).b, true},
+        {"sheet 1 as a command stream", commands(0), {}, true},
+        {"a command stream cut short", commands(3), {}, false},
+        {"a merged region on a sheet that is not there", workbook(2, 1, 0, 0), objectsMergeElsewhere, false},
         {"no sheets", Bytes().u8(1).u8(0).b, {}, false},
         {"cut name", cutName, {}, false},
         {"cut attributes", cutAttributes, {}, false},
@@ -330,4 +430,31 @@ TEST_F(Storage, ObjectsStreamFramingAlone)
     const std::vector<BYTE> shortIndex = Bytes().u16(256).u32(0).u16(276).u32(0).u16(0).u16(275).u32(12).u16(0).u16(579).u32(4).u16(0).b;
     EXPECT_EQ(ScanCause(shortIndex, 3), CArchiveException::endOfFile);
     EXPECT_EQ(ScanCause(BuildObjectsStream({0, 2}), 2), CArchiveException::badIndex);
+}
+
+TEST_F(Storage, AFileOfTheEarlierArchiveFormStillOpens)
+{
+    // Sheet 0's "Spreadsheet" stream in the archive form earlier versions wrote.
+    std::vector<BYTE> sheetForm;
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* wb = NewBook();
+        Enter(*wb->GetSheet(0), 2, 3, u"=1+2");
+        wb->GetSheet(0)->SetOrientation(2);
+        sheetForm = calctest::Store([&](CArchive& ar) { wb->GetSheet(0)->WriteCells(ar); });
+        Close(wb);
+    }
+    const std::string path = TempPath("earlier.qzs");
+    booktest::WriteStreams(path, {{u"Workbook", Bytes().u8(1).u8(1).wstr(u"Old").u32(1).u32(0).u32(0).b},
+                                  {u"Spreadsheet", sheetForm}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Text(*wb->GetSheet(0), 2, 3), u"3");
+    EXPECT_EQ(wb->GetSheet(0)->GetOrientation(), 2);
+    // Saved again, it is the command stream.
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const auto streams = booktest::ReadStreams(path, {u"Spreadsheet"});
+    ASSERT_EQ(streams.count(u"Spreadsheet"), 1u);
+    EXPECT_TRUE(IsSheetCommandStream(streams.at(u"Spreadsheet")));
 }

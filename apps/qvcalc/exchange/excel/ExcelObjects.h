@@ -1,0 +1,89 @@
+// CSExcelObjects: what the Excel reader learns of each drawing object of a sheet (OBJ, TXO,
+// NOTE) before the drawing layers exist, keyed by sheet and object id and applied once they
+// do; and the resolution of Office colour references to plain RGB colours.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CSDoc;
+class CSCell;
+struct CSExcelObject;
+
+// Data attached to an object; applied with the entry it belongs to.
+class CSExcelObjectData {
+public:
+    virtual ~CSExcelObjectData();
+    // Answers true when it applied.
+    virtual bool Apply(CSExcelObject& entry) = 0;
+};
+
+// A TXO's text and its formatting runs (8 bytes each: u16 first character, u16 font index, 4
+// unused), both shared with the reader.
+class CSExcelObjectText : public CSExcelObjectData {
+public:
+    CSExcelObjectText(std::shared_ptr<const std::u16string> text, std::shared_ptr<const std::vector<BYTE>> runs);
+    // Without a place for the text (the object's text item) nothing is applied.
+    bool Apply(CSExcelObject& entry) override;
+    const std::u16string* GetText() const { return m_text.get(); }
+    // The runs as (first, end, font index): each TXO run up to the next one's first character;
+    // a last run that starts before the text's end runs to it.
+    std::vector<std::tuple<int, int, int>> GetRichRuns() const;
+    // Where the text goes; unset, Apply does nothing.
+    static void SetTextSink(std::function<bool(CSExcelObject&, const CSExcelObjectText&)> sink);
+
+private:
+    std::shared_ptr<const std::u16string> m_text;
+    std::shared_ptr<const std::vector<BYTE>> m_runs;
+};
+
+// The object is the comment of a cell: the cell gets a comment record linked to the object.
+class CSExcelObjectComment : public CSExcelObjectData {
+public:
+    explicit CSExcelObjectComment(CSCell* cell) : m_cell(cell) {}
+    bool Apply(CSExcelObject& entry) override;
+    CSCell* GetCell() const { return m_cell; }
+
+private:
+    CSCell* m_cell;
+};
+
+struct CSExcelObject {
+    CSDoc* sheet = nullptr;
+    WORD type = 0;
+    DWORD id = 0;
+    std::vector<std::unique_ptr<CSExcelObjectData>> data;
+};
+
+class CSExcelObjects {
+public:
+    // Stored under (sheet, id), replacing an entry there; a new key makes it the last added.
+    void Add(std::shared_ptr<CSExcelObject> entry);
+    // Null when no entry has the key.
+    std::shared_ptr<CSExcelObject> Find(const CSDoc* sheet, DWORD id) const;
+    // The entry a TXO's text attaches to (null before any).
+    CSExcelObject* GetLastAdded() const { return m_last.get(); }
+    // Every entry in key order (sheet, then id).
+    void ForEach(const std::function<void(CSExcelObject&)>& fn) const;
+    size_t GetCount() const { return m_entries.size(); }
+
+private:
+    std::map<std::pair<const CSDoc*, DWORD>, std::shared_ptr<CSExcelObject>> m_entries;
+    std::shared_ptr<CSExcelObject> m_last;
+};
+
+// A shape property a colour reference names, or the default when the set lacks it.
+using CSShapeProperty = std::function<DWORD(WORD property, DWORD defaultValue)>;
+
+// An Office colour reference as RGB (red in the low byte). BIFF colour indexes go through
+// biffColour; system references take their base colour from the shape's properties.
+COLORREF ResolveOfficeColour(DWORD value, const CSShapeProperty& property,
+                             const std::function<COLORREF(int)>& biffColour);
+// 0.212671 R + 0.71516 G + 0.072169 B, truncated, in all three channels.
+COLORREF MakeGrey(COLORREF colour);

@@ -1,0 +1,70 @@
+// A rectangular range of a sheet read as a table (the first row names the fields, each further
+// row is one record): iterators over a row or a column, a row iterator over chosen fields'
+// columns, a field's column by its header; and the checked calendar-to-serial date conversion.
+#pragma once
+
+#include "apps/qvcalc/model/iterators/CellIterator.h"
+#include "platform/win/WinDef.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CSDataTable;
+class CSWorkbook;
+
+struct CSSheetRange {
+    CSDataTable* sheet = nullptr;
+    int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+};
+
+// The sheet by name (created when not loaded yet). A name the workbook lacks raises the
+// invalid-argument exception.
+std::unique_ptr<CSSheetRange> CreateSheetRange(CSWorkbook& workbook, std::u16string_view sheetName, int firstRow,
+                                               int firstCol, int lastRow, int lastCol);
+std::unique_ptr<CSSheetRange> CreateSheetRange(CSWorkbook& workbook, std::u16string_view sheetName,
+                                               const CSRange& corners);
+
+class CSRowIterator {
+public:
+    CSRowIterator(const CSSheetRange& range, int row) : m_range(range), m_row(row) {}
+    virtual ~CSRowIterator();
+    // The cells of the row from the range's first to its last column.
+    virtual CSCellIterator CreateCellIterator() const;
+    // Last column minus first column.
+    virtual int GetWidth() const;
+
+protected:
+    CSSheetRange m_range;
+    int m_row;
+};
+
+class CSFilteredRowIterator : public CSRowIterator {
+public:
+    CSFilteredRowIterator(const CSSheetRange& range, int row, std::vector<int> columns)
+        : CSRowIterator(range, row), m_columns(std::move(columns))
+    {
+    }
+    // Only the listed columns, in list order.
+    CSCellIterator CreateCellIterator() const override;
+    const std::vector<int>& GetColumns() const { return m_columns; }
+
+private:
+    std::vector<int> m_columns;
+};
+
+struct CSFieldColumn {
+    CSSheetRange range;
+    int column = -1; // -1: no header cell has the text
+};
+
+// The cells of one column from the range's first to its last row.
+CSCellIterator CreateColumnIterator(const CSSheetRange& range, int column);
+// The first cell of the first row (from the left) whose shown text equals the header exactly.
+CSFieldColumn FindFieldColumn(const CSSheetRange& range, std::u16string_view header);
+// The first row with the columns of the fields found inside the range, in list order.
+CSFilteredRowIterator CreateFilteredRowIterator(const CSSheetRange& range, const std::vector<std::u16string>& fields);
+// 1 when the date converts and converts back to the same day and time, else 0 (the output then
+// holds what the conversion wrote). A null output raises COleException (E_FAIL).
+int SystemTimeToSerialDate(double* serial, const SYSTEMTIME& time);
