@@ -244,14 +244,15 @@ void CDockBar::SetBarInfo(CControlBarInfo* pInfo, CFrameWnd* pFrameWnd)
             continue;
         }
         m_arrBars.Add(pBar);
+        // Moved over before it leaves its old dock bar, whose floating frame may close.
+        if (pBar->GetParent() != this)
+            ::SetParent(pBar->m_hWnd, m_hWnd);
         if (pBar->m_pDockBar != nullptr && pBar->m_pDockBar != this)
             pBar->m_pDockBar->RemoveControlBar(pBar);
         DWORD style = (pBar->GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | (m_dwStyle & CBRS_ALIGN_ANY);
         if (m_bFloating)
             style |= CBRS_FLOATING;
         pBar->SetBarStyle(style);
-        if (pBar->GetParent() != this)
-            ::SetParent(pBar->m_hWnd, m_hWnd);
         pBar->m_pDockBar = this;
     }
     if (m_arrBars[m_arrBars.GetSize() - 1] != nullptr)

@@ -33,8 +33,10 @@ BOOL CMiniDockFrameWnd::Create(CWnd* pParent, DWORD dwBarStyle)
 
 void CMiniDockFrameWnd::RecalcLayout(BOOL)
 {
-    if (m_pDockBar == nullptr || m_pDockBar->m_hWnd == nullptr)
+    // Sizing the frame sends WM_SIZE, which comes back here.
+    if (m_pDockBar == nullptr || m_pDockBar->m_hWnd == nullptr || m_bInRecalcLayout)
         return;
+    m_bInRecalcLayout = TRUE;
     const BOOL bHorz = (m_pDockBar->GetBarStyle() & CBRS_ORIENT_VERT) == 0;
     const CSize size = m_pDockBar->CalcFixedLayout(FALSE, bHorz);
     CRect client(0, 0, size.cx, size.cy);
@@ -42,4 +44,5 @@ void CMiniDockFrameWnd::RecalcLayout(BOOL)
     ::AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
     SetWindowPos(nullptr, 0, 0, window.Width(), window.Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_pDockBar->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_bInRecalcLayout = FALSE;
 }

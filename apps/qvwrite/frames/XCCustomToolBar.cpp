@@ -227,17 +227,22 @@ BOOL CXCCustomToolBar::CreateBar(CWnd* pParent, LPCTSTR lpszTitle, DWORD dwStyle
 
 void CXCCustomToolBar::AddImages(const UINT* pIds, int nCount)
 {
+    CDWordArray& images = m_pToolBarManager != nullptr ? m_pToolBarManager->m_arrImageIds : m_images;
     for (int i = 0; i < nCount; ++i)
         if (!HasImage(pIds[i]))
-            m_images.Add(pIds[i]);
+            images.Add(pIds[i]);
 }
 
-BOOL CXCCustomToolBar::HasImage(UINT nImageId) const
+BOOL CXCCustomToolBar::HasImage(UINT nImageId) const { return GetImageIndex(nImageId) >= 0; }
+
+int CXCCustomToolBar::GetImageIndex(UINT nImageId) const
 {
-    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
-        if (m_images[i] == nImageId)
-            return TRUE;
-    return FALSE;
+    // The manager's shared images serve every bar it holds.
+    const CDWordArray& images = m_pToolBarManager != nullptr ? m_pToolBarManager->m_arrImageIds : m_images;
+    for (INT_PTR i = 0; i < images.GetSize(); ++i)
+        if (images[i] == nImageId)
+            return int(i);
+    return -1;
 }
 
 CXCStdBtn* CXCCustomToolBar::CreateButton(UINT nCommand, UINT nImageId)
@@ -245,9 +250,7 @@ CXCStdBtn* CXCCustomToolBar::CreateButton(UINT nCommand, UINT nImageId)
     auto* pButton = new CXCStdBtn;
     pButton->m_nCommand = nCommand;
     pButton->m_nImageId = nImageId != 0 ? nImageId : nCommand;
-    for (INT_PTR i = 0; i < m_images.GetSize(); ++i)
-        if (m_images[i] == pButton->m_nImageId)
-            pButton->m_nImageIndex = int(i);
+    pButton->m_nImageIndex = std::max(GetImageIndex(pButton->m_nImageId), 0);
     pButton->Attach(this);
     return pButton;
 }

@@ -101,9 +101,12 @@ public:
     int CommandToIndex(UINT nCommand) const;
     // The button index at a client point; -1 for none or a separator.
     int ButtonFromPoint(CPoint pt) const;
-    // Images the bar can draw: the ids registered with AddImages.
+    // Images the bar can draw: the ids registered with AddImages (with the toolbar manager's
+    // when the bar has one).
     void AddImages(const UINT* pIds, int nCount);
     BOOL HasImage(UINT nImageId) const;
+    // The image's index among the bar's (or its manager's) images; -1 when it has none.
+    int GetImageIndex(UINT nImageId) const;
 
     void SaveBarInfoEx(CXCControlBarInfo* pInfo) override;
     // FALSE (buttons kept) unless every saved command can be drawn.

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/frames/XCDockBar.h"
 
 #include "apps/qvwrite/frames/XCControlBar.h"
+#include "apps/qvwrite/frames/XCMDIFrameWnd.h"
 
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/MiniDockFrameWnd.h"
@@ -101,8 +102,10 @@ int CXCDockBar::NormalizeRow(INT_PTR nFirst, CControlBar* pFavoured)
         CControlBar* pTarget = pFavoured;
         for (INT_PTR i = nFirst; pTarget == nullptr && i < m_arrBars.GetSize(); ++i)
             pTarget = GetDockedControlBar(i);
+        // A shortfall no bar can give stops at the minimum: a negative share would lay the
+        // bar out with a negative length.
         if (pTarget != nullptr)
-            FractionOf(pTarget) += carry;
+            FractionOf(pTarget) = std::max(FractionOf(pTarget) + carry, m_fMinFraction);
     }
     return count;
 }
@@ -357,7 +360,11 @@ void CXCDockContext::ToggleDocking()
             if (CWnd* pParent = m_pBar->GetParent())
                 pParent->ClientToScreen(&pt);
         }
-        m_pDockSite->FloatControlBar(m_pBar, pt, m_dwMRUFloatStyle != 0 ? m_dwMRUFloatStyle : CBRS_ALIGN_TOP);
+        const DWORD style = m_dwMRUFloatStyle != 0 ? m_dwMRUFloatStyle : CBRS_ALIGN_TOP;
+        if (auto* pXCFrame = dynamic_cast<CXCMDIFrameWnd*>(m_pDockSite))
+            pXCFrame->FloatControlBar(m_pBar, pt, style);
+        else
+            m_pDockSite->FloatControlBar(m_pBar, pt, style);
         return;
     }
     if (!(m_pBar->GetDockingStyle() & CBRS_ALIGN_ANY))

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/frames/XCDockState.h"
 
 #include "apps/qvwrite/frames/XCControlBar.h"
+#include "apps/qvwrite/frames/XCCustomToolBar.h"
 #include "apps/qvwrite/frames/XCDockBar.h"
 #include "apps/qvwrite/frames/XCMDIFrameWnd.h"
 
@@ -336,7 +337,7 @@ BOOL CXCDockState::GetState(CFrameWnd* pFrame)
 
 CWnd* CXCDockState::CreateBarFromInfo(const CString& className, CFrameWnd* pParent, CXCControlBarInfo* pInfo)
 {
-    CRuntimeClass* pClass = CRuntimeClass::FromName(className.GetString());
+    CRuntimeClass* pClass = FindRuntimeClass(className);
     if (pClass == nullptr || pClass->m_pfnCreateObject == nullptr || !pClass->IsDerivedFrom(RUNTIME_CLASS(CXCControlBar)))
         return nullptr;
     auto* pBar = static_cast<CXCControlBar*>(pClass->CreateObject());
@@ -352,6 +353,16 @@ CWnd* CXCDockState::CreateBarFromInfo(const CString& className, CFrameWnd* pPare
     pBar->SetWindowText(pInfo->m_strWindowName);
     pBar->EnableDocking(CBRS_ALIGN_ANY);
     return pBar;
+}
+
+CRuntimeClass* CXCDockState::FindRuntimeClass(const CString& className)
+{
+    // The framework's own creatable bars, then the classes registered for archives.
+    CRuntimeClass* const known[] = {RUNTIME_CLASS(CXCControlBar), RUNTIME_CLASS(CXCCustomToolBar)};
+    for (CRuntimeClass* pClass : known)
+        if (className == CString(pClass->m_lpszClassName))
+            return pClass;
+    return CRuntimeClass::FromName(className.GetString());
 }
 
 BOOL CXCDockState::SetState(CFrameWnd* pFrame)

@@ -74,6 +74,8 @@ public:
     // A bar of the named run-time class made in pParent from the record; null when the class
     // is unknown or not creatable.
     virtual CWnd* CreateBarFromInfo(const CString& className, CFrameWnd* pParent, CXCControlBarInfo* pInfo);
+    // The run-time class of that exact name; null when unknown.
+    virtual CRuntimeClass* FindRuntimeClass(const CString& className);
 
     CXCToolBarManager* m_pFactory;
     CPtrList* m_pCreatedBars = nullptr;

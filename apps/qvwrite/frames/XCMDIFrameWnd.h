@@ -3,6 +3,7 @@
 // toolbars together (new bar ids, button counts, deleted commands, listeners).
 #pragma once
 
+#include "platform/mfc/Array.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfc/List.h"
 #include "platform/mfc/Map.h"
@@ -56,6 +57,7 @@ public:
     CMap<UINT, UINT, int, int> m_mapInstances;
     CPtrList m_listListeners; // HWNDs
     CXCCustomToolBar* m_pSelectionHolder = nullptr;
+    CDWordArray m_arrImageIds; // the images the shared bitmap manager holds, in strip order
 };
 
 class CXCMDIFrameWnd : public CMDIFrameWnd {
