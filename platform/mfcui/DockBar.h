@@ -21,6 +21,7 @@ public:
     explicit CDockBar(BOOL bFloating = FALSE);
     ~CDockBar() override;
 
+    using CWnd::Create;
     // A child of pParentWnd with id nID; dwStyle holds the side (CBRS_ALIGN_*).
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
 

@@ -10,6 +10,7 @@ public:
     CMiniDockFrameWnd();
     ~CMiniDockFrameWnd() override;
 
+    using CFrameWnd::Create;
     // A tool window owned by pParent; its dock bar is of the parent frame's dock bar class
     // and takes dwBarStyle. FALSE when either window cannot be made.
     virtual BOOL Create(CWnd* pParent, DWORD dwBarStyle);

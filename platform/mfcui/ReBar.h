@@ -50,6 +50,7 @@ public:
     CReBar();
     ~CReBar() override;
 
+    using CWnd::Create;
     BOOL Create(CWnd* pParentWnd, DWORD dwCtrlStyle = 0, DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                 UINT nID = 0xE804);
     // A band holding pBar, as tall as its fixed horizontal size; FALSE without a window.

@@ -19,6 +19,7 @@ public:
     CXCControlBar();
     ~CXCControlBar() override;
 
+    using CWnd::Create;
     virtual BOOL CreateBar(CWnd* pParent, LPCTSTR lpszTitle, DWORD dwStyle, DWORD dwExStyle, UINT nID,
                            CCreateContext* pContext = nullptr);
     // The style keeps only CBRS_ALL bits; FALSE when the window cannot be made.

@@ -6,6 +6,7 @@
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/DockBar.h"
+#include "platform/mfcui/DockContext.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
@@ -78,6 +79,40 @@ void CXCStdBtn::Draw(CDC* pDC, BOOL bFlat)
     }
     if (m_dwStyle & XCBTN_SELECTED)
         pDC->Draw3dRect(&rect, RGB(0, 0, 0), RGB(0, 0, 0));
+}
+
+BOOL CXCStdBtn::OnLButtonDown(CPoint)
+{
+    if (m_dwStyle & XCBTN_DISABLED)
+        return FALSE;
+    m_dwStyle |= XCBTN_PRESSED;
+    return TRUE;
+}
+
+void CXCStdBtn::OnTrackMove(CPoint pt)
+{
+    const CRect r = GetRect();
+    const bool inside = pt.x >= r.left && pt.x <= r.right && pt.y >= r.top && pt.y <= r.bottom;
+    m_dwStyle = inside ? (m_dwStyle | XCBTN_PRESSED) : (m_dwStyle & ~XCBTN_PRESSED);
+}
+
+void CXCStdBtn::OnCancelPress() { m_dwStyle &= ~XCBTN_PRESSED; }
+
+UINT CXCStdBtn::OnLButtonUp(CPoint pt)
+{
+    m_dwStyle &= ~XCBTN_PRESSED;
+    const CRect r = GetRect();
+    if (pt.x < r.left || pt.x > r.right || pt.y < r.top || pt.y > r.bottom)
+        return 0;
+    if ((m_dwStyle & XCBTN_CHECK) && !(m_dwStyle & XCBTN_DISABLED)) {
+        const DWORD bits = (m_dwStyle & XCBTN_CHECKED) ? 0 : XCBTN_CHECKED;
+        const DWORD change[2] = {bits, XCBTN_CHECKED | XCBTN_INDETERMINATE};
+        if (m_pBar != nullptr && m_pBar->m_pToolBarManager != nullptr)
+            m_pBar->m_pToolBarManager->BroadcastToToolBars(m_nCommand, 1, change);
+        else
+            m_dwStyle = (m_dwStyle & ~change[1]) | change[0];
+    }
+    return m_nCommand;
 }
 
 // ---- stored buttons ----
@@ -198,7 +233,168 @@ BOOL CXCCustomToolBarInfoEx::SaveToProfile(LPCTSTR lpszSection)
 IMPLEMENT_DYNCREATE(CXCCustomToolBar, CXCControlBar)
 
 BEGIN_MESSAGE_MAP(CXCCustomToolBar, CXCControlBar)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
+    ON_WM_CANCELMODE()
 END_MESSAGE_MAP()
+
+namespace {
+// A button's command state from the command route.
+class CXCCustomToolCmdUI : public CCmdUI {
+public:
+    CXCCustomToolCmdUI(CXCCustomToolBar* pBar, int nIndex) : m_pBar(pBar)
+    {
+        m_nIndex = UINT(nIndex);
+        m_nID = pBar->GetButton(nIndex)->m_nCommand;
+        m_nIndexMax = UINT(pBar->GetButtonCount());
+    }
+    void Enable(BOOL bOn) override
+    {
+        m_bEnableChanged = TRUE;
+        Apply(bOn ? 0 : XCBTN_DISABLED, XCBTN_DISABLED);
+    }
+    void SetCheck(int nCheck) override
+    {
+        const DWORD bits = XCBTN_CHECK | (nCheck == 1 ? XCBTN_CHECKED : nCheck == 2 ? XCBTN_INDETERMINATE : 0);
+        Apply(bits, XCBTN_CHECK | XCBTN_CHECKED | XCBTN_INDETERMINATE);
+    }
+
+private:
+    void Apply(DWORD bits, DWORD mask)
+    {
+        CXCStdBtn* pButton = m_pBar->GetButton(int(m_nIndex));
+        const DWORD style = (pButton->m_dwStyle & ~mask) | bits;
+        if (style != pButton->m_dwStyle) {
+            pButton->m_dwStyle = style;
+            if (m_pBar->m_hWnd != nullptr) {
+                CRect r = pButton->GetRect();
+                m_pBar->InvalidateRect(&r, FALSE);
+            }
+        }
+    }
+    CXCCustomToolBar* m_pBar;
+};
+
+// The window the bar's commands and status texts go to: its owner, else its parent.
+CWnd* CommandOwner(CWnd* pBar)
+{
+    CWnd* pOwner = pBar->GetOwner();
+    return pOwner != nullptr ? pOwner : pBar->GetParent();
+}
+} // namespace
+
+void CXCCustomToolBar::InvalidateButton(int nIndex)
+{
+    if (m_hWnd == nullptr || nIndex < 0 || nIndex >= GetButtonCount())
+        return;
+    CRect r = GetButton(nIndex)->GetRect();
+    InvalidateRect(&r, FALSE);
+}
+
+void CXCCustomToolBar::UpdateButtonUI(int nIndex)
+{
+    CFrameWnd* pTarget = GetDockingFrame();
+    if (pTarget == nullptr || nIndex < 0 || nIndex >= GetButtonCount() || GetButton(nIndex)->HasStyle(XCBTN_SEPARATOR))
+        return;
+    CXCCustomToolCmdUI state(this, nIndex);
+    state.DoUpdate(pTarget, pTarget->m_bAutoMenuEnable);
+}
+
+void CXCCustomToolBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    for (int i = 0; i < GetButtonCount(); ++i) {
+        if (GetButton(i)->HasStyle(XCBTN_SEPARATOR))
+            continue;
+        CXCCustomToolCmdUI state(this, i);
+        state.DoUpdate(pTarget, bDisableIfNoHndler && !(GetButton(i)->m_dwStyle & 0x10000000));
+    }
+    UpdateChildControls(pTarget, bDisableIfNoHndler);
+}
+
+void CXCCustomToolBar::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    const int index = ButtonFromPoint(point);
+    if (index < 0 || m_bCustomizing || (GetButton(index)->m_dwStyle & XCBTN_DISABLED)) {
+        // Off the buttons the bar itself is dragged.
+        if (index < 0 && m_pDockContext != nullptr && !m_bCustomizing) {
+            CPoint screen = point;
+            ClientToScreen(&screen);
+            m_pDockContext->StartDrag(screen);
+            return;
+        }
+        Default();
+        (void)nFlags;
+        return;
+    }
+    UpdateButtonUI(index);
+    if (!GetButton(index)->OnLButtonDown(point))
+        return;
+    m_nPressed = index;
+    InvalidateButton(index);
+    UpdateWindow();
+    SetCapture();
+    if (CWnd* pOwner = CommandOwner(this))
+        pOwner->SendMessage(WM_SETMESSAGESTRING, GetButton(index)->m_nCommand);
+}
+
+void CXCCustomToolBar::OnMouseMove(UINT, CPoint point)
+{
+    if (m_nPressed < 0 || m_bCustomizing) {
+        Default();
+        return;
+    }
+    CXCStdBtn* pButton = GetButton(m_nPressed);
+    const DWORD before = pButton->m_dwStyle;
+    if (GetCapture() == this) {
+        pButton->OnTrackMove(point);
+    } else {
+        pButton->OnCancelPress();
+        m_nPressed = -1;
+        if (CWnd* pOwner = CommandOwner(this))
+            pOwner->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    }
+    if (pButton->m_dwStyle != before) {
+        CRect r = pButton->GetRect();
+        InvalidateRect(&r, FALSE);
+        UpdateWindow();
+    }
+}
+
+void CXCCustomToolBar::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_nPressed < 0 || m_bCustomizing) {
+        Default();
+        return;
+    }
+    const int index = m_nPressed;
+    UINT command = 0;
+    if (GetCapture() == this) {
+        ReleaseCapture();
+        UpdateButtonUI(index);
+        command = GetButton(index)->OnLButtonUp(point);
+    }
+    CWnd* pOwner = CommandOwner(this);
+    if (pOwner != nullptr)
+        pOwner->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    UpdateButtonUI(index);
+    InvalidateButton(index);
+    m_nPressed = -1;
+    if (command != 0 && pOwner != nullptr)
+        pOwner->SendMessage(WM_COMMAND, WPARAM(command), 0);
+}
+
+void CXCCustomToolBar::OnCancelMode()
+{
+    Default();
+    if (m_nPressed >= 0 && !m_bCustomizing) {
+        if (GetCapture() == this)
+            ReleaseCapture();
+        GetButton(m_nPressed)->OnCancelPress();
+        InvalidateButton(m_nPressed);
+        m_nPressed = -1;
+    }
+}
 
 CXCCustomToolBar::CXCCustomToolBar()
 {

@@ -38,6 +38,12 @@ public:
     virtual std::vector<BYTE> SaveExtra() const;
     virtual void LoadExtra(std::span<const BYTE> data);
     virtual void Draw(CDC* pDC, BOOL bFlat);
+    // Mouse protocol: a press is refused by a disabled button; the release gives the command
+    // to send (0 outside the button), toggling a check button.
+    virtual BOOL OnLButtonDown(CPoint pt);
+    virtual void OnTrackMove(CPoint pt);
+    virtual void OnCancelPress();
+    virtual UINT OnLButtonUp(CPoint pt);
 
     UINT m_nCommand = 0;
     UINT m_nImageId = 0;
@@ -82,6 +88,7 @@ public:
     CXCCustomToolBar();
     ~CXCCustomToolBar() override;
 
+    using CWnd::CreateEx;
     // Style kept within CBRS_ALL; the extended style always shows the bar's own menu.
     virtual BOOL CreateEx(DWORD dwExStyle, CWnd* pParent, DWORD dwStyle, UINT nID, LPCTSTR lpszTitle);
     BOOL CreateBar(CWnd* pParent, LPCTSTR lpszTitle, DWORD dwStyle, DWORD dwExStyle, UINT nID,
@@ -107,6 +114,11 @@ public:
     BOOL HasImage(UINT nImageId) const;
     // The image's index among the bar's (or its manager's) images; -1 when it has none.
     int GetImageIndex(UINT nImageId) const;
+
+    // Brings the button's enabled and checked states up from the command route.
+    void UpdateButtonUI(int nIndex);
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    int m_nPressed = -1;
 
     void SaveBarInfoEx(CXCControlBarInfo* pInfo) override;
     // FALSE (buttons kept) unless every saved command can be drawn.
@@ -146,5 +158,10 @@ protected:
 
     CPtrArray m_buttons; // CXCStdBtn*, owned
     CDWordArray m_images;
+    void InvalidateButton(int nIndex);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnCancelMode();
     DECLARE_MESSAGE_MAP()
 };

@@ -7,6 +7,7 @@
 #include "platform/mfcui/MiniDockFrameWnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CXCDockBar, CDockBar)
@@ -380,4 +381,162 @@ void CXCDockContext::ToggleDocking()
     }
     m_pDockSite->ReDockControlBar(m_pBar, pDockBar, pDockBar != nullptr ? &rect : nullptr);
     m_pDockSite->RecalcLayout();
+}
+
+void CXCDockContext::StartDrag(CPoint pt)
+{
+    if (m_pDockSite == nullptr || m_pBar->m_hWnd == nullptr)
+        return;
+    m_bDragging = TRUE;
+    m_bFlip = m_bForceFrame = FALSE;
+    m_ptStart = m_ptLast = pt;
+    m_nLastRow = -1;
+    CRect rect;
+    if (m_pBar->IsFloating())
+        m_pBar->m_pDockBar->GetParent()->GetWindowRect(&rect);
+    else
+        m_pBar->GetWindowRect(&rect);
+    const CPoint origin = rect.TopLeft();
+    CSize horz, vert, floating;
+    const DWORD style = m_pBar->GetBarStyle();
+    if (style & CBRS_SIZE_DYNAMIC) {
+        horz = m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_HORZDOCK);
+        vert = m_pBar->CalcDynamicLayout(0, LM_VERTDOCK);
+        floating = m_pBar->CalcDynamicLayout(0, LM_HORZ | LM_MRUWIDTH);
+    } else {
+        horz = floating = m_pBar->CalcFixedLayout(FALSE, TRUE);
+        vert = m_pBar->CalcFixedLayout(FALSE, FALSE);
+    }
+    m_rectDragHorz = CRect(origin, horz);
+    m_rectDragVert = CRect(origin, vert);
+    m_rectFrameDragHorz = CRect(origin, floating);
+    m_rectFrameDragVert = CRect(origin, vert);
+    for (CRect* r : {&m_rectFrameDragHorz, &m_rectFrameDragVert})
+        ::AdjustWindowRectEx(r, WS_THICKFRAME | WS_CAPTION, FALSE, WS_EX_TOOLWINDOW);
+    // Each rectangle holds the point.
+    for (CRect* r : {&m_rectDragHorz, &m_rectDragVert, &m_rectFrameDragHorz, &m_rectFrameDragVert}) {
+        if (pt.x >= r->right)
+            r->OffsetRect(pt.x - r->right + 1, 0);
+        if (pt.y >= r->bottom)
+            r->OffsetRect(0, pt.y - r->bottom + 1);
+    }
+    m_dwOverDockStyle = CanDock(&m_pOverDockBar);
+    if (!Track()) {
+        m_bDragging = FALSE;
+        return;
+    }
+}
+
+DWORD CXCDockContext::CanDock(CDockBar** ppDockBar)
+{
+    *ppDockBar = nullptr;
+    const DWORD allowed = m_pBar->GetDockingStyle() & CBRS_ALIGN_ANY;
+    const DWORD orders[2] = {m_bFlip ? DWORD(CBRS_ORIENT_VERT) : DWORD(CBRS_ORIENT_HORZ),
+                             m_bFlip ? DWORD(CBRS_ORIENT_HORZ) : DWORD(CBRS_ORIENT_VERT)};
+    for (DWORD orient : orders) {
+        if (!(allowed & orient))
+            continue;
+        CDockBar* pHorz = nullptr;
+        CDockBar* pVert = nullptr;
+        const DWORD a = m_pDockSite->CanDock(m_rectDragHorz, allowed & orient, &pHorz);
+        const DWORD b = m_pDockSite->CanDock(m_rectDragVert, allowed & orient, &pVert);
+        if (a != 0 && a == b) {
+            *ppDockBar = pHorz;
+            return a;
+        }
+    }
+    return 0;
+}
+
+void CXCDockContext::Move(CPoint pt)
+{
+    const CPoint delta = pt - m_ptLast;
+    for (CRect* r : {&m_rectDragHorz, &m_rectDragVert, &m_rectFrameDragHorz, &m_rectFrameDragVert})
+        r->OffsetRect(delta);
+    m_ptLast = pt;
+    m_dwOverDockStyle = m_bForceFrame ? 0 : CanDock(&m_pOverDockBar);
+}
+
+BOOL CXCDockContext::Track()
+{
+    if (::GetCapture() != nullptr)
+        return FALSE;
+    const HWND hBar = m_pBar->m_hWnd;
+    ::SetCapture(hBar);
+    for (;;) {
+        MSG msg;
+        // Nothing more can arrive headless: an empty queue ends the drag as Escape does.
+        if (!::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            break;
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(int(msg.wParam));
+            break;
+        }
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || msg.message == WM_RBUTTONDOWN)
+            break;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP) {
+            if (msg.wParam == VK_CONTROL) {
+                m_bForceFrame = msg.message == WM_KEYDOWN;
+                Move(m_ptLast);
+            } else if (msg.wParam == VK_SHIFT) {
+                m_bFlip = msg.message == WM_KEYDOWN;
+                Move(m_ptLast);
+            }
+            continue;
+        }
+        if (msg.message == WM_MOUSEMOVE || msg.message == WM_LBUTTONUP) {
+            CPoint pt(short(LOWORD(msg.lParam)), short(HIWORD(msg.lParam)));
+            ::ClientToScreen(msg.hwnd, &pt);
+            Move(pt);
+            if (msg.message == WM_LBUTTONUP) {
+                EndDrag();
+                return TRUE;
+            }
+            continue;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+        if (::GetCapture() != hBar)
+            break;
+    }
+    if (::GetCapture() == hBar)
+        ::ReleaseCapture();
+    return FALSE;
+}
+
+void CXCDockContext::EndDrag()
+{
+    if (::GetCapture() == m_pBar->m_hWnd)
+        ::ReleaseCapture();
+    m_bDragging = FALSE;
+    const CPoint moved = m_ptLast - m_ptStart;
+    const bool far = std::abs(moved.x) + std::abs(moved.y) > 4;
+    auto* pXCFrame = dynamic_cast<CXCMDIFrameWnd*>(m_pDockSite);
+    if (m_dwOverDockStyle != 0 && m_pOverDockBar != nullptr && (!m_pBar->IsFloating() || far)) {
+        const bool horzDock = (m_dwOverDockStyle & CBRS_ORIENT_HORZ) != 0;
+        CRect rect = horzDock ? m_rectDragHorz : m_rectDragVert;
+        const UINT id = UINT(m_pOverDockBar->GetDlgCtrlID());
+        if (id >= AFX_IDW_DOCKBAR_TOP && id <= AFX_IDW_DOCKBAR_BOTTOM) {
+            m_uMRUDockID = id;
+            m_rectMRUDockPos = rect;
+            m_pOverDockBar->ScreenToClient(&m_rectMRUDockPos);
+        }
+        if (auto* pXCDock = dynamic_cast<CXCDockBar*>(m_pOverDockBar); pXCDock != nullptr && m_pBar->IsFloating())
+            pXCDock->m_pIncoming = m_pBar;
+        if (pXCFrame != nullptr)
+            pXCFrame->DockControlBarEx(m_pBar, m_pOverDockBar, &rect);
+        else
+            m_pDockSite->DockControlBar(m_pBar, m_pOverDockBar, &rect);
+        m_pDockSite->RecalcLayout();
+        return;
+    }
+    const DWORD multi = m_pBar->GetDockingStyle() & CBRS_FLOAT_MULTI;
+    const bool horz = (m_pBar->GetBarStyle() & CBRS_SIZE_DYNAMIC) ||
+                      (((m_pBar->GetBarStyle() & CBRS_ORIENT_HORZ) != 0) != (m_bFlip != FALSE));
+    m_dwMRUFloatStyle = (horz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT) | multi;
+    m_ptMRUFloatPos = (horz ? m_rectFrameDragHorz : m_rectFrameDragVert).TopLeft();
+    if (pXCFrame != nullptr)
+        pXCFrame->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
+    else
+        m_pDockSite->FloatControlBar(m_pBar, m_ptMRUFloatPos, m_dwMRUFloatStyle);
 }

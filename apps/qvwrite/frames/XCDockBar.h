@@ -56,9 +56,21 @@ public:
     // A docked bar keeps its fraction and floats at its last floating place (or where it
     // stands); a floating one that may dock goes back to its last dock bar and fraction.
     void ToggleDocking() override;
+    // Drags the bar from the screen point: an outline follows the mouse (Escape, the right
+    // button or an empty input queue cancel); on release the bar docks where a dock bar
+    // takes it, else floats there. A floating bar moved 4 pixels or less stays floating.
+    void StartDrag(CPoint pt) override;
 
     CRect m_rectLast;
     CPoint m_ptStart, m_ptLastFeedback;
     int m_nLastRow = -1;
     int m_nPrevFloating = 0;
+
+protected:
+    // The side under the drag rectangles (0: none) and its dock bar.
+    DWORD CanDock(CDockBar** ppDockBar);
+    void Move(CPoint pt);
+    void EndDrag();
+    BOOL Track();
+    CDockBar* m_pOverDockBar = nullptr;
 };

@@ -115,6 +115,100 @@ TEST_F(XCBars, DockFloatAndDockBack)
     EXPECT_FALSE(::IsWindow(hMini)); // the empty floating frame closed
 }
 
+// Records the commands and status texts a toolbar sends its owner.
+class CRecorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(UINT(LOWORD(wParam)));
+        if (message == WM_SETMESSAGESTRING)
+            texts.push_back(UINT(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> commands, texts;
+};
+
+TEST_F(XCBars, PressAndReleaseSendTheCommandOnlyOverTheButton)
+{
+    BarFrame f;
+    f.frame->m_bAutoMenuEnable = FALSE; // commands without handlers stay enabled
+    CRecorder owner;
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), nullptr, WS_CHILD, CRect(0, 0, 0, 0), f.frame, 1234));
+    f.standard->SetOwner(&owner);
+    f.standard->GetButton(3)->m_dwStyle |= XCBTN_CHECK;
+    struct Case {
+        int button;
+        CPoint releaseOffset; // from the button's centre
+        UINT sent;            // 0: nothing
+    };
+    const Case cases[] = {{0, {0, 0}, 100}, {0, {0, 40}, 0}, {3, {2, 2}, 102}};
+    for (const Case& c : cases) {
+        owner.commands.clear();
+        owner.texts.clear();
+        const CPoint at = f.standard->GetButton(c.button)->GetRect().CenterPoint();
+        const CPoint up = at + c.releaseOffset;
+        f.standard->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+        EXPECT_TRUE(f.standard->GetButton(c.button)->HasStyle(XCBTN_PRESSED));
+        f.standard->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(up.x, up.y));
+        f.standard->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(up.x, up.y));
+        EXPECT_FALSE(f.standard->GetButton(c.button)->HasStyle(XCBTN_PRESSED));
+        EXPECT_EQ(owner.commands, c.sent ? std::vector<UINT>{c.sent} : std::vector<UINT>{}) << c.button;
+        ASSERT_FALSE(owner.texts.empty());
+        EXPECT_EQ(owner.texts.back(), UINT(AFX_IDS_IDLEMESSAGE));
+    }
+    EXPECT_TRUE(f.standard->GetButton(3)->HasStyle(XCBTN_CHECKED)); // the check button toggled
+    // A disabled button takes no press.
+    f.standard->GetButton(1)->m_dwStyle |= XCBTN_DISABLED;
+    f.frame->m_bAutoMenuEnable = TRUE;
+    owner.commands.clear();
+    const CPoint at = f.standard->GetButton(1)->GetRect().CenterPoint();
+    f.standard->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    f.standard->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(owner.commands.empty());
+    f.standard->SetOwner(nullptr);
+}
+
+// Drags the bar: the moves are queued as the mouse would send them, the drag loop reads them.
+void Drag(CControlBar* bar, CPoint fromClient, CSize by)
+{
+    const CPoint to = fromClient + by;
+    bar->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+    bar->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+    CPoint screen = fromClient;
+    bar->ClientToScreen(&screen);
+    bar->m_pDockContext->StartDrag(screen);
+    TestPumpMessages();
+}
+
+TEST_F(XCBars, DraggingFloatsAndDocksAFloatingBarOnlyPastFourPixels)
+{
+    BarFrame f;
+    Drag(f.standard, CPoint(5, 5), CSize(200, 200));
+    ASSERT_TRUE(f.standard->IsFloating());
+    // Floated over the left side: a nudge of 4 pixels keeps it floating, 5 docks it.
+    CPoint left(0, 150);
+    f.frame->ClientToScreen(&left);
+    f.frame->FloatControlBar(f.standard, left);
+    TestPumpMessages();
+    Drag(f.standard, CPoint(5, 5), CSize(-2, -2));
+    EXPECT_TRUE(f.standard->IsFloating());
+    Drag(f.standard, CPoint(5, 5), CSize(-3, -2));
+    EXPECT_FALSE(f.standard->IsFloating());
+    EXPECT_EQ(f.standard->m_pDockBar, f.Dock(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(f.standard->m_pDockContext->m_uMRUDockID, UINT(AFX_IDW_DOCKBAR_LEFT));
+    // Escape leaves the bar where it was.
+    f.standard->PostMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 300));
+    f.standard->PostMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    f.standard->PostMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 300));
+    CPoint start(3, 3);
+    f.standard->ClientToScreen(&start);
+    f.standard->m_pDockContext->StartDrag(start);
+    TestPumpMessages();
+    EXPECT_EQ(f.standard->m_pDockBar, f.Dock(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(XCBars, OwnRowBarsNeverShareARow)
 {
     BarFrame f;
