@@ -5,6 +5,9 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 CString BarSection(LPCTSTR lpszProfileName, int nIndex)
 {
@@ -132,19 +135,25 @@ CSize CDockState::GetScreenSize() const
     return CSize(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN));
 }
 
+namespace {
+// Stored positions are outside input: arithmetic on them saturates at the int range.
+int Saturate(LONGLONG v) { return int(std::clamp<LONGLONG>(v, INT32_MIN, INT32_MAX)); }
+} // namespace
+
 void CDockState::ScalePoint(CPoint& point) const
 {
     if (!m_bScaling)
         return;
-    point.x = int(LONGLONG(point.x) * m_sizeDevice.cx / m_sizeSaved.cx);
-    point.y = int(LONGLONG(point.y) * m_sizeDevice.cy / m_sizeSaved.cy);
+    point.x = Saturate(LONGLONG(point.x) * m_sizeDevice.cx / m_sizeSaved.cx);
+    point.y = Saturate(LONGLONG(point.y) * m_sizeDevice.cy / m_sizeSaved.cy);
 }
 
 void CDockState::ScaleRectPos(CRect& rect) const
 {
     CPoint pt = rect.TopLeft();
     ScalePoint(pt);
-    rect.OffsetRect(pt.x - rect.left, pt.y - rect.top);
+    const LONGLONG width = LONGLONG(rect.right) - rect.left, height = LONGLONG(rect.bottom) - rect.top;
+    rect.SetRect(pt.x, pt.y, Saturate(pt.x + width), Saturate(pt.y + height));
 }
 
 void CDockState::SaveState(LPCTSTR lpszProfileName)

@@ -237,6 +237,8 @@ BEGIN_MESSAGE_MAP(CXCCustomToolBar, CXCControlBar)
     ON_WM_MOUSEMOVE()
     ON_WM_LBUTTONUP()
     ON_WM_CANCELMODE()
+    ON_MESSAGE(TB_ADDBUTTONS, &CXCCustomToolBar::OnAddButtons)
+    ON_MESSAGE(TB_DELETEBUTTON, &CXCCustomToolBar::OnDeleteButton)
 END_MESSAGE_MAP()
 
 namespace {
@@ -382,6 +384,30 @@ void CXCCustomToolBar::OnLButtonUp(UINT, CPoint point)
     m_nPressed = -1;
     if (command != 0 && pOwner != nullptr)
         pOwner->SendMessage(WM_COMMAND, WPARAM(command), 0);
+}
+
+LRESULT CXCCustomToolBar::OnAddButtons(WPARAM wParam, LPARAM lParam)
+{
+    const auto* records = reinterpret_cast<const BYTE*>(lParam);
+    const int count = int(wParam);
+    if (records == nullptr || count <= 0)
+        return 1;
+    for (int i = 0; i < count; ++i) {
+        const BYTE* r = records + size_t(i) * 20;
+        const UINT command = UINT(r[4]) | UINT(r[5]) << 8 | UINT(r[6]) << 16 | UINT(r[7]) << 24;
+        const int index = GetButtonCount();
+        // One layout, after the last.
+        InsertButton(index, command, command == 0, i + 1 < count, 0);
+        GetButton(index)->m_dwStyle |= DWORD(r[8]) << 16 | DWORD(r[9]);
+    }
+    return 1;
+}
+
+LRESULT CXCCustomToolBar::OnDeleteButton(WPARAM wParam, LPARAM)
+{
+    if (int(wParam) >= 0 && int(wParam) < GetButtonCount())
+        RemoveButton(int(wParam), FALSE);
+    return 1;
 }
 
 void CXCCustomToolBar::OnCancelMode()

@@ -16,6 +16,11 @@ constexpr DWORD XCBTN_SEPARATOR = 0x1, XCBTN_CHECK = 0x2, XCBTN_COUNTED = 0x10, 
                 XCBTN_PRESSED = 0x20000, XCBTN_DISABLED = 0x40000, XCBTN_HIDDEN = 0x80000,
                 XCBTN_INDETERMINATE = 0x100000, XCBTN_WRAPPED = 0x200000, XCBTN_SELECTED = 0x1000000,
                 XCBTN_HOT = 0x2000000, XCBTN_CENTERED = 0x20000000;
+// Common-control toolbar messages a customisable toolbar takes: wParam = count, lParam = the
+// 20-byte button records (command at offset 4, state at 8, style at 9); wParam = index.
+#define TB_ADDBUTTONS (WM_USER + 20)
+#define TB_DELETEBUTTON (WM_USER + 22)
+
 // The image id of a button without an image.
 constexpr UINT XCBTN_NOIMAGE = 0x80000000;
 
@@ -163,5 +168,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnCancelMode();
+    afx_msg LRESULT OnAddButtons(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDeleteButton(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

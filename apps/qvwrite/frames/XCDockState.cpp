@@ -12,6 +12,8 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Registry.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -40,7 +42,11 @@ int NonNegativeSize(UINT v) { return int(v) < 1 ? 0 : int(v); }
 
 CXCBarInfoExtension::~CXCBarInfoExtension() = default;
 
-int FractionToMillionths(float fraction) { return int(double(fraction) / kMillionth); }
+int FractionToMillionths(float fraction)
+{
+    // The largest stored share reads back a little above what an int holds.
+    return int(std::clamp(double(fraction) / kMillionth, double(INT32_MIN), double(INT32_MAX)));
+}
 
 float MillionthsToFraction(int millionths)
 {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -209,6 +210,26 @@ TEST_F(XCBars, DraggingFloatsAndDocksAFloatingBarOnlyPastFourPixels)
     EXPECT_EQ(::GetCapture(), nullptr);
 }
 
+TEST_F(XCBars, CommonControlMessagesAddAndDeleteButtons)
+{
+    BarFrame f;
+    std::vector<BYTE> records(4 * 20, 0);
+    const UINT commands[] = {101, 0, 102, 103};
+    for (int i = 0; i < 4; ++i) {
+        BYTE* r = records.data() + i * 20;
+        r[4] = BYTE(commands[i]);
+        r[8] = i == 3 ? 0x04 : 0; // disabled
+        r[9] = i == 2 ? 0x02 : 0; // check button
+    }
+    f.standard->SetButtons(nullptr, 0);
+    EXPECT_EQ(f.standard->SendMessage(TB_ADDBUTTONS, 4, reinterpret_cast<LPARAM>(records.data())), 1);
+    EXPECT_EQ(BarFrame::Commands(f.standard), (std::vector<UINT>{101, 0, 102, 103}));
+    EXPECT_TRUE(f.standard->GetButton(2)->HasStyle(XCBTN_CHECK));
+    EXPECT_TRUE(f.standard->GetButton(3)->HasStyle(XCBTN_DISABLED));
+    f.standard->SendMessage(TB_DELETEBUTTON, 0);
+    EXPECT_EQ(BarFrame::Commands(f.standard), (std::vector<UINT>{102, 103})); // the separator went along
+}
+
 TEST_F(XCBars, OwnRowBarsNeverShareARow)
 {
     BarFrame f;
@@ -362,6 +383,7 @@ TEST(XCPctWidth, MillionthsBothWays)
     EXPECT_EQ(MillionthsToFraction(1000000), float(1000000 * 9.999999974752427e-07));
     EXPECT_EQ(FractionToMillionths(0.5F), 500000);
     EXPECT_EQ(FractionToMillionths(MillionthsToFraction(250000)), 250000);
+    EXPECT_EQ(FractionToMillionths(MillionthsToFraction(INT32_MAX)), INT32_MAX);
 }
 
 TEST_F(XCBars, ToolBarIdsAreReusedAndEndAfter224)
