@@ -2,6 +2,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/DockBar.h"
+#include "platform/mfcui/DockContext.h"
 #include "platform/mfcui/internal/BarText.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
@@ -87,6 +89,9 @@ CControlBar::CControlBar()
 
 CControlBar::~CControlBar()
 {
+    // The context takes the bar out of its dock bar.
+    delete m_pDockContext;
+    m_pDockContext = nullptr;
     if (m_pDockSite != nullptr)
         m_pDockSite->RemoveControlBar(this);
     m_pDockSite = nullptr;
@@ -329,3 +334,14 @@ void CControlBar::PostNcDestroy()
     if (m_bAutoDelete)
         delete this;
 }
+
+void CControlBar::EnableDocking(DWORD dwDockStyle)
+{
+    m_dwDockStyle = dwDockStyle;
+    if (m_pDockContext == nullptr && (dwDockStyle & CBRS_ALIGN_ANY) != 0)
+        m_pDockContext = new CDockContext(this);
+    if (m_hWnd != nullptr && GetOwner() == GetParent() && ::GetWindow(m_hWnd, GW_OWNER) == nullptr)
+        SetOwner(GetParent());
+}
+
+BOOL CControlBar::IsFloating() const { return m_pDockBar != nullptr && m_pDockBar->m_bFloating; }

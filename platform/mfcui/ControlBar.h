@@ -9,6 +9,8 @@
 #include "platform/mfcui/Wnd.h"
 
 class CDC;
+class CDockBar;
+class CDockContext;
 
 // Bar styles (CControlBar::m_dwStyle; the low bits are not window styles).
 #define CBRS_ALIGN_LEFT 0x1000L
@@ -72,8 +74,12 @@ public:
 
     DWORD GetBarStyle() const { return m_dwStyle; }
     void SetBarStyle(DWORD dwStyle) { m_dwStyle = dwStyle; }
-    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
-    BOOL IsFloating() const { return FALSE; }
+    // Stores the sides the bar may dock to; the first call with any side gives it a dock
+    // context (0 keeps the context and only forbids docking).
+    void EnableDocking(DWORD dwDockStyle);
+    DWORD GetDockingStyle() const { return m_dwDockStyle; }
+    // In a floating frame's dock bar.
+    BOOL IsFloating() const;
     // Item count (buttons or panes).
     int GetCount() const;
     void SetBorders(int cxLeft = 0, int cyTop = 0, int cxRight = 0, int cyBottom = 0);
@@ -94,6 +100,9 @@ public:
     CFrameWnd* m_pDockSite;  // the frame whose list holds the bar; null when none
     enum StateFlags { delayHide = 1, delayShow = 2 };
     UINT m_nStateFlags;
+    CDockBar* m_pDockBar = nullptr;         // the dock bar holding the bar; null when none
+    CDockContext* m_pDockContext = nullptr; // owned; made by EnableDocking
+    int m_nMRUWidth = 32767;                // the floating width last chosen
 
 protected:
     void PostNcDestroy() override;

@@ -9,6 +9,8 @@
 #include "platform/mfcui/Wnd.h"
 
 class CControlBar;
+class CDockBar;
+class CMiniDockFrameWnd;
 class CDocument;
 class CDocTemplate;
 class CFrameWnd;
@@ -106,6 +108,26 @@ public:
     CControlBar* GetControlBar(UINT nID);
     // Shows or hides pBar and lays the frame out again: now, or at idle when bDelay.
     void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+
+    // ---- docking ----
+    // Makes the dock bars of the sides dwDockStyle names (AFX_IDW_DOCKBAR_TOP ...), of
+    // m_pDockBarClass (CDockBar when null).
+    void EnableDocking(DWORD dwDockStyle);
+    // Docks pBar into the dock bar nDockBarID (0: the first side the bar allows); nothing
+    // when the frame has no such dock bar.
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, LPCRECT lpRect = nullptr);
+    void DockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // Floats pBar in a new floating frame at the screen point.
+    void FloatControlBar(CControlBar* pBar, CPoint point, DWORD dwStyle = 0x2000L /* CBRS_ALIGN_TOP */);
+    // Docks pBar back into pDockBar (null: its last dock bar) at lpRect (screen coordinates).
+    void ReDockControlBar(CControlBar* pBar, CDockBar* pDockBar, LPCRECT lpRect = nullptr);
+    // A floating frame (of m_pFloatingFrameClass) owned by this frame; null when it cannot be made.
+    CMiniDockFrameWnd* CreateFloatingFrame(DWORD dwStyle);
+    // The side (CBRS_ALIGN_*) whose dock bar the screen rectangle touches among dwDockStyle's;
+    // 0 when none.
+    DWORD CanDock(CRect rect, DWORD dwDockStyle, CDockBar** ppDockBar = nullptr);
+    CRuntimeClass* m_pFloatingFrameClass = nullptr;
+    CRuntimeClass* m_pDockBarClass = nullptr;
 
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     // Entering and leaving print preview (CView::DoPrintPreview); the state records the
