@@ -3,6 +3,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -24,6 +25,15 @@ GField* CTextBody::GetListFieldAt(int pos) const
 }
 
 int CTextBody::FindFieldAtOrBefore(int pos) const { return UpperBoundField(pos) - 1; }
+
+CQVOleRectItem* CTextBody::GetFieldObjectAt(int pos) const
+{
+    // Pictures live in the drawing layer, so only embedded objects and field cells hold items.
+    GField* f = pos >= 0 && pos < GetTextLength() - 3 && text[pos] == 1 ? GetFieldAt(pos) : nullptr;
+    if (!f || (f->m_nKind != GField::Ole && f->m_nKind != GField::Cell))
+        return nullptr;
+    return static_cast<GOle*>(f)->GetItem();
+}
 
 GField* CTextBody::FindTocBefore(int pos) const
 {

@@ -27,6 +27,7 @@ class CTextBody;
 class CTable;
 class CTableItemCell;
 class GListFormat;
+class CQVOleRectItem;
 
 // The lines of a body that must be repainted.
 struct GRedraw {
@@ -215,6 +216,8 @@ public:
     int GetLineOrTableHeight(int line) const;
     // Index of the last object not after pos; -1 when none.
     int FindFieldAtOrBefore(int pos) const;
+    // The item of the embedded object or field cell at pos; null for any other position.
+    CQVOleRectItem* GetFieldObjectAt(int pos) const;
     // Tables of contents: the nearest contents object before pos; the nearest entry before pos
     // within the same contents; the nearest entry end before pos within the same entry; the
     // nearest entry after pos within the same contents.
