@@ -4,6 +4,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/MetafileCopy.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
@@ -20,37 +21,6 @@ constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-A
 constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
 constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
 constexpr double kHimetricPerPoint = 2540.0 / 72.0;
-
-HENHMETAFILE CopyOf(HENHMETAFILE emf)
-{
-    const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
-    if (n == 0)
-        return nullptr;
-    std::vector<BYTE> bits(n);
-    if (GetEnhMetaFileBits(emf, n, bits.data()) != n)
-        return nullptr;
-    return SetEnhMetaFileBits(n, bits.data());
-}
-
-// A METAFILEPICT picture as an enhanced metafile; null when it holds no bits.
-HENHMETAFILE FromPicture(HGLOBAL global)
-{
-    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(global));
-    if (!pict)
-        return nullptr;
-    HENHMETAFILE emf = nullptr;
-    const UINT n = pict->hMF ? GetMetaFileBitsEx(pict->hMF, 0, nullptr) : 0;
-    if (n) {
-        std::vector<BYTE> bits(n);
-        if (GetMetaFileBitsEx(pict->hMF, n, bits.data()) == n) {
-            HDC screen = GetDC(nullptr);
-            emf = SetWinMetaFileBits(n, bits.data(), screen, pict);
-            ReleaseDC(nullptr, screen);
-        }
-    }
-    GlobalUnlock(global);
-    return emf;
-}
 
 } // namespace
 
@@ -128,14 +98,14 @@ HENHMETAFILE CPCntrItem::QueryPicture()
     STGMEDIUM medium{};
     if (SUCCEEDED(data->GetData(&fe, &medium))) {
         if (medium.tymed == TYMED_ENHMF && medium.hEnhMetaFile)
-            result = CopyOf(medium.hEnhMetaFile);
+            result = QvCopyEnhMetaFile(medium.hEnhMetaFile);
         ReleaseStgMedium(&medium);
     } else {
         FORMATETC pict{CF_METAFILEPICT, nullptr, static_cast<DWORD>(m_nDrawAspect), -1, TYMED_MFPICT};
         medium = STGMEDIUM{};
         if (SUCCEEDED(data->GetData(&pict, &medium))) {
             if (medium.tymed == TYMED_MFPICT && medium.hGlobal)
-                result = FromPicture(medium.hGlobal);
+                result = QvEnhMetaFileFromPicture(medium.hGlobal);
             ReleaseStgMedium(&medium);
         }
     }

@@ -5,6 +5,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/MetafileCopy.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
@@ -35,37 +36,6 @@ bool answers(IUnknown* object, REFIID iid)
         return false;
     p->Release();
     return true;
-}
-
-HENHMETAFILE copy_of(HENHMETAFILE emf)
-{
-    const UINT n = GetEnhMetaFileBits(emf, 0, nullptr);
-    if (n == 0)
-        return nullptr;
-    std::vector<BYTE> bits(n);
-    if (GetEnhMetaFileBits(emf, n, bits.data()) != n)
-        return nullptr;
-    return SetEnhMetaFileBits(n, bits.data());
-}
-
-// A METAFILEPICT picture as an enhanced metafile; null when it holds no bits.
-HENHMETAFILE from_picture(HGLOBAL global)
-{
-    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(global));
-    if (!pict)
-        return nullptr;
-    HENHMETAFILE emf = nullptr;
-    const UINT n = pict->hMF ? GetMetaFileBitsEx(pict->hMF, 0, nullptr) : 0;
-    if (n) {
-        std::vector<BYTE> bits(n);
-        if (GetMetaFileBitsEx(pict->hMF, n, bits.data()) == n) {
-            HDC screen = GetDC(nullptr);
-            emf = SetWinMetaFileBits(n, bits.data(), screen, pict);
-            ReleaseDC(nullptr, screen);
-        }
-    }
-    GlobalUnlock(global);
-    return emf;
 }
 
 } // namespace
@@ -151,14 +121,14 @@ HENHMETAFILE IMP_client_item::_query_metafile()
     STGMEDIUM medium{};
     if (SUCCEEDED(data->GetData(&fe, &medium))) {
         if (medium.tymed == TYMED_ENHMF && medium.hEnhMetaFile)
-            result = copy_of(medium.hEnhMetaFile);
+            result = QvCopyEnhMetaFile(medium.hEnhMetaFile);
         ReleaseStgMedium(&medium);
     } else {
         FORMATETC pict{CF_METAFILEPICT, nullptr, static_cast<DWORD>(m_nDrawAspect), -1, TYMED_MFPICT};
         medium = STGMEDIUM{};
         if (SUCCEEDED(data->GetData(&pict, &medium))) {
             if (medium.tymed == TYMED_MFPICT && medium.hGlobal)
-                result = from_picture(medium.hGlobal);
+                result = QvEnhMetaFileFromPicture(medium.hGlobal);
             ReleaseStgMedium(&medium);
         }
     }
