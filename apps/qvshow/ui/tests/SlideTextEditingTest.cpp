@@ -165,15 +165,19 @@ TEST_F(SlideTextEditing, TypingOnTheSlideGoesIntoTheTitleAsOneUndoStep)
     EXPECT_EQ(TitleText(), u"Plan");
 }
 
-TEST_F(SlideTextEditing, DoubleClickEditsTheObjectAndAClickBesideEndsIt)
+TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt)
 {
     const CPRectF box{100, 300, 400, 380};
-    CPSlideObject* shape = m_slide->NewObject(202, &box);
-    ASSERT_TRUE(shape && shape->GetText());
+    // A filled rectangle with text, selected: the double-click lands on its body.
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->EnsureText());
+    shape->SetAttribute(443, 1);
+    shape->GetText()->MarkShapeText(1);
     shape->GetText()->StoreText(u"Hello");
     m_doc->UndoStack().Clear();
 
     const POINT inside = Client(250, 340);
+    m_doc->GetSelection()->SelectObject(shape, 0xF0000004);
     Click(inside);
     Mouse(WM_LBUTTONDOWN, inside);
     Mouse(WM_LBUTTONUP, inside);
