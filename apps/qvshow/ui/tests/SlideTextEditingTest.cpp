@@ -154,9 +154,17 @@ TEST_F(SlideTextEditing, TypingOnTheSlideGoesIntoTheTitleAsOneUndoStep)
     EXPECT_EQ(TitleText(), before);
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
 
+    // The view's Undo and Redo act on the editor's typing while it is open.
+    EXPECT_TRUE(m_view->OnCmdMsg(57643, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(edit->GetPlainText(), u"");
+    EXPECT_TRUE(m_view->OnCmdMsg(57644, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(edit->GetPlainText(), u"Plan");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+
     TestInputKeyPress(VK_ESCAPE);
     TestPumpMessages();
     EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(::GetFocus(), m_view->m_hWnd);
     EXPECT_EQ(TitleText(), u"Plan");
     EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
     ASSERT_TRUE(m_doc->Undo());
@@ -264,4 +272,19 @@ TEST_F(SlideTextEditing, ObjectsWithoutTextAreNotTheSites)
     EXPECT_EQ(m_view->TextEditor(), nullptr);
     EXPECT_EQ(m_view->ActivateObject(m_title, nullptr, 0), 0);
     EXPECT_TRUE(m_view->TextEditor());
+}
+
+TEST_F(SlideTextEditing, AnEditRequestOpensTheEditorAndAHiddenViewEndsIt)
+{
+    m_doc->Notify(4, reinterpret_cast<LPARAM>(m_title));
+    TestPumpMessages();
+    ASSERT_TRUE(m_view->TextEditor());
+    EXPECT_EQ(m_view->TextEditor()->Object(), m_title);
+    Type(u"Q3");
+    // Another tab hides the view: editing ends and the text is kept as one step.
+    m_view->ShowWindow(SW_HIDE);
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(TitleText(), u"Q3");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
 }
