@@ -4,6 +4,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
+#include "apps/qvshow/ui/SlideTextEditing.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/app/XAppUI.h"
@@ -276,6 +277,8 @@ BOOL CPApp::InitInstance()
         return FALSE;
     Step("framework started");
     AfxInitRichEdit();
+    // Slide views edit object text in place through this site.
+    qvshow::ui::InstallSlideTextEditing();
     m_splash = std::make_unique<CXLogoWnd>(IdbSplash);
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

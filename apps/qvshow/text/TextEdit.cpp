@@ -70,16 +70,9 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     if (GetSafeHwnd() || !object || !m_parent || !m_parent->GetSafeHwnd())
         return false;
     m_undo.Reset();
-    RectF box{};
-    if (!object->GetBoundingRect(box))
+    RECT area{};
+    if (!DeviceTextArea(object, area))
         return false;
-    IAttributeSet* set = object->GetAttributeSet();
-    const float left = Inset(set, 0x81, 7.2f), top = Inset(set, 0x82, 3.6f);
-    const float right = Inset(set, 0x83, 7.2f), bottom = Inset(set, 0x84, 3.6f);
-    if (set)
-        set->Release();
-    const RectF area{box.left + left, box.top + top, std::max(box.left + left, box.right - right),
-                     std::max(box.top + top, box.bottom - bottom)};
     m_object = object;
     m_text = object->GetText();
     if (m_text)
@@ -88,8 +81,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     CPDoc* doc = slide ? slide->GetDocument() : nullptr;
     m_helper.SetContext(doc ? doc->FontTable() : nullptr, slide);
 
-    auto device = [&](float points) { return LONG(std::lround(points * m_zoom)); };
-    m_textRect = RECT{device(area.left), device(area.top), device(area.right), device(area.bottom)};
+    m_textRect = area;
     const LONG height = m_textRect.bottom - m_textRect.top;
     RECT window = m_textRect;
     switch (object->GetVerticalAnchor()) {
@@ -128,6 +120,24 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
         if (CPDoc* d = s ? s->GetDocument() : nullptr)
             redo ? d->Redo(1) : d->Undo(1);
     });
+    return true;
+}
+
+bool CPTextEdit::DeviceTextArea(CPSlideObject* object, RECT& area) const
+{
+    RectF box{};
+    if (!object || !object->GetBoundingRect(box))
+        return false;
+    IAttributeSet* set = object->GetAttributeSet();
+    const float left = Inset(set, 0x81, 7.2f), top = Inset(set, 0x82, 3.6f);
+    const float right = Inset(set, 0x83, 7.2f), bottom = Inset(set, 0x84, 3.6f);
+    if (set)
+        set->Release();
+    const RectF inner{box.left + left, box.top + top, std::max(box.left + left, box.right - right),
+                      std::max(box.top + top, box.bottom - bottom)};
+    auto x = [&](float points) { return LONG(std::lround(points * m_zoom)) + m_origin.x; };
+    auto y = [&](float points) { return LONG(std::lround(points * m_zoom)) + m_origin.y; };
+    area = RECT{x(inner.left), y(inner.top), x(inner.right), y(inner.bottom)};
     return true;
 }
 
@@ -176,14 +186,12 @@ void CPTextEdit::Reposition(float zoom)
 {
     if (!m_object || !GetSafeHwnd() || !(zoom > 0) || !std::isfinite(zoom))
         return;
-    RectF box{};
-    if (!m_object->GetBoundingRect(box))
-        return;
     const LONG height = m_host.client.bottom;
     const float scale = zoom / m_zoom;
     m_zoom = zoom;
-    auto device = [&](float points) { return LONG(std::lround(points * m_zoom)); };
-    m_textRect = RECT{device(box.left), device(box.top), device(box.right), device(box.bottom)};
+    // The same text area BeginEdit placed the window in, insets included.
+    if (!DeviceTextArea(m_object, m_textRect))
+        return;
     Place(LONG(std::lround(float(height) * scale)));
 }
 

@@ -56,8 +56,12 @@ public:
     void CommitText();
     std::u16string GetPlainText() const;
     void SetPlainText(const std::u16string& text);
-    // After a zoom or layout change: the window is placed again over the object's bounds.
+    // After a zoom or layout change: the window is placed again over the object's text area.
     void Reposition(float zoom);
+    // Where the slide's origin lies in the parent's client area (device units); (0, 0) unless
+    // set. Takes effect at the next BeginEdit or Reposition.
+    void SetOrigin(POINT origin) { m_origin = origin; }
+    CPSlideObject* Object() const { return m_object; }
     // Called when Escape asks to end editing; without one the window is destroyed.
     void SetEndEditHandler(std::function<void()> handler) { m_endEdit = std::move(handler); }
     // The window's rectangle in the parent and the text area it was placed in (device units).
@@ -84,6 +88,8 @@ private:
     // The scheme colour texts of this type are drawn in (title text for titles); false without
     // a slide.
     bool TextSchemeColor(COLORREF& colour) const;
+    // The object's box less its text insets, in device units of the parent; false without a box.
+    bool DeviceTextArea(CPSlideObject* object, RECT& area) const;
     CHARRANGE Selection();
     void Select(CHARRANGE range);
     // A change made to the document's text directly (case, size, reset): committed first,
@@ -99,6 +105,7 @@ private:
     CPRichCtrlHelper m_helper{nullptr};
     CPTextEditUndo m_undo{m_host};
     RECT m_textRect{0, 0, 0, 0};
+    POINT m_origin{0, 0};
     bool m_composing = false;
     bool m_committing = false;
     bool m_formatsChanged = false;

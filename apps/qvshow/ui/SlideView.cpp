@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/DrawOperationHost.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
@@ -75,6 +76,8 @@ IMPLEMENT_DYNCREATE(CPSlideView, CPView)
 
 BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_SIZE()
+    ON_WM_DESTROY()
+    ON_WM_SHOWWINDOW()
     ON_WM_MOUSEWHEEL()
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
@@ -115,7 +118,8 @@ BOOL CPSlideView::PreCreateWindow(CREATESTRUCT& cs)
 
 BOOL CPSlideView::PreTranslateMessage(MSG* pMsg)
 {
-    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd) {
+    // While text is edited its keys are the editor's, not the view's shortcuts.
+    if (pMsg && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST && m_hWnd && !TextEditor()) {
         if (!m_accelLoaded) {
             m_accelLoaded = true;
             m_accel = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
@@ -132,6 +136,12 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
         return TRUE;
     if (m_tool.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // The editing commands act on the open editor's text before the document's.
+    if (CPTextEdit* edit = TextEditor(); edit && nCode == CN_COMMAND && !pHandlerInfo &&
+                                        (nID == 57634 || nID == 57635 || nID == 57637 || nID == 57643 || nID == 57644)) {
+        edit->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+        return TRUE;
+    }
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -164,6 +174,8 @@ CString CPSlideView::PositionText() const
 
 CPSlideView::~CPSlideView()
 {
+    m_textEdit.reset();
+    m_endedTextEdit.reset();
     if (m_accel)
         DestroyAcceleratorTable(m_accel);
     m_printHost.reset();
@@ -239,6 +251,7 @@ void CPSlideView::UpdateTransforms()
         ScaleRectAboutCentre(slide, m_zoom);
     OffsetRectF(slide, {-m_scrollX, -m_scrollY});
     m_deviceSlide = RectFromRectF(slide);
+    RepositionTextEdit();
 }
 
 void CPSlideView::UpdateScrollBars()
@@ -341,6 +354,8 @@ CPPointF CPSlideView::ClientToSlide(POINT pt) const
 
 void CPSlideView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // A click beside the editor ends editing (clicks on it are the editor's own window's).
+    EndTextEdit();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnLButtonDown(nFlags, p.x, p.y);
 }
@@ -359,6 +374,7 @@ void CPSlideView::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CPSlideView::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    EndTextEdit();
     const CPPointF p = ClientToSlide(point);
     m_tool.OnRButtonDown(nFlags, p.x, p.y);
 }
@@ -426,6 +442,83 @@ void CPSlideView::OnUpdateToolCommand(CCmdUI* pCmdUI)
 int CPSlideView::ActivateObject(CPSlideObject* object, const tagMSG* msg, int mode)
 {
     return s_activator && object ? s_activator(*this, object, msg, mode) : -1;
+}
+
+// ---- in-place text editing ----
+
+CPTextEdit* CPSlideView::TextEditor() const
+{
+    return m_textEdit && m_textEdit->GetSafeHwnd() ? m_textEdit.get() : nullptr;
+}
+
+float CPSlideView::DeviceScale() const
+{
+    CPDoc* doc = GetPDoc();
+    const int width = doc ? doc->Settings().pageSetup.width : 0;
+    return width >= 1 ? float(m_deviceSlide.right - m_deviceSlide.left) / float(width) : 0.0f;
+}
+
+bool CPSlideView::BeginTextEdit(CPSlideObject* object)
+{
+    if (!object || !m_hWnd)
+        return false;
+    if (TextEditor() && m_textEdit->Object() == object)
+        return true;
+    EndTextEdit();
+    m_endedTextEdit.reset();
+    UpdateTransforms();
+    const float scale = DeviceScale();
+    if (!(scale > 0))
+        return false;
+    std::unique_ptr<CPTextEdit> edit = CPTextEdit::MakeTextEdit(scale, this);
+    if (!edit)
+        return false;
+    edit->SetOrigin(POINT{m_deviceSlide.left, m_deviceSlide.top});
+    if (!edit->BeginEdit(object))
+        return false;
+    // Escape in the editor ends editing here, so the view forgets the editor with its window.
+    edit->SetEndEditHandler([this] { EndTextEdit(); });
+    m_textEdit = std::move(edit);
+    m_textEdit->SetFocus();
+    Invalidate(FALSE);
+    return true;
+}
+
+void CPSlideView::EndTextEdit()
+{
+    if (!m_textEdit)
+        return;
+    // Destroying the window writes the text back. The object itself may be running the handler
+    // that called here, so it is freed only later.
+    m_endedTextEdit = std::move(m_textEdit);
+    if (m_endedTextEdit->GetSafeHwnd())
+        m_endedTextEdit->DestroyWindow();
+    if (m_hWnd) {
+        if (::GetFocus() == nullptr)
+            SetFocus();
+        Invalidate(FALSE);
+    }
+}
+
+void CPSlideView::RepositionTextEdit()
+{
+    if (!TextEditor())
+        return;
+    m_textEdit->SetOrigin(POINT{m_deviceSlide.left, m_deviceSlide.top});
+    m_textEdit->Reposition(DeviceScale());
+}
+
+void CPSlideView::OnDestroy()
+{
+    EndTextEdit();
+    CPView::OnDestroy();
+}
+
+void CPSlideView::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    if (!bShow)
+        EndTextEdit();
+    CPView::OnShowWindow(bShow, nStatus);
 }
 
 void CPSlideView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
@@ -508,6 +601,11 @@ void CPSlideView::OnDocumentNotify(UINT hint, LPARAM param)
         ActivateObject(reinterpret_cast<CPSlideObject*>(param), &msg, 4);
         return;
     }
+    // Another slide, a new order or page, or a reloaded document: the edited object may be gone
+    // or elsewhere, so its editing ends first.
+    if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
+        hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged || hint == CPDoc::kHintClosing)
+        EndTextEdit();
     if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
         hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged)
         UpdateScrollBars();

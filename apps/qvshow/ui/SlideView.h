@@ -13,6 +13,7 @@ struct IGraphics;
 struct _DOCINFOW;
 class CPDrawOperationHost;
 class CPTextDraw;
+class CPTextEdit;
 class IMP_commands_slide_view;
 
 class CPSlideView : public CPView, public IPDrawingOperationHost, public IPToolHost {
@@ -57,6 +58,16 @@ public:
     using ObjectActivator = int (*)(CPSlideView& view, CPSlideObject* object, const tagMSG* msg, int mode);
     static void SetObjectActivator(ObjectActivator activator) { s_activator = activator; }
 
+    // In-place text editing of one object of the current slide: the editor is placed over the
+    // object's text area and follows zoom and scrolling. Beginning on another object ends the
+    // current editing first; false when the editor cannot be made or refuses the object.
+    bool BeginTextEdit(CPSlideObject* object);
+    // Ends editing: the text goes back to the object as one document undo step. Safe to call
+    // from the editor's own message handling (its window goes now, the object later).
+    void EndTextEdit();
+    // The open editor, null while nothing is edited.
+    CPTextEdit* TextEditor() const;
+
     // IPDrawingOperationHost: the screen.
     CPTextDraw* CreateTextDraw() override;
     int GetTargetKind() override { return 1; }
@@ -92,6 +103,9 @@ public:
 
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnDestroy();
+    // A view hidden (another tab shown) ends text editing.
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     // Ctrl: zoom by 0.1 a notch within 10 % to 400 %; Shift: not handled; else scrolls.
     afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     // Arrow keys move the selected objects by 5 points.
@@ -142,4 +156,10 @@ private:
     HACCEL m_accel = nullptr;
     bool m_accelLoaded = false;
     static ObjectActivator s_activator;
+    // Device units per slide point, as the editor measures.
+    float DeviceScale() const;
+    void RepositionTextEdit();
+    std::unique_ptr<CPTextEdit> m_textEdit;
+    // An editor whose window ended inside its own message handling; freed at the next chance.
+    std::unique_ptr<CPTextEdit> m_endedTextEdit;
 };

@@ -44,6 +44,8 @@ public:
     int OnMouseMove(CPTool& t, UINT f, float x, float y) override { return Next(t).OnMouseMove(t, f, x, y); }
     int OnKeyDown(CPTool& t, UINT k, UINT r, UINT f) override { return Next(t).OnKeyDown(t, k, r, f); }
     int OnKeyUp(CPTool& t, UINT k, UINT r, UINT f) override { return Next(t).OnKeyUp(t, k, r, f); }
+    // Typing before any click still reaches the title.
+    int OnChar(CPTool& t, UINT c, UINT r, UINT f) override { return Next(t).OnChar(t, c, r, f); }
 };
 
 // A click into an empty presentation adds its first slide.

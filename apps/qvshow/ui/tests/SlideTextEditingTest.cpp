@@ -1,0 +1,290 @@
+// In-place text editing in the slide view, driven through the window layer's input: typing on
+// the title, a double-click on an object, and the ways editing ends (Escape, a click beside the
+// editor, another slide), each giving the document one undo step; zoom and scrolling move the
+// editor with its object.
+#include "apps/qvshow/ui/SlideTextEditing.h"
+
+#include "../../doc/tests/ShowTestEnv.h"
+
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+namespace {
+
+constexpr int kTitle = 13, kCentreTitle = 15;
+
+class SlideTextEditing : public qvshowtest::ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShowTest::SetUpTestSuite();
+        HMODULE m = LoadLibraryW(u"support_graphics");
+        if (!m)
+            m = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        for (const CLSID& clsid : {CLSID_QVGraphics, CLSID_QVSurface}) {
+            IUnknown* factory = nullptr;
+            if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                continue;
+            DWORD cookie = 0;
+            if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                s_cookies.push_back(cookie);
+            factory->Release();
+            s_graphics = true;
+        }
+    }
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        if (!s_graphics)
+            GTEST_SKIP() << "the graphics component is not built";
+        TestInputResetForTesting();
+        qvshow::ui::InstallSlideTextEditing();
+        m_doc = NewDoc();
+        m_doc->m_bAutoDelete = FALSE;
+        m_doc->Settings().snapToGrid = 0;
+        m_parent.CreateEx(0, AfxRegisterWndClass(0), u"Test frame", WS_POPUP | WS_VISIBLE, RECT{0, 0, 800, 600}, nullptr,
+                          0, nullptr);
+        CCreateContext context;
+        context.m_pCurrentDoc = m_doc.get();
+        m_view = new CPSlideView;
+        qvmfc::SetViewAutoDelete(m_view);
+        ASSERT_TRUE(m_view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), &m_parent,
+                                   AFX_IDW_PANE_FIRST, &context));
+        m_view->SetZoom(1.0f, false);
+        TestPumpMessages();
+        m_view->SetFocus();
+        m_slide = m_doc->GetSelection()->GetCurrentSlide();
+        ASSERT_TRUE(m_slide);
+        m_title = m_slide->FindPlaceholder(kTitle);
+        if (!m_title)
+            m_title = m_slide->FindPlaceholder(kCentreTitle);
+        ASSERT_TRUE(m_title) << m_slide->ObjectCount() << " objects";
+        m_doc->UndoStack().Clear();
+    }
+    void TearDown() override
+    {
+        if (m_parent.m_hWnd)
+            m_parent.DestroyWindow();
+        if (m_doc)
+            m_doc->m_bAutoDelete = TRUE;
+        m_doc.reset();
+        CPSlideView::SetObjectActivator(nullptr);
+        TestInputResetForTesting();
+        TestPumpMessages();
+        ShowTest::TearDown();
+    }
+    POINT Client(float x, float y)
+    {
+        const RECT r = m_view->DeviceSlideRect();
+        const auto& ps = m_doc->Settings().pageSetup;
+        return POINT{LONG(float(r.left) + x * float(r.right - r.left) / float(ps.width)),
+                     LONG(float(r.top) + y * float(r.bottom - r.top) / float(ps.height))};
+    }
+    void Mouse(UINT msg, POINT p)
+    {
+        TestInputMouseAt(m_view->m_hWnd, msg, p.x, p.y);
+        TestPumpMessages();
+    }
+    void Click(POINT p)
+    {
+        Mouse(WM_MOUSEMOVE, p);
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+    }
+    void Type(std::u16string_view text)
+    {
+        for (const char16_t c : text) {
+            TestInputText(std::u16string_view(&c, 1));
+            TestPumpMessages();
+        }
+    }
+    // The editor's window in the view's client coordinates.
+    RECT EditorRect()
+    {
+        RECT r{};
+        CPTextEdit* edit = m_view->TextEditor();
+        if (!edit)
+            return r;
+        ::GetWindowRect(edit->GetSafeHwnd(), &r);
+        ::MapWindowPoints(nullptr, m_view->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+    // Where the title's text area (box less its default insets) lies in the view.
+    POINT TitleTextTopLeft()
+    {
+        CPRectF box{};
+        m_title->GetBoundingRect(box);
+        return Client(box.left + 7.2f, box.top + 3.6f);
+    }
+    std::u16string TitleText() { return m_title->GetText() ? m_title->GetText()->GetString() : std::u16string(); }
+
+    Doc m_doc;
+    CWnd m_parent;
+    CPSlideView* m_view = nullptr;
+    CPSlide* m_slide = nullptr;
+    CPSlideObject* m_title = nullptr;
+    static inline bool s_graphics = false;
+};
+
+} // namespace
+
+TEST_F(SlideTextEditing, TypingOnTheSlideGoesIntoTheTitleAsOneUndoStep)
+{
+    ASSERT_EQ(m_doc->GetSelection()->GetObjectCount(), 0);
+    const std::u16string before = TitleText();
+    Type(u"Plan");
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->Object(), m_title);
+    EXPECT_EQ(::GetFocus(), edit->GetSafeHwnd());
+    EXPECT_EQ(edit->GetPlainText(), u"Plan");
+    // The document keeps its text until editing ends.
+    EXPECT_EQ(TitleText(), before);
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+
+    // The view's Undo and Redo act on the editor's typing while it is open.
+    EXPECT_TRUE(m_view->OnCmdMsg(57643, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(edit->GetPlainText(), u"");
+    EXPECT_TRUE(m_view->OnCmdMsg(57644, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(edit->GetPlainText(), u"Plan");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(::GetFocus(), m_view->m_hWnd);
+    EXPECT_EQ(TitleText(), u"Plan");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(TitleText(), before);
+    ASSERT_TRUE(m_doc->Redo());
+    EXPECT_EQ(TitleText(), u"Plan");
+}
+
+TEST_F(SlideTextEditing, DoubleClickOnASelectedShapeEditsItAndAClickBesideEndsIt)
+{
+    const CPRectF box{100, 300, 400, 380};
+    // A filled rectangle with text, selected: the double-click lands on its body.
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->EnsureText());
+    shape->SetAttribute(443, 1);
+    shape->GetText()->MarkShapeText(1);
+    shape->GetText()->StoreText(u"Hello");
+    m_doc->UndoStack().Clear();
+
+    const POINT inside = Client(250, 340);
+    m_doc->GetSelection()->SelectObject(shape, 0xF0000004);
+    Click(inside);
+    Mouse(WM_LBUTTONDOWN, inside);
+    Mouse(WM_LBUTTONUP, inside);
+    CPTextEdit* edit = m_view->TextEditor();
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->Object(), shape);
+    const RECT r = EditorRect();
+    const POINT topLeft = Client(box.left + 7.2f, box.top + 3.6f);
+    EXPECT_NEAR(r.left, topLeft.x, 1);
+    EXPECT_NEAR(r.top, topLeft.y, 1);
+
+    // The caret sits where the double-click was; a typed character lands in the text.
+    Type(u"!");
+    const std::u16string edited = edit->GetPlainText();
+    EXPECT_EQ(edited.size(), 6u);
+    EXPECT_NE(edited.find(u'!'), std::u16string::npos);
+
+    // A click on the empty slide ends editing and writes the text back.
+    Click(Client(600, 500));
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(shape->GetText()->GetString(), edited);
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(m_doc->Undo());
+    EXPECT_EQ(shape->GetText()->GetString(), u"Hello");
+}
+
+TEST_F(SlideTextEditing, ZoomAndScrollingMoveTheEditorWithItsObject)
+{
+    ASSERT_TRUE(m_view->BeginTextEdit(m_title));
+    ASSERT_TRUE(m_view->TextEditor());
+    struct Step {
+        const char* what;
+        float zoom;
+        UINT scroll; // 0: none
+    };
+    const Step steps[] = {{"100 %", 1.0f, 0}, {"200 %", 2.0f, 0}, {"scrolled right", 2.0f, SB_LINERIGHT},
+                          {"scrolled down", 2.0f, SB_PAGEDOWN}, {"50 %", 0.5f, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        m_view->SetZoom(s.zoom, false);
+        if (s.scroll == SB_LINERIGHT)
+            m_view->SendMessage(WM_HSCROLL, MAKEWPARAM(s.scroll, 0), 0);
+        else if (s.scroll)
+            m_view->SendMessage(WM_VSCROLL, MAKEWPARAM(s.scroll, 0), 0);
+        TestPumpMessages();
+        ASSERT_TRUE(m_view->TextEditor());
+        const RECT r = EditorRect();
+        const POINT expected = TitleTextTopLeft();
+        EXPECT_NEAR(r.left, expected.x, 2);
+        EXPECT_NEAR(r.top, expected.y, 2);
+    }
+    // The editor stays open through all of it and nothing was written.
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+}
+
+TEST_F(SlideTextEditing, AnotherSlideEndsEditingAndKeepsTheText)
+{
+    ASSERT_TRUE(m_doc->NewSlideCommand());
+    m_doc->GoToFirstSlide();
+    TestPumpMessages();
+    ASSERT_EQ(m_doc->GetSelection()->GetCurrentSlide(), m_slide);
+    m_doc->UndoStack().Clear();
+    m_view->SetFocus();
+    Type(u"One");
+    ASSERT_TRUE(m_view->TextEditor());
+    m_doc->GoToNextSlide();
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(TitleText(), u"One");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+}
+
+TEST_F(SlideTextEditing, ObjectsWithoutTextAreNotTheSites)
+{
+    // Without the site nothing activates; with it, an object of no text kind is refused.
+    CPSlideView::SetObjectActivator(nullptr);
+    EXPECT_EQ(m_view->ActivateObject(m_title, nullptr, 0), -1);
+    qvshow::ui::InstallSlideTextEditing();
+    const CPRectF box{100, 100, 300, 100};
+    CPSlideObject* line = m_slide->NewObject(20, &box);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(int(line->Current()), int(CPImplKind::Line));
+    EXPECT_EQ(m_view->ActivateObject(line, nullptr, 0), -1);
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(m_view->ActivateObject(m_title, nullptr, 0), 0);
+    EXPECT_TRUE(m_view->TextEditor());
+}
+
+TEST_F(SlideTextEditing, AnEditRequestOpensTheEditorAndAHiddenViewEndsIt)
+{
+    m_doc->Notify(4, reinterpret_cast<LPARAM>(m_title));
+    TestPumpMessages();
+    ASSERT_TRUE(m_view->TextEditor());
+    EXPECT_EQ(m_view->TextEditor()->Object(), m_title);
+    Type(u"Q3");
+    // Another tab hides the view: editing ends and the text is kept as one step.
+    m_view->ShowWindow(SW_HIDE);
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(TitleText(), u"Q3");
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+}
