@@ -2,6 +2,7 @@
 // it sends) and the border-style grid (rows, hit test, the style it sets, its samples).
 #include "apps/qvwrite/frames/BorderStyleSelector.h"
 #include "apps/qvwrite/frames/CalloutCombos.h"
+#include "apps/qvwrite/frames/IPZoomCombo.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
@@ -11,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/GdiObject.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvshare/shell/Shell.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/look/PaintManager.h"
@@ -32,18 +35,23 @@ BOOL ZoomLoader(HINSTANCE, UINT nID, std::u16string& out)
     return TRUE;
 }
 
-// Puts a zoom string of our own in place of the string table for one test.
+int g_zoomScopes = 0;
+
+// Puts a zoom string of our own in place of the string table; scopes nest.
 struct ZoomStringScope {
-    explicit ZoomStringScope(const char16_t* text)
+    explicit ZoomStringScope(const char16_t* text) : previous(g_zoomString)
     {
         g_zoomString = text;
-        qvmfc::SetStringLoader(&ZoomLoader);
+        if (g_zoomScopes++ == 0)
+            qvmfc::SetStringLoader(&ZoomLoader);
     }
     ~ZoomStringScope()
     {
-        qvmfc::SetStringLoader(nullptr);
-        g_zoomString = nullptr;
+        g_zoomString = previous;
+        if (--g_zoomScopes == 0)
+            qvmfc::SetStringLoader(nullptr);
     }
+    const char16_t* previous;
 };
 
 std::vector<std::u16string> Items(const CXTPControlComboBox& combo)
@@ -101,7 +109,7 @@ public:
             notes.emplace_back(hdr->code, int(wParam));
             return 0;
         }
-        if (message == WM_COMMAND) {
+        if (message == WM_COMMAND && lParam == 0) {
             notes.emplace_back(0u, int(LOWORD(wParam)));
             return 0;
         }
@@ -362,6 +370,81 @@ TEST_F(Pickers, CalloutLineStylesDrawMeasureAndSort)
     }
     dc.SelectObject(old);
     ::ReleaseDC(nullptr, screen.Detach());
+    combo.DestroyWindow();
+}
+
+
+TEST(IPZoomCombo, NamesLiveWithTheirBoxes)
+{
+    {
+        ZoomStringScope scope(u"1,2,3,4,5,6,7,8,9,10");
+        CWIPZoomCombo first;
+        {
+            ZoomStringScope missing(nullptr);
+            CWIPZoomCombo uncounted; // keeps the names there are
+            EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 1);
+        }
+        CWIPZoomCombo second;
+        EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 2);
+        EXPECT_EQ(CWIPZoomCombo::GetName(6), CString(u"7"));
+        EXPECT_EQ(CWIPZoomCombo::GetName(7), CString());
+    }
+    EXPECT_EQ(CWIPZoomCombo::GetLivingCount(), 0);
+    EXPECT_EQ(CWIPZoomCombo::GetName(0), CString());
+}
+
+TEST_F(Pickers, InPlaceZoomBoxAppliesOnceAndKeepsTyping)
+{
+    ZoomStringScope scope(u"200%,150%,100%,75%,Page Width,Text Width,Whole Page");
+    CWIPZoomCombo combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, CRect(0, 0, 94, 200), pSite, 38638));
+    EXPECT_EQ(combo.GetCount(), 7);
+    EXPECT_EQ(combo.GetCurSel(), 4);
+    auto notify = [&](WORD code) { pSite->SendMessage(WM_COMMAND, MAKEWPARAM(38638, code), LPARAM(combo.m_hWnd)); };
+    auto key = [&](UINT vk) {
+        MSG msg{};
+        msg.hwnd = combo.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        return combo.PreTranslateMessage(&msg);
+    };
+    auto text = [&] {
+        CString t;
+        combo.GetWindowText(t);
+        return t;
+    };
+
+    // A list choice applies once: the loss of focus after it does not apply again.
+    view->SetZoom(4, 90);
+    combo.SetCurSel(2);
+    notify(CBN_SELCHANGE);
+    EXPECT_EQ(view->GetZoomPercent(), 100);
+    EXPECT_TRUE(combo.GetSkipNextApply());
+    view->SetZoom(4, 90);
+    CWCustomFrameData::LastZoomText() = u"GGG";
+    notify(CBN_KILLFOCUS);
+    EXPECT_EQ(view->GetZoomPercent(), 90);
+    EXPECT_FALSE(combo.GetSkipNextApply());
+
+    // Typed text with Return applies; with Escape it does not, and the next update restores it.
+    combo.SetCurSel(-1);
+    combo.SetWindowText(u"120");
+    EXPECT_TRUE(key(VK_RETURN));
+    notify(CBN_KILLFOCUS);
+    EXPECT_EQ(view->GetZoomPercent(), 120);
+    combo.SetWindowText(u"140");
+    EXPECT_TRUE(key(VK_ESCAPE));
+    notify(CBN_KILLFOCUS);
+    EXPECT_EQ(view->GetZoomPercent(), 120);
+    combo.SendMessage(WM_UPDATECONTROL, 0, 0);
+    EXPECT_EQ(text(), CString(u"120%"));
+    EXPECT_FALSE(key('A'));
+
+    // While the focus is in the box the update leaves the typing alone.
+    combo.SetFocus();
+    combo.SetWindowText(u"13");
+    combo.SendMessage(WM_UPDATECONTROL, 0, 0);
+    EXPECT_EQ(text(), CString(u"13"));
     combo.DestroyWindow();
 }
 
