@@ -3,6 +3,7 @@
 // frame properties sheet that holds it after the frame page.
 #pragma once
 
+#include "apps/qvwrite/frames/CalloutCombos.h"
 #include "libs/qvctrls/colour/ColourPicker.h"
 #include "platform/mfcui/StdControls.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
@@ -67,7 +68,8 @@ public:
     CFrame* m_pFrame = nullptr;
     CalloutRecord m_record;
     int m_bOn = 0;
-    CComboBox m_lineStyles, m_arrowStyles, m_widths, m_lengths;
+    CWCalloutLineStyleComboBox m_lineStyles;
+    CComboBox m_arrowStyles, m_widths, m_lengths;
     QVComCtrl::CColourPicker m_colourButton;
     CWCallPreview m_preview;
 

@@ -1,0 +1,156 @@
+#include "apps/qvwrite/frames/ZoomCombo.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/WinApp.h"
+#include <algorithm>
+#include <array>
+#include <string>
+
+IMPLEMENT_DYNCREATE(CWZoomCombo, CXTPControlComboBox)
+
+namespace {
+// One more than the presets: the last stays empty and ends the list.
+std::array<CString, CWZoomCombo::MaxPresets + 1>& Presets()
+{
+    static std::array<CString, CWZoomCombo::MaxPresets + 1> presets;
+    return presets;
+}
+
+// The presets that name the view's zoom modes: page width (0), text width (3), whole page (1).
+constexpr int PresetPageWidth = 4, PresetTextWidth = 5, PresetWholePage = 6;
+constexpr int ZoomPercentMin = 50, ZoomPercentMax = 400;
+} // namespace
+
+CWZoomCombo::CWZoomCombo()
+{
+    SetWidth(85);
+    SetDropDownWidth(85);
+    SetDropDownListStyle(TRUE);
+}
+
+CWZoomCombo::~CWZoomCombo() = default;
+
+void CWZoomCombo::SetParent(CXTPCommandBar* pParent)
+{
+    if (pParent != nullptr && pParent != GetParent())
+        Fill();
+    CXTPControlComboBox::SetParent(pParent);
+}
+
+void CWZoomCombo::SetPresets(const CString& text)
+{
+    auto& presets = Presets();
+    for (CString& p : presets)
+        p.Empty();
+    const std::u16string s = std::u16string(LPCTSTR(text)) + u",";
+    size_t start = 0;
+    for (int i = 0; i < MaxPresets; ++i) {
+        const size_t comma = s.find(u',', start);
+        if (comma == std::u16string::npos)
+            break;
+        const std::u16string piece = s.substr(start, std::min<size_t>(comma - start, MaxPresetLength));
+        if (piece.empty())
+            break;
+        presets[size_t(i)] = piece.c_str();
+        start = comma + 1;
+    }
+}
+
+CString CWZoomCombo::GetPreset(int i)
+{
+    return i >= 0 && i < MaxPresets ? Presets()[size_t(i)] : CString();
+}
+
+int CWZoomCombo::Fill()
+{
+    CString text;
+    if (!text.LoadString(IdZoomPresets))
+        return 0;
+    ResetContent();
+    SetPresets(text);
+    for (const CString& p : Presets()) {
+        if (p.IsEmpty())
+            break;
+        AddString(p);
+    }
+    return 1;
+}
+
+int CWZoomCombo::OnUpdateControl()
+{
+    if (HasFocus())
+        return 1;
+    CWView* view = GetActiveWView();
+    if (view == nullptr)
+        return 1;
+    const CString text = GetViewZoomText(*view);
+    const int found = FindStringExact(-1, text);
+    if (found >= 0)
+        SetCurSel(found);
+    SetEditText(text);
+    return 1;
+}
+
+void CWZoomCombo::OnExecute()
+{
+    const CString text = GetEditText();
+    if (CWView* view = GetActiveWView())
+        SetViewZoomText(*view, text);
+    CXTPControlComboBox::OnExecute();
+}
+
+CString CWZoomCombo::GetViewZoomText(const CWView& view)
+{
+    switch (view.GetZoomMode()) {
+    case 1:
+        return GetPreset(PresetWholePage);
+    case 3:
+        return GetPreset(PresetTextWidth);
+    case 4: {
+        auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+        const bool signFirst = app && PRIMARYLANGID(app->GetActiveLanguageData().lcid) == 31;
+        CString s;
+        s.Format(signFirst ? u"%%%d" : u"%d%%", view.GetZoomPercent());
+        return s.Left(MaxPresetLength);
+    }
+    default:
+        return GetPreset(PresetPageWidth);
+    }
+}
+
+void CWZoomCombo::SetViewZoomText(CWView& view, const CString& text)
+{
+    CString& last = CWCustomFrameData::LastZoomText();
+    if (text == last)
+        return;
+    last = text;
+    struct Named {
+        int preset, mode;
+    };
+    for (const Named n : {Named{PresetPageWidth, 0}, Named{PresetTextWidth, 3}, Named{PresetWholePage, 1}}) {
+        const CString name = GetPreset(n.preset);
+        if (!name.IsEmpty() && name == text) {
+            view.SetZoom(n.mode, view.GetZoomPercent());
+            if (view.m_hWnd)
+                view.SetFocus();
+            return;
+        }
+    }
+    std::u16string digits;
+    for (const char16_t c : std::u16string_view(LPCTSTR(text), size_t(text.GetLength())))
+        if (c != u'%' && c != u' ' && c != u'\t')
+            digits += c;
+    // Read as an integer: leading digits count, anything else reads as 0 and becomes the minimum.
+    long long value = 0;
+    size_t i = 0;
+    bool negative = false;
+    if (i < digits.size() && (digits[i] == u'-' || digits[i] == u'+'))
+        negative = digits[i++] == u'-';
+    for (; i < digits.size() && digits[i] >= u'0' && digits[i] <= u'9' && value < 100000; ++i)
+        value = value * 10 + (digits[i] - u'0');
+    const int percent = int(std::clamp<long long>(negative ? -value : value, ZoomPercentMin, ZoomPercentMax));
+    view.SetZoom(4, percent);
+    if (view.m_hWnd)
+        view.SetFocus();
+}
