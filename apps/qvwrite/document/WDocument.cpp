@@ -1,5 +1,6 @@
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/document/FilterRoutes.h"
 #include "apps/qvwrite/drawing/AnchorUndo.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"
@@ -198,6 +199,8 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
         return docxWriter(*this, CString(lpszPathName));
     if (htmlWriter && IsHtmlPath(lpszPathName))
         return htmlWriter(*this, CString(lpszPathName));
+    if (lpszPathName && *lpszPathName && wroute::IsFilterType(typeCode))
+        return wroute::SaveThroughFilter(*this, lpszPathName);
     return CQVDoc::OnSaveDocument(lpszPathName);
 }
 
@@ -205,8 +208,12 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
     if (htmlReader && IsHtmlPath(lpszPathName))
         return htmlReader(*this, CString(lpszPathName));
-    if (!IsDocxPath(lpszPathName))
+    if (!IsDocxPath(lpszPathName)) {
+        if (lpszPathName && *lpszPathName)
+            if (const INT type = wroute::DetectFilterType(lpszPathName))
+                return wroute::OpenThroughFilter(*this, lpszPathName, type);
         return CQVDoc::OnOpenDocument(lpszPathName);
+    }
     if (!docxReader) {
         AfxMessageBox(61697);
         return FALSE;
