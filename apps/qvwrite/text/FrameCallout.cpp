@@ -66,19 +66,22 @@ void CFrame::DrawCallout(CWView* view, BOOL draw, HDC dc)
     const int line = std::clamp(a->paragraphs[para].firstLine, 0, a->lines.GetCount() - 1);
     const int chain = a->FindFrameIndexAt(a->lines[line].start);
     const INT chainTop = a->lines[FirstLineOfChainFrame(a, chain)].top;
-    const POINT anchor{R.left + calloutDx, R.top + (a->lines[line].top - chainTop) + calloutDy};
+    // Offsets come from files: summed wide and kept in range.
+    auto fit = [](LONGLONG v) { return INT(std::clamp<LONGLONG>(v, INT_MIN / 2, INT_MAX / 2)); };
+    const POINT anchor{fit(LONGLONG(R.left) + calloutDx),
+                       fit(LONGLONG(R.top) + (LONGLONG(a->lines[line].top) - chainTop) + calloutDy)};
 
     // The attachment: the nearer corner of the frame's text area, or with an elbow the middle
     // of one of that corner's edges.
     RECT I{};
     GetPageRect(-1, I, TRUE);
-    const bool left = std::abs(anchor.x - I.left) < std::abs(anchor.x - I.right);
-    const bool top = std::abs(anchor.y - I.top) < std::abs(anchor.y - I.bottom);
+    const bool left = std::llabs(LONGLONG(anchor.x) - I.left) < std::llabs(LONGLONG(anchor.x) - I.right);
+    const bool top = std::llabs(LONGLONG(anchor.y) - I.top) < std::llabs(LONGLONG(anchor.y) - I.bottom);
     POINT p{left ? I.left : I.right, top ? I.top : I.bottom};
     bool onSide = false;
     if (calloutElbow) {
-        const INT dx = anchor.x - p.x, dy = anchor.y - p.y;
-        if (std::abs(dy) < std::abs(dx) && (left ? dx < 0 : dx > 0)) {
+        const LONGLONG dx = LONGLONG(anchor.x) - p.x, dy = LONGLONG(anchor.y) - p.y;
+        if (std::llabs(dy) < std::llabs(dx) && (left ? dx < 0 : dx > 0)) {
             p.y += (top ? 1 : -1) * ((I.bottom - I.top) / 2);
             onSide = true;
         } else {

@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -128,6 +129,14 @@ TEST_F(FrameCallouts, AttachmentTakesTheNearerCornerOrAnEdgeMiddle)
         EXPECT_EQ(frame->calloutAttach.x, c.x);
         EXPECT_EQ(frame->calloutAttach.y, c.y);
     }
+    // An offset read from a file at the end of the range stays in range.
+    frame->calloutElbow = 1;
+    frame->calloutDx = INT_MAX;
+    frame->calloutDy = INT_MIN;
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    EXPECT_EQ(frame->calloutAnchor.x, INT_MAX / 2);
+    EXPECT_EQ(frame->calloutAnchor.y, INT_MIN / 2);
+    EXPECT_EQ(frame->calloutAttach.y, inner.top - J);
 }
 
 TEST_F(FrameCallouts, ATopBorderPushesTheLineOutside)
