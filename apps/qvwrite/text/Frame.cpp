@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <algorithm>
@@ -709,6 +710,7 @@ void CFrame::UpdateRect(BOOL force)
     const RECT old = rect;
     const INT left = GetLeft(), top = GetTop();
     rect = RECT{left, top, left + GetWidth(), top + GetHeight()};
+    UpdateCalloutRegion();
     const bool changed = rect.left != old.left || rect.top != old.top || rect.right != old.right || rect.bottom != old.bottom;
     if (!changed && !force)
         return;

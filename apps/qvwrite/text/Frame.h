@@ -14,6 +14,18 @@ struct PageFormat;
 
 // The frame's representative in the drawing-object layer (apps/qvwrite/drawing/FrameStub.h).
 class STUB_frame;
+class CWView;
+class CWRectTracker;
+class CWLimitedTracker;
+class CFrame;
+
+// What a walk along a content chain found last: repeated line queries go on from there.
+struct ChainLineCache {
+    CFrame* frame = nullptr;
+    INT index = 0; // the frame's place in the chain
+    INT line = -1;
+    INT top = 0; // top of the frame's first line
+};
 
 class CFrame {
 public:
@@ -80,6 +92,29 @@ public:
     // The paragraph of the anchor body level with the frame's top on its first page.
     int FindAnchorParagraphAtTop();
 
+    // The frame of the content chain holding the line (the last frame past the end; null without
+    // a chain); top receives the top of that frame's first line. The cache, when given, lets the
+    // walk start at the frame found before.
+    CFrame* FindChainFrameOfLine(int line, INT& top, ChainLineCache* cache = nullptr) const;
+    // The content's column widths follow the frame: its inner width for text frames and cells,
+    // the page's text width for pages, headers, footers and notes. Nothing without content.
+    void SyncContentWidth();
+    // Computes calloutAnchor and calloutAttach; with draw and a context, draws the line (none
+    // when the anchor lies inside the frame) on dc in page units (MM_LOMETRIC, y upward) and,
+    // with an attached object and a view, the tracker around the anchor. Nothing without
+    // anchor body.
+    void DrawCallout(CWView* view, BOOL draw, HDC dc);
+    // With a callout: recomputes its points and, when they moved, widens the content body's
+    // redraw rectangle over the old and the new line.
+    void UpdateCalloutRegion();
+    // The attached object's tracker with the smallest size it lets the object take; a callout
+    // frame's tracker also draws the pointer to its anchor.
+    void CreateObjectTracker(const SIZE& minimumSize);
+    // Places the attached object's tracker over the frame on a page, limited to that page, in
+    // the view's client pixels (page units without a view). Only for frames whose content is
+    // not a page, header or footer, and only when a tracker exists.
+    void UpdateAttachedObjectRect(int page, CWView* view);
+
     // "Frame %d" with the smallest number no other frame of the same list uses.
     CString MakeUniqueName() const;
     int CountChainFrames() const;
@@ -117,6 +152,8 @@ public:
     INT userValue = 0;
     INT owned = 0;
     INT trackerShown = 0;
+    std::unique_ptr<CWRectTracker> calloutTracker;
+    std::unique_ptr<CWLimitedTracker> attachedObject;
     RECT lastPageRect{};
     std::u16string contentText;
     INT serial;

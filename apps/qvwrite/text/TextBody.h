@@ -28,6 +28,7 @@ class CTable;
 class CTableItemCell;
 class GListFormat;
 class CQVOleRectItem;
+struct ChainLineCache;
 
 // The lines of a body that must be repainted.
 struct GRedraw {
@@ -356,6 +357,11 @@ public:
     // only the document's active body shows its selection.
     void DrawSelection(HDC dc, int first, int end, int selStart, int selEnd, int frame, int page);
     void ComputeAdvances(int segment, int line);
+    // The line's horizontal extent on its page (left, right) and its full height (top 0,
+    // bottom); an empty rectangle without frames. Lines past the table count as the last.
+    void GetLineRect(int line, RECT& out, ChainLineCache* cache = nullptr) const;
+    // The columns of every block laid out in chain frame `frame` share the width.
+    void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.
     BOOL GetFrameLines(int frame, int& first, int& end) const;
 
@@ -379,6 +385,8 @@ public:
     CWDocument* document;
     INT kind;
     GRedraw redraw;
+    // Page area to repaint besides the lines (callouts); empty when none.
+    RECT redrawRect{};
     INT drawnSelStart = 0, drawnSelEnd = 0;
     INT pendingSelStart = 0, pendingSelEnd = 0;
     INT caretToDraw = -1;
