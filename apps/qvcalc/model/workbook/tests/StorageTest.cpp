@@ -484,9 +484,11 @@ std::string DumpFormats(CSWorkbook& wb)
     CSDoc* sheet = wb.GetSheet(0);
     for (int col = 0; col < 3; ++col) {
         CSFormat f;
-        if (CSCell* cell = static_cast<CSCell*>(sheet->GetOrCreateCell(col, 0)))
-            cell->GetFormat(f);
-        o << ' ' << booktest::U8(f.Engine().GetNumberFormat().convertToFormatString()) << '/' << f.Record().flags;
+        CSCell* cell = sheet->GetOrCreateCell(0, BYTE(col));
+        cell->GetFormat(f);
+        const CCCellFormat& engine = static_cast<CCCell*>(cell)->GetFormat();
+        o << ' ' << booktest::U8(engine.GetNumberFormat().convertToFormatString()) << '/' << engine.GetSetMask() << '/'
+          << int(engine.GetAttributes()) << '/' << f.Record().flags;
     }
     return o.str();
 }
@@ -523,7 +525,8 @@ TEST_F(Storage, NumberFormatsCellFormatsAndNamedStylesSurviveSaveAndReload)
     three.SetCommas(TRUE);
     three.SetNegRed(TRUE);
     fixed.Engine().SetNumberFormat(three);
-    fixed.Engine().SetLock(FALSE);
+    fixed.Engine().SetHideError(TRUE);
+    fixed.Record().SetHAlign(2);
     a->ApplyFormatToRange({1, 0, 1, 0}, fixed, nullptr);
     // Named styles: one with a format no cell uses and a double border, one unnamed (not kept).
     auto money = std::make_unique<CSFormat>();
