@@ -92,7 +92,6 @@ void Put32(std::vector<BYTE>& out, DWORD v)
         out.push_back(BYTE(v >> (8 * i)));
 }
 
-
 void Damaged(int cause = CArchiveException::badSchema)
 {
     AfxThrowArchiveException(cause);
