@@ -3,7 +3,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "platform/mfc/Exceptions.h"
 
-#include <set>
+#include <map>
 
 namespace {
 
@@ -13,8 +13,17 @@ constexpr WORD kSheetRun = 275;
 constexpr WORD kSheetIndex = 579;
 constexpr WORD kNestedRun = 4;
 constexpr WORD kTables = 259;
+constexpr WORD kNumberFormatTable = 260;
+constexpr WORD kCellFormatTable = 261;
 constexpr WORD kAttributeTable = 262;
+constexpr WORD kStyleTable = 263;
+constexpr WORD kNumberFormatText = 260; // inside the number-format table
+constexpr WORD kNumberFormatEntry = 544;
+constexpr WORD kCellFormatEntry = 545;
 constexpr WORD kAttributeEntry = 546;
+constexpr WORD kStyleEntry = 547;
+// The set mask of the number format just read; other readers skip it.
+constexpr WORD kNumberFormatMask = 549;
 constexpr WORD kMergedRegions = 258;
 constexpr WORD kMergedRegion = 528;
 constexpr WORD kSection = 264;
@@ -83,6 +92,109 @@ void Put32(std::vector<BYTE>& out, DWORD v)
         out.push_back(BYTE(v >> (8 * i)));
 }
 
+void Damaged(int cause = CArchiveException::badSchema)
+{
+    AfxThrowArchiveException(cause);
+}
+
+CSCellFormat AttributeEntry(std::span<const BYTE> b)
+{
+    CSCellFormat a;
+    a.flags = DWORD(b[0] | b[1] << 8 | b[2] << 16) | DWORD(b[3]) << 24;
+    a.fontIndex = short(WORD(b[4] | b[5] << 8));
+    a.size = b[6];
+    a.charSet = b[7];
+    a.style = b[8];
+    a.background = NearestAppPaletteIndex(RGB(b[9], b[10], b[11]));
+    a.borders = DWORD(b[12] | b[13] << 8 | b[14] << 16) | DWORD(b[15]) << 24;
+    a.alignment = b[16];
+    return a;
+}
+
+// One of the table containers 260 to 263: every entry has its exact size; records of other
+// types are skipped.
+void ReadTable(std::span<const BYTE> body, CSObjectsContent& out)
+{
+    Cursor c(body);
+    while (!c.AtEnd()) {
+        const WORD type = c.U16();
+        const std::vector<BYTE> b = c.Take(c.U32());
+        if (type == kNumberFormatEntry) {
+            if (b.size() != 5 || b[0] > NFT_BOOLEAN)
+                Damaged();
+            CCNumberFormat f;
+            f.ReadBuff(b.data());
+            if (c.Left() >= 6 && c.PeekU16() == kNumberFormatText) {
+                c.U16();
+                const std::vector<BYTE> t = c.Take(c.U32());
+                if (t.size() % 2 != 0)
+                    Damaged();
+                std::u16string text(t.size() / 2, u'\0');
+                for (size_t i = 0; i < text.size(); ++i)
+                    text[i] = char16_t(t[2 * i] | t[2 * i + 1] << 8);
+                // The string sets a type of its own; the stored one stands.
+                f.setCustomFormat(text);
+                f.ReadBuff(b.data());
+            }
+            if (c.Left() >= 6 && c.PeekU16() == kNumberFormatMask) {
+                c.U16();
+                const std::vector<BYTE> m = c.Take(c.U32());
+                if (m.size() != 2)
+                    Damaged();
+                f.setSetMask(WORD(m[0] | m[1] << 8));
+            }
+            out.numberFormats.push_back(f);
+        } else if (type == kCellFormatEntry) {
+            if (b.size() != 7 || (WORD(b[0] | b[1] << 8) & ~CF_ALL) != 0)
+                Damaged();
+            CCCellFormat f;
+            f.ReadBuff(b.data());
+            out.cellFormats.push_back(f);
+        } else if (type == kAttributeEntry) {
+            if (b.size() != 17)
+                Damaged();
+            out.attributes.push_back(AttributeEntry(b));
+        } else if (type == kStyleEntry) {
+            if (b.size() < 16)
+                Damaged();
+            Cursor r{std::span<const BYTE>(b)};
+            CSObjectsStyle style;
+            style.numberFormat = int(r.U32());
+            style.cellFormat = int(r.U32());
+            style.attributes = int(r.U32());
+            const DWORD n = r.U32();
+            if (n > (b.size() - 16) / 2 || b.size() - 16 - 2 * size_t(n) > 1)
+                Damaged();
+            for (DWORD i = 0; i < n; ++i)
+                style.name.push_back(char16_t(r.U16()));
+            if (r.Left() == 1)
+                style.extra = b.back();
+            out.styles.push_back(std::move(style));
+        }
+    }
+}
+
+// Indexes are checked once the tables are whole: each names an entry as the reader numbers
+// them (its own entry 0, then the stored entries in order).
+void CheckTableIndexes(const CSObjectsContent& content)
+{
+    const size_t numberFormats = content.numberFormats.size() + 1;
+    const size_t cellFormats = content.cellFormats.size() + 1;
+    const size_t attributes = content.attributes.size() + 1;
+    auto inside = [](int index, size_t size) { return index >= 0 && size_t(index) < size; };
+    for (const CCCellFormat& f : content.cellFormats)
+        if (!inside(f.GetNumberFormatIndex(), numberFormats))
+            Damaged(CArchiveException::badIndex);
+    for (const CSObjectsStyle& s : content.styles) {
+        if (!inside(s.numberFormat, numberFormats) || !inside(s.cellFormat, cellFormats) ||
+            (s.attributes != -1 && !inside(s.attributes, attributes)))
+            Damaged(CArchiveException::badIndex);
+        const int own = s.cellFormat == 0 ? 0 : content.cellFormats[size_t(s.cellFormat) - 1].GetNumberFormatIndex();
+        if (s.numberFormat != own)
+            Damaged(CArchiveException::badIndex);
+    }
+}
+
 } // namespace
 
 void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsScan& out)
@@ -135,22 +247,13 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
         const WORD type = c.U16();
         const DWORD length = c.U32();
         ++out.records;
-        if (type == 257 || type == 258 || type == 259 || (type >= 260 && type <= 263)) {
+        if (type == 257 || type == 258 || type == kTables) {
             c.Need(length); // a container: its children are read as they come
             continue;
         }
-        if (type == kAttributeEntry && length >= 17) {
-            const std::vector<BYTE> b = c.Take(length);
-            CSCellFormat a;
-            a.flags = DWORD(b[0] | b[1] << 8 | b[2] << 16) | DWORD(b[3]) << 24;
-            a.fontIndex = short(WORD(b[4] | b[5] << 8));
-            a.size = b[6];
-            a.charSet = b[7];
-            a.style = b[8];
-            a.background = NearestAppPaletteIndex(RGB(b[9], b[10], b[11]));
-            a.borders = DWORD(b[12] | b[13] << 8 | b[14] << 16) | DWORD(b[15]) << 24;
-            a.alignment = b[16];
-            out.content.attributes.push_back(a);
+        if (type >= kNumberFormatTable && type <= kStyleTable) {
+            const std::vector<BYTE> table = c.Take(length);
+            ReadTable(table, out.content);
             continue;
         }
         if (type == kMergedRegion && length >= 17) {
@@ -197,6 +300,7 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
             }
         }
     }
+    CheckTableIndexes(out.content);
 }
 
 namespace {
@@ -228,8 +332,39 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
     Put16(out, kStart);
     Put32(out, 0);
     if (content) {
+        std::vector<BYTE> tables;
         std::vector<BYTE> table;
-        std::set<std::vector<BYTE>> written;
+        for (const CCNumberFormat& f : content->numberFormats) {
+            BYTE packed[5];
+            f.FillBuff(packed);
+            Put16(table, kNumberFormatEntry);
+            Put32(table, 5);
+            table.insert(table.end(), packed, packed + 5);
+            if (f.isCustomFormat()) {
+                const std::u16string_view text = f.getFormatString().view();
+                Put16(table, kNumberFormatText);
+                Put32(table, DWORD(text.size() * 2));
+                for (char16_t ch : text)
+                    Put16(table, WORD(ch));
+            }
+            Put16(table, kNumberFormatMask);
+            Put32(table, 2);
+            Put16(table, f.getSetMask());
+        }
+        PutContainer(tables, kNumberFormatTable, table);
+        table.clear();
+        for (const CCCellFormat& f : content->cellFormats) {
+            BYTE packed[7];
+            f.FillBuff(packed);
+            Put16(table, kCellFormatEntry);
+            Put32(table, 7);
+            table.insert(table.end(), packed, packed + 7);
+        }
+        PutContainer(tables, kCellFormatTable, table);
+        table.clear();
+        // Where each table entry lands as written (entry 0 is never written).
+        std::vector<int> slot{0};
+        std::map<std::vector<BYTE>, int> written;
         for (const CSCellFormat& a : content->attributes) {
             // Blocks that differ only in what the stored form leaves out (double lines, high
             // text-colour bits) are stored once: a reader interns them as one.
@@ -245,14 +380,29 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
             entry.push_back(GetBValue(rgb));
             Put32(entry, a.borders);
             entry.push_back(a.alignment);
-            if (!written.insert(entry).second)
+            const auto [at, added] = written.emplace(entry, int(written.size()) + 1);
+            slot.push_back(at->second);
+            if (!added)
                 continue;
             Put16(table, kAttributeEntry);
             Put32(table, 17);
             table.insert(table.end(), entry.begin(), entry.end());
         }
-        std::vector<BYTE> tables;
         PutContainer(tables, kAttributeTable, table);
+        table.clear();
+        for (const CSObjectsStyle& style : content->styles) {
+            const bool inside = style.attributes >= 0 && size_t(style.attributes) < slot.size();
+            Put16(table, kStyleEntry);
+            Put32(table, DWORD(16 + 2 * style.name.size() + 1));
+            Put32(table, DWORD(style.numberFormat));
+            Put32(table, DWORD(style.cellFormat));
+            Put32(table, DWORD(inside ? slot[size_t(style.attributes)] : -1));
+            Put32(table, DWORD(style.name.size()));
+            for (char16_t ch : style.name)
+                Put16(table, WORD(ch));
+            table.push_back(style.extra);
+        }
+        PutContainer(tables, kStyleTable, table);
         PutContainer(out, kTables, tables);
     }
     Put16(out, kDataSources);

@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/model/formats/CellFormat.h"
 #include "platform/win/WinDef.h"
+#include "support/qvcells/CellFormat.h"
 
 #include <array>
 #include <functional>
@@ -20,11 +21,26 @@ struct CSObjectsMerge {
     bool operator==(const CSObjectsMerge&) const = default;
 };
 
-// What the workbook keeps in the stream beside the chart runs: the attribute table (entries
-// from 1 on; the stored form keeps no double-line or high text-colour bits), merged regions, the active sheet and each sheet's print
-// scaling.
+// A named style (record 547): indexes into the number-format, cell-format and attribute tables
+// (-1: no attribute entry); the block's extension byte rides after the name.
+struct CSObjectsStyle {
+    int numberFormat = 0;
+    int cellFormat = 0;
+    int attributes = -1;
+    BYTE extra = 0;
+    std::u16string name;
+    bool operator==(const CSObjectsStyle&) const = default;
+};
+
+// What the workbook keeps in the stream beside the chart runs: the number-format, cell-format
+// and attribute tables (entries from 1 on; the attribute entries keep no double-line or high
+// text-colour bits), the named styles, merged regions, the active sheet and each sheet's print
+// scaling. Read back, every style and cell-format index lies inside the tables as stored.
 struct CSObjectsContent {
+    std::vector<CCNumberFormat> numberFormats;
+    std::vector<CCCellFormat> cellFormats;
     std::vector<CSCellFormat> attributes;
+    std::vector<CSObjectsStyle> styles;
     std::vector<CSObjectsMerge> merged;
     int activeSheet = -1;
     std::vector<std::pair<int, std::array<int, 5>>> scaling;
@@ -48,7 +64,8 @@ struct CSObjectsScan {
 
 // Reads the stream's framing. An "Objects" stream whose first record is not 256 reads as
 // empty. Damage (a length past the end, a 579 index outside the sheets, nesting past its
-// container) raises CArchiveException; nothing is half applied by the caller.
+// container, a table entry of the wrong size or an index outside its table) raises
+// CArchiveException; nothing is half applied by the caller.
 void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsScan& out);
 
 // What the workbook writes: record 256, record 276 and one data-source run per existing sheet,

@@ -29,6 +29,7 @@ class CMemFile;
 class CFile;
 class COleStreamFile;
 class CCFindData;
+struct CSObjectsContent;
 
 // Messages of the workbook.
 enum : UINT {
@@ -209,6 +210,9 @@ private:
     void ApplyPendingProtection();
     void ResetToNew();
     void LoadStreams();
+    // The "Objects" stream's number-format, cell-format and attribute tables and named styles.
+    void LoadFormatTables(const CSObjectsContent& content);
+    void SaveFormatTables(CSObjectsContent& content);
 
     // Format tables first: the sheets' cells intern records in them until the last sheet goes.
     CSCellFormatTable m_records{CSCellFormatTable::Default()};

@@ -135,6 +135,8 @@ void CSWorkbook::ResetToNew()
 {
     // Nothing half loaded stays behind: a fresh workbook of the default shape.
     m_nameManager.RemoveAllItems();
+    while (m_styles.GetSize() > 0)
+        m_styles.RemoveAt(0);
     InitSheets(std::clamp<int>(CSAppSettings::Get().worksheetCount, 1, kMaxSheets));
     if (!m_sheets[0])
         CreateSheetAt(0);

@@ -147,13 +147,12 @@ void CSWorkbook::LoadStreams()
         if (!m_sheets[size_t(b)])
             CreateSheetAt(b);
 
-    // "Objects", first pass: the framing must hold; the attribute table is taken before the
-    // sheets' cells intern their blocks, so its order survives a load and a save.
+    // "Objects", first pass: the framing must hold; the format tables are taken before the
+    // sheets' cells intern their formats, so their order survives a load and a save.
     CSObjectsScan scan;
     if (hasObjects) {
         ScanObjectsStream(objects, m_sheetCount, scan);
-        for (const CSCellFormat& a : scan.content.attributes)
-            m_records.FindOrAdd(a);
+        LoadFormatTables(scan.content);
     }
 
     // The framework's streams; a file another writer made may lack them.
@@ -235,6 +234,51 @@ void CSWorkbook::LoadStreams()
     ApplyPendingProtection();
 }
 
+void CSWorkbook::LoadFormatTables(const CSObjectsContent& content)
+{
+    // A stored entry equal to one the table holds already lands on it: indexes are mapped.
+    std::vector<int> numberFormats{0}, cellFormats{0}, attributes{0};
+    for (const CCNumberFormat& f : content.numberFormats)
+        numberFormats.push_back(m_numberFormats.Add(f));
+    for (CCCellFormat f : content.cellFormats) {
+        f.PutNFmt(m_numberFormats.Get(numberFormats[size_t(f.GetNumberFormatIndex())]));
+        cellFormats.push_back(m_cellFormats.Add(f));
+    }
+    for (const CSCellFormat& a : content.attributes)
+        attributes.push_back(m_records.FindOrAdd(a));
+    for (const CSObjectsStyle& s : content.styles) {
+        auto style = std::make_unique<CSFormat>();
+        style->Engine().Set(m_cellFormats.Get(cellFormats[size_t(s.cellFormat)]));
+        style->Record() = m_records.GetAt(s.attributes < 0 ? 0 : attributes[size_t(s.attributes)]);
+        style->Record().extra = s.extra;
+        style->SetName(s.name);
+        m_styles.Add(std::move(style));
+    }
+}
+
+void CSWorkbook::SaveFormatTables(CSObjectsContent& content)
+{
+    // Each named style's parts are interned first, so the tables hold what the styles name.
+    for (int i = 0; i < m_styles.GetSize(); ++i) {
+        const CSFormat* style = m_styles.GetAt(i);
+        if (!style || !style->GetName())
+            continue;
+        CSObjectsStyle s;
+        s.numberFormat = style->Engine().GetNumberFormatIndex();
+        s.cellFormat = m_cellFormats.Add(style->Engine());
+        s.attributes = m_records.FindOrAdd(style->Record());
+        s.extra = style->Record().extra;
+        s.name = *style->GetName();
+        content.styles.push_back(std::move(s));
+    }
+    for (int i = 1; i < m_numberFormats.GetSize(); ++i)
+        content.numberFormats.push_back(m_numberFormats.Get(i));
+    for (int i = 1; i < m_cellFormats.GetSize(); ++i)
+        content.cellFormats.push_back(m_cellFormats.Get(i));
+    for (int i = 1; i < m_records.GetSize(); ++i)
+        content.attributes.push_back(m_records.GetAt(i));
+}
+
 void CSWorkbook::SaveWorkbookStream()
 {
     CMemFile file(4096);
@@ -271,8 +315,7 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
     const std::vector<BYTE> drawings = calcdraw::SaveDrawings(*this);
     CSObjectsContent content;
     content.sheetRecords = BuildNamedConditionalRecord(m_namedConditional);
-    for (int i = 1; i < m_records.GetSize(); ++i)
-        content.attributes.push_back(m_records.GetAt(i));
+    SaveFormatTables(content);
     for (int i : existing) {
         CSDoc* sheet = GetSheet(i);
         for (const CSRange& r : sheet->GetMergedRegions())

@@ -458,3 +458,196 @@ TEST_F(Storage, AFileOfTheEarlierArchiveFormStillOpens)
     ASSERT_EQ(streams.count(u"Spreadsheet"), 1u);
     EXPECT_TRUE(IsSheetCommandStream(streams.at(u"Spreadsheet")));
 }
+
+namespace {
+
+// The named styles, the current number-format table and the number formats of row 0, as text.
+std::string DumpFormats(CSWorkbook& wb)
+{
+    wb.MakeFormatTablesCurrent();
+    std::ostringstream o;
+    for (int i = 0; i < wb.GetStyles().GetSize(); ++i) {
+        const CSFormat* s = wb.GetStyles().GetAt(i);
+        const CCNumberFormat& nf = s->Engine().GetNumberFormat();
+        const CSCellFormat& r = s->Record();
+        o << booktest::U8(s->GetName().value_or(u"?")) << ": engine " << s->Engine().GetSetMask() << '/'
+          << int(s->Engine().GetAttributes()) << " nf " << booktest::U8(nf.convertToFormatString()) << '/'
+          << nf.getSetMask() << '/' << int(nf.getType()) << " attrs " << r.flags << '/' << r.fontIndex << '/'
+          << int(r.size) << '/' << int(r.style) << '/' << int(r.background) << '/' << r.borders << '/'
+          << int(r.alignment) << '/' << int(r.extra) << "\n";
+    }
+    const CCNumberFormatTable& table = *CCNumberFormatTable::NumFormats;
+    o << "number formats";
+    for (int i = 1; i < table.GetSize(); ++i)
+        o << " [" << booktest::U8(table.Get(i).convertToFormatString()) << '/' << table.Get(i).getSetMask() << ']';
+    o << "\ncells";
+    CSDoc* sheet = wb.GetSheet(0);
+    for (int col = 0; col < 3; ++col) {
+        CSFormat f;
+        CSCell* cell = sheet->GetOrCreateCell(0, BYTE(col));
+        cell->GetFormat(f);
+        const CCCellFormat& engine = static_cast<CCCell*>(cell)->GetFormat();
+        o << ' ' << booktest::U8(engine.GetNumberFormat().convertToFormatString()) << '/' << engine.GetSetMask() << '/'
+          << int(engine.GetAttributes()) << '/' << f.Record().flags;
+    }
+    return o.str();
+}
+
+} // namespace
+
+TEST_F(Storage, NumberFormatsCellFormatsAndNamedStylesSurviveSaveAndReload)
+{
+    CSAppSettings::Get().worksheetCount = 1;
+    const std::string path = TempPath("styles.qzs");
+    CSWorkbook* wb = NewBook();
+    wb->MakeFormatTablesCurrent();
+    CSDoc* a = wb->GetSheet(0);
+    for (int col = 0; col < 3; ++col)
+        Enter(*a, col, 0, u"-1234.5");
+    // A custom format and a structured one on cells, with font, fill, borders and alignment.
+    CSFormat custom;
+    CCNumberFormat weight;
+    weight.setCustomFormat(u"0.000\" kg\";[Red]-0.000\" kg\"");
+    custom.Engine().SetNumberFormat(weight);
+    custom.Record().fontIndex = 2;
+    custom.Record().flags |= CSCF_FONT;
+    custom.Record().SetItalic(true);
+    custom.Record().SetBackground(5);
+    custom.Record().SetLeftBorder(2);
+    custom.Record().SetBorderColor(0, 4);
+    custom.Record().SetHAlign(1);
+    custom.Record().SetWrap(true);
+    a->ApplyFormatToRange({0, 0, 0, 0}, custom, nullptr);
+    CSFormat fixed;
+    CCNumberFormat three;
+    three.SetType(NFT_FIXED);
+    three.SetPrecision(3);
+    three.SetCommas(TRUE);
+    three.SetNegRed(TRUE);
+    fixed.Engine().SetNumberFormat(three);
+    fixed.Engine().SetHideError(TRUE);
+    fixed.Record().SetHAlign(2);
+    a->ApplyFormatToRange({1, 0, 1, 0}, fixed, nullptr);
+    // Named styles: one with a format no cell uses and a double border, one unnamed (not kept).
+    auto money = std::make_unique<CSFormat>();
+    CCNumberFormat euros;
+    euros.setCustomFormat(u"#,##0.00 \"EUR\"");
+    money->Engine().SetNumberFormat(euros);
+    money->Engine().SetHideZero(TRUE);
+    money->Record().SetBold(true);
+    money->Record().SetBottomBorder(9);
+    money->Record().SetVAlign(2);
+    money->SetName(u"Money \u00e9");
+    wb->GetStyles().Add(std::move(money));
+    auto plain = std::make_unique<CSFormat>();
+    plain->Record().SetUnderline(true);
+    plain->SetName(u"Plain");
+    wb->GetStyles().Add(std::move(plain));
+    wb->GetStyles().Add(std::make_unique<CSFormat>());
+    const std::string before = DumpFormats(*wb);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const std::vector<std::u16string> streams{u"Workbook", u"Objects"};
+    const auto first = booktest::ReadStreams(path, streams);
+
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (Shown().empty() ? "" : booktest::U8(Shown()[0]));
+    // The unnamed style is not stored; the rest comes back as it was.
+    EXPECT_EQ(again->GetStyles().GetSize(), 2);
+    EXPECT_EQ(DumpFormats(*again), before.substr(0, before.find("?:")) + before.substr(before.find("number formats")));
+    EXPECT_NE(before.find("EUR"), std::string::npos) << before;
+    const std::string second = TempPath("styles2.qzs");
+    ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(second)));
+    Close(again);
+    const auto again2 = booktest::ReadStreams(second, streams);
+    for (const auto& [name, bytes] : first)
+        EXPECT_EQ(calctest::Hex(again2.at(name)), calctest::Hex(bytes)) << booktest::U8(name);
+}
+
+TEST_F(Storage, DamagedFormatTablesAreRefused)
+{
+    // Container 259 holding one table container; the entries as the description gives them.
+    auto tables = [](WORD table, const std::vector<BYTE>& entries) {
+        Bytes inner;
+        inner.u16(table).u32(DWORD(entries.size())).raw(entries);
+        return Bytes().u16(256).u32(0).u16(259).u32(DWORD(inner.b.size())).raw(inner.b).b;
+    };
+    const std::vector<BYTE> number = Bytes().u16(544).u32(5).u8(1).u8(2).u8(0).u16(0).b;
+    const std::vector<BYTE> cell = Bytes().u16(545).u32(7).u16(0x1F).u32(1).u8(0).b;
+    const std::vector<BYTE> attribute = Bytes().u16(546).u32(17).u32(0x8).u16(0).u8(0).u8(0).u8(1).u8(0).u8(0).u8(0).u32(0).u8(0).b;
+    auto style = [](DWORD nf, DWORD cf, DWORD attr, DWORD n, size_t nameBytes) {
+        Bytes b;
+        b.u16(547).u32(DWORD(16 + nameBytes)).u32(nf).u32(cf).u32(attr).u32(n);
+        for (size_t i = 0; i < nameBytes; ++i)
+            b.u8('A');
+        return b.b;
+    };
+    auto all = [&](const std::vector<BYTE>& styles) {
+        Bytes inner;
+        inner.u16(260).u32(DWORD(number.size())).raw(number);
+        inner.u16(261).u32(DWORD(cell.size())).raw(cell);
+        inner.u16(262).u32(DWORD(attribute.size())).raw(attribute);
+        inner.u16(263).u32(DWORD(styles.size())).raw(styles);
+        return Bytes().u16(256).u32(0).u16(259).u32(DWORD(inner.b.size())).raw(inner.b).b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<BYTE> objects;
+        int cause; // -1: read
+    };
+    const Case cases[] = {
+        {"whole tables and a style", all(style(1, 1, 1, 2, 4)), -1},
+        {"a style without attributes", all(style(1, 1, DWORD(-1), 1, 2)), -1},
+        {"a style with its extension byte", all(style(0, 0, 0, 1, 3)), -1},
+        {"number-format entry of 4 bytes", tables(260, Bytes().u16(544).u32(4).u32(0).b), CArchiveException::badSchema},
+        {"number-format type past the last", tables(260, Bytes().u16(544).u32(5).u8(9).u32(0).b), CArchiveException::badSchema},
+        {"odd format string", tables(260, Bytes().raw(number).u16(260).u32(3).u8(0x30).u16(0).b), CArchiveException::badSchema},
+        {"mask of 3 bytes", tables(260, Bytes().raw(number).u16(549).u32(3).u16(0).u8(0).b), CArchiveException::badSchema},
+        {"cell format with an unknown mask bit", tables(261, Bytes().u16(545).u32(7).u16(0x200).u32(0).u8(0).b), CArchiveException::badSchema},
+        {"cell format naming a missing number format", tables(261, cell), CArchiveException::badIndex},
+        {"attribute entry of 16 bytes", tables(262, Bytes().u16(546).u32(16).u32(0).u32(0).u32(0).u32(0).b), CArchiveException::badSchema},
+        {"style naming a missing cell format", all(style(1, 2, 1, 0, 0)), CArchiveException::badIndex},
+        {"style naming a missing attribute entry", all(style(1, 1, 2, 0, 0)), CArchiveException::badIndex},
+        {"style whose number format is not its cell format's", all(style(0, 1, 1, 0, 0)), CArchiveException::badIndex},
+        {"style name longer than its record", all(style(1, 1, 1, 3, 4)), CArchiveException::badSchema},
+        {"style name with two bytes to spare", all(style(1, 1, 1, 1, 4)), CArchiveException::badSchema},
+        {"style record of 15 bytes", tables(263, Bytes().u16(547).u32(15).u32(0).u32(0).u32(0).u16(0).u8(0).b), CArchiveException::badSchema},
+        {"table past its container", Bytes().u16(256).u32(0).u16(259).u32(6).u16(260).u32(40).raw(number).b, CArchiveException::endOfFile},
+        {"entry past its table", tables(261, Bytes().u16(545).u32(70).u16(0).u32(0).u8(0).b), CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ScanCause(c.objects, 1), c.cause);
+    }
+    // A damaged table refuses the open with the damaged-file message and leaves no style behind.
+    std::vector<BYTE> sheetForm;
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        CSWorkbook* wb = NewBook();
+        sheetForm = calctest::Store([&](CArchive& ar) { wb->GetSheet(0)->WriteCells(ar); });
+        Close(wb);
+    }
+    const std::vector<BYTE> workbook = Bytes().raw(TwoSheets(2)).raw(sheetForm).u32(1).u32(0).u32(0).b;
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        Shown().clear();
+        const std::string path = TempPath("tables.qzs");
+        booktest::WriteStreams(path, {{u"Workbook", workbook}, {u"Objects", all(style(1, 1, 1, 2, damaged ? 6 : 4))}});
+        CSWorkbook* wb = NewBook();
+        EXPECT_EQ(wb->OnOpenDocument(booktest::Path16(path)), damaged ? FALSE : TRUE);
+        if (damaged) {
+            ASSERT_EQ(Shown().size(), 1u);
+            EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+            EXPECT_EQ(wb->GetStyles().GetSize(), 0);
+        } else {
+            ASSERT_EQ(wb->GetStyles().GetSize(), 1);
+            const CSFormat* s = wb->GetStyles().GetAt(0);
+            EXPECT_EQ(*s->GetName(), u"\u4141\u4141");
+            EXPECT_TRUE(s->Record().IsBold());
+            EXPECT_EQ(s->Engine().GetSetMask(), 0x1F);
+            EXPECT_EQ(s->Engine().GetNumberFormat().getType(), 1);
+            EXPECT_EQ(s->Engine().GetNumberFormat().getPrecision(), 2);
+        }
+        Close(wb);
+    }
+}
