@@ -12,7 +12,7 @@ class CWDocument;
 
 namespace w4w {
 
-// A filter's specification: library name, sub-type and option, each NUL-terminated.
+// The filter chosen for a format: its library name, sub-type and option, each NUL-terminated.
 struct FilterSpec {
     char library[30] = {};
     char subType[3] = {};
