@@ -1,0 +1,424 @@
+// The word processor's object model as a script reaches it: the "Application" named object,
+// documents, the selection and the text, script undo groups, field insertions, dialogs by name,
+// saving and printing requests.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/automation/AApplication.h"
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/automation/ASelection.h"
+#include "apps/qvwrite/automation/tests/DispatchCaller.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
+#include "libs/qvcore/macros/MacroServices.h"
+#include "libs/qvmcommon/macros/MacroAddress.h"
+#include "libs/qvmcommon/macros/MacroModule.h"
+#include "libs/qvmcommon/macros/MacroModuleCollection.h"
+#include "platform/com/Guid.h"
+#include "platform/com/TypeLib.h"
+#include "platform/mfcui/Print.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Module.h"
+#include "platform/win/Utf.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+using qvwtest::Bool;
+using qvwtest::Caller;
+using qvwtest::I4;
+using qvwtest::Str;
+
+// Takes a dispatch result out of a variant (null for anything else).
+IDispatch* Object(const VARIANT& v) { return v.vt == VT_DISPATCH ? v.pdispVal : nullptr; }
+
+class ScriptModel : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+        IUnknown* unknown = nullptr;
+        ASSERT_EQ(qvcore::macros::GetGlobalMacros()->GetGlobalAutoObjectIUnknown(nullptr, u"application", 0, &unknown),
+                  S_OK);
+        ASSERT_EQ(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&application)), S_OK);
+        unknown->Release();
+        document = doc->GetIDispatch(TRUE);
+    }
+    void TearDown() override
+    {
+        if (document)
+            document->Release();
+        if (application)
+            application->Release();
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    // A property or method result that is an object, held for the test's scope.
+    struct Held {
+        IDispatch* d = nullptr;
+        explicit Held(const VARIANT& v) : d(Object(v)) {}
+        ~Held()
+        {
+            if (d)
+                d->Release();
+        }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+    };
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    IDispatch* application = nullptr;
+    IDispatch* document = nullptr;
+};
+
+} // namespace
+
+TEST_F(ScriptModel, ApplicationIsOneCachedObjectUntilItsLastClientLetsGo)
+{
+    IUnknown* again = nullptr;
+    ASSERT_EQ(qvcore::macros::GetGlobalMacros()->GetGlobalAutoObjectIUnknown(nullptr, u"APPLICATION", 0, &again), S_OK);
+    IDispatch* same = nullptr;
+    ASSERT_EQ(again->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&same)), S_OK);
+    again->Release();
+    EXPECT_EQ(same, application);
+    same->Release();
+    // The application's own interface is answered too.
+    IUnknown* own = nullptr;
+    ASSERT_EQ(application->QueryInterface(IID_IApplication, reinterpret_cast<void**>(&own)), S_OK);
+    own->Release();
+
+    application->Release();
+    application = CApplication::GetCachedInstance(); // a new one, as the next request gets
+    Caller a(application);
+    VARIANT points = a.Get(u"CentimetersToPoints", {[] {
+                               VARIANT v;
+                               VariantInit(&v);
+                               v.vt = VT_R4;
+                               v.fltVal = 1.0f;
+                               return v;
+                           }()});
+    EXPECT_FLOAT_EQ(points.fltVal, 28.35f);
+}
+
+TEST_F(ScriptModel, DocumentsAndTheActiveDocumentAreTheDocumentItself)
+{
+    Caller a(application);
+    EXPECT_EQ(a.Id(u"documents"), 1); // positional ids, names in any case
+    EXPECT_EQ(a.Id(u"Quit"), 11);
+    Held documents(a.Get(u"Documents"));
+    ASSERT_NE(documents.d, nullptr);
+    Caller d(documents.d);
+    EXPECT_EQ(d.Get(u"Count").lVal, 1);
+    Held first(d.Get(u"Item", {I4(0)}));
+    Held active(a.Get(u"ActiveDocument"));
+    EXPECT_EQ(first.d, document);
+    EXPECT_EQ(active.d, document);
+    Held byName(d.Get(u"Item", {Str(doc->GetTitle().GetString())}));
+    EXPECT_EQ(byName.d, document);
+    CString upper = doc->GetTitle();
+    upper.MakeUpper();
+    Held wrongCase(d.Get(u"Item", {Str(upper.GetString())}));
+    EXPECT_EQ(wrongCase.d, nullptr); // titles compare case-sensitively
+    Held beyond(d.Get(u"Item", {I4(5)}));
+    EXPECT_EQ(beyond.d, nullptr);
+    VARIANT ignored;
+    VariantInit(&ignored);
+    EXPECT_EQ(d.Call(d.Id(u"Item"), DISPATCH_METHOD, {I4(-1)}, &ignored), DISP_E_EXCEPTION);
+
+    // A bare template name is looked for in the templates folder; missing, a blank document.
+    Held added(d.Get(u"Add", {Str(u"nosuchtemplate")}));
+    ASSERT_NE(added.d, nullptr);
+    EXPECT_NE(added.d, document);
+    Held after(a.Get(u"Documents"));
+    EXPECT_EQ(Caller(after.d).Get(u"Count").lVal, 2);
+    EXPECT_EQ(Caller(documents.d).Get(u"Count").lVal, 1); // a collection never refreshes
+}
+
+TEST_F(ScriptModel, ActivePrinterReadsAndRenamesTheDefaultPrinterSettings)
+{
+    Caller a(application);
+    VARIANT name = a.Get(u"ActivePrinter");
+    ASSERT_EQ(name.vt, VT_BSTR);
+    EXPECT_GT(SysStringLen(name.bstrVal), 0u);
+    VariantClear(&name);
+    ASSERT_EQ(a.Put(u"ActivePrinter", Str(u"A printer whose name runs past thirty-one characters")), S_OK);
+    name = a.Get(u"ActivePrinter");
+    EXPECT_EQ(std::u16string(name.bstrVal), u"A printer whose name runs past ");
+    VariantClear(&name);
+}
+
+TEST_F(ScriptModel, TextReadsAndEditsByPosition)
+{
+    Caller c(document);
+    Held text(c.Get(u"Text"));
+    Caller t(text.d);
+    EXPECT_EQ(t.Get(u"Count").lVal, 0);
+    EXPECT_EQ(t.Get(u"Item", {I4(0)}).vt, VT_EMPTY);
+    VARIANT mid = t.Get(u"Mid", {I4(0), I4(5)});
+    EXPECT_EQ(std::u16string(mid.bstrVal), u"");
+    VariantClear(&mid);
+
+    t.Get(u"Insert", {I4(99), Str(u"hello world")}); // clamped before the terminators
+    EXPECT_EQ(Text(), u"hello world");
+    EXPECT_EQ(t.Get(u"Count").lVal, 11);
+    VARIANT c0 = t.Get(u"Item", {I4(4)});
+    EXPECT_EQ(c0.vt, VT_UI2);
+    EXPECT_EQ(c0.uiVal, u'o');
+    mid = t.Get(u"Mid", {I4(6), I4(50)});
+    EXPECT_EQ(std::u16string(mid.bstrVal), u"world");
+    VariantClear(&mid);
+    t.Get(u"Delete", {I4(5), I4(6)});
+    EXPECT_EQ(Text(), u"hello");
+    t.Get(u"Delete", {I4(2), I4(-3)}); // a reversed range deletes nothing
+    EXPECT_EQ(Text(), u"hello");
+}
+
+TEST_F(ScriptModel, SelectionMovesCollapsesAndInsertsAroundItself)
+{
+    body->InsertText(0, u"0123456789", nullptr, TRUE);
+    Caller c(document);
+    Held selection(c.Get(u"Selection"));
+    ASSERT_NE(selection.d, nullptr);
+    Caller s(selection.d);
+    auto select = [&](LONG a, LONG b) {
+        s.Put(u"Start", I4(0));
+        s.Put(u"End", I4(b));
+        s.Put(u"Start", I4(a));
+    };
+    auto range = [&] { return std::pair<LONG, LONG>(s.Get(u"Start").lVal, s.Get(u"End").lVal); };
+
+    struct Case {
+        VARIANT direction;
+        std::pair<LONG, LONG> expected;
+    };
+    VARIANT i2;
+    VariantInit(&i2);
+    i2.vt = VT_I2;
+    i2.iVal = 1;
+    VARIANT empty;
+    VariantInit(&empty);
+    const Case cases[] = {{I4(1), {3, 3}}, {I4(0), {8, 8}}, {i2, {8, 8}}, {empty, {3, 8}}};
+    for (const Case& k : cases) {
+        select(3, 8);
+        ASSERT_EQ(range(), (std::pair<LONG, LONG>(3, 8)));
+        s.Get(u"Collapse", {k.direction});
+        EXPECT_EQ(range(), k.expected) << "direction type " << k.direction.vt;
+    }
+
+    select(3, 8);
+    s.Put(u"Start", I4(9)); // above the end: an empty selection there
+    EXPECT_EQ(range(), (std::pair<LONG, LONG>(9, 9)));
+    s.Put(u"End", I4(-4));
+    EXPECT_EQ(range(), (std::pair<LONG, LONG>(0, 0)));
+
+    select(2, 4);
+    s.Get(u"InsertAfter", {Str(u"")});
+    EXPECT_EQ(Text(), u"0123456789");
+    EXPECT_EQ(range(), (std::pair<LONG, LONG>(2, 4)));
+    s.Get(u"InsertAfter", {Str(u"ab")});
+    EXPECT_EQ(Text(), u"0123ab456789");
+    EXPECT_EQ(range(), (std::pair<LONG, LONG>(2, 6)));
+    s.Get(u"InsertBefore", {Str(u"<")});
+    EXPECT_EQ(Text(), u"01<23ab456789");
+    EXPECT_EQ(range(), (std::pair<LONG, LONG>(2, 7))); // the selection grows over what went in
+
+    Held owner(s.Get(u"Document"));
+    EXPECT_EQ(owner.d, document);
+    s.Get(u"Delete");
+    EXPECT_EQ(Text(), u"01456789");
+}
+
+TEST_F(ScriptModel, UndoGroupsTakeBackEveryEditAtOnceAndNestedGroupsClose)
+{
+    CWUndoRedoStack* own = doc->undoStack;
+    Caller c(document);
+    Held text(c.Get(u"Text"));
+    Caller t(text.d);
+    c.Get(u"StartSaveUndo");
+    t.Get(u"Insert", {I4(0), Str(u"one ")});
+    t.Get(u"Insert", {I4(4), Str(u"two")});
+    c.Get(u"EndSaveUndo");
+    EXPECT_EQ(doc->undoStack, own);
+    EXPECT_EQ(Text(), u"one two");
+    c.Get(u"MakeUndo");
+    EXPECT_EQ(Text(), u"");
+    c.Get(u"MakeRedo");
+    EXPECT_EQ(Text(), u"one two");
+
+    // A group opened inside another closes first; the document gets its own stack back.
+    c.Get(u"StartSaveUndo");
+    t.Get(u"Insert", {I4(0), Str(u"a")});
+    c.Get(u"StartSaveUndo");
+    t.Get(u"Insert", {I4(0), Str(u"b")});
+    c.Get(u"EndSaveUndo");
+    EXPECT_NE(doc->undoStack, own);
+    c.Get(u"EndSaveUndo");
+    EXPECT_EQ(doc->undoStack, own);
+    c.Get(u"MakeUndo");
+    EXPECT_EQ(Text(), u"one two");
+}
+
+TEST_F(ScriptModel, FieldInsertionsClampAndShapeTheirFields)
+{
+    body->InsertText(0, u"text", nullptr, TRUE);
+    Caller c(document);
+    c.Get(u"InsertPageNumber", {I4(-5), I4(12), I4(0)});
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* number = dynamic_cast<GPageNum*>(body->fields[0]);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->GetPos(), 0);
+    EXPECT_EQ(number->m_nStyle, 9);
+    EXPECT_EQ(number->m_nStart, 1);
+
+    // Neither "date and time" nor "time": a date-only field.
+    c.Get(u"InsertDateAndTime", {I4(999), I4(40), I4(7), Bool(false), Bool(false), Bool(false), Bool(true)});
+    ASSERT_EQ(body->fields.GetCount(), 2);
+    auto* date = dynamic_cast<GDateTime*>(body->fields[1]);
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->m_bDate, 1);
+    EXPECT_EQ(date->m_bTime, 0);
+    EXPECT_EQ(date->m_nDateStyle, 13);
+    EXPECT_EQ(date->m_nTimeStyle, 7); // not shown: kept as given
+    EXPECT_EQ(date->GetPos(), body->GetTextLength() - 4);
+
+    // Without automatic update the text goes in and no field.
+    const int before = body->GetTextLength();
+    c.Get(u"InsertDateAndTime", {I4(0), I4(0), I4(0), Bool(false), Bool(true), Bool(false), Bool(false)});
+    EXPECT_EQ(body->fields.GetCount(), 2);
+    EXPECT_GT(body->GetTextLength(), before);
+
+    c.Get(u"InsertFootNote", {I4(2), I4(9), I4(5), Bool(false), Bool(true)});
+    GFootNote* note = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (auto* f = dynamic_cast<GFootNote*>(body->fields[i]))
+            note = f;
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->m_nNumStyle, 3);
+    EXPECT_EQ(note->m_nFixedNumber, 5);
+    EXPECT_EQ(note->m_bRestartEachPage, 1);
+}
+
+TEST_F(ScriptModel, DialogsByNameIgnoreCaseAndBlanksAndUnknownNamesDoNothing)
+{
+    Caller c(document);
+    HeadlessScriptSetForTesting({{u"#14134", IDCANCEL, {}}});
+    c.Get(u"ShowDialog", {Str(u"  WORD Count \t")});
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"#14134", u"", &unused)); // the word count dialog took it
+
+    HeadlessScriptSetForTesting({{u"#14134", IDCANCEL, {}}});
+    c.Get(u"ShowDialog", {Str(u"document properties")});
+    c.Get(u"ShowDialog", {Str(u"word")});
+    EXPECT_TRUE(HeadlessScriptTake(u"#14134", u"", &unused));
+}
+
+TEST_F(ScriptModel, SaveAsAddsTheNativeExtensionAndAPdfIsAnExport)
+{
+    body->InsertText(0, u"saved by a script", nullptr, TRUE);
+    const std::filesystem::path dir = m_config.file("saved");
+    std::filesystem::create_directories(dir);
+    Caller c(document);
+    const std::u16string base = qvwin::FromUtf8((dir / "letter").string());
+    c.Get(u"SaveAs", {Str(base.c_str())});
+    EXPECT_TRUE(std::filesystem::exists(dir / "letter.qzw"));
+    const CString name = doc->GetPathName();
+    EXPECT_EQ(name.Right(10), CString(u"letter.qzw"));
+
+    const std::u16string pdf = base + u".PDF";
+    c.Get(u"SaveAs", {Str(pdf.c_str())});
+    std::ifstream in(dir / "letter.PDF", std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+    EXPECT_EQ(doc->GetPathName(), name); // still the document's name
+}
+
+TEST_F(ScriptModel, APrintRequestReachesTheDialogDataOnlyWhileItRuns)
+{
+    CPrintDialog dialog(FALSE);
+    ASSERT_TRUE(dialog.GetDefaults());
+    dialog.m_pd.Flags |= PD_COLLATE;
+    doc->ApplyAutomationPrintRequest(dialog);
+    EXPECT_NE(dialog.m_pd.Flags & PD_COLLATE, 0u); // no request: nothing changes
+
+    doc->automationPrint = {2, 3, 4, 0, TRUE};
+    doc->ApplyAutomationPrintRequest(dialog);
+    EXPECT_EQ(dialog.m_pd.Flags & PD_COLLATE, 0u);
+    EXPECT_EQ(dialog.m_pd.nFromPage, 2);
+    EXPECT_EQ(dialog.m_pd.nToPage, 3);
+    EXPECT_EQ(dialog.m_pd.nCopies, 4);
+    DEVMODEW* mode = dialog.GetDevMode();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(mode->dmCopies, 4);
+    EXPECT_EQ(mode->dmCollate, 0);
+    GlobalUnlock(dialog.m_pd.hDevMode);
+    doc->automationPrint.active = FALSE;
+}
+
+TEST_F(ScriptModel, TheRegisteredTypeLibraryDescribesTheModel)
+{
+    const GUID library = qvcom::ParseGuidLiteral("274A8366-85E7-11D2-818E-0080AD4012CB");
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(LoadRegTypeLib(library, 5, 0, 1033, &lib), S_OK);
+    ITypeInfo* info = nullptr;
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(IID_IWDocument, &info), S_OK);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(u"InsertPageNumber")};
+    MEMBERID id = 0;
+    EXPECT_EQ(info->GetIDsOfNames(names, 1, &id), S_OK);
+    EXPECT_EQ(id, 16);
+    info->Release();
+    const GUID coclass = qvcom::ParseGuidLiteral("5AFCECD2-330B-4103-AE91-F653C23FD35B");
+    ASSERT_EQ(lib->GetTypeInfoOfGuid(coclass, &info), S_OK);
+    info->Release();
+    lib->Release();
+}
+
+TEST_F(ScriptModel, AMacroReachesTheDocumentThroughApplication)
+{
+    // The script engines are a server of their own, registered as set-up does.
+    HMODULE engines = LoadLibraryW(u"platform_activescript");
+    auto reg = engines ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(engines, "DllRegisterServer")) : nullptr;
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg(), S_OK);
+    CQVGlobalMacros* global = qvcore::macros::GetGlobalMacros();
+    ASSERT_NE(global, nullptr);
+    CMFMacroModuleCollection* modules = global->GetMacroModules();
+    ASSERT_NE(modules, nullptr);
+    ASSERT_GT(modules->GetModuleCount(), 0);
+    CMFMacroModule* module = modules->GetModule(0);
+    module->SetScriptLanguage(QVMACRO_VBSCRIPT);
+    int found = 0, pos = 0;
+    CString error;
+    ASSERT_TRUE(module->ImportFromText(u"Sub Go()\r\n Set d = Application.ActiveDocument\r\n"
+                                       u" d.Text.Insert 0, \"typed by \" & d.GetTitle\r\nEnd Sub\r\n",
+                                       1, 0, 1, found, error, pos));
+    CMFMacroAddress address;
+    ASSERT_TRUE(module->GetAddress(u"go", address));
+    EXPECT_EQ(address.ExecuteOnce(), 1);
+    EXPECT_EQ(Text(), u"typed by " + std::u16string(doc->GetTitle().GetString()));
+}
