@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/automation/AFields.h"
+#include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/automation/ASelection.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
@@ -142,8 +143,8 @@ IDispatch* CWDocument::DispForms()
 IDispatch* CWDocument::DispSelection() { return CASelection::Create(GetBodyByKind(-1)); }
 IDispatch* CWDocument::DispText() { return CAText::Create(GetMainBody()); }
 IDispatch* CWDocument::DispFields() { return GetMainBody() ? CAFields::Create(GetMainBody()) : nullptr; }
-// Paragraph, style and frame collections are not part of this model yet.
-IDispatch* CWDocument::DispParagraphs() { return nullptr; }
+IDispatch* CWDocument::DispParagraphs() { return CAParagraphs::Create(GetMainBody(), FALSE); }
+// Style and frame collections are not part of this model yet.
 IDispatch* CWDocument::DispStyles() { return nullptr; }
 IDispatch* CWDocument::DispFrames() { return nullptr; }
 

@@ -1,6 +1,8 @@
 #include "apps/qvwrite/automation/ASelection.h"
 
 #include "apps/qvwrite/automation/AApplication.h"
+#include "apps/qvwrite/automation/AFormat.h"
+#include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
@@ -65,7 +67,25 @@ BEGIN_DISPATCH_MAP(CASelection, CCmdTarget)
 END_DISPATCH_MAP()
 
 CASelection::CASelection() { EnableAutomation(); }
-CASelection::~CASelection() = default;
+
+CASelection::~CASelection()
+{
+    if (m_pFont)
+        m_pFont->Unbind();
+}
+
+void CASelection::ForgetFont(CAFont* font)
+{
+    if (m_pFont == font)
+        m_pFont = nullptr;
+}
+
+// Only a cached format is refreshed: one made here would have no client to let it go.
+void CASelection::RefreshFont()
+{
+    if (m_pFont)
+        m_pFont->Refresh();
+}
 
 IDispatch* CASelection::Create(CTextBody* body)
 {
@@ -89,6 +109,7 @@ void CASelection::SetStart(LONG value)
         return;
     const int p = ClampPos(m_pBody, value);
     m_pBody->SetSelection(p, std::max(p, int(m_pBody->selEnd)));
+    RefreshFont();
 }
 
 void CASelection::SetEnd(LONG value)
@@ -97,15 +118,27 @@ void CASelection::SetEnd(LONG value)
         return;
     const int p = ClampPos(m_pBody, value);
     m_pBody->SetSelection(std::min(p, int(m_pBody->selStart)), p);
+    RefreshFont();
 }
 
-// The character format, paragraph, border and shading objects of a selection are not part of
-// this model yet: the properties answer nothing.
-IDispatch* CASelection::GetFont() { return nullptr; }
+IDispatch* CASelection::GetFont()
+{
+    if (!m_pBody)
+        return nullptr;
+    if (m_pFont)
+        return m_pFont->GetIDispatch(TRUE);
+    m_pFont = CAFont::ForSelection(this);
+    return m_pFont->GetIDispatch(FALSE);
+}
+
 void CASelection::SetFont(IDispatch*) {}
-IDispatch* CASelection::GetParagraphs() { return nullptr; }
+
+IDispatch* CASelection::GetParagraphs() { return CAParagraphs::Create(m_pBody, TRUE); }
+
+// Paragraph border objects are not part of this model yet.
 IDispatch* CASelection::GetBorders() { return nullptr; }
-IDispatch* CASelection::GetShading() { return nullptr; }
+
+IDispatch* CASelection::GetShading() { return m_pBody ? CAShading::Create(m_pBody->document, -1) : nullptr; }
 
 BSTR CASelection::GetStyle()
 {
@@ -139,10 +172,15 @@ void CASelection::Collapse(const VARIANT& direction)
             m_pBody->selStart = m_pBody->selEnd;
         m_pBody->caretPos = m_pBody->selStart;
     }
+    RefreshFont();
 }
 
 void CASelection::Copy() { WithBody(CmdCopy); }
-void CASelection::Cut() { WithBody(CmdCut); }
+void CASelection::Cut()
+{
+    WithBody(CmdCut);
+    RefreshFont();
+}
 
 void CASelection::Delete()
 {
@@ -150,6 +188,7 @@ void CASelection::Delete()
         if (auto* view = dynamic_cast<CWView*>(qvwauto::ActiveViewOf(m_pBody->document)))
             view->DeleteSelection();
     });
+    RefreshFont();
 }
 
 void CASelection::InsertBefore(LPCTSTR text)

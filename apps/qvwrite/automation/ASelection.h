@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class CAFont;
 class CTextBody;
 
 extern const IID IID_ISelection;
@@ -39,15 +40,22 @@ public:
     void InsertBefore(LPCTSTR text);
     void InsertAfter(LPCTSTR text);
 
+    // The cached character format lets go of the selection when its last client does.
+    void ForgetFont(CAFont* font);
+
     CTextBody* m_pBody = nullptr;
 
 protected:
+    // The cached character format follows the new range.
+    void RefreshFont();
     // Runs a command of the document's active view with this body as the document's current
     // one; nothing without a view.
     void WithBody(UINT command);
     void WithBody(const std::function<void()>& work);
     IUnknown* GetInterfaceHook(const void* iid) override;
     DECLARE_DISPATCH_MAP()
+
+    CAFont* m_pFont = nullptr; // not owned: its clients hold it
 };
 
 class CAText : public CCmdTarget {

@@ -6,6 +6,8 @@
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/automation/ASelection.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/automation/tests/DispatchCaller.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -421,4 +423,101 @@ TEST_F(ScriptModel, AMacroReachesTheDocumentThroughApplication)
     ASSERT_TRUE(module->GetAddress(u"go", address));
     EXPECT_EQ(address.ExecuteOnce(), 1);
     EXPECT_EQ(Text(), u"typed by " + std::u16string(doc->GetTitle().GetString()));
+}
+
+TEST_F(ScriptModel, FontReadsMixedEffectsAndWritesPointsOverTheSelection)
+{
+    body->InsertText(0, u"bold plain", nullptr, TRUE);
+    GFontStyle bold;
+    bold.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyFontStyle(0, 4, bold);
+    body->SetFontSize(0, 10, 120);
+    Caller c(document);
+    Held selection(c.Get(u"Selection"));
+    Caller s(selection.d);
+    s.Put(u"Start", I4(0));
+    s.Put(u"End", I4(10));
+    Held font(s.Get(u"Font"));
+    ASSERT_NE(font.d, nullptr);
+    Held again(s.Get(u"Font"));
+    EXPECT_EQ(again.d, font.d); // the cached object while a client holds it
+    Caller f(font.d);
+    EXPECT_EQ(f.Get(u"Bold").lVal, 999999);
+    EXPECT_EQ(f.Get(u"Size").lVal, 34); // 120 units of 0.1 mm
+    f.Put(u"Bold", I4(1));
+    f.Put(u"Size", I4(12));
+    SHORT style = 0;
+    BYTE named = 0;
+    GFontStyle format;
+    body->GetRangeFontStyle(0, 10, style, named, format);
+    EXPECT_EQ(format.GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(format.m_nSize, 42);
+    // The cached object follows a new range.
+    s.Put(u"End", I4(2));
+    EXPECT_EQ(f.Get(u"Bold").lVal, 1);
+}
+
+TEST_F(ScriptModel, ParagraphsAlignSpaceAndCarryTabStops)
+{
+    CWOptions::Get().m_nUnits = 1; // millimetres
+    body->InsertText(0, u"one\rtwo\rthree", nullptr, TRUE);
+    Caller c(document);
+    Held all(c.Get(u"Paragraphs"));
+    Caller p(all.d);
+    EXPECT_EQ(p.Get(u"Count").lVal, 3);
+    Held selection(c.Get(u"Selection"));
+    Caller s(selection.d);
+    s.Put(u"Start", I4(4));
+    s.Put(u"End", I4(6));
+    Held inside(s.Get(u"Paragraphs"));
+    Caller in(inside.d);
+    EXPECT_EQ(in.Get(u"Count").lVal, 1);
+    Held beyond(in.Get(u"Item", {I4(1)}));
+    EXPECT_EQ(beyond.d, nullptr);
+
+    Held second(p.Get(u"Item", {I4(1)}));
+    Caller para(second.d);
+    for (LONG bad : {0, 7}) {
+        para.Put(u"Alignment", I4(3));
+        para.Put(u"Alignment", I4(bad));
+        EXPECT_EQ(para.Get(u"Alignment").lVal, 1) << bad;
+    }
+    para.Put(u"RowSpaceMul", qvwtest::R4(12.0f));
+    EXPECT_FLOAT_EQ(para.Get(u"RowSpaceMul").fltVal, 10.0f);
+    para.Put(u"Before", qvwtest::R4(5.0f));
+    EXPECT_FLOAT_EQ(para.Get(u"Before").fltVal, 5.0f);
+    EXPECT_FLOAT_EQ(Caller(Held(p.Get(u"Item", {I4(0)})).d).Get(u"Before").fltVal, 0.0f); // only that paragraph
+
+    Held tabs(para.Get(u"Tabs"));
+    Caller t(tabs.d);
+    const LONG before = t.Get(u"Count").lVal;
+    VARIANT slot = t.Get(u"Add", {qvwtest::R4(250.7f), I4(2)});
+    ASSERT_GE(slot.lVal, 0);
+    EXPECT_EQ(t.Get(u"Count").lVal, before + 1);
+    Held tab(t.Get(u"Item", {I4(slot.lVal)}));
+    Caller stop(tab.d);
+    EXPECT_FLOAT_EQ(stop.Get(u"Pos").fltVal, 25.0f); // 250 units, shown in millimetres
+    stop.Put(u"Type", I4(3));
+    EXPECT_EQ(stop.Get(u"Type").lVal, 3);
+    t.Get(u"Delete", {I4(15)}); // no stop in that slot: nothing goes
+    EXPECT_EQ(t.Get(u"Count").lVal, before + 1);
+}
+
+TEST_F(ScriptModel, ShadingTakesATableStyleOrIgnoresOneOutsideIt)
+{
+    body->InsertText(0, u"shade me", nullptr, TRUE);
+    Caller c(document);
+    Held selection(c.Get(u"Selection"));
+    Caller s(selection.d);
+    s.Put(u"Start", I4(0));
+    s.Put(u"End", I4(3));
+    Held shading(s.Get(u"Shading"));
+    Caller sh(shading.d);
+    EXPECT_EQ(sh.Get(u"Style").lVal, -1);
+    sh.Put(u"Style", I4(19));
+    EXPECT_EQ(body->shadeGroups.GetCount(), 0);
+    sh.Put(u"Style", I4(8));
+    EXPECT_EQ(sh.Get(u"Style").lVal, 8);
+    EXPECT_EQ(sh.Get(u"Color").lVal, LONG(RGB(192, 192, 192)));
+    EXPECT_EQ(sh.Get(u"BackColor").lVal, LONG(RGB(255, 255, 255)));
 }
