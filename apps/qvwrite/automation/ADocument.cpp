@@ -5,6 +5,7 @@
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/automation/AFields.h"
 #include "apps/qvwrite/automation/AParagraphs.h"
+#include "apps/qvwrite/automation/AStyles.h"
 #include "apps/qvwrite/automation/ASelection.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
@@ -144,8 +145,8 @@ IDispatch* CWDocument::DispSelection() { return CASelection::Create(GetBodyByKin
 IDispatch* CWDocument::DispText() { return CAText::Create(GetMainBody()); }
 IDispatch* CWDocument::DispFields() { return GetMainBody() ? CAFields::Create(GetMainBody()) : nullptr; }
 IDispatch* CWDocument::DispParagraphs() { return CAParagraphs::Create(GetMainBody(), FALSE); }
-// Style and frame collections are not part of this model yet.
-IDispatch* CWDocument::DispStyles() { return nullptr; }
+IDispatch* CWDocument::DispStyles() { return CAStyles::Create(this); }
+// The frame collection is not part of this model yet.
 IDispatch* CWDocument::DispFrames() { return nullptr; }
 
 IDispatch* CWDocument::DispHeader()

@@ -521,3 +521,45 @@ TEST_F(ScriptModel, ShadingTakesATableStyleOrIgnoresOneOutsideIt)
     EXPECT_EQ(sh.Get(u"Color").lVal, LONG(RGB(192, 192, 192)));
     EXPECT_EQ(sh.Get(u"BackColor").lVal, LONG(RGB(255, 255, 255)));
 }
+
+TEST_F(ScriptModel, StylesAreMadeFoundRenamedAndDeletedByName)
+{
+    Caller c(document);
+    Held styles(c.Get(u"Styles"));
+    Caller st(styles.d);
+    const LONG count = st.Get(u"Count").lVal;
+    const LONG body = st.Get(u"New", {Str(u"Body")}).lVal;
+    EXPECT_EQ(body, count);
+    EXPECT_EQ(st.Get(u"New", {Str(u"Body")}).lVal, body);
+    EXPECT_EQ(st.Get(u"Count").lVal, count + 1);
+    Held found(st.Get(u"Item", {Str(u"Body")}));
+    ASSERT_NE(found.d, nullptr);
+    Held wrongCase(st.Get(u"Item", {Str(u"body")}));
+    EXPECT_EQ(wrongCase.d, nullptr);
+    Caller style(found.d);
+    EXPECT_EQ(style.Get(u"IsParaStyle").boolVal, VARIANT_TRUE);
+    // A paragraph style's format changes through its Paragraph.
+    Held paragraph(style.Get(u"Paragraph"));
+    ASSERT_NE(paragraph.d, nullptr);
+    Caller(paragraph.d).Put(u"Alignment", I4(2));
+    EXPECT_EQ(doc->ParaStyleAt(doc->NamedStyleAt(body).para).m_nAlign, 2);
+    Held font(style.Get(u"Font"));
+    Caller(font.d).Put(u"Italic", I4(1));
+    EXPECT_EQ(doc->FontStyleAt(doc->NamedStyleAt(body).font).GetEffect(GFontStyle::Italic), 1);
+
+    st.Get(u"Delete", {Str(u"body")}); // either kind, any case
+    Held gone(st.Get(u"Item", {Str(u"Body")}));
+    EXPECT_EQ(gone.d, nullptr);
+
+    // A character style renamed stays one.
+    NamedStyleEntry character;
+    character.SetName(u"(m) Emphasis");
+    const LONG emphasis = doc->AddNamedStyle(character, FALSE);
+    Held e(st.Get(u"Item", {I4(emphasis)}));
+    Caller es(e.d);
+    es.Put(u"Name", Str(u"Strong"));
+    EXPECT_EQ(std::u16string(doc->NamedStyleAt(emphasis).Name()), u"(m) Strong");
+    EXPECT_EQ(es.Get(u"IsParaStyle").boolVal, VARIANT_FALSE);
+    Held none(es.Get(u"Paragraph"));
+    EXPECT_EQ(none.d, nullptr);
+}
