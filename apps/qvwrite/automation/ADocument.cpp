@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/automation/AFields.h"
+#include "apps/qvwrite/automation/AFrames.h"
 #include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/automation/AStyles.h"
 #include "apps/qvwrite/automation/ASelection.h"
@@ -146,8 +147,7 @@ IDispatch* CWDocument::DispText() { return CAText::Create(GetMainBody()); }
 IDispatch* CWDocument::DispFields() { return GetMainBody() ? CAFields::Create(GetMainBody()) : nullptr; }
 IDispatch* CWDocument::DispParagraphs() { return CAParagraphs::Create(GetMainBody(), FALSE); }
 IDispatch* CWDocument::DispStyles() { return CAStyles::Create(this); }
-// The frame collection is not part of this model yet.
-IDispatch* CWDocument::DispFrames() { return nullptr; }
+IDispatch* CWDocument::DispFrames() { return CAFrames::Create(this); }
 
 IDispatch* CWDocument::DispHeader()
 {

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
@@ -562,4 +563,53 @@ TEST_F(ScriptModel, StylesAreMadeFoundRenamedAndDeletedByName)
     EXPECT_EQ(es.Get(u"IsParaStyle").boolVal, VARIANT_FALSE);
     Held none(es.Get(u"Paragraph"));
     EXPECT_EQ(none.d, nullptr);
+}
+
+TEST_F(ScriptModel, FramesMoveWrapCarryCalloutsAndDeleteAsOneStep)
+{
+    CWOptions::Get().m_nUnits = 1; // millimetres
+    body->InsertText(0, u"text beside a frame", nullptr, TRUE);
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, body, content, 1000, 1000, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+
+    Caller c(document);
+    Held frames(c.Get(u"Frames"));
+    Caller fs(frames.d);
+    ASSERT_EQ(fs.Get(u"Count").lVal, 1);
+    Held none(fs.Get(u"Item", {I4(1)}));
+    EXPECT_EQ(none.d, nullptr);
+    Held item(fs.Get(u"Item", {I4(0)}));
+    Caller f(item.d);
+    EXPECT_FLOAT_EQ(f.Get(u"SizeX").fltVal, 30.0f);
+    f.Put(u"SizeX", qvwtest::R4(40.0f));
+    EXPECT_EQ(frame->width, 400);
+    f.Put(u"HeightType", I4(5));
+    EXPECT_EQ(f.Get(u"HeightType").lVal, 5);
+
+    EXPECT_EQ(f.Get(u"TextWrapping").lVal, 0);
+    f.Put(u"TextWrapping", I4(1));
+    EXPECT_EQ(f.Get(u"TextWrapping").lVal, 1);
+    EXPECT_EQ(frame->wrapExcluded, 1);
+    f.Put(u"TextWrapping", I4(5)); // no such mode: unchanged
+    EXPECT_EQ(frame->wrapAround, 0);
+    EXPECT_EQ(frame->wrapExcluded, 1);
+
+    EXPECT_EQ(f.Get(u"CalloutAttachment").lVal, 0);
+    f.Put(u"CalloutAttachment", I4(0));
+    f.Put(u"CalloutAttachment", I4(1));
+    EXPECT_EQ(f.Get(u"CalloutAttachment").lVal, 2); // the middle flag stays
+    f.Put(u"ArrowheadStyle", I4(4));
+    EXPECT_EQ(frame->lineEnds1, 4);
+
+    fs.Get(u"Delete", {I4(-1)});
+    EXPECT_EQ(fs.Get(u"Count").lVal, 1);
+    fs.Get(u"Delete", {I4(0)});
+    EXPECT_EQ(fs.Get(u"Count").lVal, 0);
+    EXPECT_EQ(f.Get(u"SizeX").fltVal, 0.0f); // the wrapper outlived its frame
+    c.Get(u"MakeUndo");
+    EXPECT_EQ(fs.Get(u"Count").lVal, 1);
 }
