@@ -1,5 +1,6 @@
 #include "apps/qvwrite/automation/AParagraphs.h"
 
+#include "apps/qvwrite/automation/ABorders.h"
 #include "apps/qvwrite/automation/AFormat.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -292,8 +293,16 @@ IDispatch* CAParagraph::GetTabs()
     return CATabs::Create(m_pBody, m_nStyle >= 0 ? -1 : m_pBody->FindParagraphAt(m_nPos), m_nStyle);
 }
 
-// Paragraph border objects are not part of this model yet.
-IDispatch* CAParagraph::GetBorders() { return nullptr; }
+IDispatch* CAParagraph::GetBorders()
+{
+    if (!m_pBody)
+        return nullptr;
+    // From the position to the start of the next paragraph.
+    const int para = m_pBody->FindParagraphAt(m_nPos);
+    const int end = para + 1 < m_pBody->paragraphs.GetCount() - 1 ? m_pBody->ParagraphStart(para + 1)
+                                                                   : std::max(0, m_pBody->GetTextLength() - 3);
+    return CABorders::Create(m_pBody, m_nPos, std::max(end, m_nPos));
+}
 
 IDispatch* CAParagraph::GetShading()
 {

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/automation/ASelection.h"
 
 #include "apps/qvwrite/automation/AApplication.h"
+#include "apps/qvwrite/automation/ABorders.h"
 #include "apps/qvwrite/automation/AFormat.h"
 #include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -135,8 +136,10 @@ void CASelection::SetFont(IDispatch*) {}
 
 IDispatch* CASelection::GetParagraphs() { return CAParagraphs::Create(m_pBody, TRUE); }
 
-// Paragraph border objects are not part of this model yet.
-IDispatch* CASelection::GetBorders() { return nullptr; }
+IDispatch* CASelection::GetBorders()
+{
+    return m_pBody ? CABorders::Create(m_pBody, m_pBody->selStart, m_pBody->selEnd) : nullptr;
+}
 
 IDispatch* CASelection::GetShading() { return m_pBody ? CAShading::Create(m_pBody->document, -1) : nullptr; }
 

@@ -613,3 +613,54 @@ TEST_F(ScriptModel, FramesMoveWrapCarryCalloutsAndDeleteAsOneStep)
     c.Get(u"MakeUndo");
     EXPECT_EQ(fs.Get(u"Count").lVal, 1);
 }
+
+TEST_F(ScriptModel, BordersReadTheirCommonColourAndChangeTheirSides)
+{
+    CWOptions::Get().m_nUnits = 1; // millimetres
+    body->InsertText(0, u"one\rtwo\rthree\rfour", nullptr, TRUE);
+    const COLORREF colours[] = {RGB(200, 0, 0), RGB(0, 200, 0), RGB(0, 0, 200)};
+    for (int p = 0; p < 3; ++p)
+        body->SetUniformBorder(body->ParagraphStart(p), 32 + 15, colours[p], 0, 0, body->ParagraphStart(p) + 1);
+    ASSERT_EQ(body->borderGroups.GetCount(), 3);
+    for (int g = 0; g < 3; ++g)
+        body->borderGroups[g].distance = 10 * (g + 1);
+
+    Caller c(document);
+    Held all(c.Get(u"Paragraphs"));
+    Held third(Caller(all.d).Get(u"Item", {I4(2)}));
+    Held borders(Caller(third.d).Get(u"Borders"));
+    Caller b(borders.d);
+    EXPECT_EQ(b.Get(u"Count").lVal, 1);
+    EXPECT_FLOAT_EQ(b.Get(u"Offset").fltVal, 3.0f); // the third group's 30 units
+
+    Held item(b.Get(u"Item", {I4(0)}));
+    Caller border(item.d);
+    BorderGroup& g = body->borderGroups[2];
+    border.Put(u"Style", [] {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I2;
+        v.iVal = 5;
+        return v;
+    }());
+    Held left(border.Get(u"Left"));
+    Held top(border.Get(u"Top"));
+    Caller(left.d).Put(u"Color", I4(LONG(RGB(255, 0, 0))));
+    Caller(top.d).Put(u"Color", I4(LONG(RGB(0, 0, 255))));
+    EXPECT_EQ(border.Get(u"Color").lVal, -1);
+    Caller(top.d).Put(u"Color", I4(LONG(RGB(255, 0, 0))));
+    EXPECT_EQ(border.Get(u"Color").lVal, LONG(RGB(255, 0, 0)));
+    g.sides = 0;
+    EXPECT_EQ(border.Get(u"Color").lVal, -1);
+
+    auto i2 = [](SHORT s) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I2;
+        v.iVal = s;
+        return v;
+    };
+    border.Get(u"SetStyle", {i2(15)});
+    border.Get(u"RemoveStyle", {i2(4)});
+    EXPECT_EQ(border.Get(u"Style").iVal, 11);
+}
