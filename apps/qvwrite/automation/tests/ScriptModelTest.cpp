@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/automation/tests/DispatchCaller.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -663,4 +664,47 @@ TEST_F(ScriptModel, BordersReadTheirCommonColourAndChangeTheirSides)
     border.Get(u"SetStyle", {i2(15)});
     border.Get(u"RemoveStyle", {i2(4)});
     EXPECT_EQ(border.Get(u"Style").iVal, 11);
+}
+
+TEST_F(ScriptModel, FootnoteAndCaptionWrappersClampAndIgnoreTheCurrentValue)
+{
+    body->InsertText(0, u"note and caption", nullptr, TRUE);
+    Caller c(document);
+    c.Get(u"InsertFootNote", {I4(4), I4(1), I4(0), Bool(true), Bool(false)});
+    c.Get(u"InsertCaption", {I4(0), Str(u"Figure"), I4(0), I4(0), Bool(false)});
+    Held fields(c.Get(u"Fields"));
+    Caller fs(fields.d);
+    ASSERT_EQ(fs.Get(u"Count").lVal, 2);
+    Held caption(fs.Get(u"Item", {I4(0)}));
+    Held note(fs.Get(u"Item", {I4(1)}));
+    ASSERT_NE(caption.d, nullptr);
+    ASSERT_NE(note.d, nullptr);
+
+    Caller n(note.d);
+    EXPECT_EQ(n.Get(u"Type").lVal, 10);
+    auto i2 = [](SHORT s) {
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I2;
+        v.iVal = s;
+        return v;
+    };
+    n.Put(u"Format", i2(-1));
+    EXPECT_EQ(n.Get(u"Format").iVal, 0);
+    n.Put(u"Format", i2(9));
+    EXPECT_EQ(n.Get(u"Format").iVal, 3);
+    body->SetCaret(0);
+    n.Put(u"Format", i2(3)); // the current value: no refresh, the caret stays
+    EXPECT_EQ(body->caretPos, 0);
+    n.Put(u"StartAt", I4(4));
+    EXPECT_NE(body->caretPos, 0); // a change moves the caret after the note
+
+    Caller cap(caption.d);
+    EXPECT_EQ(std::u16string(cap.Get(u"Label").bstrVal), u"Figure");
+    cap.Put(u"StartAt", I4(1500));
+    EXPECT_EQ(cap.Get(u"StartAt").lVal, 999);
+    cap.Put(u"Label", Str(u"Table"));
+    auto* field = dynamic_cast<GCaption*>(body->fields[0]);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->m_strLabel, CString(u"Table"));
 }
