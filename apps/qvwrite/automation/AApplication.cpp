@@ -1,12 +1,12 @@
 #include "apps/qvwrite/automation/AApplication.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/automation/ASelection.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/controls/VariantConversion.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
@@ -20,7 +20,6 @@
 #include "support/qvspell/Speller.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cwctype>
 
 const IID IID_IApplication = qvcom::ParseGuidLiteral("DDD8D821-8605-11D2-818E-0080AD4012CB");
@@ -35,11 +34,6 @@ CApplication* g_cached = nullptr;
 
 constexpr UINT CmdToolbars = 45035, CmdCustomize = 38604, CmdOptions = 38610;
 constexpr size_t DeviceNameChars = 32, FolderChars = 259;
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 CWMainFrame* WordMainFrame()
 {
@@ -195,7 +189,7 @@ void CApplication::OnFinalRelease()
     CCmdTarget::OnFinalRelease();
 }
 
-IUnknown* CApplication::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IApplication); }
+IUnknown* CApplication::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IApplication); }
 
 IDispatch* CApplication::GetDocuments() { return CDocuments::Create(); }
 
@@ -332,7 +326,7 @@ IDispatch* CDocuments::Create()
     return documents->GetIDispatch(FALSE);
 }
 
-IUnknown* CDocuments::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IDocuments); }
+IUnknown* CDocuments::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IDocuments); }
 
 void CDocuments::Fill()
 {
@@ -393,16 +387,7 @@ IDispatch* CDocuments::Add(LPCTSTR templateName)
 
 IUnknown* CDocuments::NewEnum()
 {
-    const int count = int(m_documents.size());
-    auto* contents = new VARIANT[size_t(std::max(count, 1))];
-    for (int i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = qvwauto::DocumentDispatch(m_documents[size_t(i)]);
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, count);
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(LONG(m_documents.size()), [&](LONG i) { return qvwauto::DocumentDispatch(m_documents[size_t(i)]); });
 }
 
 // ---- header/footer ----
@@ -426,7 +411,7 @@ IDispatch* CAGDoc::Create(CTextBody* body)
     return object->GetIDispatch(FALSE);
 }
 
-IUnknown* CAGDoc::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IGDoc); }
+IUnknown* CAGDoc::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IGDoc); }
 
 IDispatch* CAGDoc::GetSelection() { return CASelection::Create(m_pBody); }
 IDispatch* CAGDoc::GetText() { return CAText::Create(m_pBody); }

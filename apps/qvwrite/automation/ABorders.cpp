@@ -1,15 +1,14 @@
 #include "apps/qvwrite/automation/ABorders.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
 
 #include <algorithm>
-#include <cstring>
 
 const IID IID_IBorders = qvcom::ParseGuidLiteral("5808B841-F352-11D2-A5C1-0080AD40126B");
 const IID IID_IBorder = qvcom::ParseGuidLiteral("C9974401-F351-11D2-A5C1-0080AD40126B");
@@ -19,11 +18,6 @@ namespace {
 
 // Side mask bits.
 constexpr int SideLeft = 1, SideRight = 2, SideTop = 4, SideBottom = 8;
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 BorderGroup* GroupOf(CTextBody* body, int index)
 {
@@ -59,7 +53,7 @@ IDispatch* CABorders::Create(CTextBody* body, int start, int end)
     return borders->GetIDispatch(FALSE);
 }
 
-IUnknown* CABorders::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IBorders); }
+IUnknown* CABorders::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IBorders); }
 
 void CABorders::Refresh()
 {
@@ -122,16 +116,7 @@ IDispatch* CABorders::Item(LONG index)
 IUnknown* CABorders::NewEnum()
 {
     Refresh();
-    const LONG count = GetCount();
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = CABorder::Create(m_pBody, m_groups[size_t(i)]);
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(GetCount(), [&](LONG i) { return CABorder::Create(m_pBody, m_groups[size_t(i)]); });
 }
 
 // ---- Border ----
@@ -160,7 +145,7 @@ IDispatch* CABorder::Create(CTextBody* body, int group)
     return border->GetIDispatch(FALSE);
 }
 
-IUnknown* CABorder::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IBorder); }
+IUnknown* CABorder::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IBorder); }
 
 BorderGroup* CABorder::Group() const { return GroupOf(m_pBody, m_nGroup); }
 
@@ -258,7 +243,7 @@ IDispatch* CABorderLine::Create(CTextBody* body, int group, Side side)
     return line->GetIDispatch(FALSE);
 }
 
-IUnknown* CABorderLine::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IBorderLine); }
+IUnknown* CABorderLine::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IBorderLine); }
 
 INT* CABorderLine::Words() const
 {

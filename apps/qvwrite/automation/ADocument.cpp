@@ -2,6 +2,7 @@
 // Document object.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/automation/AFields.h"
 #include "apps/qvwrite/automation/AFrames.h"
@@ -35,7 +36,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -131,8 +131,8 @@ END_DISPATCH_MAP()
 
 IUnknown* CWDocument::GetInterfaceHook(const void* iid)
 {
-    if (std::memcmp(iid, &IID_IWDocument, sizeof(IID)) == 0)
-        return GetIDispatch(FALSE);
+    if (IUnknown* own = qvwauto::AnswerOwn(this, iid, IID_IWDocument))
+        return own;
     return CQVDoc::GetInterfaceHook(iid);
 }
 

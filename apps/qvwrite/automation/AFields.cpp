@@ -1,5 +1,6 @@
 #include "apps/qvwrite/automation/AFields.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -11,7 +12,6 @@
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
@@ -20,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -70,11 +69,6 @@ void AfterChange(GField* field)
         body->document->SetModifiedFlag(TRUE);
 }
 
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
-
 } // namespace
 
 // ---- Fields ----
@@ -98,7 +92,7 @@ IDispatch* CAFields::Create(CTextBody* body)
     return fields->GetIDispatch(FALSE);
 }
 
-IUnknown* CAFields::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFields); }
+IUnknown* CAFields::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFields); }
 
 LONG CAFields::WrapperKind(CTextBody* body, LONG index)
 {
@@ -162,16 +156,7 @@ IDispatch* CAFields::Item(LONG index)
 
 IUnknown* CAFields::NewEnum()
 {
-    const LONG count = GetCount();
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = Item(i); // null for objects without a wrapper
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(GetCount(), [&](LONG i) { return Item(i); });
 }
 
 // ---- Picture ----
@@ -188,7 +173,7 @@ END_DISPATCH_MAP()
 CAPicture::CAPicture() { EnableAutomation(); }
 CAPicture::~CAPicture() = default;
 
-IUnknown* CAPicture::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IAPicture); }
+IUnknown* CAPicture::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IAPicture); }
 
 GField* CAPicture::Field()
 {
@@ -266,7 +251,7 @@ END_DISPATCH_MAP()
 CAPageNumber::CAPageNumber() { EnableAutomation(); }
 CAPageNumber::~CAPageNumber() = default;
 
-IUnknown* CAPageNumber::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IPageNumber); }
+IUnknown* CAPageNumber::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IPageNumber); }
 
 GField* CAPageNumber::Field()
 {
@@ -323,7 +308,7 @@ END_DISPATCH_MAP()
 CADateTime::CADateTime() { EnableAutomation(); }
 CADateTime::~CADateTime() = default;
 
-IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IDateTime); }
+IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IDateTime); }
 
 GField* CADateTime::Field()
 {
@@ -415,7 +400,7 @@ END_DISPATCH_MAP()
 CAOle::CAOle() { EnableAutomation(); }
 CAOle::~CAOle() = default;
 
-IUnknown* CAOle::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IAOle); }
+IUnknown* CAOle::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IAOle); }
 
 float CAOle::GetSizeX()
 {
@@ -459,7 +444,7 @@ END_DISPATCH_MAP()
 CAFootNote::CAFootNote() { EnableAutomation(); }
 CAFootNote::~CAFootNote() = default;
 
-IUnknown* CAFootNote::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFootNote); }
+IUnknown* CAFootNote::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFootNote); }
 
 void CAFootNote::Refresh(GField* field)
 {
@@ -539,7 +524,7 @@ END_DISPATCH_MAP()
 CACaption::CACaption() { EnableAutomation(); }
 CACaption::~CACaption() = default;
 
-IUnknown* CACaption::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IACaption); }
+IUnknown* CACaption::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IACaption); }
 
 void CACaption::Refresh(GField* field)
 {

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/automation/AFormat.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/ASelection.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -7,18 +8,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string>
 
 const IID IID_IAFont = qvcom::ParseGuidLiteral("F79A3501-2FDE-11D3-A456-0080AD40126B");
 const IID IID_IShading = qvcom::ParseGuidLiteral("4609DB91-1D90-11D3-8B85-0080AD40126B");
 
 namespace {
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 // Character sizes are kept in 0.1 mm and shown in points: 253 units to 72 points.
 LONG ToPoints(INT units) { return LONG(units) * 72 / 253; }
@@ -91,7 +86,7 @@ IDispatch* CAFont::ForStyle(CTextBody* body, int namedStyle)
     return font->GetIDispatch(FALSE);
 }
 
-IUnknown* CAFont::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IAFont); }
+IUnknown* CAFont::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IAFont); }
 
 void CAFont::OnFinalRelease()
 {
@@ -222,7 +217,7 @@ IDispatch* CAShading::Create(CWDocument* document, int run)
     return shading->GetIDispatch(FALSE);
 }
 
-IUnknown* CAShading::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IShading); }
+IUnknown* CAShading::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IShading); }
 
 int CAShading::FindGroup(CTextBody* body) const
 {

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/automation/AFrames.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/dialogs/CalloutDlg.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
@@ -9,12 +10,10 @@
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
 
 #include <algorithm>
-#include <cstring>
 
 const IID IID_IFrames = qvcom::ParseGuidLiteral("A65E1AF1-136F-11D3-8B76-0080AD40126B");
 const IID IID_IFrame = qvcom::ParseGuidLiteral("43750E41-135D-11D3-8B76-0080AD40126B");
@@ -22,11 +21,6 @@ const IID IID_IFrame = qvcom::ParseGuidLiteral("43750E41-135D-11D3-8B76-0080AD40
 namespace {
 
 constexpr UINT CmdInsertFrame = 38576;
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 int FrameCount(CWDocument* document)
 {
@@ -61,7 +55,7 @@ IDispatch* CAFrames::Create(CWDocument* document)
     return frames->GetIDispatch(FALSE);
 }
 
-IUnknown* CAFrames::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFrames); }
+IUnknown* CAFrames::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFrames); }
 
 LONG CAFrames::GetCount() { return FrameCount(m_pDocument); }
 
@@ -97,16 +91,7 @@ LONG CAFrames::Add()
 
 IUnknown* CAFrames::NewEnum()
 {
-    const LONG count = GetCount();
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = Item(i);
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(GetCount(), [&](LONG i) { return Item(i); });
 }
 
 // ---- Frame ----
@@ -136,7 +121,7 @@ END_DISPATCH_MAP()
 CAFrame::CAFrame() { EnableAutomation(); }
 CAFrame::~CAFrame() = default;
 
-IUnknown* CAFrame::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFrame); }
+IUnknown* CAFrame::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFrame); }
 
 CFrame* CAFrame::Frame() const
 {

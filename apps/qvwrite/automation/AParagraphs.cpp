@@ -1,19 +1,17 @@
 #include "apps/qvwrite/automation/AParagraphs.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/ABorders.h"
 #include "apps/qvwrite/automation/AFormat.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <functional>
 
 const IID IID_IParagraphs = qvcom::ParseGuidLiteral("9BA56141-EC3E-11D2-A5C1-0080AD40126B");
 const IID IID_IParagraph = qvcom::ParseGuidLiteral("C57E29C1-EC34-11D2-A5C1-0080AD40126B");
@@ -21,11 +19,6 @@ const IID IID_ITabs = qvcom::ParseGuidLiteral("6AE0AF21-EDE1-11D2-A5C1-0080AD401
 const IID IID_ITab = qvcom::ParseGuidLiteral("917C8F61-EDC7-11D2-A5C1-0080AD40126B");
 
 namespace {
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 // The paragraph records of a body, without the closing one.
 int ParagraphCount(const CTextBody* body) { return std::max(0, body->paragraphs.GetCount() - 1); }
@@ -49,19 +42,6 @@ int FormatIndex(const CTextBody* body, int para, int style)
         index = p.named ? doc->NamedStyleAt(p.style).para : p.style;
     }
     return index >= 0 && size_t(index) < doc->paraStyles.size() ? index : -1;
-}
-
-IUnknown* Enumerate(LONG count, const std::function<IDispatch*(LONG)>& item)
-{
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = item(i);
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
 }
 
 } // namespace
@@ -90,7 +70,7 @@ IDispatch* CAParagraphs::Create(CTextBody* body, BOOL inSelection)
     return paragraphs->GetIDispatch(FALSE);
 }
 
-IUnknown* CAParagraphs::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IParagraphs); }
+IUnknown* CAParagraphs::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IParagraphs); }
 
 int CAParagraphs::First() const { return m_bSelection ? m_pBody->FindParagraphAt(m_pBody->selStart) : 0; }
 
@@ -111,7 +91,7 @@ IDispatch* CAParagraphs::Item(LONG index)
     return CAParagraph::Create(m_pBody, m_pBody->ParagraphStart(First() + int(index)));
 }
 
-IUnknown* CAParagraphs::NewEnum() { return Enumerate(GetCount(), [this](LONG i) { return Item(i); }); }
+IUnknown* CAParagraphs::NewEnum() { return qvwauto::Enumerate(GetCount(), [this](LONG i) { return Item(i); }); }
 
 // ---- Paragraph ----
 
@@ -145,7 +125,7 @@ IDispatch* CAParagraph::Create(CTextBody* body, int pos, int namedStyle)
     return paragraph->GetIDispatch(FALSE);
 }
 
-IUnknown* CAParagraph::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IParagraph); }
+IUnknown* CAParagraph::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IParagraph); }
 
 GParaStyle CAParagraph::Format() const
 {
@@ -338,7 +318,7 @@ IDispatch* CATabs::Create(CTextBody* body, int para, int namedStyle)
     return tabs->GetIDispatch(FALSE);
 }
 
-IUnknown* CATabs::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_ITabs); }
+IUnknown* CATabs::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_ITabs); }
 
 TabStops* CATabs::Table() const
 {
@@ -364,7 +344,7 @@ IDispatch* CATabs::Item(LONG index)
     return tab->GetIDispatch(FALSE);
 }
 
-IUnknown* CATabs::NewEnum() { return Enumerate(GetCount(), [this](LONG i) { return Item(i); }); }
+IUnknown* CATabs::NewEnum() { return qvwauto::Enumerate(GetCount(), [this](LONG i) { return Item(i); }); }
 
 void CATabs::Refresh()
 {
@@ -417,7 +397,7 @@ END_DISPATCH_MAP()
 CATab::CATab() { EnableAutomation(); }
 CATab::~CATab() = default;
 
-IUnknown* CATab::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_ITab); }
+IUnknown* CATab::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_ITab); }
 
 namespace {
 

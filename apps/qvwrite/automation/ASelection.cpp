@@ -1,5 +1,6 @@
 #include "apps/qvwrite/automation/ASelection.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/automation/ABorders.h"
 #include "apps/qvwrite/automation/AFormat.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <string>
 
 const IID IID_ISelection = qvcom::ParseGuidLiteral("604C7F81-E1FC-11D2-A5C1-0080AD40126B");
@@ -23,11 +23,6 @@ namespace {
 // Every body ends in three characters no position here reaches.
 constexpr int Terminators = 3;
 constexpr UINT CmdCopy = 38512, CmdCut = 38513;
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 int TextEnd(const CTextBody* body) { return std::max(0, body->GetTextLength() - Terminators); }
 
@@ -97,7 +92,7 @@ IDispatch* CASelection::Create(CTextBody* body)
     return selection->GetIDispatch(FALSE);
 }
 
-IUnknown* CASelection::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_ISelection); }
+IUnknown* CASelection::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_ISelection); }
 
 IDispatch* CASelection::GetDocument() { return qvwauto::DocumentDispatch(m_pBody ? m_pBody->document : nullptr); }
 
@@ -256,7 +251,7 @@ IDispatch* CAText::Create(CTextBody* body)
     return text->GetIDispatch(FALSE);
 }
 
-IUnknown* CAText::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IText); }
+IUnknown* CAText::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IText); }
 
 LONG CAText::GetCount() { return m_pBody ? TextEnd(m_pBody) : 0; }
 

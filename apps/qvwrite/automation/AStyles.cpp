@@ -1,17 +1,16 @@
 #include "apps/qvwrite/automation/AStyles.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/automation/AFormat.h"
 #include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
 #include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 const IID IID_IStyles = qvcom::ParseGuidLiteral("7AC7CEF1-0EAE-11D3-8B65-0080AD40126B");
@@ -22,11 +21,6 @@ namespace {
 // A named style's name: a four-character kind prefix, then the name.
 constexpr std::u16string_view ParaPrefix = u"(M) ", CharPrefix = u"(m) ";
 constexpr size_t PrefixLength = 4, MaxName = 27;
-
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
 
 std::u16string Key(std::u16string_view prefix, LPCTSTR name)
 {
@@ -78,7 +72,7 @@ IDispatch* CAStyles::Create(CWDocument* document)
     return styles->GetIDispatch(FALSE);
 }
 
-IUnknown* CAStyles::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IStyles); }
+IUnknown* CAStyles::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IStyles); }
 
 LONG CAStyles::GetCount() { return LONG(m_pDocument->namedStyles.size()); }
 
@@ -138,16 +132,7 @@ LONG CAStyles::New(LPCTSTR name)
 
 IUnknown* CAStyles::NewEnum()
 {
-    const LONG count = GetCount();
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = StyleAt(int(i));
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(GetCount(), [&](LONG i) { return StyleAt(int(i)); });
 }
 
 // ---- Style ----
@@ -164,7 +149,7 @@ END_DISPATCH_MAP()
 CAStyle::CAStyle() { EnableAutomation(); }
 CAStyle::~CAStyle() = default;
 
-IUnknown* CAStyle::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IStyle); }
+IUnknown* CAStyle::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IStyle); }
 
 bool CAStyle::Valid() const
 {

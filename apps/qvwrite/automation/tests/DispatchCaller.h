@@ -71,6 +71,15 @@ inline VARIANT R4(float v)
     return x;
 }
 
+inline VARIANT I2(SHORT v)
+{
+    VARIANT x;
+    VariantInit(&x);
+    x.vt = VT_I2;
+    x.iVal = v;
+    return x;
+}
+
 inline VARIANT Str(const char16_t* text)
 {
     VARIANT x;

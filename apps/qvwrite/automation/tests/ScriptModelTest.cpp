@@ -38,6 +38,7 @@ namespace {
 
 using qvwtest::Bool;
 using qvwtest::Caller;
+using qvwtest::I2;
 using qvwtest::I4;
 using qvwtest::Str;
 
@@ -119,13 +120,7 @@ TEST_F(ScriptModel, ApplicationIsOneCachedObjectUntilItsLastClientLetsGo)
     application->Release();
     application = CApplication::GetCachedInstance(); // a new one, as the next request gets
     Caller a(application);
-    VARIANT points = a.Get(u"CentimetersToPoints", {[] {
-                               VARIANT v;
-                               VariantInit(&v);
-                               v.vt = VT_R4;
-                               v.fltVal = 1.0f;
-                               return v;
-                           }()});
+    VARIANT points = a.Get(u"CentimetersToPoints", {qvwtest::R4(1.0f)});
     EXPECT_FLOAT_EQ(points.fltVal, 28.35f);
 }
 
@@ -220,13 +215,9 @@ TEST_F(ScriptModel, SelectionMovesCollapsesAndInsertsAroundItself)
         VARIANT direction;
         std::pair<LONG, LONG> expected;
     };
-    VARIANT i2;
-    VariantInit(&i2);
-    i2.vt = VT_I2;
-    i2.iVal = 1;
     VARIANT empty;
     VariantInit(&empty);
-    const Case cases[] = {{I4(1), {3, 3}}, {I4(0), {8, 8}}, {i2, {8, 8}}, {empty, {3, 8}}};
+    const Case cases[] = {{I4(1), {3, 3}}, {I4(0), {8, 8}}, {I2(1), {8, 8}}, {empty, {3, 8}}};
     for (const Case& k : cases) {
         select(3, 8);
         ASSERT_EQ(range(), (std::pair<LONG, LONG>(3, 8)));
@@ -637,13 +628,7 @@ TEST_F(ScriptModel, BordersReadTheirCommonColourAndChangeTheirSides)
     Held item(b.Get(u"Item", {I4(0)}));
     Caller border(item.d);
     BorderGroup& g = body->borderGroups[2];
-    border.Put(u"Style", [] {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_I2;
-        v.iVal = 5;
-        return v;
-    }());
+    border.Put(u"Style", I2(5));
     Held left(border.Get(u"Left"));
     Held top(border.Get(u"Top"));
     Caller(left.d).Put(u"Color", I4(LONG(RGB(255, 0, 0))));
@@ -654,15 +639,8 @@ TEST_F(ScriptModel, BordersReadTheirCommonColourAndChangeTheirSides)
     g.sides = 0;
     EXPECT_EQ(border.Get(u"Color").lVal, -1);
 
-    auto i2 = [](SHORT s) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_I2;
-        v.iVal = s;
-        return v;
-    };
-    border.Get(u"SetStyle", {i2(15)});
-    border.Get(u"RemoveStyle", {i2(4)});
+    border.Get(u"SetStyle", {I2(15)});
+    border.Get(u"RemoveStyle", {I2(4)});
     EXPECT_EQ(border.Get(u"Style").iVal, 11);
 }
 
@@ -682,19 +660,12 @@ TEST_F(ScriptModel, FootnoteAndCaptionWrappersClampAndIgnoreTheCurrentValue)
 
     Caller n(note.d);
     EXPECT_EQ(n.Get(u"Type").lVal, 10);
-    auto i2 = [](SHORT s) {
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_I2;
-        v.iVal = s;
-        return v;
-    };
-    n.Put(u"Format", i2(-1));
+    n.Put(u"Format", I2(-1));
     EXPECT_EQ(n.Get(u"Format").iVal, 0);
-    n.Put(u"Format", i2(9));
+    n.Put(u"Format", I2(9));
     EXPECT_EQ(n.Get(u"Format").iVal, 3);
     body->SetCaret(0);
-    n.Put(u"Format", i2(3)); // the current value: no refresh, the caret stays
+    n.Put(u"Format", I2(3)); // the current value: no refresh, the caret stays
     EXPECT_EQ(body->caretPos, 0);
     n.Put(u"StartAt", I4(4));
     EXPECT_NE(body->caretPos, 0); // a change moves the caret after the note
