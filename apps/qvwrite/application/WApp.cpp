@@ -1,5 +1,6 @@
 #include "apps/qvwrite/application/WApp.h"
 
+#include "apps/qvwrite/automation/AApplication.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
 
@@ -8,6 +9,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvow/session/Session.h"
 
 #include "platform/mfc/CommandLineInfo.h"
@@ -184,6 +186,8 @@ BOOL CWApp::InitInstance()
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
     m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
     Step("drawing session");
+    // Scripts reach the word processor's object model as "Application".
+    CQVGlobalMacros::SetApplicationProvider(&CApplication::GetCachedInstance);
     const BOOL frameworkStarted = CQVApp::InitInstance();
     // The options load whether or not the framework started.
     CWOptions::Get().Load();
@@ -274,6 +278,7 @@ int CWApp::ExitInstance()
     CloseClipboardDocument();
     m_module.Stop();
     int result = CQVApp::ExitInstance();
+    CQVGlobalMacros::SetApplicationProvider(nullptr);
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
         result = m_nCommandLinePrint;

@@ -1,13 +1,18 @@
 #include "apps/qvwrite/automation/AFields.h"
 
+#include "apps/qvwrite/automation/AObject.h"
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "libs/qvcore/automation/Automation.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
 #include "libs/qvow/zoo/PictureImport.h"
@@ -15,7 +20,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,6 +29,9 @@ const IID IID_IFields = qvcom::ParseGuidLiteral("24AAFCA1-4060-11D3-A456-0080AD4
 const IID IID_IAPicture = qvcom::ParseGuidLiteral("5FBC0D20-53FC-11D3-A457-0080AD40126B");
 const IID IID_IPageNumber = qvcom::ParseGuidLiteral("988E1061-4107-11D3-A456-0080AD40126B");
 const IID IID_IDateTime = qvcom::ParseGuidLiteral("0FE4A440-4355-11D3-A456-0080AD40126B");
+const IID IID_IFootNote = qvcom::ParseGuidLiteral("23556140-53F4-11D3-A457-0080AD40126B");
+const IID IID_IACaption = qvcom::ParseGuidLiteral("372370E0-435F-11D3-A456-0080AD40126B");
+const IID IID_IAOle = qvcom::ParseGuidLiteral("0B695E21-405C-11D3-A456-0080AD40126B");
 
 namespace {
 
@@ -62,11 +69,6 @@ void AfterChange(GField* field)
         body->document->SetModifiedFlag(TRUE);
 }
 
-IUnknown* Answer(CCmdTarget* target, const void* iid, const IID& own)
-{
-    return std::memcmp(iid, &own, sizeof(IID)) == 0 ? target->GetIDispatch(FALSE) : nullptr;
-}
-
 } // namespace
 
 // ---- Fields ----
@@ -90,7 +92,7 @@ IDispatch* CAFields::Create(CTextBody* body)
     return fields->GetIDispatch(FALSE);
 }
 
-IUnknown* CAFields::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IFields); }
+IUnknown* CAFields::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFields); }
 
 LONG CAFields::WrapperKind(CTextBody* body, LONG index)
 {
@@ -101,13 +103,31 @@ LONG CAFields::WrapperKind(CTextBody* body, LONG index)
         return KindPageNumber;
     if (field->m_nKind == GField::DateTime)
         return KindDateTime;
+    if (field->m_nKind == GField::FootNote)
+        return KindFootNote;
+    if (field->m_nKind == GField::Caption)
+        return KindCaption;
+    if (field->m_nKind == GField::Ole)
+        return KindOle;
     return PictureOf(field) ? KindPicture : 0;
 }
 
 LONG CAFields::GetCount() { return m_pBody ? LONG(m_pBody->fields.GetCount()) : 0; }
 
+namespace {
+
+IDispatch* WrapIn(CAFieldWrapper* wrapper, CTextBody* body, LONG index)
+{
+    wrapper->m_pBody = body;
+    wrapper->m_nIndex = index;
+    return wrapper->GetIDispatch(FALSE);
+}
+
+} // namespace
+
 IDispatch* CAFields::Item(LONG index)
 {
+    auto Wrap = [this](CAFieldWrapper* wrapper, LONG i) { return WrapIn(wrapper, m_pBody, i); };
     switch (WrapperKind(m_pBody, index)) {
     case KindPicture: {
         auto* picture = new CAPicture;
@@ -127,22 +147,16 @@ IDispatch* CAFields::Item(LONG index)
         page->m_nIndex = index;
         return page->GetIDispatch(FALSE);
     }
+    case KindFootNote: return Wrap(new CAFootNote, index);
+    case KindCaption: return Wrap(new CACaption, index);
+    case KindOle: return Wrap(new CAOle, index);
     default: return nullptr;
     }
 }
 
 IUnknown* CAFields::NewEnum()
 {
-    const LONG count = GetCount();
-    auto* contents = new VARIANT[size_t(std::max<LONG>(count, 1))];
-    for (LONG i = 0; i < count; ++i) {
-        VariantInit(&contents[i]);
-        contents[i].vt = VT_DISPATCH;
-        contents[i].pdispVal = Item(i); // null for objects without a wrapper
-    }
-    auto* enumerator = new CQVEnumVariant;
-    enumerator->SetContents(contents, int(count));
-    return enumerator->GetEnumInterface();
+    return qvwauto::Enumerate(GetCount(), [&](LONG i) { return Item(i); });
 }
 
 // ---- Picture ----
@@ -159,7 +173,7 @@ END_DISPATCH_MAP()
 CAPicture::CAPicture() { EnableAutomation(); }
 CAPicture::~CAPicture() = default;
 
-IUnknown* CAPicture::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IAPicture); }
+IUnknown* CAPicture::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IAPicture); }
 
 GField* CAPicture::Field()
 {
@@ -237,7 +251,7 @@ END_DISPATCH_MAP()
 CAPageNumber::CAPageNumber() { EnableAutomation(); }
 CAPageNumber::~CAPageNumber() = default;
 
-IUnknown* CAPageNumber::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IPageNumber); }
+IUnknown* CAPageNumber::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IPageNumber); }
 
 GField* CAPageNumber::Field()
 {
@@ -294,7 +308,7 @@ END_DISPATCH_MAP()
 CADateTime::CADateTime() { EnableAutomation(); }
 CADateTime::~CADateTime() = default;
 
-IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return Answer(this, iid, IID_IDateTime); }
+IUnknown* CADateTime::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IDateTime); }
 
 GField* CADateTime::Field()
 {
@@ -364,4 +378,218 @@ void CADateTime::SetDateFormat(LONG value)
         date->m_nDateStyle = SHORT(std::clamp<LONG>(value, 0, 13));
         Refresh(date);
     }
+}
+
+// ---- the wrappers' common part ----
+
+GField* CAFieldWrapper::FieldOfKind(LONG kind) const
+{
+    return CAFields::WrapperKind(m_pBody, m_nIndex) == kind ? FieldAt(m_pBody, m_nIndex) : nullptr;
+}
+
+// ---- Ole ----
+
+IMPLEMENT_DYNCREATE(CAOle, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAOle, CCmdTarget)
+    DISP_PROPERTY_ID(CAOle, "Type", 1, m_nType, VT_I4)
+    DISP_PROPERTY_EX_ID(CAOle, "SizeX", 2, GetSizeX, SetSizeX, VT_R4)
+    DISP_PROPERTY_EX_ID(CAOle, "SizeY", 3, GetSizeY, SetSizeY, VT_R4)
+END_DISPATCH_MAP()
+
+CAOle::CAOle() { EnableAutomation(); }
+CAOle::~CAOle() = default;
+
+IUnknown* CAOle::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IAOle); }
+
+float CAOle::GetSizeX()
+{
+    auto* ole = static_cast<GOle*>(FieldOfKind(CAFields::KindOle));
+    return ole ? ToUserUnits(ole->m_nWidth) : 0.0f;
+}
+
+float CAOle::GetSizeY()
+{
+    auto* ole = static_cast<GOle*>(FieldOfKind(CAFields::KindOle));
+    return ole ? ToUserUnits(ole->m_nHeight) : 0.0f;
+}
+
+void CAOle::SetSizeX(float value) { Resize(value, true); }
+void CAOle::SetSizeY(float value) { Resize(value, false); }
+
+void CAOle::Resize(float value, bool width)
+{
+    auto* ole = static_cast<GOle*>(FieldOfKind(CAFields::KindOle));
+    if (!ole || !std::isfinite(value))
+        return;
+    const INT side = std::clamp<INT>(FromUserUnits(value), 1, INT(MaxSide));
+    (width ? ole->m_nWidth : ole->m_nHeight) = side;
+    if (CQVOleRectItem* item = ole->GetItem())
+        item->SetSize(CSize(ole->m_nWidth, ole->m_nHeight));
+    ole->Update();
+    AfterChange(ole);
+}
+
+// ---- FootNote ----
+
+IMPLEMENT_DYNCREATE(CAFootNote, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAFootNote, CCmdTarget)
+    DISP_PROPERTY_EX_ID(CAFootNote, "Format", 1, GetFormat, SetFormat, VT_I2)
+    DISP_PROPERTY_EX_ID(CAFootNote, "ForPage", 2, GetForPage, SetForPage, VT_BOOL)
+    DISP_PROPERTY_EX_ID(CAFootNote, "StartAt", 3, GetStartAt, SetStartAt, VT_I4)
+    DISP_PROPERTY_EX_ID(CAFootNote, "Type", 4, GetType, SetNotSupported, VT_I4)
+END_DISPATCH_MAP()
+
+CAFootNote::CAFootNote() { EnableAutomation(); }
+CAFootNote::~CAFootNote() = default;
+
+IUnknown* CAFootNote::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IFootNote); }
+
+void CAFootNote::Refresh(GField* field)
+{
+    CTextBody* body = m_pBody;
+    CWDocument* doc = body->document;
+    if (doc)
+        doc->LayoutHeadersFooters(0);
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::FootNote)
+            body->fields[i]->Update();
+    body->SetCaret(field->GetPos() + 1);
+    AfterChange(field);
+}
+
+SHORT CAFootNote::GetFormat()
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    return note ? SHORT(std::max(0, note->m_nNumStyle)) : 0;
+}
+
+void CAFootNote::SetFormat(SHORT value)
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    const INT style = std::clamp<INT>(value, 0, 3);
+    if (!note || note->m_nNumStyle == style)
+        return;
+    note->m_nNumStyle = style;
+    Refresh(note);
+}
+
+BOOL CAFootNote::GetForPage()
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    return note && note->m_bRestartEachPage;
+}
+
+void CAFootNote::SetForPage(BOOL value)
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    const INT restart = value ? 1 : 0;
+    if (!note || note->m_bRestartEachPage == restart)
+        return;
+    note->m_bRestartEachPage = restart;
+    Refresh(note);
+}
+
+LONG CAFootNote::GetStartAt()
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    return note ? LONG(note->m_nFixedNumber) : 0;
+}
+
+void CAFootNote::SetStartAt(LONG value)
+{
+    auto* note = static_cast<GFootNote*>(FieldOfKind(CAFields::KindFootNote));
+    const INT start = INT(std::max<LONG>(value, 0));
+    if (!note || note->m_nFixedNumber == start)
+        return;
+    note->m_nFixedNumber = start;
+    Refresh(note);
+}
+
+LONG CAFootNote::GetType() { return CAFields::KindFootNote; }
+
+// ---- Caption ----
+
+IMPLEMENT_DYNCREATE(CACaption, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CACaption, CCmdTarget)
+    DISP_PROPERTY_ID(CACaption, "Type", 1, m_nType, VT_I4)
+    DISP_PROPERTY_EX_ID(CACaption, "Label", 2, GetLabel, SetLabel, VT_BSTR)
+    DISP_PROPERTY_EX_ID(CACaption, "Format", 3, GetFormat, SetFormat, VT_I4)
+    DISP_PROPERTY_EX_ID(CACaption, "StartAt", 4, GetStartAt, SetStartAt, VT_I4)
+    DISP_PROPERTY_EX_ID(CACaption, "AutoCaption", 5, GetAutoCaption, SetAutoCaption, VT_I4)
+END_DISPATCH_MAP()
+
+CACaption::CACaption() { EnableAutomation(); }
+CACaption::~CACaption() = default;
+
+IUnknown* CACaption::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IACaption); }
+
+void CACaption::Refresh(GField* field)
+{
+    auto* caption = static_cast<GCaption*>(field);
+    caption->m_strText.Empty(); // the number text is made again
+    caption->Update();
+    AfterChange(caption);
+}
+
+BSTR CACaption::GetLabel()
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    return caption ? caption->m_strLabel.AllocSysString() : SysAllocString(u"");
+}
+
+void CACaption::SetLabel(LPCTSTR value)
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    const CString label(value ? value : u"");
+    if (!caption || caption->m_strLabel == label)
+        return;
+    caption->m_strLabel = label;
+    Refresh(caption);
+}
+
+LONG CACaption::GetFormat()
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    return caption ? LONG(caption->m_nNumStyle) : 0;
+}
+
+void CACaption::SetFormat(LONG value)
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    const INT style = INT(std::clamp<LONG>(value, 0, 3));
+    if (!caption || caption->m_nNumStyle == style)
+        return;
+    caption->m_nNumStyle = style;
+    Refresh(caption);
+}
+
+LONG CACaption::GetStartAt()
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    return caption ? LONG(caption->m_nFixedNumber) : 0;
+}
+
+void CACaption::SetStartAt(LONG value)
+{
+    auto* caption = static_cast<GCaption*>(FieldOfKind(CAFields::KindCaption));
+    const INT start = INT(std::clamp<LONG>(value, 0, 999));
+    if (!caption || caption->m_nFixedNumber == start)
+        return;
+    caption->m_nFixedNumber = start;
+    Refresh(caption);
+}
+
+LONG CACaption::GetAutoCaption() { return CWOptions::Get().m_bAutoCaption ? 1 : 0; }
+
+void CACaption::SetAutoCaption(LONG value)
+{
+    const BOOL on = value != 0;
+    if (CWOptions::Get().m_bAutoCaption == on)
+        return;
+    CWOptions::Get().m_bAutoCaption = on;
+    if (GField* caption = FieldOfKind(CAFields::KindCaption))
+        Refresh(caption);
 }

@@ -15,6 +15,9 @@ extern const IID IID_IFields;
 extern const IID IID_IAPicture;
 extern const IID IID_IPageNumber;
 extern const IID IID_IDateTime;
+extern const IID IID_IFootNote;
+extern const IID IID_IACaption;
+extern const IID IID_IAOle;
 
 class CAFields : public CCmdTarget {
     DECLARE_DYNCREATE(CAFields)
@@ -25,7 +28,8 @@ public:
     static IDispatch* Create(CTextBody* body);
 
     // Field kinds that have a wrapper: a picture is an in-line drawing object holding a picture.
-    static constexpr LONG KindPicture = 9, KindPageNumber = 3, KindDateTime = 2;
+    static constexpr LONG KindPicture = 9, KindPageNumber = 3, KindDateTime = 2, KindOle = 1, KindFootNote = 10,
+                          KindCaption = 11;
     // The wrapper kind of the body's index-th object; 0 when it has none or the index is bad.
     static LONG WrapperKind(CTextBody* body, LONG index);
 
@@ -113,6 +117,85 @@ public:
 
 protected:
     GField* Field();
+    void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+// A field wrapper's common part: the body and the object's index, checked with its kind.
+class CAFieldWrapper : public CCmdTarget {
+public:
+    CTextBody* m_pBody = nullptr;
+    LONG m_nIndex = -1;
+
+protected:
+    // The object when the index still names one of the wrapper's kind; null otherwise.
+    GField* FieldOfKind(LONG kind) const;
+};
+
+class CAOle : public CAFieldWrapper {
+    DECLARE_DYNCREATE(CAOle)
+public:
+    CAOle();
+    ~CAOle() override;
+
+    // The object's size in the user's unit; a set keeps the other side.
+    float GetSizeX();
+    void SetSizeX(float value);
+    float GetSizeY();
+    void SetSizeY(float value);
+
+    LONG m_nType = CAFields::KindOle;
+
+protected:
+    void Resize(float value, bool width);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CAFootNote : public CAFieldWrapper {
+    DECLARE_DYNCREATE(CAFootNote)
+public:
+    CAFootNote();
+    ~CAFootNote() override;
+
+    // Number format 0..3; restart on each page; start number (negative as 0). Writing the
+    // current value changes nothing.
+    SHORT GetFormat();
+    void SetFormat(SHORT value);
+    BOOL GetForPage();
+    void SetForPage(BOOL value);
+    LONG GetStartAt();
+    void SetStartAt(LONG value);
+    LONG GetType();
+
+protected:
+    // The notes are numbered and placed again and the caret goes after the note.
+    void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class CACaption : public CAFieldWrapper {
+    DECLARE_DYNCREATE(CACaption)
+public:
+    CACaption();
+    ~CACaption() override;
+
+    BSTR GetLabel();
+    void SetLabel(LPCTSTR value);
+    // Number format 0..3 and start number 0..999, clamped.
+    LONG GetFormat();
+    void SetFormat(LONG value);
+    LONG GetStartAt();
+    void SetStartAt(LONG value);
+    // The process-wide automatic-caption switch.
+    LONG GetAutoCaption();
+    void SetAutoCaption(LONG value);
+
+    LONG m_nType = CAFields::KindCaption;
+
+protected:
     void Refresh(GField* field);
     IUnknown* GetInterfaceHook(const void* iid) override;
     DECLARE_DISPATCH_MAP()

@@ -181,6 +181,33 @@ POINT CWCalloutDlg::NewCalloutPoint(CFrame* f, int attachment)
     return POINT{h, v};
 }
 
+void CWCalloutDlg::PlaceCallout(CFrame* f, int attachment)
+{
+    const POINT p = NewCalloutPoint(f, attachment);
+    const PageFormat* format = f->GetPageFormat();
+    // Kept against the text area and a paragraph of the main text, so it moves with them.
+    const int v = p.y - (format ? format->w[5] : 0), h = p.x - (format ? format->w[4] : 0);
+    CTextBody* main = f->document ? f->document->GetMainBody() : nullptr;
+    int anchor = 0;
+    if (main) {
+        const int count = main->paragraphs.GetCount() - 1; // without the end record
+        for (int k = 0; k + 1 < count; ++k) {
+            const int line = std::clamp<int>(main->paragraphs[k].firstLine, 0, std::max(0, main->lines.GetCount() - 1));
+            if (main->lines.GetCount() && main->lines[line].top > v) {
+                anchor = std::max(0, k - 1);
+                break;
+            }
+        }
+    }
+    int anchorTop = 0;
+    if (main && main->lines.GetCount() && anchor < main->paragraphs.GetCount())
+        anchorTop = main->lines[std::clamp<int>(main->paragraphs[anchor].firstLine, 0, main->lines.GetCount() - 1)].top;
+    f->calloutParagraph = anchor;
+    f->calloutDy = v - anchorTop;
+    f->calloutDx = h;
+    f->calloutAnchor = p;
+}
+
 void CWCalloutDlg::WriteToFrame()
 {
     CFrame* f = m_pFrame;
@@ -194,31 +221,8 @@ void CWCalloutDlg::WriteToFrame()
     f->calloutElbow = m_record.attachment;
     f->lineColour = m_record.colour;
     f->hasCallout = m_bOn;
-    if (!had && m_bOn) {
-        const POINT p = NewCalloutPoint(f, m_record.attachment);
-        const PageFormat* format = f->GetPageFormat();
-        // Kept against the text area and a paragraph of the main text, so it moves with them.
-        const int v = p.y - (format ? format->w[5] : 0), h = p.x - (format ? format->w[4] : 0);
-        CTextBody* main = f->document ? f->document->GetMainBody() : nullptr;
-        int anchor = 0;
-        if (main) {
-            const int count = main->paragraphs.GetCount() - 1; // without the end record
-            for (int k = 0; k + 1 < count; ++k) {
-                const int line = std::clamp<int>(main->paragraphs[k].firstLine, 0, std::max(0, main->lines.GetCount() - 1));
-                if (main->lines.GetCount() && main->lines[line].top > v) {
-                    anchor = std::max(0, k - 1);
-                    break;
-                }
-            }
-        }
-        int anchorTop = 0;
-        if (main && main->lines.GetCount() && anchor < main->paragraphs.GetCount())
-            anchorTop = main->lines[std::clamp<int>(main->paragraphs[anchor].firstLine, 0, main->lines.GetCount() - 1)].top;
-        f->calloutParagraph = anchor;
-        f->calloutDy = v - anchorTop;
-        f->calloutDx = h;
-        f->calloutAnchor = p;
-    }
+    if (!had && m_bOn)
+        PlaceCallout(f, m_record.attachment);
     if (f->document)
         f->document->SetModifiedFlag(TRUE);
 }

@@ -52,6 +52,9 @@ public:
     void WriteToFrame();
     // The point a new callout of the frame leaves to, on its page (0.1 mm).
     static POINT NewCalloutPoint(CFrame* frame, int attachment);
+    // Places the callout's point beside the frame (attachment 1: from its middle) and keeps it
+    // against the main text's paragraph above it.
+    static void PlaceCallout(CFrame* frame, int attachment);
     void SetOn(bool on, int attachment);
     void SetColour(COLORREF colour);
 

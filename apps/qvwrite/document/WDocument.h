@@ -17,6 +17,8 @@ class CTextBody;
 class CFrame;
 class GField;
 class CWUndoRedoStack;
+class CWOpBigUndo;
+class CPrintDialog;
 
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
@@ -191,6 +193,59 @@ public:
     // Anchors of the last load whose drawing object the file did not hold.
     INT unboundAnchors = 0;
     BYTE namesFields = 0;
+
+    // ---- scripts: the Document object's members (automation/ADocument.cpp) ----
+    IDispatch* DispForms();
+    IDispatch* DispSelection();
+    IDispatch* DispParagraphs();
+    IDispatch* DispText();
+    IDispatch* DispStyles();
+    IDispatch* DispFrames();
+    IDispatch* DispFields();
+    IDispatch* DispHeader();
+    IDispatch* DispFooter();
+    BSTR DispGetTitle();
+    void DispShowDialog(LPCTSTR name);
+    void DispCopy();
+    void DispCut();
+    void DispPaste();
+    void DispMakeUndo();
+    void DispMakeRedo();
+    void DispStartSaveUndo();
+    void DispEndSaveUndo();
+    void DispInsertPageNumber(LONG pos, LONG style, LONG startAt);
+    void DispInsertDateAndTime(LONG pos, LONG dateFormat, LONG timeFormat, BOOL dateAndTime, BOOL time, BOOL weekDay,
+                               BOOL autoUpdate);
+    void DispInsertMailMerge(LONG pos);
+    void DispInsertFootNote(LONG pos, LONG numberFormat, LONG startAt, BOOL continuous, BOOL restartEachPage);
+    void DispInsertCaption(LONG pos, LPCTSTR label, LONG numberFormat, LONG startAt, BOOL autoCaption);
+    void DispInsertPicture(LONG pos, LPCTSTR fileName);
+    void DispInsertSpreadsheet(LONG pos);
+    void DispInsertPageFX(LONG pos, LPCTSTR text);
+    void DispInsertObject(LONG pos, LPCTSTR progId);
+    void DispPrint(LONG fromPage, LONG toPage, LONG copies, BOOL collate);
+    void DispSend();
+    void DispActivate();
+    void DispSave();
+    void DispSaveAs(LPCTSTR name);
+    void DispClose();
+    // While a script's print runs, the view's print takes its pages, copies and collation into
+    // the dialog data and the printer settings; otherwise nothing changes.
+    void ApplyAutomationPrintRequest(CPrintDialog& dialog);
+    struct AutomationPrintRequest {
+        WORD from = 0, to = 0, copies = 1;
+        LONG collate = 0;
+        BOOL active = FALSE;
+    } automationPrint;
+    // The Document's dispatch interface, besides the framework document's.
+    IUnknown* GetInterfaceHook(const void* iid) override;
+
+private:
+    void DispInsertObjectOfClass(LONG pos, const CLSID& clsid);
+    // Undo groups a script opened and has not closed, innermost last.
+    std::vector<CWOpBigUndo*> m_scriptUndoGroups;
+
+    DECLARE_DISPATCH_MAP()
 
 private:
     void DestroyContents();

@@ -589,13 +589,22 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
     pInfo->m_pPD->m_pd.Flags &= ~DWORD(PD_USEDEVMODECOPIESANDCOLLATE);
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(total);
-    if (toPdf)
+    // A script's print shows no dialog.
+    const bool scripted = m_pDoc->automationPrint.active != FALSE;
+    if (toPdf || scripted)
         pInfo->m_bDirect = TRUE;
     const BOOL result = DoPreparePrinting(pInfo);
     // The program's own PDF printer chosen in the dialog: the PDF export does the job.
     if (result && !toPdf && pInfo->m_pPD->GetDeviceName().CompareNoCase(PdfPrinterName) == 0) {
         PostMessage(WM_COMMAND, CmdExportPdf, 0);
         return FALSE;
+    }
+    if (result && scripted) {
+        m_pDoc->ApplyAutomationPrintRequest(*pInfo->m_pPD);
+        PRINTDLG& pd = pInfo->m_pPD->m_pd;
+        if (pd.hDC)
+            ::DeleteDC(pd.hDC);
+        pd.hDC = pInfo->m_pPD->CreatePrinterDC();
     }
     if (result) {
         // Copies the printer does not collate itself are made by the program.

@@ -22,6 +22,7 @@ constexpr GUID kFrameworkLibrary = {0xB8D7BAE1, 0x093B, 0x11CF, {0x85, 0xAA, 0x0
 
 // Kept for the process: the engines read the list when they start.
 ClassLibraryGUID g_libraries[2];
+CQVGlobalMacros::ApplicationProvider g_applicationProvider = nullptr;
 
 } // namespace
 
@@ -77,6 +78,8 @@ int CQVGlobalMacros::OnExitInstance()
     return 1;
 }
 
+void CQVGlobalMacros::SetApplicationProvider(ApplicationProvider provider) { g_applicationProvider = provider; }
+
 int CQVGlobalMacros::AutoObjectNameToInt(const CString& name)
 {
     static const struct {
@@ -105,6 +108,14 @@ HRESULT CQVGlobalMacros::GetGlobalAutoObjectIUnknown(CMFBaseDocForMacros*, const
         return E_POINTER;
     *ppOut = nullptr;
     IDispatch* object = nullptr;
+    if (g_applicationProvider && lstrcmpiW(name, u"Application") == 0) {
+        IDispatch* application = g_applicationProvider();
+        if (application == nullptr)
+            return CO_E_OBJNOTREG;
+        HRESULT hr = application->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(ppOut));
+        application->Release();
+        return hr;
+    }
     switch (AutoObjectNameToInt(name)) {
     case 1:
         if (CQVWindowsCollection* windows = CQVWindowsCollection::GetWindowsCollection())

@@ -36,6 +36,11 @@ public:
 
     // 1 "Windows", 2 "Forms", 3 "ReturnVal", 4 "RunMacro" (any letter case); 0 otherwise.
     static int AutoObjectNameToInt(const CString& name);
+
+    // The program's own object model for the name "Application" (any letter case): the
+    // provider hands out its root object with one reference for the caller. None: not offered.
+    using ApplicationProvider = IDispatch* (*)();
+    static void SetApplicationProvider(ApplicationProvider provider);
 };
 
 class CQVMacroDoc : public CQVGlobalMacros {

@@ -1,6 +1,7 @@
 // The inline objects for scripts, called through IDispatch as a script engine calls them: the
 // collection, its enumeration, picture sizes and loading, page-number settings, stale wrappers.
 #include "apps/qvwrite/automation/AFields.h"
+#include "apps/qvwrite/automation/tests/DispatchCaller.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
@@ -23,59 +24,9 @@
 namespace {
 
 using namespace qvo;
-
-// Calls by name, as a late-bound client does.
-class Caller {
-public:
-    explicit Caller(IDispatch* d) : m_d(d) {}
-    DISPID Id(const char16_t* name)
-    {
-        LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
-        DISPID id = DISPID_UNKNOWN;
-        return SUCCEEDED(m_d->GetIDsOfNames(IID_NULL, names, 1, 0, &id)) ? id : DISPID_UNKNOWN;
-    }
-    HRESULT Call(DISPID id, WORD flags, std::initializer_list<VARIANT> args, VARIANT* result)
-    {
-        std::vector<VARIANT> reversed(args.begin(), args.end());
-        std::reverse(reversed.begin(), reversed.end());
-        DISPID named = DISPID_PROPERTYPUT;
-        DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
-        if (flags == DISPATCH_PROPERTYPUT) {
-            params.rgdispidNamedArgs = &named;
-            params.cNamedArgs = 1;
-        }
-        return m_d->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
-    }
-    VARIANT Get(const char16_t* name, std::initializer_list<VARIANT> args = {})
-    {
-        VARIANT v;
-        VariantInit(&v);
-        Call(Id(name), DISPATCH_PROPERTYGET | DISPATCH_METHOD, args, &v);
-        return v;
-    }
-    HRESULT Put(const char16_t* name, VARIANT value) { return Call(Id(name), DISPATCH_PROPERTYPUT, {value}, nullptr); }
-
-private:
-    IDispatch* m_d;
-};
-
-VARIANT I4(LONG v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_I4;
-    x.lVal = v;
-    return x;
-}
-
-VARIANT R4(float v)
-{
-    VARIANT x;
-    VariantInit(&x);
-    x.vt = VT_R4;
-    x.fltVal = v;
-    return x;
-}
+using qvwtest::Caller;
+using qvwtest::I4;
+using qvwtest::R4;
 
 class AFields : public qvwtest::DrawingTest {
 protected:
@@ -202,8 +153,7 @@ TEST_F(AFields, PictureSizesLoadingAndPageNumberSettingsGoThroughDispatch)
         VariantInit(&v);
         v.vt = VT_BSTR;
         v.bstrVal = SysAllocStringLen(name.data(), UINT(name.size()));
-        picture.Call(picture.Id(u"Load"), DISPATCH_METHOD, {v}, nullptr);
-        VariantClear(&v);
+        picture.Call(picture.Id(u"Load"), DISPATCH_METHOD, {v}, nullptr); // the call frees v
     };
     load(u"/nonexistent/picture.png");
     EXPECT_EQ(object->get_marker(doc->context), before);
