@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -737,7 +738,7 @@ struct Writer {
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
-        if (!WriteLegacyDrawing(ws, sheet, index, part))
+        if (!WriteSheetDrawing(r, *ws, sheet, index, *part) || !WriteLegacyDrawing(ws, sheet, index, part))
             return false;
         const bool ok = Save(part, ws, u"worksheet");
         r.ResetSheetState();

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/HlsColor.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "apps/qvcalc/model/objects/CntrItem.h"
@@ -927,6 +928,8 @@ struct Reader {
         sheet->EndSession();
         ReadMerges(ws, *sheet);
         ReadPage(ws, *sheet);
+        if (sheetPart)
+            ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
         ReadComments(sheetPart, *sheet);
         ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
     }
