@@ -404,6 +404,33 @@ TEST_F(XlsxDrawings, ChartsOfPeersReadTheirCells)
     Close(book);
 }
 
+TEST_F(XlsxDrawings, DrawingAndChartPartsValidate)
+{
+    const std::string data = std::string(qv_source_root) + "/../shared/data/ooxml/";
+    if (!Has("/usr/bin/xmllint") || access((data + "dml-spreadsheetDrawing.xsd").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/xmllint or the schemas are not there";
+    FillSheet();
+    const int chart = NextChartNumberForTesting();
+    const std::string path = TempPath("valid.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const struct {
+        std::u16string part;
+        const char* schema;
+    } parts[] = {{u"/xl/drawings/drawing1.xml", "dml-spreadsheetDrawing.xsd"},
+                 {u"/xl/charts/chart" + qvwin::FromUtf8(std::to_string(chart)) + u".xml", "dml-chart.xsd"},
+                 {u"/xl/worksheets/sheet1.xml", "sml.xsd"}};
+    for (const auto& p : parts) {
+        const std::string file = TempPath("part.xml");
+        std::ofstream(file) << PartText(path, p.part);
+        const std::string out = TempPath("xmllint.out");
+        const int rc = std::system(("/usr/bin/xmllint --noout --schema '" + data + p.schema + "' '" + file + "' > '" +
+                                    out + "' 2>&1").c_str());
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        EXPECT_EQ(rc, 0) << booktest::U8(p.part) << "\n" << text.str();
+    }
+}
+
 TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
 {
     if (!HasOpenpyxl())
