@@ -6,11 +6,15 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
@@ -34,6 +38,7 @@
 #include <new>
 
 namespace sml = msox::ooxml::sml::_2006::main;
+using qvo::TPtr;
 
 namespace {
 
@@ -801,6 +806,17 @@ struct Writer {
                std::to_string(y2);
     }
 
+    // The drawing-layer note of a comment; empty when it has none.
+    static TPtr<qvo::I_base_object> NoteOf(CSDoc& sheet, const CSCommentData& comment)
+    {
+        STUB_sheet* stub = calcdraw::FindSheetStub(sheet);
+        if (!stub || !comment.GetNoteId())
+            return {};
+        if (TPtr<qvo::I_the_object> found = stub->comment_find(stub->Context(), comment.GetNoteId()))
+            return qvo::query<qvo::I_base_object>(found);
+        return stub->RememberedNote(comment.GetNoteId());
+    }
+
     static std::string ProgId(IStorage* storage)
     {
         CLSID clsid{};
@@ -860,11 +876,28 @@ struct Writer {
                 auto* comment = list->append_comment();
                 comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
                 comment->set_authorId(xmlbind::opt_u32(0u));
-                comment->new_text()->append_r()->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
-                // The note stands right of its cell, three columns wide and four rows high.
+                // The note's rich text and place where the comment has one; else the comment's
+                // text, its note right of the cell, three columns wide and four rows high.
                 const int col = cell->GetCol(), row = cell->GetRow();
-                const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
-                                           ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
+                                     ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                std::vector<TextRun> runs;
+                if (TPtr<qvo::I_base_object> note = NoteOf(sheet, *cell->GetComment())) {
+                    const qvo::ctx::c_ctx c = calcdraw::FindSheetStub(sheet)->Context();
+                    if (TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(note)) {
+                        const qvo::DRect box = qvo::zoo::rect::normalised(a->get_rect(c));
+                        anchor = Anchor(sheet, CRect(int(box.x0), int(box.y0), int(box.x1), int(box.y1)));
+                    }
+                    TPtr<qvo::I_the_object> shell = qvo::query<qvo::I_the_object>(note);
+                    if (TPtr<qvo::zoo::text::I_text_item> text =
+                            shell ? qvo::query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text"))
+                                  : TPtr<qvo::zoo::text::I_text_item>())
+                        runs = RunsOfRichText(c, text->get_rich_text(c).get(),
+                                              qvo::zoo::text::buffer_text(text->get_plain_text(c).get()));
+                }
+                if (runs.empty())
+                    runs.push_back(MakeTextRun(cell->GetComment()->GetText()));
+                WriteRichTextRuns(*comment->new_text(), runs);
                 shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
                           "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
                           "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"

@@ -408,6 +408,8 @@ bool SaveRoot(CSOOXMLRun& r, pkgzip::Part* part, xmlbind::impl::A_CT_base* root,
 
 // ---- writing ----
 
+bool IsCommentNote(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c);
+
 struct DrawingWriter {
     CSOOXMLRun& r;
     CSDoc& sheet;
@@ -672,6 +674,8 @@ struct DrawingWriter {
         for (const TPtr<qvo::I_base_object>& object : stub.Objects().items()) {
             if (failed)
                 return;
+            if (IsCommentNote(object, c))
+                continue;
             const qvo::DRect rect = Bounds(object, c);
             if (query<qvo::I_base_object_holder>(object) && object->get_kind(c) == qvo::kind_group) {
                 auto* anchor = MakeAbsoluteAnchor(rect);
@@ -690,10 +694,19 @@ struct DrawingWriter {
     }
 };
 
+// Comment notes go to the legacy drawing with their comments.
+bool IsCommentNote(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c)
+{
+    TPtr<qvo::I_properties> p = query<qvo::I_properties>(object);
+    return p && (p->has_property(c, calcdraw::prop_comment) || p->has_property(c, calcdraw::prop_cell_comment));
+}
+
 bool HasDrawingObjects(STUB_sheet& stub)
 {
     const qvo::ctx::c_ctx& c = stub.Context();
     for (const TPtr<qvo::I_base_object>& object : stub.Objects().items()) {
+        if (IsCommentNote(object, c))
+            continue;
         if (query<qvo::I_base_object_holder>(object) && object->get_kind(c) == qvo::kind_group)
             return true;
         const int kind = calcdraw::GetObjectKind(object, c);
