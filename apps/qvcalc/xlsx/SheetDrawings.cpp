@@ -15,12 +15,16 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/PictureImport.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "shared/dgxio/chart/ChartBridge.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/core/Scope.h"
 #include "shared/dgxio/images/Images.h"
@@ -65,6 +69,8 @@ constexpr double kDegreesPerRadian = 57.29577951308238;
 constexpr std::int64_t kMaxEmu = std::int64_t(1) << 40;
 
 std::atomic<int> g_chartNumber{1};
+constexpr int kKindPicture = 6;
+constexpr std::uint32_t kPresetRect = 5; // "rect" in the schema's order of shape types
 
 std::u16string Decimal(std::int64_t n)
 {
@@ -571,7 +577,7 @@ struct DrawingWriter {
         if (spPr)
             sp->put_spPr(spPr);
         else
-            sp->new_spPr()->new_prstGeom()->set_prst(xmlbind::opt_u32(1u));
+            sp->new_spPr()->new_prstGeom()->set_prst(xmlbind::opt_u32(kPresetRect));
         auto* xfrm = sp->new_spPr()->new_xfrm();
         if (const std::int32_t rot = Rotation(object, c))
             xfrm->set_rot(xmlbind::opt_i32(rot));
@@ -632,6 +638,53 @@ struct DrawingWriter {
         return true;
     }
 
+    // A picture of the image pool as a PNG media part; null when the pool gives no bytes.
+    sd::C_CT_Picture* WritePicture(const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
+    {
+        TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
+        const LONG image = shell ? shell->get_marker(c) : 0;
+        IImageSource* pool = nullptr;
+        if (image <= 0 || FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, IID_IImageSource,
+                                                  reinterpret_cast<void**>(&pool))) ||
+            !pool)
+            return nullptr;
+        LONG type = 0, size = 0;
+        BYTE* bits = nullptr;
+        const HRESULT hr = pool->SaveImageBits(image, QVIMAGE_PNG, &type, &size, &bits);
+        pool->Release();
+        std::vector<std::uint8_t> bytes;
+        if (SUCCEEDED(hr) && bits && size > 0)
+            bytes.assign(bits, bits + size);
+        CoTaskMemFree(bits);
+        if (bytes.empty() || type != QVIMAGE_PNG)
+            return nullptr;
+        pkgzip::Part* media = r.package->create_part(u"/xl/media/image" + Decimal(++r.media) + u".png", u"image/png");
+        pkgzip::Relationship* rel = media ? part->relationships().add(media, kRel + u"image") : nullptr;
+        xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
+        if (!rel || !stream) {
+            r.error = "cannot create a part";
+            failed = true;
+            return nullptr;
+        }
+        stream->write(bytes.data(), bytes.size());
+        auto* pic = sd::C_CT_Picture::create(r.io->ct_scope());
+        const std::uint32_t id = nextId++;
+        auto* nv = pic->new_nvPicPr();
+        nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+        nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Decimal(id)));
+        nv->new_cNvPicPr();
+        auto* fill = pic->new_blipFill();
+        fill->new_blip()->set_embed(xmlbind::opt_string(rel->id()));
+        fill->new_stretch()->new_fillRect();
+        auto* spPr = pic->new_spPr();
+        auto* xfrm = spPr->new_xfrm();
+        if (const std::int32_t rot = Rotation(object, c))
+            xfrm->set_rot(xmlbind::opt_i32(rot));
+        Place(xfrm, rect);
+        spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(kPresetRect));
+        return pic;
+    }
+
     void WriteGroup(sd::C_CT_GroupShape* group, const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
     {
         auto* nv = group->new_nvGrpSpPr();
@@ -663,6 +716,10 @@ struct DrawingWriter {
             const int kind = calcdraw::GetObjectKind(member, c);
             if (kind >= 2 && kind <= 5)
                 WriteShape(group->append_sp(), member, kind, box);
+            else if (kind == kKindPicture) {
+                if (sd::C_CT_Picture* pic = WritePicture(member, box))
+                    group->push_pic(pic);
+            }
             else if (kind == calcdraw::kind_chart)
                 (void)WriteChart(group->append_graphicFrame(), member, box);
             // Embedded objects and notes inside a group have no place in the drawing part.
@@ -685,6 +742,9 @@ struct DrawingWriter {
             const int kind = calcdraw::GetObjectKind(object, c);
             if (kind >= 2 && kind <= 5) {
                 WriteShape(MakeAbsoluteAnchor(rect)->new_sp(), object, kind, rect);
+            } else if (kind == kKindPicture) {
+                if (sd::C_CT_Picture* pic = WritePicture(object, rect))
+                    MakeAbsoluteAnchor(rect)->put_pic(pic);
             } else if (kind == calcdraw::kind_chart) {
                 auto* frame = sd::C_CT_GraphicalObjectFrame::create(r.io->ct_scope());
                 if (WriteChart(frame, object, rect))
@@ -710,7 +770,7 @@ bool HasDrawingObjects(STUB_sheet& stub)
         if (query<qvo::I_base_object_holder>(object) && object->get_kind(c) == qvo::kind_group)
             return true;
         const int kind = calcdraw::GetObjectKind(object, c);
-        if ((kind >= 2 && kind <= 5) || kind == calcdraw::kind_chart)
+        if ((kind >= 2 && kind <= 6) || kind == calcdraw::kind_chart)
             return true;
     }
     return false;
@@ -874,7 +934,8 @@ struct DrawingReader {
             switch (group->kind(i)) {
             case 0: member = MakeShape(group->sp_at(i), nullptr, inner); break;
             case 1: member = MakeGroup(group->grpSp_at(i), nullptr, inner); break;
-            default: break; // frames, connectors and pictures inside groups are not read
+            case 4: member = MakePicture(group->pic_at(i), nullptr, inner); break;
+            default: break; // frames and connectors inside groups are not read
             }
             if (member)
                 members.push_back(member);
@@ -887,6 +948,52 @@ struct DrawingReader {
             if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(made))
                 a->set_angle(c, Angle(xfrm->get_rot().value));
         return query<qvo::I_base_object>(made);
+    }
+
+    // The picture's media part through a temporary file into the image pool; empty when the
+    // bytes are no picture.
+    TPtr<qvo::I_base_object> MakePicture(const sd::C_CT_Picture* pic, const qvo::DRect* placed, const Space& space)
+    {
+        const dml::C_CT_BlipFillProperties* fill = pic->get_blipFill();
+        const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
+        if (!blip || !blip->get_embed().has())
+            return {};
+        pkgzip::Relationship* rel = part->relationships().by_id(blip->get_embed().value);
+        xmlbind::stream_ptr stream = rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()
+                                         ? rel->target_part()->stream()
+                                         : nullptr;
+        if (!stream || stream->size() == 0 || stream->size() > (256u << 20))
+            return {};
+        WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
+        if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qvx", 0, file))
+            return {};
+        bool written = false;
+        HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            DWORD done = 0;
+            const auto bytes = stream->content();
+            written = WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size();
+            CloseHandle(h);
+        }
+        LONG image = 0;
+        qvo::TDPoint<double> size{0, 0};
+        if (written)
+            (void)qvo::load_image(file, 0, image, size);
+        DeleteFileW(file);
+        if (image <= 0)
+            return {};
+        qvo::DRect rect{};
+        std::int64_t x = 0, y = 0, cx = 0, cy = 0;
+        const dml::C_CT_Transform2D* xfrm = pic->get_spPr() ? pic->get_spPr()->get_xfrm() : nullptr;
+        if (placed)
+            rect = *placed;
+        else if (Extent(xfrm, x, y, cx, cy))
+            rect = space.Map(x, y, cx, cy);
+        TPtr<qvo::I_the_object> object = qvo::zoo::create_image(c, rect, ULONG(image));
+        if (object && xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
+            if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object))
+                a->set_angle(c, Angle(xfrm->get_rot().value));
+        return query<qvo::I_base_object>(object);
     }
 
     bool ImportChart(const ch::C_CT_RelId* ref, const qvo::DRect& rect)
@@ -952,7 +1059,8 @@ struct DrawingReader {
         case 2: (void)ReadFrame(anchor->get_graphicFrame(), rect); break;
         case 3: // a connector or content part keeps its place as a plain rectangle
         case 5: (void)calcdraw::CreateImportedAutoShape(stub, rect); break;
-        default: break; // pictures
+        case 4: Place(MakePicture(anchor->get_pic(), &rect, Space()), rect); break;
+        default: break;
         }
     }
 

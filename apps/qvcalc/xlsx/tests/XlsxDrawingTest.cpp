@@ -1,4 +1,5 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -224,6 +225,24 @@ protected:
         TPtr<I_group> group = create_group_object(c, iterators::impl::make_simple<object_iterator>(pair));
         stub->insert(c, query<I_base_object>(group), -1);
         Chart(*stub, {20, 200, 220, 340}, 0);
+        Picture(*stub, {250, 200, 290, 230});
+    }
+
+    // A 2 by 2 red picture of the image pool at the rectangle.
+    void Picture(STUB_sheet& sheet, const DRect& r)
+    {
+        static constexpr unsigned char kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+            0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00,
+            0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10,
+            0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+            0x44, 0xAE, 0x42, 0x60, 0x82};
+        const std::string file = TempPath("red.png");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+        const LONG image = calcdraw::AddPictureFileToPool(qvwin::FromUtf8(file));
+        ASSERT_GT(image, 0);
+        TPtr<I_the_object> picture = zoo::create_image(sheet.Context(), r, ULONG(image));
+        sheet.move_in(sheet.Context(), query<I_base_object>(picture), r);
     }
 
     static inline bool s_ready = false;
@@ -449,23 +468,37 @@ TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
         "for c in ws._charts:\n"
         "    print('tag', c.tagname, 'series', len(c.series))\n"
         "    print('values', [p.v for p in c.series[0].val.numLit.pt])\n"
+        "print('images', len(ws._images), [(i.width, i.height) for i in ws._images])\n"
         "wb2 = openpyxl.Workbook()\n"
         "s = wb2.active\n"
         "for v in (7, 8, 9): s.append([v])\n"
         "ch = BarChart()\n"
         "ch.add_data(Reference(s, min_col=1, min_row=1, max_row=3))\n"
         "s.add_chart(ch, 'C5')\n"
+        "try:\n"
+        "    from PIL import Image as P\n"
+        "    from openpyxl.drawing.image import Image\n"
+        "    P.new('RGB', (4, 3), 'blue').save('" + other + ".png')\n"
+        "    s.add_image(Image('" + other + ".png'), 'J2')\n"
+        "    print('with picture')\n"
+        "except ImportError:\n"
+        "    pass\n"
         "wb2.save('" + other + "')\n",
         &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
     EXPECT_NE(out.find("tag barChart series 1"), std::string::npos) << out;
     EXPECT_NE(out.find("values [4.0, 5.0, 6.0]"), std::string::npos) << out;
+    EXPECT_NE(out.find("images 1 [(2, 2)]"), std::string::npos) << out;
     CSWorkbook* theirs = NewBook();
     ASSERT_TRUE(theirs->OnOpenDocument(booktest::Path16(other)));
     const std::string dump = Dump(*theirs);
     EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
     EXPECT_NE(dump.find("values 7 8 9"), std::string::npos) << dump;
+    if (out.find("with picture") != std::string::npos) {
+        EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
+    }
+    std::filesystem::remove(other + ".png");
     // Anchored at C5, one cell from its corner.
     CSDoc* sheet = theirs->GetSheet(0);
     const DRect r = query<I_anchor>(calcdraw::GetSheetStub(*sheet)->Objects().at(0))->get_rect(
@@ -497,7 +530,8 @@ TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
     EXPECT_NE(dump.find("text 'hello'"), std::string::npos) << dump;
     EXPECT_NE(dump.find("angle 30"), std::string::npos) << dump;
     STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
-    EXPECT_EQ(s->count(), 5) << dump;
+    EXPECT_EQ(s->count(), 6) << dump;
+    EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
     Close(back);
 }
 
