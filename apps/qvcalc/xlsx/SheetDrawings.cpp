@@ -586,8 +586,9 @@ struct DrawingWriter {
         return sp;
     }
 
+    // inGroup: the frame carries its own place (a member of a group has no anchor).
     bool WriteChart(sd::C_CT_GraphicalObjectFrame* frame, const TPtr<qvo::I_base_object>& object,
-                    const qvo::DRect& rect)
+                    const qvo::DRect& rect, bool inGroup = false)
     {
         IQVChart* chart = calcdraw::GetDrawingChart(object, c);
         if (!chart)
@@ -623,10 +624,10 @@ struct DrawingWriter {
         nv->new_cNvPr()->set_id(xmlbind::opt_u32(nextId++));
         nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Decimal(number)));
         nv->new_cNvGraphicFramePr();
-        // The anchor places the frame; its own transform stays empty.
+        // The anchor places a frame of its own; its transform keeps only the size.
         auto* xfrm = frame->new_xfrm();
-        xfrm->new_off()->set_x(xmlbind::opt_i64(0));
-        xfrm->new_off()->set_y(xmlbind::opt_i64(0));
+        xfrm->new_off()->set_x(xmlbind::opt_i64(inGroup ? Emu(rect.x0) : 0));
+        xfrm->new_off()->set_y(xmlbind::opt_i64(inGroup ? Emu(rect.y0) : 0));
         xfrm->new_ext()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
         xfrm->new_ext()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
         auto* data = frame->new_graphic()->new_graphicData();
@@ -721,7 +722,7 @@ struct DrawingWriter {
                     group->push_pic(pic);
             }
             else if (kind == calcdraw::kind_chart)
-                (void)WriteChart(group->append_graphicFrame(), member, box);
+                (void)WriteChart(group->append_graphicFrame(), member, box, true);
             // Embedded objects and notes inside a group have no place in the drawing part.
         }
     }

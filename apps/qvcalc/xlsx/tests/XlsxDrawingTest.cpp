@@ -303,6 +303,31 @@ TEST_F(XlsxDrawings, ObjectsReadBackAsTheyWereWritten)
     Close(back);
 }
 
+TEST_F(XlsxDrawings, GroupsKeepChartsAndEmptyFramesSaveNothing)
+{
+    Enter(*doc, 0, 0, u"1");
+    Chart(*stub, {0, 0, 200, 100}, 0);
+    TPtr<I_base_object> chart = stub->Objects().at(0);
+    TPtr<I_base_object> shape = Shape(*stub, {0, 120, 50, 160}, 1);
+    std::vector<TPtr<I_base_object>> pair{chart, shape};
+    stub->remove(c, chart);
+    stub->remove(c, shape);
+    stub->insert(c, query<I_base_object>(create_group_object(c, iterators::impl::make_simple<object_iterator>(pair))), -1);
+    // A frame whose object never came (an object of a server that is not here).
+    ASSERT_TRUE(calcdraw::CreateItemObject(*stub, {300, 0, 400, 100}, nullptr));
+    const std::string path = TempPath("grouped.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    const std::string drawing = PartText(path, u"/xl/drawings/drawing1.xml");
+    const size_t group = drawing.find("<xdr:grpSp>");
+    ASSERT_NE(group, std::string::npos) << drawing;
+    // The chart is a member with its own place; the frame of nothing keeps its place as a shape.
+    const size_t frame = drawing.find("<xdr:graphicFrame>", group);
+    EXPECT_LT(frame, drawing.find("</xdr:grpSp>")) << drawing;
+    EXPECT_NE(drawing.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1905000\" cy=\"952500\"/>", frame), std::string::npos);
+    EXPECT_NE(drawing.find("<xdr:absoluteAnchor><xdr:pos x=\"2857500\" y=\"0\"/>"), std::string::npos) << drawing;
+    EXPECT_EQ(PartText(path, u"/xl/worksheets/sheet1.xml").find("oleObject"), std::string::npos);
+}
+
 TEST_F(XlsxDrawings, AnchorsOfEveryKindImport)
 {
     const std::string sp = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
