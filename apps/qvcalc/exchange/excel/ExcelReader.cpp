@@ -4,6 +4,7 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -623,13 +624,21 @@ CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
     const WORD type = in.U16();
     const BYTE align = in.U8();
 
-    // Number format: the engine's built-in ones, else the FORMAT text.
+    // Number format: the FORMAT text read into the engine's structured form (a colour it names
+    // becomes the text colour); the text itself stays with it where the structured form would
+    // print differently, so no literal or section is lost. Else the engine's built-in ones.
     CCNumberFormat nf;
     const auto text = formats.find(formatIndex);
-    if (text != formats.end() && !text->second.empty())
-        nf.setCustomFormat(text->second);
-    else
+    if (text != formats.end() && !text->second.empty()) {
+        CSNumberFormatParser parser(text->second);
+        parser.SetTarget(&f);
+        parser.ParseNumberFormat();
+        nf = parser.GetResult();
+        if (nf.convertToFormatString(&cells::invariant_LCTX) != text->second)
+            nf.setCustomFormat(text->second);
+    } else {
         nf = getBuiltInNumberFormat(formatIndex);
+    }
     if (formatIndex != 0)
         f.Engine().SetNumberFormat(nf);
 
