@@ -4,6 +4,7 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 #include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -82,15 +83,7 @@ enum : WORD {
     kRk2 = 0x007E,
 };
 
-struct FontEntry {
-    WORD height = 200;
-    WORD options = 0;
-    WORD colour = 0x7FFF;
-    WORD weight = 400;
-    BYTE underline = 0;
-    BYTE charset = 0;
-    std::u16string name;
-};
+using FontEntry = CSExcelFont;
 
 struct SheetEntry {
     DWORD offset = 0;
@@ -445,9 +438,9 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             f.options = in.U16();
             f.colour = in.U16();
             f.weight = in.U16();
-            in.U16();
+            f.escapement = in.U16();
             f.underline = in.U8();
-            in.U8();
+            f.family = in.U8();
             f.charset = in.U8();
             in.U8();
             f.name = in.String8(biff8);
