@@ -282,6 +282,10 @@ std::vector<LegacyNote> ReadLegacyNotes(std::string_view vml)
         const std::string_view open = vml.substr(at, openEnd - at);
         const size_t type = open.find("ObjectType=");
         const bool note = type != std::string_view::npos && type + 12 <= open.size() && open.substr(type + 12, 4) == "Note";
+        if (!open.empty() && open.back() == '/') {
+            at = openEnd;
+            continue; // client data without children
+        }
         // The client data ends at its own end tag (any prefix).
         size_t close = openEnd;
         for (;;) {
@@ -298,7 +302,7 @@ std::vector<LegacyNote> ReadLegacyNotes(std::string_view vml)
                 break;
             close = gt;
         }
-        if (note && open.back() != '/') {
+        if (note) {
             LegacyNote found;
             for (size_t p = vml.find('<', openEnd); p != std::string_view::npos && p < close; p = vml.find('<', p + 1)) {
                 size_t tagEnd = 0;

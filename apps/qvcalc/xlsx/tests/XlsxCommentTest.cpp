@@ -53,6 +53,10 @@ TEST(XlsxCommentRuns, LegacyNotesTakeTheirLastCellAndWellFormedAnchor)
          1, 4, -1, false},
         {"<ClientData ObjectType=\"Note\"><Row>7</Row><Column>3</Column></ClientData>", 1, 7, 3, false},
         {"<x:ClientData ObjectType=\"Note\"><x:Row>1</x:Row>", 0, 0, 0, false},
+        // Client data without children does not take the next one's.
+        {"<x:ClientData ObjectType=\"Note\"/><x:ClientData ObjectType=\"Note\"><x:Row>3</x:Row><x:Column>2</x:Column>"
+         "</x:ClientData>",
+         1, 3, 2, false},
         {"<x:ClientData ObjectType=", 0, 0, 0, false},
     };
     for (const auto& k : cases) {
