@@ -166,6 +166,40 @@ std::vector<VARIANT> ValuesOf(IQVChartSeries* series, int which)
     return out;
 }
 
+// The SpreadsheetML reference of a series part bound to cells of a sheet ("'Sheet'!$A$1:$A$3");
+// empty for a part of typed-in values.
+std::u16string ReferenceOf(IQVChartSeries* series, int which)
+{
+    IQVDataSource* source = nullptr;
+    if (!series || FAILED(series->get_Data(which, &source)) || !source)
+        return {};
+    BSTR text = nullptr;
+    const HRESULT hr = source->get_DataRange(&text);
+    source->Release();
+    std::u16string range = SUCCEEDED(hr) && text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    SysFreeString(text);
+    std::u16string sheet;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (range.empty() || !calcdraw::ParseRangeText(range, sheet, left, top, right, bottom))
+        return {};
+    auto cell = [](int col, int row) {
+        std::u16string letters;
+        for (int n = col + 1; n > 0; n = (n - 1) / 26)
+            letters.insert(letters.begin(), char16_t(u'A' + (n - 1) % 26));
+        return u"$" + letters + u"$" + Decimal(row + 1);
+    };
+    std::u16string out = u"'";
+    for (char16_t c : sheet) {
+        out += c;
+        if (c == u'\'')
+            out += u'\'';
+    }
+    out += u"'!" + cell(left, top);
+    if (left != right || top != bottom)
+        out += u":" + cell(right, bottom);
+    return out;
+}
+
 void Clear(std::vector<VARIANT>& values)
 {
     for (VARIANT& v : values)
@@ -336,8 +370,17 @@ protected:
         if (values.empty() || !chart_space())
             return nullptr;
         auto* e = ch::C_CT_AxDataSource::create(chart_space()->scope());
+        const std::u16string ref = ReferenceOf(series, 2);
         if (e) {
-            ch::C_CT_StrData* data = e->new_strLit();
+            // Cells: the reference with its cached texts; typed-in values: the literals.
+            ch::C_CT_StrData* data = nullptr;
+            if (!ref.empty()) {
+                auto* strRef = e->new_strRef();
+                strRef->new_f()->set_value(xmlbind::opt_string(ref));
+                data = strRef->new_strCache();
+            } else {
+                data = e->new_strLit();
+            }
             data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
             for (size_t i = 0; i < values.size(); ++i) {
                 ch::C_CT_StrVal* pt = data->append_pt();
@@ -361,8 +404,16 @@ private:
         if (values.empty() || !chart_space())
             return nullptr;
         auto* e = ch::C_CT_NumDataSource::create(chart_space()->scope());
+        const std::u16string ref = ReferenceOf(series, which);
         if (e) {
-            ch::C_CT_NumData* data = e->new_numLit();
+            ch::C_CT_NumData* data = nullptr;
+            if (!ref.empty()) {
+                auto* numRef = e->new_numRef();
+                numRef->new_f()->set_value(xmlbind::opt_string(ref));
+                data = numRef->new_numCache();
+            } else {
+                data = e->new_numLit();
+            }
             data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
             for (size_t i = 0; i < values.size(); ++i) {
                 double d = 0;

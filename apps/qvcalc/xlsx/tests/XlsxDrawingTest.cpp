@@ -492,7 +492,8 @@ TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
         "print('charts', len(ws._charts))\n"
         "for c in ws._charts:\n"
         "    print('tag', c.tagname, 'series', len(c.series))\n"
-        "    print('values', [p.v for p in c.series[0].val.numLit.pt])\n"
+        "    ref = c.series[0].val.numRef\n"
+        "    print('ref', ref.f, 'values', [p.v for p in ref.numCache.pt])\n"
         "print('images', len(ws._images), [(i.width, i.height) for i in ws._images])\n"
         "wb2 = openpyxl.Workbook()\n"
         "s = wb2.active\n"
@@ -513,7 +514,7 @@ TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
     EXPECT_NE(out.find("tag barChart series 1"), std::string::npos) << out;
-    EXPECT_NE(out.find("values [4.0, 5.0, 6.0]"), std::string::npos) << out;
+    EXPECT_NE(out.find("ref 'Sheet1'!$A$1:$A$3 values [4.0, 5.0, 6.0]"), std::string::npos) << out;
     EXPECT_NE(out.find("images 1 [(2, 2)]"), std::string::npos) << out;
     CSWorkbook* theirs = NewBook();
     ASSERT_TRUE(theirs->OnOpenDocument(booktest::Path16(other)));
