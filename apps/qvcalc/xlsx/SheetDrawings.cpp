@@ -620,6 +620,18 @@ struct DrawingWriter {
             spPr = shape->write_shape_properties();
             if (spPr && set)
                 WriteFillAndLine(*spPr, set);
+            // The outline's points are EMU of the drawing's own box: each path says how big that
+            // box is, so readers scale it onto the shape.
+            _tagAARect_i box{};
+            if (spPr && shape->custom && drawing && SUCCEEDED(drawing->GetBox(&box)))
+                if (auto* paths = spPr->get_custGeom() ? spPr->get_custGeom()->get_pathLst() : nullptr)
+                    for (std::uint32_t i = 0; i < paths->path_count(); ++i) {
+                        dml::C_CT_Path2D* path = paths->path_at(i);
+                        if (!path->get_w().has())
+                            path->set_w(xmlbind::opt_i64(std::int64_t(double(box.Xmax - box.Xmin) * 12700)));
+                        if (!path->get_h().has())
+                            path->set_h(xmlbind::opt_i64(std::int64_t(double(box.Ymax - box.Ymin) * 12700)));
+                    }
             if (set)
                 set->Release();
         }
@@ -936,11 +948,28 @@ struct DrawingReader {
             dgxio::set_attribute(set, dgxio::attr::line_on, 0);
             shape->apply(props, set);
         }
-        // A preset the drawing server has no shape type for comes in as a rectangle.
+        // A custom outline becomes a curve drawn through it; a preset the drawing server has no
+        // shape type for comes in as a rectangle.
         const LONG type = shape->preset && shape->preset->has_shape_type() ? shape->preset->shape_type() : 1;
-        TPtr<qvo::I_the_object> object =
-            textBox ? qvo::zoo::create_text_box(c, rect, u"")
-                    : qvo::zoo::create_autoshape(c, rect, type, qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+        TPtr<qvo::I_the_object> object;
+        if (shape->custom && !textBox) {
+            const qvo::TDPoint<double> corners[2] = {{rect.x0, rect.y0}, {rect.x1, rect.y1}};
+            const LONG kinds[2] = {0, 1};
+            object = qvo::zoo::create_curve(c, 2, corners, kinds, qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+            IDrawing* drawing = object ? calcdraw::GetShapeDrawing(query<qvo::I_base_object>(object), c) : nullptr;
+            const bool drawn = drawing && shape->custom->build_curve(drawing, {rect.x0, rect.y0, rect.x1, rect.y1});
+            if (drawing)
+                drawing->Release();
+            if (drawn) {
+                if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object))
+                    a->set_rect(c, rect.x0, rect.y0, rect.x1, rect.y1);
+            } else {
+                object = {};
+            }
+        }
+        if (!object)
+            object = textBox ? qvo::zoo::create_text_box(c, rect, u"")
+                             : qvo::zoo::create_autoshape(c, rect, type, qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
         if (set)
             set->Release();
         if (!object)

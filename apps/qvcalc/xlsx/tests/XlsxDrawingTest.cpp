@@ -226,6 +226,11 @@ protected:
         stub->insert(c, query<I_base_object>(group), -1);
         Chart(*stub, {20, 200, 220, 340}, 0);
         Picture(*stub, {250, 200, 290, 230});
+        // A triangle drawn freehand.
+        const TDPoint<double> points[4] = {{450, 100}, {500, 20}, {550, 100}, {450, 100}};
+        const LONG kinds[4] = {0, 1, 1, 1};
+        TPtr<I_the_object> curve = zoo::create_curve(c, 4, points, kinds, {});
+        stub->move_in(c, query<I_base_object>(curve), query<I_anchor>(curve)->get_rect(c));
     }
 
     // A 2 by 2 red picture of the image pool at the rectangle.
@@ -556,7 +561,7 @@ TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
     EXPECT_NE(dump.find("text 'hello'"), std::string::npos) << dump;
     EXPECT_NE(dump.find("angle 30"), std::string::npos) << dump;
     STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
-    EXPECT_EQ(s->count(), 6) << dump;
+    EXPECT_EQ(s->count(), 7) << dump;
     EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
     Close(back);
 }
