@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -260,6 +261,39 @@ TEST_F(XlsxComments, PeersCommentsBecomeNotesAndReadOurs)
                  &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("'from peer' 'second' True"), std::string::npos) << out;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XlsxComments, LibreOfficeKeepsOurNotesAndTheirRuns)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice is not installed";
+    const double x = doc->ColumnSpanWidth(3, 0, false) + 5, y = doc->RowSpanHeight(1, 0, false) + 3;
+    Comment(2, 1, {x, y, x + 120, y + 60},
+            {[] {
+                 TextRun r = MakeTextRun(u"Strong");
+                 r.format = Format(CFM_BOLD, CFE_BOLD);
+                 return r;
+             }(),
+             MakeTextRun(u" and plain")});
+    const std::string dir = TempPath("lo-comments");
+    std::filesystem::create_directories(dir + "/out");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(dir + "/notes.xlsx")));
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                            "-env:UserInstallation=file://" + dir + "/profile --convert-to xlsx --outdir '" + dir +
+                            "/out' notes.xlsx > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(dir + "/out/notes.xlsx")));
+    const std::string dump = Dump(*back);
+    EXPECT_NE(dump.find("2,1 'Strong and plain' note"), std::string::npos) << dump;
+    // The peer keeps the runs apart (it drops their bold, as it does with its own notes).
+    const std::string comments = PartText(dir + "/out/notes.xlsx", u"/xl/comments1.xml");
+    EXPECT_NE(comments.find(">Strong</t></r><r>"), std::string::npos) << comments;
+    Close(back);
 }
 
 } // namespace
