@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
@@ -14,6 +15,8 @@ enum : WORD {
     kChart = 0x1002,
     kSeries = 0x1003,
     kDataFormat = 0x1006,
+    kLineFormat = 0x1007,
+    kAreaFormat = 0x100A,
     kPieFormat = 0x100B,
     kChartFormat = 0x1014,
     kLegend = 0x1015,
@@ -97,6 +100,57 @@ LONG CountOf(IQVChartSeries* series)
     source->RowCount(&rows);
     source->Release();
     return std::clamp<LONG>(cols * rows, 0, 32000);
+}
+
+// An attribute of the element's set; fallback when the element has none or lacks it.
+LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
+{
+    IQVAttrSupport* support = nullptr;
+    if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
+        return fallback;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    LONG_PTR value = fallback;
+    if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        if (FAILED(set->GetAttribute(id, 1, &value)))
+            value = fallback;
+        set->Release();
+    }
+    if (unknown)
+        unknown->Release();
+    support->Release();
+    return LONG(value);
+}
+
+// The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
+// colour (a doughnut's series take the chart's palette instead).
+void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea)
+{
+    auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
+    const LONG line = ElementAttribute(element, 448, -1);
+    if (line != -1) {
+        const LONG pattern = ElementAttribute(element, 461, -1);
+        out.Record(kLineFormat, biff::Body()
+                                    .U32(rgb(line))
+                                    .U16(pattern == -1 ? 0 : unsigned(std::clamp<LONG>(pattern, 0, 8)))
+                                    .U16(pattern == -1 ? 1 : 0)
+                                    .U16(0)
+                                    .U16(unsigned(NearestExcelColour(rgb(line))))
+                                    .b);
+    }
+    const LONG fill = ElementAttribute(element, 385, -1);
+    if (fill != -1 && !noArea) {
+        const LONG back = ElementAttribute(element, 387, 0xFFFFFF);
+        out.Record(kAreaFormat, biff::Body()
+                                    .U32(rgb(fill))
+                                    .U32(rgb(back))
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(unsigned(NearestExcelColour(rgb(fill))))
+                                    .U16(unsigned(NearestExcelColour(rgb(back))))
+                                    .b);
+    }
 }
 
 } // namespace
@@ -200,6 +254,7 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
                                    ? (sub >= 6 && sub <= 8 ? 1 : sub >= 9 && sub <= 11 ? 0x0101 : sub >= 12 && sub <= 14 ? 0x0100 : 0)
                                    : 0;
         out.Record(kBarShape3D, biff::Body().U16(shape).b);
+        WriteElementFormats(out, series, t == 6);
         out.Record(kPieFormat, biff::Body().U16(0).b);
         out.Record(kEnd, empty);
         out.Record(kSerToCrt, biff::Body().U16(0).b);
