@@ -1025,9 +1025,13 @@ struct DrawingReader {
             return {};
         TPtr<qvo::I_group> made =
             qvo::create_group_object(c, qvo::iterators::impl::make_simple<qvo::object_iterator>(members));
-        if (made && xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-            if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(made))
+        if (TPtr<qvo::I_anchor> a = made ? query<qvo::I_anchor>(made) : TPtr<qvo::I_anchor>()) {
+            // A nested group takes the place its transform gives (the root's comes with its anchor).
+            if (!placed && sized)
+                a->set_rect(c, rect.x0, rect.y0, rect.x1, rect.y1);
+            if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
                 a->set_angle(c, Angle(xfrm->get_rot().value));
+        }
         return query<qvo::I_base_object>(made);
     }
 

@@ -395,6 +395,38 @@ TEST_F(XlsxDrawings, AnchorsOfEveryKindImport)
     Close(book);
 }
 
+TEST_F(XlsxDrawings, GroupsKeepShapesAndNestedGroupsButNoFrames)
+{
+    auto sp = [](int id, int x, int y) {
+        return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+               "<xdr:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+               "\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp>";
+    };
+    // Child space 0-1000 onto the anchor's 100 x 100 pixels: a member at 500 lands at 50.
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>"
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"952500\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"1000\" cy=\"1000\"/></a:xfrm></xdr:grpSpPr>" + sp(2, 0, 0) +
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"3\" name=\"h\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>"
+        "<a:xfrm><a:off x=\"500\" y=\"500\"/><a:ext cx=\"500\" cy=\"500\"/><a:chOff x=\"500\" y=\"500\"/>"
+        "<a:chExt cx=\"500\" cy=\"500\"/></a:xfrm></xdr:grpSpPr>" + sp(4, 500, 500) + "</xdr:grpSp>"
+        "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"5\" name=\"c\"/><xdr:cNvGraphicFramePr/>"
+        "</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"u\"/></a:graphic></xdr:graphicFrame></xdr:grpSp>";
+    const std::string path = TempPath("groups-in.xlsx");
+    DrawingPackage(path, "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"952500\" cy=\"952500\"/>" + group +
+                             "<xdr:clientData/></xdr:absoluteAnchor>");
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    const std::string dump = Dump(*book);
+    EXPECT_EQ(dump, "sheet 0\n"
+                    "  kind 0 type 203 rect 0,0,100,100 angle 0\n"
+                    "    kind 2 type 1 rect 0,0,10,10 angle 0\n"
+                    "    kind 0 type 203 rect 50,50,100,100 angle 0\n"
+                    "      kind 2 type 1 rect 50,50,60,60 angle 0\n")
+        << dump;
+    Close(book);
+}
+
 TEST_F(XlsxDrawings, DamagedDrawingPartsLoseNothingElse)
 {
     const std::string good = "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"95250\" cy=\"95250\"/>"
