@@ -29,6 +29,7 @@ enum : WORD {
     kTick = 0x101E,
     kValueRange = 0x101F,
     kCatSerRange = 0x1020,
+    kFrame = 0x1032,
     kBegin = 0x1033,
     kEnd = 0x1034,
     kPlotArea = 0x1035,
@@ -153,6 +154,21 @@ void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea
     }
 }
 
+// FRAME with the element's formats, for an element with an attribute set (the chart and plot
+// areas); nothing for one without.
+void WriteFrame(biff::StreamWriter& out, IUnknown* element)
+{
+    IQVAttrSupport* support = nullptr;
+    if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
+        return;
+    support->Release();
+    const std::vector<BYTE> empty;
+    out.Record(kFrame, biff::Body().U16(4).U16(2).b);
+    out.Record(kBegin, empty);
+    WriteElementFormats(out, element, false);
+    out.Record(kEnd, empty);
+}
+
 } // namespace
 
 std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
@@ -220,6 +236,11 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
     out.Record(kUnits, biff::Body().U16(0).b);
     out.Record(kChart, biff::Body().U32(Fixed(place.x)).U32(Fixed(place.y)).U32(Fixed(place.width)).U32(Fixed(place.height)).b);
     out.Record(kBegin, empty);
+    IChartArea* area = nullptr;
+    if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
+        WriteFrame(out, area);
+        area->Release();
+    }
 
     IQVChartSeriesCollection* all = nullptr;
     chart->get_Series(&all);
@@ -290,6 +311,11 @@ void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcel
         out.Record(kEnd, empty);
     }
     out.Record(kPlotArea, empty);
+    IQVPlotArea* plot = nullptr;
+    if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+        WriteFrame(out, plot);
+        plot->Release();
+    }
     // One chart group: varied colours for a doughnut.
     biff::Body format;
     for (int k = 0; k < 16; ++k)

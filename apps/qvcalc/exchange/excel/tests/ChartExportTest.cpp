@@ -135,12 +135,14 @@ TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
         EXPECT_EQ(back->GetSheet(0)->FindCell(0, 3)->GetComment()->GetText(), u"a note");
         Close(back);
     }
-    // The series carries its fill: an AREAFORMAT inside the chart's substream.
+    // The series carries its fill (an AREAFORMAT inside the chart's substream).
     if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
         const std::string out = Run("/usr/bin/python3 -c \"import olefile,sys,struct; d=olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read(); "
                                     "i=0; ids=[]\nwhile i+4<=len(d):\n t,n=struct.unpack_from('<HH',d,i); ids.append(t); i+=4+n\n"
-                                    "a=ids.index(0x1003); print('area', 0x100A in ids[a:ids.index(0x1045)])\" '" + path + "'");
+                                    "a=ids.index(0x1003); print('area', 0x100A in ids[a:ids.index(0x1045)], 'frames', ids.count(0x1032))\" '" + path + "'");
         EXPECT_NE(out.find("area True"), std::string::npos) << out;
+        // The chart area's and the plot area's frames.
+        EXPECT_NE(out.find("frames 2"), std::string::npos) << out;
     }
     // The cells still read in a reader that skips charts.
     if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
