@@ -6,10 +6,17 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "platform/com/OleIdl.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
@@ -31,8 +38,10 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace sml = msox::ooxml::sml::_2006::main;
+using qvo::TPtr;
 
 namespace {
 
@@ -737,7 +746,7 @@ struct Writer {
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
-        if (!WriteLegacyDrawing(ws, sheet, index, part))
+        if (!WriteSheetDrawing(r, *ws, sheet, index, *part) || !WriteLegacyDrawing(ws, sheet, index, part))
             return false;
         const bool ok = Save(part, ws, u"worksheet");
         r.ResetSheetState();
@@ -800,6 +809,72 @@ struct Writer {
                std::to_string(y2);
     }
 
+    // An embedded object as written: its place, its compound file and its ProgID.
+    struct Embedded {
+        CRect rect;
+        std::vector<std::uint8_t> bytes; // empty when the object could not be saved
+        std::string progId;
+    };
+
+    // An embedded object of the drawing layer saved into a fresh compound file in memory.
+    // Nothing for an empty frame (no object behind it).
+    static std::optional<Embedded> DrawingEmbedding(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c)
+    {
+        Embedded out;
+        if (TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(object)) {
+            const qvo::DRect box = qvo::zoo::rect::normalised(a->get_rect(c));
+            out.rect = CRect(int(box.x0), int(box.y0), int(box.x1), int(box.y1));
+        }
+        TPtr<qvo::zoo::ole::I_ole_object> ole = qvo::query<qvo::zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(object, c));
+        IOleObject* com = ole ? ole->get_com_object() : nullptr;
+        if (!com)
+            return std::nullopt;
+        IPersistStorage* persist = nullptr;
+        if (FAILED(com->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist))) || !persist)
+            return out;
+        CLSID clsid{};
+        ole->get_clsid(&clsid);
+        LPOLESTR text = nullptr;
+        if (SUCCEEDED(ProgIDFromCLSID(clsid, &text)) && text) {
+            for (const char16_t* p = text; *p; ++p)
+                out.progId += *p < 0x80 ? char(*p) : '_';
+            CoTaskMemFree(text);
+        }
+        ILockBytes* lock = nullptr;
+        IStorage* storage = nullptr;
+        if (SUCCEEDED(CreateILockBytesOnHGlobal(nullptr, TRUE, &lock)) &&
+            SUCCEEDED(StgCreateDocfileOnILockBytes(lock, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage)) &&
+            SUCCEEDED(OleSave(persist, storage, FALSE)) && SUCCEEDED(persist->SaveCompleted(storage)) &&
+            SUCCEEDED(storage->Commit(0))) {
+            STATSTG stat{};
+            if (SUCCEEDED(lock->Stat(&stat, STATFLAG_NONAME)) && stat.cbSize.QuadPart > 0 &&
+                stat.cbSize.QuadPart < (512ull << 20)) {
+                out.bytes.resize(size_t(stat.cbSize.QuadPart));
+                ULONG read = 0;
+                if (FAILED(lock->ReadAt(ULARGE_INTEGER{}, out.bytes.data(), ULONG(out.bytes.size()), &read)) ||
+                    read != out.bytes.size())
+                    out.bytes.clear();
+            }
+        }
+        if (storage)
+            storage->Release();
+        if (lock)
+            lock->Release();
+        persist->Release();
+        return out;
+    }
+
+    // The drawing-layer note of a comment; empty when it has none.
+    static TPtr<qvo::I_base_object> NoteOf(CSDoc& sheet, const CSCommentData& comment)
+    {
+        STUB_sheet* stub = calcdraw::FindSheetStub(sheet);
+        if (!stub || !comment.GetNoteId())
+            return {};
+        if (TPtr<qvo::I_the_object> found = stub->comment_find(stub->Context(), comment.GetNoteId()))
+            return qvo::query<qvo::I_base_object>(found);
+        return stub->RememberedNote(comment.GetNoteId());
+    }
+
     static std::string ProgId(IStorage* storage)
     {
         CLSID clsid{};
@@ -828,12 +903,33 @@ struct Writer {
                 if (CSCell* cell = sheet.FindCell(WORD(row), BYTE(col)); cell && cell->GetComment())
                     noted.push_back(cell);
         }
-        std::vector<CQVOleRectItem*> objects;
+        std::vector<Embedded> objects;
         POSITION pos = r.workbook->GetStartPosition();
         while (pos)
             if (auto* rect = dynamic_cast<CQVOleRectItem*>(r.workbook->GetNextItem(pos)))
                 if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == index)
-                    objects.push_back(rect);
+                    objects.push_back({item->m_rect, EmbeddingBytes(*rect), ProgId(rect->GetItemStorage())});
+        // The sheet's embedded objects, those inside groups at their own places.
+        if (STUB_sheet* stub = calcdraw::FindSheetStub(sheet)) {
+            const qvo::ctx::c_ctx c = stub->Context();
+            std::vector<TPtr<qvo::I_base_object>> todo = stub->Objects().items();
+            for (size_t i = 0; i < todo.size(); ++i) {
+                if (TPtr<qvo::I_base_object_holder> group = qvo::query<qvo::I_base_object_holder>(todo[i]);
+                    group && todo[i]->get_kind(c) == qvo::kind_group) {
+                    std::unique_ptr<qvo::object_iterator> it(group->iterate());
+                    for (; it && !it->is_done(); it->next()) {
+                        TPtr<qvo::I_base_object> member;
+                        it->current(member);
+                        if (member)
+                            todo.push_back(member);
+                    }
+                    continue;
+                }
+                if (calcdraw::GetObjectKind(todo[i], c) == calcdraw::kind_ole)
+                    if (std::optional<Embedded> made = DrawingEmbedding(todo[i], c))
+                        objects.push_back(std::move(*made));
+            }
+        }
         if (noted.empty() && objects.empty())
             return true;
         const std::u16string n = Decimal(index + 1);
@@ -859,11 +955,28 @@ struct Writer {
                 auto* comment = list->append_comment();
                 comment->set_ref(xmlbind::opt_string(CellName(cell->GetCol(), cell->GetRow())));
                 comment->set_authorId(xmlbind::opt_u32(0u));
-                comment->new_text()->append_r()->new_t()->set_value(xmlbind::opt_string(cell->GetComment()->GetText()));
-                // The note stands right of its cell, three columns wide and four rows high.
+                // The note's rich text and place where the comment has one; else the comment's
+                // text, its note right of the cell, three columns wide and four rows high.
                 const int col = cell->GetCol(), row = cell->GetRow();
-                const std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
-                                           ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                std::string anchor = std::to_string(col + 1) + ", 15, " + std::to_string(std::max(0, row - 1)) +
+                                     ", 10, " + std::to_string(col + 3) + ", 15, " + std::to_string(row + 3) + ", 4";
+                std::vector<TextRun> runs;
+                if (TPtr<qvo::I_base_object> note = NoteOf(sheet, *cell->GetComment())) {
+                    const qvo::ctx::c_ctx c = calcdraw::FindSheetStub(sheet)->Context();
+                    if (TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(note)) {
+                        const qvo::DRect box = qvo::zoo::rect::normalised(a->get_rect(c));
+                        anchor = Anchor(sheet, CRect(int(box.x0), int(box.y0), int(box.x1), int(box.y1)));
+                    }
+                    TPtr<qvo::I_the_object> shell = qvo::query<qvo::I_the_object>(note);
+                    if (TPtr<qvo::zoo::text::I_text_item> text =
+                            shell ? qvo::query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text"))
+                                  : TPtr<qvo::zoo::text::I_text_item>())
+                        runs = RunsOfRichText(c, text->get_rich_text(c).get(),
+                                              qvo::zoo::text::buffer_text(text->get_plain_text(c).get()));
+                }
+                if (runs.empty())
+                    runs.push_back(MakeTextRun(cell->GetComment()->GetText()));
+                WriteRichTextRuns(*comment->new_text(), runs);
                 shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
                           "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"
                           "width:108pt;height:59.25pt;z-index:1;visibility:hidden\" fillcolor=\"#ffffe1\" o:insetmode=\"auto\">"
@@ -877,8 +990,8 @@ struct Writer {
                 return false;
         }
         sml::C_CT_OleObjects* oleObjects = objects.empty() ? nullptr : ws->new_oleObjects();
-        for (CQVOleRectItem* rect : objects) {
-            const std::vector<std::uint8_t> bytes = EmbeddingBytes(*rect);
+        for (const Embedded& object : objects) {
+            const std::vector<std::uint8_t>& bytes = object.bytes;
             if (bytes.empty()) {
                 r.error = "an embedded object could not be saved";
                 return false;
@@ -893,19 +1006,17 @@ struct Writer {
                 return false;
             }
             stream->write(bytes.data(), bytes.size());
-            auto* item = static_cast<CSCntrItem*>(rect->GetOleItem());
             auto* entry = oleObjects->append_oleObject();
-            const std::string progId = ProgId(rect->GetItemStorage());
-            if (!progId.empty())
-                entry->set_progId(xmlbind::opt_string(U16(progId)));
+            if (!object.progId.empty())
+                entry->set_progId(xmlbind::opt_string(U16(object.progId)));
             entry->set_shapeId(xmlbind::opt_u32(std::uint32_t(shapeId)));
             entry->set_id(xmlbind::opt_string(rel->id()));
             shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
                       "\" type=\"#_x0000_t75\" style=\"position:absolute;width:" +
-                      std::to_string(item->m_rect.Width() * 3 / 4) + "pt;height:" +
-                      std::to_string(item->m_rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\" stroked=\"t\">"
+                      std::to_string(object.rect.Width() * 3 / 4) + "pt;height:" +
+                      std::to_string(object.rect.Height() * 3 / 4) + "pt;z-index:2\" filled=\"t\" stroked=\"t\">"
                       "<x:ClientData ObjectType=\"Pict\"><x:SizeWithCells/><x:Anchor>" +
-                      Anchor(sheet, item->m_rect) + "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
+                      Anchor(sheet, object.rect) + "</x:Anchor><x:CF>Pict</x:CF><x:AutoPict/></x:ClientData></v:shape>";
         }
         xmlbind::stream_ptr stream = vml->stream();
         if (!stream)

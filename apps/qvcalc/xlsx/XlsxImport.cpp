@@ -7,12 +7,17 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/HlsColor.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
@@ -28,6 +33,7 @@
 #include "oxcomplex/sml_ct.h"
 
 #include <cmath>
+#include <map>
 #include <cstdlib>
 #include <string>
 
@@ -843,25 +849,70 @@ struct Reader {
         }
     }
 
-    // Comments by cell; their notes take the program's own place (the VML notes are not read).
+    // Comments by cell with their runs; each note shape of the legacy drawing whose cell has a
+    // comment (its ref text exactly) becomes the comment's note at the shape's anchor.
     void ReadComments(pkgzip::Part* sheetPart, CSDoc& sheet)
     {
         auto* rel = sheetPart ? FirstOfSuffix(sheetPart->relationships(), u"comments") : nullptr;
         auto* comments = rel ? static_cast<sml::C_CT_Comments*>(Load(rel->target_part(), msox::ids::sml::CT_Comments))
                              : nullptr;
         auto* list = comments ? comments->get_commentList() : nullptr;
+        std::map<std::u16string, std::pair<CSCell*, std::vector<TextRun>>> byRef;
         for (std::uint32_t i = 0; list && i < list->comment_count(); ++i) {
             auto* comment = list->comment_at(i);
             int col = 0, row = 0;
             if (!comment->get_ref().has() || !ParseCellName(comment->get_ref().value, col, row) || col > 255 ||
-                row > 65535 || !comment->get_text())
+                row > 65535)
                 continue;
             CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
             if (!cell)
                 continue;
+            std::vector<TextRun> runs = comment->get_text() ? ReadRichTextRuns(*comment->get_text()) : std::vector<TextRun>();
+            std::u16string text;
+            for (const TextRun& run : runs)
+                text += run.text;
             auto data = std::make_unique<CSCommentData>(cell);
-            data->SetText(RichText(comment->get_text()));
+            data->SetText(text);
             cell->SetComment(std::move(data));
+            byRef.emplace(comment->get_ref().value, std::make_pair(cell, std::move(runs)));
+        }
+        auto* vmlRel = byRef.empty() ? nullptr : FirstOfSuffix(sheetPart->relationships(), u"vmlDrawing");
+        xmlbind::stream_ptr stream = vmlRel && vmlRel->target_part() ? vmlRel->target_part()->stream() : nullptr;
+        STUB_sheet* stub = stream ? calcdraw::GetSheetStub(sheet) : nullptr;
+        if (!stub)
+            return;
+        const auto bytes = stream->content();
+        const qvo::ctx::c_ctx c = stub->Context();
+        for (const LegacyNote& note : ReadLegacyNotes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+            if (note.row < 0 || note.col < 0 || note.col > 255 || note.row > 65535)
+                continue;
+            std::u16string ref;
+            for (int n = note.col + 1; n > 0; n = (n - 1) / 26)
+                ref.insert(ref.begin(), char16_t(u'A' + (n - 1) % 26));
+            for (char ch : std::to_string(note.row + 1))
+                ref += char16_t(ch);
+            auto found = byRef.find(ref);
+            if (found == byRef.end())
+                continue;
+            CSCell* cell = found->second.first;
+            qvo::DRect rect{};
+            if (note.anchored)
+                rect = {double(sheet.ColumnSpanWidth(note.anchor[0], 0, false) + note.anchor[1]),
+                        double(sheet.RowSpanHeight(note.anchor[2], 0, false) + note.anchor[3]),
+                        double(sheet.ColumnSpanWidth(note.anchor[4], 0, false) + note.anchor[5]),
+                        double(sheet.RowSpanHeight(note.anchor[6], 0, false) + note.anchor[7])};
+            const std::u16string text = cell->GetComment()->GetText();
+            qvo::TPtr<qvo::I_the_object> made = calcdraw::CreateCommentNote(*stub, c, rect, text.c_str());
+            if (!made)
+                continue;
+            if (qvo::TPtr<qvo::zoo::text::I_text_item> item =
+                    qvo::query<qvo::zoo::text::I_text_item>(made->find_decorator(c, u"text")))
+                if (qvo::smart_pointer<qvo::arg::I_buff> rtf = RichTextOfRuns(c, found->second.second))
+                    item->set_rich_text(c, rtf);
+            cell->GetComment()->SetNote(calcdraw::CommentKeyOf(qvo::query<qvo::I_base_object>(made)));
+            if (qvo::TPtr<qvo::I_properties> p = qvo::query<qvo::I_properties>(made))
+                p->set_property(c, calcdraw::prop_cell_comment, qvo::c_variant::make<void*>(cell->GetComment()));
+            byRef.erase(found);
         }
     }
 
@@ -927,6 +978,8 @@ struct Reader {
         sheet->EndSession();
         ReadMerges(ws, *sheet);
         ReadPage(ws, *sheet);
+        if (sheetPart)
+            ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
         ReadComments(sheetPart, *sheet);
         ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
     }

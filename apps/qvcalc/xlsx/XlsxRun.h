@@ -51,6 +51,7 @@ struct CSOOXMLRun {
     std::unordered_map<std::string, std::uint32_t> xfs, fonts, fills, borders;
     std::unordered_map<std::u16string, std::uint32_t> numFmts;
     int embeddings = 0;
+    int media = 0; // pictures written, for unique media part names
 
     // ---- reading ----
     xmlbind::impl::A_CT_base* theme = nullptr;

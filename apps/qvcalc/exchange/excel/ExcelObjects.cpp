@@ -197,3 +197,39 @@ COLORREF MakeGrey(COLORREF colour)
     const int g = std::min(int(grey), 255);
     return Rgb(g, g, g);
 }
+
+void FontToCharFormat(const CSExcelFont& font, const std::function<COLORREF(int)>& biffColour, CHARFORMAT2W& out)
+{
+    out = CHARFORMAT2W{};
+    out.cbSize = sizeof out;
+    out.dwMask = 0xE840060B;
+    out.yHeight = font.height;
+    out.bCharSet = font.charset;
+    out.bPitchAndFamily = font.family;
+    const size_t n = std::min<size_t>(font.name.size(), LF_FACESIZE - 1);
+    std::copy_n(font.name.data(), n, out.szFaceName);
+    out.wWeight = font.weight;
+    if (font.weight >= 700)
+        out.dwEffects |= CFE_BOLD;
+    if (font.options & 0x2)
+        out.dwEffects |= CFE_ITALIC;
+    if (font.options & 0x8)
+        out.dwEffects |= CFE_STRIKEOUT;
+    if (font.options & 0x10)
+        out.dwEffects |= CFE_OUTLINE;
+    if (font.options & 0x20)
+        out.dwEffects |= CFE_SHADOW;
+    if (font.escapement == 1) {
+        out.dwMask |= CFM_SUPERSCRIPT;
+        out.dwEffects |= CFE_SUPERSCRIPT;
+    } else if (font.escapement == 2) {
+        out.dwMask |= CFM_SUBSCRIPT;
+        out.dwEffects |= CFE_SUBSCRIPT;
+    }
+    if (font.underline & 0x3) {
+        out.dwMask |= CFM_UNDERLINE | CFM_UNDERLINETYPE;
+        out.dwEffects |= CFE_UNDERLINE;
+        out.bUnderlineType = (font.underline & 0x3) == 1 ? 1 : 3;
+    }
+    out.crTextColor = biffColour ? biffColour(font.colour) : 0;
+}

@@ -3,6 +3,7 @@
 // do; and the resolution of Office colour references to plain RGB colours.
 #pragma once
 
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/win/WinDef.h"
 
 #include <functional>
@@ -87,3 +88,19 @@ COLORREF ResolveOfficeColour(DWORD value, const CSShapeProperty& property,
                              const std::function<COLORREF(int)>& biffColour);
 // 0.212671 R + 0.71516 G + 0.072169 B, truncated, in all three channels.
 COLORREF MakeGrey(COLORREF colour);
+
+// A FONT record as the reader keeps it.
+struct CSExcelFont {
+    WORD height = 200; // twips
+    WORD options = 0;  // 0x2 italic, 0x8 strike-out, 0x10 outline, 0x20 shadow
+    WORD colour = 0x7FFF;
+    WORD weight = 400;
+    WORD escapement = 0; // 1 superscript, 2 subscript
+    BYTE underline = 0;  // 1 single, 2 double, 0x21 and 0x22 accounting
+    BYTE charset = 0;
+    BYTE family = 0;
+    std::u16string name;
+};
+// The font as a rich-edit character format (size 116): bold from the weight, the option bits,
+// escapement, underline and the text colour through biffColour; a face past 31 characters is cut.
+void FontToCharFormat(const CSExcelFont& font, const std::function<COLORREF(int)>& biffColour, CHARFORMAT2W& out);

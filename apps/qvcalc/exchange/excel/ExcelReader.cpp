@@ -4,6 +4,8 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/exchange/excel/ExcelObjects.h"
+#include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -81,15 +83,7 @@ enum : WORD {
     kRk2 = 0x007E,
 };
 
-struct FontEntry {
-    WORD height = 200;
-    WORD options = 0;
-    WORD colour = 0x7FFF;
-    WORD weight = 400;
-    BYTE underline = 0;
-    BYTE charset = 0;
-    std::u16string name;
-};
+using FontEntry = CSExcelFont;
 
 struct SheetEntry {
     DWORD offset = 0;
@@ -444,9 +438,9 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             f.options = in.U16();
             f.colour = in.U16();
             f.weight = in.U16();
-            in.U16();
+            f.escapement = in.U16();
             f.underline = in.U8();
-            in.U8();
+            f.family = in.U8();
             f.charset = in.U8();
             in.U8();
             f.name = in.String8(biff8);
@@ -623,13 +617,21 @@ CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
     const WORD type = in.U16();
     const BYTE align = in.U8();
 
-    // Number format: the engine's built-in ones, else the FORMAT text.
+    // Number format: the FORMAT text read into the engine's structured form (a colour it names
+    // becomes the text colour); the text itself stays with it where the structured form would
+    // print differently, so no literal or section is lost. Else the engine's built-in ones.
     CCNumberFormat nf;
     const auto text = formats.find(formatIndex);
-    if (text != formats.end() && !text->second.empty())
-        nf.setCustomFormat(text->second);
-    else
+    if (text != formats.end() && !text->second.empty()) {
+        CSNumberFormatParser parser(text->second);
+        parser.SetTarget(&f);
+        parser.ParseNumberFormat();
+        nf = parser.GetResult();
+        if (nf.convertToFormatString(&cells::invariant_LCTX) != text->second)
+            nf.setCustomFormat(text->second);
+    } else {
         nf = getBuiltInNumberFormat(formatIndex);
+    }
     if (formatIndex != 0)
         f.Engine().SetNumberFormat(nf);
 

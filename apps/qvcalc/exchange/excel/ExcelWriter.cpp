@@ -4,6 +4,12 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "platform/gdi/Gdi.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelPalette.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -598,7 +604,30 @@ void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
             notes.push_back({col, row, comment->GetText().substr(0, 32767)});
         return true;
     });
-    if (notes.empty())
+    // The sheet's charts (not those inside groups), each with its place and its chart.
+    struct ChartShape {
+        qvo::DRect rect;
+        IQVChart* chart = nullptr; // counted
+    };
+    std::vector<ChartShape> charts;
+    if (STUB_sheet* stub = calcdraw::FindSheetStub(sheet)) {
+        const qvo::ctx::c_ctx& c = stub->Context();
+        for (const qvo::TPtr<qvo::I_base_object>& object : stub->Objects().items())
+            if (calcdraw::GetObjectKind(object, c) == calcdraw::kind_chart && charts.size() < 1000)
+                if (IQVChart* chart = calcdraw::GetDrawingChart(object, c)) {
+                    qvo::TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(object);
+                    charts.push_back({a ? qvo::zoo::rect::normalised(a->get_rect(c)) : qvo::DRect{}, chart});
+                }
+    }
+    struct Release {
+        std::vector<ChartShape>& list;
+        ~Release()
+        {
+            for (ChartShape& s : list)
+                s.chart->Release();
+        }
+    } release{charts};
+    if (notes.empty() && charts.empty())
         return;
     const DWORD dg = DWORD(n + 1);
     const DWORD base = dg << 10;
@@ -609,21 +638,69 @@ void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
     constexpr size_t kOpt = 3 * 6;
     constexpr size_t kShape = 8 + 8 + 8 + 8 + kOpt + 8 + 18 + 8 + 8;
     constexpr size_t kGroup = 8 + 8 + 16 + 8 + 8;
-    const size_t spgr = kGroup + notes.size() * kShape;
+    // A chart's shape: FSP, OPT of nine properties, anchor and client data.
+    constexpr size_t kChartOpt = 9 * 6;
+    constexpr size_t kChartShape = 8 + 8 + 8 + 8 + kChartOpt + 8 + 18 + 8;
+    const size_t shapes = charts.size() + notes.size();
+    const size_t spgr = kGroup + charts.size() * kChartShape + notes.size() * kShape;
     Body first;
     header(first, 0x000F, 0xF002, 16 + 8 + spgr);
     header(first, unsigned(dg << 4), 0xF008, 8);
-    first.U32(DWORD(notes.size() + 1)).U32(base + DWORD(notes.size()));
+    first.U32(DWORD(shapes + 1)).U32(base + DWORD(shapes));
     header(first, 0x000F, 0xF003, spgr);
     header(first, 0x000F, 0xF004, kGroup - 8);
     header(first, 0x0001, 0xF009, 16);
     first.U32(0).U32(0).U32(0).U32(0);
     header(first, 0x0002, 0xF00A, 8);
     first.U32(base).U32(0x005);
+    bool opened = false;
+    // Charts first: each shape, its OBJ (a chart) and the chart's substream.
+    int dpiX = 96, dpiY = 96;
+    if (HDC dc = GetDC(nullptr)) {
+        dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+        dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+        ReleaseDC(nullptr, dc);
+    }
+    for (size_t i = 0; i < charts.size(); ++i) {
+        const DWORD spid = base + DWORD(i + 1);
+        Body shape = opened ? Body() : first;
+        opened = true;
+        header(shape, 0x000F, 0xF004, kChartShape - 8);
+        header(shape, (201u << 4) | 0x2, 0xF00A, 8);
+        shape.U32(spid).U32(0xA00);
+        header(shape, (9u << 4) | 0x3, 0xF00B, kChartOpt);
+        shape.U16(0x007F).U32(0x01040104);
+        shape.U16(0x00BF).U32(0x00080008);
+        shape.U16(0x0181).U32(0x0800004E);
+        shape.U16(0x0183).U32(0x0800004D);
+        shape.U16(0x01BF).U32(0x00110010);
+        shape.U16(0x01C0).U32(0x0800004D);
+        shape.U16(0x01FF).U32(0x00080008);
+        shape.U16(0x023F).U32(0x00020000);
+        shape.U16(0x03BF).U32(0x00080000);
+        header(shape, 0x0000, 0xF010, 18);
+        BYTE anchor[18];
+        calcdraw::RectToClientAnchor(charts[i].rect, sheet, anchor);
+        shape.Raw(std::span<const BYTE>(anchor, 18));
+        header(shape, 0x0000, 0xF011, 0);
+        out.Record(0x00EC, shape.b);
+        Body obj;
+        obj.U16(0x0015).U16(18).U16(0x05).U16(unsigned(i + 1)).U16(0x6011).U32(0).U32(0).U32(0);
+        obj.U16(0).U16(0);
+        out.Record(0x005D, obj.b);
+        const qvo::DRect& r = charts[i].rect;
+        CSExcelChartPlace place{r.x0 * 72.0 / dpiX, r.y0 * 72.0 / dpiY, (r.x1 - r.x0) * 72.0 / dpiX,
+                                (r.y1 - r.y0) * 72.0 / dpiY};
+        WriteChartSubstream(out, charts[i].chart, place, [this](std::u16string_view name) {
+            const int index = m_wb.FindSheetByName(name);
+            return index < 0 ? -1 : Xti(index);
+        });
+    }
     for (size_t i = 0; i < notes.size(); ++i) {
         const Note& note = notes[i];
-        const DWORD spid = base + DWORD(i + 1);
-        Body shape = i == 0 ? first : Body();
+        const DWORD spid = base + DWORD(charts.size() + i + 1);
+        Body shape = opened ? Body() : first;
+        opened = true;
         header(shape, 0x000F, 0xF004, kShape - 8);
         header(shape, (202u << 4) | 0x2, 0xF00A, 8);
         shape.U32(spid).U32(0xA00);
@@ -644,7 +721,7 @@ void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
         header(shape, 0x0000, 0xF011, 0);
         out.Record(0x00EC, shape.b);
         Body obj;
-        obj.U16(0x0015).U16(18).U16(0x19).U16(unsigned(i + 1)).U16(0x4011).U32(0).U32(0).U32(0);
+        obj.U16(0x0015).U16(18).U16(0x19).U16(unsigned(charts.size() + i + 1)).U16(0x4011).U32(0).U32(0).U32(0);
         obj.U16(0x000D).U16(22).U32(0).U32(0).U32(0).U32(0).U16(0).U32(0);
         obj.U16(0).U16(0);
         out.Record(0x005D, obj.b);
@@ -662,8 +739,15 @@ void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
         out.Record(kContinue, Body().U16(0).U16(0).U32(0).U16(unsigned(note.text.size())).U16(0).U32(0).b);
     }
     for (size_t i = 0; i < notes.size(); ++i)
-        out.Record(0x001C, Body().U16(unsigned(notes[i].row)).U16(unsigned(notes[i].col)).U16(0).U16(unsigned(i + 1)).Str16(u"").U8(0).b);
-    m_drawings.emplace_back(dg, DWORD(notes.size() + 1));
+        out.Record(0x001C, Body()
+                               .U16(unsigned(notes[i].row))
+                               .U16(unsigned(notes[i].col))
+                               .U16(0)
+                               .U16(unsigned(charts.size() + i + 1))
+                               .Str16(u"")
+                               .U8(0)
+                               .b);
+    m_drawings.emplace_back(dg, DWORD(shapes + 1));
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/exchange/native/RWExchange.h"
 
+#include "apps/qvcalc/exchange/native/WindowBlocks.h"
+
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -143,6 +145,7 @@ void CSRWExchange::Reset()
     m_expected = 0;
     m_started = false;
     m_cellTarget = nullptr;
+    m_windows.reset();
     m_cellAttrs = CSCellFormat();
     m_column = m_row = -1;
     m_inDefault = false;
@@ -301,6 +304,9 @@ void CSRWExchange::Write(CSDoc& sheet, const std::vector<CSRange>* ranges)
                 sheet.EnumCells(r.left, r.top, r.right, r.bottom, visit);
     }
     WriteManager(&sheet);
+    // The workbook's windows travel with its first sheet.
+    if (CSWorkbook* wb = sheet.GetWorkbookDocument(); wb && !ranges && sheet.GetSheetIndex() == 0)
+        WriteWindowBlocks(*wb, [this](WORD code, const std::vector<BYTE>& payload) { Put(code, payload); });
     Put(CSCMD_END, {});
 
     // The command total over its placeholder.
@@ -899,8 +905,6 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
             sheet->ViewOptions() = SSPrintViewOptions{mask, values};
         return;
     }
-    case CSCMD_OLD_NAME:
-    case CSCMD_OBJECT_DISPLAY:
     case 306:
     case 307:
     case 308:
@@ -914,6 +918,15 @@ void CSRWExchange::OnCommand(WORD code, void* data, WORD length)
     case 317:
     case 319:
     case 320:
+        // Windows are restored from the first sheet only.
+        if (sheet && sheet->GetSheetIndex() == 0) {
+            if (!m_windows)
+                m_windows = std::make_unique<CSWindowBlockReader>(sheet->GetWorkbookDocument());
+            m_windows->Command(code, p, length);
+        }
+        return;
+    case CSCMD_OLD_NAME:
+    case CSCMD_OBJECT_DISPLAY:
     case 323:
     case 324:
     case 325:

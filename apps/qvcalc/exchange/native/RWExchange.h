@@ -6,11 +6,13 @@
 #include "apps/qvcalc/model/formats/CellFormat.h"
 #include "support/qvcells/Exchange.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 class CSDoc;
+class CSWindowBlockReader;
 class CSCell;
 class CSFormat;
 class CSHeaderFooterData;
@@ -119,6 +121,8 @@ private:
     // font index of file font i.
     std::vector<DWORD> m_fonts;
     CSDoc* m_writing = nullptr;
+    // Reading: the window blocks of the first sheet's stream.
+    std::unique_ptr<CSWindowBlockReader> m_windows;
 };
 
 // True when the bytes start a command stream (command 256 with its 4-byte version).

@@ -834,3 +834,53 @@ TEST_F(Excel, SheetNamesTakenTwiceGetNumbers)
     EXPECT_EQ(Dump(*wb), "Same\nsame__0\nSheet_1__1\nSheet_1__1__2\n");
     Close(wb);
 }
+
+TEST_F(Excel, FormatStringsBecomeStructuredFormats)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("formats.xls");
+    const std::string out = Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('F')
+for row, fmt in enumerate(['0.00', '#,##0', '[Blue]0.00', '0.0 "kg"', 'm/d/yy h:mm']):
+    ws.write(row, 0, 1234.5, xlwt.easyxf(num_format_str=fmt))
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'");
+    ASSERT_EQ(out, "ok\n") << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    // Structured type and precision; the string itself only where the structure cannot say it.
+    const struct {
+        int row;
+        int type, precision;
+        bool commas, custom;
+        int colour;
+        const char* shown;
+    } cases[] = {
+        {0, NFT_FIXED, 2, false, false, -1, "1234.50"},
+        {1, NFT_FIXED, 0, true, false, -1, "1,235"},
+        {2, NFT_FIXED, 2, false, true, 16, "1234.50"},
+        {3, NFT_FIXED, 1, false, true, -1, "1234.5 kg"},
+        {4, NFT_DATE, 0, false, false, -1, nullptr},
+    };
+    for (const auto& k : cases) {
+        CSFormat f;
+        s.FindCell(WORD(k.row), 0)->GetDisplayFormat(f, false);
+        const CCNumberFormat& nf = f.Engine().GetNumberFormat();
+        EXPECT_EQ(nf.GetType(), k.type) << k.row;
+        EXPECT_EQ(nf.GetPrecision(), k.precision) << k.row;
+        EXPECT_EQ(nf.GetCommas() != 0, k.commas) << k.row;
+        EXPECT_EQ(nf.isCustomFormat(), k.custom) << k.row;
+        if (k.colour >= 0) {
+            EXPECT_EQ(f.Record().GetTextColor(), k.colour) << k.row;
+        }
+        if (k.shown) {
+            EXPECT_EQ(Text8(s, 0, k.row), k.shown) << k.row;
+        }
+    }
+    Close(wb);
+}

@@ -94,3 +94,42 @@ TEST(ExcelObjects, RegistryKeysRunsAndComments)
     CSExcelObjectComment none(nullptr);
     EXPECT_FALSE(none.Apply(*second));
 }
+
+TEST(ExcelFontToCharFormat, EveryFontFieldHasItsPlace)
+{
+    auto colour = [](int index) { return COLORREF(0x10000 * index); };
+    const struct {
+        CSExcelFont font;
+        DWORD mask, effects;
+        BYTE underlineType;
+    } cases[] = {
+        {{200, 0, 8, 400, 0, 0, 0, 0, u"Arial"}, 0xE840060B, 0, 0},
+        {{240, 0x2 | 0x8, 8, 700, 0, 0, 0, 0, u"Arial"}, 0xE840060B, CFE_BOLD | CFE_ITALIC | CFE_STRIKEOUT, 0},
+        {{200, 0x10 | 0x20, 8, 400, 1, 0, 0, 0, u"Arial"}, 0xE840060B | CFM_SUPERSCRIPT, CFE_OUTLINE | CFE_SHADOW | CFE_SUPERSCRIPT, 0},
+        {{200, 0, 8, 400, 2, 1, 0, 0, u"Arial"}, 0xE840060B | CFM_SUBSCRIPT | CFM_UNDERLINE | CFM_UNDERLINETYPE,
+         CFE_SUBSCRIPT | CFE_UNDERLINE, 1},
+        {{200, 0, 8, 400, 0, 2, 0, 0, u"Arial"}, 0xE840060B | CFM_UNDERLINE | CFM_UNDERLINETYPE, CFE_UNDERLINE, 3},
+        {{200, 0, 8, 400, 0, 0x21, 0, 0, u"Arial"}, 0xE840060B | CFM_UNDERLINE | CFM_UNDERLINETYPE, CFE_UNDERLINE, 1},
+    };
+    for (const auto& k : cases) {
+        CHARFORMAT2W cf;
+        FontToCharFormat(k.font, colour, cf);
+        EXPECT_EQ(cf.cbSize, 116u);
+        EXPECT_EQ(cf.dwMask, k.mask) << k.font.options;
+        EXPECT_EQ(cf.dwEffects, k.effects) << k.font.options;
+        EXPECT_EQ(cf.bUnderlineType, k.underlineType);
+        EXPECT_EQ(cf.yHeight, LONG(k.font.height));
+        EXPECT_EQ(cf.wWeight, k.font.weight);
+        EXPECT_EQ(cf.crTextColor, COLORREF(0x80000));
+        EXPECT_EQ(std::u16string(cf.szFaceName), u"Arial");
+    }
+    CSExcelFont longName;
+    longName.name = std::u16string(40, u'x');
+    longName.charset = 2;
+    longName.family = 0x22;
+    CHARFORMAT2W cf;
+    FontToCharFormat(longName, nullptr, cf);
+    EXPECT_EQ(std::u16string(cf.szFaceName), std::u16string(31, u'x'));
+    EXPECT_EQ(cf.bCharSet, 2);
+    EXPECT_EQ(cf.bPitchAndFamily, 0x22);
+}

@@ -1,4 +1,6 @@
-// Legacy drawing anchor texts: eight numbers or a refusal, never a crash.
+// Legacy drawing texts: an anchor's eight numbers or a refusal, and the note shapes of a whole
+// legacy drawing, never a crash.
+#include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include <cstdint>
@@ -6,7 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
     int anchor[8];
-    (void)ParseLegacyAnchor(std::string_view(reinterpret_cast<const char*>(data), size), anchor);
+    (void)ParseLegacyAnchor(text, anchor);
+    (void)ReadLegacyNotes(text);
     return 0;
 }

@@ -1,0 +1,337 @@
+#include "apps/qvcalc/exchange/excel/ChartExport.h"
+
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "platform/com/OleAuto.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum : WORD {
+    kChart = 0x1002,
+    kSeries = 0x1003,
+    kDataFormat = 0x1006,
+    kLineFormat = 0x1007,
+    kAreaFormat = 0x100A,
+    kPieFormat = 0x100B,
+    kChartFormat = 0x1014,
+    kLegend = 0x1015,
+    kBar = 0x1017,
+    kLine = 0x1018,
+    kPie = 0x1019,
+    kArea = 0x101A,
+    kScatter = 0x101B,
+    kAxis = 0x101D,
+    kTick = 0x101E,
+    kValueRange = 0x101F,
+    kCatSerRange = 0x1020,
+    kFrame = 0x1032,
+    kBegin = 0x1033,
+    kEnd = 0x1034,
+    kPlotArea = 0x1035,
+    kChart3D = 0x103A,
+    kAxisParent = 0x1041,
+    kShtProps = 0x1044,
+    kSerToCrt = 0x1045,
+    kAxesUsed = 0x1046,
+    kIfmt = 0x104E,
+    kPos = 0x104F,
+    kAi = 0x1051,
+    kBarShape3D = 0x105F,
+    kAxcExt = 0x1062,
+    kUnits = 0x1001,
+};
+
+// A point count as 16.16 fixed point.
+DWORD Fixed(double points)
+{
+    return DWORD(std::clamp(points, 0.0, 32767.0) * 65536.0);
+}
+
+std::vector<BYTE> Pos(WORD topLeft, WORD bottomRight, int x1, int y1, int x2, int y2)
+{
+    return biff::Body()
+        .U16(topLeft)
+        .U16(bottomRight)
+        .U16(unsigned(x1))
+        .U16(0)
+        .U16(unsigned(y1))
+        .U16(0)
+        .U16(unsigned(x2))
+        .U16(0)
+        .U16(unsigned(y2))
+        .U16(0)
+        .b;
+}
+
+std::vector<BYTE> Tick()
+{
+    // Major marks outside, no minor ones, labels beside the axis, a transparent background.
+    biff::Body b;
+    b.U8(2).U8(0).U8(1).U8(1).U32(0);
+    for (int i = 0; i < 16; ++i)
+        b.U8(0);
+    return b.U16(0x0023).U16(8).U16(0).b;
+}
+
+std::u16string RangeOf(IQVChartSeries* series, int which)
+{
+    IQVDataSource* source = nullptr;
+    if (!series || FAILED(series->get_Data(which, &source)) || !source)
+        return {};
+    BSTR text = nullptr;
+    const HRESULT hr = source->get_DataRange(&text);
+    source->Release();
+    std::u16string out = SUCCEEDED(hr) && text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+    SysFreeString(text);
+    return out;
+}
+
+LONG CountOf(IQVChartSeries* series)
+{
+    IQVDataSource* source = nullptr;
+    if (!series || FAILED(series->get_Data(1, &source)) || !source)
+        return 0;
+    LONG cols = 0, rows = 0;
+    source->ColumnCount(&cols);
+    source->RowCount(&rows);
+    source->Release();
+    return std::clamp<LONG>(cols * rows, 0, 32000);
+}
+
+// An attribute of the element's set; fallback when the element has none or lacks it.
+LONG ElementAttribute(IUnknown* element, LONG id, LONG fallback)
+{
+    IQVAttrSupport* support = nullptr;
+    if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
+        return fallback;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    LONG_PTR value = fallback;
+    if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        if (FAILED(set->GetAttribute(id, 1, &value)))
+            value = fallback;
+        set->Release();
+    }
+    if (unknown)
+        unknown->Release();
+    support->Release();
+    return LONG(value);
+}
+
+// The element's line and fill: LINEFORMAT when it has a line colour, AREAFORMAT when it has a fill
+// colour (a doughnut's series take the chart's palette instead).
+void WriteElementFormats(biff::StreamWriter& out, IUnknown* element, bool noArea)
+{
+    auto rgb = [](LONG v) { return DWORD(v) & 0xFFFFFF; };
+    const LONG line = ElementAttribute(element, 448, -1);
+    if (line != -1) {
+        const LONG pattern = ElementAttribute(element, 461, -1);
+        out.Record(kLineFormat, biff::Body()
+                                    .U32(rgb(line))
+                                    .U16(pattern == -1 ? 0 : unsigned(std::clamp<LONG>(pattern, 0, 8)))
+                                    .U16(pattern == -1 ? 1 : 0)
+                                    .U16(0)
+                                    .U16(unsigned(NearestExcelColour(rgb(line))))
+                                    .b);
+    }
+    const LONG fill = ElementAttribute(element, 385, -1);
+    if (fill != -1 && !noArea) {
+        const LONG back = ElementAttribute(element, 387, 0xFFFFFF);
+        out.Record(kAreaFormat, biff::Body()
+                                    .U32(rgb(fill))
+                                    .U32(rgb(back))
+                                    .U16(1)
+                                    .U16(0)
+                                    .U16(unsigned(NearestExcelColour(rgb(fill))))
+                                    .U16(unsigned(NearestExcelColour(rgb(back))))
+                                    .b);
+    }
+}
+
+// FRAME with the element's formats, for an element with an attribute set (the chart and plot
+// areas); nothing for one without.
+void WriteFrame(biff::StreamWriter& out, IUnknown* element)
+{
+    IQVAttrSupport* support = nullptr;
+    if (!element || FAILED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
+        return;
+    support->Release();
+    const std::vector<BYTE> empty;
+    out.Record(kFrame, biff::Body().U16(4).U16(2).b);
+    out.Record(kBegin, empty);
+    WriteElementFormats(out, element, false);
+    out.Record(kEnd, empty);
+}
+
+} // namespace
+
+std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType)
+{
+    switch (type) {
+    case 2: return {kLine, biff::Body().U16(0).b};
+    case 3: return {kPie, biff::Body().U16(0).U16(0).U16(0).b};
+    case 6: return {kPie, biff::Body().U16(0).U16(50).U16(0).b};
+    case 4: return {kArea, biff::Body().U16(subType == 1 ? 1 : subType == 2 ? 3 : 0).b};
+    case 5: return {kScatter, biff::Body().U16(100).U16(1).U16(0).b};
+    case 7: return {kScatter, biff::Body().U16(100).U16(1).U16(1).b};
+    default: {
+        const LONG kind = subType % 3;
+        unsigned options = 0;
+        if (type == 1)
+            options |= 0x1;
+        if (kind == 1 || kind == 2)
+            options |= 0x2;
+        if (kind == 2)
+            options |= 0x4;
+        const bool sideBySide = kind == 0;
+        return {kBar, biff::Body().U16(sideBySide ? 0 : unsigned(-100) & 0xFFFF).U16(sideBySide ? 50 : 150).U16(options).b};
+    }
+    }
+}
+
+std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
+                                        const std::function<int(std::u16string_view)>& xtiOfSheet)
+{
+    std::u16string sheet;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    const int xti = !rangeText.empty() && calcdraw::ParseRangeText(rangeText, sheet, left, top, right, bottom) && xtiOfSheet
+                        ? xtiOfSheet(sheet)
+                        : -1;
+    biff::Body b;
+    if (xti < 0)
+        return b.U8(kind).U8(0).U16(0).U16(0).U16(0).b;
+    biff::Body tokens;
+    if (left == right && top == bottom)
+        tokens.U8(0x3A).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(left));
+    else
+        tokens.U8(0x3B).U16(unsigned(xti)).U16(unsigned(top)).U16(unsigned(bottom)).U16(unsigned(left)).U16(unsigned(right));
+    return b.U8(kind).U8(2).U16(0).U16(0).U16(unsigned(tokens.b.size())).Raw(tokens.b).b;
+}
+
+void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,
+                         const std::function<int(std::u16string_view)>& xtiOfSheet)
+{
+    if (!chart)
+        return;
+    qvChartType type{};
+    qvChartSubType subType{};
+    chart->get_ChartType(&type);
+    chart->get_ChartSubType(&subType);
+    const LONG t = LONG(type), sub = LONG(subType);
+    const bool pie = t == 3 || t == 6;
+    const std::vector<BYTE> empty;
+
+    out.Record(0x0809, biff::Body().U16(0x0600).U16(0x0020).U16(0x0DBB).U16(0x07CC).U32(0).U32(0x06000000).b);
+    out.Record(0x0014, empty); // HEADER
+    out.Record(0x0015, empty); // FOOTER
+    out.Record(0x0083, biff::Body().U16(0).b);
+    out.Record(0x0084, biff::Body().U16(0).b);
+    out.Record(0x0012, biff::Body().U16(0).b); // PROTECT
+    out.Record(kUnits, biff::Body().U16(0).b);
+    out.Record(kChart, biff::Body().U32(Fixed(place.x)).U32(Fixed(place.y)).U32(Fixed(place.width)).U32(Fixed(place.height)).b);
+    out.Record(kBegin, empty);
+    IChartArea* area = nullptr;
+    if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
+        WriteFrame(out, area);
+        area->Release();
+    }
+
+    IQVChartSeriesCollection* all = nullptr;
+    chart->get_Series(&all);
+    LONG count = 0;
+    if (all)
+        all->get_Count(&count);
+    count = std::clamp<LONG>(count, 0, 254);
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* series = nullptr;
+        all->get_Item(index, &series);
+        const LONG values = CountOf(series);
+        const std::u16string categories = RangeOf(series, 2);
+        out.Record(kSeries, biff::Body()
+                                .U16(categories.empty() ? 1 : 3)
+                                .U16(1)
+                                .U16(unsigned(values))
+                                .U16(unsigned(values))
+                                .U16(1)
+                                .U16(0)
+                                .b);
+        out.Record(kBegin, empty);
+        for (BYTE kind = 0; kind < 4; ++kind)
+            out.Record(kAi, SeriesReferenceRecord(kind, kind == 3 ? std::u16string() : RangeOf(series, kind == 2 ? 2 : kind),
+                                                  xtiOfSheet));
+        out.Record(kDataFormat, biff::Body().U16(0xFFFF).U16(unsigned(i)).U16(unsigned(i)).U16(0).b);
+        out.Record(kBegin, empty);
+        const unsigned shape = (t == 0 || t == 1) && sub >= 3
+                                   ? (sub >= 6 && sub <= 8 ? 1 : sub >= 9 && sub <= 11 ? 0x0101 : sub >= 12 && sub <= 14 ? 0x0100 : 0)
+                                   : 0;
+        out.Record(kBarShape3D, biff::Body().U16(shape).b);
+        WriteElementFormats(out, series, t == 6);
+        out.Record(kPieFormat, biff::Body().U16(0).b);
+        out.Record(kEnd, empty);
+        out.Record(kSerToCrt, biff::Body().U16(0).b);
+        out.Record(kEnd, empty);
+        if (series)
+            series->Release();
+    }
+    if (all)
+        all->Release();
+
+    out.Record(kShtProps, biff::Body().U16(0).U8(0).b);
+    out.Record(kAxesUsed, biff::Body().U16(1).b);
+    out.Record(kAxisParent, biff::Body().U16(0).U32(200).U32(200).U32(3400).U32(3400).b);
+    out.Record(kBegin, empty);
+    out.Record(kPos, Pos(2, 2, 0, 0, 0, 0));
+    if (!pie) {
+        biff::Body axis;
+        axis.U16(0);
+        for (int k = 0; k < 16; ++k)
+            axis.U8(0);
+        out.Record(kAxis, axis.b);
+        out.Record(kBegin, empty);
+        out.Record(kCatSerRange, biff::Body().U16(1).U16(1).U16(1).U16(1).b);
+        out.Record(kAxcExt, biff::Body().U16(0).U16(0).U16(1).U16(0).U16(1).U16(0).U16(0).U16(0).U16(0x00EF).b);
+        out.Record(kTick, Tick());
+        out.Record(kEnd, empty);
+        axis.b[0] = 1;
+        out.Record(kAxis, axis.b);
+        out.Record(kBegin, empty);
+        out.Record(kValueRange, biff::Body().F64(0).F64(0).F64(0).F64(0).F64(0).U16(0x001F).b);
+        out.Record(kIfmt, biff::Body().U16(0).b);
+        out.Record(kTick, Tick());
+        out.Record(kEnd, empty);
+    }
+    out.Record(kPlotArea, empty);
+    IQVPlotArea* plot = nullptr;
+    if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
+        WriteFrame(out, plot);
+        plot->Release();
+    }
+    // One chart group: varied colours for a doughnut.
+    biff::Body format;
+    for (int k = 0; k < 16; ++k)
+        format.U8(0);
+    out.Record(kChartFormat, format.U16(t == 6 ? 1 : 0).U16(0).b);
+    out.Record(kBegin, empty);
+    const auto [id, data] = ChartTypeRecord(t, sub);
+    out.Record(id, data);
+    if (id == kBar && sub > 2)
+        out.Record(kChart3D, biff::Body().U16(20).U16(15).U16(30).U16(100).U16(100).U16(150).U16(0x0036).b);
+    out.Record(kLegend, biff::Body().U32(3300).U32(1600).U32(600).U32(800).U8(7).U8(1).U16(0x0012).b);
+    out.Record(kBegin, empty);
+    out.Record(kPos, Pos(5, 1, 3300, 1600, 600, 800));
+    out.Record(kEnd, empty);
+    out.Record(kEnd, empty);
+    out.Record(kEnd, empty);
+    out.Record(kEnd, empty);
+    out.Record(0x000A, empty); // EOF
+}

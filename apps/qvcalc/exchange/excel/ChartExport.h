@@ -1,0 +1,34 @@
+// Excel 97-2003 charts written: an embedded chart of a sheet as its chart substream (BOF to EOF)
+// with its place, its series referring to the sheet's cells, the chart group of its type, the
+// axes, the plot area and the legend.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct IQVChart;
+class CSWorkbook;
+
+namespace biff {
+class StreamWriter;
+}
+
+// A chart's place in points and what the writer needs of the workbook: the EXTERNSHEET index of
+// a sheet named in a series reference (-1 when the workbook has no such sheet).
+struct CSExcelChartPlace {
+    double x = 0, y = 0, width = 0, height = 0;
+};
+
+// The BAR, LINE, PIE, AREA or SCATTER record (id, data) of a chart type and subtype.
+std::pair<WORD, std::vector<BYTE>> ChartTypeRecord(LONG type, LONG subType);
+// The AI record of one series part: kind 0 name, 1 values, 2 categories, 3 bubble sizes; the
+// part's reference (a sheet area) as a 3-D token, else an empty reference.
+std::vector<BYTE> SeriesReferenceRecord(BYTE kind, std::u16string_view rangeText,
+                                        const std::function<int(std::u16string_view)>& xtiOfSheet);
+// The chart's substream, BOF to EOF; nothing for a null chart.
+void WriteChartSubstream(biff::StreamWriter& out, IQVChart* chart, const CSExcelChartPlace& place,
+                         const std::function<int(std::u16string_view)>& xtiOfSheet);

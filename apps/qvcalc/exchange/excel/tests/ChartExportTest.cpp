@@ -1,0 +1,167 @@
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Hex(const std::vector<BYTE>& b)
+{
+    std::string s;
+    char buf[4];
+    for (BYTE v : b) {
+        std::snprintf(buf, sizeof buf, "%02X", v);
+        s += buf;
+    }
+    return s;
+}
+
+TEST(ExcelChartExport, ChartTypesAndTheirRecords)
+{
+    const struct {
+        LONG type, subType;
+        WORD id;
+        const char* data;
+    } cases[] = {
+        {0, 0, 0x1017, "000032000000"},   // clustered columns: overlap 0, gap 50
+        {1, 1, 0x1017, "9CFF96000300"},   // stacked horizontal bars: overlap -100, gap 150
+        {0, 2, 0x1017, "9CFF96000600"},   // 100 percent stacked columns
+        {2, 0, 0x1018, "0000"},
+        {3, 0, 0x1019, "000000000000"},
+        {6, 0, 0x1019, "000032000000"},   // doughnut: a hole of 50 percent
+        {4, 1, 0x101A, "0100"},
+        {4, 2, 0x101A, "0300"},
+        {5, 0, 0x101B, "640001000000"},
+        {7, 0, 0x101B, "640001000100"},   // bubbles
+    };
+    for (const auto& k : cases) {
+        const auto [id, data] = ChartTypeRecord(k.type, k.subType);
+        EXPECT_EQ(id, k.id) << k.type << "/" << k.subType;
+        EXPECT_EQ(Hex(data), k.data) << k.type << "/" << k.subType;
+    }
+}
+
+TEST(ExcelChartExport, SeriesReferencesAreAreasOfTheirSheet)
+{
+    auto xti = [](std::u16string_view sheet) { return sheet == u"Sheet1" ? 0 : sheet == u"Other" ? 3 : -1; };
+    // kind, type 2, no options, no format, token length, then ptgArea3d or ptgRef3d (absolute).
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Sheet1!A1:A3", xti)), "0102000000000B003B00000000020000000000");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(0, u"Other!B2:B2", xti)), "00020000000007003A030001000100");
+    // No reference, or a sheet the workbook lacks: an empty reference.
+    EXPECT_EQ(Hex(SeriesReferenceRecord(2, u"", xti)), "0200000000000000");
+    EXPECT_EQ(Hex(SeriesReferenceRecord(1, u"Gone!A1:A3", xti)), "0100000000000000");
+}
+
+class ExcelCharts : public drawtest::SheetTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        SheetTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+    std::string Run(const std::string& command)
+    {
+        const std::string out = TempPath("cmd.out");
+        std::system((command + " > '" + out + "' 2>&1").c_str());
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ExcelCharts, PeersReadOurChartWithItsCellsAndTheComment)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/python3 is not installed";
+    Enter(*doc, 0, 0, u"4");
+    Enter(*doc, 0, 1, u"5");
+    Enter(*doc, 0, 2, u"6");
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    qvo::TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, {100, 80, 400, 280}, item);
+    IQVChart* chart = calcdraw::GetDrawingChart(qvo::query<qvo::I_base_object>(object), c);
+    ASSERT_TRUE(chart);
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
+    chart->put_Data(range);
+    chart->CreateColumnChart();
+    range->Release();
+    chart->Release();
+    CSCell* noted = doc->GetOrCreateCell(0, 3);
+    noted->SetComment(std::make_unique<CSCommentData>(noted));
+    noted->GetComment()->SetText(u"a note");
+
+    const std::string dir = TempPath("xls-chart");
+    std::filesystem::create_directories(dir + "/out");
+    const std::string path = dir + "/chart.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    // Our reader finds the chart again with its type and series.
+    {
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+        STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+        IQVChart* read = nullptr;
+        for (const auto& o : s->Objects().items())
+            if (!read)
+                read = calcdraw::GetDrawingChart(o, s->Context());
+        ASSERT_TRUE(read);
+        qvChartType type{};
+        read->get_ChartType(&type);
+        EXPECT_EQ(int(type), 0);
+        IQVChartSeriesCollection* all = nullptr;
+        read->get_Series(&all);
+        LONG n = 0;
+        all->get_Count(&n);
+        EXPECT_EQ(n, 1);
+        all->Release();
+        read->Release();
+        ASSERT_NE(back->GetSheet(0)->FindCell(0, 3), nullptr);
+        ASSERT_NE(back->GetSheet(0)->FindCell(0, 3)->GetComment(), nullptr);
+        EXPECT_EQ(back->GetSheet(0)->FindCell(0, 3)->GetComment()->GetText(), u"a note");
+        Close(back);
+    }
+    // The series carries its fill (an AREAFORMAT inside the chart's substream).
+    if (std::system("/usr/bin/python3 -c 'import olefile' 2>/dev/null") == 0) {
+        const std::string out = Run("/usr/bin/python3 -c \"import olefile,sys,struct; d=olefile.OleFileIO(sys.argv[1]).openstream('Workbook').read(); "
+                                    "i=0; ids=[]\nwhile i+4<=len(d):\n t,n=struct.unpack_from('<HH',d,i); ids.append(t); i+=4+n\n"
+                                    "a=ids.index(0x1003); print('area', 0x100A in ids[a:ids.index(0x1045)], 'frames', ids.count(0x1032))\" '" + path + "'");
+        EXPECT_NE(out.find("area True"), std::string::npos) << out;
+        // The chart area's and the plot area's frames.
+        EXPECT_NE(out.find("frames 2"), std::string::npos) << out;
+    }
+    // The cells still read in a reader that skips charts.
+    if (std::system("/usr/bin/python3 -c 'import xlrd' 2>/dev/null") == 0) {
+        const std::string out = Run("/usr/bin/python3 -c \"import xlrd,sys; s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                                    "print([s.cell_value(r,0) for r in range(3)])\" '" + path + "'");
+        EXPECT_NE(out.find("[4.0, 5.0, 6.0]"), std::string::npos) << out;
+    }
+    Run("cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" +
+        dir + "/profile --convert-to xlsx --outdir '" + dir + "/out' chart.xls");
+    const std::string out = Run(
+        "/usr/bin/python3 -c \"import zipfile,sys,re; z=zipfile.ZipFile(sys.argv[1]); n=z.namelist(); "
+        "c=[x for x in n if x.startswith('xl/charts/chart')]; print('charts', len(c)); "
+        "x=z.read(c[0]).decode() if c else ''; print('bar', '<c:barChart>' in x, 'series', x.count('<c:ser>')); "
+        "print('refs', re.findall('<c:f>([^<]*)</c:f>', x)); "
+        "print('comments', any(y.startswith('xl/comments') for y in n))\" '" + dir + "/out/chart.xlsx'");
+    EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("bar True series 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("$A$1:$A$3"), std::string::npos) << out;
+    EXPECT_NE(out.find("comments True"), std::string::npos) << out;
+}
+
+} // namespace

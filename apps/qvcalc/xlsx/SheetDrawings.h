@@ -1,0 +1,41 @@
+// A sheet's drawing objects in its SpreadsheetML drawing part: shapes, text boxes, curves and
+// groups as absolute anchors with their DrawingML shape, charts as chart parts behind graphic
+// frames; and the reading of such a part from any of its three anchor kinds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace msox::ooxml::sml::_2006::main {
+class C_CT_Worksheet;
+}
+namespace pkgzip {
+class Part;
+}
+class CSDoc;
+struct CSOOXMLRun;
+
+// One corner of an anchored object: zero-based column and row, offsets in EMU.
+struct AnchorPoint {
+    std::int32_t col = 0, row = 0, colOff = 0, rowOff = 0;
+};
+
+// The corner's place on the sheet in drawing units (9525 EMU each).
+double AnchorX(const CSDoc& sheet, const AnchorPoint& p);
+double AnchorY(const CSDoc& sheet, const AnchorPoint& p);
+
+// Writes "/xl/drawings/drawing<index + 1>.xml" with the sheet's objects (comment notes and
+// embedded objects go to the legacy drawing instead) and links it from the worksheet. True
+// when the sheet has no such object or all were written; false, with r.error, when a part
+// could not be made.
+bool WriteSheetDrawing(CSOOXMLRun& r, msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, CSDoc& sheet, int index,
+                       pkgzip::Part& sheetPart);
+
+// Reads the drawing part the worksheet names into the sheet's drawing layer. What cannot be
+// read is skipped; a connector or content part becomes a rectangle at its anchor.
+void ReadSheetDrawing(CSOOXMLRun& r, const msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, CSDoc& sheet,
+                      pkgzip::Part& sheetPart);
+
+// The process-wide number the next chart part gets (frame name and part path); it never
+// restarts, so charts of a second workbook saved by the same program continue the numbering.
+int NextChartNumberForTesting();

@@ -1,0 +1,601 @@
+#include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartPlacement.h"
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/xlsx/SheetDrawings.h"
+#include "apps/qvcalc/xlsx/XlsxFiles.h"
+
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/objects/Group.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "platform/com/OleAuto.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/pkgzip/Package.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+
+using namespace qvo;
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class XlsxDrawings : public drawtest::SheetTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        CSAppSettings::Get().worksheetCount = 1;
+        SheetTest::SetUp();
+        InstallXlsxRoute();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+    }
+
+    TPtr<I_base_object> Shape(STUB_sheet& sheet, const DRect& r, LONG type, double degrees = 0)
+    {
+        const ctx::c_ctx ctx = sheet.Context();
+        TPtr<I_the_object> o = zoo::create_autoshape(ctx, r, type, {});
+        if (degrees != 0)
+            query<I_anchor>(o)->set_angle(ctx, float(degrees * kPi / 180));
+        sheet.move_in(ctx, query<I_base_object>(o), r);
+        return query<I_base_object>(o);
+    }
+
+    // A column chart over cells A1:A3 of the sheet.
+    void Chart(STUB_sheet& sheet, const DRect& r, int sheetIndex)
+    {
+        const ctx::c_ctx ctx = sheet.Context();
+        auto* item = calcdraw::CreateWorkbookClientItem(ctx);
+        ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        TPtr<I_the_object> object = calcdraw::CreateItemObject(sheet, r, item);
+        IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(object), ctx);
+        ASSERT_TRUE(chart);
+        IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+        ASSERT_TRUE(calcdraw::SetSourceRange(range, sheetIndex, 0, 0, 0, 2));
+        chart->put_Data(range);
+        chart->CreateColumnChart();
+        range->Release();
+        chart->Release();
+    }
+
+    // Objects with kind, shape type, rectangle (whole units), angle, text, members and each
+    // chart's type and values.
+    static std::string Dump(CSWorkbook& book)
+    {
+        std::ostringstream o;
+        for (int i = 0; i < book.GetSheetCount(); ++i) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(*book.GetSheet(i));
+            const ctx::c_ctx& c = stub->Context();
+            o << "sheet " << i << "\n";
+            for (const auto& obj : stub->Objects().items())
+                DumpObject(o, obj, c, "  ");
+        }
+        return o.str();
+    }
+    static void DumpObject(std::ostringstream& o, const TPtr<I_base_object>& obj, const ctx::c_ctx& c,
+                           const std::string& indent)
+    {
+        const DRect r = query<I_anchor>(obj)->get_rect(c);
+        const int angle = int(std::lround(query<I_anchor>(obj)->get_angle(c) * 180 / kPi) % 360 + 360) % 360;
+        o << indent << "kind " << calcdraw::GetObjectKind(obj, c) << " type " << obj->get_shape_type(c) << " rect "
+          << std::lround(r.x0) << ',' << std::lround(r.y0) << ',' << std::lround(r.x1) << ',' << std::lround(r.y1)
+          << " angle " << angle << "\n";
+        if (TPtr<I_the_object> shell = query<I_the_object>(obj))
+            if (TPtr<zoo::text::I_text_item> t = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")))
+                if (const std::u16string text = zoo::text::buffer_text(t->get_plain_text(c).get()); !text.empty())
+                    o << indent << "  text '" << booktest::U8(text) << "'\n";
+        if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(obj)) {
+            std::unique_ptr<object_iterator> it(group->iterate());
+            for (; it && !it->is_done(); it->next()) {
+                TPtr<I_base_object> member;
+                it->current(member);
+                DumpObject(o, member, c, indent + "  ");
+            }
+        }
+        if (IQVChart* chart = calcdraw::GetDrawingChart(obj, c)) {
+            qvChartType type{};
+            chart->get_ChartType(&type);
+            o << indent << "  chart type " << int(type) << " values";
+            IQVChartSeriesCollection* all = nullptr;
+            chart->get_Series(&all);
+            LONG n = 0;
+            if (all)
+                all->get_Count(&n);
+            for (LONG s = 0; s < n; ++s) {
+                VARIANT index;
+                VariantInit(&index);
+                index.vt = VT_I4;
+                index.lVal = s;
+                IQVChartSeries* series = nullptr;
+                all->get_Item(index, &series);
+                IQVDataSource* data = nullptr;
+                if (series && SUCCEEDED(series->get_Data(1, &data)) && data) {
+                    LONG cols = 0, rows = 0;
+                    data->ColumnCount(&cols);
+                    data->RowCount(&rows);
+                    for (LONG y = 0; y < rows; ++y)
+                        for (LONG x = 0; x < cols; ++x) {
+                            VARIANT v;
+                            VariantInit(&v);
+                            data->ValueOf(x, y, &v);
+                            if (v.vt == VT_R8)
+                                o << ' ' << v.dblVal;
+                            VariantClear(&v);
+                        }
+                    data->Release();
+                }
+                if (series)
+                    series->Release();
+            }
+            if (all)
+                all->Release();
+            o << "\n";
+            chart->Release();
+        }
+    }
+
+    static std::string PartText(const std::string& path, std::u16string_view name)
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        for (pkgzip::Part* part : p->parts())
+            if (part->name().str() == name) {
+                auto bytes = part->stream()->content();
+                return std::string(bytes.begin(), bytes.end());
+            }
+        return {};
+    }
+
+    // A package of one sheet whose drawing part holds the anchors given.
+    static void DrawingPackage(const std::string& path, const std::string& anchors,
+                               const std::string& chartPart = {})
+    {
+        pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
+        const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const std::u16string type = u"application/vnd.openxmlformats-officedocument.";
+        auto* book = p->create_part(u"/xl/workbook.xml", type + u"spreadsheetml.sheet.main+xml");
+        p->relationships().add(book, rel + u"officeDocument");
+        auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"spreadsheetml.worksheet+xml");
+        const std::string sheetId = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
+        auto* drawing = p->create_part(u"/xl/drawings/drawing1.xml", type + u"drawing+xml");
+        const std::string drawingId = booktest::U8(sheet->relationships().add(drawing, rel + u"drawing")->id());
+        std::string content = anchors;
+        if (!chartPart.empty()) {
+            auto* chart = p->create_part(u"/xl/charts/chart1.xml", type + u"drawingml.chart+xml");
+            const std::string chartId = booktest::U8(drawing->relationships().add(chart, rel + u"chart")->id());
+            chart->stream()->write(chartPart);
+            for (size_t at = content.find("@CHART@"); at != std::string::npos; at = content.find("@CHART@"))
+                content.replace(at, 7, chartId);
+        }
+        book->stream()->write("<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                              "xmlns:r=\"" + booktest::U8(rel.substr(0, rel.size() - 1)) +
+                              "\"><sheets><sheet name=\"S1\" sheetId=\"1\" r:id=\"" + sheetId + "\"/></sheets></workbook>");
+        sheet->stream()->write("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                               "xmlns:r=\"" + booktest::U8(rel.substr(0, rel.size() - 1)) +
+                               "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>4</v></c></row><row r=\"2\"><c r=\"A2\">"
+                               "<v>5</v></c></row><row r=\"3\"><c r=\"A3\"><v>6</v></c></row></sheetData>"
+                               "<drawing r:id=\"" + drawingId + "\"/></worksheet>");
+        drawing->stream()->write(
+            "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+            "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+            "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+            content + "</xdr:wsDr>");
+        ASSERT_TRUE(p->commit() & 1);
+    }
+
+    static bool Has(const char* path) { return access(path, X_OK) == 0; }
+    std::string Python(const std::string& script, int* status)
+    {
+        const std::string file = TempPath("drawing.py");
+        std::ofstream(file) << script;
+        const std::string out = TempPath("drawing.out");
+        *status = std::system(("/usr/bin/timeout 120 /usr/bin/python3 " + file + " > " + out + " 2>&1").c_str());
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        return text.str();
+    }
+    static bool HasOpenpyxl()
+    {
+        return Has("/usr/bin/python3") && std::system("/usr/bin/python3 -c 'import openpyxl' 2>/dev/null") == 0;
+    }
+
+    // Shapes (one turned), a text box, a group of two and a chart over A1:A3.
+    void FillSheet()
+    {
+        Enter(*doc, 0, 0, u"4");
+        Enter(*doc, 0, 1, u"5");
+        Enter(*doc, 0, 2, u"6");
+        Shape(*stub, {10, 20, 110, 80}, 1);
+        Shape(*stub, {150, 20, 250, 60}, 3, 30);
+        TPtr<I_the_object> box = zoo::create_text_box(c, {300, 20, 400, 60}, u"hello");
+        stub->move_in(c, query<I_base_object>(box), {300, 20, 400, 60});
+        std::vector<TPtr<I_base_object>> pair{query<I_base_object>(zoo::create_autoshape(c, {10, 400, 50, 440}, 1, {})),
+                                              query<I_base_object>(zoo::create_autoshape(c, {60, 400, 90, 440}, 3, {}))};
+        TPtr<I_group> group = create_group_object(c, iterators::impl::make_simple<object_iterator>(pair));
+        stub->insert(c, query<I_base_object>(group), -1);
+        Chart(*stub, {20, 200, 220, 340}, 0);
+        Picture(*stub, {250, 200, 290, 230});
+        // A triangle drawn freehand.
+        const TDPoint<double> points[4] = {{450, 100}, {500, 20}, {550, 100}, {450, 100}};
+        const LONG kinds[4] = {0, 1, 1, 1};
+        TPtr<I_the_object> curve = zoo::create_curve(c, 4, points, kinds, {});
+        stub->move_in(c, query<I_base_object>(curve), query<I_anchor>(curve)->get_rect(c));
+    }
+
+    // A 2 by 2 red picture of the image pool at the rectangle.
+    void Picture(STUB_sheet& sheet, const DRect& r)
+    {
+        static constexpr unsigned char kPng[] = {
+            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00,
+            0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xFD, 0xD4, 0x9A, 0x73, 0x00,
+            0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0x00, 0x44, 0x0C, 0x10,
+            0x0A, 0x00, 0x1F, 0xEE, 0x03, 0xFD, 0x8B, 0x5F, 0x14, 0xD4, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E,
+            0x44, 0xAE, 0x42, 0x60, 0x82};
+        const std::string file = TempPath("red.png");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+        const LONG image = calcdraw::AddPictureFileToPool(qvwin::FromUtf8(file));
+        ASSERT_GT(image, 0);
+        TPtr<I_the_object> picture = zoo::create_image(sheet.Context(), r, ULONG(image));
+        sheet.move_in(sheet.Context(), query<I_base_object>(picture), r);
+    }
+
+    static inline bool s_ready = false;
+};
+
+TEST_F(XlsxDrawings, AnchorsArePixelsInEmuAndTurnsAreReversed)
+{
+    Shape(*stub, {11, 12, 1, 2}, 1, 30); // drawn right to left and bottom to top
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    CSDoc* second = wb->GetSheet(1);
+    Shape(*calcdraw::GetSheetStub(*second), {0, 0, 20, 20}, 1);
+    const std::string path = TempPath("anchors.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::string part = PartText(path, u"/xl/drawings/drawing1.xml");
+    EXPECT_NE(part.find("<xdr:absoluteAnchor><xdr:pos x=\"9525\" y=\"19050\"/><xdr:ext cx=\"95250\" cy=\"95250\"/>"),
+              std::string::npos)
+        << part;
+    EXPECT_NE(part.find("rot=\"-1800000\""), std::string::npos) << part;
+    EXPECT_NE(part.find("<a:prstGeom prst=\"rect\""), std::string::npos) << part;
+    // Shape ids restart on every sheet.
+    EXPECT_NE(part.find("id=\"1\""), std::string::npos);
+    EXPECT_NE(PartText(path, u"/xl/drawings/drawing2.xml").find("id=\"1\""), std::string::npos);
+    const std::string sheetPart = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheetPart.find("<drawing r:id=\"rId"), std::string::npos) << sheetPart;
+}
+
+TEST_F(XlsxDrawings, ChartNumbersContinueAcrossWorkbooks)
+{
+    Enter(*doc, 0, 0, u"1");
+    Chart(*stub, {0, 0, 200, 100}, 0);
+    Chart(*stub, {0, 120, 200, 220}, 0);
+    const int first = NextChartNumberForTesting();
+    const std::string path = TempPath("charts.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::u16string n1 = qvwin::FromUtf8(std::to_string(first)), n2 = qvwin::FromUtf8(std::to_string(first + 1));
+    EXPECT_FALSE(PartText(path, u"/xl/charts/chart" + n1 + u".xml").empty());
+    EXPECT_FALSE(PartText(path, u"/xl/charts/chart" + n2 + u".xml").empty());
+    const std::string drawing = PartText(path, u"/xl/drawings/drawing1.xml");
+    EXPECT_NE(drawing.find("name=\"Chart " + std::to_string(first) + "\""), std::string::npos) << drawing;
+    // The frames' ids follow the sheet's one counter.
+    EXPECT_NE(drawing.find("id=\"1\" name=\"Chart"), std::string::npos) << drawing;
+    EXPECT_NE(drawing.find("id=\"2\" name=\"Chart"), std::string::npos) << drawing;
+    const std::string again = TempPath("charts2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(again)));
+    EXPECT_EQ(NextChartNumberForTesting(), first + 4);
+    EXPECT_FALSE(PartText(again, u"/xl/charts/chart" + qvwin::FromUtf8(std::to_string(first + 2)) + u".xml").empty());
+}
+
+TEST_F(XlsxDrawings, ObjectsReadBackAsTheyWereWritten)
+{
+    FillSheet();
+    const std::string before = Dump(*wb);
+    const std::string path = TempPath("objects.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*back), before);
+    Close(back);
+}
+
+TEST_F(XlsxDrawings, GroupsKeepChartsAndEmptyFramesSaveNothing)
+{
+    Enter(*doc, 0, 0, u"1");
+    Chart(*stub, {0, 0, 200, 100}, 0);
+    TPtr<I_base_object> chart = stub->Objects().at(0);
+    TPtr<I_base_object> shape = Shape(*stub, {0, 120, 50, 160}, 1);
+    std::vector<TPtr<I_base_object>> pair{chart, shape};
+    stub->remove(c, chart);
+    stub->remove(c, shape);
+    stub->insert(c, query<I_base_object>(create_group_object(c, iterators::impl::make_simple<object_iterator>(pair))), -1);
+    // A frame whose object never came (an object of a server that is not here).
+    ASSERT_TRUE(calcdraw::CreateItemObject(*stub, {300, 0, 400, 100}, nullptr));
+    const std::string path = TempPath("grouped.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
+    const std::string drawing = PartText(path, u"/xl/drawings/drawing1.xml");
+    const size_t group = drawing.find("<xdr:grpSp>");
+    ASSERT_NE(group, std::string::npos) << drawing;
+    // The chart is a member with its own place; the frame of nothing keeps its place as a shape.
+    const size_t frame = drawing.find("<xdr:graphicFrame>", group);
+    EXPECT_LT(frame, drawing.find("</xdr:grpSp>")) << drawing;
+    EXPECT_NE(drawing.find("<a:off x=\"0\" y=\"0\"/><a:ext cx=\"1905000\" cy=\"952500\"/>", frame), std::string::npos);
+    EXPECT_NE(drawing.find("<xdr:absoluteAnchor><xdr:pos x=\"2857500\" y=\"0\"/>"), std::string::npos) << drawing;
+    EXPECT_EQ(PartText(path, u"/xl/worksheets/sheet1.xml").find("oleObject"), std::string::npos);
+}
+
+TEST_F(XlsxDrawings, AnchorsOfEveryKindImport)
+{
+    const std::string sp = "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                           "<xdr:spPr><a:prstGeom prst=\"ellipse\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:sp>";
+    const std::string cxn = "<xdr:cxnSp><xdr:nvCxnSpPr><xdr:cNvPr id=\"3\" name=\"c\"/><xdr:cNvCxnSpPr/></xdr:nvCxnSpPr>"
+                            "<xdr:spPr><a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:cxnSp>";
+    auto marker = [](const char* tag, int col, int colOff, int row, int rowOff) {
+        return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+               std::to_string(colOff) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+               std::to_string(rowOff) + "</xdr:rowOff></xdr:" + tag + ">";
+    };
+    const std::string diagram = "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"4\" name=\"d\"/>"
+                                "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
+                                "uri=\"http://schemas.openxmlformats.org/drawingml/2006/diagram\"/></a:graphic>"
+                                "</xdr:graphicFrame>";
+    const std::string path = TempPath("anchors-in.xlsx");
+    DrawingPackage(path,
+                   // C5 plus 10 pixels, 100 by 50
+                   "<xdr:oneCellAnchor>" + marker("from", 2, 95250, 4, 0) +
+                       "<xdr:ext cx=\"952500\" cy=\"476250\"/>" + sp + "<xdr:clientData/></xdr:oneCellAnchor>"
+                       // (100, 100)-(300, 200) whatever the columns
+                       "<xdr:absoluteAnchor><xdr:pos x=\"952500\" y=\"952500\"/><xdr:ext cx=\"1905000\" "
+                       "cy=\"952500\"/>" + sp + "<xdr:clientData/></xdr:absoluteAnchor>"
+                       // a connector from B2 to D4 keeps its place as a rectangle
+                       "<xdr:twoCellAnchor>" + marker("from", 1, 0, 1, 0) + marker("to", 3, 0, 3, 0) + cxn +
+                       "<xdr:clientData/></xdr:twoCellAnchor>"
+                       // a diagram imports nothing, and the anchor after it still comes in
+                       "<xdr:twoCellAnchor>" + marker("from", 0, 0, 0, 0) + marker("to", 1, 0, 1, 0) + diagram +
+                       "<xdr:clientData/></xdr:twoCellAnchor>"
+                       "<xdr:twoCellAnchor>" + marker("from", 0, 0, 10, 0) + marker("to", 1, 0, 12, 0) + sp +
+                       "<xdr:clientData/></xdr:twoCellAnchor>");
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    CSDoc* sheet = book->GetSheet(0);
+    STUB_sheet* s = calcdraw::GetSheetStub(*sheet);
+    const ctx::c_ctx& cc = s->Context();
+    ASSERT_EQ(s->count(), 4);
+    auto rect = [&](int i) { return query<I_anchor>(s->Objects().at(i))->get_rect(cc); };
+    const double c5x = calcdraw::ColumnStart(2, *sheet), c5y = calcdraw::RowStart(4, *sheet);
+    struct Case {
+        int index;
+        DRect expected;
+        LONG type;
+    } cases[] = {
+        {0, {c5x + 10, c5y, c5x + 110, c5y + 50}, 3},
+        {1, {100, 100, 300, 200}, 3},
+        {2, {calcdraw::ColumnStart(1, *sheet), calcdraw::RowStart(1, *sheet), calcdraw::ColumnStart(3, *sheet),
+             calcdraw::RowStart(3, *sheet)},
+         1},
+        {3, {0, calcdraw::RowStart(10, *sheet), calcdraw::ColumnStart(1, *sheet), calcdraw::RowStart(12, *sheet)}, 3},
+    };
+    for (const Case& k : cases) {
+        const DRect r = rect(k.index);
+        EXPECT_NEAR(r.x0, k.expected.x0, 1e-6) << k.index;
+        EXPECT_NEAR(r.y0, k.expected.y0, 1e-6) << k.index;
+        EXPECT_NEAR(r.x1, k.expected.x1, 1e-6) << k.index;
+        EXPECT_NEAR(r.y1, k.expected.y1, 1e-6) << k.index;
+        EXPECT_EQ(s->Objects().at(k.index)->get_shape_type(cc), k.type) << k.index;
+    }
+    Close(book);
+}
+
+TEST_F(XlsxDrawings, GroupsKeepShapesAndNestedGroupsButNoFrames)
+{
+    auto sp = [](int id, int x, int y) {
+        return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+               "<xdr:spPr><a:xfrm><a:off x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+               "\"/><a:ext cx=\"100\" cy=\"100\"/></a:xfrm><a:prstGeom prst=\"rect\"/></xdr:spPr></xdr:sp>";
+    };
+    // Child space 0-1000 onto the anchor's 100 x 100 pixels: a member at 500 lands at 50.
+    const std::string group =
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"1\" name=\"g\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>"
+        "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"952500\" cy=\"952500\"/><a:chOff x=\"0\" y=\"0\"/>"
+        "<a:chExt cx=\"1000\" cy=\"1000\"/></a:xfrm></xdr:grpSpPr>" + sp(2, 0, 0) +
+        "<xdr:grpSp><xdr:nvGrpSpPr><xdr:cNvPr id=\"3\" name=\"h\"/><xdr:cNvGrpSpPr/></xdr:nvGrpSpPr><xdr:grpSpPr>"
+        "<a:xfrm><a:off x=\"500\" y=\"500\"/><a:ext cx=\"500\" cy=\"500\"/><a:chOff x=\"500\" y=\"500\"/>"
+        "<a:chExt cx=\"500\" cy=\"500\"/></a:xfrm></xdr:grpSpPr>" + sp(4, 500, 500) + "</xdr:grpSp>"
+        "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"5\" name=\"c\"/><xdr:cNvGraphicFramePr/>"
+        "</xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData uri=\"u\"/></a:graphic></xdr:graphicFrame></xdr:grpSp>";
+    const std::string path = TempPath("groups-in.xlsx");
+    DrawingPackage(path, "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"952500\" cy=\"952500\"/>" + group +
+                             "<xdr:clientData/></xdr:absoluteAnchor>");
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    const std::string dump = Dump(*book);
+    EXPECT_EQ(dump, "sheet 0\n"
+                    "  kind 0 type 203 rect 0,0,100,100 angle 0\n"
+                    "    kind 2 type 1 rect 0,0,10,10 angle 0\n"
+                    "    kind 0 type 203 rect 50,50,100,100 angle 0\n"
+                    "      kind 2 type 1 rect 50,50,60,60 angle 0\n")
+        << dump;
+    Close(book);
+}
+
+TEST_F(XlsxDrawings, DamagedDrawingPartsLoseNothingElse)
+{
+    const std::string good = "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"95250\" cy=\"95250\"/>"
+                             "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr>"
+                             "<xdr:spPr/></xdr:sp><xdr:clientData/></xdr:absoluteAnchor>";
+    // Numbers out of range, a chart whose relationship is missing, an unknown element: the good
+    // anchor still comes in. A part cut short brings no object, and the cells stay.
+    const struct {
+        std::string anchors;
+        LONG objects;
+    } cases[] = {
+        {good + "<xdr:absoluteAnchor><xdr:pos x=\"-999999999999999999999\" y=\"x\"/><xdr:graphicFrame>"
+                "<a:graphic><a:graphicData uri=\"u\"><c:chart r:id=\"nothere\"/></a:graphicData></a:graphic>"
+                "</xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor><xdr:other/>",
+         1},
+        {good + "<xdr:absoluteAnchor><xdr:pos", 0},
+    };
+    for (const auto& k : cases) {
+        const std::string path = TempPath("damaged.xlsx");
+        std::filesystem::remove(path);
+        DrawingPackage(path, k.anchors);
+        CSWorkbook* book = NewBook();
+        ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+        EXPECT_EQ(calcdraw::GetSheetStub(*book->GetSheet(0))->count(), k.objects) << k.anchors;
+        CSCell* cell = book->GetSheet(0)->FindCell(2, 0);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->GetValue().GetDouble(), 6);
+        Close(book);
+    }
+}
+
+TEST_F(XlsxDrawings, ChartsOfPeersReadTheirCells)
+{
+    // A chart part as peers write it: references with and without a cache.
+    const std::string chart =
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart><c:plotArea>"
+        "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/>"
+        "<c:val><c:numRef><c:f>'S1'!$A$1:$A$3</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/>"
+        "</c:barChart><c:catAx><c:axId val=\"1\"/><c:scaling/><c:delete val=\"0\"/><c:axPos val=\"b\"/>"
+        "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:scaling/><c:delete val=\"0\"/>"
+        "<c:axPos val=\"l\"/><c:crossAx val=\"1\"/></c:valAx></c:plotArea></c:chart></c:chartSpace>";
+    const std::string path = TempPath("peer-chart.xlsx");
+    DrawingPackage(path,
+                   "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1905000\" cy=\"952500\"/>"
+                   "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"c\"/>"
+                   "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm/><a:graphic><a:graphicData "
+                   "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"@CHART@\"/>"
+                   "</a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:absoluteAnchor>",
+                   chart);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    const std::string dump = Dump(*book);
+    EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("rect 0,0,200,100"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    Close(book);
+}
+
+TEST_F(XlsxDrawings, DrawingAndChartPartsValidate)
+{
+    const std::string data = std::string(qv_source_root) + "/../shared/data/ooxml/";
+    if (!Has("/usr/bin/xmllint") || access((data + "dml-spreadsheetDrawing.xsd").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/xmllint or the schemas are not there";
+    FillSheet();
+    const int chart = NextChartNumberForTesting();
+    const std::string path = TempPath("valid.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const struct {
+        std::u16string part;
+        const char* schema;
+    } parts[] = {{u"/xl/drawings/drawing1.xml", "dml-spreadsheetDrawing.xsd"},
+                 {u"/xl/charts/chart" + qvwin::FromUtf8(std::to_string(chart)) + u".xml", "dml-chart.xsd"},
+                 {u"/xl/worksheets/sheet1.xml", "sml.xsd"}};
+    for (const auto& p : parts) {
+        const std::string file = TempPath("part.xml");
+        std::ofstream(file) << PartText(path, p.part);
+        const std::string out = TempPath("xmllint.out");
+        const int rc = std::system(("/usr/bin/xmllint --noout --schema '" + data + p.schema + "' '" + file + "' > '" +
+                                    out + "' 2>&1").c_str());
+        std::stringstream text;
+        text << std::ifstream(out).rdbuf();
+        EXPECT_EQ(rc, 0) << booktest::U8(p.part) << "\n" << text.str();
+    }
+}
+
+TEST_F(XlsxDrawings, OpenpyxlReadsOurChartsAndWritesOnesWeRead)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    FillSheet();
+    const std::string path = TempPath("ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::string other = TempPath("theirs.xlsx");
+    int status = 0;
+    const std::string out = Python(
+        "import openpyxl\n"
+        "from openpyxl.chart import BarChart, Reference\n"
+        "wb = openpyxl.load_workbook('" + path + "')\n"
+        "ws = wb.active\n"
+        "print('charts', len(ws._charts))\n"
+        "for c in ws._charts:\n"
+        "    print('tag', c.tagname, 'series', len(c.series))\n"
+        "    ref = c.series[0].val.numRef\n"
+        "    print('ref', ref.f, 'values', [p.v for p in ref.numCache.pt])\n"
+        "print('images', len(ws._images), [(i.width, i.height) for i in ws._images])\n"
+        "wb2 = openpyxl.Workbook()\n"
+        "s = wb2.active\n"
+        "for v in (7, 8, 9): s.append([v])\n"
+        "ch = BarChart()\n"
+        "ch.add_data(Reference(s, min_col=1, min_row=1, max_row=3))\n"
+        "s.add_chart(ch, 'C5')\n"
+        "try:\n"
+        "    from PIL import Image as P\n"
+        "    from openpyxl.drawing.image import Image\n"
+        "    P.new('RGB', (4, 3), 'blue').save('" + other + ".png')\n"
+        "    s.add_image(Image('" + other + ".png'), 'J2')\n"
+        "    print('with picture')\n"
+        "except ImportError:\n"
+        "    pass\n"
+        "wb2.save('" + other + "')\n",
+        &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("charts 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("tag barChart series 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("ref 'Sheet1'!$A$1:$A$3 values [4.0, 5.0, 6.0]"), std::string::npos) << out;
+    EXPECT_NE(out.find("images 1 [(2, 2)]"), std::string::npos) << out;
+    CSWorkbook* theirs = NewBook();
+    ASSERT_TRUE(theirs->OnOpenDocument(booktest::Path16(other)));
+    const std::string dump = Dump(*theirs);
+    EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("values 7 8 9"), std::string::npos) << dump;
+    if (out.find("with picture") != std::string::npos) {
+        EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
+    }
+    std::filesystem::remove(other + ".png");
+    // Anchored at C5, one cell from its corner.
+    CSDoc* sheet = theirs->GetSheet(0);
+    const DRect r = query<I_anchor>(calcdraw::GetSheetStub(*sheet)->Objects().at(0))->get_rect(
+        calcdraw::GetSheetStub(*sheet)->Context());
+    EXPECT_NEAR(r.x0, calcdraw::ColumnStart(2, *sheet), 1e-6);
+    EXPECT_NEAR(r.y0, calcdraw::RowStart(4, *sheet), 1e-6);
+    Close(theirs);
+}
+
+TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
+{
+    if (!Has("/usr/bin/soffice"))
+        GTEST_SKIP() << "/usr/bin/soffice is not installed";
+    FillSheet();
+    const std::string dir = TempPath("lo");
+    std::filesystem::create_directories(dir + "/out");
+    const std::string path = dir + "/ours.xlsx";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                            "-env:UserInstallation=file://" + dir + "/profile --convert-to xlsx --outdir '" + dir +
+                            "/out' ours.xlsx > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(dir + "/out/ours.xlsx")));
+    const std::string dump = Dump(*back);
+    // The peer anchors between cells: places agree to a unit.
+    EXPECT_NE(dump.find("kind 8"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("values 4 5 6"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("text 'hello'"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("angle 30"), std::string::npos) << dump;
+    STUB_sheet* s = calcdraw::GetSheetStub(*back->GetSheet(0));
+    EXPECT_EQ(s->count(), 7) << dump;
+    EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
+    Close(back);
+}
+
+} // namespace
