@@ -3,12 +3,14 @@
 // presentation properties.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideChart.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
@@ -27,6 +29,7 @@
 #include "support/xmlbind/Scopes.h"
 #include "support/xmlbind/Stream.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pml_ct.h"
 
@@ -39,6 +42,7 @@
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace ch = msox::ooxml::dml::_2006::ch;
 
 namespace msoxie {
 
@@ -47,6 +51,7 @@ namespace {
 constexpr std::uint32_t kLayoutIdBase = 0x80000000u + 0x40000000u; // above every master's identifier
 constexpr std::uint32_t kSlideIdOffset = 255;                        // slide identifiers start at 256
 constexpr HRESULT kFail = HRESULT(0x80004005u);
+constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 std::u16string Number(std::uint32_t n)
 {
@@ -141,6 +146,8 @@ private:
         pkgzip::Part* part;
         xmlbind::impl::A_CT_base* root;
         std::u16string_view element;
+        std::u16string_view ns = kPmlNs;
+        std::u16string_view prefix = u"p";
     };
     struct MasterOut {
         pkgzip::Part* part = nullptr;
@@ -169,6 +176,9 @@ private:
     // The picture's bytes as a media part related from the slide part; empty id when the pool
     // cannot give them.
     std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
+    // The object's chart as a chart part related from the slide part; empty id when the object
+    // holds no chart or the chart has no form in a chart part.
+    std::u16string WriteChart(CPSlideObject* object, pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
     pkgzip::Part* NotesMaster();
     void WritePresentation();
@@ -341,6 +351,25 @@ std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slide
     return r ? r->id() : std::u16string();
 }
 
+std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePart)
+{
+    auto* impl = dynamic_cast<CPChartObject*>(object->GetOleObject());
+    IQVChart* chart = impl ? impl->Chart() : nullptr;
+    auto* space = chart ? ch::C_CT_ChartSpace::create(Ct()) : nullptr;
+    if (!space)
+        return {};
+    CPOOXMLChart bridge(space, io);
+    if (!bridge.export_chart(chart))
+        return {};
+    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + Number(std::uint32_t(object->GetId())) + u".xml",
+                                 u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    pkgzip::Relationship* r = part ? slidePart->relationships().add(part, RelType(u"chart")) : nullptr;
+    if (!r)
+        return {};
+    pending.push_back({part, space, u"chartSpace", kChartNs, u"c"});
+    return r->id();
+}
+
 // The members of a group object in their order; empty for other objects.
 std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 {
@@ -414,6 +443,23 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
         };
         if (type == 75) {
+            if (const std::u16string rel = WriteChart(o, part); !rel.empty()) {
+                auto* frame = tree->append_graphicFrame();
+                auto* nv = frame->new_nvGraphicFramePr();
+                const std::uint32_t id = nextId++;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Number(id - 1)));
+                nv->new_cNvGraphicFramePr();
+                nv->new_nvPr();
+                setBox(frame->new_xfrm());
+                auto* data = frame->new_graphic()->new_graphicData();
+                data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
+                auto* ref = ch::C_CT_RelId::create(Ct());
+                ref->set_element_name(kChartNs, u"c", u"chart");
+                ref->set_id(xmlbind::opt_string(rel));
+                data->add_any(ref);
+                continue;
+            }
             const std::u16string rel = WritePicture(o, part);
             if (!rel.empty()) {
                 auto* pic = tree->append_pic();
@@ -605,7 +651,7 @@ bool Exporter::SaveParts()
 {
     for (const Pending& p : pending) {
         xmlbind::impl::IOCONTEXT ctx;
-        const xmlbind::impl::qname name{kPmlNs, u"p", p.element};
+        const xmlbind::impl::qname name{p.ns, p.prefix, p.element};
         xmlbind::stream_ptr stream = p.part->stream();
         if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures)
             return Fail("the part could not be written: " + xmlbind::sax::last_error(), p.part->name().str());

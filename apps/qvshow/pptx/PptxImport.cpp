@@ -2,22 +2,27 @@
 // trees and text, notes and transitions, the slide size.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideChart.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/win/Thread.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Scopes.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dia_ct.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/ofddia_ct.h"
@@ -35,6 +40,7 @@ namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace dgm = msox::ooxml::dml::_2006::dig;
 namespace dig = msox::schemas_microsoft_com::office::drawing::_2008::dig;
+namespace ch = msox::ooxml::dml::_2006::ch;
 
 namespace msoxie {
 
@@ -174,6 +180,8 @@ private:
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
     CPSlideObject* ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map);
+    CPSlideObject* ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, const pml::C_CT_GraphicalObjectFrame* frame,
+                               Box box, const GroupMap& map);
     CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
                                    const dml::C_CT_Transform2D* rotation = nullptr);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
@@ -478,6 +486,8 @@ CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalOb
                 return ImportDiagram(slide, box, map);
             if (const auto* ole = any->as<pml::C_CT_OleObject>())
                 return ImportObject(slide, ole, box, map);
+            if (const auto* chart = any->as<ch::C_CT_RelId>())
+                return ImportChart(slide, chart, frame, box, map);
         }
     return nullptr;
 }
@@ -493,6 +503,43 @@ CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject*
                 return PictureFromPart(slide, blip->get_embed().value, box, map);
         }
     return nullptr;
+}
+
+// A chart part becomes a chart object of the chart server in a picture frame of the frame's box,
+// its data sheet filled from the series. A part that does not load, a chart server that is not
+// there or a part holding no chart the server can show leaves the frame out.
+CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, const pml::C_CT_GraphicalObjectFrame* frame,
+                                     Box box, const GroupMap& map)
+{
+    pkgzip::Part* target = ref->get_id().has() ? TargetById(currentPart, ref->get_id().value) : nullptr;
+    auto* space = static_cast<ch::C_CT_ChartSpace*>(ParsePart(io, target, ch::C_CT_ChartSpace::k_type_id));
+    if (!space)
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    CPSlideObject* holder = slide->NewObject(75, &rect);
+    if (!holder)
+        return nullptr;
+    auto* object = qvshow::embedded::Add(holder, slide->Factory(), &CLSID_QVChart, 0, nullptr) == S_OK
+                       ? dynamic_cast<CPChartObject*>(holder->GetOleObject())
+                       : nullptr;
+    IQVChart* chart = object ? object->Chart() : nullptr;
+    if (chart) {
+        float width = rect.right - rect.left, height = rect.bottom - rect.top;
+        chart->SetWidth(TWIPS, &width);
+        chart->SetHeight(TWIPS, &height);
+    }
+    CPOOXMLChart bridge(space, io);
+    if (!chart || !bridge.Import(chart)) {
+        holder->RemoveWithUndo();
+        return nullptr;
+    }
+    // The item's storage takes the chart as read, so that copies and other formats carry it.
+    object->Item()->SaveIfDirty();
+    object->SyncItemRect();
+    object->Item()->RefreshPicture();
+    ReadRotation(frame->get_xfrm(), *holder);
+    return holder;
 }
 
 // A diagram shows the shapes of its drawing part, placed from the frame's corner, over a
