@@ -11,6 +11,7 @@
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
+#include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
@@ -18,6 +19,7 @@
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleIdl.h"
 #include "platform/mfc/CString.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
@@ -179,6 +181,9 @@ private:
     // The object's chart as a chart part related from the slide part; empty id when the object
     // holds no chart or the chart has no form in a chart part.
     std::u16string WriteChart(CPSlideObject* object, pkgzip::Part* slidePart);
+    // Any other embedded object as an object element over an embedding part of its compound
+    // file; null when the object cannot be saved.
+    pml::C_CT_OleObject* WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
     pkgzip::Part* NotesMaster();
     void WritePresentation();
@@ -370,6 +375,46 @@ std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePa
     return r->id();
 }
 
+pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart)
+{
+    CPOleObject* impl = object->GetOleObject();
+    CPCntrItem* item = impl && impl->Kind() != CPImplKind::Chart ? impl->Item() : nullptr;
+    std::vector<BYTE> bytes;
+    if (!item)
+        return nullptr;
+    item->SaveIfDirty();
+    if (!ObjectBytes(item, bytes))
+        return nullptr;
+    const std::uint32_t drawingId = std::uint32_t(object->GetId());
+    pkgzip::Part* part = NewPart(u"/ppt/embeddings/oleObject" + Number(drawingId) + u".bin",
+                                 u"application/vnd.openxmlformats-officedocument.oleObject");
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"oleObject")) : nullptr;
+    if (!r)
+        return nullptr;
+    stream->write(bytes.data(), bytes.size());
+    auto* ole = pml::C_CT_OleObject::create(Ct());
+    ole->append_embed();
+    ole->set_spid(xmlbind::opt_string(ShapeIdOf(drawingId)));
+    std::u16string name = u"object" + Number(nextShapeId);
+    LPOLESTR userType = nullptr;
+    if (SUCCEEDED(item->GetOleObject()->GetUserType(1, &userType)) && userType && *userType)
+        name = userType;
+    CoTaskMemFree(userType);
+    ole->set_name(xmlbind::opt_string(name));
+    // Points to EMU, truncated.
+    ole->set_imgW(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.right - box.left) * 12700.0))));
+    ole->set_imgH(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.bottom - box.top) * 12700.0))));
+    CLSID clsid{};
+    item->GetClassID(&clsid);
+    LPOLESTR progId = nullptr;
+    if (SUCCEEDED(ProgIDFromCLSID(clsid, &progId)) && progId)
+        ole->set_progId(xmlbind::opt_string(std::u16string(progId)));
+    CoTaskMemFree(progId);
+    ole->set_id(xmlbind::opt_string(r->id()));
+    return ole;
+}
+
 // The members of a group object in their order; empty for other objects.
 std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 {
@@ -458,6 +503,21 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 ref->set_element_name(kChartNs, u"c", u"chart");
                 ref->set_id(xmlbind::opt_string(rel));
                 data->add_any(ref);
+                continue;
+            }
+            if (pml::C_CT_OleObject* ole = WriteOleObject(o, box, part)) {
+                auto* frame = tree->append_graphicFrame();
+                auto* nv = frame->new_nvGraphicFramePr();
+                const std::uint32_t id = nextId++;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Object " + Number(id - 1)));
+                nv->new_cNvGraphicFramePr();
+                nv->new_nvPr();
+                setBox(frame->new_xfrm());
+                auto* data = frame->new_graphic()->new_graphicData();
+                data->set_uri(xmlbind::opt_string(u"http://schemas.openxmlformats.org/presentationml/2006/ole"));
+                ole->set_element_name(kPmlNs, u"p", u"oleObj");
+                data->add_any(ole);
                 continue;
             }
             const std::u16string rel = WritePicture(o, part);

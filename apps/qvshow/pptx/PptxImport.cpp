@@ -12,11 +12,14 @@
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
+#include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/ObjIdl.h"
 #include "platform/win/Thread.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/DataObject.h"
@@ -492,17 +495,45 @@ CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalOb
     return nullptr;
 }
 
-// No object server runs here and no link is bound: an embedded or linked object shows the
-// picture the file keeps of it.
+// An embedded object of one of the suite's own classes (its program id looked up in the suite's
+// registry, the class its storage names matching) runs again from the storage the package keeps.
+// Any other object, and every linked one (no link is bound), shows the picture the file keeps.
 CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map)
 {
-    for (std::uint32_t i = 0; i < ole->count(); ++i)
-        if (const auto* pic = ole->pic_at(i)) {
+    CPSlideObject* object = nullptr;
+    bool linked = false;
+    for (std::uint32_t i = 0; i < ole->count(); ++i) {
+        linked = linked || ole->link_at(i) != nullptr;
+        if (const auto* pic = ole->pic_at(i); pic && !object) {
             const auto* blip = pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
             if (blip && blip->get_embed().has())
-                return PictureFromPart(slide, blip->get_embed().value, box, map);
+                object = PictureFromPart(slide, blip->get_embed().value, box, map);
         }
-    return nullptr;
+    }
+    CLSID clsid{};
+    pkgzip::Part* data = !linked && ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
+    xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
+    if (!stream || !ole->get_progId().has() || CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) != S_OK)
+        return object;
+    const auto bytes = stream->content();
+    IStorage* storage = StorageFromBytes(std::span<const BYTE>(bytes.data(), bytes.size()));
+    if (!storage)
+        return object;
+    const bool made = !object;
+    if (made) {
+        map.Apply(box.x, box.y, box.w, box.h);
+        const CPRectF rect = ToPoints(box);
+        object = slide->NewObject(75, &rect);
+    }
+    const bool running = object && qvshow::embedded::Add(object, slide->Factory(), &clsid, 1, storage) == S_OK;
+    storage->Release();
+    if (running) {
+        object->GetOleObject()->SyncItemRect();
+    } else if (made && object) {
+        object->RemoveWithUndo();
+        object = nullptr;
+    }
+    return object;
 }
 
 // A chart part becomes a chart object of the chart server in a picture frame of the frame's box,

@@ -1,5 +1,6 @@
-// Charts in packages: chart parts read into chart objects with their data sheets, charts written
-// as chart parts, both proved against LibreOffice.
+// Charts and embedded objects in packages: chart parts read into chart objects with their data
+// sheets, charts written as chart parts, both proved against LibreOffice; objects of the suite's
+// classes written as embedding parts and run again from them.
 #include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/OleObject.h"
@@ -8,8 +9,11 @@
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "libs/pagefx/control/PageFXLib.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/StgApi.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
@@ -189,6 +193,7 @@ protected:
         } servers[] = {
             {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
             {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+            {u"pagefx", {CLSID_QVPageFX}},
         };
         for (const auto& server : servers) {
             HMODULE module = LoadLibraryW(server.module);
@@ -259,6 +264,17 @@ protected:
         else
             EXPECT_TRUE(r.ok) << r.reason;
         return doc;
+    }
+
+    // The slide part's XML of a saved package.
+    static std::string PartText(const std::filesystem::path& file, const std::u16string& name)
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+        if (!part)
+            return {};
+        const auto bytes = part->stream()->content();
+        return std::string(bytes.begin(), bytes.end());
     }
 
     std::filesystem::path dir;
@@ -492,6 +508,149 @@ TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
     EXPECT_NEAR(box.top, 3 * cm, 1);
     EXPECT_NEAR(box.right, 18 * cm, 1);
     EXPECT_NEAR(box.bottom, 13 * cm, 1);
+}
+
+TEST(PptxObjects, ShapeIdsTakeTheLow16BitsPast1024)
+{
+    const struct {
+        std::uint32_t id;
+        const char16_t* spid;
+    } cases[] = {{0, u"_x0000_s1024"}, {1, u"_x0000_s1025"}, {70000, u"_x0000_s5488"}, {0x80010005u, u"_x0000_s1029"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(msoxie::ShapeIdOf(c.id), c.spid) << c.id;
+}
+
+// An object element over the compound file of a chart: it runs again only when its program id
+// names one of the suite's classes in the suite's registry and it is embedded, not linked.
+TEST_F(PptxCharts, EmbeddedObjectsOfOurClassesRunAgain)
+{
+    std::vector<BYTE> bytes;
+    {
+        Doc source = NewDoc();
+        CPSlide* slide = source->Slides()->GetFirst().get();
+        const CPRectF box{0, 0, 300, 200};
+        CPSlideObject* holder = slide->NewObject(1, &box);
+        ASSERT_TRUE(holder && slide->Factory()->MakeChartObject(holder, nullptr));
+        holder->GetOleItem()->SaveIfDirty();
+        ASSERT_TRUE(msoxie::ObjectBytes(holder->GetOleItem(), bytes));
+    }
+    LPOLESTR ours = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_QVChart, &ours), S_OK);
+    const std::string progId = qvwin::ToUtf8(ours);
+    CoTaskMemFree(ours);
+    const struct {
+        const char* name;
+        std::string progId, choice;
+        bool runs;
+    } cases[] = {
+        {"ours", progId, "<p:embed/>", true},
+        {"foreign", "Foreign.Thing.1", "<p:embed/>", false},
+        {"linked", progId, "<p:link updateAutomatic=\"1\"/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frame =
+            "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+            "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+            "</p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+            "<p:oleObj name=\"Chart\" progId=\"" + c.progId + "\" r:id=\"rId2\">" + c.choice +
+            "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({frame});
+        deck.extras.push_back({u"/ppt/embeddings/oleObject1.bin", u"application/vnd.openxmlformats-officedocument.oleObject",
+                               u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject",
+                               std::string(bytes.begin(), bytes.end()), 0});
+        const std::u16string p = (dir / "ole.pptx").u16string();
+        std::filesystem::remove(dir / "ole.pptx");
+        ASSERT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        ASSERT_TRUE(r.ok) << r.reason;
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        if (!c.runs) {
+            EXPECT_TRUE(objects.empty());
+            continue;
+        }
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->Current(), CPImplKind::Chart);
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{20, 10, 220, 110}));
+        IQVDataSource* sheet = nullptr;
+        ASSERT_EQ(ChartOf(objects[0])->get_Data(&sheet), S_OK);
+        // The corner cell is neither label nor value: the stored sheet gives it as 0.
+        EXPECT_EQ(Cells(sheet, 4, 4), "0,Category 1,Category 2,Category 3\nSeries 1,4,5,6\nSeries 2,4,5,6\nSeries 3,7,8,9\n");
+        sheet->Release();
+    }
+}
+
+TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
+{
+    if (s_registered[u"pagefx"] != 1)
+        GTEST_SKIP() << "the page-effect module is not built";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    const CPRectF box{100, 50, 200, 150};
+    CPSlideObject* holder = slide->NewObject(1, &box);
+    ASSERT_TRUE(holder);
+    if (!slide->Factory()->MakePageFXObject(holder, nullptr))
+        GTEST_SKIP() << "no page-effect object could be made here";
+    const std::filesystem::path file = dir / "object.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+
+    const std::uint32_t id = std::uint32_t(holder->GetId());
+    const std::string bin = "/ppt/embeddings/oleObject" + std::to_string(id) + ".bin";
+    const std::string slideName = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+    const std::string xml = PartText(file, std::u16string(slideName.begin(), slideName.end()));
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_QVPageFX, &progId), S_OK);
+    const std::string prog = qvwin::ToUtf8(progId);
+    CoTaskMemFree(progId);
+    const std::string spid = qvwin::ToUtf8(msoxie::ShapeIdOf(id));
+    for (const std::string& want : {std::string("<p:embed/>"), "spid=\"" + spid + "\"", std::string("imgW=\"1270000\""),
+                                    std::string("imgH=\"1270000\""), "progId=\"" + prog + "\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg->part(std::u16string(bin.begin(), bin.end()));
+        ASSERT_TRUE(part) << bin;
+        EXPECT_EQ(part->content_type().str(), u"application/vnd.openxmlformats-officedocument.oleObject");
+    }
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::string out = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" +
+                                          (dir / "x").string() + slideName + "'");
+            EXPECT_NE(out.find("validates"), std::string::npos) << out;
+        }
+        // Another reader finds a compound file of the object's class.
+        if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0) {
+            const std::string out = Shell("/usr/bin/python3 -c \"import olefile,sys\n"
+                                          "o=olefile.OleFileIO(sys.argv[1]); print(o.root.clsid)\" '" +
+                                          (dir / "x").string() + bin + "'");
+            EXPECT_NE(out.find("2A4DD480-1541-4C67-9885-D972A9CF18CD"), std::string::npos) << out;
+        }
+    }
+    // LibreOffice opens the package with its one slide.
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdfinfo")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        EXPECT_NE(Shell("/usr/bin/pdfinfo '" + (dir / "object.pdf").string() + "'").find("Pages:           1"),
+                  std::string::npos);
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+    const auto objects = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->Current(), CPImplKind::PageFX);
+    CPRectF read;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(read));
+    EXPECT_EQ(read, box);
 }
 
 } // namespace
