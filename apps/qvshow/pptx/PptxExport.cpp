@@ -127,6 +127,24 @@ void FillColorMap(dml::C_CT_ColorMapping* map)
     map->set_folHlink(xmlbind::opt_u32(12));
 }
 
+// The drawing's text anchor (anchorText 0 to 9) as anchor and anchorCtr; nothing when the drawing
+// gives none or one outside those.
+void WriteAnchorText(const CPSlideObject& object, dml::C_CT_TextBodyProperties* bodyPr)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    LONG_PTR v = -1;
+    if (!set || set->GetAttribute2(0x0087, &v) != S_OK)
+        v = -1;
+    if (set)
+        set->Release();
+    // ST_TextAnchoringType positions: t 1, ctr 2, b 3.
+    static constexpr std::uint32_t kAnchor[10] = {1, 2, 3, 1, 2, 3, 1, 3, 1, 3};
+    if (v < 0 || v > 9)
+        return;
+    bodyPr->set_anchor(xmlbind::opt_u32(kAnchor[v]));
+    bodyPr->set_anchorCtr(xmlbind::opt_bool(v == 3 || v == 4 || v == 5 || v == 8 || v == 9));
+}
+
 class Exporter {
 public:
     Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
@@ -572,11 +590,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 WriteTextBody(doc, *text, body);
             else
                 WriteTextBody(doc, CPText(), body);
-            if (auto* bp = body->get_bodyPr()) {
-                const int anchor = o->GetVerticalAnchor();
-                if (anchor >= 1 && anchor <= 2)
-                    bp->set_anchor(xmlbind::opt_u32(std::uint32_t(anchor + 1)));
-            }
+            if (auto* bp = body->get_bodyPr())
+                WriteAnchorText(*o, bp);
         }
     }
 }

@@ -151,6 +151,16 @@ LONG ShapeTypeOfPreset(std::uint32_t prst)
     }
 }
 
+// The drawing's text anchor (anchorText): t 0, ctr 1, b 2 (just and dist read as t), 3 more when
+// the text is centred across the shape.
+LONG AnchorTextOf(const dml::C_CT_TextBodyProperties* bodyPr)
+{
+    // ST_TextAnchoringType positions: t 1, ctr 2, b 3, just 4, dist 5.
+    const std::uint32_t a = bodyPr->get_anchor().value;
+    const LONG v = a == 2 ? 1 : a == 3 ? 2 : 0;
+    return v + (bodyPr->get_anchorCtr().has() && bodyPr->get_anchorCtr().value ? 3 : 0);
+}
+
 class Importer {
 public:
     Importer(CPDoc* doc, pkgzip::PackagePtr package) : doc(doc), package(std::move(package)), io(msox::create_ioscope()) {}
@@ -466,12 +476,8 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
         ReadTextBody(doc, body, *object->GetText(), styles);
-    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
-        // t 1, ctr 2, b 3 against the model's top 0, middle 1, bottom 2.
-        const std::uint32_t a = body->get_bodyPr()->get_anchor().value;
-        if (a >= 1 && a <= 3)
-            object->SetVerticalAnchor(int(a) - 1);
-    }
+    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
+        object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
     return object;
 }
 

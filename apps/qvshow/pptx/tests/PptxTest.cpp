@@ -479,6 +479,62 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+// Text anchors: anchor t/ctr/b (just and dist as t), three more when centred across; written
+// back as anchor and anchorCtr.
+TEST_F(Pptx, TextAnchorsBothWays)
+{
+    const struct {
+        const char* bodyPr;
+        LONG anchorText;
+        int vertical;
+        const char* written;
+    } cases[] = {
+        {"anchor=\"t\"", 0, 0, "anchor=\"t\" anchorCtr=\"0\""},
+        {"anchor=\"ctr\"", 1, 1, "anchor=\"ctr\" anchorCtr=\"0\""},
+        {"anchor=\"b\"", 2, 2, "anchor=\"b\" anchorCtr=\"0\""},
+        {"anchor=\"b\" anchorCtr=\"1\"", 5, 2, "anchor=\"b\" anchorCtr=\"1\""},
+        {"anchor=\"ctr\" anchorCtr=\"1\"", 4, 1, "anchor=\"ctr\" anchorCtr=\"1\""},
+        {"anchor=\"dist\"", 0, 0, "anchor=\"t\" anchorCtr=\"0\""},
+    };
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string sp = pptxtest::Shape(int(i) + 2, "", 0, long(i) * 127000, 127000, 127000,
+                                         "<a:p><a:r><a:t>x</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr ") + cases[i].bodyPr + "/>");
+        shapes += sp;
+    }
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        IAttributeSet* set = objects[i]->GetAttributeSet();
+        ASSERT_TRUE(set);
+        LONG_PTR v = -1;
+        set->GetAttribute2(0x0087, &v);
+        set->Release();
+        EXPECT_EQ(v, cases[i].anchorText) << cases[i].bodyPr;
+        EXPECT_EQ(objects[i]->GetVerticalAnchor(), cases[i].vertical) << cases[i].bodyPr;
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
