@@ -203,6 +203,8 @@ private:
     // file; null when the object cannot be saved.
     pml::C_CT_OleObject* WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
+    // The ends of the tree's connectors that are glued to shapes written in it.
+    void ResolveConnections();
     pkgzip::Part* NotesMaster();
     void WritePresentation();
     bool SaveParts();
@@ -223,6 +225,8 @@ private:
     bool poolTried = false;
     std::uint32_t themes = 0, media = 0;
     std::uint32_t nextShapeId = 2;
+    std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
+    std::vector<std::pair<pml::C_CT_Connector*, CPSlideObject*>> connections;
     std::string error;
     std::u16string errorPart;
 };
@@ -433,6 +437,56 @@ pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRec
     return ole;
 }
 
+// The drawing's connector interface (counted), or null when it is no connector.
+IConnector* ConnectorOf(CPSlideObject* o)
+{
+    IConnector* connector = nullptr;
+    if (!o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))))
+        return nullptr;
+    return connector;
+}
+
+void Exporter::ResolveConnections()
+{
+    for (const auto& [element, object] : connections) {
+        IConnector* connector = ConnectorOf(object);
+        if (!connector)
+            continue;
+        auto* nv = element->get_nvCxnSpPr()->get_cNvCxnSpPr();
+        for (LONG end = 0; end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            LONG site = -1;
+            if (connector->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(connector->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR drawingId = 0;
+            shape->GetId(&drawingId);
+            connector->GetConnectionSiteId(end, &site);
+            LONG count = 0;
+            IConnectionSites* sites = nullptr;
+            if (SUCCEEDED(shape->QueryInterface(qvcom::uuid_of<IConnectionSites>(), reinterpret_cast<void**>(&sites))) &&
+                sites) {
+                sites->Count(&count);
+                sites->Release();
+            }
+            shape->Release();
+            auto found = elementOf.find(int(drawingId));
+            if (site < 0 || found == elementOf.end())
+                continue;
+            static constexpr std::uint32_t kToFile[4] = {1, 3, 0, 2};
+            const std::uint32_t idx = count == 4 && site < 4 ? kToFile[site] : std::uint32_t(site);
+            dml::C_CT_Connection* cx = end == 0 ? nv->new_stCxn() : nv->new_endCxn();
+            cx->set_id(xmlbind::opt_u32(found->second));
+            cx->set_idx(xmlbind::opt_u32(idx));
+        }
+        connector->Release();
+    }
+    connections.clear();
+    elementOf.clear();
+}
+
 // The members of a group object in their order; empty for other objects.
 std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 {
@@ -476,6 +530,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             auto* group = tree->append_grpSp();
             auto* nv = group->new_nvGrpSpPr();
             const std::uint32_t id = nextId++;
+            elementOf[o->GetId()] = id;
             nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
             nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Number(id - 1)));
             nv->new_cNvGrpSpPr();
@@ -510,6 +565,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 auto* frame = tree->append_graphicFrame();
                 auto* nv = frame->new_nvGraphicFramePr();
                 const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Number(id - 1)));
                 nv->new_cNvGraphicFramePr();
@@ -527,6 +583,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 auto* frame = tree->append_graphicFrame();
                 auto* nv = frame->new_nvGraphicFramePr();
                 const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Object " + Number(id - 1)));
                 nv->new_cNvGraphicFramePr();
@@ -543,6 +600,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 auto* pic = tree->append_pic();
                 auto* nv = pic->new_nvPicPr();
                 const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
                 nv->new_cNvPicPr();
@@ -557,6 +615,37 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 continue;
             }
         }
+        if (IConnector* connector = ConnectorOf(o)) {
+            auto* cxn = tree->append_cxnSp();
+            auto* nv = cxn->new_nvCxnSpPr();
+            const std::uint32_t id = nextId++;
+            elementOf[o->GetId()] = id;
+            nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+            nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Connector " + Number(id - 1)));
+            nv->new_cNvCxnSpPr();
+            nv->new_nvPr();
+            auto* spPr = cxn->new_spPr();
+            // The box runs between the ends; flips say which corner each end is.
+            _tagPoint_i start{box.left, box.top}, end{box.right, box.bottom};
+            connector->GetPoint(0, &start);
+            connector->GetPoint(1, &end);
+            connector->Release();
+            auto* xfrm = spPr->new_xfrm();
+            if (start.x > end.x)
+                xfrm->set_flipH(xmlbind::opt_bool(true));
+            if (start.y > end.y)
+                xfrm->set_flipV(xmlbind::opt_bool(true));
+            xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(std::min(start.x, end.x))));
+            xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(std::min(start.y, end.y))));
+            xfrm->new_ext()->set_cx(xmlbind::opt_i64(PointsToEmu(std::fabs(end.x - start.x))));
+            xfrm->get_ext()->set_cy(xmlbind::opt_i64(PointsToEmu(std::fabs(end.y - start.y))));
+            auto* geom = spPr->new_prstGeom();
+            geom->set_prst(xmlbind::opt_u32(type >= 32 && type <= 40 ? 96 + std::uint32_t(type - 32) : 96));
+            geom->new_avLst();
+            WriteShapeProperties(*o, spPr);
+            connections.emplace_back(cxn, o);
+            continue;
+        }
         const bool textBox = type == 202 || o->IsPlaceholder();
         if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
             continue; // a placeholder that shows only its prompt
@@ -564,6 +653,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         auto* nv = sp->new_nvSpPr();
         auto* c = nv->new_cNvPr();
         const std::uint32_t id = nextId++;
+        elementOf[o->GetId()] = id;
         c->set_id(xmlbind::opt_u32(id));
         c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
         auto* cNvSpPr = nv->new_cNvSpPr();
@@ -594,6 +684,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 WriteAnchorText(*o, bp);
         }
     }
+    if (depth == 0)
+        ResolveConnections();
 }
 
 void Exporter::WriteSlide(CPSlide* slide)

@@ -49,6 +49,9 @@ namespace msoxie {
 
 namespace {
 
+// ST_ShapeType position of straightConnector1; the bent and curved connectors follow it.
+constexpr std::uint32_t kPrstStraightConnector = 96;
+
 // ST_PlaceholderType positions.
 enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
 
@@ -199,8 +202,14 @@ private:
                                    const dml::C_CT_Transform2D* rotation = nullptr);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
-    CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
     CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
+    // Glues the connectors of the tree just read to the sites of the shapes their ends name.
+    void GlueConnectors();
+    void Remember(const dml::C_CT_NonVisualDrawingProps* c, CPSlideObject* o)
+    {
+        if (c && c->get_id().has())
+            elementIds.emplace(c->get_id().value, o);
+    }
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
@@ -215,6 +224,8 @@ private:
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
+    std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
+    std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
 };
 
@@ -314,6 +325,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
     skipPlaceholders = true;
     currentPart = part;
     ImportTree(master, TreeOf(element->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+    GlueConnectors();
     skipPlaceholders = false;
     if (const auto* t = element->get_transition())
         ApplyTransition(t, true, master->Animation());
@@ -345,6 +357,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
         skipPlaceholders = true;
         currentPart = layoutPart;
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+        GlueConnectors();
         skipPlaceholders = false;
         const bool layoutShowsMaster = !layout->get_showMasterSp().has() || layout->get_showMasterSp().value;
         if (!layoutShowsMaster)
@@ -369,6 +382,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     diagramsSeen = 0;
     currentMaster = master->second.element;
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
+    GlueConnectors();
     currentMaster = nullptr;
     ImportNotes(slide, part);
 }
@@ -382,8 +396,12 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
     for (std::uint32_t i = 0; i < tree->count(); ++i) {
         switch (tree->kind(i)) {
         case 0: // sp
-            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree); o && made)
-                made->push_back(o);
+            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree)) {
+                const auto* nv = tree->sp_at(i)->get_nvSpPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         case 1: { // grpSp: its children in the slide's coordinates, then grouped
             const auto* group = tree->grpSp_at(i);
@@ -408,17 +426,29 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             }
             break;
         }
-        case 3: // cxnSp: a line across its box
-            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map); o && made)
-                made->push_back(o);
+        case 3: // cxnSp: a connector (or line) across its box, glued once the tree is read
+            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map)) {
+                const auto* nv = tree->cxnSp_at(i)->get_nvCxnSpPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         case 4: // pic
-            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
-                made->push_back(o);
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map)) {
+                const auto* nv = tree->pic_at(i)->get_nvPicPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
-        case 2: // graphicFrame: tables; charts, diagrams and objects are not read
-            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map); o && made)
-                made->push_back(o);
+        case 2: // graphicFrame: tables, charts, diagrams and objects
+            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map)) {
+                const auto* nv = tree->graphicFrame_at(i)->get_nvGraphicFramePr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         default: // content parts
             break;
@@ -710,22 +740,85 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
     return cells.empty() ? nullptr : cells.front();
 }
 
-CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map)
-{
-    Box box;
-    if (!ReadXfrm(xfrm, box))
-        return nullptr;
-    map.Apply(box.x, box.y, box.w, box.h);
-    const CPRectF rect = ToPoints(box);
-    return slide->NewObject(20, &rect);
-}
-
+// A connector preset names its connector kind (straight 32, bent 33 to 36, curved 37 to 40); a
+// line preset a line; without a preset, a straight connector. Its ends follow the box's flips.
 CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map)
 {
-    CPSlideObject* line = c && c->get_spPr() ? ImportLine(slide, c->get_spPr()->get_xfrm(), map) : nullptr;
-    if (line)
-        ReadShapeProperties(c->get_spPr(), *line);
-    return line;
+    const auto* spPr = c ? c->get_spPr() : nullptr;
+    Box box;
+    if (!spPr || !ReadXfrm(spPr->get_xfrm(), box))
+        return nullptr;
+    LONG kind = 32;
+    if (const auto* geom = spPr->get_prstGeom(); geom && geom->get_prst().has()) {
+        const std::uint32_t prst = geom->get_prst().value;
+        kind = prst >= kPrstStraightConnector && prst <= kPrstStraightConnector + 8 ? LONG(32 + prst - kPrstStraightConnector)
+                                                                                  : ShapeTypeOfPreset(prst);
+    }
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    CPSlideObject* object = slide->NewObject(int(kind), &rect);
+    if (!object)
+        return nullptr;
+    ReadShapeProperties(spPr, *object);
+    IConnector* connector = nullptr;
+    if (object->Drawing() &&
+        SUCCEEDED(object->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) &&
+        connector) {
+        const auto* xfrm = spPr->get_xfrm();
+        const bool flipH = xfrm->get_flipH().has() && xfrm->get_flipH().value;
+        const bool flipV = xfrm->get_flipV().has() && xfrm->get_flipV().value;
+        _tagPoint_i start{flipH ? rect.right : rect.left, flipV ? rect.bottom : rect.top};
+        _tagPoint_i end{flipH ? rect.left : rect.right, flipV ? rect.top : rect.bottom};
+        connector->SetPoint(0, &start);
+        connector->SetPoint(1, &end);
+        connector->Release();
+        connectors.emplace_back(object, c);
+    } else {
+        ReadRotation(spPr->get_xfrm(), *object);
+    }
+    return object;
+}
+
+void Importer::GlueConnectors()
+{
+    for (const auto& [object, element] : connectors) {
+        const auto* nv = element->get_nvCxnSpPr() ? element->get_nvCxnSpPr()->get_cNvCxnSpPr() : nullptr;
+        IDrawing* drawing = object->Drawing();
+        IConnector* connector = nullptr;
+        IConnectionAdvise* advise = nullptr;
+        if (!nv || !drawing ||
+            FAILED(drawing->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) || !connector)
+            continue;
+        drawing->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise));
+        for (LONG end = 0; advise && end < 2; ++end) {
+            const dml::C_CT_Connection* cx = end == 0 ? nv->get_stCxn() : nv->get_endCxn();
+            if (!cx || (!cx->get_id().has() && !cx->get_idx().has()))
+                continue;
+            auto target = elementIds.find(cx->get_id().has() ? cx->get_id().value : 0);
+            IConnectionSites* sites = nullptr;
+            if (target == elementIds.end() || target->second == object || !target->second->Drawing() ||
+                FAILED(target->second->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionSites>(),
+                                                                 reinterpret_cast<void**>(&sites))) ||
+                !sites)
+                continue;
+            // A shape of four sites numbers them apart from the file.
+            LONG count = 0;
+            sites->Count(&count);
+            LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
+            static constexpr LONG kFromFile[4] = {2, 0, 3, 1};
+            if (count == 4 && cx->get_idx().has() && site < 4)
+                site = kFromFile[site];
+            DWORD cookie = 0;
+            if (site < count && SUCCEEDED(sites->Connect(site, advise, &cookie)))
+                connector->Connect(end, site, sites, cookie);
+            sites->Release();
+        }
+        if (advise)
+            advise->Release();
+        connector->Release();
+    }
+    connectors.clear();
+    elementIds.clear();
 }
 
 CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)

@@ -3,12 +3,9 @@
 #pragma once
 
 #include "shared/dgxio/chart/ChartBridge.h"
+#include "support/xmlbind/Forward.h"
 
 #include <memory>
-
-namespace xmlbind::impl {
-struct IOSCOPE;
-}
 
 namespace msoxie {
 

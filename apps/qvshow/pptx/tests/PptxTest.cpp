@@ -479,6 +479,123 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+// The connector's ends as "shape id/site" (or "free"), start then end.
+std::string Glue(CPSlideObject* connector)
+{
+    IConnector* c = nullptr;
+    if (!connector || !connector->Drawing() ||
+        FAILED(connector->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&c))) || !c)
+        return "no connector";
+    std::string out;
+    for (LONG end = 0; end < 2; ++end) {
+        ULONG status = 0;
+        IDrawing* shape = nullptr;
+        LONG site = -1;
+        if (c->GetConnectionStatus(end, &status) == S_OK && status == 1 && SUCCEEDED(c->GetConnectionShape(end, &shape)) &&
+            shape) {
+            LONG_PTR id = 0;
+            shape->GetId(&id);
+            shape->Release();
+            c->GetConnectionSiteId(end, &site);
+            out += std::to_string(id) + "/" + std::to_string(site);
+        } else {
+            out += "free";
+        }
+        out += end == 0 ? " " : "";
+    }
+    c->Release();
+    return out;
+}
+
+// Connectors glue to the sites their ends name: a four-site shape's idx 0, 1, 2, 3 are its sites
+// 2, 0, 3, 1, and are written back as they came.
+TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
+{
+    std::string shapes = pptxtest::Shape(2, "", 0, 0, 1270000, 1270000, "<a:p/>") +
+                         pptxtest::Shape(3, "", 3810000, 2540000, 1270000, 1270000, "<a:p/>");
+    // Rectangles, not text boxes.
+    for (size_t at = shapes.find("<p:spPr>"); at != std::string::npos; at = shapes.find("<p:spPr>", at + 1))
+        shapes.insert(shapes.find("</p:spPr>", at), "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
+    shapes += "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr><a:stCxn id=\"2\" idx=\"0\"/>"
+              "<a:endCxn id=\"3\" idx=\"2\"/></p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm flipV=\"1\">"
+              "<a:off x=\"1270000\" y=\"635000\"/><a:ext cx=\"2540000\" cy=\"2540000\"/></a:xfrm>"
+              "<a:prstGeom prst=\"straightConnector1\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>"
+              "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"free\"/><p:cNvCxnSpPr><a:stCxn id=\"99\" idx=\"0\"/>"
+              "</p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+              "<a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"bentConnector3\"><a:avLst/></a:prstGeom>"
+              "</p:spPr></p:cxnSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2]->GetShapeType(), 32);
+    EXPECT_EQ(objects[3]->GetShapeType(), 34);
+    EXPECT_EQ(Glue(objects[2]), std::to_string(objects[0]->GetId()) + "/2 " + std::to_string(objects[1]->GetId()) + "/3");
+    // An end naming no shape of the slide stays free.
+    EXPECT_EQ(Glue(objects[3]), "free free");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* want : {"<a:stCxn id=\"2\" idx=\"0\"/><a:endCxn id=\"3\" idx=\"2\"/>",
+                             "prst=\"straightConnector1\"", "prst=\"bentConnector3\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto again = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(Glue(again[2]), std::to_string(again[0]->GetId()) + "/2 " + std::to_string(again[1]->GetId()) + "/3");
+}
+
+// A connector LibreOffice glues between two rectangles comes in glued, and goes back glued.
+TEST_F(Pptx, GluedConnectorsBetweenLibreOfficeAndUs)
+{
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        GTEST_SKIP() << "LibreOffice or unzip is not installed";
+    const std::string fodp = R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xml="http://www.w3.org/XML/1998/namespace" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:rect draw:id="r1" xml:id="r1" svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="3cm"/>
+  <draw:rect draw:id="r2" xml:id="r2" svg:x="14cm" svg:y="10cm" svg:width="4cm" svg:height="3cm"/>
+  <draw:connector draw:type="line" draw:start-shape="r1" draw:start-glue-point="1" draw:end-shape="r2" draw:end-glue-point="3" svg:x1="6cm" svg:y1="3.5cm" svg:x2="14cm" svg:y2="11.5cm"/>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    std::ofstream(dir / "glue.fodp") << fodp;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "glue.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "glue.pptx"));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "glue.pptx").u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 3u);
+    const std::string glue = Glue(objects[2]);
+    const std::string first = std::to_string(objects[0]->GetId()) + "/", second = std::to_string(objects[1]->GetId()) + "/";
+    EXPECT_EQ(glue.rfind(first, 0), 0u) << glue;
+    EXPECT_NE(glue.find(" " + second), std::string::npos) << glue;
+    // Ours to LibreOffice: still a connector from the first rectangle to the second.
+    const std::filesystem::path ours = dir / "ours.pptx";
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), ours.u16string()).ok);
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + ours.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "ours.odp"));
+    const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "ours.odp").string() + "' content.xml");
+    const size_t connector = content.find("<draw:connector");
+    ASSERT_NE(connector, std::string::npos) << content;
+    const std::string element = content.substr(connector, content.find('>', connector) - connector);
+    EXPECT_NE(element.find("draw:start-shape="), std::string::npos) << element;
+    EXPECT_NE(element.find("draw:end-shape="), std::string::npos) << element;
+}
+
 // Text anchors: anchor t/ctr/b (just and dist as t), three more when centred across; written
 // back as anchor and anchorCtr.
 TEST_F(Pptx, TextAnchorsBothWays)
