@@ -40,6 +40,7 @@
 #include <cwctype>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pml = msox::ooxml::pml::_2006::main;
@@ -525,6 +526,12 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         CPRectF box;
         if (!o || !o->GetBoundingRect(box))
             continue;
+        // A mirrored drawing keeps its box with the flipped sides swapped.
+        const bool flipH = box.left > box.right, flipV = box.top > box.bottom;
+        if (flipH)
+            std::swap(box.left, box.right);
+        if (flipV)
+            std::swap(box.top, box.bottom);
         if (std::vector<CPSlideObject*> members = GroupMembers(slide, o); !members.empty() && depth < 32) {
             // Children keep the slide's coordinates: the group maps its box onto itself.
             auto* group = tree->append_grpSp();
@@ -555,6 +562,10 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
             if (rot != 0)
                 xfrm->set_rot(xmlbind::opt_i32(rot));
+            if (flipH)
+                xfrm->set_flipH(xmlbind::opt_bool(true));
+            if (flipV)
+                xfrm->set_flipV(xmlbind::opt_bool(true));
             xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
             xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
             xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));

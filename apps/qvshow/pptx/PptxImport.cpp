@@ -32,6 +32,7 @@
 #include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
@@ -234,6 +235,21 @@ void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
 {
     if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
         object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+}
+
+// A flipped shape keeps its box with the flipped sides swapped, as the drawings store a mirror.
+void ReadFlips(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
+{
+    const bool h = xfrm && xfrm->get_flipH().has() && xfrm->get_flipH().value;
+    const bool v = xfrm && xfrm->get_flipV().has() && xfrm->get_flipV().value;
+    CPRectF box;
+    if ((!h && !v) || !object.GetBoundingRect(box))
+        return;
+    if (h)
+        std::swap(box.left, box.right);
+    if (v)
+        std::swap(box.top, box.bottom);
+    object.SetBox(box);
 }
 
 CPRectF ToPoints(const Box& b)
@@ -503,6 +519,7 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);
+    ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
         ReadTextBody(doc, body, *object->GetText(), styles);
@@ -774,6 +791,7 @@ CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connect
         connector->Release();
         connectors.emplace_back(object, c);
     } else {
+        ReadFlips(spPr->get_xfrm(), *object);
         ReadRotation(spPr->get_xfrm(), *object);
     }
     return object;

@@ -596,6 +596,71 @@ TEST_F(Pptx, GluedConnectorsBetweenLibreOfficeAndUs)
     EXPECT_NE(element.find("draw:end-shape="), std::string::npos) << element;
 }
 
+// Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
+// back as flips of a plain box.
+TEST_F(Pptx, FlipsBothWays)
+{
+    const struct {
+        const char* prst;
+        const char* flips;
+        CPRectF box; // raw, as the drawing keeps it
+    } cases[] = {
+        {"rect", "", {10, 20, 110, 70}},
+        {"rect", "flipH=\"1\"", {110, 20, 10, 70}},
+        {"line", "flipV=\"1\"", {10, 70, 110, 20}},
+        {"triangle", "flipH=\"1\" flipV=\"1\"", {110, 70, 10, 20}},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/>"
+                  "</p:nvSpPr><p:spPr><a:xfrm " + cases[i].flips + "><a:off x=\"127000\" y=\"254000\"/>"
+                  "<a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"" + cases[i].prst +
+                  "\"><a:avLst/></a:prstGeom></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    auto check = [&](CPDoc* d, const char* when) {
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), std::size(cases)) << when;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            CPRectF box;
+            ASSERT_TRUE(objects[i]->GetBoundingRect(box));
+            EXPECT_EQ(box, cases[i].box) << when << " " << cases[i].flips;
+        }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+    // A line LibreOffice draws upwards comes in mirrored.
+    if (!Have("/usr/bin/soffice"))
+        return;
+    std::ofstream(dir / "up.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:line svg:x1="1cm" svg:y1="12cm" svg:x2="11cm" svg:y2="10cm"/>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "up.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "up.pptx"));
+    Doc up(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(up.get(), (dir / "up.pptx").u16string()).ok);
+    const auto objects = up->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    const float cm = 72 / 2.54f;
+    EXPECT_NEAR(box.left, 1 * cm, 1);
+    EXPECT_NEAR(box.top, 12 * cm, 1);
+    EXPECT_NEAR(box.right, 11 * cm, 1);
+    EXPECT_NEAR(box.bottom, 10 * cm, 1);
+}
+
 // Text anchors: anchor t/ctr/b (just and dist as t), three more when centred across; written
 // back as anchor and anchorCtr.
 TEST_F(Pptx, TextAnchorsBothWays)
