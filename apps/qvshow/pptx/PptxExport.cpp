@@ -8,6 +8,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
@@ -39,6 +40,7 @@
 #include <cmath>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,24 +74,6 @@ std::u16string LowerExtension(std::u16string_view path)
     for (char16_t& c : ext)
         c = char16_t(std::towlower(wint_t(c)));
     return ext;
-}
-
-// The drawing server's shape kinds written as preset geometries (ST_ShapeType positions).
-std::uint32_t PresetOfShapeType(LONG type)
-{
-    switch (type) {
-    case 20: return 1;  // line
-    case 2: return 26;  // roundRect
-    case 3: return 35;  // ellipse
-    case 4: return 6;   // diamond
-    case 5: return 3;   // triangle
-    case 6: return 4;   // rtTriangle
-    case 7: return 7;   // parallelogram
-    case 8: return 8;   // trapezoid
-    case 9: return 11;  // hexagon
-    case 10: return 13; // octagon
-    default: return 5;  // rect
-    }
 }
 
 void FillGroupShell(pml::C_CT_GroupShape* tree)
@@ -148,12 +132,17 @@ void WriteAnchorText(const CPSlideObject& object, dml::C_CT_TextBodyProperties* 
 
 class Exporter {
 public:
-    Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
+    Exporter(CPDoc* doc, std::u16string path)
+        : doc(doc), path(std::move(path)), io(msox::create_ioscope()),
+          shapes(std::make_unique<ShapeGeometry>(io))
+    {
+    }
     ~Exporter()
     {
         if (pool)
             pool->Release();
         package.reset();
+        shapes.reset();
         if (io)
             io->destroy();
     }
@@ -213,6 +202,7 @@ private:
     CPDoc* doc;
     std::u16string path;
     xmlbind::impl::IOSCOPE* io;
+    std::unique_ptr<ShapeGeometry> shapes; // made over io, so gone before it
     pkgzip::PackagePtr package;
     pkgzip::Part* main = nullptr;
     std::vector<Pending> pending;
@@ -678,9 +668,13 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());
-        auto* geom = spPr->new_prstGeom();
-        geom->set_prst(xmlbind::opt_u32(textBox ? 5 : PresetOfShapeType(type)));
-        geom->new_avLst();
+        if (textBox) {
+            auto* geom = spPr->new_prstGeom();
+            geom->set_prst(xmlbind::opt_u32(5)); // rect
+            geom->new_avLst();
+        } else {
+            shapes->Write(*o, spPr);
+        }
         if (textBox)
             spPr->new_noFill();
         else

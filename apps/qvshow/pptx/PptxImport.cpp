@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
 #include "apps/qvshow/pptx/SlideChart.h"
@@ -38,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace pml = msox::ooxml::pml::_2006::main;
@@ -167,9 +169,14 @@ LONG AnchorTextOf(const dml::C_CT_TextBodyProperties* bodyPr)
 
 class Importer {
 public:
-    Importer(CPDoc* doc, pkgzip::PackagePtr package) : doc(doc), package(std::move(package)), io(msox::create_ioscope()) {}
+    Importer(CPDoc* doc, pkgzip::PackagePtr package)
+        : doc(doc), package(std::move(package)), io(msox::create_ioscope()),
+          shapes(std::make_unique<ShapeGeometry>(io))
+    {
+    }
     ~Importer()
     {
+        shapes.reset();
         if (io)
             io->destroy();
     }
@@ -217,6 +224,7 @@ private:
     CPDoc* doc;
     pkgzip::PackagePtr package;
     xmlbind::impl::IOSCOPE* io;
+    std::unique_ptr<ShapeGeometry> shapes; // made over io, so gone before it
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
@@ -507,15 +515,10 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                                    const Box& box, bool textBox, const InheritedStyles& styles)
 {
-    const auto* geom = spPr ? spPr->get_prstGeom() : nullptr;
-    LONG shapeType = 202;
-    if (!textBox && geom && geom->get_prst().has())
-        shapeType = ShapeTypeOfPreset(geom->get_prst().value);
-    else if (!textBox && spPr && spPr->get_custGeom())
-        shapeType = 1; // custom outlines are not read: the shape keeps its box, fill and line
-
+    // Text boxes, and shapes of no geometry, are text objects.
+    const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
     const CPRectF rect = ToPoints(box);
-    CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
+    CPSlideObject* object = textBox || !geometry ? slide->NewObject(202, &rect) : shapes->MakeObject(slide, spPr, rect);
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);

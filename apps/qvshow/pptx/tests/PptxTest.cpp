@@ -596,6 +596,91 @@ TEST_F(Pptx, GluedConnectorsBetweenLibreOfficeAndUs)
     EXPECT_NE(element.find("draw:end-shape="), std::string::npos) << element;
 }
 
+// Presets keep their kind and adjust values both ways; a preset the drawing server has no kind
+// for, and a custom outline, become curves of their outline and go back as custom geometry.
+TEST_F(Pptx, PresetsAndOutlinesBothWays)
+{
+    const struct {
+        const char* geometry;
+        const char* written; // what the export writes for it
+    } cases[] = {
+        {"<a:prstGeom prst=\"rightArrow\"><a:avLst><a:gd name=\"adj1\" fmla=\"val 30000\"/><a:gd name=\"adj2\" "
+         "fmla=\"val 70000\"/></a:avLst></a:prstGeom>",
+         "prst=\"rightArrow\""},
+        {"<a:prstGeom prst=\"star5\"><a:avLst/></a:prstGeom>", "prst=\"star5\""},
+        {"<a:prstGeom prst=\"chevron\"><a:avLst/></a:prstGeom>", "prst=\"chevron\""},
+        {"<a:prstGeom prst=\"heart\"><a:avLst/></a:prstGeom>", "prst=\"heart\""},
+        {"<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
+         "<a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo><a:lnTo><a:pt x=\"50\" y=\"0\"/>"
+         "</a:lnTo><a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>",
+         "<a:custGeom>"},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/>"
+                  "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(i * 1270000) + "\" y=\"0\"/>"
+                  "<a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>" + cases[i].geometry + "</p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    // The arrow's adjust values reach its drawing.
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR adj = -1;
+    EXPECT_EQ(set->GetAttribute(327, 1, &adj), S_OK);
+    set->Release();
+    EXPECT_NE(adj, -1);
+    std::vector<LONG> kinds;
+    for (CPSlideObject* o : objects)
+        kinds.push_back(o->GetShapeType());
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    std::string xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+    }
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+    EXPECT_NE(xml.find("<a:gd name=\"adj1\" fmla=\"val 30000\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:gd name=\"adj2\" fmla=\"val 70000\"/>"), std::string::npos) << xml;
+    // Read back: the same kinds and boxes.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto again = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(again.size(), std::size(cases));
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i]->GetShapeType(), kinds[i]) << i;
+        CPRectF box;
+        ASSERT_TRUE(again[i]->GetBoundingRect(box));
+        EXPECT_NEAR(box.left, float(i) * 100, 0.5) << i;
+        EXPECT_NEAR(box.right - box.left, 100, 0.5) << i;
+        EXPECT_NEAR(box.bottom - box.top, 50, 0.5) << i;
+    }
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::filesystem::path x = dir / "x";
+            Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
+            for (auto& e : std::filesystem::directory_iterator(x / "ppt/slides"))
+                if (e.path().extension() == ".xml") {
+                    const std::string v = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" + e.path().string() + "'");
+                    EXPECT_NE(v.find("validates"), std::string::npos) << v;
+                }
+        }
+    }
+}
+
 // Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
 // back as flips of a plain box.
 TEST_F(Pptx, FlipsBothWays)
@@ -811,7 +896,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
         "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>"
-        // A custom outline keeps its box and fill as a rectangle.
+        // A custom outline becomes a curve of its path, with its box and fill.
         "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
         "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
@@ -830,7 +915,11 @@ TEST_F(Pptx, FillAndOutlineBothWays)
     for (CPDoc* d : {doc.get(), back.get()}) {
         const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
         ASSERT_EQ(objects.size(), 4u);
-        EXPECT_EQ(objects[3]->GetShapeType(), 1);
+        ICurve* curve = nullptr;
+        ASSERT_TRUE(objects[3]->Drawing());
+        EXPECT_EQ(objects[3]->Drawing()->QueryInterface(qvcom::uuid_of<ICurve>(), reinterpret_cast<void**>(&curve)), S_OK);
+        if (curve)
+            curve->Release();
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
         EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
         CPRectF box;
