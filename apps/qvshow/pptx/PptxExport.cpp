@@ -25,6 +25,7 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "platform/win/File.h"
+#include "platform/win/Resource.h"
 #include "platform/win/Thread.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
@@ -38,6 +39,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cwctype>
 #include <map>
 #include <memory>
@@ -176,6 +178,8 @@ private:
     }
     pkgzip::Part* NewPart(const std::u16string& name, const std::u16string& type);
     bool CopyResource(pkgzip::Part* part, const char16_t* name);
+    // Our theme with the colour scheme's colours in its scheme.
+    bool WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme);
     void WriteMasters();
     // A layout part of the master part holding the drawings of source (null: a blank one).
     pkgzip::Part* WriteLayout(CPSlide* source, pkgzip::Part* masterPart);
@@ -238,6 +242,36 @@ bool Exporter::CopyResource(pkgzip::Part* part, const char16_t* name)
     return true;
 }
 
+bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
+{
+    HRSRC found = FindResourceW(nullptr, u"THEME", u"OOXML");
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    xmlbind::stream_ptr stream = part->stream();
+    if (!bytes || !stream)
+        return Fail("a fixed part is missing from the program's resources", part->name().str());
+    std::string xml(bytes, SizeofResource(nullptr, found));
+    const size_t from = xml.find("<a:clrScheme "), to = xml.find("</a:clrScheme>");
+    if (from != std::string::npos && to != std::string::npos && to > from) {
+        // The scheme's colours stand for the theme's: text, background, second text and second
+        // background, the four accents; the further accents and the links repeat them.
+        static constexpr std::pair<const char*, int> kKeys[] = {
+            {"dk1", 1},     {"lt1", 0},     {"dk2", 3},     {"lt2", 2},     {"accent1", 4}, {"accent2", 5},
+            {"accent3", 6}, {"accent4", 7}, {"accent5", 5}, {"accent6", 6}, {"hlink", 6},   {"folHlink", 7}};
+        std::string colours = "<a:clrScheme name=\"Presentation\">";
+        for (const auto& [key, slot] : kKeys) {
+            const DWORD c = scheme.GetColor(slot);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                          unsigned((c >> 16) & 0xFF));
+            colours += std::string("<a:") + key + "><a:srgbClr val=\"" + hex + "\"/></a:" + key + ">";
+        }
+        xml.replace(from, to - from, colours);
+    }
+    stream->write(xml);
+    return true;
+}
+
 // The master's own drawings; placeholders are the document's business.
 std::vector<CPSlideObject*> OwnDrawings(CPSlide* slide)
 {
@@ -286,7 +320,7 @@ void Exporter::WriteMasters()
         out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
         pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
                                       u"application/vnd.openxmlformats-officedocument.theme+xml");
-        if (!out.part || !theme || !CopyResource(theme, u"THEME"))
+        if (!out.part || !theme || !WriteTheme(theme, master->EffectiveColorScheme()))
             return;
         main->relationships().add(out.part, RelType(u"slideMaster"));
         out.part->relationships().add(theme, RelType(u"theme"));

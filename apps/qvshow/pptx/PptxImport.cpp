@@ -39,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 
@@ -260,6 +261,55 @@ void ReadFlips(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
     object.SetBox(box);
 }
 
+// A theme colour as the drawing's 0x00BBGGRR; none for forms other than RGB and system colours.
+std::optional<DWORD> ThemeColour(const dml::C_CT_Color* c)
+{
+    std::uint32_t rgb = 0;
+    if (const auto* v = c ? c->get_srgbClr() : nullptr; v && v->get_val().has())
+        rgb = v->get_val().value;
+    else if (const auto* sys = c ? c->get_sysClr() : nullptr; sys && sys->get_lastClr().has())
+        rgb = sys->get_lastClr().value;
+    else
+        return std::nullopt;
+    return DWORD(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+// The master's colour scheme from its theme through its colour map: background, text, second
+// background and second text, then the first four accents. A missing theme, or colour, leaves
+// the scheme's own.
+void ReadTheme(const dml::C_CT_OfficeStyleSheet* theme, const dml::C_CT_ColorMapping* map, CPSlide& master)
+{
+    const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_clrScheme() : nullptr;
+    if (!scheme)
+        return;
+    // ST_ColorSchemeIndex positions: dk1 1, lt1 2, dk2 3, lt2 4, accent1-6 5-10, hlink 11, folHlink 12.
+    auto colourAt = [&](std::uint32_t index) -> const dml::C_CT_Color* {
+        switch (index) {
+        case 1: return scheme->get_dk1();
+        case 2: return scheme->get_lt1();
+        case 3: return scheme->get_dk2();
+        case 4: return scheme->get_lt2();
+        case 5: return scheme->get_accent1();
+        case 6: return scheme->get_accent2();
+        case 7: return scheme->get_accent3();
+        case 8: return scheme->get_accent4();
+        case 9: return scheme->get_accent5();
+        case 10: return scheme->get_accent6();
+        case 11: return scheme->get_hlink();
+        case 12: return scheme->get_folHlink();
+        default: return nullptr;
+        }
+    };
+    auto mapped = [](const dml::C_CT_ColorMapping* m, xmlbind::opt_u32 (dml::C_CT_ColorMapping::*get)() const,
+                     std::uint32_t fallback) { return m && (m->*get)().has() ? (m->*get)().value : fallback; };
+    const std::uint32_t slots[8] = {mapped(map, &dml::C_CT_ColorMapping::get_bg1, 2), mapped(map, &dml::C_CT_ColorMapping::get_tx1, 1),
+                                    mapped(map, &dml::C_CT_ColorMapping::get_bg2, 4), mapped(map, &dml::C_CT_ColorMapping::get_tx2, 3),
+                                    5, 6, 7, 8};
+    for (int i = 0; i < 8; ++i)
+        if (const std::optional<DWORD> c = ThemeColour(colourAt(slots[i])))
+            master.ColorScheme().SetColor(i, *c);
+}
+
 CPRectF ToPoints(const Box& b)
 {
     const double k = double(kEmuPerPoint);
@@ -343,6 +393,9 @@ void Importer::ImportMaster(pkgzip::Part* part)
     if (!master)
         return;
     masters[part] = {master, element};
+    ReadTheme(static_cast<const dml::C_CT_OfficeStyleSheet*>(
+                  ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id)),
+              element->get_clrMap(), *master);
     if (const auto* cSld = element->get_cSld())
         ReadBackground(cSld->get_bg(), *master);
     // The master's own drawings show on its slides; its placeholders only give boxes.

@@ -681,6 +681,44 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
     }
 }
 
+// The master's colour scheme comes from its theme through its colour map, and goes back into
+// the theme we write.
+TEST_F(Pptx, ThemeColoursBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    deck.theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+                 "<a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"101010\"/></a:dk1>"
+                 "<a:lt1><a:srgbClr val=\"FAFAFA\"/></a:lt1><a:dk2><a:srgbClr val=\"202060\"/></a:dk2>"
+                 "<a:lt2><a:srgbClr val=\"E0E0C0\"/></a:lt2><a:accent1><a:srgbClr val=\"FF0000\"/></a:accent1>"
+                 "<a:accent2><a:srgbClr val=\"00FF00\"/></a:accent2><a:accent3><a:srgbClr val=\"0000FF\"/></a:accent3>"
+                 "<a:accent4><a:srgbClr val=\"123456\"/></a:accent4><a:accent5><a:srgbClr val=\"654321\"/></a:accent5>"
+                 "<a:accent6><a:srgbClr val=\"ABCDEF\"/></a:accent6><a:hlink><a:srgbClr val=\"0000EE\"/></a:hlink>"
+                 "<a:folHlink><a:srgbClr val=\"551A8B\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"F\"><a:majorFont>"
+                 "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont>"
+                 "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                 "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme>"
+                 "</a:themeElements></a:theme>";
+    Doc doc = Load(deck);
+    // Background, text, second background, second text, accents 1 to 4 (0x00BBGGRR).
+    const std::vector<DWORD> want = {0xFAFAFA, 0x101010, 0xC0E0E0, 0x602020, 0x0000FF, 0x00FF00, 0xFF0000, 0x563412};
+    EXPECT_EQ(doc->Masters()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    EXPECT_EQ(doc->Slides()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(back->Masters()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* theme = pkg->part(u"/ppt/theme/theme1.xml");
+    ASSERT_TRUE(theme);
+    const auto bytes = theme->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* w : {"<a:dk1><a:srgbClr val=\"101010\"/></a:dk1>", "<a:lt2><a:srgbClr val=\"E0E0C0\"/></a:lt2>",
+                          "<a:accent4><a:srgbClr val=\"123456\"/></a:accent4>", "<a:latin typeface=\"Calibri\"/>"})
+        EXPECT_NE(xml.find(w), std::string::npos) << w << " in " << xml;
+}
+
 // Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
 // back as flips of a plain box.
 TEST_F(Pptx, FlipsBothWays)
