@@ -36,6 +36,7 @@
 #include <utility>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -788,6 +789,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         return parts;
     };
     std::vector<CPSlideObject*> cells;
+    // The grid position's origin cell (the cell a span or merge covers it with), as (row, column).
+    std::vector<std::pair<size_t, size_t>> origin(rows * cols, {SIZE_MAX, SIZE_MAX});
     for (size_t r = 0; r < rows; ++r) {
         const auto* row = table->tr_at(std::uint32_t(r));
         for (size_t c = 0; row && c < row->tc_count() && c < cols; ++c) {
@@ -796,6 +799,10 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 continue;
             const size_t span = size_t(std::clamp(tc->get_gridSpan().has() ? tc->get_gridSpan().value : 1, 1, int(cols - c)));
             const size_t rowSpan = size_t(std::clamp(tc->get_rowSpan().has() ? tc->get_rowSpan().value : 1, 1, int(rows - r)));
+            for (size_t rr = r; rr < r + rowSpan; ++rr)
+                for (size_t cc = c; cc < c + span; ++cc)
+                    if (origin[rr * cols + cc].first == SIZE_MAX)
+                        origin[rr * cols + cc] = {r, c};
             Box cell{xs[c], ys[r], xs[c + span] - xs[c], ys[r + rowSpan] - ys[r]};
             map.Apply(cell.x, cell.y, cell.w, cell.h);
             const CPRectF rect = ToPoints(cell);
@@ -808,9 +815,67 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             cells.push_back(object);
         }
     }
-    if (cells.size() >= 2)
-        return slide->Group(cells);
-    return cells.empty() ? nullptr : cells.front();
+    // Borders: one line a visible segment, the outer edges from their cells, an inner edge between
+    // two cells of different origins from the first cell's side and then the second's over it.
+    auto visit = [&](size_t r, size_t c, int number, CellBorder& border) {
+        const auto [orow, ocol] = origin[r * cols + c];
+        if (orow == SIZE_MAX)
+            return;
+        const auto* tc = table->tr_at(std::uint32_t(orow)) ? table->tr_at(std::uint32_t(orow))->tc_at(std::uint32_t(ocol)) : nullptr;
+        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border);
+    };
+    std::vector<CPSlideObject*> borders;
+    auto segment = [&](const CellBorder& border, double x1, double y1, double x2, double y2) {
+        if (!border.on)
+            return;
+        Box line{x1, y1, x2 - x1, y2 - y1};
+        map.Apply(line.x, line.y, line.w, line.h);
+        const CPRectF rect = ToPoints(line);
+        if (CPSlideObject* o = slide->NewObject(20, &rect)) {
+            ApplyCellBorder(border, *o);
+            borders.push_back(o);
+        }
+    };
+    for (size_t r = 0; r < rows && cols > 0; ++r) {
+        CellBorder left, right;
+        visit(r, 0, 0, left);
+        segment(left, xs[0], ys[r], xs[0], ys[r + 1]);
+        visit(r, cols - 1, 1, right);
+        segment(right, xs[cols], ys[r], xs[cols], ys[r + 1]);
+    }
+    for (size_t c = 0; c < cols && rows > 0; ++c) {
+        CellBorder top, bottom;
+        visit(0, c, 2, top);
+        segment(top, xs[c], ys[0], xs[c + 1], ys[0]);
+        visit(rows - 1, c, 3, bottom);
+        segment(bottom, xs[c], ys[rows], xs[c + 1], ys[rows]);
+    }
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < cols; ++c) {
+            if (r >= 1 && origin[r * cols + c] != origin[(r - 1) * cols + c]) {
+                CellBorder edge;
+                visit(r - 1, c, 3, edge);
+                visit(r, c, 2, edge);
+                segment(edge, xs[c], ys[r], xs[c + 1], ys[r]);
+            }
+            if (c >= 1 && origin[r * cols + c] != origin[r * cols + c - 1]) {
+                CellBorder edge;
+                visit(r, c - 1, 1, edge);
+                visit(r, c, 0, edge);
+                segment(edge, xs[c], ys[r], xs[c], ys[r + 1]);
+            }
+        }
+    auto together = [&](std::vector<CPSlideObject*>& members) -> CPSlideObject* {
+        if (members.size() >= 2)
+            return slide->Group(members);
+        return members.empty() ? nullptr : members.front();
+    };
+    CPSlideObject* cellGroup = together(cells);
+    CPSlideObject* borderGroup = together(borders);
+    if (!cellGroup || !borderGroup)
+        return cellGroup ? cellGroup : borderGroup;
+    std::vector<CPSlideObject*> both{cellGroup, borderGroup};
+    return slide->Group(both);
 }
 
 // A connector preset names its connector kind (straight 32, bent 33 to 36, curved 37 to 40); a

@@ -159,10 +159,67 @@ void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::ve
     } else {
         object.SetAttribute(DRAWATTR_FILLED, 0);
     }
-    // Borders are not drawn: the cell's own outline stays off.
+    // Borders are line objects of their own: the cell's outline stays off.
     object.SetAttribute(DRAWATTR_LINE_ON, 0);
     if (tcPr && tcPr->get_anchor().has() && tcPr->get_anchor().value >= 1 && tcPr->get_anchor().value <= 3)
         object.SetVerticalAnchor(int(tcPr->get_anchor().value) - 1);
+}
+
+namespace {
+
+void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border)
+{
+    if (!ln)
+        return;
+    if (ln->get_noFill()) {
+        border.on = false;
+    } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
+        border.on = true;
+        border.colour = c;
+    }
+    if (ln->get_w().has() && ln->get_w().value >= 0)
+        border.width = float(ln->get_w().value) / float(kEmuPerPoint);
+}
+
+} // namespace
+
+void ReadCellBorder(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
+                    int number, CellBorder& border)
+{
+    for (const dml::C_CT_TablePartStyle* part : parts) {
+        const auto* borders = part && part->get_tcStyle() ? part->get_tcStyle()->get_tcBdr() : nullptr;
+        const dml::C_CT_ThemeableLineStyle* side = !borders       ? nullptr
+                                                   : number == 0 ? borders->get_left()
+                                                   : number == 1 ? borders->get_right()
+                                                   : number == 2 ? borders->get_top()
+                                                                 : borders->get_bottom();
+        if (!side)
+            continue;
+        if (side->get_ln()) {
+            ApplyLine(side->get_ln(), border);
+        } else if (const auto* ref = side->get_lnRef()) {
+            // A line of the theme's styles in the colour the reference gives.
+            if (const std::optional<LONG_PTR> c = ColourOf(ref)) {
+                border.on = true;
+                border.colour = c;
+            }
+        }
+    }
+    if (tcPr)
+        ApplyLine(number == 0   ? tcPr->get_lnL()
+                  : number == 1 ? tcPr->get_lnR()
+                  : number == 2 ? tcPr->get_lnT()
+                                : tcPr->get_lnB(),
+                  border);
+}
+
+void ApplyCellBorder(const CellBorder& border, CPSlideObject& line)
+{
+    line.SetAttribute(DRAWATTR_LINE_ON, border.on ? 1 : 0);
+    if (border.colour)
+        line.SetAttribute(DRAWATTR_LINE_COLOR, *border.colour);
+    if (border.width)
+        line.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(*border.width)));
 }
 
 void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)

@@ -2,6 +2,9 @@
 // width) and the drawing's attributes (fill colour, filled, line colour, line on, line width).
 #pragma once
 
+#include "platform/win/WinDef.h"
+
+#include <optional>
 #include <vector>
 
 class CPSlide;
@@ -29,6 +32,20 @@ void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::
 void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
                         const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
                         CPSlideObject& object);
+
+// One border of a table cell: on or off, its colour and width (points) when given.
+struct CellBorder {
+    bool on = false;
+    std::optional<LONG_PTR> colour;
+    std::optional<float> width;
+};
+// The border (0 left, 1 right, 2 top, 3 bottom) its table style's parts give (weakest first),
+// then the cell's own line, each over what is there.
+void ReadCellBorder(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
+                    const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts, int number,
+                    CellBorder& border);
+// A line object drawn as the border.
+void ApplyCellBorder(const CellBorder& border, CPSlideObject& line);
 
 // A solid background (its own colour, or the colour of a style reference) becomes the slide's
 // own background; other fills leave the slide following its master.

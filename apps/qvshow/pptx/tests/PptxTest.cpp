@@ -1049,6 +1049,116 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
     }
 }
 
+// Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
+// them; an inner edge takes the first cell's side, then the second's.
+TEST_F(Pptx, TableBordersBecomeLines)
+{
+    auto cell = [](const std::string& text, const std::string& pr = "<a:tcPr/>") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></a:txBody>" + pr + "</a:tc>";
+    };
+    auto ln = [](const char* tag, const char* colour, int w = 12700) {
+        return std::string("<a:") + tag + " w=\"" + std::to_string(w) + "\"><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:" + tag + ">";
+    };
+    // The style draws the bottom of every cell in red; no top, left or right.
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" def=\"{S}\">"
+                       "<a:tblStyle styleId=\"{S}\" styleName=\"s\"><a:wholeTbl><a:tcStyle><a:tcBdr><a:bottom>" +
+                       ln("ln", "FF0000", 25400) + "</a:bottom></a:tcBdr></a:tcStyle></a:wholeTbl></a:tblStyle></a:tblStyleLst>";
+    // Two rows of two 72 pt columns, 30 pt high; cell (0,1) turns its bottom off, cell (1,0)
+    // draws a blue left side.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr><a:tableStyleId>{S}</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/>"
+        "</a:tblGrid><a:tr h=\"381000\">" + cell("a") + cell("b", "<a:tcPr><a:lnB><a:noFill/></a:lnB></a:tcPr>") +
+        "</a:tr><a:tr h=\"381000\">" + cell("c", "<a:tcPr>" + ln("lnL", "0000FF") + "</a:tcPr>") + cell("d") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(slide->Ungroup(parts[0]).size(), 4u); // the cells
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    struct Want {
+        CPRectF box;
+        LONG_PTR colour;
+    };
+    // Left side of (1,0) in blue; bottoms of row 1 in red; the inner edge under (0,0) in red and
+    // none under (0,1) (its own bottom is off, and the cell below gives no top).
+    const std::vector<Want> want = {{{0, 30, 0, 60}, 0xFF0000},
+                                    {{0, 60, 72, 60}, 0x0000FF},
+                                    {{72, 60, 144, 60}, 0x0000FF},
+                                    {{0, 30, 72, 30}, 0x0000FF}};
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        CPRectF box;
+        ASSERT_TRUE(lines[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(lines[i]->GetShapeType(), 20);
+        IAttributeSet* set = lines[i]->GetAttributeSet();
+        LONG_PTR colour = -1, on = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->GetAttribute(508, 1, &on);
+        set->Release();
+        EXPECT_EQ(colour, want[i].colour) << i;
+        EXPECT_EQ(on, 1) << i;
+    }
+}
+
+// A table LibreOffice writes with filled, bordered cells: four cells and twelve red border lines.
+TEST_F(Pptx, OpensTablesLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::ofstream(dir / "table.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>
+ <style:style style:name="ce1" style:family="table-cell"><style:graphic-properties draw:fill="solid" draw:fill-color="#ffff00"/><style:paragraph-properties fo:border="0.05cm solid #ff0000"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="8cm" svg:height="2cm"><table:table><table:table-column/><table:table-column/>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A1</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B1</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A2</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B2</text:p></table:table-cell></table:table-row>
+  </table:table></draw:frame>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "table.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "table.pptx"));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), (dir / "table.pptx").u16string()).ok);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<CPSlideObject*> cells = slide->Ungroup(parts[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    const char16_t* texts[] = {u"A1", u"B1", u"A2", u"B2"};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(cells[i]->GetText());
+        EXPECT_EQ(cells[i]->GetText()->GetString(), texts[i]);
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x00FFFF) << i;
+    }
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    EXPECT_EQ(lines.size(), 12u);
+    for (CPSlideObject* line : lines) {
+        IAttributeSet* set = line->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x0000FF);
+    }
+}
+
 TEST_F(Pptx, TableStylesFillTheirCells)
 {
     auto part = [](const char* name, const char* colour) {
