@@ -407,6 +407,16 @@ void Importer::ImportMaster(pkgzip::Part* part)
     skipPlaceholders = false;
     if (const auto* t = element->get_transition())
         ApplyTransition(t, true, master->Animation());
+    // The master's text styles: the centred kinds (6, 5) and the smaller bodies (7, 8) reset,
+    // then title, body and other styles, the other style also as the document's default.
+    ResetCentredStyle(master->GetTextStyle(6));
+    ResetCentredStyle(master->GetTextStyle(5));
+    if (const auto* tx = element->get_txStyles()) {
+        ApplyListStyle(doc, tx->get_titleStyle(), master->GetTextStyle(0));
+        ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1));
+        ApplyListStyle(doc, tx->get_otherStyle(), doc->DefaultTextStyle());
+        ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4));
+    }
 }
 
 void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)

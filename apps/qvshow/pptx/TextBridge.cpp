@@ -461,7 +461,8 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
         rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
     if ((f.mask & kCharPosition) && f.position != 0)
         rPr->set_baseline(xmlbind::opt_percent(xmlbind::percent_value{f.position / 100.0, false}));
-    if (f.mask & kCharStyleSet) {
+    // A merged format (a style's levels) carries its styles by their mask alone.
+    if ((f.mask & kCharStyleSet) || f.styleMask) {
         if (f.styleMask & kStyleBold)
             rPr->set_b(xmlbind::opt_bool((f.style & kStyleBold) != 0));
         if (f.styleMask & kStyleItalic)
@@ -575,6 +576,36 @@ void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out
         }
         FillParagraphProperties(doc, p, pPr);
         WriteRunProperties(doc, c, pPr->new_defRPr());
+    }
+}
+
+void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle* style)
+{
+    if (!list || !style)
+        return;
+    for (int level = 0; level < 9; ++level)
+        if (const auto* pPr = LevelOf(list, level)) {
+            CPParaFormat para;
+            ReadParagraphProperties(doc, pPr, para);
+            para.mask &= ~DWORD(kParaDepth);
+            const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr());
+            if (para.mask)
+                style->MergeLevelParaFormat(level, para);
+            if (chars.mask)
+                style->MergeLevelCharFormat(level, chars);
+        }
+}
+
+void ResetCentredStyle(CPTextStyle* style)
+{
+    for (int level = 0; style && level < 9; ++level) {
+        CPParaFormat f;
+        if (!style->GetLevelParaFormat(level, f))
+            continue;
+        f.mask &= ~DWORD(kParaAlignment);
+        f.mask |= kParaBullet;
+        f.bulletFlags = 0;
+        style->SetLevelParaFormat(level, f);
     }
 }
 

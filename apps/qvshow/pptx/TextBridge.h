@@ -31,4 +31,10 @@ void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main
 // Fills an empty list style with the style's levels (paragraph properties and default runs).
 void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);
 
+// Merges the list's levels (paragraph properties and default runs) into the style's; levels the
+// list does not give keep theirs. Null does nothing.
+void ApplyListStyle(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextListStyle* list, CPTextStyle* style);
+// A centred title or body style of a master: every level loses its alignment and its bullet.
+void ResetCentredStyle(CPTextStyle* style);
+
 } // namespace msoxie

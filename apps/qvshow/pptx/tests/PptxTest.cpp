@@ -719,6 +719,52 @@ TEST_F(Pptx, ThemeColoursBothWays)
         EXPECT_NE(xml.find(w), std::string::npos) << w << " in " << xml;
 }
 
+// The master's title, body and other styles become its text styles (the other style also the
+// document's default), and are written back.
+TEST_F(Pptx, MasterTextStylesBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"4400\" b=\"1\"/></a:lvl1pPr>"
+                       "</p:titleStyle><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:defRPr sz=\"3200\"/>"
+                       "</a:lvl1pPr><a:lvl2pPr marL=\"742950\"><a:defRPr sz=\"2800\" i=\"1\"/></a:lvl2pPr></p:bodyStyle>"
+                       "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    Doc doc = Load(deck);
+    auto check = [](CPDoc* d, const char* when) {
+        CPSlide* master = d->Masters()->GetFirst().get();
+        CPCharFormat c;
+        CPParaFormat p;
+        ASSERT_TRUE(master->GetTextStyle(0)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 44) << when;
+        EXPECT_TRUE(c.style & kStyleBold) << when;
+        ASSERT_TRUE(master->GetTextStyle(0)->GetLevelParaFormat(0, p)) << when;
+        EXPECT_EQ(p.alignment, 1) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 32) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelParaFormat(0, p)) << when;
+        EXPECT_EQ(p.leftMargin, 216) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelCharFormat(1, c)) << when;
+        EXPECT_EQ(c.size, 28) << when;
+        EXPECT_TRUE(c.style & kStyleItalic) << when;
+        ASSERT_TRUE(master->GetTextStyle(4)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 10) << when;
+        ASSERT_TRUE(d->DefaultTextStyle()->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 10) << when;
+        // The centred kinds keep no alignment and no bullet.
+        for (int type : {5, 6})
+            if (CPTextStyle* centred = master->GetTextStyle(type); centred && centred->GetLevelParaFormat(0, p)) {
+                EXPECT_FALSE(p.mask & kParaAlignment) << when << " " << type;
+                EXPECT_EQ(p.bulletFlags, 0) << when << " " << type;
+            }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+}
+
 // Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
 // back as flips of a plain box.
 TEST_F(Pptx, FlipsBothWays)
