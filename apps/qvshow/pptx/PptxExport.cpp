@@ -677,7 +677,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             auto* geom = spPr->new_prstGeom();
             geom->set_prst(xmlbind::opt_u32(type >= 32 && type <= 40 ? 96 + std::uint32_t(type - 32) : 96));
             geom->new_avLst();
-            WriteShapeProperties(*o, spPr);
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
             connections.emplace_back(cxn, o);
             continue;
         }
@@ -712,7 +712,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         if (textBox)
             spPr->new_noFill();
         else
-            WriteShapeProperties(*o, spPr);
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
         if (text || textBox) {
             auto* body = sp->new_txBody();
             if (text)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+class CPColorScheme;
 class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
@@ -23,9 +24,11 @@ namespace msoxie {
 
 // Sets what the properties give; other fills (gradients, pictures, patterns) leave the drawing's.
 void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object);
-// Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
-// noFill, one without a line an ln with noFill.
-void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
+// Writes the fill and outline as RGB or scheme colours, with their opacity; colours of the same
+// shape resolve to RGB (scheme colours through the given scheme, black without one). A drawing
+// that is not filled writes noFill, one without a line an ln with noFill.
+void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr,
+                          const CPColorScheme* scheme = nullptr);
 
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.

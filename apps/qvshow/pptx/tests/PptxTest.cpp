@@ -24,6 +24,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -763,6 +765,76 @@ TEST_F(Pptx, MasterTextStylesBothWays)
     Doc back(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "read back");
+}
+
+// The drawing's colour values as written: plain colours, scheme references of both forms, colours
+// of the same shape with their changes, and opacities as alpha.
+TEST_F(Pptx, ColourValuesAsWritten)
+{
+    const struct {
+        LONG_PTR fill;
+        std::optional<LONG_PTR> line, opacity;
+        const char* written;
+    } cases[] = {
+        {0x00336699, {}, {}, "<a:srgbclr val=\"996633\"/>"},
+        {LONG_PTR(0xFE336699u), {}, {}, "<a:srgbclr val=\"996633\"/>"},
+        {0x03000000, {}, {}, "<a:schemeclr val=\"tx2\"/>"},
+        {0x08000003, {}, {}, "<a:schemeclr val=\"tx2\"/>"},
+        {0x04000002, {}, {}, "<a:schemeclr val=\"accent1\"/>"},
+        {0x100000F2, {}, {}, "<a:srgbclr val=\"000000\"/>"},        // the line colour, none set: black
+        {0x108001F2, 0x00204080, {}, "<a:srgbclr val=\"402010\"/>"}, // the line colour darkened by half
+        {0x100006F0, {}, {}, "<a:srgbclr val=\"ffffff\"/>"},        // threshold 0: white
+        {0x00000000, {}, 0x8000, "<a:srgbclr val=\"000000\"><a:alpha val=\"50000\"/></a:srgbclr>"},
+        {0x00000000, {}, 0x10000, "<a:srgbclr val=\"000000\"/>"},
+        {0x00000000, {}, 0x20000, "<a:srgbclr val=\"000000\"/>"},
+    };
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    for (const auto& c : cases) {
+        const CPRectF box{10, 10, 50, 50};
+        CPSlideObject* o = slide->NewObject(1, &box);
+        ASSERT_TRUE(o);
+        o->SetAttribute(443, 1);
+        o->SetAttribute(385, c.fill);
+        if (c.line) {
+            o->SetAttribute(508, 1);
+            o->SetAttribute(448, *c.line);
+        } else {
+            o->SetAttribute(508, 0);
+        }
+        if (c.opacity)
+            o->SetAttribute(386, *c.opacity);
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    const std::string name = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+    pkgzip::Part* part = pkg->part(std::u16string(name.begin(), name.end()));
+    ASSERT_TRUE(part);
+    const auto bytes = part->stream()->content();
+    std::string xml(bytes.begin(), bytes.end());
+    for (char& ch : xml)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    size_t at = 0;
+    for (const auto& c : cases) {
+        const size_t fill = xml.find("<a:solidfill>", at);
+        ASSERT_NE(fill, std::string::npos) << c.written;
+        EXPECT_EQ(xml.compare(fill + 13, std::strlen(c.written), c.written), 0)
+            << std::hex << c.fill << ": " << xml.substr(fill, 80);
+        at = xml.find("</p:sp>", fill);
+    }
+    // Read back, alpha is the opacity again.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto objects = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    IAttributeSet* set = objects[8]->GetAttributeSet();
+    LONG_PTR opacity = -1;
+    set->GetAttribute(386, 1, &opacity);
+    set->Release();
+    EXPECT_EQ(opacity, 0x8000);
 }
 
 // Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
