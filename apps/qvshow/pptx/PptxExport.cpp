@@ -218,7 +218,7 @@ private:
     pkgzip::Part* notesMaster = nullptr;
     IImageSource* pool = nullptr; // made on the first picture
     bool poolTried = false;
-    std::uint32_t themes = 0, media = 0;
+    std::uint32_t media = 0;
     std::uint32_t nextShapeId = 2;
     std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
     std::vector<std::pair<pml::C_CT_Connector*, CPSlideObject*>> connections;
@@ -318,12 +318,13 @@ void Exporter::WriteMasters()
         out.id = std::uint32_t(master->GetId());
         const std::u16string number = Number(out.id & 0x7FFFFFFFu);
         out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
-        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + number + u".xml",
                                       u"application/vnd.openxmlformats-officedocument.theme+xml");
         if (!out.part || !theme || !WriteTheme(theme, master->EffectiveColorScheme()))
             return;
         main->relationships().add(out.part, RelType(u"slideMaster"));
         out.part->relationships().add(theme, RelType(u"theme"));
+        main->relationships().add(theme, RelType(u"theme"));
         // A blank layout for the master's own slides, then one per master that follows it.
         std::vector<pkgzip::Part*> layoutParts;
         out.layout = WriteLayout(nullptr, out.part);
@@ -773,7 +774,7 @@ pkgzip::Part* Exporter::NotesMaster()
     if (notesMaster)
         return notesMaster;
     notesMaster = NewPart(u"/ppt/notesMasters/notesMaster1.xml", PmlType(u"notesMaster+xml"));
-    pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+    pkgzip::Part* theme = NewPart(u"/ppt/theme/notesTheme1.xml",
                                   u"application/vnd.openxmlformats-officedocument.theme+xml");
     if (!notesMaster || !theme || !CopyResource(notesMaster, u"NOTESMASTER") || !CopyResource(theme, u"NOTESTHEME"))
         return nullptr;

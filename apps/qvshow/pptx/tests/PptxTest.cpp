@@ -1486,6 +1486,9 @@ TEST_F(Pptx, SaveKindsAndRefusals)
         const int masterId = doc->Masters()->GetFirst()->GetId();
         const std::string masterName = "/ppt/slideMasters/slideMaster" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
         EXPECT_TRUE(pkg->part(std::u16string(masterName.begin(), masterName.end()))) << masterName;
+        // Its theme takes the same number.
+        const std::string themeName = "/ppt/theme/theme" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
+        EXPECT_TRUE(pkg->part(std::u16string(themeName.begin(), themeName.end()))) << themeName;
         const auto bytes = main->stream()->content();
         const std::string xml(bytes.begin(), bytes.end());
         EXPECT_NE(xml.find("<p:sldMasterId id=\"" + std::to_string(std::uint32_t(masterId))), std::string::npos) << xml;
