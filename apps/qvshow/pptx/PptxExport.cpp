@@ -58,6 +58,9 @@ namespace {
 constexpr std::uint32_t kLayoutIdBase = 0x80000000u + 0x40000000u; // above every master's identifier
 constexpr std::uint32_t kSlideIdOffset = 255;                        // slide identifiers start at 256
 constexpr HRESULT kFail = HRESULT(0x80004005u);
+// ST_PlaceholderType positions.
+constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6,
+                        kPhFooter = 7;
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 std::u16string Number(std::uint32_t n)
@@ -220,6 +223,7 @@ private:
     bool poolTried = false;
     std::uint32_t media = 0;
     std::uint32_t nextShapeId = 2;
+    bool writingMaster = false; // placeholders are written whatever they hold
     std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
     std::vector<std::pair<pml::C_CT_Connector*, CPSlideObject*>> connections;
     std::string error;
@@ -343,7 +347,10 @@ void Exporter::WriteMasters()
         auto* masterTree = sm->get_cSld()->new_spTree();
         FillGroupShell(masterTree);
         nextShapeId = 2;
-        WriteObjects(master, out.part, OwnDrawings(master), masterTree, 0);
+        // The master's placeholders go with its drawings, empty ones too: they give the boxes.
+        writingMaster = true;
+        WriteObjects(master, out.part, master->ObjectsInZOrder(), masterTree, 0);
+        writingMaster = false;
         FillColorMap(sm->new_clrMap());
         auto* list = sm->new_sldLayoutIdLst();
         for (pkgzip::Part* lp : layoutParts) {
@@ -683,7 +690,7 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             continue;
         }
         const bool textBox = type == 202 || o->IsPlaceholder();
-        if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
+        if (!writingMaster && o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
             continue; // a placeholder that shows only its prompt
         auto* sp = tree->append_sp();
         auto* nv = sp->new_nvSpPr();
@@ -696,11 +703,26 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         if (type == 202 && !o->IsPlaceholder())
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
         auto* nvPr = nv->new_nvPr();
-        // Title and body placeholders stay placeholders for the readers that look for them.
-        if (const int kind = o->GetPlaceholderKind(); kind == 1 || kind == 13 || kind == 17)
-            nvPr->new_ph()->set_type(xmlbind::opt_u32(1));
-        else if (kind == 2 || kind == 14 || kind == 18)
-            nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+        // Placeholders stay placeholders for the readers that look for them: title, body (by
+        // index), centred title, subtitle, and the master's date, slide number and footer.
+        switch (o->GetPlaceholderKind()) {
+        case 1: case 13: case 17: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhTitle)); break;
+        case 2: case 14: case 18:
+            if (writingMaster)
+                nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhBody));
+            else
+                nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+            break;
+        case 3: case 15: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhCtrTitle)); break;
+        case 4: case 16:
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSubTitle));
+            nvPr->get_ph()->set_idx(xmlbind::opt_u32(1));
+            break;
+        case 7: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhDate)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(2)); break;
+        case 8: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSlideNumber)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(4)); break;
+        case 9: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhFooter)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(3)); break;
+        default: break;
+        }
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());
         if (textBox) {

@@ -235,6 +235,7 @@ private:
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
+    CPMasterSlide* placeholderMaster = nullptr; // whose placeholders the master tree being read gives
     std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
     std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
@@ -399,12 +400,16 @@ void Importer::ImportMaster(pkgzip::Part* part)
               element->get_clrMap(), *master);
     if (const auto* cSld = element->get_cSld())
         ReadBackground(cSld->get_bg(), *master);
-    // The master's own drawings show on its slides; its placeholders only give boxes.
+    // The master's own drawings show on its slides; its placeholders become the master's.
     skipPlaceholders = true;
+    placeholderMaster = master;
+    currentMaster = element;
     currentPart = part;
     ImportTree(master, TreeOf(element->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
     GlueConnectors();
     skipPlaceholders = false;
+    placeholderMaster = nullptr;
+    currentMaster = nullptr;
     if (const auto* t = element->get_transition())
         ApplyTransition(t, true, master->Animation());
     // The master's text styles: the centred kinds (6, 5) and the smaller bodies (7, 8) reset,
@@ -551,8 +556,28 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         return nullptr;
     const auto* spPr = sp->get_spPr();
     const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
-    if (ph && skipPlaceholders)
+    if (ph && skipPlaceholders && !placeholderMaster)
         return nullptr;
+    if (ph && placeholderMaster) {
+        // The master's title, body, subtitle, date, slide number and footer placeholders.
+        static constexpr int kKinds[] = {0, 1, 2, 3, 4, 7, 8, 9};
+        const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
+        Box box;
+        if (type >= std::size(kKinds) || !spPr || !ReadXfrm(spPr->get_xfrm(), box))
+            return nullptr;
+        const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr;
+        InheritedStyles styles{!tx                                          ? nullptr
+                               : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
+                               : type <= kPhSubTitle                     ? tx->get_bodyStyle()
+                                                                         : tx->get_otherStyle()};
+        map.Apply(box.x, box.y, box.w, box.h);
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles);
+        if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
+            object->RemoveWithUndo();
+            return nullptr;
+        }
+        return object;
+    }
     const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
     const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
     Box box;

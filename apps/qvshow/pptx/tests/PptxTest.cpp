@@ -837,6 +837,61 @@ TEST_F(Pptx, ColourValuesAsWritten)
     EXPECT_EQ(opacity, 0x8000);
 }
 
+// The master's placeholders become the master's (title, body, date, slide number, footer) at
+// their boxes, and are written back as placeholders of those types.
+TEST_F(Pptx, MasterPlaceholdersBothWays)
+{
+    const struct {
+        const char* ph;
+        int kind;
+        const char* type; // as written back
+        CPRectF box;
+    } cases[] = {
+        {"<p:ph type=\"title\"/>", 1, "type=\"title\"", {36, 18, 684, 108}},
+        {"<p:ph type=\"body\" idx=\"1\"/>", 2, "type=\"body\"", {36, 126, 684, 450}},
+        {"<p:ph type=\"dt\" sz=\"half\" idx=\"2\"/>", 7, "type=\"dt\"", {36, 500, 216, 530}},
+        {"<p:ph type=\"ftr\" sz=\"quarter\" idx=\"3\"/>", 9, "type=\"ftr\"", {246, 500, 474, 530}},
+        {"<p:ph type=\"sldNum\" sz=\"quarter\" idx=\"4\"/>", 8, "type=\"sldNum\"", {504, 500, 684, 530}},
+    };
+    pptxtest::DeckSpec deck;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CPRectF& b = cases[i].box;
+        deck.masterTree += pptxtest::Shape(int(i) + 2, cases[i].ph, long(b.left * 12700), long(b.top * 12700),
+                                           long((b.right - b.left) * 12700), long((b.bottom - b.top) * 12700),
+                                           "<a:p><a:r><a:t>prompt</a:t></a:r></a:p>");
+    }
+    deck.slides.push_back({});
+    Doc doc = Load(deck);
+    auto check = [&](CPDoc* d, const char* when) {
+        auto* master = dynamic_cast<CPMasterSlide*>(d->Masters()->GetFirst().get());
+        ASSERT_TRUE(master) << when;
+        for (const auto& c : cases) {
+            CPSlideObject* o = master->FindPlaceholder(c.kind);
+            ASSERT_TRUE(o) << when << " " << c.kind;
+            CPRectF box;
+            ASSERT_TRUE(o->GetBoundingRect(box));
+            EXPECT_EQ(box, c.box) << when << " " << c.kind;
+        }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        const int id = doc->Masters()->GetFirst()->GetId() & 0x7FFFFFFF;
+        const std::string name = "/ppt/slideMasters/slideMaster" + std::to_string(id) + ".xml";
+        pkgzip::Part* part = pkg->part(std::u16string(name.begin(), name.end()));
+        ASSERT_TRUE(part);
+        const auto bytes = part->stream()->content();
+        const std::string xml(bytes.begin(), bytes.end());
+        for (const auto& c : cases)
+            EXPECT_NE(xml.find(c.type), std::string::npos) << c.type << " in " << xml;
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+}
+
 // Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
 // back as flips of a plain box.
 TEST_F(Pptx, FlipsBothWays)
