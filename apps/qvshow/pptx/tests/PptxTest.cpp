@@ -681,6 +681,43 @@ TEST_F(Pptx, PresetsAndOutlinesBothWays)
                 }
         }
     }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    // Ours to LibreOffice: the presets stay its shapes of those kinds, the outline a free shape.
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "out.odp").string() + "' content.xml");
+    at = 0;
+    for (const char* type : {"ooxml-rightArrow", "ooxml-star5", "ooxml-chevron", "ooxml-heart", "ooxml-non-primitive"}) {
+        at = content.find(std::string("draw:type=\"") + type + "\"", at);
+        ASSERT_NE(at, std::string::npos) << type << " in " << content;
+    }
+    // LibreOffice's to ours: its arrow and star come as the kinds we read from presets, its heart
+    // (an outline of its own) as a curve.
+    std::ofstream(dir / "shapes.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:custom-shape svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><draw:enhanced-geometry draw:type="right-arrow" svg:viewBox="0 0 21600 21600" draw:modifiers="16200 5400"/></draw:custom-shape>
+  <draw:custom-shape svg:x="6cm" svg:y="1cm" svg:width="4cm" svg:height="4cm"><draw:enhanced-geometry draw:type="star5" svg:viewBox="0 0 21600 21600"/></draw:custom-shape>
+  <draw:custom-shape svg:x="11cm" svg:y="1cm" svg:width="4cm" svg:height="4cm"><draw:enhanced-geometry draw:type="heart" svg:viewBox="0 0 21600 21600"/></draw:custom-shape>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "shapes.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "shapes.pptx"));
+    Doc peer(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(peer.get(), (dir / "shapes.pptx").u16string()).ok);
+    const auto theirs = peer->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(theirs.size(), 3u);
+    EXPECT_EQ(theirs[0]->GetShapeType(), kinds[0]);
+    EXPECT_EQ(theirs[1]->GetShapeType(), kinds[1]);
+    ICurve* curve = nullptr;
+    ASSERT_TRUE(theirs[2]->Drawing());
+    EXPECT_EQ(theirs[2]->Drawing()->QueryInterface(qvcom::uuid_of<ICurve>(), reinterpret_cast<void**>(&curve)), S_OK);
+    if (curve)
+        curve->Release();
 }
 
 // The master's colour scheme comes from its theme through its colour map, and goes back into
