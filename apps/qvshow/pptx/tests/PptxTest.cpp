@@ -1758,6 +1758,17 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph notes:Speaker words\n\n[hidden] Hidden words\n");
+    // Our own export of it reads back the same slides, texts, notes and flags.
+    {
+        const std::u16string round = (dir / "round.pptx").u16string();
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), round).ok);
+        Doc again(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(again.get(), round).ok);
+        EXPECT_EQ(Dump(again.get()), Dump(doc.get()));
+        for (size_t i = 0; i < doc->Slides()->Elements().size(); ++i)
+            EXPECT_EQ(again->Slides()->Elements()[i]->ObjectsInZOrder().size(),
+                      doc->Slides()->Elements()[i]->ObjectsInZOrder().size()) << i;
+    }
     // The group of two rectangles keeps its box.
     {
         const auto first = doc->Slides()->GetFirst()->ObjectsInZOrder();
