@@ -236,6 +236,8 @@ private:
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
     CPMasterSlide* placeholderMaster = nullptr; // whose placeholders the master tree being read gives
+    std::map<const pml::C_CT_SlideMaster*, ThemeFonts> masterFonts;
+    const ThemeFonts* currentFonts = nullptr; // the faces of the master whose tree or slide is read
     std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
     std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
@@ -395,9 +397,19 @@ void Importer::ImportMaster(pkgzip::Part* part)
     if (!master)
         return;
     masters[part] = {master, element};
-    ReadTheme(static_cast<const dml::C_CT_OfficeStyleSheet*>(
-                  ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id)),
-              element->get_clrMap(), *master);
+    const auto* theme = static_cast<const dml::C_CT_OfficeStyleSheet*>(
+        ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id));
+    ReadTheme(theme, element->get_clrMap(), *master);
+    ThemeFonts& fonts = masterFonts[element];
+    if (const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_fontScheme() : nullptr) {
+        auto latin = [](const dml::C_CT_FontCollection* c) {
+            const auto* l = c ? c->get_latin() : nullptr;
+            return l && l->get_typeface().has() ? l->get_typeface().value : std::u16string();
+        };
+        fonts.major = latin(scheme->get_majorFont());
+        fonts.minor = latin(scheme->get_minorFont());
+    }
+    currentFonts = &fonts;
     if (const auto* cSld = element->get_cSld())
         ReadBackground(cSld->get_bg(), *master);
     // The master's own drawings show on its slides; its placeholders become the master's.
@@ -417,11 +429,12 @@ void Importer::ImportMaster(pkgzip::Part* part)
     ResetCentredStyle(master->GetTextStyle(6));
     ResetCentredStyle(master->GetTextStyle(5));
     if (const auto* tx = element->get_txStyles()) {
-        ApplyListStyle(doc, tx->get_titleStyle(), master->GetTextStyle(0));
-        ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1));
-        ApplyListStyle(doc, tx->get_otherStyle(), doc->DefaultTextStyle());
-        ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4));
+        ApplyListStyle(doc, tx->get_titleStyle(), master->GetTextStyle(0), &fonts);
+        ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1), &fonts);
+        ApplyListStyle(doc, tx->get_otherStyle(), doc->DefaultTextStyle(), &fonts);
+        ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4), &fonts);
     }
+    currentFonts = nullptr;
 }
 
 void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
@@ -474,9 +487,11 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     currentPart = part;
     diagramsSeen = 0;
     currentMaster = master->second.element;
+    currentFonts = &masterFonts[currentMaster];
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
     GlueConnectors();
     currentMaster = nullptr;
+    currentFonts = nullptr;
     ImportNotes(slide, part);
 }
 
@@ -614,7 +629,7 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
-        ReadTextBody(doc, body, *object->GetText(), styles);
+        ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
         object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
     return object;
@@ -845,7 +860,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (!object)
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText());
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
             cells.push_back(object);
         }

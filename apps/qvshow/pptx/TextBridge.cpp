@@ -46,7 +46,7 @@ void SetStyle(CPCharFormat& f, WORD bit, bool on)
     f.style = WORD(on ? (f.style | bit) : (f.style & ~bit));
 }
 
-CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr)
+CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
 {
     CPCharFormat f;
     if (!rPr)
@@ -70,8 +70,12 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         f.position = SHORT(std::clamp(rPr->get_baseline().value.fraction * 100.0, -32768.0, 32767.0));
     }
     if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
-        const std::u16string& face = latin->get_typeface().value;
-        // "+mj-lt" and the like name the theme's faces: left to the style.
+        std::u16string face = latin->get_typeface().value;
+        // "+mj-lt" and "+mn-lt" name the theme's faces; others of that form are left to the style.
+        if (fonts && face == u"+mj-lt")
+            face = fonts->major;
+        else if (fonts && face == u"+mn-lt")
+            face = fonts->minor;
         if (!face.empty() && face[0] != u'+') {
             f.font = SHORT(doc->FontTable()->FindOrAddFont(face));
             f.mask |= kCharFont;
@@ -375,7 +379,8 @@ const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* 
 
 } // namespace
 
-void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn)
+void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
+                  const ThemeFonts* fonts)
 {
     if (!body)
         return;
@@ -390,7 +395,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                 CPParaFormat f;
                 ReadParagraphProperties(doc, pPr, f);
                 Overlay(levelParas[level], f);
-                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr()));
+                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
             }
     std::u16string all;
     std::vector<CharRun> chars;
@@ -418,7 +423,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             all += piece;
             run.end = LONG(all.size());
             run.format = levelChars[level];
-            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i)));
+            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
             chars.push_back(run);
         }
         para.end = LONG(all.size()) + 1; // with its end mark
@@ -579,7 +584,7 @@ void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out
     }
 }
 
-void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle* style)
+void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle* style, const ThemeFonts* fonts)
 {
     if (!list || !style)
         return;
@@ -588,7 +593,7 @@ void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle
             CPParaFormat para;
             ReadParagraphProperties(doc, pPr, para);
             para.mask &= ~DWORD(kParaDepth);
-            const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr());
+            const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr(), fonts);
             if (para.mask)
                 style->MergeLevelParaFormat(level, para);
             if (chars.mask)

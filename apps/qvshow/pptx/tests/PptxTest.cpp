@@ -734,11 +734,28 @@ TEST_F(Pptx, ThemeColoursBothWays)
                  "<a:accent4><a:srgbClr val=\"123456\"/></a:accent4><a:accent5><a:srgbClr val=\"654321\"/></a:accent5>"
                  "<a:accent6><a:srgbClr val=\"ABCDEF\"/></a:accent6><a:hlink><a:srgbClr val=\"0000EE\"/></a:hlink>"
                  "<a:folHlink><a:srgbClr val=\"551A8B\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"F\"><a:majorFont>"
-                 "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont>"
-                 "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                 "<a:latin typeface=\"DejaVu Serif\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont>"
+                 "<a:latin typeface=\"DejaVu Sans\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
                  "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme>"
                  "</a:themeElements></a:theme>";
+    // The title style and a run name the theme's faces.
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr><a:latin typeface=\"+mj-lt\"/></a:defRPr>"
+                       "</a:lvl1pPr></p:titleStyle></p:txStyles>";
+    deck.slides[0].tree = pptxtest::Shape(2, "", 0, 0, 127000, 127000,
+                                          "<a:p><a:r><a:rPr><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>x</a:t></a:r></a:p>");
     Doc doc = Load(deck);
+    {
+        auto face = [&](SHORT index) {
+            CHARFORMAT2W f{};
+            return doc->FontTable()->GetFontFace(index, f) ? std::u16string(f.szFaceName) : std::u16string();
+        };
+        CPCharFormat c;
+        ASSERT_TRUE(doc->Masters()->GetFirst()->GetTextStyle(0)->GetLevelCharFormat(0, c));
+        EXPECT_EQ(face(c.font), u"DejaVu Serif");
+        const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+        ASSERT_TRUE(t && !t->CharRuns().empty());
+        EXPECT_EQ(face(t->CharRuns()[0].format.font), u"DejaVu Sans");
+    }
     // Background, text, second background, second text, accents 1 to 4 (0x00BBGGRR).
     const std::vector<DWORD> want = {0xFAFAFA, 0x101010, 0xC0E0E0, 0x602020, 0x0000FF, 0x00FF00, 0xFF0000, 0x563412};
     EXPECT_EQ(doc->Masters()->GetFirst()->EffectiveColorScheme().Colors(), want);
