@@ -440,7 +440,8 @@ TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
 {
     if (!Have("/usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed";
-    // A flat ODF presentation with a column chart of two series over three categories.
+    // A flat ODF presentation with a column, a line and a pie chart of two series over three
+    // categories.
     std::string table = "<table:table table:name=\"local-table\"><table:table-header-columns><table:table-column/>"
                         "</table:table-header-columns><table:table-columns><table:table-column "
                         "table:number-columns-repeated=\"2\"/></table:table-columns><table:table-header-rows>"
@@ -453,6 +454,24 @@ TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
                  "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" + r[1] +
                  "\"/><table:table-cell office:value-type=\"float\" office:value=\"" + r[2] + "\"/></table:table-row>";
     table += "</table:table-rows></table:table>";
+    // One slide a chart of the class, of two series over three categories.
+    auto page = [&](const std::string& chartClass) {
+        return "<draw:page draw:name=\"" + chartClass + "\" draw:master-page-name=\"Default\">"
+               "<draw:frame draw:name=\"Chart1\" svg:x=\"2cm\" svg:y=\"3cm\" svg:width=\"16cm\" svg:height=\"10cm\">"
+               "<draw:object><office:document office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.chart\"><office:body><office:chart>"
+               "<chart:chart chart:class=\"chart:" + chartClass + "\" svg:width=\"16cm\" svg:height=\"10cm\">"
+               "<chart:legend chart:legend-position=\"end\"/><chart:plot-area "
+               "table:cell-range-address=\"local-table.$A$1:.$C$4\" chart:data-source-has-labels=\"both\">"
+               "<chart:axis chart:dimension=\"x\" chart:name=\"primary-x\"><chart:categories "
+               "table:cell-range-address=\"local-table.$A$2:.$A$4\"/></chart:axis>"
+               "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$4\" "
+               "chart:label-cell-address=\"local-table.$B$1\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$4\" "
+               "chart:label-cell-address=\"local-table.$C$1\"/></chart:plot-area>" + table +
+               "</chart:chart></office:chart></office:body></office:document></draw:object></draw:frame></draw:page>";
+    };
     const std::string fodp =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -469,18 +488,8 @@ TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
         "<style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"28cm\" "
         "fo:page-height=\"21cm\"/></style:page-layout></office:automatic-styles><office:master-styles>"
         "<style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\"/></office:master-styles>"
-        "<office:body><office:presentation><draw:page draw:name=\"one\" draw:master-page-name=\"Default\">"
-        "<draw:frame draw:name=\"Chart1\" svg:x=\"2cm\" svg:y=\"3cm\" svg:width=\"16cm\" svg:height=\"10cm\"><draw:object>"
-        "<office:document office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.chart\">"
-        "<office:body><office:chart><chart:chart chart:class=\"chart:bar\" svg:width=\"16cm\" svg:height=\"10cm\">"
-        "<chart:legend chart:legend-position=\"end\"/><chart:plot-area table:cell-range-address=\"local-table.$A$1:.$C$4\" "
-        "chart:data-source-has-labels=\"both\"><chart:axis chart:dimension=\"x\" chart:name=\"primary-x\">"
-        "<chart:categories table:cell-range-address=\"local-table.$A$2:.$A$4\"/></chart:axis>"
-        "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"/>"
-        "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$4\" chart:label-cell-address=\"local-table.$B$1\"/>"
-        "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$4\" chart:label-cell-address=\"local-table.$C$1\"/>"
-        "</chart:plot-area>" + table + "</chart:chart></office:chart></office:body></office:document></draw:object>"
-        "</draw:frame></draw:page></office:presentation></office:body></office:document>";
+        "<office:body><office:presentation>" + page("bar") + page("line") + page("circle") +
+        "</office:presentation></office:body></office:document>";
     std::ofstream(dir / "charts.fodp") << fodp;
     const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
     Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
@@ -489,13 +498,27 @@ TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
     Doc doc(new CPDoc);
     const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "charts.pptx").u16string());
     ASSERT_TRUE(r.ok) << r.reason;
-    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    const auto slides = doc->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 3u);
+    const qvChartType types[] = {qvColumn, qvLine, qvPie};
+    for (size_t i = 1; i < 3; ++i) {
+        const auto on = slides[i]->ObjectsInZOrder();
+        ASSERT_EQ(on.size(), 1u) << i;
+        IQVChart* other = ChartOf(on[0]);
+        ASSERT_TRUE(other) << i;
+        qvChartType type = -1;
+        other->get_ChartType(&type);
+        EXPECT_EQ(type, types[i]) << i;
+        // A pie shows its first series.
+        EXPECT_EQ(SeriesDump(other).rfind("North; 2.5,4,10; / Q1,Q2,Q3;\n", 0), 0u) << i;
+    }
+    const auto objects = slides[0]->ObjectsInZOrder();
     ASSERT_EQ(objects.size(), 1u);
     IQVChart* chart = ChartOf(objects[0]);
     ASSERT_TRUE(chart);
     qvChartType type = -1;
     chart->get_ChartType(&type);
-    EXPECT_EQ(type, qvColumn);
+    EXPECT_EQ(type, types[0]);
     EXPECT_EQ(SeriesDump(chart), "North; 2.5,4,10; / Q1,Q2,Q3;\nSouth; 3,5,7; / Q1,Q2,Q3;\n");
     IQVDataSource* sheet = nullptr;
     ASSERT_EQ(chart->get_Data(&sheet), S_OK);
