@@ -70,13 +70,12 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         f.position = SHORT(std::clamp(rPr->get_baseline().value.fraction * 100.0, -32768.0, 32767.0));
     }
     if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
-        std::u16string face = latin->get_typeface().value;
+        const std::u16string& given = latin->get_typeface().value;
         // "+mj-lt" and "+mn-lt" name the theme's faces; others of that form are left to the style.
-        if (fonts && face == u"+mj-lt")
-            face = fonts->major;
-        else if (fonts && face == u"+mn-lt")
-            face = fonts->minor;
-        if (!face.empty() && face[0] != u'+') {
+        const std::u16string& face = fonts && given == u"+mj-lt"   ? fonts->major
+                                     : fonts && given == u"+mn-lt" ? fonts->minor
+                                                                   : given;
+        if (!face.empty() && face.front() != u'+') {
             f.font = SHORT(doc->FontTable()->FindOrAddFont(face));
             f.mask |= kCharFont;
         }
