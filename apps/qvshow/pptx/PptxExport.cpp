@@ -3,12 +3,16 @@
 // presentation properties.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideChart.h"
+#include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
@@ -16,10 +20,12 @@
 #include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleIdl.h"
 #include "platform/mfc/CString.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "platform/win/File.h"
+#include "platform/win/Resource.h"
 #include "platform/win/Thread.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
@@ -27,18 +33,23 @@
 #include "support/xmlbind/Scopes.h"
 #include "support/xmlbind/Stream.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/pml_ct.h"
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cwctype>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
+namespace ch = msox::ooxml::dml::_2006::ch;
 
 namespace msoxie {
 
@@ -47,6 +58,10 @@ namespace {
 constexpr std::uint32_t kLayoutIdBase = 0x80000000u + 0x40000000u; // above every master's identifier
 constexpr std::uint32_t kSlideIdOffset = 255;                        // slide identifiers start at 256
 constexpr HRESULT kFail = HRESULT(0x80004005u);
+// ST_PlaceholderType positions.
+constexpr std::uint32_t kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4, kPhDate = 5, kPhSlideNumber = 6,
+                        kPhFooter = 7;
+constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 
 std::u16string Number(std::uint32_t n)
 {
@@ -64,24 +79,6 @@ std::u16string LowerExtension(std::u16string_view path)
     for (char16_t& c : ext)
         c = char16_t(std::towlower(wint_t(c)));
     return ext;
-}
-
-// The drawing server's shape kinds written as preset geometries (ST_ShapeType positions).
-std::uint32_t PresetOfShapeType(LONG type)
-{
-    switch (type) {
-    case 20: return 1;  // line
-    case 2: return 26;  // roundRect
-    case 3: return 35;  // ellipse
-    case 4: return 6;   // diamond
-    case 5: return 3;   // triangle
-    case 6: return 4;   // rtTriangle
-    case 7: return 7;   // parallelogram
-    case 8: return 8;   // trapezoid
-    case 9: return 11;  // hexagon
-    case 10: return 13; // octagon
-    default: return 5;  // rect
-    }
 }
 
 void FillGroupShell(pml::C_CT_GroupShape* tree)
@@ -120,14 +117,37 @@ void FillColorMap(dml::C_CT_ColorMapping* map)
     map->set_folHlink(xmlbind::opt_u32(12));
 }
 
+// The drawing's text anchor (anchorText 0 to 9) as anchor and anchorCtr; nothing when the drawing
+// gives none or one outside those.
+void WriteAnchorText(const CPSlideObject& object, dml::C_CT_TextBodyProperties* bodyPr)
+{
+    IAttributeSet* set = object.GetAttributeSet();
+    LONG_PTR v = -1;
+    if (!set || set->GetAttribute2(0x0087, &v) != S_OK)
+        v = -1;
+    if (set)
+        set->Release();
+    // ST_TextAnchoringType positions: t 1, ctr 2, b 3.
+    static constexpr std::uint32_t kAnchor[10] = {1, 2, 3, 1, 2, 3, 1, 3, 1, 3};
+    if (v < 0 || v > 9)
+        return;
+    bodyPr->set_anchor(xmlbind::opt_u32(kAnchor[v]));
+    bodyPr->set_anchorCtr(xmlbind::opt_bool(v == 3 || v == 4 || v == 5 || v == 8 || v == 9));
+}
+
 class Exporter {
 public:
-    Exporter(CPDoc* doc, std::u16string path) : doc(doc), path(std::move(path)), io(msox::create_ioscope()) {}
+    Exporter(CPDoc* doc, std::u16string path)
+        : doc(doc), path(std::move(path)), io(msox::create_ioscope()),
+          shapes(std::make_unique<ShapeGeometry>(io))
+    {
+    }
     ~Exporter()
     {
         if (pool)
             pool->Release();
         package.reset();
+        shapes.reset();
         if (io)
             io->destroy();
     }
@@ -141,6 +161,8 @@ private:
         pkgzip::Part* part;
         xmlbind::impl::A_CT_base* root;
         std::u16string_view element;
+        std::u16string_view ns = kPmlNs;
+        std::u16string_view prefix = u"p";
     };
     struct MasterOut {
         pkgzip::Part* part = nullptr;
@@ -159,6 +181,8 @@ private:
     }
     pkgzip::Part* NewPart(const std::u16string& name, const std::u16string& type);
     bool CopyResource(pkgzip::Part* part, const char16_t* name);
+    // Our theme with the colour scheme's colours in its scheme.
+    bool WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme);
     void WriteMasters();
     // A layout part of the master part holding the drawings of source (null: a blank one).
     pkgzip::Part* WriteLayout(CPSlide* source, pkgzip::Part* masterPart);
@@ -169,7 +193,15 @@ private:
     // The picture's bytes as a media part related from the slide part; empty id when the pool
     // cannot give them.
     std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
+    // The object's chart as a chart part related from the slide part; empty id when the object
+    // holds no chart or the chart has no form in a chart part.
+    std::u16string WriteChart(CPSlideObject* object, pkgzip::Part* slidePart);
+    // Any other embedded object as an object element over an embedding part of its compound
+    // file; null when the object cannot be saved.
+    pml::C_CT_OleObject* WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart);
     void WriteNotes(CPSlide* slide, pkgzip::Part* slidePart, std::uint32_t id);
+    // The ends of the tree's connectors that are glued to shapes written in it.
+    void ResolveConnections();
     pkgzip::Part* NotesMaster();
     void WritePresentation();
     bool SaveParts();
@@ -177,6 +209,7 @@ private:
     CPDoc* doc;
     std::u16string path;
     xmlbind::impl::IOSCOPE* io;
+    std::unique_ptr<ShapeGeometry> shapes; // made over io, so gone before it
     pkgzip::PackagePtr package;
     pkgzip::Part* main = nullptr;
     std::vector<Pending> pending;
@@ -188,8 +221,11 @@ private:
     pkgzip::Part* notesMaster = nullptr;
     IImageSource* pool = nullptr; // made on the first picture
     bool poolTried = false;
-    std::uint32_t themes = 0, media = 0;
+    std::uint32_t media = 0;
     std::uint32_t nextShapeId = 2;
+    bool writingMaster = false; // placeholders are written whatever they hold
+    std::map<int, std::uint32_t> elementOf; // element ids of the tree's objects, by drawing id
+    std::vector<std::pair<pml::C_CT_Connector*, CPSlideObject*>> connections;
     std::string error;
     std::u16string errorPart;
 };
@@ -207,6 +243,36 @@ bool Exporter::CopyResource(pkgzip::Part* part, const char16_t* name)
     xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
     if (!stream || !stream->write_resource(nullptr, name, u"OOXML"))
         return Fail("a fixed part is missing from the program's resources", part ? part->name().str() : u"");
+    return true;
+}
+
+bool Exporter::WriteTheme(pkgzip::Part* part, const CPColorScheme& scheme)
+{
+    HRSRC found = FindResourceW(nullptr, u"THEME", u"OOXML");
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+    xmlbind::stream_ptr stream = part->stream();
+    if (!bytes || !stream)
+        return Fail("a fixed part is missing from the program's resources", part->name().str());
+    std::string xml(bytes, SizeofResource(nullptr, found));
+    const size_t from = xml.find("<a:clrScheme "), to = xml.find("</a:clrScheme>");
+    if (from != std::string::npos && to != std::string::npos && to > from) {
+        // The scheme's colours stand for the theme's: text, background, second text and second
+        // background, the four accents; the further accents and the links repeat them.
+        static constexpr std::pair<const char*, int> kKeys[] = {
+            {"dk1", 1},     {"lt1", 0},     {"dk2", 3},     {"lt2", 2},     {"accent1", 4}, {"accent2", 5},
+            {"accent3", 6}, {"accent4", 7}, {"accent5", 5}, {"accent6", 6}, {"hlink", 6},   {"folHlink", 7}};
+        std::string colours = "<a:clrScheme name=\"Presentation\">";
+        for (const auto& [key, slot] : kKeys) {
+            const DWORD c = scheme.GetColor(slot);
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%02X%02X%02X", unsigned(c & 0xFF), unsigned((c >> 8) & 0xFF),
+                          unsigned((c >> 16) & 0xFF));
+            colours += std::string("<a:") + key + "><a:srgbClr val=\"" + hex + "\"/></a:" + key + ">";
+        }
+        xml.replace(from, to - from, colours);
+    }
+    stream->write(xml);
     return true;
 }
 
@@ -256,12 +322,13 @@ void Exporter::WriteMasters()
         out.id = std::uint32_t(master->GetId());
         const std::u16string number = Number(out.id & 0x7FFFFFFFu);
         out.part = NewPart(u"/ppt/slideMasters/slideMaster" + number + u".xml", PmlType(u"slideMaster+xml"));
-        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+        pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + number + u".xml",
                                       u"application/vnd.openxmlformats-officedocument.theme+xml");
-        if (!out.part || !theme || !CopyResource(theme, u"THEME"))
+        if (!out.part || !theme || !WriteTheme(theme, master->EffectiveColorScheme()))
             return;
         main->relationships().add(out.part, RelType(u"slideMaster"));
         out.part->relationships().add(theme, RelType(u"theme"));
+        main->relationships().add(theme, RelType(u"theme"));
         // A blank layout for the master's own slides, then one per master that follows it.
         std::vector<pkgzip::Part*> layoutParts;
         out.layout = WriteLayout(nullptr, out.part);
@@ -280,7 +347,10 @@ void Exporter::WriteMasters()
         auto* masterTree = sm->get_cSld()->new_spTree();
         FillGroupShell(masterTree);
         nextShapeId = 2;
-        WriteObjects(master, out.part, OwnDrawings(master), masterTree, 0);
+        // The master's placeholders go with its drawings, empty ones too: they give the boxes.
+        writingMaster = true;
+        WriteObjects(master, out.part, master->ObjectsInZOrder(), masterTree, 0);
+        writingMaster = false;
         FillColorMap(sm->new_clrMap());
         auto* list = sm->new_sldLayoutIdLst();
         for (pkgzip::Part* lp : layoutParts) {
@@ -341,6 +411,115 @@ std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slide
     return r ? r->id() : std::u16string();
 }
 
+std::u16string Exporter::WriteChart(CPSlideObject* object, pkgzip::Part* slidePart)
+{
+    auto* impl = dynamic_cast<CPChartObject*>(object->GetOleObject());
+    IQVChart* chart = impl ? impl->Chart() : nullptr;
+    auto* space = chart ? ch::C_CT_ChartSpace::create(Ct()) : nullptr;
+    if (!space)
+        return {};
+    CPOOXMLChart bridge(space, io);
+    if (!bridge.export_chart(chart))
+        return {};
+    pkgzip::Part* part = NewPart(u"/ppt/charts/chart" + Number(std::uint32_t(object->GetId())) + u".xml",
+                                 u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    pkgzip::Relationship* r = part ? slidePart->relationships().add(part, RelType(u"chart")) : nullptr;
+    if (!r)
+        return {};
+    pending.push_back({part, space, u"chartSpace", kChartNs, u"c"});
+    return r->id();
+}
+
+pml::C_CT_OleObject* Exporter::WriteOleObject(CPSlideObject* object, const CPRectF& box, pkgzip::Part* slidePart)
+{
+    CPOleObject* impl = object->GetOleObject();
+    CPCntrItem* item = impl && impl->Kind() != CPImplKind::Chart ? impl->Item() : nullptr;
+    std::vector<BYTE> bytes;
+    if (!item)
+        return nullptr;
+    item->SaveIfDirty();
+    if (!ObjectBytes(item, bytes))
+        return nullptr;
+    const std::uint32_t drawingId = std::uint32_t(object->GetId());
+    pkgzip::Part* part = NewPart(u"/ppt/embeddings/oleObject" + Number(drawingId) + u".bin",
+                                 u"application/vnd.openxmlformats-officedocument.oleObject");
+    xmlbind::stream_ptr stream = part ? part->stream() : nullptr;
+    pkgzip::Relationship* r = stream ? slidePart->relationships().add(part, RelType(u"oleObject")) : nullptr;
+    if (!r)
+        return nullptr;
+    stream->write(bytes.data(), bytes.size());
+    auto* ole = pml::C_CT_OleObject::create(Ct());
+    ole->append_embed();
+    ole->set_spid(xmlbind::opt_string(ShapeIdOf(drawingId)));
+    std::u16string name = u"object" + Number(nextShapeId);
+    LPOLESTR userType = nullptr;
+    if (SUCCEEDED(item->GetOleObject()->GetUserType(1, &userType)) && userType && *userType)
+        name = userType;
+    CoTaskMemFree(userType);
+    ole->set_name(xmlbind::opt_string(name));
+    // Points to EMU, truncated.
+    ole->set_imgW(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.right - box.left) * 12700.0))));
+    ole->set_imgH(xmlbind::opt_i32(std::int32_t(std::max(0.0, double(box.bottom - box.top) * 12700.0))));
+    CLSID clsid{};
+    item->GetClassID(&clsid);
+    LPOLESTR progId = nullptr;
+    if (SUCCEEDED(ProgIDFromCLSID(clsid, &progId)) && progId)
+        ole->set_progId(xmlbind::opt_string(std::u16string(progId)));
+    CoTaskMemFree(progId);
+    ole->set_id(xmlbind::opt_string(r->id()));
+    return ole;
+}
+
+// The drawing's connector interface (counted), or null when it is no connector.
+IConnector* ConnectorOf(CPSlideObject* o)
+{
+    IConnector* connector = nullptr;
+    if (!o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))))
+        return nullptr;
+    return connector;
+}
+
+void Exporter::ResolveConnections()
+{
+    for (const auto& [element, object] : connections) {
+        IConnector* connector = ConnectorOf(object);
+        if (!connector)
+            continue;
+        auto* nv = element->get_nvCxnSpPr()->get_cNvCxnSpPr();
+        for (LONG end = 0; end < 2; ++end) {
+            ULONG status = 0;
+            IDrawing* shape = nullptr;
+            LONG site = -1;
+            if (connector->GetConnectionStatus(end, &status) != S_OK || status != 1 ||
+                FAILED(connector->GetConnectionShape(end, &shape)) || !shape)
+                continue;
+            LONG_PTR drawingId = 0;
+            shape->GetId(&drawingId);
+            connector->GetConnectionSiteId(end, &site);
+            LONG count = 0;
+            IConnectionSites* sites = nullptr;
+            if (SUCCEEDED(shape->QueryInterface(qvcom::uuid_of<IConnectionSites>(), reinterpret_cast<void**>(&sites))) &&
+                sites) {
+                sites->Count(&count);
+                sites->Release();
+            }
+            shape->Release();
+            auto found = elementOf.find(int(drawingId));
+            if (site < 0 || found == elementOf.end())
+                continue;
+            static constexpr std::uint32_t kToFile[4] = {1, 3, 0, 2};
+            const std::uint32_t idx = count == 4 && site < 4 ? kToFile[site] : std::uint32_t(site);
+            dml::C_CT_Connection* cx = end == 0 ? nv->new_stCxn() : nv->new_endCxn();
+            cx->set_id(xmlbind::opt_u32(found->second));
+            cx->set_idx(xmlbind::opt_u32(idx));
+        }
+        connector->Release();
+    }
+    connections.clear();
+    elementOf.clear();
+}
+
 // The members of a group object in their order; empty for other objects.
 std::vector<CPSlideObject*> GroupMembers(CPSlide* slide, CPSlideObject* o)
 {
@@ -379,11 +558,18 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         CPRectF box;
         if (!o || !o->GetBoundingRect(box))
             continue;
+        // A mirrored drawing keeps its box with the flipped sides swapped.
+        const bool flipH = box.left > box.right, flipV = box.top > box.bottom;
+        if (flipH)
+            std::swap(box.left, box.right);
+        if (flipV)
+            std::swap(box.top, box.bottom);
         if (std::vector<CPSlideObject*> members = GroupMembers(slide, o); !members.empty() && depth < 32) {
             // Children keep the slide's coordinates: the group maps its box onto itself.
             auto* group = tree->append_grpSp();
             auto* nv = group->new_nvGrpSpPr();
             const std::uint32_t id = nextId++;
+            elementOf[o->GetId()] = id;
             nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
             nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Number(id - 1)));
             nv->new_cNvGrpSpPr();
@@ -408,17 +594,56 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
             const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
             if (rot != 0)
                 xfrm->set_rot(xmlbind::opt_i32(rot));
+            if (flipH)
+                xfrm->set_flipH(xmlbind::opt_bool(true));
+            if (flipV)
+                xfrm->set_flipV(xmlbind::opt_bool(true));
             xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(box.left)));
             xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(box.top)));
             xfrm->new_ext()->set_cx(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.right - box.left))));
             xfrm->get_ext()->set_cy(xmlbind::opt_i64(std::max<std::int64_t>(0, PointsToEmu(box.bottom - box.top))));
         };
         if (type == 75) {
+            if (const std::u16string rel = WriteChart(o, part); !rel.empty()) {
+                auto* frame = tree->append_graphicFrame();
+                auto* nv = frame->new_nvGraphicFramePr();
+                const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Number(id - 1)));
+                nv->new_cNvGraphicFramePr();
+                nv->new_nvPr();
+                setBox(frame->new_xfrm());
+                auto* data = frame->new_graphic()->new_graphicData();
+                data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
+                auto* ref = ch::C_CT_RelId::create(Ct());
+                ref->set_element_name(kChartNs, u"c", u"chart");
+                ref->set_id(xmlbind::opt_string(rel));
+                data->add_any(ref);
+                continue;
+            }
+            if (pml::C_CT_OleObject* ole = WriteOleObject(o, box, part)) {
+                auto* frame = tree->append_graphicFrame();
+                auto* nv = frame->new_nvGraphicFramePr();
+                const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
+                nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+                nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Object " + Number(id - 1)));
+                nv->new_cNvGraphicFramePr();
+                nv->new_nvPr();
+                setBox(frame->new_xfrm());
+                auto* data = frame->new_graphic()->new_graphicData();
+                data->set_uri(xmlbind::opt_string(u"http://schemas.openxmlformats.org/presentationml/2006/ole"));
+                ole->set_element_name(kPmlNs, u"p", u"oleObj");
+                data->add_any(ole);
+                continue;
+            }
             const std::u16string rel = WritePicture(o, part);
             if (!rel.empty()) {
                 auto* pic = tree->append_pic();
                 auto* nv = pic->new_nvPicPr();
                 const std::uint32_t id = nextId++;
+                elementOf[o->GetId()] = id;
                 nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
                 nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id - 1)));
                 nv->new_cNvPicPr();
@@ -433,46 +658,96 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 continue;
             }
         }
+        if (IConnector* connector = ConnectorOf(o)) {
+            auto* cxn = tree->append_cxnSp();
+            auto* nv = cxn->new_nvCxnSpPr();
+            const std::uint32_t id = nextId++;
+            elementOf[o->GetId()] = id;
+            nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
+            nv->get_cNvPr()->set_name(xmlbind::opt_string(u"Connector " + Number(id - 1)));
+            nv->new_cNvCxnSpPr();
+            nv->new_nvPr();
+            auto* spPr = cxn->new_spPr();
+            // The box runs between the ends; flips say which corner each end is.
+            _tagPoint_i start{box.left, box.top}, end{box.right, box.bottom};
+            connector->GetPoint(0, &start);
+            connector->GetPoint(1, &end);
+            connector->Release();
+            auto* xfrm = spPr->new_xfrm();
+            if (start.x > end.x)
+                xfrm->set_flipH(xmlbind::opt_bool(true));
+            if (start.y > end.y)
+                xfrm->set_flipV(xmlbind::opt_bool(true));
+            xfrm->new_off()->set_x(xmlbind::opt_i64(PointsToEmu(std::min(start.x, end.x))));
+            xfrm->get_off()->set_y(xmlbind::opt_i64(PointsToEmu(std::min(start.y, end.y))));
+            xfrm->new_ext()->set_cx(xmlbind::opt_i64(PointsToEmu(std::fabs(end.x - start.x))));
+            xfrm->get_ext()->set_cy(xmlbind::opt_i64(PointsToEmu(std::fabs(end.y - start.y))));
+            auto* geom = spPr->new_prstGeom();
+            geom->set_prst(xmlbind::opt_u32(type >= 32 && type <= 40 ? 96 + std::uint32_t(type - 32) : 96));
+            geom->new_avLst();
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
+            connections.emplace_back(cxn, o);
+            continue;
+        }
         const bool textBox = type == 202 || o->IsPlaceholder();
-        if (o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
+        if (!writingMaster && o->IsPlaceholder() && (!text || text->GetString().empty() || text->CharRuns().empty()))
             continue; // a placeholder that shows only its prompt
         auto* sp = tree->append_sp();
         auto* nv = sp->new_nvSpPr();
         auto* c = nv->new_cNvPr();
         const std::uint32_t id = nextId++;
+        elementOf[o->GetId()] = id;
         c->set_id(xmlbind::opt_u32(id));
         c->set_name(xmlbind::opt_string((textBox ? u"TextBox " : u"Shape ") + Number(id - 1)));
         auto* cNvSpPr = nv->new_cNvSpPr();
         if (type == 202 && !o->IsPlaceholder())
             cNvSpPr->set_txBox(xmlbind::opt_bool(true));
         auto* nvPr = nv->new_nvPr();
-        // Title and body placeholders stay placeholders for the readers that look for them.
-        if (const int kind = o->GetPlaceholderKind(); kind == 1 || kind == 13 || kind == 17)
-            nvPr->new_ph()->set_type(xmlbind::opt_u32(1));
-        else if (kind == 2 || kind == 14 || kind == 18)
-            nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+        // Placeholders stay placeholders for the readers that look for them: title, body (by
+        // index), centred title, subtitle, and the master's date, slide number and footer.
+        switch (o->GetPlaceholderKind()) {
+        case 1: case 13: case 17: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhTitle)); break;
+        case 2: case 14: case 18:
+            if (writingMaster)
+                nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhBody));
+            else
+                nvPr->new_ph()->set_idx(xmlbind::opt_u32(1));
+            break;
+        case 3: case 15: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhCtrTitle)); break;
+        case 4: case 16:
+            nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSubTitle));
+            nvPr->get_ph()->set_idx(xmlbind::opt_u32(1));
+            break;
+        case 7: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhDate)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(2)); break;
+        case 8: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhSlideNumber)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(4)); break;
+        case 9: nvPr->new_ph()->set_type(xmlbind::opt_u32(kPhFooter)); nvPr->get_ph()->set_idx(xmlbind::opt_u32(3)); break;
+        default: break;
+        }
         auto* spPr = sp->new_spPr();
         setBox(spPr->new_xfrm());
-        auto* geom = spPr->new_prstGeom();
-        geom->set_prst(xmlbind::opt_u32(textBox ? 5 : PresetOfShapeType(type)));
-        geom->new_avLst();
+        if (textBox) {
+            auto* geom = spPr->new_prstGeom();
+            geom->set_prst(xmlbind::opt_u32(5)); // rect
+            geom->new_avLst();
+        } else {
+            shapes->Write(*o, spPr);
+        }
         if (textBox)
             spPr->new_noFill();
         else
-            WriteShapeProperties(*o, spPr);
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
         if (text || textBox) {
             auto* body = sp->new_txBody();
             if (text)
                 WriteTextBody(doc, *text, body);
             else
                 WriteTextBody(doc, CPText(), body);
-            if (auto* bp = body->get_bodyPr()) {
-                const int anchor = o->GetVerticalAnchor();
-                if (anchor >= 1 && anchor <= 2)
-                    bp->set_anchor(xmlbind::opt_u32(std::uint32_t(anchor + 1)));
-            }
+            if (auto* bp = body->get_bodyPr())
+                WriteAnchorText(*o, bp);
         }
     }
+    if (depth == 0)
+        ResolveConnections();
 }
 
 void Exporter::WriteSlide(CPSlide* slide)
@@ -521,7 +796,7 @@ pkgzip::Part* Exporter::NotesMaster()
     if (notesMaster)
         return notesMaster;
     notesMaster = NewPart(u"/ppt/notesMasters/notesMaster1.xml", PmlType(u"notesMaster+xml"));
-    pkgzip::Part* theme = NewPart(u"/ppt/theme/theme" + Number(++themes) + u".xml",
+    pkgzip::Part* theme = NewPart(u"/ppt/theme/notesTheme1.xml",
                                   u"application/vnd.openxmlformats-officedocument.theme+xml");
     if (!notesMaster || !theme || !CopyResource(notesMaster, u"NOTESMASTER") || !CopyResource(theme, u"NOTESTHEME"))
         return nullptr;
@@ -605,7 +880,7 @@ bool Exporter::SaveParts()
 {
     for (const Pending& p : pending) {
         xmlbind::impl::IOCONTEXT ctx;
-        const xmlbind::impl::qname name{kPmlNs, u"p", p.element};
+        const xmlbind::impl::qname name{p.ns, p.prefix, p.element};
         xmlbind::stream_ptr stream = p.part->stream();
         if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures)
             return Fail("the part could not be written: " + xmlbind::sax::last_error(), p.part->name().str());

@@ -2,43 +2,60 @@
 // trees and text, notes and transitions, the slide size.
 #include "apps/qvshow/pptx/PptxPackage.h"
 
+#include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PackageParts.h"
+#include "apps/qvshow/pptx/ShapeGeometry.h"
 #include "apps/qvshow/pptx/ShapeProperties.h"
 #include "apps/qvshow/pptx/ShowProperties.h"
+#include "apps/qvshow/pptx/SlideChart.h"
+#include "apps/qvshow/pptx/SlideOle.h"
 #include "apps/qvshow/pptx/SlideSize.h"
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/ObjIdl.h"
 #include "platform/win/Thread.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Scopes.h"
 
+#include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dia_ct.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/ofddia_ct.h"
 #include "oxcomplex/pml_ct.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <memory>
 #include <set>
 
 namespace pml = msox::ooxml::pml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace dgm = msox::ooxml::dml::_2006::dig;
 namespace dig = msox::schemas_microsoft_com::office::drawing::_2008::dig;
+namespace ch = msox::ooxml::dml::_2006::ch;
 
 namespace msoxie {
 
 namespace {
+
+// ST_ShapeType position of straightConnector1; the bent and curved connectors follow it.
+constexpr std::uint32_t kPrstStraightConnector = 96;
 
 // ST_PlaceholderType positions.
 enum : std::uint32_t { kPhTitle = 1, kPhBody = 2, kPhCtrTitle = 3, kPhSubTitle = 4 };
@@ -142,11 +159,26 @@ LONG ShapeTypeOfPreset(std::uint32_t prst)
     }
 }
 
+// The drawing's text anchor (anchorText): t 0, ctr 1, b 2 (just and dist read as t), 3 more when
+// the text is centred across the shape.
+LONG AnchorTextOf(const dml::C_CT_TextBodyProperties* bodyPr)
+{
+    // ST_TextAnchoringType positions: t 1, ctr 2, b 3, just 4, dist 5.
+    const std::uint32_t a = bodyPr->get_anchor().value;
+    const LONG v = a == 2 ? 1 : a == 3 ? 2 : 0;
+    return v + (bodyPr->get_anchorCtr().has() && bodyPr->get_anchorCtr().value ? 3 : 0);
+}
+
 class Importer {
 public:
-    Importer(CPDoc* doc, pkgzip::PackagePtr package) : doc(doc), package(std::move(package)), io(msox::create_ioscope()) {}
+    Importer(CPDoc* doc, pkgzip::PackagePtr package)
+        : doc(doc), package(std::move(package)), io(msox::create_ioscope()),
+          shapes(std::make_unique<ShapeGeometry>(io))
+    {
+    }
     ~Importer()
     {
+        shapes.reset();
         if (io)
             io->destroy();
     }
@@ -174,18 +206,27 @@ private:
     CPSlideObject* ImportTable(CPSlide* slide, const dml::C_CT_Table* table, Box box, const GroupMap& map);
     CPSlideObject* ImportDiagram(CPSlide* slide, Box box, const GroupMap& map);
     CPSlideObject* ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map);
+    CPSlideObject* ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, const pml::C_CT_GraphicalObjectFrame* frame,
+                               Box box, const GroupMap& map);
     CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
                                    const dml::C_CT_Transform2D* rotation = nullptr);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
-    CPSlideObject* ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map);
     CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
+    // Glues the connectors of the tree just read to the sites of the shapes their ends name.
+    void GlueConnectors();
+    void Remember(const dml::C_CT_NonVisualDrawingProps* c, CPSlideObject* o)
+    {
+        if (c && c->get_id().has())
+            elementIds.emplace(c->get_id().value, o);
+    }
     CPSlideObject* ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map);
     void ImportNotes(CPSlide* slide, pkgzip::Part* slidePart);
 
     CPDoc* doc;
     pkgzip::PackagePtr package;
     xmlbind::impl::IOSCOPE* io;
+    std::unique_ptr<ShapeGeometry> shapes; // made over io, so gone before it
     std::map<pkgzip::Part*, MasterInfo> masters;
     std::map<pkgzip::Part*, const pml::C_CT_SlideLayout*> layouts;
     std::map<pkgzip::Part*, CPMasterSlide*> layoutMasters;
@@ -194,6 +235,11 @@ private:
     pkgzip::Part* currentPart = nullptr; // the slide part whose tree is read
     std::uint32_t diagramsSeen = 0;      // diagram frames of that part so far
     bool skipPlaceholders = false;
+    CPMasterSlide* placeholderMaster = nullptr; // whose placeholders the master tree being read gives
+    std::map<const pml::C_CT_SlideMaster*, ThemeFonts> masterFonts;
+    const ThemeFonts* currentFonts = nullptr; // the faces of the master whose tree or slide is read
+    std::map<std::uint32_t, CPSlideObject*> elementIds; // the objects of the tree being read, by element id
+    std::vector<std::pair<CPSlideObject*, const pml::C_CT_Connector*>> connectors; // to glue after the tree
     const pml::C_CT_SlideMaster* currentMaster = nullptr; // whose text styles slide text takes
 };
 
@@ -202,6 +248,70 @@ void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
 {
     if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
         object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+}
+
+// A flipped shape keeps its box with the flipped sides swapped, as the drawings store a mirror.
+void ReadFlips(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
+{
+    const bool h = xfrm && xfrm->get_flipH().has() && xfrm->get_flipH().value;
+    const bool v = xfrm && xfrm->get_flipV().has() && xfrm->get_flipV().value;
+    CPRectF box;
+    if ((!h && !v) || !object.GetBoundingRect(box))
+        return;
+    if (h)
+        std::swap(box.left, box.right);
+    if (v)
+        std::swap(box.top, box.bottom);
+    object.SetBox(box);
+}
+
+// A theme colour as the drawing's 0x00BBGGRR; none for forms other than RGB and system colours.
+std::optional<DWORD> ThemeColour(const dml::C_CT_Color* c)
+{
+    std::uint32_t rgb = 0;
+    if (const auto* v = c ? c->get_srgbClr() : nullptr; v && v->get_val().has())
+        rgb = v->get_val().value;
+    else if (const auto* sys = c ? c->get_sysClr() : nullptr; sys && sys->get_lastClr().has())
+        rgb = sys->get_lastClr().value;
+    else
+        return std::nullopt;
+    return DWORD(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
+}
+
+// The master's colour scheme from its theme through its colour map: background, text, second
+// background and second text, then the first four accents. A missing theme, or colour, leaves
+// the scheme's own.
+void ReadTheme(const dml::C_CT_OfficeStyleSheet* theme, const dml::C_CT_ColorMapping* map, CPSlide& master)
+{
+    const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_clrScheme() : nullptr;
+    if (!scheme)
+        return;
+    // ST_ColorSchemeIndex positions: dk1 1, lt1 2, dk2 3, lt2 4, accent1-6 5-10, hlink 11, folHlink 12.
+    auto colourAt = [&](std::uint32_t index) -> const dml::C_CT_Color* {
+        switch (index) {
+        case 1: return scheme->get_dk1();
+        case 2: return scheme->get_lt1();
+        case 3: return scheme->get_dk2();
+        case 4: return scheme->get_lt2();
+        case 5: return scheme->get_accent1();
+        case 6: return scheme->get_accent2();
+        case 7: return scheme->get_accent3();
+        case 8: return scheme->get_accent4();
+        case 9: return scheme->get_accent5();
+        case 10: return scheme->get_accent6();
+        case 11: return scheme->get_hlink();
+        case 12: return scheme->get_folHlink();
+        default: return nullptr;
+        }
+    };
+    auto mapped = [](const dml::C_CT_ColorMapping* m, xmlbind::opt_u32 (dml::C_CT_ColorMapping::*get)() const,
+                     std::uint32_t fallback) { return m && (m->*get)().has() ? (m->*get)().value : fallback; };
+    const std::uint32_t slots[8] = {mapped(map, &dml::C_CT_ColorMapping::get_bg1, 2), mapped(map, &dml::C_CT_ColorMapping::get_tx1, 1),
+                                    mapped(map, &dml::C_CT_ColorMapping::get_bg2, 4), mapped(map, &dml::C_CT_ColorMapping::get_tx2, 3),
+                                    5, 6, 7, 8};
+    for (int i = 0; i < 8; ++i)
+        if (const std::optional<DWORD> c = ThemeColour(colourAt(slots[i])))
+            master.ColorScheme().SetColor(i, *c);
 }
 
 CPRectF ToPoints(const Box& b)
@@ -287,15 +397,44 @@ void Importer::ImportMaster(pkgzip::Part* part)
     if (!master)
         return;
     masters[part] = {master, element};
+    const auto* theme = static_cast<const dml::C_CT_OfficeStyleSheet*>(
+        ParsePart(io, FirstTarget(part->relationships(), u"theme"), dml::C_CT_OfficeStyleSheet::k_type_id));
+    ReadTheme(theme, element->get_clrMap(), *master);
+    ThemeFonts& fonts = masterFonts[element];
+    if (const auto* scheme = theme && theme->get_themeElements() ? theme->get_themeElements()->get_fontScheme() : nullptr) {
+        auto latin = [](const dml::C_CT_FontCollection* c) {
+            const auto* l = c ? c->get_latin() : nullptr;
+            return l && l->get_typeface().has() ? l->get_typeface().value : std::u16string();
+        };
+        fonts.major = latin(scheme->get_majorFont());
+        fonts.minor = latin(scheme->get_minorFont());
+    }
+    currentFonts = &fonts;
     if (const auto* cSld = element->get_cSld())
         ReadBackground(cSld->get_bg(), *master);
-    // The master's own drawings show on its slides; its placeholders only give boxes.
+    // The master's own drawings show on its slides; its placeholders become the master's.
     skipPlaceholders = true;
+    placeholderMaster = master;
+    currentMaster = element;
     currentPart = part;
     ImportTree(master, TreeOf(element->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+    GlueConnectors();
     skipPlaceholders = false;
+    placeholderMaster = nullptr;
+    currentMaster = nullptr;
     if (const auto* t = element->get_transition())
         ApplyTransition(t, true, master->Animation());
+    // The master's text styles: the centred kinds (6, 5) and the smaller bodies (7, 8) reset,
+    // then title, body and other styles, the other style also as the document's default.
+    ResetCentredStyle(master->GetTextStyle(6));
+    ResetCentredStyle(master->GetTextStyle(5));
+    if (const auto* tx = element->get_txStyles()) {
+        ApplyListStyle(doc, tx->get_titleStyle(), master->GetTextStyle(0), &fonts);
+        ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1), &fonts);
+        ApplyListStyle(doc, tx->get_otherStyle(), doc->DefaultTextStyle(), &fonts);
+        ApplyListStyle(doc, tx->get_otherStyle(), master->GetTextStyle(4), &fonts);
+    }
+    currentFonts = nullptr;
 }
 
 void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
@@ -324,6 +463,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
         skipPlaceholders = true;
         currentPart = layoutPart;
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
+        GlueConnectors();
         skipPlaceholders = false;
         const bool layoutShowsMaster = !layout->get_showMasterSp().has() || layout->get_showMasterSp().value;
         if (!layoutShowsMaster)
@@ -347,8 +487,11 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     currentPart = part;
     diagramsSeen = 0;
     currentMaster = master->second.element;
+    currentFonts = &masterFonts[currentMaster];
     ImportTree(slide, TreeOf(element->get_cSld()), GroupMap{}, layoutTree, masterTree, nullptr);
+    GlueConnectors();
     currentMaster = nullptr;
+    currentFonts = nullptr;
     ImportNotes(slide, part);
 }
 
@@ -361,8 +504,12 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
     for (std::uint32_t i = 0; i < tree->count(); ++i) {
         switch (tree->kind(i)) {
         case 0: // sp
-            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree); o && made)
-                made->push_back(o);
+            if (CPSlideObject* o = ImportShape(slide, tree->sp_at(i), map, layoutTree, masterTree)) {
+                const auto* nv = tree->sp_at(i)->get_nvSpPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         case 1: { // grpSp: its children in the slide's coordinates, then grouped
             const auto* group = tree->grpSp_at(i);
@@ -387,17 +534,29 @@ void Importer::ImportTree(CPSlide* slide, const pml::C_CT_GroupShape* tree, cons
             }
             break;
         }
-        case 3: // cxnSp: a line across its box
-            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map); o && made)
-                made->push_back(o);
+        case 3: // cxnSp: a connector (or line) across its box, glued once the tree is read
+            if (CPSlideObject* o = ImportConnector(slide, tree->cxnSp_at(i), map)) {
+                const auto* nv = tree->cxnSp_at(i)->get_nvCxnSpPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         case 4: // pic
-            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map); o && made)
-                made->push_back(o);
+            if (CPSlideObject* o = ImportPicture(slide, tree->pic_at(i), map)) {
+                const auto* nv = tree->pic_at(i)->get_nvPicPr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
-        case 2: // graphicFrame: tables; charts, diagrams and objects are not read
-            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map); o && made)
-                made->push_back(o);
+        case 2: // graphicFrame: tables, charts, diagrams and objects
+            if (CPSlideObject* o = ImportFrame(slide, tree->graphicFrame_at(i), map)) {
+                const auto* nv = tree->graphicFrame_at(i)->get_nvGraphicFramePr();
+                Remember(nv ? nv->get_cNvPr() : nullptr, o);
+                if (made)
+                    made->push_back(o);
+            }
             break;
         default: // content parts
             break;
@@ -412,8 +571,28 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
         return nullptr;
     const auto* spPr = sp->get_spPr();
     const pml::C_CT_Placeholder* ph = PlaceholderOf(sp);
-    if (ph && skipPlaceholders)
+    if (ph && skipPlaceholders && !placeholderMaster)
         return nullptr;
+    if (ph && placeholderMaster) {
+        // The master's title, body, subtitle, date, slide number and footer placeholders.
+        static constexpr int kKinds[] = {0, 1, 2, 3, 4, 7, 8, 9};
+        const std::uint32_t type = ph->get_type().has() ? ph->get_type().value : kPhBody;
+        Box box;
+        if (type >= std::size(kKinds) || !spPr || !ReadXfrm(spPr->get_xfrm(), box))
+            return nullptr;
+        const auto* tx = currentMaster ? currentMaster->get_txStyles() : nullptr;
+        InheritedStyles styles{!tx                                          ? nullptr
+                               : type == kPhTitle || type == kPhCtrTitle ? tx->get_titleStyle()
+                               : type <= kPhSubTitle                     ? tx->get_bodyStyle()
+                                                                         : tx->get_otherStyle()};
+        map.Apply(box.x, box.y, box.w, box.h);
+        CPSlideObject* object = MakeShape(slide, spPr, sp->get_txBody(), box, true, styles);
+        if (object && !placeholderMaster->SetPlaceholder(object, kKinds[type])) {
+            object->RemoveWithUndo();
+            return nullptr;
+        }
+        return object;
+    }
     const pml::C_CT_Shape* layoutPh = FindPlaceholder(layoutTree, ph);
     const pml::C_CT_Shape* masterPh = FindPlaceholder(masterTree, ph);
     Box box;
@@ -440,27 +619,19 @@ CPSlideObject* Importer::ImportShape(CPSlide* slide, const pml::C_CT_Shape* sp, 
 CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperties* spPr, const dml::C_CT_TextBody* body,
                                    const Box& box, bool textBox, const InheritedStyles& styles)
 {
-    const auto* geom = spPr ? spPr->get_prstGeom() : nullptr;
-    LONG shapeType = 202;
-    if (!textBox && geom && geom->get_prst().has())
-        shapeType = ShapeTypeOfPreset(geom->get_prst().value);
-    else if (!textBox && spPr && spPr->get_custGeom())
-        shapeType = 1; // custom outlines are not read: the shape keeps its box, fill and line
-
+    // Text boxes, and shapes of no geometry, are text objects.
+    const bool geometry = spPr && ((spPr->get_prstGeom() && spPr->get_prstGeom()->get_prst().has()) || spPr->get_custGeom());
     const CPRectF rect = ToPoints(box);
-    CPSlideObject* object = slide->NewObject(int(shapeType), &rect);
+    CPSlideObject* object = textBox || !geometry ? slide->NewObject(202, &rect) : shapes->MakeObject(slide, spPr, rect);
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);
+    ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
-        ReadTextBody(doc, body, *object->GetText(), styles);
-    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has()) {
-        // t 1, ctr 2, b 3 against the model's top 0, middle 1, bottom 2.
-        const std::uint32_t a = body->get_bodyPr()->get_anchor().value;
-        if (a >= 1 && a <= 3)
-            object->SetVerticalAnchor(int(a) - 1);
-    }
+        ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
+    if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
+        object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
     return object;
 }
 
@@ -478,21 +649,88 @@ CPSlideObject* Importer::ImportFrame(CPSlide* slide, const pml::C_CT_GraphicalOb
                 return ImportDiagram(slide, box, map);
             if (const auto* ole = any->as<pml::C_CT_OleObject>())
                 return ImportObject(slide, ole, box, map);
+            if (const auto* chart = any->as<ch::C_CT_RelId>())
+                return ImportChart(slide, chart, frame, box, map);
         }
     return nullptr;
 }
 
-// No object server runs here and no link is bound: an embedded or linked object shows the
-// picture the file keeps of it.
+// An embedded object of one of the suite's own classes (its program id looked up in the suite's
+// registry, the class its storage names matching) runs again from the storage the package keeps.
+// Any other object, and every linked one (no link is bound), shows the picture the file keeps.
 CPSlideObject* Importer::ImportObject(CPSlide* slide, const pml::C_CT_OleObject* ole, Box box, const GroupMap& map)
 {
-    for (std::uint32_t i = 0; i < ole->count(); ++i)
-        if (const auto* pic = ole->pic_at(i)) {
+    CPSlideObject* object = nullptr;
+    bool linked = false;
+    for (std::uint32_t i = 0; i < ole->count(); ++i) {
+        linked = linked || ole->link_at(i) != nullptr;
+        if (const auto* pic = ole->pic_at(i); pic && !object) {
             const auto* blip = pic->get_blipFill() ? pic->get_blipFill()->get_blip() : nullptr;
             if (blip && blip->get_embed().has())
-                return PictureFromPart(slide, blip->get_embed().value, box, map);
+                object = PictureFromPart(slide, blip->get_embed().value, box, map);
         }
-    return nullptr;
+    }
+    CLSID clsid{};
+    pkgzip::Part* data = !linked && ole->get_id().has() ? TargetById(currentPart, ole->get_id().value) : nullptr;
+    xmlbind::stream_ptr stream = data ? data->stream() : nullptr;
+    if (!stream || !ole->get_progId().has() || CLSIDFromProgID(ole->get_progId().value.c_str(), &clsid) != S_OK)
+        return object;
+    const auto bytes = stream->content();
+    IStorage* storage = StorageFromBytes(std::span<const BYTE>(bytes.data(), bytes.size()));
+    if (!storage)
+        return object;
+    const bool made = !object;
+    if (made) {
+        map.Apply(box.x, box.y, box.w, box.h);
+        const CPRectF rect = ToPoints(box);
+        object = slide->NewObject(75, &rect);
+    }
+    const bool running = object && qvshow::embedded::Add(object, slide->Factory(), &clsid, 1, storage) == S_OK;
+    storage->Release();
+    if (running) {
+        object->GetOleObject()->SyncItemRect();
+    } else if (made && object) {
+        object->RemoveWithUndo();
+        object = nullptr;
+    }
+    return object;
+}
+
+// A chart part becomes a chart object of the chart server in a picture frame of the frame's box,
+// its data sheet filled from the series. A part that does not load, a chart server that is not
+// there or a part holding no chart the server can show leaves the frame out.
+CPSlideObject* Importer::ImportChart(CPSlide* slide, const ch::C_CT_RelId* ref, const pml::C_CT_GraphicalObjectFrame* frame,
+                                     Box box, const GroupMap& map)
+{
+    pkgzip::Part* target = ref->get_id().has() ? TargetById(currentPart, ref->get_id().value) : nullptr;
+    auto* space = static_cast<ch::C_CT_ChartSpace*>(ParsePart(io, target, ch::C_CT_ChartSpace::k_type_id));
+    if (!space)
+        return nullptr;
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    CPSlideObject* holder = slide->NewObject(75, &rect);
+    if (!holder)
+        return nullptr;
+    auto* object = qvshow::embedded::Add(holder, slide->Factory(), &CLSID_QVChart, 0, nullptr) == S_OK
+                       ? dynamic_cast<CPChartObject*>(holder->GetOleObject())
+                       : nullptr;
+    IQVChart* chart = object ? object->Chart() : nullptr;
+    if (chart) {
+        float width = rect.right - rect.left, height = rect.bottom - rect.top;
+        chart->SetWidth(TWIPS, &width);
+        chart->SetHeight(TWIPS, &height);
+    }
+    CPOOXMLChart bridge(space, io);
+    if (!chart || !bridge.Import(chart)) {
+        holder->RemoveWithUndo();
+        return nullptr;
+    }
+    // The item's storage takes the chart as read, so that copies and other formats carry it.
+    object->Item()->SaveIfDirty();
+    object->SyncItemRect();
+    object->Item()->RefreshPicture();
+    ReadRotation(frame->get_xfrm(), *holder);
+    return holder;
 }
 
 // A diagram shows the shapes of its drawing part, placed from the frame's corner, over a
@@ -601,6 +839,8 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
         return parts;
     };
     std::vector<CPSlideObject*> cells;
+    // The grid position's origin cell (the cell a span or merge covers it with), as (row, column).
+    std::vector<std::pair<size_t, size_t>> origin(rows * cols, {SIZE_MAX, SIZE_MAX});
     for (size_t r = 0; r < rows; ++r) {
         const auto* row = table->tr_at(std::uint32_t(r));
         for (size_t c = 0; row && c < row->tc_count() && c < cols; ++c) {
@@ -609,6 +849,10 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
                 continue;
             const size_t span = size_t(std::clamp(tc->get_gridSpan().has() ? tc->get_gridSpan().value : 1, 1, int(cols - c)));
             const size_t rowSpan = size_t(std::clamp(tc->get_rowSpan().has() ? tc->get_rowSpan().value : 1, 1, int(rows - r)));
+            for (size_t rr = r; rr < r + rowSpan; ++rr)
+                for (size_t cc = c; cc < c + span; ++cc)
+                    if (origin[rr * cols + cc].first == SIZE_MAX)
+                        origin[rr * cols + cc] = {r, c};
             Box cell{xs[c], ys[r], xs[c + span] - xs[c], ys[r + rowSpan] - ys[r]};
             map.Apply(cell.x, cell.y, cell.w, cell.h);
             const CPRectF rect = ToPoints(cell);
@@ -616,32 +860,154 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (!object)
                 continue;
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
-                ReadTextBody(doc, tc->get_txBody(), *object->GetText());
+                ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
             cells.push_back(object);
         }
     }
-    if (cells.size() >= 2)
-        return slide->Group(cells);
-    return cells.empty() ? nullptr : cells.front();
+    // Borders: one line a visible segment, the outer edges from their cells, an inner edge between
+    // two cells of different origins from the first cell's side and then the second's over it.
+    auto visit = [&](size_t r, size_t c, int number, CellBorder& border) {
+        const auto [orow, ocol] = origin[r * cols + c];
+        if (orow == SIZE_MAX)
+            return;
+        const auto* tc = table->tr_at(std::uint32_t(orow)) ? table->tr_at(std::uint32_t(orow))->tc_at(std::uint32_t(ocol)) : nullptr;
+        ReadCellBorder(tc ? tc->get_tcPr() : nullptr, partsOf(orow, ocol), number, border);
+    };
+    std::vector<CPSlideObject*> borders;
+    auto segment = [&](const CellBorder& border, double x1, double y1, double x2, double y2) {
+        if (!border.on)
+            return;
+        Box line{x1, y1, x2 - x1, y2 - y1};
+        map.Apply(line.x, line.y, line.w, line.h);
+        const CPRectF rect = ToPoints(line);
+        if (CPSlideObject* o = slide->NewObject(20, &rect)) {
+            ApplyCellBorder(border, *o);
+            borders.push_back(o);
+        }
+    };
+    for (size_t r = 0; r < rows && cols > 0; ++r) {
+        CellBorder left, right;
+        visit(r, 0, 0, left);
+        segment(left, xs[0], ys[r], xs[0], ys[r + 1]);
+        visit(r, cols - 1, 1, right);
+        segment(right, xs[cols], ys[r], xs[cols], ys[r + 1]);
+    }
+    for (size_t c = 0; c < cols && rows > 0; ++c) {
+        CellBorder top, bottom;
+        visit(0, c, 2, top);
+        segment(top, xs[c], ys[0], xs[c + 1], ys[0]);
+        visit(rows - 1, c, 3, bottom);
+        segment(bottom, xs[c], ys[rows], xs[c + 1], ys[rows]);
+    }
+    for (size_t r = 0; r < rows; ++r)
+        for (size_t c = 0; c < cols; ++c) {
+            if (r >= 1 && origin[r * cols + c] != origin[(r - 1) * cols + c]) {
+                CellBorder edge;
+                visit(r - 1, c, 3, edge);
+                visit(r, c, 2, edge);
+                segment(edge, xs[c], ys[r], xs[c + 1], ys[r]);
+            }
+            if (c >= 1 && origin[r * cols + c] != origin[r * cols + c - 1]) {
+                CellBorder edge;
+                visit(r, c - 1, 1, edge);
+                visit(r, c, 0, edge);
+                segment(edge, xs[c], ys[r], xs[c], ys[r + 1]);
+            }
+        }
+    auto together = [&](std::vector<CPSlideObject*>& members) -> CPSlideObject* {
+        if (members.size() >= 2)
+            return slide->Group(members);
+        return members.empty() ? nullptr : members.front();
+    };
+    CPSlideObject* cellGroup = together(cells);
+    CPSlideObject* borderGroup = together(borders);
+    if (!cellGroup || !borderGroup)
+        return cellGroup ? cellGroup : borderGroup;
+    std::vector<CPSlideObject*> both{cellGroup, borderGroup};
+    return slide->Group(both);
 }
 
-CPSlideObject* Importer::ImportLine(CPSlide* slide, const dml::C_CT_Transform2D* xfrm, const GroupMap& map)
-{
-    Box box;
-    if (!ReadXfrm(xfrm, box))
-        return nullptr;
-    map.Apply(box.x, box.y, box.w, box.h);
-    const CPRectF rect = ToPoints(box);
-    return slide->NewObject(20, &rect);
-}
-
+// A connector preset names its connector kind (straight 32, bent 33 to 36, curved 37 to 40); a
+// line preset a line; without a preset, a straight connector. Its ends follow the box's flips.
 CPSlideObject* Importer::ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map)
 {
-    CPSlideObject* line = c && c->get_spPr() ? ImportLine(slide, c->get_spPr()->get_xfrm(), map) : nullptr;
-    if (line)
-        ReadShapeProperties(c->get_spPr(), *line);
-    return line;
+    const auto* spPr = c ? c->get_spPr() : nullptr;
+    Box box;
+    if (!spPr || !ReadXfrm(spPr->get_xfrm(), box))
+        return nullptr;
+    LONG kind = 32;
+    if (const auto* geom = spPr->get_prstGeom(); geom && geom->get_prst().has()) {
+        const std::uint32_t prst = geom->get_prst().value;
+        kind = prst >= kPrstStraightConnector && prst <= kPrstStraightConnector + 8 ? LONG(32 + prst - kPrstStraightConnector)
+                                                                                  : ShapeTypeOfPreset(prst);
+    }
+    map.Apply(box.x, box.y, box.w, box.h);
+    const CPRectF rect = ToPoints(box);
+    CPSlideObject* object = slide->NewObject(int(kind), &rect);
+    if (!object)
+        return nullptr;
+    ReadShapeProperties(spPr, *object);
+    IConnector* connector = nullptr;
+    if (object->Drawing() &&
+        SUCCEEDED(object->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) &&
+        connector) {
+        const auto* xfrm = spPr->get_xfrm();
+        const bool flipH = xfrm->get_flipH().has() && xfrm->get_flipH().value;
+        const bool flipV = xfrm->get_flipV().has() && xfrm->get_flipV().value;
+        _tagPoint_i start{flipH ? rect.right : rect.left, flipV ? rect.bottom : rect.top};
+        _tagPoint_i end{flipH ? rect.left : rect.right, flipV ? rect.top : rect.bottom};
+        connector->SetPoint(0, &start);
+        connector->SetPoint(1, &end);
+        connector->Release();
+        connectors.emplace_back(object, c);
+    } else {
+        ReadFlips(spPr->get_xfrm(), *object);
+        ReadRotation(spPr->get_xfrm(), *object);
+    }
+    return object;
+}
+
+void Importer::GlueConnectors()
+{
+    for (const auto& [object, element] : connectors) {
+        const auto* nv = element->get_nvCxnSpPr() ? element->get_nvCxnSpPr()->get_cNvCxnSpPr() : nullptr;
+        IDrawing* drawing = object->Drawing();
+        IConnector* connector = nullptr;
+        IConnectionAdvise* advise = nullptr;
+        if (!nv || !drawing ||
+            FAILED(drawing->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) || !connector)
+            continue;
+        drawing->QueryInterface(qvcom::uuid_of<IConnectionAdvise>(), reinterpret_cast<void**>(&advise));
+        for (LONG end = 0; advise && end < 2; ++end) {
+            const dml::C_CT_Connection* cx = end == 0 ? nv->get_stCxn() : nv->get_endCxn();
+            if (!cx || (!cx->get_id().has() && !cx->get_idx().has()))
+                continue;
+            auto target = elementIds.find(cx->get_id().has() ? cx->get_id().value : 0);
+            IConnectionSites* sites = nullptr;
+            if (target == elementIds.end() || target->second == object || !target->second->Drawing() ||
+                FAILED(target->second->Drawing()->QueryInterface(qvcom::uuid_of<IConnectionSites>(),
+                                                                 reinterpret_cast<void**>(&sites))) ||
+                !sites)
+                continue;
+            // A shape of four sites numbers them apart from the file.
+            LONG count = 0;
+            sites->Count(&count);
+            LONG site = cx->get_idx().has() ? LONG(std::min<std::uint32_t>(cx->get_idx().value, 0x7FFFFFFF)) : 0;
+            static constexpr LONG kFromFile[4] = {2, 0, 3, 1};
+            if (count == 4 && cx->get_idx().has() && site < 4)
+                site = kFromFile[site];
+            DWORD cookie = 0;
+            if (site < count && SUCCEEDED(sites->Connect(site, advise, &cookie)))
+                connector->Connect(end, site, sites, cookie);
+            sites->Release();
+        }
+        if (advise)
+            advise->Release();
+        connector->Release();
+    }
+    connectors.clear();
+    elementIds.clear();
 }
 
 CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* pic, const GroupMap& map)

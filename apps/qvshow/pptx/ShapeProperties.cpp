@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <iterator>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -49,23 +51,28 @@ std::optional<LONG_PTR> ColourOf(const T* fill)
     return std::nullopt;
 }
 
-template <class T>
-void PutColour(T* fill, LONG_PTR ref)
-{
-    const auto v = std::uint32_t(ref);
-    if ((v >> 24) == (kSchemeRef >> 24) && (v & 0xFFFFFF) < 8)
-        fill->new_schemeClr()->set_val(xmlbind::opt_u32((v & 0xFFFFFF) + 1));
-    else
-        fill->new_srgbClr()->set_val(xmlbind::opt_u32(Rgb(ref)));
-}
+// A colour as written: a slot of the scheme (0-7), or RGB as the drawing keeps it (0x00BBGGRR).
+struct OutColour {
+    bool scheme = false;
+    std::uint32_t value = 0;
+};
 
-// Plain RGB values and scheme references are written; other forms are left to the reader.
-bool Writable(const std::optional<LONG_PTR>& ref)
+template <class T>
+void PutColour(T* fill, const OutColour& c, std::optional<double> alpha = std::nullopt)
 {
-    if (!ref)
-        return false;
-    const auto v = std::uint32_t(*ref);
-    return (v >> 24) == 0 || ((v >> 24) == (kSchemeRef >> 24) && (v & 0xFFFFFF) < 8);
+    auto withAlpha = [&](auto* e) {
+        if (alpha)
+            e->append_alpha()->set_val(xmlbind::opt_percent(xmlbind::percent_value{*alpha, false}));
+    };
+    if (c.scheme) {
+        auto* e = fill->new_schemeClr();
+        e->set_val(xmlbind::opt_u32(c.value + 1));
+        withAlpha(e);
+    } else {
+        auto* e = fill->new_srgbClr();
+        e->set_val(xmlbind::opt_u32(Rgb(LONG_PTR(c.value))));
+        withAlpha(e);
+    }
 }
 
 std::optional<LONG_PTR> Attribute(const CPSlideObject& object, LONG id)
@@ -79,6 +86,113 @@ std::optional<LONG_PTR> Attribute(const CPSlideObject& object, LONG id)
     return found ? std::optional<LONG_PTR>(v) : std::nullopt;
 }
 
+std::uint32_t SchemeColour(const CPColorScheme* scheme, std::uint32_t slot)
+{
+    return scheme ? scheme->GetColor(int(slot)) & 0xFFFFFF : 0;
+}
+
+std::uint32_t AsRgb(const OutColour& c, const CPColorScheme* scheme)
+{
+    return c.scheme ? SchemeColour(scheme, c.value) : c.value;
+}
+
+OutColour Resolve(const CPSlideObject* object, std::uint32_t v, const CPColorScheme* scheme, int depth);
+
+// A colour of the same shape, changed: the red byte names the base colour, the green byte's low
+// four bits the change and its high bits grey, invert-half and invert, the blue byte the change's
+// parameter.
+std::uint32_t ShapeRelative(const CPSlideObject* object, std::uint32_t v, const CPColorScheme* scheme, int depth)
+{
+    auto attribute = [&](LONG id) { return object ? Attribute(*object, id) : std::nullopt; };
+    auto base = [&](LONG id, std::uint32_t fallback) {
+        const std::optional<LONG_PTR> a = attribute(id);
+        // A base that leads back round to itself ends in its default.
+        if (!a || depth >= 8)
+            return fallback;
+        return AsRgb(Resolve(object, std::uint32_t(*a), scheme, depth + 1), scheme);
+    };
+    std::uint32_t colour = 0xFFFFFF;
+    switch (v & 0xFF) {
+    case 0xF0: case 0xF4: case 0xF7: case 0xFF: colour = base(DRAWATTR_FILL_COLOR, 0xFFFFFF); break;
+    case 0xF1:
+        colour = attribute(DRAWATTR_LINE_ON).value_or(0) != 0 ? base(DRAWATTR_LINE_COLOR, 0)
+                                                                      : base(DRAWATTR_FILL_COLOR, 0xFFFFFF);
+        break;
+    case 0xF2: colour = base(DRAWATTR_LINE_COLOR, 0); break;
+    case 0xF3: colour = base(513, 0x808080); break;
+    case 0xF5: colour = base(387, 0xFFFFFF); break;
+    case 0xF6: colour = base(450, 0xFFFFFF); break;
+    default: break;
+    }
+    const std::uint32_t flags = (v >> 8) & 0xFF, p = (v >> 16) & 0xFF;
+    std::uint32_t c[3] = {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};
+    if (flags & 0x80) {
+        const double grey = 0.212671 * c[0] + 0.71516 * c[1] + 0.072169 * c[2];
+        c[0] = c[1] = c[2] = std::uint32_t(std::min(grey, 255.0));
+    }
+    for (std::uint32_t& x : c) {
+        switch (flags & 0x0F) {
+        case 1: x = x * p / 256; break;
+        case 2: x = (x * p + 255 * (255 - p)) >> 8; break;
+        case 3: x = std::min<std::uint32_t>(x + p, 255); break;
+        case 4: x = x > p ? x - p : 0; break;
+        case 5: x = p > x ? p - x : 0; break;
+        case 6: x = x >= p ? 255 : 0; break;
+        default: break;
+        }
+        if (flags & 0x40)
+            x ^= 0x80;
+        if (flags & 0x20)
+            x = 255 - x;
+    }
+    return c[0] | (c[1] << 8) | (c[2] << 16);
+}
+
+// A drawing colour value as written: plain colours (0xFE flag or none), references to the slide's
+// scheme (an index with 0x08, or an entry number as the flag byte) and colours of the same shape.
+OutColour Resolve(const CPSlideObject* object, std::uint32_t v, const CPColorScheme* scheme, int depth)
+{
+    if (v >= 0xFE000000u)
+        return {false, v & 0xFFFFFF};
+    const std::uint32_t f = v >> 24;
+    if (!(f & (0x01 | 0x02 | 0x08 | 0x10))) {
+        if ((f & 0x04) && (v & 0xFFFFFF) <= 7)
+            return {true, f};
+        return {false, v & 0xFFFFFF};
+    }
+    if ((f & 0x08) || !(f & 0x10)) {
+        const std::uint32_t key = (f & 0x08) ? (v & 0xFFFF) : f;
+        if (key < 8)
+            return {true, key};
+        return {false, v & 0xFFFFFF};
+    }
+    return {false, ShapeRelative(object, v, scheme, depth)};
+}
+
+// An opacity other than full, as a fraction; none when unset or full (16.16, above 1 counts as 1).
+std::optional<double> Opacity(const CPSlideObject& object, LONG id)
+{
+    const std::optional<LONG_PTR> a = Attribute(object, id);
+    if (!a)
+        return std::nullopt;
+    const double o = std::clamp(double(std::int32_t(std::uint32_t(*a))) / 65536.0, 0.0, 1.0);
+    return std::abs(o - 1.0) > 0.001 ? std::optional<double>(o) : std::nullopt;
+}
+
+// The alpha a fill's colour carries, as 16.16.
+template <class T>
+std::optional<LONG_PTR> AlphaOf(const T* fill)
+{
+    const dml::C_CT_PositiveFixedPercentage* alpha = nullptr;
+    if (const auto* rgb = fill ? fill->get_srgbClr() : nullptr)
+        alpha = rgb->alpha_at(0);
+    else if (const auto* sch = fill ? fill->get_schemeClr() : nullptr)
+        alpha = sch->alpha_at(0);
+    if (!alpha || !alpha->get_val().has())
+        return std::nullopt;
+    return LONG_PTR(std::lround(std::clamp(alpha->get_val().value.fraction, 0.0, 1.0) * 65536.0));
+}
+
 } // namespace
 
 void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
@@ -90,6 +204,8 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
     } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
         object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
         object.SetAttribute(DRAWATTR_FILLED, 1);
+        if (const std::optional<LONG_PTR> a = AlphaOf(spPr->get_solidFill()))
+            object.SetAttribute(386, *a);
     }
     if (const auto* ln = spPr->get_ln()) {
         if (ln->get_noFill()) {
@@ -97,6 +213,8 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
         } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
             object.SetAttribute(DRAWATTR_LINE_COLOR, *c);
             object.SetAttribute(DRAWATTR_LINE_ON, 1);
+            if (const std::optional<LONG_PTR> a = AlphaOf(ln->get_solidFill()))
+                object.SetAttribute(449, *a);
         }
         if (ln->get_w().has() && ln->get_w().value >= 0) {
             const float points = float(ln->get_w().value) / float(kEmuPerPoint);
@@ -105,7 +223,7 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
     }
 }
 
-void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr)
+void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr, const CPColorScheme* scheme)
 {
     if (!spPr)
         return;
@@ -113,8 +231,8 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
     if (filled && *filled == 0)
         spPr->new_noFill();
-    else if (Writable(fillColour))
-        PutColour(spPr->new_solidFill(), *fillColour);
+    else if (fillColour)
+        PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
     const std::optional<LONG_PTR> lineOn = Attribute(object, DRAWATTR_LINE_ON);
     const std::optional<LONG_PTR> lineColour = Attribute(object, DRAWATTR_LINE_COLOR);
     const std::optional<LONG_PTR> width = Attribute(object, DRAWATTR_LINE_WIDTH);
@@ -122,7 +240,7 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         spPr->new_ln()->new_noFill();
         return;
     }
-    if (!Writable(lineColour) && !width)
+    if (!lineColour && !width)
         return;
     auto* ln = spPr->new_ln();
     if (width) {
@@ -130,8 +248,8 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         if (points >= 0 && points < 1584)
             ln->set_w(xmlbind::opt_i32(std::int32_t(points * float(kEmuPerPoint))));
     }
-    if (Writable(lineColour))
-        PutColour(ln->new_solidFill(), *lineColour);
+    if (lineColour)
+        PutColour(ln->new_solidFill(), Resolve(&object, std::uint32_t(*lineColour), scheme, 0), Opacity(object, 449));
 }
 
 void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
@@ -159,10 +277,67 @@ void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::ve
     } else {
         object.SetAttribute(DRAWATTR_FILLED, 0);
     }
-    // Borders are not drawn: the cell's own outline stays off.
+    // Borders are line objects of their own: the cell's outline stays off.
     object.SetAttribute(DRAWATTR_LINE_ON, 0);
     if (tcPr && tcPr->get_anchor().has() && tcPr->get_anchor().value >= 1 && tcPr->get_anchor().value <= 3)
         object.SetVerticalAnchor(int(tcPr->get_anchor().value) - 1);
+}
+
+namespace {
+
+void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border)
+{
+    if (!ln)
+        return;
+    if (ln->get_noFill()) {
+        border.on = false;
+    } else if (const std::optional<LONG_PTR> c = ColourOf(ln->get_solidFill())) {
+        border.on = true;
+        border.colour = c;
+    }
+    if (ln->get_w().has() && ln->get_w().value >= 0)
+        border.width = float(ln->get_w().value) / float(kEmuPerPoint);
+}
+
+} // namespace
+
+void ReadCellBorder(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
+                    int number, CellBorder& border)
+{
+    for (const dml::C_CT_TablePartStyle* part : parts) {
+        const auto* borders = part && part->get_tcStyle() ? part->get_tcStyle()->get_tcBdr() : nullptr;
+        const dml::C_CT_ThemeableLineStyle* side = !borders       ? nullptr
+                                                   : number == 0 ? borders->get_left()
+                                                   : number == 1 ? borders->get_right()
+                                                   : number == 2 ? borders->get_top()
+                                                                 : borders->get_bottom();
+        if (!side)
+            continue;
+        if (side->get_ln()) {
+            ApplyLine(side->get_ln(), border);
+        } else if (const auto* ref = side->get_lnRef()) {
+            // A line of the theme's styles in the colour the reference gives.
+            if (const std::optional<LONG_PTR> c = ColourOf(ref)) {
+                border.on = true;
+                border.colour = c;
+            }
+        }
+    }
+    if (tcPr)
+        ApplyLine(number == 0   ? tcPr->get_lnL()
+                  : number == 1 ? tcPr->get_lnR()
+                  : number == 2 ? tcPr->get_lnT()
+                                : tcPr->get_lnB(),
+                  border);
+}
+
+void ApplyCellBorder(const CellBorder& border, CPSlideObject& line)
+{
+    line.SetAttribute(DRAWATTR_LINE_ON, border.on ? 1 : 0);
+    if (border.colour)
+        line.SetAttribute(DRAWATTR_LINE_COLOR, *border.colour);
+    if (border.width)
+        line.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(*border.width)));
 }
 
 void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
@@ -186,10 +361,11 @@ void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* c
     LONG_PTR colour = 0, filled = 1;
     const bool hasColour = set->GetAttribute(DRAWATTR_FILL_COLOR, 1, &colour) == S_OK;
     set->GetAttribute(DRAWATTR_FILLED, 1, &filled);
-    if (!hasColour || !filled || !Writable(colour))
+    if (!hasColour || !filled)
         return;
+    const std::uint32_t v = std::uint32_t(colour);
     auto* pr = cSld->new_bg()->new_bgPr();
-    PutColour(pr->new_solidFill(), colour);
+    PutColour(pr->new_solidFill(), Resolve(nullptr, v, &slide.EffectiveColorScheme(), 0));
     pr->new_effectLst();
 }
 

@@ -2,8 +2,12 @@
 // width) and the drawing's attributes (fill colour, filled, line colour, line on, line width).
 #pragma once
 
+#include "platform/win/WinDef.h"
+
+#include <optional>
 #include <vector>
 
+class CPColorScheme;
 class CPSlide;
 class CPSlideObject;
 namespace msox::ooxml::dml::_2006::main {
@@ -20,15 +24,31 @@ namespace msoxie {
 
 // Sets what the properties give; other fills (gradients, pictures, patterns) leave the drawing's.
 void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr, CPSlideObject& object);
-// Writes the fill and outline as RGB or scheme colours; a drawing that is not filled writes
-// noFill, one without a line an ln with noFill.
-void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr);
+// Writes the fill and outline as RGB or scheme colours, with their opacity; colours of the same
+// shape resolve to RGB (scheme colours through the given scheme, black without one). A drawing
+// that is not filled writes noFill, one without a line an ln with noFill.
+void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr,
+                          const CPColorScheme* scheme = nullptr);
 
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.
 void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
                         const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
                         CPSlideObject& object);
+
+// One border of a table cell: on or off, its colour and width (points) when given.
+struct CellBorder {
+    bool on = false;
+    std::optional<LONG_PTR> colour;
+    std::optional<float> width;
+};
+// The border (0 left, 1 right, 2 top, 3 bottom) its table style's parts give (weakest first),
+// then the cell's own line, each over what is there.
+void ReadCellBorder(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
+                    const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts, int number,
+                    CellBorder& border);
+// A line object drawn as the border.
+void ApplyCellBorder(const CellBorder& border, CPSlideObject& line);
 
 // A solid background (its own colour, or the colour of a style reference) becomes the slide's
 // own background; other fills leave the slide following its master.

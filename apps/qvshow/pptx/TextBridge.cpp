@@ -46,7 +46,7 @@ void SetStyle(CPCharFormat& f, WORD bit, bool on)
     f.style = WORD(on ? (f.style | bit) : (f.style & ~bit));
 }
 
-CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr)
+CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperties* rPr, const ThemeFonts* fonts)
 {
     CPCharFormat f;
     if (!rPr)
@@ -70,9 +70,12 @@ CPCharFormat ReadRunProperties(CPDoc* doc, const dml::C_CT_TextCharacterProperti
         f.position = SHORT(std::clamp(rPr->get_baseline().value.fraction * 100.0, -32768.0, 32767.0));
     }
     if (const auto* latin = rPr->get_latin(); latin && latin->get_typeface().has() && doc && doc->FontTable()) {
-        const std::u16string& face = latin->get_typeface().value;
-        // "+mj-lt" and the like name the theme's faces: left to the style.
-        if (!face.empty() && face[0] != u'+') {
+        const std::u16string& given = latin->get_typeface().value;
+        // "+mj-lt" and "+mn-lt" name the theme's faces; others of that form are left to the style.
+        const std::u16string& face = fonts && given == u"+mj-lt"   ? fonts->major
+                                     : fonts && given == u"+mn-lt" ? fonts->minor
+                                                                   : given;
+        if (!face.empty() && face.front() != u'+') {
             f.font = SHORT(doc->FontTable()->FindOrAddFont(face));
             f.mask |= kCharFont;
         }
@@ -375,7 +378,8 @@ const dml::C_CT_TextParagraphProperties* LevelOf(const dml::C_CT_TextListStyle* 
 
 } // namespace
 
-void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn)
+void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, const InheritedStyles& inheritedIn,
+                  const ThemeFonts* fonts)
 {
     if (!body)
         return;
@@ -390,7 +394,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
                 CPParaFormat f;
                 ReadParagraphProperties(doc, pPr, f);
                 Overlay(levelParas[level], f);
-                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr()));
+                Overlay(levelChars[level], ReadRunProperties(doc, pPr->get_defRPr(), fonts));
             }
     std::u16string all;
     std::vector<CharRun> chars;
@@ -418,7 +422,7 @@ void ReadTextBody(CPDoc* doc, const dml::C_CT_TextBody* body, CPText& text, cons
             all += piece;
             run.end = LONG(all.size());
             run.format = levelChars[level];
-            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i)));
+            Overlay(run.format, ReadRunProperties(doc, RunProperties(p, i), fonts));
             chars.push_back(run);
         }
         para.end = LONG(all.size()) + 1; // with its end mark
@@ -461,7 +465,8 @@ dml::C_CT_TextCharacterProperties* WriteRunProperties(CPDoc* doc, const CPCharFo
         rPr->set_sz(xmlbind::opt_i32(std::int32_t(std::clamp<int>(f.size, 1, 4000)) * 100));
     if ((f.mask & kCharPosition) && f.position != 0)
         rPr->set_baseline(xmlbind::opt_percent(xmlbind::percent_value{f.position / 100.0, false}));
-    if (f.mask & kCharStyleSet) {
+    // A merged format (a style's levels) carries its styles by their mask alone.
+    if ((f.mask & kCharStyleSet) || f.styleMask) {
         if (f.styleMask & kStyleBold)
             rPr->set_b(xmlbind::opt_bool((f.style & kStyleBold) != 0));
         if (f.styleMask & kStyleItalic)
@@ -575,6 +580,36 @@ void WriteListStyle(CPDoc* doc, CPTextStyle* style, dml::C_CT_TextListStyle* out
         }
         FillParagraphProperties(doc, p, pPr);
         WriteRunProperties(doc, c, pPr->new_defRPr());
+    }
+}
+
+void ApplyListStyle(CPDoc* doc, const dml::C_CT_TextListStyle* list, CPTextStyle* style, const ThemeFonts* fonts)
+{
+    if (!list || !style)
+        return;
+    for (int level = 0; level < 9; ++level)
+        if (const auto* pPr = LevelOf(list, level)) {
+            CPParaFormat para;
+            ReadParagraphProperties(doc, pPr, para);
+            para.mask &= ~DWORD(kParaDepth);
+            const CPCharFormat chars = ReadRunProperties(doc, pPr->get_defRPr(), fonts);
+            if (para.mask)
+                style->MergeLevelParaFormat(level, para);
+            if (chars.mask)
+                style->MergeLevelCharFormat(level, chars);
+        }
+}
+
+void ResetCentredStyle(CPTextStyle* style)
+{
+    for (int level = 0; style && level < 9; ++level) {
+        CPParaFormat f;
+        if (!style->GetLevelParaFormat(level, f))
+            continue;
+        f.mask &= ~DWORD(kParaAlignment);
+        f.mask |= kParaBullet;
+        f.bulletFlags = 0;
+        style->SetLevelParaFormat(level, f);
     }
 }
 

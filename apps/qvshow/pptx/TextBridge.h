@@ -21,14 +21,27 @@ std::u16string PlainText(const msox::ooxml::dml::_2006::main::C_CT_TextBody* bod
 // layout's placeholder, the body's own list style is added by the reader).
 using InheritedStyles = std::vector<const msox::ooxml::dml::_2006::main::C_CT_TextListStyle*>;
 
+// The theme's latin faces that "+mj-lt" (major) and "+mn-lt" (minor) name; empty: left to the
+// style.
+struct ThemeFonts {
+    std::u16string major, minor;
+};
+
 // Replaces the text's content with the body's; a null body leaves it alone. Runs and paragraphs
 // take what the inherited styles give for their level where they say nothing themselves.
 void ReadTextBody(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextBody* body, CPText& text,
-                  const InheritedStyles& inherited = {});
+                  const InheritedStyles& inherited = {}, const ThemeFonts* fonts = nullptr);
 // Fills an empty body (bodyPr, lstStyle, at least one paragraph) from the text.
 void WriteTextBody(CPDoc* doc, const CPText& text, msox::ooxml::dml::_2006::main::C_CT_TextBody* body);
 
 // Fills an empty list style with the style's levels (paragraph properties and default runs).
 void WriteListStyle(CPDoc* doc, CPTextStyle* style, msox::ooxml::dml::_2006::main::C_CT_TextListStyle* out);
+
+// Merges the list's levels (paragraph properties and default runs) into the style's; levels the
+// list does not give keep theirs. Null does nothing.
+void ApplyListStyle(CPDoc* doc, const msox::ooxml::dml::_2006::main::C_CT_TextListStyle* list, CPTextStyle* style,
+                    const ThemeFonts* fonts = nullptr);
+// A centred title or body style of a master: every level loses its alignment and its bullet.
+void ResetCentredStyle(CPTextStyle* style);
 
 } // namespace msoxie

@@ -61,6 +61,7 @@ struct DeckSpec {
     std::string layoutTree;
     std::string masterTree;
     std::string masterAfter;  // after the master's layout list, e.g. its text styles
+    std::string theme;        // the master's theme part, related from the master when given
     std::string brokenPart;   // a part name whose content is replaced by `brokenXml`
     std::string brokenXml;
 };
@@ -93,6 +94,13 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
                     std::string(lrel->id().begin(), lrel->id().end()) + "\"/></p:sldLayoutIdLst>" + d.masterAfter +
                     "</p:sldMaster>");
     put(layout, std::string("<p:sldLayout ") + kNs + ">" + Tree(d.layoutTree) + "</p:sldLayout>");
+    if (!d.theme.empty()) {
+        pkgzip::Part* theme = pkg->create_part(u"/ppt/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
+        if (!theme)
+            return false;
+        master->relationships().add(theme, rel + u"theme");
+        put(theme, d.theme);
+    }
     std::string ids;
     for (size_t i = 0; i < d.slides.size(); ++i) {
         const SlideSpec& s = d.slides[i];

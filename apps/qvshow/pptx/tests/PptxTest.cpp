@@ -24,6 +24,8 @@
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -479,6 +481,592 @@ TEST_F(Pptx, ParagraphPropertiesBothWays)
         EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
 }
 
+// The connector's ends as "shape id/site" (or "free"), start then end.
+std::string Glue(CPSlideObject* connector)
+{
+    IConnector* c = nullptr;
+    if (!connector || !connector->Drawing() ||
+        FAILED(connector->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&c))) || !c)
+        return "no connector";
+    std::string out;
+    for (LONG end = 0; end < 2; ++end) {
+        ULONG status = 0;
+        IDrawing* shape = nullptr;
+        LONG site = -1;
+        if (c->GetConnectionStatus(end, &status) == S_OK && status == 1 && SUCCEEDED(c->GetConnectionShape(end, &shape)) &&
+            shape) {
+            LONG_PTR id = 0;
+            shape->GetId(&id);
+            shape->Release();
+            c->GetConnectionSiteId(end, &site);
+            out += std::to_string(id) + "/" + std::to_string(site);
+        } else {
+            out += "free";
+        }
+        out += end == 0 ? " " : "";
+    }
+    c->Release();
+    return out;
+}
+
+// Connectors glue to the sites their ends name: a four-site shape's idx 0, 1, 2, 3 are its sites
+// 2, 0, 3, 1, and are written back as they came.
+TEST_F(Pptx, ConnectorsGlueToTheirShapesBothWays)
+{
+    std::string shapes = pptxtest::Shape(2, "", 0, 0, 1270000, 1270000, "<a:p/>") +
+                         pptxtest::Shape(3, "", 3810000, 2540000, 1270000, 1270000, "<a:p/>");
+    // Rectangles, not text boxes.
+    for (size_t at = shapes.find("<p:spPr>"); at != std::string::npos; at = shapes.find("<p:spPr>", at + 1))
+        shapes.insert(shapes.find("</p:spPr>", at), "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>");
+    shapes += "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"4\" name=\"c\"/><p:cNvCxnSpPr><a:stCxn id=\"2\" idx=\"0\"/>"
+              "<a:endCxn id=\"3\" idx=\"2\"/></p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm flipV=\"1\">"
+              "<a:off x=\"1270000\" y=\"635000\"/><a:ext cx=\"2540000\" cy=\"2540000\"/></a:xfrm>"
+              "<a:prstGeom prst=\"straightConnector1\"><a:avLst/></a:prstGeom></p:spPr></p:cxnSp>"
+              "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"5\" name=\"free\"/><p:cNvCxnSpPr><a:stCxn id=\"99\" idx=\"0\"/>"
+              "</p:cNvCxnSpPr><p:nvPr/></p:nvCxnSpPr><p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+              "<a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"bentConnector3\"><a:avLst/></a:prstGeom>"
+              "</p:spPr></p:cxnSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[2]->GetShapeType(), 32);
+    EXPECT_EQ(objects[3]->GetShapeType(), 34);
+    EXPECT_EQ(Glue(objects[2]), std::to_string(objects[0]->GetId()) + "/2 " + std::to_string(objects[1]->GetId()) + "/3");
+    // An end naming no shape of the slide stays free.
+    EXPECT_EQ(Glue(objects[3]), "free free");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* want : {"<a:stCxn id=\"2\" idx=\"0\"/><a:endCxn id=\"3\" idx=\"2\"/>",
+                             "prst=\"straightConnector1\"", "prst=\"bentConnector3\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto again = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(again.size(), 4u);
+    EXPECT_EQ(Glue(again[2]), std::to_string(again[0]->GetId()) + "/2 " + std::to_string(again[1]->GetId()) + "/3");
+}
+
+// A connector LibreOffice glues between two rectangles comes in glued, and goes back glued.
+TEST_F(Pptx, GluedConnectorsBetweenLibreOfficeAndUs)
+{
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        GTEST_SKIP() << "LibreOffice or unzip is not installed";
+    const std::string fodp = R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:xml="http://www.w3.org/XML/1998/namespace" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:rect draw:id="r1" xml:id="r1" svg:x="2cm" svg:y="2cm" svg:width="4cm" svg:height="3cm"/>
+  <draw:rect draw:id="r2" xml:id="r2" svg:x="14cm" svg:y="10cm" svg:width="4cm" svg:height="3cm"/>
+  <draw:connector draw:type="line" draw:start-shape="r1" draw:start-glue-point="1" draw:end-shape="r2" draw:end-glue-point="3" svg:x1="6cm" svg:y1="3.5cm" svg:x2="14cm" svg:y2="11.5cm"/>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    std::ofstream(dir / "glue.fodp") << fodp;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "glue.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "glue.pptx"));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "glue.pptx").u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 3u);
+    const std::string glue = Glue(objects[2]);
+    const std::string first = std::to_string(objects[0]->GetId()) + "/", second = std::to_string(objects[1]->GetId()) + "/";
+    EXPECT_EQ(glue.rfind(first, 0), 0u) << glue;
+    EXPECT_NE(glue.find(" " + second), std::string::npos) << glue;
+    // Ours to LibreOffice: still a connector from the first rectangle to the second.
+    const std::filesystem::path ours = dir / "ours.pptx";
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), ours.u16string()).ok);
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + ours.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "ours.odp"));
+    const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "ours.odp").string() + "' content.xml");
+    const size_t connector = content.find("<draw:connector");
+    ASSERT_NE(connector, std::string::npos) << content;
+    const std::string element = content.substr(connector, content.find('>', connector) - connector);
+    EXPECT_NE(element.find("draw:start-shape="), std::string::npos) << element;
+    EXPECT_NE(element.find("draw:end-shape="), std::string::npos) << element;
+}
+
+// Presets keep their kind and adjust values both ways; a preset the drawing server has no kind
+// for, and a custom outline, become curves of their outline and go back as custom geometry.
+TEST_F(Pptx, PresetsAndOutlinesBothWays)
+{
+    const struct {
+        const char* geometry;
+        const char* written; // what the export writes for it
+    } cases[] = {
+        {"<a:prstGeom prst=\"rightArrow\"><a:avLst><a:gd name=\"adj1\" fmla=\"val 30000\"/><a:gd name=\"adj2\" "
+         "fmla=\"val 70000\"/></a:avLst></a:prstGeom>",
+         "prst=\"rightArrow\""},
+        {"<a:prstGeom prst=\"star5\"><a:avLst/></a:prstGeom>", "prst=\"star5\""},
+        {"<a:prstGeom prst=\"chevron\"><a:avLst/></a:prstGeom>", "prst=\"chevron\""},
+        {"<a:prstGeom prst=\"heart\"><a:avLst/></a:prstGeom>", "prst=\"heart\""},
+        {"<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
+         "<a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo><a:lnTo><a:pt x=\"50\" y=\"0\"/>"
+         "</a:lnTo><a:lnTo><a:pt x=\"100\" y=\"100\"/></a:lnTo><a:close/></a:path></a:pathLst></a:custGeom>",
+         "<a:custGeom>"},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/>"
+                  "</p:nvSpPr><p:spPr><a:xfrm><a:off x=\"" + std::to_string(i * 1270000) + "\" y=\"0\"/>"
+                  "<a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm>" + cases[i].geometry + "</p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    // The arrow's adjust values reach its drawing.
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR adj = -1;
+    EXPECT_EQ(set->GetAttribute(327, 1, &adj), S_OK);
+    set->Release();
+    EXPECT_NE(adj, -1);
+    std::vector<LONG> kinds;
+    for (CPSlideObject* o : objects)
+        kinds.push_back(o->GetShapeType());
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    std::string xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+    }
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+    EXPECT_NE(xml.find("<a:gd name=\"adj1\" fmla=\"val 30000\"/>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<a:gd name=\"adj2\" fmla=\"val 70000\"/>"), std::string::npos) << xml;
+    // Read back: the same kinds and boxes.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto again = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(again.size(), std::size(cases));
+    for (size_t i = 0; i < again.size(); ++i) {
+        EXPECT_EQ(again[i]->GetShapeType(), kinds[i]) << i;
+        CPRectF box;
+        ASSERT_TRUE(again[i]->GetBoundingRect(box));
+        EXPECT_NEAR(box.left, float(i) * 100, 0.5) << i;
+        EXPECT_NEAR(box.right - box.left, 100, 0.5) << i;
+        EXPECT_NEAR(box.bottom - box.top, 50, 0.5) << i;
+    }
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::filesystem::path x = dir / "x";
+            Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
+            for (auto& e : std::filesystem::directory_iterator(x / "ppt/slides"))
+                if (e.path().extension() == ".xml") {
+                    const std::string v = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" + e.path().string() + "'");
+                    EXPECT_NE(v.find("validates"), std::string::npos) << v;
+                }
+        }
+    }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    // Ours to LibreOffice: the presets stay its shapes of those kinds, the outline a free shape.
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    const std::string content = Shell("/usr/bin/unzip -p '" + (dir / "out.odp").string() + "' content.xml");
+    at = 0;
+    for (const char* type : {"ooxml-rightArrow", "ooxml-star5", "ooxml-chevron", "ooxml-heart", "ooxml-non-primitive"}) {
+        at = content.find(std::string("draw:type=\"") + type + "\"", at);
+        ASSERT_NE(at, std::string::npos) << type << " in " << content;
+    }
+    // LibreOffice's to ours: its arrow and star come as the kinds we read from presets, its heart
+    // (an outline of its own) as a curve.
+    std::ofstream(dir / "shapes.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:custom-shape svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><draw:enhanced-geometry draw:type="right-arrow" svg:viewBox="0 0 21600 21600" draw:modifiers="16200 5400"/></draw:custom-shape>
+  <draw:custom-shape svg:x="6cm" svg:y="1cm" svg:width="4cm" svg:height="4cm"><draw:enhanced-geometry draw:type="star5" svg:viewBox="0 0 21600 21600"/></draw:custom-shape>
+  <draw:custom-shape svg:x="11cm" svg:y="1cm" svg:width="4cm" svg:height="4cm"><draw:enhanced-geometry draw:type="heart" svg:viewBox="0 0 21600 21600"/></draw:custom-shape>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "shapes.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "shapes.pptx"));
+    Doc peer(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(peer.get(), (dir / "shapes.pptx").u16string()).ok);
+    const auto theirs = peer->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(theirs.size(), 3u);
+    EXPECT_EQ(theirs[0]->GetShapeType(), kinds[0]);
+    EXPECT_EQ(theirs[1]->GetShapeType(), kinds[1]);
+    ICurve* curve = nullptr;
+    ASSERT_TRUE(theirs[2]->Drawing());
+    EXPECT_EQ(theirs[2]->Drawing()->QueryInterface(qvcom::uuid_of<ICurve>(), reinterpret_cast<void**>(&curve)), S_OK);
+    if (curve)
+        curve->Release();
+}
+
+// The master's colour scheme comes from its theme through its colour map, and goes back into
+// the theme we write.
+TEST_F(Pptx, ThemeColoursBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    deck.theme = "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\"><a:themeElements>"
+                 "<a:clrScheme name=\"C\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"101010\"/></a:dk1>"
+                 "<a:lt1><a:srgbClr val=\"FAFAFA\"/></a:lt1><a:dk2><a:srgbClr val=\"202060\"/></a:dk2>"
+                 "<a:lt2><a:srgbClr val=\"E0E0C0\"/></a:lt2><a:accent1><a:srgbClr val=\"FF0000\"/></a:accent1>"
+                 "<a:accent2><a:srgbClr val=\"00FF00\"/></a:accent2><a:accent3><a:srgbClr val=\"0000FF\"/></a:accent3>"
+                 "<a:accent4><a:srgbClr val=\"123456\"/></a:accent4><a:accent5><a:srgbClr val=\"654321\"/></a:accent5>"
+                 "<a:accent6><a:srgbClr val=\"ABCDEF\"/></a:accent6><a:hlink><a:srgbClr val=\"0000EE\"/></a:hlink>"
+                 "<a:folHlink><a:srgbClr val=\"551A8B\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"F\"><a:majorFont>"
+                 "<a:latin typeface=\"DejaVu Serif\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont>"
+                 "<a:latin typeface=\"DejaVu Sans\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                 "<a:fmtScheme name=\"S\"><a:fillStyleLst/><a:lnStyleLst/><a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme>"
+                 "</a:themeElements></a:theme>";
+    // The title style and a run name the theme's faces.
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr><a:defRPr><a:latin typeface=\"+mj-lt\"/></a:defRPr>"
+                       "</a:lvl1pPr></p:titleStyle></p:txStyles>";
+    deck.slides[0].tree = pptxtest::Shape(2, "", 0, 0, 127000, 127000,
+                                          "<a:p><a:r><a:rPr><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>x</a:t></a:r></a:p>");
+    Doc doc = Load(deck);
+    {
+        auto face = [&](SHORT index) {
+            CHARFORMAT2W f{};
+            return doc->FontTable()->GetFontFace(index, f) ? std::u16string(f.szFaceName) : std::u16string();
+        };
+        CPCharFormat c;
+        ASSERT_TRUE(doc->Masters()->GetFirst()->GetTextStyle(0)->GetLevelCharFormat(0, c));
+        EXPECT_EQ(face(c.font), u"DejaVu Serif");
+        const CPText* t = doc->Slides()->GetFirst()->ObjectsInZOrder()[0]->GetText();
+        ASSERT_TRUE(t && !t->CharRuns().empty());
+        EXPECT_EQ(face(t->CharRuns()[0].format.font), u"DejaVu Sans");
+    }
+    // Background, text, second background, second text, accents 1 to 4 (0x00BBGGRR).
+    const std::vector<DWORD> want = {0xFAFAFA, 0x101010, 0xC0E0E0, 0x602020, 0x0000FF, 0x00FF00, 0xFF0000, 0x563412};
+    EXPECT_EQ(doc->Masters()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    EXPECT_EQ(doc->Slides()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    EXPECT_EQ(back->Masters()->GetFirst()->EffectiveColorScheme().Colors(), want);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* theme = pkg->part(u"/ppt/theme/theme1.xml");
+    ASSERT_TRUE(theme);
+    const auto bytes = theme->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* w : {"<a:dk1><a:srgbClr val=\"101010\"/></a:dk1>", "<a:lt2><a:srgbClr val=\"E0E0C0\"/></a:lt2>",
+                          "<a:accent4><a:srgbClr val=\"123456\"/></a:accent4>", "<a:latin typeface=\"Calibri\"/>"})
+        EXPECT_NE(xml.find(w), std::string::npos) << w << " in " << xml;
+}
+
+// The master's title, body and other styles become its text styles (the other style also the
+// document's default), and are written back.
+TEST_F(Pptx, MasterTextStylesBothWays)
+{
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({});
+    deck.masterAfter = "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"ctr\"><a:defRPr sz=\"4400\" b=\"1\"/></a:lvl1pPr>"
+                       "</p:titleStyle><p:bodyStyle><a:lvl1pPr marL=\"342900\" indent=\"-342900\"><a:defRPr sz=\"3200\"/>"
+                       "</a:lvl1pPr><a:lvl2pPr marL=\"742950\"><a:defRPr sz=\"2800\" i=\"1\"/></a:lvl2pPr></p:bodyStyle>"
+                       "<p:otherStyle><a:lvl1pPr><a:defRPr sz=\"1000\"/></a:lvl1pPr></p:otherStyle></p:txStyles>";
+    Doc doc = Load(deck);
+    auto check = [](CPDoc* d, const char* when) {
+        CPSlide* master = d->Masters()->GetFirst().get();
+        CPCharFormat c;
+        CPParaFormat p;
+        ASSERT_TRUE(master->GetTextStyle(0)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 44) << when;
+        EXPECT_TRUE(c.style & kStyleBold) << when;
+        ASSERT_TRUE(master->GetTextStyle(0)->GetLevelParaFormat(0, p)) << when;
+        EXPECT_EQ(p.alignment, 1) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 32) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelParaFormat(0, p)) << when;
+        EXPECT_EQ(p.leftMargin, 216) << when;
+        ASSERT_TRUE(master->GetTextStyle(1)->GetLevelCharFormat(1, c)) << when;
+        EXPECT_EQ(c.size, 28) << when;
+        EXPECT_TRUE(c.style & kStyleItalic) << when;
+        ASSERT_TRUE(master->GetTextStyle(4)->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 10) << when;
+        ASSERT_TRUE(d->DefaultTextStyle()->GetLevelCharFormat(0, c)) << when;
+        EXPECT_EQ(c.size, 10) << when;
+        // The centred kinds keep no alignment and no bullet.
+        for (int type : {5, 6})
+            if (CPTextStyle* centred = master->GetTextStyle(type); centred && centred->GetLevelParaFormat(0, p)) {
+                EXPECT_FALSE(p.mask & kParaAlignment) << when << " " << type;
+                EXPECT_EQ(p.bulletFlags, 0) << when << " " << type;
+            }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+}
+
+// The drawing's colour values as written: plain colours, scheme references of both forms, colours
+// of the same shape with their changes, and opacities as alpha.
+TEST_F(Pptx, ColourValuesAsWritten)
+{
+    const struct {
+        LONG_PTR fill;
+        std::optional<LONG_PTR> line, opacity;
+        const char* written;
+    } cases[] = {
+        {0x00336699, {}, {}, "<a:srgbclr val=\"996633\"/>"},
+        {LONG_PTR(0xFE336699u), {}, {}, "<a:srgbclr val=\"996633\"/>"},
+        {0x03000000, {}, {}, "<a:schemeclr val=\"tx2\"/>"},
+        {0x08000003, {}, {}, "<a:schemeclr val=\"tx2\"/>"},
+        {0x04000002, {}, {}, "<a:schemeclr val=\"accent1\"/>"},
+        {0x100000F2, {}, {}, "<a:srgbclr val=\"000000\"/>"},        // the line colour, none set: black
+        {0x108001F2, 0x00204080, {}, "<a:srgbclr val=\"402010\"/>"}, // the line colour darkened by half
+        {0x100006F0, {}, {}, "<a:srgbclr val=\"ffffff\"/>"},        // threshold 0: white
+        {0x00000000, {}, 0x8000, "<a:srgbclr val=\"000000\"><a:alpha val=\"50000\"/></a:srgbclr>"},
+        {0x00000000, {}, 0x10000, "<a:srgbclr val=\"000000\"/>"},
+        {0x00000000, {}, 0x20000, "<a:srgbclr val=\"000000\"/>"},
+    };
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    for (const auto& c : cases) {
+        const CPRectF box{10, 10, 50, 50};
+        CPSlideObject* o = slide->NewObject(1, &box);
+        ASSERT_TRUE(o);
+        o->SetAttribute(443, 1);
+        o->SetAttribute(385, c.fill);
+        if (c.line) {
+            o->SetAttribute(508, 1);
+            o->SetAttribute(448, *c.line);
+        } else {
+            o->SetAttribute(508, 0);
+        }
+        if (c.opacity)
+            o->SetAttribute(386, *c.opacity);
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    const std::string name = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+    pkgzip::Part* part = pkg->part(std::u16string(name.begin(), name.end()));
+    ASSERT_TRUE(part);
+    const auto bytes = part->stream()->content();
+    std::string xml(bytes.begin(), bytes.end());
+    for (char& ch : xml)
+        ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    size_t at = 0;
+    for (const auto& c : cases) {
+        const size_t fill = xml.find("<a:solidfill>", at);
+        ASSERT_NE(fill, std::string::npos) << c.written;
+        EXPECT_EQ(xml.compare(fill + 13, std::strlen(c.written), c.written), 0)
+            << std::hex << c.fill << ": " << xml.substr(fill, 80);
+        at = xml.find("</p:sp>", fill);
+    }
+    // Read back, alpha is the opacity again.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto objects = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    IAttributeSet* set = objects[8]->GetAttributeSet();
+    LONG_PTR opacity = -1;
+    set->GetAttribute(386, 1, &opacity);
+    set->Release();
+    EXPECT_EQ(opacity, 0x8000);
+}
+
+// The master's placeholders become the master's (title, body, date, slide number, footer) at
+// their boxes, and are written back as placeholders of those types.
+TEST_F(Pptx, MasterPlaceholdersBothWays)
+{
+    const struct {
+        const char* ph;
+        int kind;
+        const char* type; // as written back
+        CPRectF box;
+    } cases[] = {
+        {"<p:ph type=\"title\"/>", 1, "type=\"title\"", {36, 18, 684, 108}},
+        {"<p:ph type=\"body\" idx=\"1\"/>", 2, "type=\"body\"", {36, 126, 684, 450}},
+        {"<p:ph type=\"dt\" sz=\"half\" idx=\"2\"/>", 7, "type=\"dt\"", {36, 500, 216, 530}},
+        {"<p:ph type=\"ftr\" sz=\"quarter\" idx=\"3\"/>", 9, "type=\"ftr\"", {246, 500, 474, 530}},
+        {"<p:ph type=\"sldNum\" sz=\"quarter\" idx=\"4\"/>", 8, "type=\"sldNum\"", {504, 500, 684, 530}},
+    };
+    pptxtest::DeckSpec deck;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CPRectF& b = cases[i].box;
+        deck.masterTree += pptxtest::Shape(int(i) + 2, cases[i].ph, long(b.left * 12700), long(b.top * 12700),
+                                           long((b.right - b.left) * 12700), long((b.bottom - b.top) * 12700),
+                                           "<a:p><a:r><a:t>prompt</a:t></a:r></a:p>");
+    }
+    deck.slides.push_back({});
+    Doc doc = Load(deck);
+    auto check = [&](CPDoc* d, const char* when) {
+        auto* master = dynamic_cast<CPMasterSlide*>(d->Masters()->GetFirst().get());
+        ASSERT_TRUE(master) << when;
+        for (const auto& c : cases) {
+            CPSlideObject* o = master->FindPlaceholder(c.kind);
+            ASSERT_TRUE(o) << when << " " << c.kind;
+            CPRectF box;
+            ASSERT_TRUE(o->GetBoundingRect(box));
+            EXPECT_EQ(box, c.box) << when << " " << c.kind;
+        }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        const int id = doc->Masters()->GetFirst()->GetId() & 0x7FFFFFFF;
+        const std::string name = "/ppt/slideMasters/slideMaster" + std::to_string(id) + ".xml";
+        pkgzip::Part* part = pkg->part(std::u16string(name.begin(), name.end()));
+        ASSERT_TRUE(part);
+        const auto bytes = part->stream()->content();
+        const std::string xml(bytes.begin(), bytes.end());
+        for (const auto& c : cases)
+            EXPECT_NE(xml.find(c.type), std::string::npos) << c.type << " in " << xml;
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+}
+
+// Flipped shapes and lines keep their mirror: the box with the flipped sides swapped, written
+// back as flips of a plain box.
+TEST_F(Pptx, FlipsBothWays)
+{
+    const struct {
+        const char* prst;
+        const char* flips;
+        CPRectF box; // raw, as the drawing keeps it
+    } cases[] = {
+        {"rect", "", {10, 20, 110, 70}},
+        {"rect", "flipH=\"1\"", {110, 20, 10, 70}},
+        {"line", "flipV=\"1\"", {10, 70, 110, 20}},
+        {"triangle", "flipH=\"1\" flipV=\"1\"", {110, 70, 10, 20}},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<p:sp><p:nvSpPr><p:cNvPr id=\"" + std::to_string(i + 2) + "\" name=\"s\"/><p:cNvSpPr/><p:nvPr/>"
+                  "</p:nvSpPr><p:spPr><a:xfrm " + cases[i].flips + "><a:off x=\"127000\" y=\"254000\"/>"
+                  "<a:ext cx=\"1270000\" cy=\"635000\"/></a:xfrm><a:prstGeom prst=\"" + cases[i].prst +
+                  "\"><a:avLst/></a:prstGeom></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    auto check = [&](CPDoc* d, const char* when) {
+        const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), std::size(cases)) << when;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            CPRectF box;
+            ASSERT_TRUE(objects[i]->GetBoundingRect(box));
+            EXPECT_EQ(box, cases[i].box) << when << " " << cases[i].flips;
+        }
+    };
+    check(doc.get(), "imported");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "read back");
+    // A line LibreOffice draws upwards comes in mirrored.
+    if (!Have("/usr/bin/soffice"))
+        return;
+    std::ofstream(dir / "up.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout></office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:line svg:x1="1cm" svg:y1="12cm" svg:x2="11cm" svg:y2="10cm"/>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "up.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "up.pptx"));
+    Doc up(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(up.get(), (dir / "up.pptx").u16string()).ok);
+    const auto objects = up->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    const float cm = 72 / 2.54f;
+    EXPECT_NEAR(box.left, 1 * cm, 1);
+    EXPECT_NEAR(box.top, 12 * cm, 1);
+    EXPECT_NEAR(box.right, 11 * cm, 1);
+    EXPECT_NEAR(box.bottom, 10 * cm, 1);
+}
+
+// Text anchors: anchor t/ctr/b (just and dist as t), three more when centred across; written
+// back as anchor and anchorCtr.
+TEST_F(Pptx, TextAnchorsBothWays)
+{
+    const struct {
+        const char* bodyPr;
+        LONG anchorText;
+        int vertical;
+        const char* written;
+    } cases[] = {
+        {"anchor=\"t\"", 0, 0, "anchor=\"t\" anchorCtr=\"0\""},
+        {"anchor=\"ctr\"", 1, 1, "anchor=\"ctr\" anchorCtr=\"0\""},
+        {"anchor=\"b\"", 2, 2, "anchor=\"b\" anchorCtr=\"0\""},
+        {"anchor=\"b\" anchorCtr=\"1\"", 5, 2, "anchor=\"b\" anchorCtr=\"1\""},
+        {"anchor=\"ctr\" anchorCtr=\"1\"", 4, 1, "anchor=\"ctr\" anchorCtr=\"1\""},
+        {"anchor=\"dist\"", 0, 0, "anchor=\"t\" anchorCtr=\"0\""},
+    };
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string sp = pptxtest::Shape(int(i) + 2, "", 0, long(i) * 127000, 127000, 127000,
+                                         "<a:p><a:r><a:t>x</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr ") + cases[i].bodyPr + "/>");
+        shapes += sp;
+    }
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        IAttributeSet* set = objects[i]->GetAttributeSet();
+        ASSERT_TRUE(set);
+        LONG_PTR v = -1;
+        set->GetAttribute2(0x0087, &v);
+        set->Release();
+        EXPECT_EQ(v, cases[i].anchorText) << cases[i].bodyPr;
+        EXPECT_EQ(objects[i]->GetVerticalAnchor(), cases[i].vertical) << cases[i].bodyPr;
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
@@ -573,7 +1161,7 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         "<p:sp><p:nvSpPr><p:cNvPr id=\"4\" name=\"r\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
         "<a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></p:spPr></p:sp>"
-        // A custom outline keeps its box and fill as a rectangle.
+        // A custom outline becomes a curve of its path, with its box and fill.
         "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"f\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"0\" "
         "y=\"0\"/><a:ext cx=\"127000\" cy=\"127000\"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/>"
         "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path w=\"10\" h=\"10\"><a:moveTo><a:pt x=\"0\" y=\"0\"/>"
@@ -592,7 +1180,11 @@ TEST_F(Pptx, FillAndOutlineBothWays)
     for (CPDoc* d : {doc.get(), back.get()}) {
         const auto objects = d->Slides()->GetFirst()->ObjectsInZOrder();
         ASSERT_EQ(objects.size(), 4u);
-        EXPECT_EQ(objects[3]->GetShapeType(), 1);
+        ICurve* curve = nullptr;
+        ASSERT_TRUE(objects[3]->Drawing());
+        EXPECT_EQ(objects[3]->Drawing()->QueryInterface(qvcom::uuid_of<ICurve>(), reinterpret_cast<void**>(&curve)), S_OK);
+        if (curve)
+            curve->Release();
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
         EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
         CPRectF box;
@@ -681,6 +1273,116 @@ TEST_F(Pptx, TablesImportAsGroupsOfCells)
             }
         }
         EXPECT_EQ(cells[0]->GetVerticalAnchor(), 1);
+    }
+}
+
+// Borders are lines of their own beside the cells: the style's sides, the cells' own lines over
+// them; an inner edge takes the first cell's side, then the second's.
+TEST_F(Pptx, TableBordersBecomeLines)
+{
+    auto cell = [](const std::string& text, const std::string& pr = "<a:tcPr/>") {
+        return "<a:tc><a:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>" + text + "</a:t></a:r></a:p></a:txBody>" + pr + "</a:tc>";
+    };
+    auto ln = [](const char* tag, const char* colour, int w = 12700) {
+        return std::string("<a:") + tag + " w=\"" + std::to_string(w) + "\"><a:solidFill><a:srgbClr val=\"" + colour +
+               "\"/></a:solidFill></a:" + tag + ">";
+    };
+    // The style draws the bottom of every cell in red; no top, left or right.
+    pptxtest::DeckSpec deck;
+    deck.tableStyles = "<a:tblStyleLst xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" def=\"{S}\">"
+                       "<a:tblStyle styleId=\"{S}\" styleName=\"s\"><a:wholeTbl><a:tcStyle><a:tcBdr><a:bottom>" +
+                       ln("ln", "FF0000", 25400) + "</a:bottom></a:tcBdr></a:tcStyle></a:wholeTbl></a:tblStyle></a:tblStyleLst>";
+    // Two rows of two 72 pt columns, 30 pt high; cell (0,1) turns its bottom off, cell (1,0)
+    // draws a blue left side.
+    const std::string frame =
+        "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"t\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+        "</p:nvGraphicFramePr><p:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"762000\"/></p:xfrm>"
+        "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/table\"><a:tbl>"
+        "<a:tblPr><a:tableStyleId>{S}</a:tableStyleId></a:tblPr><a:tblGrid><a:gridCol w=\"914400\"/><a:gridCol w=\"914400\"/>"
+        "</a:tblGrid><a:tr h=\"381000\">" + cell("a") + cell("b", "<a:tcPr><a:lnB><a:noFill/></a:lnB></a:tcPr>") +
+        "</a:tr><a:tr h=\"381000\">" + cell("c", "<a:tcPr>" + ln("lnL", "0000FF") + "</a:tcPr>") + cell("d") +
+        "</a:tr></a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+    deck.slides.push_back({frame});
+    Doc doc = Load(deck);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(slide->Ungroup(parts[0]).size(), 4u); // the cells
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    struct Want {
+        CPRectF box;
+        LONG_PTR colour;
+    };
+    // Left side of (1,0) in blue; bottoms of row 1 in red; the inner edge under (0,0) in red and
+    // none under (0,1) (its own bottom is off, and the cell below gives no top).
+    const std::vector<Want> want = {{{0, 30, 0, 60}, 0xFF0000},
+                                    {{0, 60, 72, 60}, 0x0000FF},
+                                    {{72, 60, 144, 60}, 0x0000FF},
+                                    {{0, 30, 72, 30}, 0x0000FF}};
+    ASSERT_EQ(lines.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        CPRectF box;
+        ASSERT_TRUE(lines[i]->GetBoundingRect(box));
+        EXPECT_EQ(box, want[i].box) << i;
+        EXPECT_EQ(lines[i]->GetShapeType(), 20);
+        IAttributeSet* set = lines[i]->GetAttributeSet();
+        LONG_PTR colour = -1, on = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->GetAttribute(508, 1, &on);
+        set->Release();
+        EXPECT_EQ(colour, want[i].colour) << i;
+        EXPECT_EQ(on, 1) << i;
+    }
+}
+
+// A table LibreOffice writes with filled, bordered cells: four cells and twelve red border lines.
+TEST_F(Pptx, OpensTablesLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    std::ofstream(dir / "table.fodp") << R"fodp(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.presentation">
+ <office:automatic-styles><style:page-layout style:name="PM1"><style:page-layout-properties fo:page-width="28cm" fo:page-height="21cm"/></style:page-layout>
+ <style:style style:name="ce1" style:family="table-cell"><style:graphic-properties draw:fill="solid" draw:fill-color="#ffff00"/><style:paragraph-properties fo:border="0.05cm solid #ff0000"/></style:style>
+ </office:automatic-styles>
+ <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
+ <office:body><office:presentation><draw:page draw:name="one" draw:master-page-name="Default">
+  <draw:frame svg:x="2cm" svg:y="2cm" svg:width="8cm" svg:height="2cm"><table:table><table:table-column/><table:table-column/>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A1</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B1</text:p></table:table-cell></table:table-row>
+   <table:table-row><table:table-cell table:style-name="ce1"><text:p>A2</text:p></table:table-cell><table:table-cell table:style-name="ce1"><text:p>B2</text:p></table:table-cell></table:table-row>
+  </table:table></draw:frame>
+ </draw:page></office:presentation></office:body></office:document>)fodp";
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "table.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "table.pptx"));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), (dir / "table.pptx").u16string()).ok);
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+    std::vector<CPSlideObject*> parts = slide->Ungroup(slide->ObjectsInZOrder()[0]);
+    ASSERT_EQ(parts.size(), 2u);
+    std::vector<CPSlideObject*> cells = slide->Ungroup(parts[0]);
+    ASSERT_EQ(cells.size(), 4u);
+    const char16_t* texts[] = {u"A1", u"B1", u"A2", u"B2"};
+    for (size_t i = 0; i < 4; ++i) {
+        ASSERT_TRUE(cells[i]->GetText());
+        EXPECT_EQ(cells[i]->GetText()->GetString(), texts[i]);
+        IAttributeSet* set = cells[i]->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(385, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x00FFFF) << i;
+    }
+    std::vector<CPSlideObject*> lines = slide->Ungroup(parts[1]);
+    EXPECT_EQ(lines.size(), 12u);
+    for (CPSlideObject* line : lines) {
+        IAttributeSet* set = line->GetAttributeSet();
+        LONG_PTR colour = -1;
+        set->GetAttribute(448, 1, &colour);
+        set->Release();
+        EXPECT_EQ(colour, 0x0000FF);
     }
 }
 
@@ -893,6 +1595,9 @@ TEST_F(Pptx, SaveKindsAndRefusals)
         const int masterId = doc->Masters()->GetFirst()->GetId();
         const std::string masterName = "/ppt/slideMasters/slideMaster" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
         EXPECT_TRUE(pkg->part(std::u16string(masterName.begin(), masterName.end()))) << masterName;
+        // Its theme takes the same number.
+        const std::string themeName = "/ppt/theme/theme" + std::to_string(masterId & 0x7FFFFFFF) + ".xml";
+        EXPECT_TRUE(pkg->part(std::u16string(themeName.begin(), themeName.end()))) << themeName;
         const auto bytes = main->stream()->content();
         const std::string xml(bytes.begin(), bytes.end());
         EXPECT_NE(xml.find("<p:sldMasterId id=\"" + std::to_string(std::uint32_t(masterId))), std::string::npos) << xml;
@@ -1070,6 +1775,17 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "peer.pptx").u16string());
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(Dump(doc.get()), "Peer title\rSecond paragraph notes:Speaker words\n\n[hidden] Hidden words\n");
+    // Our own export of it reads back the same slides, texts, notes and flags.
+    {
+        const std::u16string round = (dir / "round.pptx").u16string();
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), round).ok);
+        Doc again(new CPDoc);
+        ASSERT_TRUE(msoxie::load_presentation(again.get(), round).ok);
+        EXPECT_EQ(Dump(again.get()), Dump(doc.get()));
+        for (size_t i = 0; i < doc->Slides()->Elements().size(); ++i)
+            EXPECT_EQ(again->Slides()->Elements()[i]->ObjectsInZOrder().size(),
+                      doc->Slides()->Elements()[i]->ObjectsInZOrder().size()) << i;
+    }
     // The group of two rectangles keeps its box.
     {
         const auto first = doc->Slides()->GetFirst()->ObjectsInZOrder();

@@ -1,0 +1,49 @@
+// Charts on slides: the presentation's side of the chart bridge (data sources from a chart part's
+// data, data elements from a chart's series, the chart's data sheet filled after a read).
+#pragma once
+
+#include "shared/dgxio/chart/ChartBridge.h"
+#include "support/xmlbind/Forward.h"
+
+#include <memory>
+
+namespace msoxie {
+
+class CPOOXMLChart : public dgxio::COOXMLChart {
+public:
+    // io: the io scope the chart space lives in; the fills and lines of the chart's parts pass
+    // through a drawing scope made on it. Null reads and writes no formatting.
+    CPOOXMLChart(msox::ooxml::dml::_2006::ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io);
+    ~CPOOXMLChart() override;
+
+    // Keeps the chart (one reference), reads the part into it, fills its data sheet from the
+    // series and leaves it unmodified. False for a null chart or a part with no chart type the
+    // chart server has; the chart is then left as the part made it.
+    bool Import(IQVChart* chart);
+    // The bridge's export, then the default chart style 2 when the part has none.
+    bool export_chart(IQVChart* chart) override;
+
+protected:
+    IQVDataSource* data_from_text(int kind, std::u16string_view text) override;
+    IQVDataSource* data_from_values(std::span<VARIANT> values) override;
+    IQVChart* get_chart() override;
+    msox::ooxml::dml::_2006::ch::C_CT_SerTx* series_text(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) override;
+    msox::ooxml::dml::_2006::ch::C_CT_NumDataSource* series_sizes(IQVChartSeries* series) override;
+    dgxio::AShapePropsContext* shape_props_context() override;
+    dgxio::AScope* scope() override;
+    dgxio::Group* group() override;
+
+private:
+    struct Formatting;
+    IQVChart* m_control = nullptr; // counted
+    std::unique_ptr<Formatting> m_formatting;
+};
+
+// Writes the series of the chart into its data sheet: categories down column 0 from row 1,
+// each series' name in row 0 of its column and its values below it; a bubble chart starts at
+// column 0 and gives categories and bubble sizes columns of their own. Nothing without a sheet.
+void FillChartDataSheet(IQVChart* chart);
+
+} // namespace msoxie

@@ -1,0 +1,679 @@
+// Charts and embedded objects in packages: chart parts read into chart objects with their data
+// sheets, charts written as chart parts, both proved against LibreOffice; objects of the suite's
+// classes written as embedding parts and run again from them.
+#include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/tests/ShowTestEnv.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/SlideOle.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "libs/pagefx/control/PageFXLib.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/StgApi.h"
+#include "platform/win/Utf.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qvshowtest::ShowTest;
+
+const std::string kC = "http://schemas.openxmlformats.org/drawingml/2006/chart";
+const std::u16string kChartRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+const std::u16string kChartType = u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+
+bool Have(const char* program) { return std::filesystem::exists(program); }
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, p))
+        out.append(buffer, n);
+    pclose(p);
+    return out;
+}
+
+std::string Lit(const std::string& kind, const std::vector<std::string>& values)
+{
+    std::string s = "<c:ptCount val=\"" + std::to_string(values.size()) + "\"/>";
+    for (size_t i = 0; i < values.size(); ++i)
+        s += "<c:pt idx=\"" + std::to_string(i) + "\"><c:v>" + values[i] + "</c:v></c:pt>";
+    return "<c:" + kind + ">" + s + "</c:" + kind + ">";
+}
+
+std::string Named(int order, const std::string& name)
+{
+    return "<c:idx val=\"" + std::to_string(order) + "\"/><c:order val=\"" + std::to_string(order) +
+           "\"/><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>" + name +
+           "</c:v></c:pt></c:strCache></c:strRef></c:tx>";
+}
+
+std::string BarSeries(int order, const std::string& name, const std::vector<std::string>& values)
+{
+    return "<c:ser>" + Named(order, name) + "<c:cat>" + Lit("strLit", {"Q1", "Q2", "Q3"}) + "</c:cat><c:val>" +
+           Lit("numLit", values) + "</c:val></c:ser>";
+}
+
+std::string BubbleSeries(int order, const std::string& name, const std::vector<std::string>& y,
+                         const std::vector<std::string>& sizes)
+{
+    return "<c:ser>" + Named(order, name) + "<c:xVal>" + Lit("numLit", {"1", "2"}) + "</c:xVal><c:yVal>" +
+           Lit("numLit", y) + "</c:yVal><c:bubbleSize>" + Lit("numLit", sizes) + "</c:bubbleSize></c:ser>";
+}
+
+std::string ChartPart(const std::string& plot)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><c:chartSpace xmlns:c=\"" + kC +
+           "\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><c:chart><c:plotArea><c:layout/>" +
+           plot + "</c:plotArea></c:chart></c:chartSpace>";
+}
+
+// A graphic frame at (20, 10) points, 200 x 100, showing the chart of relationship rId2.
+const std::string kChartFrame =
+    "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"Chart\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+    "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></p:xfrm>"
+    "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+    "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId2\"/></a:graphicData>"
+    "</a:graphic></p:graphicFrame>";
+
+std::string CellText(const VARIANT& v)
+{
+    if (v.vt == VT_BSTR && v.bstrVal)
+        return qvwin::ToUtf8(std::u16string(v.bstrVal, SysStringLen(v.bstrVal)));
+    if (v.vt == VT_R8) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", v.dblVal);
+        return buffer;
+    }
+    return "";
+}
+
+// A data source's cells: rows on lines, cells split by commas.
+std::string Cells(IQVDataSource* source, LONG columns = -1, LONG rows = -1)
+{
+    if (!source)
+        return "no data";
+    if (columns < 0)
+        source->ColumnCount(&columns);
+    if (rows < 0)
+        source->RowCount(&rows);
+    std::string out;
+    for (LONG r = 0; r < rows; ++r) {
+        for (LONG c = 0; c < columns; ++c) {
+            VARIANT v;
+            VariantInit(&v);
+            source->ValueOf(c, r, &v);
+            out += (c ? "," : "") + CellText(v);
+            VariantClear(&v);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+IQVChart* ChartOf(CPSlideObject* o)
+{
+    auto* impl = o ? dynamic_cast<CPChartObject*>(o->GetOleObject()) : nullptr;
+    return impl ? impl->Chart() : nullptr;
+}
+
+// Each series as "name: values / categories".
+std::string SeriesDump(IQVChart* chart)
+{
+    if (!chart)
+        return "no chart";
+    IQVChartSeriesCollection* all = nullptr;
+    if (FAILED(chart->get_Series(&all)) || !all)
+        return "no series";
+    LONG count = 0;
+    all->get_Count(&count);
+    std::string out;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* s = nullptr;
+        if (FAILED(all->get_Item(index, &s)) || !s)
+            continue;
+        auto data = [&](int which) {
+            IQVDataSource* d = nullptr;
+            std::string text;
+            if (SUCCEEDED(s->get_Data(which, &d)) && d) {
+                text = Cells(d);
+                d->Release();
+            }
+            for (char& c : text)
+                c = c == '\n' ? ';' : c;
+            return text;
+        };
+        out += data(0) + " " + data(1) + " / " + data(2) + "\n";
+        s->Release();
+    }
+    all->Release();
+    return out;
+}
+
+class PptxCharts : public ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The chart server's names go into a registry of our own.
+        s_config = std::filesystem::temp_directory_path() /
+                   ("qvshow-pptxchart-reg-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(s_config);
+        if (const char* before = std::getenv("QV_CONFIG_DIR"))
+            s_configBefore = before;
+        ::setenv("QV_CONFIG_DIR", s_config.c_str(), 1);
+        ShowTest::SetUpTestSuite();
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
+            {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+            {u"pagefx", {CLSID_QVPageFX}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
+                factory->Release();
+                s_serverCookies.push_back(cookie);
+                ++s_registered[server.module];
+            }
+            if (module)
+                if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
+                    reg();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        for (DWORD cookie : s_serverCookies)
+            CoRevokeClassObject(cookie);
+        s_serverCookies.clear();
+        s_registered.clear();
+        ShowTest::TearDownTestSuite();
+        if (s_configBefore)
+            ::setenv("QV_CONFIG_DIR", s_configBefore->c_str(), 1);
+        else
+            ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_config, ec);
+    }
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        if (s_registered[u"qvchart"] != 2 || s_registered[u"support_graphics"] != 4)
+            GTEST_SKIP() << "the chart server or the graphics component is not built";
+        msoxie::InstallPackageRoute();
+        dir = std::filesystem::temp_directory_path() /
+              ("qvshow-pptxchart-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        if (!dir.empty())
+            std::filesystem::remove_all(dir);
+        ShowTest::TearDown();
+    }
+
+    // A document read from a deck of one slide holding kChartFrame over the chart part.
+    Doc LoadChart(const std::string& part, msoxie::Result* result = nullptr)
+    {
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({kChartFrame});
+        deck.extras.push_back({u"/ppt/charts/chart1.xml", kChartType, kChartRel, part, 0});
+        const std::u16string p = (dir / "in.pptx").u16string();
+        std::filesystem::remove(dir / "in.pptx");
+        EXPECT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        if (result)
+            *result = r;
+        else
+            EXPECT_TRUE(r.ok) << r.reason;
+        return doc;
+    }
+
+    // The slide part's XML of a saved package.
+    static std::string PartText(const std::filesystem::path& file, const std::u16string& name)
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+        if (!part)
+            return {};
+        const auto bytes = part->stream()->content();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::filesystem::path dir;
+    static inline std::filesystem::path s_config;
+    static inline std::optional<std::string> s_configBefore;
+    static inline std::vector<DWORD> s_serverCookies;
+    static inline std::map<std::u16string, int> s_registered;
+};
+
+TEST_F(PptxCharts, ChartPartsFillTheChartAndItsDataSheet)
+{
+    const struct {
+        const char* name;
+        std::string plot;
+        LONG type;
+        std::string sheet; // the first rows and columns of the data sheet
+        LONG columns, rows;
+    } cases[] = {
+        // Categories down column 0, names in row 0 of their columns, values below.
+        {"column",
+         "<c:barChart><c:barDir val=\"col\"/><c:grouping val=\"clustered\"/>" + BarSeries(0, "North", {"2.5", "4", "10"}) +
+             BarSeries(1, "South", {"3", "5", "7"}) + "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>",
+         qvColumn, ",North,South\nQ1,2.5,3\nQ2,4,5\nQ3,10,7\n", 3, 4},
+        // From column 0: one column more for the x values, one for the sizes of each series.
+        {"bubble",
+         "<c:bubbleChart><c:varyColors val=\"0\"/>" + BubbleSeries(0, "Small", {"5", "6"}, {"7", "8"}) +
+             BubbleSeries(1, "Large", {"9", "10"}, {"11", "12"}) +
+             "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:bubbleChart>",
+         qvBubble, ",Small,,,Large,\n1,5,7,,9,11\n2,6,8,,10,12\n", 6, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = LoadChart(ChartPart(c.plot));
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->Current(), CPImplKind::Chart);
+        EXPECT_EQ(objects[0]->GetShapeType(), 75);
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{20, 10, 220, 110}));
+        IQVChart* chart = ChartOf(objects[0]);
+        ASSERT_TRUE(chart);
+        qvChartType type = -1;
+        chart->get_ChartType(&type);
+        EXPECT_EQ(type, c.type);
+        IQVDataSource* sheet = nullptr;
+        ASSERT_EQ(chart->get_Data(&sheet), S_OK);
+        EXPECT_EQ(Cells(sheet, c.columns, c.rows), c.sheet);
+        sheet->Release();
+        // The picture frame shows the chart's own picture.
+        LONG_PTR picture = 0;
+        if (IAttributeSet* set = objects[0]->GetAttributeSet()) {
+            set->GetAttribute1(260, &picture);
+            set->Release();
+        }
+        EXPECT_GT(picture, 0);
+    }
+}
+
+TEST_F(PptxCharts, PartsThatCannotBeChartsAreLeftOut)
+{
+    const struct {
+        const char* name;
+        std::string part;
+    } cases[] = {
+        {"not xml", "<c:chartSpace xmlns:c=\"" + kC + "\"><c:chart"},
+        {"no chart type", ChartPart("")},
+        {"surface only", ChartPart("<c:surfaceChart>" + BarSeries(0, "A", {"1", "2", "3"}) +
+                                   "<c:axId val=\"1\"/><c:axId val=\"2\"/><c:axId val=\"3\"/></c:surfaceChart>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        msoxie::Result r;
+        Doc doc = LoadChart(c.part, &r);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_TRUE(doc->Slides()->GetFirst()->ObjectsInZOrder().empty());
+    }
+}
+
+TEST_F(PptxCharts, ChartsWriteChartPartsThatReadBackAndValidate)
+{
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    const CPRectF box{100, 100, 400, 300};
+    CPSlideObject* holder = slide->NewObject(1, &box);
+    ASSERT_TRUE(holder && slide->Factory()->MakeChartObject(holder, nullptr));
+    const std::string before = SeriesDump(ChartOf(holder));
+    // The chart server takes the starting sheet's columns as its series.
+    EXPECT_EQ(before, "Category 1; 4,4,7; / Series 1,Series 2,Series 3;\n"
+                      "Category 2; 5,5,8; / Series 1,Series 2,Series 3;\n"
+                      "Category 3; 6,6,9; / Series 1,Series 2,Series 3;\n");
+    const std::filesystem::path file = dir / "chart.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+
+    // The part is named after the drawing and marked with the default style.
+    const std::string number = std::to_string(std::uint32_t(holder->GetId()));
+    const std::u16string partName = u"/ppt/charts/chart" + std::u16string(number.begin(), number.end()) + u".xml";
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg->part(partName);
+        ASSERT_TRUE(part) << number;
+        EXPECT_EQ(part->content_type().str(), kChartType);
+        const auto bytes = part->stream()->content();
+        const std::string xml(bytes.begin(), bytes.end());
+        EXPECT_NE(xml.find("<c:style val=\"2\"/>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<c:barDir val=\"col\"/>"), std::string::npos) << xml;
+    }
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "dml-chart.xsd")) {
+            Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
+            const std::string chart = Shell("/usr/bin/xmllint --noout --schema '" + root + "dml-chart.xsd' '" +
+                                            (dir / "x/ppt/charts").string() + "/chart" + number + ".xml'");
+            EXPECT_NE(chart.find("validates"), std::string::npos) << chart;
+            const std::string slideXml = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" +
+                                               (dir / "x/ppt/slides").string() + "/slide" +
+                                               std::to_string(slide->GetId()) + ".xml'");
+            EXPECT_NE(slideXml.find("validates"), std::string::npos) << slideXml;
+        }
+    }
+
+    // Read back: the same series, the frame's box, and the sheet the chart started from.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+    const auto objects = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    CPRectF read;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(read));
+    EXPECT_EQ(read, box);
+    EXPECT_EQ(SeriesDump(ChartOf(objects[0])), before);
+    IQVDataSource* sheet = nullptr;
+    ASSERT_EQ(ChartOf(objects[0])->get_Data(&sheet), S_OK);
+    EXPECT_EQ(Cells(sheet, 4, 4), ",Category 1,Category 2,Category 3\nSeries 1,4,5,6\nSeries 2,4,5,6\nSeries 3,7,8,9\n");
+    sheet->Release();
+
+    // Ours to LibreOffice: the chart object with its data, and its labels on the page.
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + file.string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "chart.odp"));
+    const std::string listing = Shell("/usr/bin/unzip -l '" + (dir / "chart.odp").string() + "'");
+    const size_t objectAt = listing.find("Object 1/content.xml");
+    ASSERT_NE(objectAt, std::string::npos) << listing;
+    const std::string object = Shell("/usr/bin/unzip -p '" + (dir / "chart.odp").string() + "' 'Object 1/content.xml'");
+    EXPECT_NE(object.find("chart:class=\"chart:bar\""), std::string::npos) << object;
+    for (const char* word : {"Series 1", "Series 3", "Category 2"})
+        EXPECT_NE(object.find(word), std::string::npos) << word;
+    if (Have("/usr/bin/pdftotext")) {
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        const std::string text = Shell("/usr/bin/pdftotext '" + (dir / "chart.pdf").string() + "' -");
+        for (const char* word : {"Series 1", "Series 3", "Category 1", "Category 3"})
+            EXPECT_NE(text.find(word), std::string::npos) << word << " in:\n" << text;
+    }
+}
+
+TEST_F(PptxCharts, OpensChartsLibreOfficeWrites)
+{
+    if (!Have("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    // A flat ODF presentation with a column, a line and a pie chart of two series over three
+    // categories.
+    std::string table = "<table:table table:name=\"local-table\"><table:table-header-columns><table:table-column/>"
+                        "</table:table-header-columns><table:table-columns><table:table-column "
+                        "table:number-columns-repeated=\"2\"/></table:table-columns><table:table-header-rows>"
+                        "<table:table-row><table:table-cell/><table:table-cell office:value-type=\"string\"><text:p>North"
+                        "</text:p></table:table-cell><table:table-cell office:value-type=\"string\"><text:p>South</text:p>"
+                        "</table:table-cell></table:table-row></table:table-header-rows><table:table-rows>";
+    const char* rows[3][3] = {{"Q1", "2.5", "3"}, {"Q2", "4", "5"}, {"Q3", "10", "7"}};
+    for (const auto& r : rows)
+        table += std::string("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>") + r[0] +
+                 "</text:p></table:table-cell><table:table-cell office:value-type=\"float\" office:value=\"" + r[1] +
+                 "\"/><table:table-cell office:value-type=\"float\" office:value=\"" + r[2] + "\"/></table:table-row>";
+    table += "</table:table-rows></table:table>";
+    // One slide a chart of the class, of two series over three categories.
+    auto page = [&](const std::string& chartClass) {
+        return "<draw:page draw:name=\"" + chartClass + "\" draw:master-page-name=\"Default\">"
+               "<draw:frame draw:name=\"Chart1\" svg:x=\"2cm\" svg:y=\"3cm\" svg:width=\"16cm\" svg:height=\"10cm\">"
+               "<draw:object><office:document office:version=\"1.2\" "
+               "office:mimetype=\"application/vnd.oasis.opendocument.chart\"><office:body><office:chart>"
+               "<chart:chart chart:class=\"chart:" + chartClass + "\" svg:width=\"16cm\" svg:height=\"10cm\">"
+               "<chart:legend chart:legend-position=\"end\"/><chart:plot-area "
+               "table:cell-range-address=\"local-table.$A$1:.$C$4\" chart:data-source-has-labels=\"both\">"
+               "<chart:axis chart:dimension=\"x\" chart:name=\"primary-x\"><chart:categories "
+               "table:cell-range-address=\"local-table.$A$2:.$A$4\"/></chart:axis>"
+               "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$B$2:.$B$4\" "
+               "chart:label-cell-address=\"local-table.$B$1\"/>"
+               "<chart:series chart:values-cell-range-address=\"local-table.$C$2:.$C$4\" "
+               "chart:label-cell-address=\"local-table.$C$1\"/></chart:plot-area>" + table +
+               "</chart:chart></office:chart></office:body></office:document></draw:object></draw:frame></draw:page>";
+    };
+    const std::string fodp =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" office:version=\"1.2\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:automatic-styles>"
+        "<style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"28cm\" "
+        "fo:page-height=\"21cm\"/></style:page-layout></office:automatic-styles><office:master-styles>"
+        "<style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\"/></office:master-styles>"
+        "<office:body><office:presentation>" + page("bar") + page("line") + page("circle") +
+        "</office:presentation></office:body></office:document>";
+    std::ofstream(dir / "charts.fodp") << fodp;
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pptx --outdir '" +
+          dir.string() + "' '" + (dir / "charts.fodp").string() + "'");
+    ASSERT_TRUE(std::filesystem::exists(dir / "charts.pptx"));
+    Doc doc(new CPDoc);
+    const msoxie::Result r = msoxie::load_presentation(doc.get(), (dir / "charts.pptx").u16string());
+    ASSERT_TRUE(r.ok) << r.reason;
+    const auto slides = doc->Slides()->Elements();
+    ASSERT_EQ(slides.size(), 3u);
+    const qvChartType types[] = {qvColumn, qvLine, qvPie};
+    for (size_t i = 1; i < 3; ++i) {
+        const auto on = slides[i]->ObjectsInZOrder();
+        ASSERT_EQ(on.size(), 1u) << i;
+        IQVChart* other = ChartOf(on[0]);
+        ASSERT_TRUE(other) << i;
+        qvChartType type = -1;
+        other->get_ChartType(&type);
+        EXPECT_EQ(type, types[i]) << i;
+        // A pie shows its first series.
+        EXPECT_EQ(SeriesDump(other).rfind("North; 2.5,4,10; / Q1,Q2,Q3;\n", 0), 0u) << i;
+    }
+    const auto objects = slides[0]->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IQVChart* chart = ChartOf(objects[0]);
+    ASSERT_TRUE(chart);
+    qvChartType type = -1;
+    chart->get_ChartType(&type);
+    EXPECT_EQ(type, types[0]);
+    EXPECT_EQ(SeriesDump(chart), "North; 2.5,4,10; / Q1,Q2,Q3;\nSouth; 3,5,7; / Q1,Q2,Q3;\n");
+    IQVDataSource* sheet = nullptr;
+    ASSERT_EQ(chart->get_Data(&sheet), S_OK);
+    EXPECT_EQ(Cells(sheet, 3, 4), ",North,South\nQ1,2.5,3\nQ2,4,5\nQ3,10,7\n");
+    sheet->Release();
+    CPRectF box;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+    const float cm = 72 / 2.54f;
+    EXPECT_NEAR(box.left, 2 * cm, 1);
+    EXPECT_NEAR(box.top, 3 * cm, 1);
+    EXPECT_NEAR(box.right, 18 * cm, 1);
+    EXPECT_NEAR(box.bottom, 13 * cm, 1);
+}
+
+TEST(PptxObjects, ShapeIdsTakeTheLow16BitsPast1024)
+{
+    const struct {
+        std::uint32_t id;
+        const char16_t* spid;
+    } cases[] = {{0, u"_x0000_s1024"}, {1, u"_x0000_s1025"}, {70000, u"_x0000_s5488"}, {0x80010005u, u"_x0000_s1029"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(msoxie::ShapeIdOf(c.id), c.spid) << c.id;
+}
+
+// An object element over the compound file of a chart: it runs again only when its program id
+// names one of the suite's classes in the suite's registry and it is embedded, not linked.
+TEST_F(PptxCharts, EmbeddedObjectsOfOurClassesRunAgain)
+{
+    std::vector<BYTE> bytes;
+    {
+        Doc source = NewDoc();
+        CPSlide* slide = source->Slides()->GetFirst().get();
+        const CPRectF box{0, 0, 300, 200};
+        CPSlideObject* holder = slide->NewObject(1, &box);
+        ASSERT_TRUE(holder && slide->Factory()->MakeChartObject(holder, nullptr));
+        holder->GetOleItem()->SaveIfDirty();
+        ASSERT_TRUE(msoxie::ObjectBytes(holder->GetOleItem(), bytes));
+    }
+    LPOLESTR ours = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_QVChart, &ours), S_OK);
+    const std::string progId = qvwin::ToUtf8(ours);
+    CoTaskMemFree(ours);
+    const struct {
+        const char* name;
+        std::string progId, choice;
+        bool runs;
+    } cases[] = {
+        {"ours", progId, "<p:embed/>", true},
+        {"foreign", "Foreign.Thing.1", "<p:embed/>", false},
+        {"linked", progId, "<p:link updateAutomatic=\"1\"/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string frame =
+            "<p:graphicFrame><p:nvGraphicFramePr><p:cNvPr id=\"4\" name=\"o\"/><p:cNvGraphicFramePr/><p:nvPr/>"
+            "</p:nvGraphicFramePr><p:xfrm><a:off x=\"254000\" y=\"127000\"/><a:ext cx=\"2540000\" cy=\"1270000\"/>"
+            "</p:xfrm><a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/presentationml/2006/ole\">"
+            "<p:oleObj name=\"Chart\" progId=\"" + c.progId + "\" r:id=\"rId2\">" + c.choice +
+            "</p:oleObj></a:graphicData></a:graphic></p:graphicFrame>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({frame});
+        deck.extras.push_back({u"/ppt/embeddings/oleObject1.bin", u"application/vnd.openxmlformats-officedocument.oleObject",
+                               u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/oleObject",
+                               std::string(bytes.begin(), bytes.end()), 0});
+        const std::u16string p = (dir / "ole.pptx").u16string();
+        std::filesystem::remove(dir / "ole.pptx");
+        ASSERT_TRUE(pptxtest::WriteDeck(p, deck));
+        Doc doc(new CPDoc);
+        const msoxie::Result r = msoxie::load_presentation(doc.get(), p);
+        ASSERT_TRUE(r.ok) << r.reason;
+        const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+        if (!c.runs) {
+            EXPECT_TRUE(objects.empty());
+            continue;
+        }
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(objects[0]->Current(), CPImplKind::Chart);
+        CPRectF box;
+        ASSERT_TRUE(objects[0]->GetBoundingRect(box));
+        EXPECT_EQ(box, (CPRectF{20, 10, 220, 110}));
+        IQVDataSource* sheet = nullptr;
+        ASSERT_EQ(ChartOf(objects[0])->get_Data(&sheet), S_OK);
+        // The corner cell is neither label nor value: the stored sheet gives it as 0.
+        EXPECT_EQ(Cells(sheet, 4, 4), "0,Category 1,Category 2,Category 3\nSeries 1,4,5,6\nSeries 2,4,5,6\nSeries 3,7,8,9\n");
+        sheet->Release();
+    }
+}
+
+TEST_F(PptxCharts, ObjectsWriteEmbeddingPartsThatRunAgain)
+{
+    if (s_registered[u"pagefx"] != 1)
+        GTEST_SKIP() << "the page-effect module is not built";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    const CPRectF box{100, 50, 200, 150};
+    CPSlideObject* holder = slide->NewObject(1, &box);
+    ASSERT_TRUE(holder);
+    if (!slide->Factory()->MakePageFXObject(holder, nullptr))
+        GTEST_SKIP() << "no page-effect object could be made here";
+    const std::filesystem::path file = dir / "object.pptx";
+    const msoxie::Result saved = msoxie::save_presentation(doc.get(), file.u16string());
+    ASSERT_TRUE(saved.ok) << saved.reason;
+
+    const std::uint32_t id = std::uint32_t(holder->GetId());
+    const std::string bin = "/ppt/embeddings/oleObject" + std::to_string(id) + ".bin";
+    const std::string slideName = "/ppt/slides/slide" + std::to_string(slide->GetId()) + ".xml";
+    const std::string xml = PartText(file, std::u16string(slideName.begin(), slideName.end()));
+    LPOLESTR progId = nullptr;
+    ASSERT_EQ(ProgIDFromCLSID(CLSID_QVPageFX, &progId), S_OK);
+    const std::string prog = qvwin::ToUtf8(progId);
+    CoTaskMemFree(progId);
+    const std::string spid = qvwin::ToUtf8(msoxie::ShapeIdOf(id));
+    for (const std::string& want : {std::string("<p:embed/>"), "spid=\"" + spid + "\"", std::string("imgW=\"1270000\""),
+                                    std::string("imgH=\"1270000\""), "progId=\"" + prog + "\""})
+        EXPECT_NE(xml.find(want), std::string::npos) << want << " in " << xml;
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg->part(std::u16string(bin.begin(), bin.end()));
+        ASSERT_TRUE(part) << bin;
+        EXPECT_EQ(part->content_type().str(), u"application/vnd.openxmlformats-officedocument.oleObject");
+    }
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        Shell("/usr/bin/unzip -o -q '" + file.string() + "' -d '" + (dir / "x").string() + "'");
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::string out = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" +
+                                          (dir / "x").string() + slideName + "'");
+            EXPECT_NE(out.find("validates"), std::string::npos) << out;
+        }
+        // Another reader finds a compound file of the object's class.
+        if (std::system("/usr/bin/python3 -c 'import olefile' >/dev/null 2>&1") == 0) {
+            const std::string out = Shell("/usr/bin/python3 -c \"import olefile,sys\n"
+                                          "o=olefile.OleFileIO(sys.argv[1]); print(o.root.clsid)\" '" +
+                                          (dir / "x").string() + bin + "'");
+            EXPECT_NE(out.find("2A4DD480-1541-4C67-9885-D972A9CF18CD"), std::string::npos) << out;
+        }
+    }
+    // LibreOffice opens the package with its one slide.
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdfinfo")) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to pdf --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        EXPECT_NE(Shell("/usr/bin/pdfinfo '" + (dir / "object.pdf").string() + "'").find("Pages:           1"),
+                  std::string::npos);
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), file.u16string()).ok);
+    const auto objects = back->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->Current(), CPImplKind::PageFX);
+    CPRectF read;
+    ASSERT_TRUE(objects[0]->GetBoundingRect(read));
+    EXPECT_EQ(read, box);
+}
+
+} // namespace
