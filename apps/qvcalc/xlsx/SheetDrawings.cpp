@@ -30,6 +30,7 @@
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/chart/ChartData.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/text/Text.h"
@@ -115,56 +116,10 @@ std::int32_t Clamp32(std::int64_t v)
 }
 
 // Colours resolve against the default scheme; the workbook's theme is the fixed one we write.
-struct PropsContext final : dgxio::AShapePropsContext {
-    explicit PropsContext(xmlbind::impl::IOSCOPE* io, pkgzip::Part* part)
-        : scope(dgxio::create_scope(part, io, dgxio::ImagesRef()))
-    {
-        if (!scope || !scope->factory())
-            return;
-        scope->color_manager(manager);
-        if (manager) {
-            schemes = manager->CreateScheme();
-            translate = dgxio::create_color_translator(manager, schemes);
-        }
-        top = scope->factory()->create_top_group(scope.get());
-    }
-    dgxio::color::SchemeRef scheme() override { return schemes; }
-    dgxio::Theme* theme() override { return nullptr; }
-    dgxio::TranslatorRef translator() override { return translate; }
-    bool writes_given_only() override { return false; }
-    bool Ready() const { return top && manager; }
-
-    dgxio::ScopeRef scope;
-    dgxio::color::ManagerRef manager;
-    dgxio::color::SchemeRef schemes;
-    dgxio::TranslatorRef translate;
-    dgxio::Group* top = nullptr;
-};
+using PropsContext = dgxio::ChartPartFormatting;
 
 // ---- the chart bridge of sheets ----
 
-std::vector<VARIANT> ValuesOf(IQVChartSeries* series, int which)
-{
-    std::vector<VARIANT> out;
-    IQVDataSource* source = nullptr;
-    if (!series || FAILED(series->get_Data(which, &source)) || !source)
-        return out;
-    LONG cols = 0, rows = 0;
-    source->ColumnCount(&cols);
-    source->RowCount(&rows);
-    if (cols > 0 && rows > 0 && std::int64_t(cols) * rows <= 1048576) {
-        out.reserve(size_t(cols) * size_t(rows));
-        for (LONG y = 0; y < rows; ++y)
-            for (LONG x = 0; x < cols; ++x) {
-                VARIANT v;
-                VariantInit(&v);
-                source->ValueOf(x, y, &v);
-                out.push_back(v);
-            }
-    }
-    source->Release();
-    return out;
-}
 
 // The SpreadsheetML reference of a series part bound to cells of a sheet ("'Sheet'!$A$1:$A$3");
 // empty for a part of typed-in values.
@@ -198,39 +153,6 @@ std::u16string ReferenceOf(IQVChartSeries* series, int which)
     if (left != right || top != bottom)
         out += u":" + cell(right, bottom);
     return out;
-}
-
-void Clear(std::vector<VARIANT>& values)
-{
-    for (VARIANT& v : values)
-        VariantClear(&v);
-}
-
-std::u16string NumberText(double d)
-{
-    char buffer[32];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::u16string(buffer, res.ptr);
-}
-
-bool NumberOf(const VARIANT& v, double& out)
-{
-    switch (v.vt) {
-    case VT_R8: out = v.dblVal; return std::isfinite(out);
-    case VT_R4: out = v.fltVal; return std::isfinite(out);
-    case VT_I4: out = v.lVal; return true;
-    case VT_I2: out = v.iVal; return true;
-    case VT_UI1: out = v.bVal; return true;
-    default: return false;
-    }
-}
-
-std::u16string TextOf(const VARIANT& v)
-{
-    if (v.vt == VT_BSTR && v.bstrVal)
-        return std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
-    double d = 0;
-    return NumberOf(v, d) ? NumberText(d) : std::u16string();
 }
 
 // "A1" or "$A$1" at text[at...]; false for anything else or a cell outside the sheet.
@@ -320,26 +242,11 @@ protected:
         // the part's cached values to stand for it.
         if (kind != 1)
             return m_sheet ? SourceOfReference(text) : nullptr;
-        VARIANT v;
-        VariantInit(&v);
-        v.vt = VT_BSTR;
-        v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-        IQVDataSource* source = data_from_values(std::span<VARIANT>(&v, 1));
-        VariantClear(&v);
-        return source;
+        return dgxio::data_source_of_text(text);
     }
     IQVDataSource* data_from_values(std::span<VARIANT> values) override
     {
-        IQVDataSource* source = nullptr;
-        if (FAILED(CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
-                                    reinterpret_cast<void**>(&source))) ||
-            !source)
-            return nullptr;
-        source->FreezeEvents(1);
-        for (size_t i = 0; i < values.size(); ++i)
-            source->SetValue(LONG(i), 0, values[i]);
-        source->FreezeEvents(0);
-        return source;
+        return dgxio::data_source_of_values(values);
     }
     IQVChart* get_chart() override
     {
@@ -351,22 +258,11 @@ protected:
     }
     ch::C_CT_SerTx* series_text(IQVChartSeries* series) override
     {
-        std::vector<VARIANT> values = ValuesOf(series, 0);
-        std::u16string name;
-        for (const VARIANT& v : values)
-            if (name = TextOf(v); !name.empty())
-                break;
-        Clear(values);
-        if (name.empty() || !chart_space())
-            return nullptr;
-        auto* e = ch::C_CT_SerTx::create(chart_space()->scope());
-        if (e)
-            e->new_v()->set_value(xmlbind::opt_string(name));
-        return e;
+        return dgxio::series_name_literal(chart_space(), series);
     }
     ch::C_CT_AxDataSource* series_categories(IQVChartSeries* series) override
     {
-        std::vector<VARIANT> values = ValuesOf(series, 2);
+        std::vector<VARIANT> values = dgxio::chart_series_values(series, 2);
         if (values.empty() || !chart_space())
             return nullptr;
         auto* e = ch::C_CT_AxDataSource::create(chart_space()->scope());
@@ -381,14 +277,9 @@ protected:
             } else {
                 data = e->new_strLit();
             }
-            data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
-            for (size_t i = 0; i < values.size(); ++i) {
-                ch::C_CT_StrVal* pt = data->append_pt();
-                pt->set_idx(xmlbind::opt_u32(std::uint32_t(i)));
-                pt->new_v()->set_value(xmlbind::opt_string(TextOf(values[i])));
-            }
+            dgxio::fill_string_cache(data, values);
         }
-        Clear(values);
+        dgxio::clear_values(values);
         return e;
     }
     ch::C_CT_NumDataSource* series_values(IQVChartSeries* series) override { return Numbers(series, 1); }
@@ -400,7 +291,7 @@ protected:
 private:
     ch::C_CT_NumDataSource* Numbers(IQVChartSeries* series, int which)
     {
-        std::vector<VARIANT> values = ValuesOf(series, which);
+        std::vector<VARIANT> values = dgxio::chart_series_values(series, which);
         if (values.empty() || !chart_space())
             return nullptr;
         auto* e = ch::C_CT_NumDataSource::create(chart_space()->scope());
@@ -414,17 +305,9 @@ private:
             } else {
                 data = e->new_numLit();
             }
-            data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
-            for (size_t i = 0; i < values.size(); ++i) {
-                double d = 0;
-                if (!NumberOf(values[i], d))
-                    continue;
-                ch::C_CT_NumVal* pt = data->append_pt();
-                pt->set_idx(xmlbind::opt_u32(std::uint32_t(i)));
-                pt->new_v()->set_value(xmlbind::opt_string(NumberText(d)));
-            }
+            dgxio::fill_number_cache(data, values);
         }
-        Clear(values);
+        dgxio::clear_values(values);
         return e;
     }
 

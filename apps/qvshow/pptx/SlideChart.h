@@ -3,6 +3,7 @@
 #pragma once
 
 #include "shared/dgxio/chart/ChartBridge.h"
+#include "shared/dgxio/chart/ChartData.h"
 #include "support/xmlbind/Forward.h"
 
 #include <memory>
@@ -36,9 +37,8 @@ protected:
     dgxio::Group* group() override;
 
 private:
-    struct Formatting;
     IQVChart* m_control = nullptr; // counted
-    std::unique_ptr<Formatting> m_formatting;
+    std::unique_ptr<dgxio::ChartPartFormatting> m_formatting;
 };
 
 // Writes the series of the chart into its data sheet: categories down column 0 from row 1,

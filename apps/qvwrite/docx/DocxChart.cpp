@@ -13,6 +13,7 @@
 #include "platform/win/Locale.h"
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "shared/dgxio/chart/ChartData.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/core/Scope.h"
 #include "shared/dgxio/images/Images.h"
@@ -21,8 +22,6 @@
 
 #include "oxcomplex/ch_ct.h"
 
-#include <charconv>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,125 +29,15 @@ namespace ch = msox::ooxml::dml::_2006::ch;
 
 namespace ooxml {
 
-namespace {
 
-// Values of a data part, row by row (the second index outside); empty without the part.
-std::vector<VARIANT> ValuesOf(IQVChartSeries* series, int which)
-{
-    std::vector<VARIANT> out;
-    IQVDataSource* source = nullptr;
-    if (!series || FAILED(series->get_Data(which, &source)) || !source)
-        return out;
-    LONG cols = 0, rows = 0;
-    source->ColumnCount(&cols);
-    source->RowCount(&rows);
-    if (cols > 0 && rows > 0 && std::int64_t(cols) * rows <= 1048576) {
-        out.reserve(size_t(cols) * size_t(rows));
-        for (LONG r = 0; r < rows; ++r)
-            for (LONG c = 0; c < cols; ++c) {
-                VARIANT v;
-                VariantInit(&v);
-                source->ValueOf(c, r, &v);
-                out.push_back(v);
-            }
-    }
-    source->Release();
-    return out;
-}
-
-void Clear(std::vector<VARIANT>& values)
-{
-    for (VARIANT& v : values)
-        VariantClear(&v);
-}
-
-// Numbers are written in the "C" form whatever the user's locale.
-std::u16string NumberText(double d)
-{
-    char buffer[32];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, d);
-    return std::u16string(buffer, r.ptr);
-}
-
-bool NumberOf(const VARIANT& v, double& out)
-{
-    switch (v.vt) {
-    case VT_R8: out = v.dblVal; return std::isfinite(out);
-    case VT_R4: out = v.fltVal; return std::isfinite(out);
-    case VT_I4: out = v.lVal; return true;
-    case VT_I2: out = v.iVal; return true;
-    case VT_UI1: out = v.bVal; return true;
-    default: return false;
-    }
-}
-
-std::u16string TextOf(const VARIANT& v)
-{
-    if (v.vt == VT_BSTR && v.bstrVal)
-        return std::u16string(v.bstrVal, SysStringLen(v.bstrVal));
-    double d = 0;
-    return NumberOf(v, d) ? NumberText(d) : std::u16string();
-}
-
-template <class Data>
-void FillNumbers(Data* data, const std::vector<VARIANT>& values)
-{
-    data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
-    for (size_t i = 0; i < values.size(); ++i) {
-        double d = 0;
-        if (!NumberOf(values[i], d))
-            continue;
-        ch::C_CT_NumVal* pt = data->append_pt();
-        pt->set_idx(xmlbind::opt_u32(std::uint32_t(i)));
-        pt->new_v()->set_value(xmlbind::opt_string(NumberText(d)));
-    }
-}
-
-ch::C_CT_NumDataSource* NumbersElement(ch::C_CT_ChartSpace* space, IQVChartSeries* series, int which)
-{
-    std::vector<VARIANT> values = ValuesOf(series, which);
-    if (values.empty() || !space)
-        return nullptr;
-    auto* e = ch::C_CT_NumDataSource::create(space->scope());
-    if (e)
-        FillNumbers(e->new_numLit(), values);
-    Clear(values);
-    return e;
-}
-
-} // namespace
 
 // Colours of a chart part resolve against the default scheme: the document's theme is not
 // consulted, so scheme colours take the scheme's defaults.
-struct CWOOXMLChart::Formatting final : dgxio::AShapePropsContext {
-    explicit Formatting(xmlbind::impl::IOSCOPE* io) : scope(dgxio::create_scope(nullptr, io, dgxio::ImagesRef()))
-    {
-        if (!scope || !scope->factory())
-            return;
-        scope->color_manager(manager);
-        if (manager) {
-            schemes = manager->CreateScheme();
-            translate = dgxio::create_color_translator(manager, schemes);
-        }
-        top = scope->factory()->create_top_group(scope.get());
-    }
-    dgxio::color::SchemeRef scheme() override { return schemes; }
-    dgxio::Theme* theme() override { return nullptr; }
-    dgxio::TranslatorRef translator() override { return translate; }
-    bool writes_given_only() override { return false; }
-
-    dgxio::ScopeRef scope;
-    dgxio::color::ManagerRef manager;
-    dgxio::color::SchemeRef schemes;
-    dgxio::TranslatorRef translate;
-    dgxio::Group* top = nullptr;
-};
-
 CWOOXMLChart::CWOOXMLChart(ch::C_CT_ChartSpace* space, xmlbind::impl::IOSCOPE* io) : COOXMLChart(space)
 {
     if (io)
-        formatting = std::make_unique<Formatting>(io);
-    if (formatting && (!formatting->top || !formatting->manager))
+        formatting = std::make_unique<dgxio::ChartPartFormatting>(io);
+    if (formatting && !formatting->Ready())
         formatting.reset();
 }
 
@@ -195,29 +84,12 @@ bool CWOOXMLChart::export_chart(IQVChart* c)
 IQVDataSource* CWOOXMLChart::data_from_text(int kind, std::u16string_view text)
 {
     // Formula references of a chart part are not resolved: the part's cached values are used.
-    if (kind != 1)
-        return nullptr;
-    VARIANT v;
-    VariantInit(&v);
-    v.vt = VT_BSTR;
-    v.bstrVal = SysAllocStringLen(text.data(), UINT(text.size()));
-    IQVDataSource* source = data_from_values(std::span<VARIANT>(&v, 1));
-    VariantClear(&v);
-    return source;
+    return kind == 1 ? dgxio::data_source_of_text(text) : nullptr;
 }
 
 IQVDataSource* CWOOXMLChart::data_from_values(std::span<VARIANT> values)
 {
-    IQVDataSource* source = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_QVDataSource, nullptr, CLSCTX_INPROC_SERVER, IID_IQVDataSource,
-                                reinterpret_cast<void**>(&source))) ||
-        !source)
-        return nullptr;
-    source->FreezeEvents(1);
-    for (size_t i = 0; i < values.size(); ++i)
-        source->SetValue(LONG(i), 0, values[i]);
-    source->FreezeEvents(0);
-    return source;
+    return dgxio::data_source_of_values(values);
 }
 
 IQVChart* CWOOXMLChart::get_chart()
@@ -231,47 +103,22 @@ IQVChart* CWOOXMLChart::get_chart()
 
 ch::C_CT_SerTx* CWOOXMLChart::series_text(IQVChartSeries* series)
 {
-    std::vector<VARIANT> values = ValuesOf(series, 0);
-    std::u16string name;
-    for (const VARIANT& v : values)
-        if (name = TextOf(v); !name.empty())
-            break;
-    Clear(values);
-    if (name.empty() || !chart_space())
-        return nullptr;
-    auto* e = ch::C_CT_SerTx::create(chart_space()->scope());
-    if (e)
-        e->new_v()->set_value(xmlbind::opt_string(name));
-    return e;
+    return dgxio::series_name_literal(chart_space(), series);
 }
 
 ch::C_CT_AxDataSource* CWOOXMLChart::series_categories(IQVChartSeries* series)
 {
-    std::vector<VARIANT> values = ValuesOf(series, 2);
-    if (values.empty() || !chart_space())
-        return nullptr;
-    auto* e = ch::C_CT_AxDataSource::create(chart_space()->scope());
-    if (e) {
-        ch::C_CT_StrData* data = e->new_strLit();
-        data->new_ptCount()->set_val(xmlbind::opt_u32(std::uint32_t(values.size())));
-        for (size_t i = 0; i < values.size(); ++i) {
-            ch::C_CT_StrVal* pt = data->append_pt();
-            pt->set_idx(xmlbind::opt_u32(std::uint32_t(i)));
-            pt->new_v()->set_value(xmlbind::opt_string(TextOf(values[i])));
-        }
-    }
-    Clear(values);
-    return e;
+    return dgxio::series_category_literals(chart_space(), series);
 }
 
 ch::C_CT_NumDataSource* CWOOXMLChart::series_values(IQVChartSeries* series)
 {
-    return NumbersElement(chart_space(), series, 1);
+    return dgxio::series_number_literals(chart_space(), series, 1);
 }
 
 ch::C_CT_NumDataSource* CWOOXMLChart::series_sizes(IQVChartSeries* series)
 {
-    return NumbersElement(chart_space(), series, 3);
+    return dgxio::series_number_literals(chart_space(), series, 3);
 }
 
 GFieldAnchor* ImportDocxChart(CWDocument& document, CTextBody& body, int pos, DocxPackageReader& package,

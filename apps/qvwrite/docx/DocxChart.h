@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shared/dgxio/chart/ChartBridge.h"
+#include "shared/dgxio/chart/ChartData.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,9 +46,8 @@ protected:
     dgxio::Group* group() override;
 
 private:
-    struct Formatting;
     IQVChart* chart = nullptr; // counted
-    std::unique_ptr<Formatting> formatting;
+    std::unique_ptr<dgxio::ChartPartFormatting> formatting;
 };
 
 // The placement a chart graphic asks for: its size in EMU, and whether it stands in the line or
