@@ -153,6 +153,9 @@ public:
     BOOL IsColumnSelected(int column) const;
     BOOL IsRowSelected(int row) const;
     BOOL IsWholeSheetSelected() const;
+    // Every range spans all columns (rows) of the sheet; FALSE without a selection.
+    BOOL IsWholeRowsSelected() const;
+    BOOL IsWholeColumnsSelected() const;
     int CountRanges() const { return int(m_ranges.size()); }
     // Ordered corners, then every merged region of the sheet that overlaps it united into it.
     RECT ExtendOverMergedCells(RECT range) const;
