@@ -137,6 +137,9 @@ public:
     int ColumnsPerScreen() const;
     // Called after every scroll so that objects above the grid follow.
     virtual void OnViewportChanged() {}
+    // While references are pointed at, the selection shows as a thin inverted outline of the
+    // current range: no tint, no thick outline, gridlines kept.
+    virtual bool IsPointing() const { return false; }
 
     // ---- selection ----
     const std::vector<CSRangeNodeView>& GetRangeList() const { return m_ranges; }

@@ -47,6 +47,7 @@ public:
 
     // ---- pointing: 0 none, 1 for the cell editor, 2 for the argument dialog ----
     int GetEditMode() const { return m_pointing; }
+    bool IsPointing() const override { return m_pointing == 1 || m_pointing == 2; }
     // 1 and 2 remember the active cell; 0 selects it again.
     void SetEditMode(int mode);
     // The current selection's reference goes into the editor (1) or the picking target (2).
