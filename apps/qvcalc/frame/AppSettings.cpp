@@ -270,6 +270,18 @@ void CSAppSettings::SetSpellErrorColor(const qvmfc::AppProfile& profile, BYTE va
     profile.WriteProfileInt(kSpelling, u"Spell Error Foreground Color", value);
 }
 
+void CSAppSettings::SetColumnSize(const qvmfc::AppProfile& profile, WORD value)
+{
+    columnSize = value;
+    profile.WriteProfileInt(kFormat, u"Column Size", value);
+}
+
+void CSAppSettings::SetRowSize(const qvmfc::AppProfile& profile, WORD value)
+{
+    rowSize = value;
+    profile.WriteProfileInt(kFormat, u"Row Size", value);
+}
+
 void CSAppSettings::SetAutoCellSize(const qvmfc::AppProfile& profile, DWORD value)
 {
     autoCellSize = value;

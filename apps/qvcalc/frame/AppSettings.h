@@ -72,6 +72,9 @@ public:
     // On: also Row Size 20 and Column Size 64.
     void SetAutoCellSize(const qvmfc::AppProfile& profile, DWORD value);
     void ResetColumnSize(const qvmfc::AppProfile& profile); // 64 in memory, 80 at the next load
+    // Sizes of new columns and rows in pixels, written through.
+    void SetColumnSize(const qvmfc::AppProfile& profile, WORD value);
+    void SetRowSize(const qvmfc::AppProfile& profile, WORD value);
     void ResetViewGrid(const qvmfc::AppProfile& profile);
     static DWORD GetPrintGrid(const qvmfc::AppProfile& profile);
     static void SetPrintGrid(const qvmfc::AppProfile& profile, DWORD value);
