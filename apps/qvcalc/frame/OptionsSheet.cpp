@@ -128,6 +128,29 @@ constexpr ViewCheck kViewLists[] = {{1301, 3, 0x8}, {1303, 5, 0x10}, {1302, 7, 0
 constexpr int kViewFlagIds[] = {CSIDC_OPT_VIEW_PAGE_BREAKS, CSIDC_OPT_VIEW_HSCROLL, CSIDC_OPT_VIEW_VSCROLL, CSIDC_OPT_VIEW_TABS,
                                 CSIDC_OPT_VIEW_COMMENT_MARKS};
 
+std::u16string_view FaceOf(const LOGFONTW& f)
+{
+    size_t n = 0;
+    while (n < LF_FACESIZE && f.lfFaceName[n])
+        ++n;
+    return std::u16string_view(f.lfFaceName, n);
+}
+
+bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
+{
+    return a.lfHeight == b.lfHeight && a.lfWeight == b.lfWeight && a.lfItalic == b.lfItalic &&
+           a.lfUnderline == b.lfUnderline && a.lfStrikeOut == b.lfStrikeOut && a.lfCharSet == b.lfCharSet &&
+           FaceOf(a) == FaceOf(b);
+}
+
+bool SameHeaderFooter(const CSHeaderFooterData& a, const CSHeaderFooterData& b)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a.text[i] != b.text[i] || !SameFont(a.font[i], b.font[i]))
+            return false;
+    return a.offset == b.offset;
+}
+
 } // namespace
 
 // ---- general ----
@@ -406,16 +429,15 @@ BOOL CSOptionsView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 // ---- the sheet ----
 
 CSOptionsPropertySheet::CSOptionsPropertySheet(CWnd* parent, UINT startPage)
-    : CXHelpPropertySheet(CSSTR_OPT_CAPTION, parent, startPage), margins(CSAppSettings::Get().metric == 0)
+    : CXHelpPropertySheet(CSSTR_OPT_CAPTION, parent, startPage), margins(CSAppSettings::Get().metric == 0),
+      header(10140, CSAppSettings::Get().metric == 0), footer(10141, CSAppSettings::Get().metric == 0)
 {
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &margins, &lists, &view})
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &margins, &header, &footer, &lists, &view})
         page->m_psp.dwFlags &= ~PSP_HASHELP;
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~PSH_HASHELP;
-    AddPage(&general);
-    AddPage(&margins);
-    AddPage(&lists);
-    AddPage(&view);
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &margins, &header, &footer, &lists, &view, &print})
+        AddPage(page);
 }
 
 CSOptionsPropertySheet::~CSOptionsPropertySheet() = default;
@@ -460,7 +482,10 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     m_shownMetric = s.metric;
     for (int i = 0; i < 4; ++i)
         *Margin(i) = FormatMargin(s.pageMargins[i], s.metric).c_str();
+    header.record = s.header;
+    footer.record = s.footer;
     lists.customListsText = s.customLists;
+    print.record = s.printOptions;
     view.optionMask = s.viewOptions.mask;
     view.optionValues = s.viewOptions.values;
     view.viewFlags = (s.viewPageBreaks ? 1u : 0u) | (s.viewHorizontalScrollBar ? 2u : 0u) | (s.viewVerticalScrollBar ? 4u : 0u) |
@@ -470,6 +495,9 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
         general.UpdateData(FALSE);
     if (margins.m_hWnd)
         margins.UpdateData(FALSE);
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&header, &footer, &print})
+        if (page->m_hWnd)
+            page->UpdateData(FALSE);
     if (lists.m_hWnd)
         lists.Refill();
     if (view.m_hWnd)
@@ -519,6 +547,11 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         }
     }
 
+    if (!SameHeaderFooter(header.record, s.header))
+        s.SetHeaderDefaults(profile, header.record);
+    if (!SameHeaderFooter(footer.record, s.footer))
+        s.SetFooterDefaults(profile, footer.record);
+
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);
     LoadCustomFillLists();
@@ -543,7 +576,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))
             data->RefreshFormatControls();
-    s.SetPrintOptions(profile, s.printOptions);
+    s.SetPrintOptions(profile, print.record);
 }
 
 void CSOptionsPropertySheet::RestoreDefaults()

@@ -1,10 +1,12 @@
-// CSOptionsPropertySheet: the application options on pages (general, margins, custom lists,
-// view). OK writes only what changed, through the settings' setters; a defaults button resets
+// CSOptionsPropertySheet: the application options on pages (general, margins, header, footer,
+// custom lists, view, print options). OK writes only what changed, through the settings' setters; a defaults button resets
 // every option at once (Cancel can no longer undo that).
 #pragma once
 
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/MarginsPage.h"
+#include "apps/qvcalc/printing/PrintOptionsDlg.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <vector>
@@ -137,8 +139,11 @@ public:
 
     CSGeneralPage general;
     CSMarginsPage margins;
+    CSHeaderFooterPage header;
+    CSHeaderFooterPage footer;
     CSCustomListsPage lists;
     CSOptionsView view;
+    CSPrintOptionsPage print;
 
 protected:
     BOOL OnInitDialog() override;

@@ -165,9 +165,15 @@ TEST_F(OptionsSheet, ListsAreAddedOnTheirPageAndParsedAgain)
     EXPECT_EQ(g_messages[0], u"Type the entries of the list, one a line.");
 }
 
-TEST_F(OptionsSheet, ViewFlagsAndTheDefaultsButton)
+TEST_F(OptionsSheet, ViewFlagsPrintOptionsAndTheDefaultsButton)
 {
-    ASSERT_EQ(Run({{u"Options", IDOK, {{CSIDC_OPT_VIEW_TABS, u"0"}, {CSIDC_OPT_ZOOM, u"150"}}}}), IDOK);
+    const SSPrintViewOptions before = CSAppSettings::Get().printOptions;
+    const int gridlines = before.Get(0) ? 0 : 1; // the print page's first box, turned over
+    ASSERT_EQ(Run({{u"Options", IDOK,
+                    {{CSIDC_OPT_VIEW_TABS, u"0"}, {CSIDC_OPT_ZOOM, u"150"}, {1267, gridlines ? u"1" : u"0"}}}}),
+              IDOK);
+    EXPECT_NE(CSAppSettings::Get().printOptions.values, before.values);
+    EXPECT_EQ(profile.GetProfileInt(u"Print options", u"Options", 0), CSAppSettings::Get().printOptions.values);
     EXPECT_EQ(CSAppSettings::Get().viewSheetTabs, 0u);
     EXPECT_EQ(CSAppSettings::Get().zoom, 150);
     EXPECT_EQ(profile.GetProfileInt(u"General", u"View Sheet Tabs", 1), 0u);
