@@ -13,6 +13,7 @@
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Parse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -134,6 +135,15 @@ std::u16string_view FaceOf(const LOGFONTW& f)
     while (n < LF_FACESIZE && f.lfFaceName[n])
         ++n;
     return std::u16string_view(f.lfFaceName, n);
+}
+
+int ScreenDpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
 }
 
 bool SameFont(const LOGFONTW& a, const LOGFONTW& b)
@@ -432,11 +442,12 @@ CSOptionsPropertySheet::CSOptionsPropertySheet(CWnd* parent, UINT startPage)
     : CXHelpPropertySheet(CSSTR_OPT_CAPTION, parent, startPage), margins(CSAppSettings::Get().metric == 0),
       header(10140, CSAppSettings::Get().metric == 0), footer(10141, CSAppSettings::Get().metric == 0)
 {
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &margins, &header, &footer, &lists, &view})
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &margins, &header, &footer, &lists, &view})
         page->m_psp.dwFlags &= ~PSP_HASHELP;
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~PSH_HASHELP;
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &margins, &header, &footer, &lists, &view, &print})
+    for (CPropertyPage* page :
+         std::initializer_list<CPropertyPage*>{&general, &font, &margins, &header, &footer, &lists, &view, &print})
         AddPage(page);
 }
 
@@ -479,6 +490,16 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     general.worksheetCount = s.worksheetCount;
     general.undoSteps = s.undoSteps;
     general.templatePath = s.templatePath.c_str();
+    LOGFONTW lf{};
+    const size_t n = std::min<size_t>(s.fontName.size(), LF_FACESIZE - 1);
+    s.fontName.copy(lf.lfFaceName, n);
+    lf.lfHeight = -::MulDiv(s.fontSize, ScreenDpi(), 72);
+    lf.lfWeight = s.fontBold ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = s.fontItalic, lf.lfUnderline = s.fontUnderline, lf.lfStrikeOut = s.fontStrikeout;
+    lf.lfCharSet = s.fontCharSet;
+    font.SetLOGFONT(lf);
+    if (font.m_hWnd)
+        font.LFAndColorToControls();
     m_shownMetric = s.metric;
     for (int i = 0; i < 4; ++i)
         *Margin(i) = FormatMargin(s.pageMargins[i], s.metric).c_str();
@@ -531,6 +552,20 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         s.SetWorksheetCount(profile, general.worksheetCount);
     if (general.undoSteps != s.undoSteps)
         s.SetUndoSteps(profile, general.undoSteps);
+
+    const LOGFONTW lf = font.GetLOGFONT();
+    if (FaceOf(lf) != std::u16string_view(s.fontName))
+        s.SetFontName(profile, std::u16string(FaceOf(lf)));
+    if (lf.lfHeight != 0)
+        if (const int size = ::MulDiv(std::abs(lf.lfHeight), 72, ScreenDpi()) & 0xFF; size != s.fontSize)
+            s.SetFontSize(profile, size);
+    const bool styles[4] = {lf.lfWeight == FW_BOLD, lf.lfItalic != 0, lf.lfUnderline != 0, lf.lfStrikeOut != 0};
+    const bool current[4] = {s.fontBold, s.fontItalic, s.fontUnderline, s.fontStrikeout};
+    for (int i = 0; i < 4; ++i)
+        if (styles[i] != current[i])
+            s.SetFontStyle(profile, i, styles[i]);
+    if (lf.lfCharSet != s.fontCharSet)
+        s.SetFontCharSet(profile, lf.lfCharSet);
 
     // Margins are read in the unit they were shown in, whatever the unit became.
     for (int i = 0; i < 4; ++i) {

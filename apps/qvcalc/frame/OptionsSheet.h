@@ -1,9 +1,10 @@
-// CSOptionsPropertySheet: the application options on pages (general, margins, header, footer,
+// CSOptionsPropertySheet: the application options on pages (general, default font, margins, header, footer,
 // custom lists, view, print options). OK writes only what changed, through the settings' setters; a defaults button resets
 // every option at once (Cancel can no longer undo that).
 #pragma once
 
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/formatdlg/FontPage.h"
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/MarginsPage.h"
 #include "apps/qvcalc/printing/PrintOptionsDlg.h"
@@ -138,6 +139,7 @@ public:
     static int ParseMargin(const CString& text, DWORD metric);
 
     CSGeneralPage general;
+    CSFontPage font;
     CSMarginsPage margins;
     CSHeaderFooterPage header;
     CSHeaderFooterPage footer;

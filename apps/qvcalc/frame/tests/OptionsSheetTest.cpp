@@ -81,7 +81,8 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesOnlyThePrintOptions)
         {u"General", u"Undo Steps"},      {u"General", u"Worksheet Count"}, {u"General", u"AutoCalc"},
         {u"General", u"Perform Undo"},    {u"General", u"View Sheet Tabs"}, {u"Default Format", u"Column Size"},
         {u"Default Format", u"Row Size"}, {u"Default Format", u"Auto Cell Size"}, {u"Page Settings", u"Metric"},
-        {u"Page Settings", u"Page Left Margin"},
+        {u"Page Settings", u"Page Left Margin"}, {u"Default Format", u"Font Size"}, {u"Default Format", u"Font Bold"},
+        {u"Default Format", u"Font CharSet"},
     };
     for (const auto& u : untouched)
         EXPECT_FALSE(Stored(u.section, u.entry)) << qvwin::ToUtf8(u.entry);
@@ -133,6 +134,17 @@ TEST_F(OptionsSheet, AutomaticCellSizeWinsOverANewWidth)
     EXPECT_EQ(CSAppSettings::Get().rowSize, 20);
     EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Column Size", 0), 64u);
     EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Auto Cell Size", 0), 1u);
+}
+
+TEST_F(OptionsSheet, TheDefaultFontPageWritesWhatChanged)
+{
+    ASSERT_EQ(Run({{u"Options", IDOK, {{55105, u"Liberation Serif"}, {55103, u"14"}}}}), IDOK);
+    EXPECT_EQ(CSAppSettings::Get().fontName, u"Liberation Serif");
+    EXPECT_EQ(CSAppSettings::Get().fontSize, 14);
+    EXPECT_TRUE(profile.GetProfileString(u"Default Format", u"Font Name").Compare(u"Liberation Serif") == 0);
+    EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Font Size", 0), 14u);
+    EXPECT_FALSE(Stored(u"Default Format", u"Font Bold"));
+    EXPECT_FALSE(CSAppSettings::Get().fontBold);
 }
 
 TEST_F(OptionsSheet, MarginsAreReadInTheUnitTheyWereShownIn)
