@@ -292,6 +292,12 @@ void CSAppSettings::SetFontCharSet(const qvmfc::AppProfile& profile, BYTE charSe
     profile.WriteProfileInt(kFormat, u"Font CharSet", charSet);
 }
 
+void CSAppSettings::SetBackgroundColor(const qvmfc::AppProfile& profile, COLORREF color)
+{
+    backgroundColor = color;
+    profile.WriteProfileInt(kFormat, u"Background Color", int(color));
+}
+
 void CSAppSettings::SetColumnSize(const qvmfc::AppProfile& profile, WORD value)
 {
     columnSize = value;

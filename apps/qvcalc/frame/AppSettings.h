@@ -77,6 +77,7 @@ public:
     void SetFontName(const qvmfc::AppProfile& profile, const std::u16string& face);
     void SetFontStyle(const qvmfc::AppProfile& profile, int style, bool on);
     void SetFontCharSet(const qvmfc::AppProfile& profile, BYTE charSet);
+    void SetBackgroundColor(const qvmfc::AppProfile& profile, COLORREF color);
     // Sizes of new columns and rows in pixels, written through.
     void SetColumnSize(const qvmfc::AppProfile& profile, WORD value);
     void SetRowSize(const qvmfc::AppProfile& profile, WORD value);

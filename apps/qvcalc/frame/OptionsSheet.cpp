@@ -1,5 +1,6 @@
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "platform/mfc/AppProfile.h"
@@ -12,6 +13,7 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvspell/Languages.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -255,6 +257,67 @@ BOOL CSGeneralPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
     return CXHelpPropertyPage::OnNotify(wParam, lParam, pResult);
 }
 
+// ---- background colour ----
+
+CSColorPage::CSColorPage() : CXHelpPropertyPage(CSIDD_OPTIONS_BACKGROUND) {}
+
+BOOL CSColorPage::OnInitDialog()
+{
+    CXHelpPropertyPage::OnInitDialog();
+    color.SubclassDlgItem(CSIDC_OPT_BACKGROUND, this);
+    created = true;
+    return TRUE;
+}
+
+// ---- spelling ----
+
+CSSpleThesPage::CSSpleThesPage() : CXHelpPropertyPage(CSIDD_OPTIONS_SPELLING) {}
+
+BOOL CSSpleThesPage::OnInitDialog()
+{
+    CXHelpPropertyPage::OnInitDialog();
+    color.SubclassDlgItem(CSIDC_OPT_SPELL_COLOR, this);
+    HWND box = ::GetDlgItem(m_hWnd, CSIDC_OPT_SPELL_LANGUAGE);
+    CString names, name;
+    names.LoadString(1345);
+    auto add = [box](const CString& text, int data) {
+        const LRESULT at = ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.GetString()));
+        if (at >= 0)
+            ::SendMessageW(box, CB_SETITEMDATA, WPARAM(at), LPARAM(data));
+    };
+    for (int n = 1; AfxExtractSubString(name, names.GetString(), n - 1, u'\n'); ++n)
+        if (IsSpelDictAvailable(int16_t(n)))
+            add(name, n);
+    if (IsSpelDictAvailable(-1)) {
+        CString other;
+        other.LoadString(10416);
+        add(other, -1);
+    }
+    UpdateData(FALSE);
+    created = true;
+    return TRUE;
+}
+
+void CSSpleThesPage::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpPropertyPage::DoDataExchange(pDX);
+    DDX_Check(pDX, CSIDC_OPT_ALWAYS_SUGGEST, alwaysSuggest);
+    DDX_Check(pDX, CSIDC_OPT_MAIN_DICTIONARY_ONLY, useOnlyMainDictionary);
+    DDX_Check(pDX, CSIDC_OPT_AUTO_RECOGNIZE, autoRecognize);
+    DDX_Text(pDX, CSIDC_OPT_USER_DICTIONARY, userDictionary);
+    HWND box = ::GetDlgItem(m_hWnd, CSIDC_OPT_SPELL_LANGUAGE);
+    const int count = int(::SendMessageW(box, CB_GETCOUNT, 0, 0));
+    if (!pDX->m_bSaveAndValidate) {
+        int pick = count > 0 ? 0 : -1;
+        for (int i = 0; i < count; ++i)
+            if (int(::SendMessageW(box, CB_GETITEMDATA, WPARAM(i), 0)) == language)
+                pick = i;
+        ::SendMessageW(box, CB_SETCURSEL, WPARAM(pick), 0);
+    } else if (const int sel = int(::SendMessageW(box, CB_GETCURSEL, 0, 0)); sel >= 0) {
+        language = int(::SendMessageW(box, CB_GETITEMDATA, WPARAM(sel), 0));
+    }
+}
+
 // ---- custom lists ----
 
 CSCustomListsPage::CSCustomListsPage() : CXHelpPropertyPage(CSIDD_OPTIONS_LISTS) {}
@@ -442,12 +505,13 @@ CSOptionsPropertySheet::CSOptionsPropertySheet(CWnd* parent, UINT startPage)
     : CXHelpPropertySheet(CSSTR_OPT_CAPTION, parent, startPage), margins(CSAppSettings::Get().metric == 0),
       header(10140, CSAppSettings::Get().metric == 0), footer(10141, CSAppSettings::Get().metric == 0)
 {
-    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &margins, &header, &footer, &lists, &view})
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &background, &margins, &header,
+                                                                     &footer, &spelling, &lists, &view})
         page->m_psp.dwFlags &= ~PSP_HASHELP;
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~PSH_HASHELP;
-    for (CPropertyPage* page :
-         std::initializer_list<CPropertyPage*>{&general, &font, &margins, &header, &footer, &lists, &view, &print})
+    for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &background, &margins, &header,
+                                                                     &footer, &spelling, &lists, &view, &print})
         AddPage(page);
 }
 
@@ -500,6 +564,20 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     font.SetLOGFONT(lf);
     if (font.m_hWnd)
         font.LFAndColorToControls();
+    m_loadedBackground = s.backgroundColor == 0xFFFFFFFF ? -1 : qvcalc::CSColorCtrl::NearestColorIndex(s.backgroundColor);
+    background.color.selection = m_loadedBackground;
+    spelling.alwaysSuggest = s.alwaysSuggest != 0;
+    spelling.useOnlyMainDictionary = s.useOnlyMainDictionary != 0;
+    spelling.userDictionary = s.userDictionary.c_str();
+    spelling.language = s.spellLanguage;
+    spelling.autoRecognize = s.autoRecognize != 0;
+    spelling.color.SelectPaletteIndex(s.spellErrorColor);
+    m_loadedSpellColor = spelling.color.selection;
+    for (qvcalc::CSColorCtrl* grid : {&background.color, &spelling.color})
+        if (grid->m_hWnd)
+            ::InvalidateRect(grid->m_hWnd, nullptr, FALSE);
+    if (spelling.m_hWnd)
+        spelling.UpdateData(FALSE);
     m_shownMetric = s.metric;
     for (int i = 0; i < 4; ++i)
         *Margin(i) = FormatMargin(s.pageMargins[i], s.metric).c_str();
@@ -567,6 +645,10 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     if (lf.lfCharSet != s.fontCharSet)
         s.SetFontCharSet(profile, lf.lfCharSet);
 
+    // The grid has no "unchanged" state: only a new pick is written (nothing picked: white).
+    if (background.color.selection != m_loadedBackground)
+        s.SetBackgroundColor(profile, background.color.selection < 0 ? 0xFFFFFF : background.color.GetSelectedColor());
+
     // Margins are read in the unit they were shown in, whatever the unit became.
     for (int i = 0; i < 4; ++i) {
         if (*Margin(i) == CString(FormatMargin(s.pageMargins[i], m_shownMetric).c_str()))
@@ -586,6 +668,19 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
         s.SetHeaderDefaults(profile, header.record);
     if (!SameHeaderFooter(footer.record, s.footer))
         s.SetFooterDefaults(profile, footer.record);
+
+    if (DWORD(spelling.alwaysSuggest != 0) != s.alwaysSuggest)
+        s.SetFlag(profile, Flag::AlwaysSuggest, DWORD(spelling.alwaysSuggest != 0));
+    if (DWORD(spelling.useOnlyMainDictionary != 0) != s.useOnlyMainDictionary)
+        s.SetFlag(profile, Flag::UseOnlyMainDictionary, DWORD(spelling.useOnlyMainDictionary != 0));
+    if (std::u16string(spelling.userDictionary.GetString()) != s.userDictionary)
+        s.SetUserDictionary(profile, spelling.userDictionary.GetString());
+    if (spelling.language != s.spellLanguage)
+        s.SetSpellLanguage(profile, short(spelling.language));
+    if (DWORD(spelling.autoRecognize != 0) != s.autoRecognize)
+        s.SetFlag(profile, Flag::AutoRecognize, DWORD(spelling.autoRecognize != 0));
+    if (spelling.color.selection != m_loadedSpellColor && spelling.color.selection >= 0)
+        s.SetSpellErrorColor(profile, BYTE(spelling.color.selection));
 
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);

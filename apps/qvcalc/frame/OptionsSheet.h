@@ -1,9 +1,10 @@
-// CSOptionsPropertySheet: the application options on pages (general, default font, margins, header, footer,
-// custom lists, view, print options). OK writes only what changed, through the settings' setters; a defaults button resets
+// CSOptionsPropertySheet: the application options on pages (general, default font, background
+// colour, margins, header, footer, spelling, custom lists, view, print options). OK writes only what changed, through the settings' setters; a defaults button resets
 // every option at once (Cancel can no longer undo that).
 #pragma once
 
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/formatdlg/ColorCtrl.h"
 #include "apps/qvcalc/formatdlg/FontPage.h"
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/MarginsPage.h"
@@ -21,6 +22,15 @@ enum : int {
     CSIDD_OPTIONS_GENERAL = 11318,
     CSIDD_OPTIONS_LISTS = 11321,
     CSIDD_OPTIONS_VIEW = 11338,
+    CSIDD_OPTIONS_SPELLING = 11320,
+    CSIDD_OPTIONS_BACKGROUND = 11351,
+    CSIDC_OPT_BACKGROUND = 1405,
+    CSIDC_OPT_SPELL_COLOR = 1078,
+    CSIDC_OPT_ALWAYS_SUGGEST = 1113,
+    CSIDC_OPT_MAIN_DICTIONARY_ONLY = 1115,
+    CSIDC_OPT_USER_DICTIONARY = 1116,
+    CSIDC_OPT_AUTO_RECOGNIZE = 1121,
+    CSIDC_OPT_SPELL_LANGUAGE = 1119,
     CSIDC_OPT_COLUMNS = 1096,
     CSIDC_OPT_COLUMNS_SPIN = 1097,
     CSIDC_OPT_ROWS = 1098,
@@ -78,6 +88,33 @@ protected:
 
 private:
     void EnableDependents();
+};
+
+// The default background colour: a colour grid on 1405 that the sheet reads directly.
+class CSColorPage : public CXHelpPropertyPage {
+public:
+    CSColorPage();
+    qvcalc::CSColorCtrl color;
+    bool created = false;
+
+protected:
+    BOOL OnInitDialog() override;
+};
+
+class CSSpleThesPage : public CXHelpPropertyPage {
+public:
+    CSSpleThesPage();
+    qvcalc::CSColorCtrl color; // the spelling marks' colour
+    int alwaysSuggest = 0, useOnlyMainDictionary = 0, autoRecognize = 0;
+    CString userDictionary;
+    int language = -1;
+    bool created = false;
+
+protected:
+    // The language list: the names of string 1345 (one a line) whose dictionary is there, by
+    // language number, and string 10416 for -1 when the speller has one for it.
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* pDX) override;
 };
 
 class CSCustomListsPage : public CXHelpPropertyPage {
@@ -140,9 +177,11 @@ public:
 
     CSGeneralPage general;
     CSFontPage font;
+    CSColorPage background;
     CSMarginsPage margins;
     CSHeaderFooterPage header;
     CSHeaderFooterPage footer;
+    CSSpleThesPage spelling;
     CSCustomListsPage lists;
     CSOptionsView view;
     CSPrintOptionsPage print;
@@ -155,4 +194,6 @@ private:
     CString* Margin(int index);
     // The unit the margins were shown in, kept for reading them back.
     DWORD m_shownMetric = 0;
+    // The colour grids' selections as loaded: only a changed selection is written.
+    int m_loadedBackground = -1, m_loadedSpellColor = -1;
 };

@@ -4,6 +4,7 @@
 // and the defaults button resets at once.
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/FrameData.h"
@@ -29,6 +30,26 @@ int Record(LPCWSTR text, UINT, UINT)
     g_messages.emplace_back(text ? text : u"");
     return IDOK;
 }
+
+// A sheet whose colour grids are picked as the sheet opens (the script cannot click them).
+class PickingSheet : public CSOptionsPropertySheet {
+public:
+    PickingSheet(int background, int spelling) : CSOptionsPropertySheet(nullptr), m_background(background), m_spelling(spelling) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CSOptionsPropertySheet::OnInitDialog();
+        if (m_background != -2)
+            background.color.selection = m_background;
+        if (m_spelling != -2)
+            spelling.color.selection = m_spelling;
+        return result;
+    }
+
+private:
+    int m_background, m_spelling;
+};
 
 class OptionsSheet : public ::testing::Test {
 protected:
@@ -82,7 +103,8 @@ TEST_F(OptionsSheet, OkWithoutChangesWritesOnlyThePrintOptions)
         {u"General", u"Perform Undo"},    {u"General", u"View Sheet Tabs"}, {u"Default Format", u"Column Size"},
         {u"Default Format", u"Row Size"}, {u"Default Format", u"Auto Cell Size"}, {u"Page Settings", u"Metric"},
         {u"Page Settings", u"Page Left Margin"}, {u"Default Format", u"Font Size"}, {u"Default Format", u"Font Bold"},
-        {u"Default Format", u"Font CharSet"},
+        {u"Default Format", u"Font CharSet"}, {u"Default Format", u"Background Color"},
+        {u"Spelling", u"Spell Error Foreground Color"}, {u"Spelling", u"Language"}, {u"Spelling", u"Always Suggest"},
     };
     for (const auto& u : untouched)
         EXPECT_FALSE(Stored(u.section, u.entry)) << qvwin::ToUtf8(u.entry);
@@ -145,6 +167,34 @@ TEST_F(OptionsSheet, TheDefaultFontPageWritesWhatChanged)
     EXPECT_EQ(profile.GetProfileInt(u"Default Format", u"Font Size", 0), 14u);
     EXPECT_FALSE(Stored(u"Default Format", u"Font Bold"));
     EXPECT_FALSE(CSAppSettings::Get().fontBold);
+}
+
+TEST_F(OptionsSheet, SpellingAndColourPicksAreStored)
+{
+    CSAppSettings::Get().backgroundColor = 0xFFFFFFFF; // no colour: nothing picked, nothing written
+    HeadlessScriptSetForTesting({{u"Options", IDOK,
+                                  {{CSIDC_OPT_ALWAYS_SUGGEST, u"0"}, {CSIDC_OPT_USER_DICTIONARY, u"MINE.LEX"},
+                                   {CSIDC_OPT_AUTO_RECOGNIZE, u"1"}}}});
+    PickingSheet sheet(-2, 3);
+    sheet.LoadSettingsIntoPages();
+    EXPECT_EQ(sheet.background.color.selection, -1);
+    ASSERT_EQ(sheet.DoModal(), IDOK);
+    sheet.ApplyChangedSettings(profile);
+    const CSAppSettings& s = CSAppSettings::Get();
+    EXPECT_EQ(s.alwaysSuggest, 0u);
+    EXPECT_EQ(s.autoRecognize, 1u);
+    EXPECT_EQ(s.userDictionary, u"MINE.LEX");
+    EXPECT_EQ(s.spellErrorColor, 3);
+    EXPECT_EQ(profile.GetProfileInt(u"Spelling", u"Spell Error Foreground Color", 0), 3u);
+    EXPECT_EQ(s.backgroundColor, 0xFFFFFFFFu);
+    EXPECT_FALSE(Stored(u"Default Format", u"Background Color"));
+
+    PickingSheet again(5, -2);
+    again.LoadSettingsIntoPages();
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {}}});
+    ASSERT_EQ(again.DoModal(), IDOK);
+    again.ApplyChangedSettings(profile);
+    EXPECT_EQ(CSAppSettings::Get().backgroundColor, PaletteIndexToRGB(5) & 0xFFFFFF);
 }
 
 TEST_F(OptionsSheet, MarginsAreReadInTheUnitTheyWereShownIn)
