@@ -12,6 +12,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "platform/win/WinBase.h"
+#include "libs/qvcore/app/QVApp.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvspell/Languages.h"
 
@@ -503,15 +504,17 @@ BOOL CSOptionsView::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 
 CSOptionsPropertySheet::CSOptionsPropertySheet(CWnd* parent, UINT startPage)
     : CXHelpPropertySheet(CSSTR_OPT_CAPTION, parent, startPage), margins(CSAppSettings::Get().metric == 0),
-      header(10140, CSAppSettings::Get().metric == 0), footer(10141, CSAppSettings::Get().metric == 0)
+      header(10140, CSAppSettings::Get().metric == 0), footer(10141, CSAppSettings::Get().metric == 0), recent(1)
 {
     for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &background, &margins, &header,
-                                                                     &footer, &spelling, &lists, &view})
+                                                                     &footer, &spelling, &lists, &recent, &view,
+                                                                     &autoCorrect})
         page->m_psp.dwFlags &= ~PSP_HASHELP;
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     m_psh.dwFlags &= ~PSH_HASHELP;
     for (CPropertyPage* page : std::initializer_list<CPropertyPage*>{&general, &font, &background, &margins, &header,
-                                                                     &footer, &spelling, &lists, &view, &print})
+                                                                     &footer, &spelling, &lists, &recent, &view,
+                                                                     &autoCorrect, &print})
         AddPage(page);
 }
 
@@ -590,6 +593,9 @@ void CSOptionsPropertySheet::LoadSettingsIntoPages()
     view.viewFlags = (s.viewPageBreaks ? 1u : 0u) | (s.viewHorizontalScrollBar ? 2u : 0u) | (s.viewVerticalScrollBar ? 4u : 0u) |
                      (s.viewSheetTabs ? 8u : 0u) | (s.viewCommentMarks ? 16u : 0u);
     view.zoom = s.zoom;
+    // The AutoCorrect page starts on a new, plain entry over the application's list.
+    const CQVAutoCorrectItem entry;
+    autoCorrect.Init(&entry, dynamic_cast<CQVApp*>(AfxGetApp()), 3);
     if (general.m_hWnd)
         general.UpdateData(FALSE);
     if (margins.m_hWnd)

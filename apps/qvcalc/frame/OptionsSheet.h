@@ -1,5 +1,6 @@
 // CSOptionsPropertySheet: the application options on pages (general, default font, background
-// colour, margins, header, footer, spelling, custom lists, view, print options). OK writes only what changed, through the settings' setters; a defaults button resets
+// colour, margins, header, footer, spelling, custom lists, recent files, view, AutoCorrect,
+// print options). OK writes only what changed, through the settings' setters; a defaults button resets
 // every option at once (Cancel can no longer undo that).
 #pragma once
 
@@ -9,6 +10,8 @@
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/MarginsPage.h"
 #include "apps/qvcalc/printing/PrintOptionsDlg.h"
+#include "libs/qvcore/autocorrect/AutoCorrectDlg.h"
+#include "libs/qvcore/files/OpenSaveOptions.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <vector>
@@ -159,6 +162,7 @@ protected:
 
 class CSOptionsPropertySheet : public CXHelpPropertySheet {
 public:
+    enum : UINT { kPageRecentFiles = 8, kPageAutoCorrect = 10 };
     // startPage: the page shown first, in page order.
     explicit CSOptionsPropertySheet(CWnd* parent, UINT startPage = 0);
     ~CSOptionsPropertySheet() override;
@@ -183,7 +187,9 @@ public:
     CSHeaderFooterPage footer;
     CSSpleThesPage spelling;
     CSCustomListsPage lists;
+    CSetNumRecentFilesAndDirsDlg recent;
     CSOptionsView view;
+    CQVAutoCorrectDlg autoCorrect;
     CSPrintOptionsPage print;
 
 protected:

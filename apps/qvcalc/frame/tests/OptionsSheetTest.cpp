@@ -247,6 +247,19 @@ TEST_F(OptionsSheet, ViewFlagsPrintOptionsAndTheDefaultsButton)
     EXPECT_FALSE(Stored(u"General", u"MaxCol"));
 }
 
+TEST_F(OptionsSheet, PagesComeInTheirOrder)
+{
+    CSOptionsPropertySheet sheet(nullptr);
+    const std::vector<CPropertyPage*> want{&sheet.general, &sheet.font,   &sheet.background, &sheet.margins,
+                                           &sheet.header,  &sheet.footer, &sheet.spelling,   &sheet.lists,
+                                           &sheet.recent,  &sheet.view,   &sheet.autoCorrect, &sheet.print};
+    ASSERT_EQ(sheet.GetPageCount(), int(want.size()));
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_EQ(sheet.GetPage(int(i)), want[i]) << i;
+    EXPECT_EQ(sheet.GetPage(CSOptionsPropertySheet::kPageRecentFiles), &sheet.recent);
+    EXPECT_EQ(sheet.GetPage(CSOptionsPropertySheet::kPageAutoCorrect), &sheet.autoCorrect);
+}
+
 TEST_F(OptionsSheet, TheOptionsCommandsOpenItAndApplyOnOk)
 {
     struct Frame : CFrameWnd, CSFrameData {
