@@ -270,6 +270,46 @@ void CSAppSettings::SetSpellErrorColor(const qvmfc::AppProfile& profile, BYTE va
     profile.WriteProfileInt(kSpelling, u"Spell Error Foreground Color", value);
 }
 
+void CSAppSettings::SetFontName(const qvmfc::AppProfile& profile, const std::u16string& face)
+{
+    fontName = face;
+    profile.WriteProfileString(kFormat, u"Font Name", face.c_str());
+}
+
+void CSAppSettings::SetFontStyle(const qvmfc::AppProfile& profile, int style, bool on)
+{
+    static constexpr const char16_t* names[4] = {u"Font Bold", u"Font Italic", u"Font Underline", u"Font Strikeout"};
+    bool* fields[4] = {&fontBold, &fontItalic, &fontUnderline, &fontStrikeout};
+    if (style < 0 || style > 3)
+        return;
+    *fields[style] = on;
+    profile.WriteProfileInt(kFormat, names[style], on ? 1 : 0);
+}
+
+void CSAppSettings::SetFontCharSet(const qvmfc::AppProfile& profile, BYTE charSet)
+{
+    fontCharSet = charSet;
+    profile.WriteProfileInt(kFormat, u"Font CharSet", charSet);
+}
+
+void CSAppSettings::SetBackgroundColor(const qvmfc::AppProfile& profile, COLORREF color)
+{
+    backgroundColor = color;
+    profile.WriteProfileInt(kFormat, u"Background Color", int(color));
+}
+
+void CSAppSettings::SetColumnSize(const qvmfc::AppProfile& profile, WORD value)
+{
+    columnSize = value;
+    profile.WriteProfileInt(kFormat, u"Column Size", value);
+}
+
+void CSAppSettings::SetRowSize(const qvmfc::AppProfile& profile, WORD value)
+{
+    rowSize = value;
+    profile.WriteProfileInt(kFormat, u"Row Size", value);
+}
+
 void CSAppSettings::SetAutoCellSize(const qvmfc::AppProfile& profile, DWORD value)
 {
     autoCellSize = value;

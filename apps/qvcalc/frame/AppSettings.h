@@ -72,6 +72,15 @@ public:
     // On: also Row Size 20 and Column Size 64.
     void SetAutoCellSize(const qvmfc::AppProfile& profile, DWORD value);
     void ResetColumnSize(const qvmfc::AppProfile& profile); // 64 in memory, 80 at the next load
+    // The default font's face, style (0 bold, 1 italic, 2 underline, 3 strikeout) and
+    // character set, written through.
+    void SetFontName(const qvmfc::AppProfile& profile, const std::u16string& face);
+    void SetFontStyle(const qvmfc::AppProfile& profile, int style, bool on);
+    void SetFontCharSet(const qvmfc::AppProfile& profile, BYTE charSet);
+    void SetBackgroundColor(const qvmfc::AppProfile& profile, COLORREF color);
+    // Sizes of new columns and rows in pixels, written through.
+    void SetColumnSize(const qvmfc::AppProfile& profile, WORD value);
+    void SetRowSize(const qvmfc::AppProfile& profile, WORD value);
     void ResetViewGrid(const qvmfc::AppProfile& profile);
     static DWORD GetPrintGrid(const qvmfc::AppProfile& profile);
     static void SetPrintGrid(const qvmfc::AppProfile& profile, DWORD value);

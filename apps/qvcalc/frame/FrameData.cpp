@@ -1,5 +1,8 @@
 #include "apps/qvcalc/frame/FrameData.h"
 
+#include "apps/qvcalc/frame/OptionsSheet.h"
+#include "platform/mfc/AppProfile.h"
+
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -10,6 +13,7 @@
 #include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Functions.h"
 
@@ -399,9 +403,25 @@ BOOL CSFrameData::OnCommand(UINT id)
     case ID_S_FUNCTION:
         InsertFunction();
         return TRUE;
+    case ID_TOOLS_OPTIONS:
+    case ID_S_TOOLS_OPTIONS:
+        ShowOptions(0);
+        return TRUE;
     default:
         return FALSE;
     }
+}
+
+void CSFrameData::ShowOptions(UINT page)
+{
+    if (GetEditMode() != CSEDIT_NONE)
+        return;
+    CSOptionsPropertySheet sheet(AfxGetMainWnd(), page);
+    sheet.LoadSettingsIntoPages();
+    if (sheet.DoModal() != IDOK)
+        return;
+    if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
+        sheet.ApplyChangedSettings(*profile);
 }
 
 void CSFrameData::SetBorderPreset(int preset)

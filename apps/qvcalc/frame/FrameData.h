@@ -31,6 +31,8 @@ enum : UINT {
     ID_S_SUM = 37110,
     ID_S_FUNCTION = 37046,
     ID_S_FL_AUTOSUM = 37381,
+    ID_TOOLS_OPTIONS = 42187,
+    ID_S_TOOLS_OPTIONS = 37035,
 };
 
 class CSFrameData {
@@ -80,6 +82,9 @@ public:
     void InsertFunction();
     // TRUE when the command is one of the frame data's (and it ran).
     BOOL OnCommand(UINT id);
+    // The options sheet on the page (in page order) over the main window; on OK the changed
+    // settings are stored. Nothing while a cell is edited.
+    void ShowOptions(UINT page);
 
     // ---- format values ----
     // Remembers the preset and draws it on the active grid's selection.

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
 
+#include "apps/qvcalc/frame/OptionsSheet.h"
+
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/views/Edit.h"
@@ -136,6 +138,11 @@ void CSMainFrame::AddCommandHandler(std::unique_ptr<CCmdTarget> handler)
 
 BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // The AutoCorrect and the open-and-save commands open the options on their pages.
+    if (nCode == CN_COMMAND && pHandlerInfo == nullptr && (nID == 45038 || nID == 45039 || nID == 45051)) {
+        ShowOptions(nID == 45051 ? CSOptionsPropertySheet::kPageRecentFiles : CSOptionsPropertySheet::kPageAutoCorrect);
+        return TRUE;
+    }
     for (const auto& handler : m_cmdHandlers)
         if (handler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;

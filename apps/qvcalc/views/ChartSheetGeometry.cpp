@@ -9,9 +9,14 @@ DRect PageOfWindow(int width, int height) { return DRect{0, 0, width * 72.0 / 96
 
 DRect ScaleRectAboutCentre(const DRect& r, double factor)
 {
+    return ScaleRectAboutCentre(r, factor, factor);
+}
+
+DRect ScaleRectAboutCentre(const DRect& r, double xFactor, double yFactor)
+{
     const double cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-    return DRect{cx + factor * (r.left - cx), cy + factor * (r.top - cy), cx + factor * (r.right - cx),
-                 cy + factor * (r.bottom - cy)};
+    return DRect{cx + xFactor * (r.left - cx), cy + yFactor * (r.top - cy), cx + xFactor * (r.right - cx),
+                 cy + yFactor * (r.bottom - cy)};
 }
 
 DRect FitChartToPage(const DRect& page, const DRect& chart)

@@ -16,6 +16,8 @@ struct DRect {
 DRect PageOfWindow(int width, int height);
 // Each coordinate moved to centre + factor × (coordinate - centre).
 DRect ScaleRectAboutCentre(const DRect& r, double factor);
+// The same with a factor of its own for each axis: (0, 0, 10, 20) by (2, 0.5) is (-5, 5, 15, 15).
+DRect ScaleRectAboutCentre(const DRect& r, double xFactor, double yFactor);
 // Where the chart goes on the page: unchanged while its size is within 10 points (the two
 // differences together) of 90 % of the page, else 90 % of the page, centred.
 DRect FitChartToPage(const DRect& page, const DRect& chart);

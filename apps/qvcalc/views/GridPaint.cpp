@@ -174,7 +174,7 @@ void CSGridView::PaintPanes(HDC dc, int path)
             }
             {
                 const int g = SaveDC(dc);
-                if (path == kScreen)
+                if (path == kScreen && !IsPointing())
                     for (const CSRangeNodeView& n : m_ranges) {
                         RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
                         InflateRect(&r, -2, -2);
@@ -195,7 +195,29 @@ void CSGridView::PaintPanes(HDC dc, int path)
             RestoreDC(dc, saved);
         }
     // The selection tool's outline around the current range.
-    if (path == kScreen && !m_ranges.empty()) {
+    if (path == kScreen && !m_ranges.empty() && IsPointing()) {
+        // The pointed range: a one-pixel frame along the inside of its rectangle, inverted so
+        // that it shows on any fill.
+        const RECT cells = GetCellAreaRect();
+        for (WORD pane : Panes()) {
+            const int saved = SaveDC(dc);
+            const RECT paneRect = GetPaneRect(pane);
+            IntersectClipRect(dc, std::max(paneRect.left, cells.left), std::max(paneRect.top, cells.top),
+                              paneRect.right + 1, paneRect.bottom + 1);
+            const RECT r = RangeToClientRect(ExtendOverMergedCells(m_ranges.back().range), pane);
+            if (r.right - r.left > 2 && r.bottom - r.top > 2) {
+                const RECT edges[4] = {{r.left, r.top, r.right, r.top + 1},
+                                       {r.left, r.bottom - 1, r.right, r.bottom},
+                                       {r.left, r.top + 1, r.left + 1, r.bottom - 1},
+                                       {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
+                for (const RECT& e : edges)
+                    InvertRect(dc, &e);
+            } else if (r.right > r.left && r.bottom > r.top) {
+                InvertRect(dc, &r);
+            }
+            RestoreDC(dc, saved);
+        }
+    } else if (path == kScreen && !m_ranges.empty()) {
         for (WORD pane : Panes()) {
             const int saved = SaveDC(dc);
             const RECT paneRect = GetPaneRect(pane);
@@ -359,7 +381,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                         }
                 }
             }
-            const bool selected = path == kScreen && IsCellSelected(col, row);
+            const bool selected = path == kScreen && !IsPointing() && IsCellSelected(col, row);
             const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
             const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
             if (!own && !selected && !protectionMark)

@@ -3,7 +3,9 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Process.h"
 #include "apps/qvcalc/views/GridView.h"
@@ -338,15 +340,89 @@ BOOL CSGridSelTool::OnLButtonDown(UINT flags, POINT pt)
     return TRUE;
 }
 
-BOOL CSGridSelTool::OnRButtonDown(UINT, POINT pt)
+BOOL CSGridSelTool::OnRButtonDown(UINT flags, POINT pt)
 {
-    // A right press inside the selection keeps it; elsewhere it selects the cell.
     CSGridView& v = *m_pView;
+    if (!v.GetActiveSheet() || m_nDragState)
+        return FALSE;
     const POINT cell = ClampedCell(v, pt);
-    if (!v.IsCellSelected(cell.x, cell.y))
-        v.MoveToCell(cell);
-    v.Invalidate(TRUE);
-    return FALSE;
+    bool inside = false;
+    switch (m_hitKind) {
+    case 0:
+        inside = v.IsCellSelected(cell.x, cell.y);
+        break;
+    case 1:
+        inside = v.IsWholeColumnsSelected() && v.IsColumnSelected(cell.x);
+        break;
+    case 2:
+        inside = v.IsWholeRowsSelected() && v.IsRowSelected(cell.y);
+        break;
+    default:
+        break;
+    }
+    if (inside) {
+        ShowContextMenu();
+        return FALSE;
+    }
+    if (!OnLButtonDown(flags, pt))
+        return FALSE;
+    m_nDragState = 2;
+    return TRUE;
+}
+
+BOOL CSGridSelTool::OnRButtonUp(UINT, POINT pt)
+{
+    if (m_nDragState != 2)
+        return TRUE;
+    DragTo(pt);
+    m_nDragState = 0;
+    ReleaseCapture();
+    m_pView->UpdateWindow();
+    ShowContextMenu();
+    return TRUE;
+}
+
+UINT CSGridSelTool::ContextMenuId() const
+{
+    const CSGridView& v = *m_pView;
+    if (v.IsWholeSheetSelected())
+        return 11460;
+    if (v.IsWholeRowsSelected())
+        return 11457;
+    if (v.IsWholeColumnsSelected())
+        return 11456;
+    const CSDoc* sheet = v.GetActiveSheet();
+    if (!sheet)
+        return 11455;
+    const POINT a = v.GetActiveCell();
+    auto hasComment = [&](int col, int row) {
+        const CSCell* c = sheet->FindCell(WORD(row), BYTE(col));
+        return c && c->GetComment();
+    };
+    bool comment = hasComment(a.x, a.y);
+    for (const CSRange& m : sheet->GetMergedRegions())
+        if (!comment && a.x >= m.left && a.x <= m.right && a.y >= m.top && a.y <= m.bottom)
+            comment = hasComment(m.right, a.y);
+    return comment ? 11474 : 11455;
+}
+
+void CSGridSelTool::ShowContextMenu()
+{
+    const UINT id = ContextMenuId();
+    HWND target = m_pView->GetHostWindow();
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(id)) : nullptr;
+    if (!menu || !target) {
+        if (menu)
+            ::DestroyMenu(menu);
+        return;
+    }
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    // The chosen command is posted to the clicked view, which runs it on its own selection.
+    if (HMENU sub = ::GetSubMenu(menu, 0))
+        ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, target, nullptr);
+    ::DestroyMenu(menu);
 }
 
 void CSGridSelTool::DragTo(POINT pt)

@@ -80,10 +80,20 @@ public:
     explicit CSGridSelTool(CSGridView* view) : CSGridTool(view) {}
     BOOL HitTest(UINT flags, POINT pt, int kind) override;
     BOOL OnLButtonDown(UINT flags, POINT pt) override;
+    // Inside the selection (cells, or lines of a selection of whole lines) the context menu
+    // shows at once and nothing is captured; elsewhere the press selects as a left press does
+    // and the menu shows at the release.
     BOOL OnRButtonDown(UINT flags, POINT pt) override;
+    BOOL OnRButtonUp(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     BOOL OnLButtonUp(UINT flags, POINT pt) override;
     void OnTimer(UINT_PTR id) override;
+    // The context menu for the selection: 11460 the whole sheet, 11457 whole rows, 11456 whole
+    // columns, else 11474 when the active cell (or its merged area's far column) holds a
+    // comment and 11455 when not.
+    UINT ContextMenuId() const;
+    // The menu at the cursor; its command goes to the view's window. A missing menu shows none.
+    void ShowContextMenu();
     // mode 3 moves the selection to the cell, 1 extends the current range to it.
     void MoveSelection(int column, int row, int mode);
     void SelectRangeWithActiveCell(const RECT& range, POINT active);

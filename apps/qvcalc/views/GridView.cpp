@@ -899,6 +899,28 @@ BOOL CSGridView::IsRowSelected(int row) const
     return FALSE;
 }
 
+BOOL CSGridView::IsWholeRowsSelected() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet || m_ranges.empty())
+        return FALSE;
+    return std::all_of(m_ranges.begin(), m_ranges.end(), [&](const CSRangeNodeView& n) {
+        const RECT r = Normalize(n.range);
+        return r.left == 0 && r.right == sheet->GetLastColumn();
+    });
+}
+
+BOOL CSGridView::IsWholeColumnsSelected() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet || m_ranges.empty())
+        return FALSE;
+    return std::all_of(m_ranges.begin(), m_ranges.end(), [&](const CSRangeNodeView& n) {
+        const RECT r = Normalize(n.range);
+        return r.top == 0 && r.bottom == sheet->GetLastRow();
+    });
+}
+
 BOOL CSGridView::IsWholeSheetSelected() const
 {
     const CSDoc* sheet = GetActiveSheet();

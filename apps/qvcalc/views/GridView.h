@@ -137,6 +137,9 @@ public:
     int ColumnsPerScreen() const;
     // Called after every scroll so that objects above the grid follow.
     virtual void OnViewportChanged() {}
+    // While references are pointed at, the selection shows as a thin inverted outline of the
+    // current range: no tint, no thick outline, gridlines kept.
+    virtual bool IsPointing() const { return false; }
 
     // ---- selection ----
     const std::vector<CSRangeNodeView>& GetRangeList() const { return m_ranges; }
@@ -153,6 +156,9 @@ public:
     BOOL IsColumnSelected(int column) const;
     BOOL IsRowSelected(int row) const;
     BOOL IsWholeSheetSelected() const;
+    // Every range spans all columns (rows) of the sheet; FALSE without a selection.
+    BOOL IsWholeRowsSelected() const;
+    BOOL IsWholeColumnsSelected() const;
     int CountRanges() const { return int(m_ranges.size()); }
     // Ordered corners, then every merged region of the sheet that overlaps it united into it.
     RECT ExtendOverMergedCells(RECT range) const;

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/exchange/text/TextPaste.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -22,6 +23,7 @@
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
+#include "support/qvcells/FindData.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
@@ -442,6 +444,236 @@ std::u16string CSSpreadView::GetRepeatText() const
     return what + u"\t" + str(10133);
 }
 
+// ---- find and replace ----
+
+namespace {
+
+CSSpreadView* ViewOf(CXFindDialog* dialog)
+{
+    return dialog ? static_cast<CSSpreadView*>(dialog->m_pContext) : nullptr;
+}
+
+std::u16string TextOf(const CString& s)
+{
+    return std::u16string(s.GetString(), size_t(s.GetLength()));
+}
+
+void CopyHistory(CStringArray& to, const std::vector<std::u16string>& from)
+{
+    to.RemoveAll();
+    for (const std::u16string& entry : from)
+        to.Add(CString(entry.c_str()));
+}
+
+} // namespace
+
+void CSSpreadView::SetUpFindDialog(CXFindDialog& dialog)
+{
+    dialog.m_strFind = GetLastFindText().c_str();
+    CopyHistory(dialog.m_findHistory, GetFindHistory());
+    dialog.m_lookIn.RemoveAll();
+    for (UINT id : {10115u, 10114u, 10117u}) {
+        CString text;
+        text.LoadString(id);
+        dialog.m_lookIn.Add(text);
+    }
+    dialog.m_nLookIn = 0;
+    dialog.m_bOption1 = dialog.m_bOption2 = 0;
+    dialog.m_nDirection = 0;
+    const RECT r = m_ranges.empty() ? RECT{0, 0, 1, 1} : Normalize(m_ranges.front().range);
+    dialog.m_bWholeSheet = m_ranges.size() == 1 && r.left == r.right && r.top == r.bottom;
+    dialog.m_pfnFindNext = [](CXFindDialog* d) -> LRESULT {
+        CSSpreadView* view = ViewOf(d);
+        CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+        if (!sheet)
+            return 0;
+        view->ApplyFindSettings(*d);
+        if (auto* replace = dynamic_cast<CXReplaceDialog*>(d))
+            view->m_findData->m_replace = TextOf(replace->m_strReplace);
+        AddFindText(view->m_findData->m_find);
+        const int result = sheet->FindNextMatch(*view->m_findData, true);
+        if (result == 0)
+            view->ShowFoundCell();
+        else if (result == 2)
+            sheet->ShowSearchEndMessage(*view->m_findData);
+        return result;
+    };
+    dialog.m_pfnSecond = nullptr;
+    dialog.m_pfnDropDown = [](CXFindDialog* d) -> LRESULT { return d->DoDropdownListComboBox(55179); };
+    dialog.m_pfnFourth = [](CXFindDialog*) -> LRESULT { return 0; };
+    dialog.m_pContext = this;
+}
+
+void CSSpreadView::SetUpReplaceDialog(CXReplaceDialog& dialog)
+{
+    SetUpFindDialog(dialog);
+    CopyHistory(dialog.m_replaceHistory, GetReplaceHistory());
+    dialog.m_strReplace = GetLastReplaceText().c_str();
+    dialog.m_pfnFourth = [](CXFindDialog* d) -> LRESULT {
+        CSSpreadView* view = ViewOf(d);
+        return view ? reinterpret_cast<LRESULT>(view->GetActiveSheet()) : 0;
+    };
+    dialog.m_pfnReplaceNext = [](CXFindDialog* d) -> LRESULT {
+        CSSpreadView* view = ViewOf(d);
+        CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+        auto* replace = dynamic_cast<CXReplaceDialog*>(d);
+        if (!sheet || !replace)
+            return 0;
+        view->ApplyFindSettings(*d);
+        view->m_findData->m_replace = TextOf(replace->m_strReplace);
+        AddFindReplaceTexts(view->m_findData->m_find, view->m_findData->m_replace);
+        const int result = sheet->ReplaceAndFindNext(true, *view->m_findData);
+        if (result == 1)
+            view->ShowFoundCell();
+        view->Invalidate(TRUE);
+        return result;
+    };
+    dialog.m_pfnReplaceAll = [](CXFindDialog* d) -> LRESULT {
+        CSSpreadView* view = ViewOf(d);
+        CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+        auto* replace = dynamic_cast<CXReplaceDialog*>(d);
+        if (!sheet || !replace)
+            return 0;
+        view->ApplyFindSettings(*d);
+        view->m_findData->m_replace = TextOf(replace->m_strReplace);
+        const int result = sheet->ReplaceAllMatches(*view->m_findData);
+        view->Invalidate(TRUE);
+        return result;
+    };
+}
+
+void CSSpreadView::ApplyFindSettings(CXFindDialog& dialog)
+{
+    if (!m_findData)
+        m_findData = std::make_unique<CCFindData>();
+    CCFindData& f = *m_findData;
+    m_searched = true;
+    const bool before = f.Backward();
+    const bool wasInSelection = !(f.m_left == 0 && f.m_top == 0 && f.m_right == CC_MAXCOL && f.m_bottom == CC_MAXROW);
+    f.m_find = TextOf(dialog.m_strFind);
+    DWORD options = 0;
+    if (dialog.m_bOption1)
+        options |= CCFindData::FD_MATCHCASE;
+    if (dialog.m_bOption2)
+        options |= CCFindData::FD_WHOLECELL;
+    // The look-in choices: shown values, formula texts, comments (searched as values).
+    if (dialog.m_nLookIn == 1)
+        options |= CCFindData::FD_FORMULAS;
+    const int direction = dialog.m_nDirection == 1 || dialog.m_nDirection == 2 ? dialog.m_nDirection : 0;
+    if (direction == 2)
+        options |= CCFindData::FD_BACKWARD;
+    f.m_options = options; // by rows
+    bool inSelection = false;
+    if (dialog.m_bWholeSheet) {
+        f.m_left = 0, f.m_top = 0, f.m_right = CC_MAXCOL, f.m_bottom = CC_MAXROW;
+    } else {
+        const RECT r = GetSelectionRange();
+        f.m_left = r.left, f.m_top = r.top, f.m_right = r.right, f.m_bottom = r.bottom;
+        inSelection = true;
+    }
+    if (f.m_hits != 0) {
+        if (before != f.Backward() || wasInSelection != inSelection) {
+            f.m_startCol = f.m_curCol, f.m_startRow = f.m_curRow;
+            f.m_hits = 0;
+        }
+    } else {
+        const POINT a = GetActiveCell();
+        if (direction != 0)
+            f.m_curCol = a.x, f.m_curRow = a.y;
+        else
+            f.m_curCol = f.m_left, f.m_curRow = f.m_top;
+        f.m_startCol = f.m_curCol, f.m_startRow = f.m_curRow;
+    }
+}
+
+void CSSpreadView::RunFindDialog(bool replace)
+{
+    if (!GetActiveSheet() || GetFrameEditMode() != 0)
+        return;
+    // The kept search is put aside; the dialog's own stays only when it searched.
+    std::unique_ptr<CCFindData> kept = std::move(m_findData);
+    const int keptMode = m_findMode;
+    m_findData = std::make_unique<CCFindData>();
+    m_findMode = replace ? 2 : 1;
+    if (replace) {
+        const POINT a = GetActiveCell();
+        m_findData->m_startCol = a.x, m_findData->m_startRow = a.y;
+    }
+    m_searched = false;
+    CWnd* owner = AfxGetMainWnd();
+    if (replace) {
+        CXReplaceDialog dialog(owner);
+        SetUpReplaceDialog(dialog);
+        dialog.DoModal();
+    } else {
+        CXFindDialog dialog(owner);
+        SetUpFindDialog(dialog);
+        dialog.DoModal();
+    }
+    if (!m_searched) {
+        m_findData = std::move(kept);
+        m_findMode = keptMode;
+    }
+    UpdateFormatControls(255);
+}
+
+void CSSpreadView::RepeatSearch()
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!m_findData || !sheet || GetFrameEditMode() != 0)
+        return;
+    CCFindData& f = *m_findData;
+    const POINT a = GetActiveCell();
+    f.m_curCol = std::clamp(int(a.x), f.m_left, std::max(f.m_left, f.m_right));
+    f.m_curRow = std::clamp(int(a.y), f.m_top, std::max(f.m_top, f.m_bottom));
+    f.m_startCol = f.m_curCol, f.m_startRow = f.m_curRow;
+    if (m_findMode == 1) {
+        const int result = sheet->FindNextMatch(f, true);
+        if (result == 0)
+            ShowFoundCell();
+        else if (result == 2)
+            sheet->ShowSearchEndMessage(f);
+    } else if (m_findMode == 2) {
+        if (sheet->ReplaceAndFindNext(true, f) == 1)
+            ShowFoundCell();
+        Invalidate(TRUE);
+    }
+}
+
+void CSSpreadView::ShowFoundCell()
+{
+    if (!m_findData)
+        return;
+    const CCFindData& f = *m_findData;
+    const POINT cell{f.m_curCol, f.m_curRow};
+    const bool inSelection = !(f.m_left == 0 && f.m_top == 0 && f.m_right == CC_MAXCOL && f.m_bottom == CC_MAXROW);
+    if (inSelection)
+        SelectRangeWithActive(RECT{f.m_left, f.m_top, f.m_right, f.m_bottom}, cell);
+    else
+        SelectRangeWithActive(RECT{cell.x, cell.y, cell.x, cell.y}, cell);
+    ScrollCellIntoView(cell);
+    Invalidate(TRUE);
+    UpdateFormatControls(255);
+}
+
+std::u16string CSSpreadView::GetRepeatSearchText() const
+{
+    auto str = [](UINT id) {
+        CString s;
+        s.LoadString(id);
+        return TextOf(s);
+    };
+    const int mode = GetFindMode();
+    const std::u16string tail = u"\t" + str(10130);
+    if (mode == 0)
+        return str(10116) + tail;
+    if (mode == 1)
+        return str(10118) + tail;
+    if (mode == 2)
+        return str(10119) + tail;
+    return tail;
+}
+
 BOOL CSSpreadView::IsCommandEnabled(UINT id) const
 {
     const bool editing = GetFrameEditMode() != 0;
@@ -465,6 +697,11 @@ BOOL CSSpreadView::IsCommandEnabled(UINT id) const
     case ID_EDIT_REPEAT:
     case ID_S_EDIT_REPEAT:
         return !editing && sheet && sheet->CanRepeat();
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
+        return !editing;
+    case ID_S_FIND_NEXT:
+        return !editing && (GetFindMode() == 1 || GetFindMode() == 2);
     default:
         return TRUE;
     }
@@ -559,6 +796,15 @@ BOOL CSSpreadView::OnCommand(UINT id)
     }
     case ID_S_INSERT_SYMBOL:
         InsertSymbol();
+        return TRUE;
+    case ID_EDIT_FIND:
+    case ID_EDIT_REPLACE:
+        if (!editing)
+            RunFindDialog(id == ID_EDIT_REPLACE);
+        return TRUE;
+    case ID_S_FIND_NEXT:
+        if (!editing)
+            RepeatSearch();
         return TRUE;
     case ID_S_PASTE_FORMULAS: if (!editing) PasteSpecialWith(0, 2, 0); return TRUE;
     case ID_S_PASTE_VALUES: if (!editing) PasteSpecialWith(0, 1, 0); return TRUE;

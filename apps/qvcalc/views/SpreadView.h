@@ -5,10 +5,14 @@
 
 #include "apps/qvcalc/views/GridView.h"
 
+#include <memory>
 #include <string>
 
+class CCFindData;
 class CSClipboardFormats;
 class CSFrameData;
+class CXFindDialog;
+class CXReplaceDialog;
 
 // Standard edit command ids.
 enum : UINT {
@@ -33,6 +37,9 @@ enum : UINT {
     ID_S_EDIT_PASTE_CONTENTS = 37113,
     ID_S_EDIT_PASTE_FORMAT = 37114,
     ID_S_INSERT_SYMBOL = 37020,
+    ID_EDIT_FIND = 57636,
+    ID_EDIT_REPLACE = 57641,
+    ID_S_FIND_NEXT = 37006,
 };
 
 class CSSpreadView : public CSGridView {
@@ -47,6 +54,7 @@ public:
 
     // ---- pointing: 0 none, 1 for the cell editor, 2 for the argument dialog ----
     int GetEditMode() const { return m_pointing; }
+    bool IsPointing() const override { return m_pointing == 1 || m_pointing == 2; }
     // 1 and 2 remember the active cell; 0 selects it again.
     void SetEditMode(int mode);
     // The current selection's reference goes into the editor (1) or the picking target (2).
@@ -91,6 +99,26 @@ public:
     // The formats and the handlers a paste offers them to (one set for the process).
     static CSClipboardFormats& PasteFormats();
 
+    // ---- find and replace ----
+    // The find dialog with the last searched text and its history, the look-in choices, the
+    // whole sheet when one single cell is selected, and this view's search steps.
+    void SetUpFindDialog(CXFindDialog& dialog);
+    void SetUpReplaceDialog(CXReplaceDialog& dialog);
+    // The dialog's choices into the view's search before each step.
+    void ApplyFindSettings(CXFindDialog& dialog);
+    // Find (replace false) or Replace: the dialog runs on a fresh search, which is kept only
+    // when a search ran in it.
+    void RunFindDialog(bool replace);
+    // The last search again without a dialog (mode 1 find, 2 replace); nothing without one.
+    void RepeatSearch();
+    // Mode of the kept search: 0 none, 1 find, 2 replace.
+    int GetFindMode() const { return m_findData ? m_findMode : 0; }
+    // After a step that found a cell: the search range with the found cell active when the
+    // search runs in a selection, else the found cell alone, scrolled into view.
+    void ShowFoundCell();
+    // The repeat-search command's text: 10116, 10118 or 10119, a tab and 10130.
+    std::u16string GetRepeatSearchText() const;
+
 private:
     void AfterSelectionMove(const RECT& before, POINT activeBefore);
 
@@ -99,4 +127,7 @@ private:
     RECT m_painterSource{0, 0, 0, 0};
     POINT m_pointAnchor{0, 0}; // the active cell when pointing began
     RECT m_editRange{-1, -1, -1, -1};
+    std::unique_ptr<CCFindData> m_findData;
+    int m_findMode = 0;
+    bool m_searched = false; // a search step ran in the open dialog
 };

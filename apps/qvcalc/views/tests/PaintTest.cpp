@@ -380,4 +380,40 @@ TEST_F(Paint, NumbersTooWideShortenOrShowMarksAndZerosCanHide)
     std::remove(path.c_str());
 }
 
+TEST_F(Paint, APointedRangeIsAThinInvertedOutlineWithoutTint)
+{
+    sheet().SetCellText(2, 2, u"x");
+    CSSpreadView& g = grid();
+    g.SelectRangeWithActive(RECT{6, 8, 6, 8}, POINT{6, 8});
+    g.SetEditMode(2);
+    auto shot = [&](const RECT& pointed, const char* name) {
+        g.SelectRangeWithActive(pointed, POINT{pointed.left, pointed.top});
+        g.Invalidate(TRUE);
+        const std::string path = TempPath(name);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        return path;
+    };
+    const std::string away = shot(RECT{8, 10, 8, 10}, "point-away.png");
+    const std::string here = shot(RECT{1, 1, 2, 2}, "point-here.png");
+    Picture a(away), p(here);
+    const RECT r = g.RangeToClientRect(RECT{1, 1, 2, 2}, 0);
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    auto inverse = [](COLORREF c) { return RGB(255 - GetRValue(c), 255 - GetGValue(c), 255 - GetBValue(c)); };
+    // One pixel along the inside of each edge is inverted, the next one is as it was.
+    for (POINT edge : {POINT{midX, r.top}, POINT{midX, r.bottom - 1}, POINT{r.left, midY}, POINT{r.right - 1, midY}})
+        EXPECT_EQ(p.At(edge.x, edge.y), inverse(a.At(edge.x, edge.y))) << edge.x << "," << edge.y;
+    for (POINT inner : {POINT{midX, r.top + 2}, POINT{r.left + 2, midY}, POINT{midX, midY}})
+        EXPECT_EQ(p.At(inner.x, inner.y), a.At(inner.x, inner.y)) << inner.x << "," << inner.y;
+    // No tint: a cell inside the range stays white; its text is drawn as usual.
+    const RECT c3 = g.RangeToClientRect(RECT{2, 2, 2, 2}, 0);
+    EXPECT_EQ(p.At(c3.right - 3, c3.bottom - 3), RGB(255, 255, 255));
+    EXPECT_GT(p.Ink(RECT{c3.left + 1, c3.top + 1, c3.right - 1, c3.bottom - 1}), 0);
+    // Leaving the mode selects the cell pointing began on, with the usual look.
+    g.SetEditMode(0);
+    EXPECT_EQ(g.GetActiveCell().x, 6);
+    EXPECT_EQ(g.GetActiveCell().y, 8);
+    std::remove(away.c_str());
+    std::remove(here.c_str());
+}
+
 } // namespace
