@@ -232,6 +232,21 @@ int GField::FindBreak(int width, int start, BOOL breakInWord)
     return start + found;
 }
 
+std::vector<INT> GField::MeasureEdges(std::u16string_view text) const
+{
+    std::vector<INT> edges(text.size());
+    if (text.empty())
+        return edges;
+    {
+        FineMeasure m(FormatAtPos());
+        SIZE total{};
+        GetTextExtentExPointW(m.dc, text.data(), int(text.size()), -1, nullptr, edges.data(), &total);
+    }
+    for (INT& e : edges)
+        e /= 10;
+    return edges;
+}
+
 CString GField::GetString()
 {
     const char16_t* text = GetText(0);
