@@ -49,15 +49,14 @@ private:
     HGDIOBJ m_font = nullptr;
 };
 
-// +1 when logical y grows downward on the device, -1 when it grows upward.
-int YDirection(HDC dc)
+} // namespace
+
+int GField::YDirection(HDC dc)
 {
     POINT p[2]{{0, 0}, {0, 1000}};
     LPtoDP(dc, p, 2);
     return p[1].y >= p[0].y ? 1 : -1;
 }
-
-} // namespace
 
 GField::GField(CTextBody* body, int pos) : m_pBody(body) { SetPos(pos); }
 

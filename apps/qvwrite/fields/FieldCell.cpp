@@ -59,14 +59,6 @@ cells::CTX* EngineContext()
     return manager ? manager->ctx() : nullptr;
 }
 
-// +1 when logical y grows downward on the device, -1 when it grows upward.
-int YDirection(HDC dc)
-{
-    POINT p[2]{{0, 0}, {0, 1000}};
-    LPtoDP(dc, p, 2);
-    return p[1].y >= p[0].y ? 1 : -1;
-}
-
 } // namespace
 
 GCell::GCell(int pos, CQVOleRectItem* item, CTextBody* body) : GOle(pos, item, body)
