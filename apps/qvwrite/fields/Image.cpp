@@ -237,31 +237,36 @@ void GImage::Draw(HDC dc, BOOL, int page, CWView*)
     Measure(size, dc, ascent, page);
     const int top = at.y - YDirection(dc) * size.cy;
     m_rcDraw = RECT{at.x, top, at.x + size.cx, at.y};
-    const std::vector<BYTE> dib = GetDib();
-    if (dib.size() >= 40 && size.cx > 0 && size.cy > 0) {
-        const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
-        const BITMAPINFOHEADER& header = info->bmiHeader;
-        const DWORD colours = header.biClrUsed ? header.biClrUsed
-                              : header.biBitCount <= 8 ? (1u << header.biBitCount)
-                                                       : (header.biCompression == BI_BITFIELDS ? 3u : 0u);
-        const size_t offset = header.biSize + size_t(colours) * 4;
-        if (header.biSize >= 40 && offset < dib.size()) {
-            // In device pixels: the DIB keeps its rows upright whichever way the mapping runs.
-            POINT corners[2]{{m_rcDraw.left, m_rcDraw.top}, {m_rcDraw.right, m_rcDraw.bottom}};
-            LPtoDP(dc, corners, 2);
-            const int saved = SaveDC(dc);
-            SetMapMode(dc, MM_TEXT);
-            SetWindowOrgEx(dc, 0, 0, nullptr);
-            SetViewportOrgEx(dc, 0, 0, nullptr);
-            SetStretchBltMode(dc, HALFTONE);
-            const int left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
-            const int upper = std::min(corners[0].y, corners[1].y), lower = std::max(corners[0].y, corners[1].y);
-            StretchDIBits(dc, left, upper, right - left, lower - upper, 0, 0, header.biWidth, std::abs(header.biHeight),
-                          dib.data() + offset, info, DIB_RGB_COLORS, SRCCOPY);
-            RestoreDC(dc, saved);
-        }
-    }
+    DrawInto(dc, m_rcDraw);
     MoveToEx(dc, at.x + size.cx, at.y, nullptr);
+}
+
+void GImage::DrawInto(HDC dc, const RECT& box)
+{
+    const std::vector<BYTE> dib = GetDib();
+    if (dib.size() < 40 || box.left == box.right || box.top == box.bottom)
+        return;
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(dib.data());
+    const BITMAPINFOHEADER& header = info->bmiHeader;
+    const DWORD colours = header.biClrUsed ? header.biClrUsed
+                          : header.biBitCount <= 8 ? (1u << header.biBitCount)
+                                                   : (header.biCompression == BI_BITFIELDS ? 3u : 0u);
+    const size_t offset = header.biSize + size_t(colours) * 4;
+    if (header.biSize < 40 || offset >= dib.size())
+        return;
+    // In device pixels: the DIB keeps its rows upright whichever way the mapping runs.
+    POINT corners[2]{{box.left, box.top}, {box.right, box.bottom}};
+    LPtoDP(dc, corners, 2);
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetStretchBltMode(dc, HALFTONE);
+    const int left = std::min(corners[0].x, corners[1].x), right = std::max(corners[0].x, corners[1].x);
+    const int upper = std::min(corners[0].y, corners[1].y), lower = std::max(corners[0].y, corners[1].y);
+    StretchDIBits(dc, left, upper, right - left, lower - upper, 0, 0, header.biWidth, std::abs(header.biHeight),
+                  dib.data() + offset, info, DIB_RGB_COLORS, SRCCOPY);
+    RestoreDC(dc, saved);
 }
 
 void GImage::Store(CArchive& ar)

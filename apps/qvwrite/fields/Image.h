@@ -36,6 +36,9 @@ public:
     SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
     // The picture stretched into (x, y - h)-(x + w, y) at the current position, which moves past.
     void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    // The picture stretched into a rectangle of logical units (sides in either order); nothing
+    // without a picture.
+    void DrawInto(HDC dc, const RECT& box);
     // After kind and position: width, height, rectangle, a byte count n, then ".png" and its NUL
     // and n bytes of PNG; ".bmp" and a packed DIB, or (older records) the DIB right after the
     // count, are read too. Short records throw CArchiveException; unreadable picture bytes
