@@ -148,7 +148,8 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
     int count = 0;
     for (int i = 0; i < body.fields.GetCount(); ++i) {
         const BYTE k = body.fields[i]->m_nKind;
-        if (k == GField::DateTime || k == GField::PageFX || k == GField::FieldMSG || k == GField::Table)
+        // Graphics store themselves as pictures in the field list: no record here.
+        if (k == GField::DateTime || k == GField::PageFX || k == GField::Table)
             ++count;
     }
     ar << count;
@@ -167,7 +168,6 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
             ar << i;
             break;
         }
-        case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
         case GField::Table:
             static_cast<const GFieldTable*>(f)->StoreRecord(ar);
             ar << i;

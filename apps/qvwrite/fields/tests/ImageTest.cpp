@@ -2,9 +2,12 @@
 // pictures; the stored PNG opens in PIL with the same pixels.
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/fields/GraphicField.h"
 #include "apps/qvwrite/fields/Ole.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/msgraphic/ZuzudoViduGraphic.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace {
@@ -252,4 +256,45 @@ TEST_F(Pictures, AnEmbeddedObjectBecomesAPictureOfItsSize)
         ASSERT_GE(dib.size(), 40u);
         EXPECT_EQ(int(dib[4] | dib[5] << 8), c.dibW);
     }
+}
+
+TEST_F(Pictures, AnOlderGraphicIsStoredAsAPictureOfItsSize)
+{
+    // Header, extent 0..1000 both ways, a red solid brush, a null pen and a rectangle over the
+    // graphic's left half.
+    Bytes data;
+    data.u16(31).u8(18).ansi("MSG Graphics File", 18);
+    data.u16(1).u8(12).u16(0).u16(0).u16(0).u16(0).u16(1000).u16(1000);
+    data.u16(4).u8(7).u16(1).u8(0).u8(0).u8(255).u16(0);
+    data.u16(3).u8(9).u16(5).u8(0).u8(0).u8(0).u16(1).u16(1);
+    data.u16(14).u8(8).u16(0).u16(0).u16(500).u16(1000);
+    data.u16(0xFFFF);
+    std::unique_ptr<GFieldMSG> graphic;
+    LoadBytes(data.b, [&](CArchive& ar) { graphic = std::make_unique<GFieldMSG>(0, body, &ar); });
+    ASSERT_EQ(graphic->GetGraphic()->GetRecordCount(), 5);
+    graphic->SetSize(3000, 10);
+    EXPECT_EQ(graphic->m_rcDraw.right - graphic->m_rcDraw.left, 2540);
+    EXPECT_EQ(graphic->m_rcDraw.bottom - graphic->m_rcDraw.top, 25);
+    graphic->SetSize(200, 100);
+
+    // In the field list it is a picture record and reads back as a picture.
+    body->InsertField(graphic.release(), FALSE);
+    const auto list = StoreBytes([&](CArchive& ar) { fieldlist::WriteFieldList(ar, *body, FALSE); });
+    ASSERT_GT(list.size(), 5u);
+    EXPECT_EQ(list[4], GField::Image);
+    CWDocument* other = new CWDocument;
+    CTextBody* target = other->GetMainBody();
+    target->InsertText(0, u"\1x", nullptr, FALSE);
+    LoadBytes(list, [&](CArchive& ar) { fieldlist::ReadFieldList(ar, *target, FALSE); });
+    auto* picture = dynamic_cast<GImage*>(target->fields[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_nWidth, 200);
+    EXPECT_EQ(picture->m_nHeight, 100);
+    const auto pixels = picture->GetDib();
+    ASSERT_GE(pixels.size(), 40u);
+    const int w = int(pixels[4] | pixels[5] << 8);
+    EXPECT_EQ(w, 200 * 20 * 96 / 2540);
+    EXPECT_EQ(DibPixel(pixels, 3, 10), RGB(255, 0, 0));
+    EXPECT_EQ(DibPixel(pixels, w - 3, 10), CWOptions::Get().m_colours[0]);
+    other->OnCloseDocument();
 }
