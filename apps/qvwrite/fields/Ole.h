@@ -48,7 +48,6 @@ public:
     INT m_nWidth = 0;
     INT m_nHeight = 0;
 
-protected:
-    // The item into a box (the rectangle's sides in either order).
+    // The item into a box (the rectangle's sides in either order); nothing without item.
     void DrawItem(HDC dc, const RECT& box);
 };
