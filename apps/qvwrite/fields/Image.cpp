@@ -322,10 +322,17 @@ void GImage::Load(CArchive& ar)
         SetDib(bytes);
         return;
     }
+    // An unreadable picture leaves the object empty.
+    LoadPictureBytes(bytes, u".png");
+}
+
+BOOL GImage::LoadPictureBytes(std::span<const BYTE> bytes, std::u16string_view extension)
+{
     const std::u16string name = NewPictureFile();
-    if (name.empty())
-        return;
-    const std::u16string withType = name + u".png";
+    if (name.empty() || bytes.empty())
+        return FALSE;
+    const std::u16string withType = name + std::u16string(extension);
+    BOOL loaded = FALSE;
     CFile file;
     if (file.Open(withType.c_str(), CFile::modeCreate | CFile::modeWrite)) {
         file.Write(bytes.data(), UINT(bytes.size()));
@@ -333,8 +340,7 @@ void GImage::Load(CArchive& ar)
         CreatePicture();
         if (m_pImage) {
             BSTR path = SysAllocString(withType.c_str());
-            // An unreadable picture leaves the object empty.
-            m_pImage->Load(path);
+            loaded = SUCCEEDED(m_pImage->Load(path));
             SysFreeString(path);
             m_pImage->put_KeepAspect(0);
             m_pImage->put_StretchToFit(1);
@@ -343,6 +349,7 @@ void GImage::Load(CArchive& ar)
     }
     RemoveFile(withType);
     RemoveFile(name);
+    return loaded;
 }
 
 GField* GImage::Duplicate() const { return new GImage(*this, m_pBody); }

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/Field.h"
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 struct IQVImage;
@@ -22,6 +23,9 @@ public:
 
     // A picture file of a format the component reads; FALSE (and no picture) when it cannot.
     BOOL LoadPicture(const CString& file);
+    // The bytes of a picture file whose type the extension (".png", ".jpg", ...) names, passed
+    // through a private temporary file; FALSE (the picture left as it was) when unreadable.
+    BOOL LoadPictureBytes(std::span<const BYTE> bytes, std::u16string_view extension);
     // FALSE without a picture or when the file cannot be written; the type follows the extension.
     BOOL SavePicture(const CString& file);
     // Each side kept within 25..2540 (0.1 mm).

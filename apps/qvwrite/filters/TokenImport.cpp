@@ -1,7 +1,12 @@
 #include "apps/qvwrite/filters/TokenImport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/GraphicField.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/msgraphic/ZuzudoViduGraphic.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -9,9 +14,14 @@
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 namespace {
 
@@ -230,6 +240,22 @@ void TW4WReader::OnText(const std::string& bytes)
     if (m_table && m_previous == "ECM") {
         EndTable();
         m_previous.clear();
+    }
+    // Multi-byte text comes as hex digit pairs, decoded when the block ends.
+    if (m_multiByte) {
+        int high = -1;
+        for (char c : bytes) {
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                continue;
+            if (high < 0) {
+                high = d;
+            } else {
+                m_mbBytes.push_back(char(high * 16 + d));
+                high = -1;
+            }
+        }
+        return;
     }
     m_runCharset = m_file.Charset();
     // A character resolved from an XCS token is in the code page of its charset.
@@ -523,7 +549,134 @@ void TW4WReader::Dispatch(const std::string& token)
         }
     } else if (name == "SPN") {
         m_setupPhase = false;
+    } else if (name == "PPN" || name == "PLN") {
+        InsertFieldAtEnd(new GPageNum(m_body, End(), name == "PPN" ? 0 : 8));
+    } else if (name == "DTF") {
+        InsertFieldAtEnd(DateFieldOf(t));
+    } else if (name == "PDS") {
+        m_picture.assign(8, 0);
+        for (int i = 1; i <= 8; ++i)
+            t.GetArg(i, m_picture[size_t(i - 1)], i >= 3 ? 4 : 2, 2);
+    } else if (name == "PCT") {
+        OnPicture(t);
+    } else if (name == "MBC") {
+        if (t.GetArg(1, v, 2, 2) && v == 1) {
+            m_multiByte = true;
+            m_mbBytes.clear();
+        } else if (t.GetArg(1, v, 2, 2) && v == 0) {
+            m_setupPhase = false;
+            m_multiByte = false;
+            std::string bytes;
+            bytes.swap(m_mbBytes);
+            InsertAtEnd(Decode(bytes, UINT(m_codePage)));
+        }
     }
+}
+
+void TW4WReader::InsertFieldAtEnd(GField* field)
+{
+    if (!field)
+        return;
+    m_setupPhase = false;
+    const int at = End();
+    field->m_nPos = at;
+    m_body->InsertField(field, FALSE);
+    ApplyCharFormat(at, at + 1, false);
+    ApplyParaFormat(at, at + 1);
+}
+
+GDateTime* TW4WReader::DateFieldOf(const TCommandArg& t)
+{
+    // The picture codes, one character a field: their order decides the date's order.
+    bool weekday = false, monthNumber = false, monthName = false, day = false, fullYear = false, time = false,
+         twelve = false;
+    int first = 0; // 1 month, 2 day, 3 year
+    for (int i = 1; i <= t.CountArgs(); ++i) {
+        INT code = 0;
+        t.GetArg(i, code, 2, 0);
+        const char c = char(code);
+        if ((c == '2' || c == '3' || c == '1' || c == '4' || c == '5') && !first)
+            first = c == '1' ? 2 : (c == '4' || c == '5') ? 3 : 1;
+        weekday |= c == '6';
+        monthNumber |= c == '2';
+        monthName |= c == '3';
+        day |= c == '1';
+        fullYear |= c == '5';
+        time |= c == '9';
+        twelve |= c == '8';
+    }
+    int format = 0;
+    if (monthNumber && !day)
+        format = 11;
+    else if (monthNumber)
+        format = first == 1 ? (fullYear ? 0 : 1) : first == 2 ? (fullYear ? 2 : 3) : (fullYear ? 4 : 5);
+    else if (monthName)
+        format = first != 1 ? (first == 2 && fullYear ? 6 : 10) : day ? 9 : (fullYear ? 12 : 13);
+    auto* field = new GDateTime(End(), m_body);
+    field->m_nWeekday = weekday ? 1 : 0;
+    field->m_bDate = monthNumber || monthName || day || first ? 1 : 0;
+    field->m_nDateStyle = SHORT(format);
+    field->m_bTime = time ? 1 : 0;
+    field->m_nTimeStyle = SHORT(twelve ? 0 : 2);
+    field->BuildPicture();
+    return field;
+}
+
+void TW4WReader::OnPicture(const TCommandArg& t)
+{
+    // A picture needs its description.
+    if (m_picture.size() != 8)
+        return;
+    std::vector<BYTE> bytes;
+    bytes.reserve(t.m_args.size() / 2);
+    int high = -1;
+    for (char c : t.m_args) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(BYTE(high * 16 + digit));
+            high = -1;
+        }
+    }
+    const INT type = m_picture[0];
+    const INT width = std::clamp(m_picture[4], 25, 2540), height = std::clamp(m_picture[5], 25, 2540);
+    if (type < 2) {
+        // The filters' own graphic format, read from the bytes.
+        CMemFile memory(bytes.data(), UINT(bytes.size()));
+        std::unique_ptr<GFieldMSG> graphic;
+        try {
+            CArchive ar(&memory, CArchive::load);
+            graphic = std::make_unique<GFieldMSG>(End(), m_body, &ar);
+        } catch (CException* e) {
+            e->Delete();
+            return;
+        }
+        if (!graphic->GetGraphic()->IsValid() || graphic->GetGraphic()->GetRecordCount() == 0)
+            return;
+        graphic->SetSize(width, height);
+        InsertFieldAtEnd(graphic.release());
+        return;
+    }
+    static constexpr struct {
+        INT type;
+        const char16_t* extension;
+    } kTypes[] = {{501, u".pcx"}, {502, u".tif"}, {504, u".png"}, {512, u".gif"}, {513, u".bmp"}, {521, u".jpg"}, {610, u".wmf"}};
+    const char16_t* extension = u"";
+    for (const auto& k : kTypes)
+        if (k.type == type)
+            extension = k.extension;
+    std::span<const BYTE> data(bytes);
+    // A metafile's data starts with one byte of its own.
+    if (type == 610 && !data.empty())
+        data = data.subspan(1);
+    auto picture = std::make_unique<GImage>(End(), m_body);
+    if (!picture->LoadPictureBytes(data, extension))
+        return;
+    picture->SetSize(width, height);
+    InsertFieldAtEnd(picture.release());
 }
 
 INT ImportTokenFile(const std::u16string& tokenFile, CWDocument* document)

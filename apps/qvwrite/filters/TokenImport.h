@@ -12,6 +12,8 @@
 class CWDocument;
 class CTextBody;
 class CTable;
+class GDateTime;
+class GField;
 struct TableRow;
 
 class TW4WReader {
@@ -41,6 +43,13 @@ private:
     void OnTableToken(std::string_view name, const TCommandArg& token);
     void EndTable();
     int End() const;
+    // An inline object at the end of the body, in the formats in force.
+    void InsertFieldAtEnd(GField* field);
+    // A date and time field from DTF's picture codes.
+    GDateTime* DateFieldOf(const TCommandArg& token);
+    // PCT after a PDS: the filters' own graphic (types 0 and 1) or a picture file, sized as
+    // described; a picture that does not load is dropped.
+    void OnPicture(const TCommandArg& token);
 
     CWDocument* m_document;
     CTextBody* m_body;
@@ -72,6 +81,11 @@ private:
     std::vector<std::pair<INT, INT>> m_columns;
     std::vector<INT> m_borders;
     std::vector<std::string> m_block;
+    // The last picture description (PDS: type, -, lengths and the size in tenths), or none.
+    std::vector<INT> m_picture;
+    // Multi-byte text (MBC 1 to MBC 0): the bytes collected.
+    bool m_multiByte = false;
+    std::string m_mbBytes;
 };
 
 // Reads the token file into the document; 1 when it was read.

@@ -1,0 +1,180 @@
+// Token files with inline objects and multi-byte text: page-number and date fields, pictures of
+// the filters' own format and of picture files, and hex-coded text in a language's code page.
+#include "apps/qvwrite/filters/TokenImport.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/GraphicField.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/fields/tests/PictureTestEnv.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "platform/win/Path.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace std::string_literals;
+
+std::string Tok(const std::string& body) { return "\x1B\x1D"s + body + "\x1E"; }
+
+// Fields each ended by US.
+std::string Fields(std::initializer_list<std::string> fields)
+{
+    std::string out;
+    for (const std::string& f : fields)
+        out += f + "\x1F";
+    return out;
+}
+
+std::string Hex(const std::vector<BYTE>& bytes)
+{
+    std::string out;
+    char two[3];
+    for (BYTE b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        out += two;
+    }
+    return out;
+}
+
+COLORREF Halves(int x, int) { return x < 2 ? RGB(255, 0, 0) : RGB(0, 160, 0); }
+
+class TokenInlineObjects : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_pictures = qvwtest::RegisterPictureObject(s_cookie);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_pictures)
+            CoRevokeClassObject(s_cookie);
+        s_pictures = false;
+        CoUninitialize();
+    }
+    Doc Import(const std::string& tokens)
+    {
+        const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("qv_w4wobj_" + std::to_string(::getpid()) + ".tok");
+        std::ofstream(file, std::ios::binary) << tokens;
+        Doc doc(new CWDocument);
+        doc->OnNewDocument();
+        EXPECT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+        return doc;
+    }
+    static std::u16string Text(CWDocument* doc)
+    {
+        CTextBody* b = doc->GetMainBody();
+        return b->GetTextRange(0, b->GetTextLength() - 3);
+    }
+    static inline bool s_pictures = false;
+    static inline DWORD s_cookie = 0;
+};
+
+} // namespace
+
+TEST_F(TokenInlineObjects, PageAndDateFields)
+{
+    Doc doc = Import("Page " + Tok("PPN") + " of " + Tok("PLN") + " " + Tok("DTF" + Fields({"31", "32", "35"})) + Tok("HNL"));
+    EXPECT_EQ(Text(doc.get()), u"Page \1 of \1 \1");
+    CTextBody* body = doc->GetMainBody();
+    ASSERT_EQ(body->fields.GetCount(), 3);
+    auto* page = dynamic_cast<GPageNum*>(body->fields[0]);
+    auto* count = dynamic_cast<GPageNum*>(body->fields[1]);
+    ASSERT_TRUE(page && count);
+    EXPECT_EQ(page->m_nStyle, 0);
+    EXPECT_EQ(count->m_nStyle, 8);
+    EXPECT_NE(dynamic_cast<GDateTime*>(body->fields[2]), nullptr);
+
+    // The order of the picture codes gives the date format; 9 adds the time, 8 makes it 12-hour.
+    struct Case {
+        std::initializer_list<std::string> codes;
+        int date;
+        int time; // -1: no time
+    } cases[] = {
+        {{"31", "32", "35"}, 2, -1}, {{"31", "32", "34"}, 3, -1}, {{"32", "31", "35"}, 0, -1},
+        {{"32", "31", "34"}, 1, -1}, {{"35", "32", "31"}, 4, -1}, {{"32", "34"}, 11, -1},
+        {{"33", "31", "35"}, 9, -1}, {{"31", "33", "35"}, 6, -1}, {{"31", "33", "34"}, 10, -1},
+        {{"33", "35"}, 12, -1},      {{"33", "34"}, 13, -1},      {{"36", "31", "32", "35", "39", "38"}, 2, 0},
+        {{"39"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        Doc one = Import(Tok("DTF" + Fields(c.codes)));
+        auto* date = dynamic_cast<GDateTime*>(one->GetMainBody()->fields[0]);
+        ASSERT_NE(date, nullptr);
+        std::string codes;
+        for (const std::string& s : c.codes)
+            codes += s + " ";
+        if (c.date != 0 || date->m_bDate) {
+            EXPECT_EQ(date->m_nDateStyle, c.date) << codes;
+        }
+        EXPECT_EQ(date->m_bTime, c.time >= 0 ? 1 : 0) << codes;
+        if (c.time >= 0) {
+            EXPECT_EQ(date->m_nTimeStyle, c.time) << codes;
+        }
+    }
+}
+
+TEST_F(TokenInlineObjects, PicturesTakeTheirDescribedSize)
+{
+    // 1440 x 720 twips: 254 x 127 tenths.
+    const std::string description = Tok("PDS" + Fields({"513", "0", "0", "0", "1440", "720", "0", "0"}));
+    const std::vector<BYTE> dib = qvwtest::MakeDib(4, 2, Halves);
+    std::vector<BYTE> bmp{'B', 'M'};
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bmp.push_back(BYTE(v >> (8 * i)));
+    };
+    u32(std::uint32_t(14 + dib.size()));
+    u32(0);
+    u32(14 + 40);
+    bmp.insert(bmp.end(), dib.begin(), dib.end());
+    // A graphic of the filters' own format: header, extent, end.
+    const std::vector<BYTE> graphic{31, 0, 18, 'M', 'S', 'G', ' ', 'G', 'r', 'a', 'p', 'h', 'i', 'c', 's', ' ', 'F', 'i',
+                                    'l', 'e', 0, 1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0xE8, 3, 0xE8, 3, 0xFF, 0xFF};
+    const std::string ownFormat = Tok("PDS" + Fields({"1", "0", "0", "0", "2880", "2880", "0", "0"}));
+    Doc doc = Import("a" + Tok("PCT" + Fields({Hex(bmp)})) + "b" + description + Tok("PCT" + Fields({Hex(bmp)})) + "c" +
+                     Tok("PCT" + Fields({"00FF"})) + ownFormat + Tok("PCT" + Fields({Hex(graphic)})) + "d");
+    CTextBody* body = doc->GetMainBody();
+    // No picture before a description, none from bytes that are no picture.
+    if (!s_pictures) {
+        EXPECT_EQ(Text(doc.get()), u"abc\1d");
+        GTEST_SKIP() << "the graphics component is not built beside the tests";
+    }
+    EXPECT_EQ(Text(doc.get()), u"ab\1c\1d");
+    ASSERT_EQ(body->fields.GetCount(), 2);
+    auto* picture = dynamic_cast<GImage*>(body->fields[0]);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_nWidth, 254);
+    EXPECT_EQ(picture->m_nHeight, 127);
+    EXPECT_EQ(qvwtest::DibPixel(picture->GetDib(), 3, 1), RGB(0, 160, 0));
+    auto* own = dynamic_cast<GFieldMSG*>(body->fields[1]);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->m_rcDraw.right - own->m_rcDraw.left, 508);
+}
+
+TEST_F(TokenInlineObjects, MultiByteTextTakesTheLanguagesCodePage)
+{
+    // "Привет" in code page 1251, after a Russian language token.
+    Doc doc = Import("x" + Tok("SLG" + Fields({"1049"})) + Tok("MBC" + Fields({"1"})) + "CFF0E8E2E5F2" +
+                     Tok("MBC" + Fields({"0"})) + "y");
+    EXPECT_EQ(Text(doc.get()), u"x\u041F\u0440\u0438\u0432\u0435\u0442y");
+}
