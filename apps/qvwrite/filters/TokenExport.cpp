@@ -1,7 +1,9 @@
 #include "apps/qvwrite/filters/TokenExport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -299,6 +301,8 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
             flush();
             if (GField* field = body->GetFieldAt(pos); field && field->m_nKind == GField::Table)
                 WriteTable(static_cast<GFieldTable*>(field)->m_pTable);
+            else if (field)
+                WriteField(field, cp);
             break;
         case 0:
         case 10:
@@ -319,6 +323,75 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
         }
     }
     flush();
+}
+
+void TW4WWriter::WriteField(GField* field, UINT codePage)
+{
+    auto text = [&](UINT id) {
+        CString s;
+        s.LoadString(id);
+        m_file.Write(Ansi(std::u16string_view(s.GetString(), size_t(s.GetLength())), codePage));
+    };
+    switch (field->m_nKind) {
+    case GField::DateTime:
+        Emit(DateToken(*static_cast<GDateTime*>(field)));
+        break;
+    case GField::PageNum: {
+        const BYTE style = static_cast<GPageNum*>(field)->m_nStyle;
+        const TCommandArg page("PPN"), count("PLN");
+        switch (style) {
+        case 0: Emit(page); break;
+        case 1: m_file.Write("-"); Emit(page); m_file.Write("-"); break;
+        case 2: text(14743); Emit(page); break;
+        case 3: text(14841); Emit(page); break;
+        case 4: Emit(page); m_file.Write("/"); Emit(count); break;
+        case 5: Emit(page); text(14806); Emit(count); break;
+        case 6: text(14743); Emit(page); m_file.Write("/"); Emit(count); break;
+        case 7: text(14841); Emit(page); text(14806); Emit(count); break;
+        case 8: Emit(count); break;
+        case 9: text(14844); Emit(count); break;
+        default: break;
+        }
+        break;
+    }
+    case GField::List:
+    case GField::DocTitle:
+    case GField::Cell:
+    case GField::CellTail: {
+        const char16_t* shown = field->GetText(0);
+        if (!shown)
+            break;
+        for (char c : Ansi(std::u16string_view(shown), codePage))
+            m_file.WriteChar(c);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TCommandArg TW4WWriter::DateToken(const GDateTime& date)
+{
+    // The pictures of the date formats 0 to 13, as codes of their parts and literals.
+    static constexpr const char* kDates[14] = {"2/1/5", "2/1/4", "1/2/5", "1/2/4", "5/2/1", "4/2/1", "1-3-5",
+                                               "3 1, 4", "1 3, 4", "3 1, 4", "1 3 4", "2/4", "3-5", "3, 4"};
+    std::string picture;
+    if (date.m_bDate) {
+        if (date.m_nWeekday)
+            picture += "6, ";
+        picture += kDates[date.m_nDateStyle >= 0 && date.m_nDateStyle < 14 ? date.m_nDateStyle : 0];
+    }
+    if (date.m_bTime) {
+        if (date.m_bDate)
+            picture += ", ";
+        picture += date.m_nTimeStyle <= 1 ? "8:9 0" : "7:9";
+    }
+    TCommandArg t = Token("DTF", 30);
+    for (int i = 1; i <= 30; ++i)
+        t.SetArg("00", i);
+    for (size_t i = 0; i < picture.size() && i < 30; ++i)
+        t.SetArg(INT(BYTE(picture[i])), int(i) + 1, 2, 0);
+    return t;
 }
 
 void TW4WWriter::WriteBody(CTextBody* body)

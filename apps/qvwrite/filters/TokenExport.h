@@ -13,6 +13,8 @@ class CWDocument;
 class CTextBody;
 class GParaStyle;
 class CTable;
+class GDateTime;
+class GField;
 
 class TW4WWriter {
 public:
@@ -31,6 +33,10 @@ private:
     void WriteText(CTextBody* body, int start, int end);
     // A table object, once per export: per row CDS, BCM, BRO, each cell's BCO, text and HCB,
     // and ECM.
+    // An inline object: DTF for a date, PPN and PLN with their texts for a page number, the
+    // shown text for lists, titles and field cells; nothing for other kinds.
+    void WriteField(GField* field, UINT codePage);
+    TCommandArg DateToken(const GDateTime& date);
     void WriteTable(CTable* table);
     void Emit(const TCommandArg& token) { token.Write(m_file); }
 

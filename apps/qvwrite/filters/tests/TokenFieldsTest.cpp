@@ -1,5 +1,6 @@
 // Token files with inline objects and multi-byte text: page-number and date fields, pictures of
 // the filters' own format and of picture files, and hex-coded text in a language's code page.
+#include "apps/qvwrite/filters/TokenExport.h"
 #include "apps/qvwrite/filters/TokenImport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
@@ -177,4 +178,47 @@ TEST_F(TokenInlineObjects, MultiByteTextTakesTheLanguagesCodePage)
     Doc doc = Import("x" + Tok("SLG" + Fields({"1049"})) + Tok("MBC" + Fields({"1"})) + "CFF0E8E2E5F2" +
                      Tok("MBC" + Fields({"0"})) + "y");
     EXPECT_EQ(Text(doc.get()), u"x\u041F\u0440\u0438\u0432\u0435\u0442y");
+}
+
+TEST_F(TokenInlineObjects, FieldsGoOutAsTokensAndComeBack)
+{
+    Doc doc(new CWDocument);
+    doc->OnNewDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"p  d \r", nullptr, FALSE);
+    auto* page = new GPageNum(body, 1, 4);
+    body->InsertField(page, FALSE);
+    auto* date = new GDateTime(5, body);
+    date->m_nDateStyle = 6;
+    date->m_nWeekday = 1;
+    date->m_bTime = 1;
+    date->m_nTimeStyle = 2;
+    date->BuildPicture();
+    body->InsertField(date, FALSE);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_w4wobjout_" + std::to_string(::getpid()) + ".tok");
+    ASSERT_EQ(ExportToTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    // "6, 1-3-5, 7:9" in codes, then "00" up to 30 fields.
+    std::string dtf = "DTF";
+    for (const char* code : {"36", "2C", "20", "31", "2D", "33", "2D", "35", "2C", "20", "37", "3A", "39"})
+        dtf += std::string(code) + "\x1F";
+    for (int i = 13; i < 30; ++i)
+        dtf += "00\x1F";
+    EXPECT_NE(bytes.find(Tok(dtf)), std::string::npos);
+    EXPECT_NE(bytes.find(Tok("PPN") + "/" + Tok("PLN")), std::string::npos);
+
+    Doc back = Import(bytes);
+    CTextBody* read = back->GetMainBody();
+    ASSERT_EQ(read->fields.GetCount(), 3);
+    EXPECT_EQ(dynamic_cast<GPageNum*>(read->fields[0])->m_nStyle, 0);
+    EXPECT_EQ(dynamic_cast<GPageNum*>(read->fields[1])->m_nStyle, 8);
+    auto* again = dynamic_cast<GDateTime*>(read->fields[2]);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->m_nDateStyle, 6);
+    EXPECT_EQ(again->m_nWeekday, 1);
+    EXPECT_EQ(again->m_bTime, 1);
+    EXPECT_EQ(again->m_nTimeStyle, 2);
 }
