@@ -95,6 +95,7 @@ TW4WReader::TW4WReader(CWDocument* document) : m_document(document), m_body(docu
         PageFormat& page = document->GetSection(0).Effective();
         m_pageLeft = w4w::TenthsToTwips(page.LeftMargin());
         m_pageRightEdge = w4w::TenthsToTwips(page.RightEdge());
+        m_pageWidth = w4w::TenthsToTwips(page.Width());
     }
 }
 
@@ -331,17 +332,176 @@ void TW4WReader::ApplyParaFormat(int start, int end)
     format.m_nLeftIndent = {SHORT(std::clamp(m_left, 0, 32767)), 1};
     format.m_nRightIndent = {SHORT(std::clamp(m_right, 0, 32767)), 1};
     format.m_nFirstIndent = {SHORT(std::clamp(m_first, 0, 32767)), 1};
-    format.m_fLineSpacing = 1.0f;
+    format.m_fLineSpacing = float(m_lineSpacing);
     format.m_bLineSpacingDefined = 1;
     format.m_nSpaceAfter = {0, 1};
     format.m_nAlign = m_align;
+    format.m_tabs = ToTabStops();
     m_body->SetParaFormat(start, end, format);
     m_paraPending = false;
+}
+
+TabStops TW4WReader::ToTabStops() const
+{
+    TabStops tabs;
+    tabs.Clear();
+    INT n = 0;
+    m_rul.GetArg(2, n, 2, 2);
+    n = std::clamp<INT>(n, 0, 64);
+    int slot = 0;
+    for (int k = 1; k <= n && slot < TabStops::Count; ++k) {
+        INT twips = 0;
+        if (!m_rul.GetArg(k + 2, twips, 2, 2))
+            break;
+        const INT pos = std::max(0, w4w::TwipsToTenths(twips - m_pageLeft));
+        // A tab left of the indents is dropped.
+        if (pos < m_left || pos < m_first)
+            continue;
+        std::string type;
+        m_rul.GetArgText(n + k + 2, type);
+        TabStop stop;
+        stop.pos = SHORT(std::min<INT>(pos, TabStops::MaxPos));
+        stop.kind = type == "C" ? 1 : type == "R" ? 2 : type == "D" ? 3 : 0;
+        stop.defined = 1;
+        tabs[slot++] = stop;
+    }
+    for (; slot < TabStops::Count; ++slot) {
+        tabs[slot].pos = 2440;
+        tabs[slot].defined = 0;
+    }
+    return tabs;
+}
+
+void TW4WReader::NtbToRuler(const TCommandArg& ntb)
+{
+    const int fields = ntb.CountArgs();
+    std::vector<INT> positions;
+    std::vector<std::string> types;
+    if (fields > 92) {
+        INT count = 0;
+        ntb.GetArg(93, count, 2, 2);
+        count = std::clamp<INT>(count, 0, 64);
+        for (int k = 0; k < count; ++k) {
+            INT p = 0;
+            if (ntb.GetArg(94 + k, p, 2, 2))
+                positions.push_back(p);
+        }
+    } else {
+        for (int byte = 1; byte <= 32; ++byte) {
+            INT bits = 0;
+            ntb.GetArg(byte, bits, 2, 0);
+            for (int b = 7; b >= 0; --b)
+                if (bits & (1 << b))
+                    positions.push_back(((byte - 1) * 8 + (7 - b)) * 144);
+        }
+    }
+    for (size_t k = 0; k < positions.size(); ++k) {
+        std::string letter = "L";
+        if (fields > 32) {
+            INT nibbles = 0;
+            ntb.GetArg(33 + int(k / 2), nibbles, 2, 0);
+            const int code = k % 2 == 0 ? (nibbles >> 4) & 0xF : nibbles & 0xF;
+            letter = code == 1 ? "C" : code == 2 ? "R" : code == 3 ? "D" : code == 8 ? "V" : "L";
+        }
+        types.push_back(letter);
+    }
+    const int n = int(positions.size());
+    m_rul = TCommandArg("RUL");
+    m_rul.InitArgs(3 * n + 2);
+    m_rul.SetArg("01", 1);
+    m_rul.SetArg(n, 2, 2, 2);
+    for (int k = 0; k < n; ++k) {
+        m_rul.SetArg(positions[size_t(k)], k + 3, 2, 2);
+        m_rul.SetArg(types[size_t(k)], n + k + 3);
+    }
+}
+
+void TW4WReader::OnIndentToken(std::string_view name, const TCommandArg& t)
+{
+    INT v = 0;
+    const INT rightMargin = m_pageWidth - m_pageRightEdge;
+    if (name == "IPS") {
+        INT left = 0, first = 0, right = m_right;
+        if (m_table) {
+            // Inside a cell the margins count as 0.
+            INT f1 = 0, f2 = 0;
+            const bool have1 = t.GetArg(1, f1, 2, 6) != 0;
+            if (!t.GetArg(2, f2, 2, 6))
+                f2 = f1;
+            left = w4w::TwipsToTenths(f1 - m_pageLeft);
+            first = w4w::TwipsToTenths(f2 - m_pageLeft);
+            if (t.GetArg(3, v, 2, 2))
+                left = w4w::TwipsToTenths(v);
+            if (t.GetArg(4, v, 2, 2))
+                first = w4w::TwipsToTenths(v);
+            if (t.GetArg(5, v, 2, 2))
+                right = w4w::TwipsToTenths(v);
+            if (!have1)
+                return;
+        } else {
+            t.GetArg(1, left, 4, 6);
+            t.GetArg(2, first, 4, 6);
+            if (t.GetArg(3, v, 2, 2))
+                left = w4w::TwipsToTenths(v - m_pageLeft);
+            if (t.GetArg(4, v, 2, 2))
+                first = w4w::TwipsToTenths(v - m_pageLeft);
+            if (t.CountArgs() >= 8 ? t.GetArg(8, v, 2, 2) : t.GetArg(5, v, 2, 2))
+                right = t.CountArgs() >= 8 ? w4w::TwipsToTenths(v) : w4w::TwipsToTenths(v - rightMargin);
+        }
+        m_left = left < 1 ? 0 : left;
+        m_first = first < 1 ? 0 : first;
+        m_right = right < 1 ? 0 : right;
+        m_reset = false;
+    } else if (name == "STM") {
+        INT pos = 0;
+        if (!t.GetArg(2, pos, 2, 6))
+            return;
+        t.GetArg(4, pos, 2, 2);
+        const INT at = w4w::TwipsToTenths(pos - m_pageLeft);
+        if (at > m_left)
+            m_left = at;
+        if (m_reset)
+            m_first = m_left;
+    } else if (name == "LMR") {
+        INT value = 0;
+        if (!t.GetArg(1, value, 2, 6))
+            return;
+        t.GetArg(2, value, 2, 2);
+        m_first = std::max(0, m_left - w4w::TwipsToTenths(value));
+    } else if (name == "RSP") {
+        INT lines = 0;
+        if (t.GetArg(3, v, 2, 2) && v != 0)
+            m_lineSpacing = double(v) / 240.0;
+        else if (t.GetArg(2, lines, 2, 2))
+            m_lineSpacing = lines * 0.5;
+        if (m_lineSpacing < 1.0)
+            m_lineSpacing = 1.0;
+    } else if (name == "RUL") {
+        m_rul = t;
+        INT relative = 1;
+        // Positions measured from the margin take the tab origin.
+        if (t.GetArg(1, relative, 2, 2) && relative == 0) {
+            INT n = 0;
+            m_rul.GetArg(2, n, 2, 2);
+            n = std::clamp<INT>(n, 0, 64);
+            for (int k = 3; k <= n + 2; ++k)
+                if (m_rul.GetArg(k, v, 2, 2))
+                    m_rul.SetArg(v + m_pageLeft, k, 2, 2);
+        }
+        m_rulJustRead = true;
+    } else if (name == "NTB") {
+        if (m_rulJustRead)
+            m_rulJustRead = false;
+        else
+            NtbToRuler(t);
+    }
 }
 
 void TW4WReader::ResetParagraph()
 {
     m_left = m_right = m_first = 0;
+    m_lineSpacing = 1.0;
+    m_reset = true;
     m_align = m_justify ? 4 : 1;
     m_paraPending = true;
 }
@@ -429,6 +589,12 @@ void TW4WReader::Dispatch(const std::string& token)
         const TCommandArg t(token);
         if (name != "CDS" || (t.GetArg(1, flags, 2, 0) && (flags & 8)))
             OnTableToken(name, t);
+        return;
+    }
+    if (name != "NTB")
+        m_rulJustRead = false;
+    if (name == "IPS" || name == "STM" || name == "LMR" || name == "RSP" || name == "RUL" || name == "NTB") {
+        OnIndentToken(name, TCommandArg(token));
         return;
     }
     if (name == "HF1" || name == "HF2") {

@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/filters/TokenStream.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/TabStops.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,13 @@ private:
     void OnTableToken(std::string_view name, const TCommandArg& token);
     void EndTable();
     int End() const;
+    // IPS, STM, LMR, RSP, RUL and NTB: they change the paragraph format, which reaches the text
+    // with the next pending application.
+    void OnIndentToken(std::string_view name, const TCommandArg& token);
+    // The tab table from the RUL in force.
+    TabStops ToTabStops() const;
+    // Rebuilds the RUL from an NTB's column bitmap or position list.
+    void NtbToRuler(const TCommandArg& ntb);
     // An inline object at the end of the body, in the formats in force.
     void InsertFieldAtEnd(GField* field);
     // A date and time field from DTF's picture codes.
@@ -69,8 +77,12 @@ private:
     BYTE m_align = 1;
     bool m_justify = false;
     bool m_paraPending = true;
+    bool m_reset = true;
+    double m_lineSpacing = 1.0;
+    TCommandArg m_rul;
+    bool m_rulJustRead = false;
     // Page layout (twips) and the page-setup phase.
-    INT m_pageLeft = 1440, m_pageRightEdge = 10800;
+    INT m_pageLeft = 1440, m_pageRightEdge = 10800, m_pageWidth = 12240;
     bool m_setupPhase = true;
     bool m_inBlock = false;
     std::string m_previous;

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/tests/PictureTestEnv.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Path.h"
@@ -221,4 +222,54 @@ TEST_F(TokenInlineObjects, FieldsGoOutAsTokensAndComeBack)
     EXPECT_EQ(again->m_nWeekday, 1);
     EXPECT_EQ(again->m_bTime, 1);
     EXPECT_EQ(again->m_nTimeStyle, 2);
+}
+
+TEST_F(TokenInlineObjects, IndentSpacingAndTabTokens)
+{
+    struct Case {
+        std::string tokens;
+        int left, first, right;
+        float spacing;
+        std::vector<std::pair<int, int>> tabs; // position (tenths), kind
+    } cases[] = {
+        // IPS in columns of 1/10 inch: 254 and 127 tenths.
+        {Tok("IPS" + Fields({"10", "5"})), 254, 127, 0, 1.0f, {}},
+        // From the page edges when given in twips: margins 1440 taken off.
+        {Tok("IPS" + Fields({"0", "0", "2880", "2160", "0"})), 254, 127, 0, 1.0f, {}},
+        // LMR hangs the first line; RSP in 240ths of a line.
+        {Tok("IPS" + Fields({"10", "10"})) + Tok("LMR" + Fields({"5"})), 254, 127, 0, 1.0f, {}},
+        {Tok("RSP" + Fields({"2", "3", "360"})), 0, 0, 0, 1.5f, {}},
+        {Tok("RSP" + Fields({"2", "1", "0"})), 0, 0, 0, 1.0f, {}},
+        // Absolute tab positions with types; a relative ruler takes the margin.
+        {Tok("RUL" + Fields({"01", "2", "2880", "4320", "C", "R", "", ""})), 0, 0, 0, 1.0f, {{254, 1}, {508, 2}}},
+        {Tok("RUL" + Fields({"0", "1", "1440", "D", ""})), 0, 0, 0, 1.0f, {{254, 3}}},
+        // An NTB alone rebuilds the tabs from its bits: columns 20 and 30 (of 144 twips).
+        {Tok("NTB" + Fields({"00", "00", "08", "02", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00",
+                             "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00",
+                             "00", "00"})),
+         0, 0, 0, 1.0f, {{254, 0}, {508, 0}}},
+        // An NTB right after a RUL is ignored.
+        {Tok("RUL" + Fields({"01", "1", "2880", "L", ""})) +
+             Tok("NTB" + Fields({"FF", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00",
+                                 "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00", "00",
+                                 "00", "00", "00", "00"})),
+         0, 0, 0, 1.0f, {{254, 0}}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Import("a" + Tok("HNL") + c.tokens + "b" + Tok("HNL"));
+        CTextBody* body = doc->GetMainBody();
+        const int para = body->FindParagraphAt(2);
+        const GParaStyle& format = body->GetParaStyle(para);
+        SCOPED_TRACE(c.tokens);
+        EXPECT_EQ(format.m_nLeftIndent.value, c.left);
+        EXPECT_EQ(format.m_nFirstIndent.value, c.first);
+        EXPECT_EQ(format.m_nRightIndent.value, c.right);
+        EXPECT_FLOAT_EQ(format.m_fLineSpacing, c.spacing);
+        std::vector<std::pair<int, int>> tabs;
+        // The layout adds a stop at the column's right edge of its own.
+        for (int i = 0; i < TabStops::Count; ++i)
+            if (format.m_tabs[i].defined && format.m_tabs[i].pos < 1500)
+                tabs.emplace_back(format.m_tabs[i].pos, format.m_tabs[i].kind);
+        EXPECT_EQ(tabs, c.tabs);
+    }
 }
