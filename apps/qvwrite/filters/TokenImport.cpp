@@ -416,6 +416,43 @@ void TW4WReader::NtbToRuler(const TCommandArg& ntb)
     }
 }
 
+void TW4WReader::OnColumnToken(std::string_view name, const TCommandArg& t, INT flags)
+{
+    if (name == "CDS") {
+        INT n = 0;
+        t.GetArg(2, n, 2, 2);
+        m_newsCount = std::clamp<INT>(n, 1, 6);
+        // Equal columns (bit 1) keep the widths of an earlier CDS.
+        if (flags & 1)
+            return;
+        const bool twips = t.CountArgs() == 6 * n + 2;
+        std::vector<std::pair<INT, INT>> edges;
+        for (INT j = 0; j < m_newsCount; ++j) {
+            INT left = 0, right = 0;
+            if (twips) {
+                t.GetArg(3 * n + 3 * j + 3, left, 2, 2);
+                t.GetArg(3 * n + 3 * j + 4, right, 2, 2);
+            } else {
+                t.GetArg(3 * j + 3, left, 2, 6);
+                t.GetArg(3 * j + 4, right, 2, 6);
+            }
+            edges.emplace_back(left, right);
+        }
+        m_newsPairs.assign(12, 0);
+        for (size_t j = 0; j < edges.size(); ++j) {
+            m_newsPairs[2 * j] = std::max(0, w4w::TwipsToTenths(edges[j].second - edges[j].first));
+            m_newsPairs[2 * j + 1] =
+                j + 1 < edges.size() ? std::max(0, w4w::TwipsToTenths(edges[j + 1].first - edges[j].second)) : 0;
+        }
+    } else if (name == "BCM") {
+        m_newsStart = End();
+    } else if (name == "ECM") {
+        ParagraphEnd(true);
+        if (!m_newsPairs.empty() && m_newsCount > 1)
+            m_body->FormatColumns(m_newsCount, m_newsStart, End(), m_newsPairs.data(), FALSE, FALSE);
+    }
+}
+
 void TW4WReader::OnIndentToken(std::string_view name, const TCommandArg& t)
 {
     INT v = 0;
@@ -587,7 +624,12 @@ void TW4WReader::Dispatch(const std::string& token)
     if (name == "CDS" || name == "BRO" || name == "BCO" || name == "HCB" || name == "BCM" || name == "ECM") {
         INT flags = 0;
         const TCommandArg t(token);
-        if (name != "CDS" || (t.GetArg(1, flags, 2, 0) && (flags & 8)))
+        const bool tableCds = name == "CDS" && t.GetArg(1, flags, 2, 0) && (flags & 8);
+        if (name == "CDS" && !tableCds)
+            OnColumnToken(name, t, flags);
+        else if (!m_table && (name == "BCM" || name == "ECM"))
+            OnColumnToken(name, t, 0);
+        else
             OnTableToken(name, t);
         return;
     }
@@ -715,6 +757,22 @@ void TW4WReader::Dispatch(const std::string& token)
         }
     } else if (name == "SPN") {
         m_setupPhase = false;
+    } else if (name == "PBC") {
+        OnBorderToken(t);
+    } else if (name == "SHD") {
+        if (t.CountArgs() >= 9) {
+            INT r = 0, g = 0, b = 0;
+            t.GetArg(7, r, 2, 0);
+            t.GetArg(8, g, 2, 0);
+            t.GetArg(9, b, 2, 0);
+            m_shading = INT(RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)));
+        } else if (m_shading >= 0 && !m_table) {
+            // The paragraph before the current last one: the one the filter just ended.
+            const int end = End();
+            const int para = m_body->FindParagraphAt(std::max(0, end - 1));
+            const INT words[4] = {m_shading, 0xFFFFFF, 100, -1};
+            m_body->SetParaShading(m_body->ParagraphStart(para), end, words, FALSE);
+        }
     } else if (name == "PPN" || name == "PLN") {
         InsertFieldAtEnd(new GPageNum(m_body, End(), name == "PPN" ? 0 : 8));
     } else if (name == "DTF") {
@@ -737,6 +795,38 @@ void TW4WReader::Dispatch(const std::string& token)
             InsertAtEnd(Decode(bytes, UINT(m_codePage)));
         }
     }
+}
+
+void TW4WReader::OnBorderToken(const TCommandArg& t)
+{
+    std::string code;
+    if (!t.GetArgText(1, code) || code.size() < 4)
+        return;
+    // Digits for top, left, bottom, right; the model's sides are left 1, right 2, top 4, bottom 8.
+    static constexpr int kSideBit[4] = {4, 1, 8, 2};
+    INT lines[12] = {0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
+    int mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char d = code[size_t(i)];
+        if (d < '1' || d > '7')
+            continue;
+        INT bits = 0;
+        t.GetArg(3 + i, bits, 2, 0);
+        const int level = (bits & 8) ? 255 : 127;
+        const COLORREF colour = RGB((bits & 4) ? level : 0, (bits & 2) ? level : 0, (bits & 1) ? level : 0);
+        static constexpr int kStyle[8] = {0, 0, 1, 6, 7, 3, 5, 0};
+        const int bit = kSideBit[i];
+        const int slot = bit == 1 ? 0 : bit == 2 ? 3 : bit == 4 ? 6 : 9;
+        lines[slot] = INT(colour);
+        lines[slot + 1] = 0;
+        lines[slot + 2] = kStyle[d - '0'];
+        mask |= bit;
+    }
+    if (!mask)
+        return;
+    const int end = End();
+    const int para = m_body->FindParagraphAt(std::max(0, end - 1));
+    m_body->SetParaBorder(m_body->ParagraphStart(para), 32 + mask, lines, 10, end, FALSE);
 }
 
 void TW4WReader::InsertFieldAtEnd(GField* field)

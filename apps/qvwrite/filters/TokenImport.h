@@ -44,6 +44,11 @@ private:
     void OnTableToken(std::string_view name, const TCommandArg& token);
     void EndTable();
     int End() const;
+    // Newspaper columns: CDS without the table bit sets the count and widths, BCM marks the
+    // start, ECM ends the paragraph and lays the range out in the columns.
+    void OnColumnToken(std::string_view name, const TCommandArg& token, INT flags);
+    // PBC: border lines on the paragraph just ended.
+    void OnBorderToken(const TCommandArg& token);
     // IPS, STM, LMR, RSP, RUL and NTB: they change the paragraph format, which reaches the text
     // with the next pending application.
     void OnIndentToken(std::string_view name, const TCommandArg& token);
@@ -81,6 +86,12 @@ private:
     double m_lineSpacing = 1.0;
     TCommandArg m_rul;
     bool m_rulJustRead = false;
+    // Newspaper columns of the last CDS: count and (width, gap) pairs in tenths.
+    INT m_newsCount = 1;
+    std::vector<INT> m_newsPairs;
+    int m_newsStart = 0;
+    // The recorded paragraph shading colour (SHD), -1 for none.
+    INT m_shading = -1;
     // Page layout (twips) and the page-setup phase.
     INT m_pageLeft = 1440, m_pageRightEdge = 10800, m_pageWidth = 12240;
     bool m_setupPhase = true;

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/Path.h"
@@ -272,4 +273,44 @@ TEST_F(TokenInlineObjects, IndentSpacingAndTabTokens)
                 tabs.emplace_back(format.m_tabs[i].pos, format.m_tabs[i].kind);
         EXPECT_EQ(tabs, c.tabs);
     }
+}
+
+TEST_F(TokenInlineObjects, ColumnsBordersAndShading)
+{
+    // Two columns of 2880 twips with a 720-twip gap, in the twips form (6n + 2 fields).
+    const std::string cds = Tok("CDS" + Fields({"00", "2", "0", "0", "0", "0", "0", "0", "1440", "4320", "0", "5040",
+                                                 "7920", "0"}));
+    Doc doc = Import("intro" + Tok("HNL") + cds + Tok("BCM") + "left and right" + Tok("ECM") + "after" + Tok("HNL") +
+                     "boxed" + Tok("HNL") + Tok("PBC" + Fields({"1021", "0", "0C", "04", "0C", "01"})) + "shaded" +
+                     Tok("HNL") + Tok("SHD" + Fields({"0", "0", "0", "0", "0", "0", "FF", "C0", "00"})) + Tok("SHD") +
+                     "end");
+    CTextBody* body = doc->GetMainBody();
+    const std::u16string text = Text(doc.get());
+    // The columns' block: the range from BCM to the paragraph end ECM inserted.
+    const int inColumns = int(text.find(u"left"));
+    const ColumnBlock& block = body->columnBlocks[body->FindColumnBlockAt(inColumns)];
+    EXPECT_EQ(block.count & 0xFF, 2);
+    EXPECT_EQ(block.columns[0][0], 508);
+    EXPECT_EQ(block.columns[0][1], 127);
+    EXPECT_EQ(block.columns[1][0], 508);
+    EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(int(text.find(u"after")))].count & 0xFF, 1);
+
+    // Top and bottom lines from "1021": top style 0 in bright red, left none, bottom style 1
+    // in bright red, right style 0 in dark blue.
+    const int boxed = int(text.find(u"boxed"));
+    BOOL first = FALSE;
+    const int g = body->FindBorderGroupOfLine(body->FindLineAt(boxed), first);
+    ASSERT_GE(g, 0);
+    const BorderGroup& group = body->borderGroups[g];
+    EXPECT_EQ(group.sides, 4 | 8 | 2);
+    EXPECT_EQ(COLORREF(group.top[0]), RGB(255, 0, 0));
+    EXPECT_EQ(group.bottom[2], 1);
+    EXPECT_EQ(COLORREF(group.right[0]), RGB(0, 0, 127));
+    EXPECT_EQ(body->FindBorderGroupOfLine(body->FindLineAt(int(text.find(u"shaded"))), first), -1);
+
+    const int sg = body->FindShadeGroupOfLine(body->FindLineAt(int(text.find(u"shaded"))));
+    ASSERT_GE(sg, 0);
+    EXPECT_EQ(body->shadeGroups[sg].colour1, RGB(255, 192, 0));
+    EXPECT_EQ(body->shadeGroups[sg].density, 100);
+    EXPECT_EQ(body->FindShadeGroupOfLine(body->FindLineAt(boxed)), -1);
 }
