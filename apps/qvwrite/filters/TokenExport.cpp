@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -14,6 +15,8 @@
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 bool TW4WWriter::s_clipboard = false;
 
@@ -244,9 +247,88 @@ void TW4WWriter::WriteCharChange(const GFontStyle& format)
         Emit(t);
 }
 
+void TW4WWriter::WriteTabs(const GParaStyle& format)
+{
+    // The ruler: the used stops with the tab origin, then their type letters.
+    std::vector<std::pair<INT, char>> tabs;
+    for (int i = 0; i < TabStops::Count; ++i) {
+        const TabStop& stop = format.m_tabs[i];
+        if (stop.pos < 2440)
+            tabs.emplace_back(TenthsToTwips(stop.pos) + TenthsToTwips(w4w::TwipsToTenths(m_pageLeft)),
+                              stop.kind == 1 ? 'C' : stop.kind == 2 ? 'R' : stop.kind == 3 ? 'D' : 'L');
+    }
+    const int n = int(tabs.size());
+    TCommandArg rul = Token("RUL", 3 * n + 2);
+    rul.SetArg("01", 1);
+    rul.SetArg(n, 2, 2, 2);
+    for (int k = 0; k < n; ++k) {
+        rul.SetArg(tabs[size_t(k)].first, k + 3, 2, 2);
+        rul.SetArg(std::string(1, tabs[size_t(k)].second), n + k + 3);
+    }
+    Emit(rul);
+    // The same stops as a bitmap of 1/10-inch columns with their positions after field 93.
+    TCommandArg ntb = Token("NTB", n + 93);
+    for (int i = 1; i <= 52; ++i)
+        ntb.SetArg("00", i);
+    std::array<INT, 52> bytes{};
+    for (int k = 0; k < n; ++k) {
+        const INT p = tabs[size_t(k)].first;
+        const int c = (p + 72) / 144;
+        if (c >= 0 && c < 256)
+            bytes[size_t(c / 8)] |= 1 << (7 - c % 8);
+        const char type = tabs[size_t(k)].second;
+        const int nibble = type == 'C' ? 1 : type == 'D' ? 3 : type == 'R' ? 2 : type == 'V' ? 8 : 0;
+        if (k < 40)
+            bytes[size_t(32 + k / 2)] |= k % 2 == 0 ? nibble << 4 : nibble;
+        ntb.SetArg(p, k + 94, 2, 2);
+    }
+    for (int i = 0; i < 52; ++i)
+        ntb.SetArg(bytes[size_t(i)], i + 1, 2, 0);
+    ntb.SetArg(n, 93, 2, 2);
+    Emit(ntb);
+}
+
+void TW4WWriter::WriteColumns(CTextBody* body, int a)
+{
+    const int index = body->FindColumnBlockAt(a);
+    if (index < 0 || body->columnBlocks[index].start != a)
+        return;
+    const ColumnBlock& block = body->columnBlocks[index];
+    const int count = block.count & 0xFF;
+    if (a != 0 && index > 0) {
+        const ColumnBlock& before = body->columnBlocks[index - 1];
+        // A block that goes on with the same layout writes nothing.
+        if ((before.count & 0xFF) == count && std::equal(&before.columns[0][0], &before.columns[0][0] + 12, &block.columns[0][0]))
+            return;
+        if ((before.count & 0xFF) > 1) {
+            Emit(TCommandArg("ECM"));
+            Emit(TCommandArg("SPN"));
+        }
+    }
+    if (count <= 1 || count > 6)
+        return;
+    Emit(TCommandArg("SPN"));
+    TCommandArg cds = Token("CDS", 6 * count + 2);
+    cds.SetArg("00", 1);
+    cds.SetArg(count, 2, 2, 2);
+    INT left = m_pageLeft;
+    for (int j = 0; j < count; ++j) {
+        const INT right = left + TenthsToTwips(block.columns[j][0]);
+        cds.SetArg(left, 3 * j + 3, 2, 6);
+        cds.SetArg(right, 3 * j + 4, 2, 6);
+        cds.SetArg(left, 3 * count + 3 * j + 3, 2, 2);
+        cds.SetArg(right, 3 * count + 3 * j + 4, 2, 2);
+        left = right + TenthsToTwips(block.columns[j][1]);
+    }
+    Emit(cds);
+    Emit(TCommandArg("BCM"));
+}
+
 void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
 {
     std::vector<TCommandArg> queue;
+    if (pending)
+        WriteTabs(format);
     if (pending && !s_clipboard) {
         const INT left = format.m_nLeftIndent.value, first = format.m_nFirstIndent.value, right = format.m_nRightIndent.value;
         TCommandArg ips = Token("IPS", 5);
@@ -258,6 +340,19 @@ void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
         ips.SetArg(TenthsToTwips(first) + pageLeft, 4, 2, 2);
         ips.SetArg(TenthsToTwips(right) + pageRight, 5, 2, 2);
         queue.push_back(ips);
+    }
+    if (pending) {
+        // Line spacing with the paragraph spacing counted in lines.
+        const double spacing = format.m_nSpaceAfter.value;
+        const double next = (format.m_fLineSpacing > 0 ? format.m_fLineSpacing : 1.0) + (spacing != 0 ? spacing * 3 / 127 : 0);
+        if (!(spacing == 0 && m_lineSpacing == 0.0) && next != m_lineSpacing) {
+            TCommandArg rsp = Token("RSP", 3);
+            rsp.SetArg(INT(std::floor(m_lineSpacing * 2 + 0.5)), 1, 2, 2);
+            rsp.SetArg(INT(std::floor(next * 2 + 0.5)), 2, 2, 2);
+            rsp.SetArg(INT(std::floor(next * 240 + 0.5)), 3, 2, 2);
+            queue.push_back(rsp);
+            m_lineSpacing = next;
+        }
     }
     const BYTE g = format.m_nAlign ? format.m_nAlign : 1;
     const INT width = m_depth > 0 ? 0 : m_pageRightEdge - m_pageLeft;
@@ -401,6 +496,8 @@ void TW4WWriter::WriteBody(CTextBody* body)
         WriteCharChange(body->GetFontStyleAt(0));
     else
         WriteCharChange(m_document->fontStyles.empty() ? GFontStyle() : m_document->fontStyles.front().value);
+    // Columns at the start, then the first paragraph's format.
+    WriteColumns(body, 0);
     WriteParaChange(body->GetParaFormatAt(0), true);
     int a = 0;
     GFontStyle current = last > 0 ? body->GetFontStyleAt(0) : GFontStyle();
@@ -415,8 +512,10 @@ void TW4WWriter::WriteBody(CTextBody* body)
             Emit(TCommandArg("HNL"));
             m_align = 1;
             a = pos + 1;
-            if (a < last)
+            if (a < last) {
                 WriteParaChange(body->GetParaFormatAt(a), true);
+                WriteColumns(body, a);
+            }
             continue;
         }
         const GFontStyle& here = body->GetFontStyleAt(pos);

@@ -314,3 +314,54 @@ TEST_F(TokenInlineObjects, ColumnsBordersAndShading)
     EXPECT_EQ(body->shadeGroups[sg].density, 100);
     EXPECT_EQ(body->FindShadeGroupOfLine(body->FindLineAt(boxed)), -1);
 }
+
+TEST_F(TokenInlineObjects, TabsSpacingAndColumnsGoOutAndComeBack)
+{
+    Doc doc(new CWDocument);
+    doc->OnNewDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"one\ttwo\rcolumns here\rafter", nullptr, FALSE);
+    GParaStyle format = body->GetParaFormatAt(0);
+    format.m_tabs.Clear();
+    TabStop centre;
+    centre.pos = 254;
+    centre.kind = 1;
+    centre.defined = 1;
+    format.m_tabs[0] = centre;
+    TabStop right = centre;
+    right.pos = 508;
+    right.kind = 2;
+    format.m_tabs[1] = right;
+    for (int i = 2; i < TabStops::Count; ++i)
+        format.m_tabs[i] = TabStop{};
+    format.m_fLineSpacing = 1.5f;
+    format.m_bLineSpacingDefined = 1;
+    body->SetParaFormat(0, 1, format);
+    const INT pairs[12] = {508, 127, 508, 0};
+    body->FormatColumns(2, 8, 21, pairs, FALSE, FALSE);
+
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_w4wtabs_" + std::to_string(::getpid()) + ".tok");
+    ASSERT_EQ(ExportToTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(file);
+    EXPECT_NE(bytes.find(Tok("RUL" + Fields({"01", "2", "2880", "4320", "C", "R", "", ""}))), std::string::npos);
+    EXPECT_NE(bytes.find(Tok("RSP" + Fields({"2", "3", "360"}))), std::string::npos);
+    EXPECT_NE(bytes.find(Tok("BCM")), std::string::npos);
+
+    Doc back = Import(bytes);
+    CTextBody* read = back->GetMainBody();
+    const GParaStyle& first = read->GetParaStyle(0);
+    EXPECT_FLOAT_EQ(first.m_fLineSpacing, 1.5f);
+    EXPECT_EQ(first.m_tabs[0].pos, 254);
+    EXPECT_EQ(first.m_tabs[0].kind, 1);
+    EXPECT_EQ(first.m_tabs[1].pos, 508);
+    EXPECT_EQ(first.m_tabs[1].kind, 2);
+    const std::u16string text = Text(back.get());
+    const ColumnBlock& block = read->columnBlocks[read->FindColumnBlockAt(int(text.find(u"columns")))];
+    EXPECT_EQ(block.count & 0xFF, 2);
+    EXPECT_EQ(block.columns[0][0], 508);
+    EXPECT_EQ(block.columns[0][1], 127);
+}
