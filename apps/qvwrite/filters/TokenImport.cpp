@@ -376,7 +376,7 @@ void TW4WReader::NtbToRuler(const TCommandArg& ntb)
 {
     const int fields = ntb.CountArgs();
     std::vector<INT> positions;
-    std::vector<std::string> types;
+    std::vector<char> types;
     if (fields > 92) {
         INT count = 0;
         ntb.GetArg(93, count, 2, 2);
@@ -396,12 +396,12 @@ void TW4WReader::NtbToRuler(const TCommandArg& ntb)
         }
     }
     for (size_t k = 0; k < positions.size(); ++k) {
-        std::string letter = "L";
+        char letter = 'L';
         if (fields > 32) {
             INT nibbles = 0;
             ntb.GetArg(33 + int(k / 2), nibbles, 2, 0);
             const int code = k % 2 == 0 ? (nibbles >> 4) & 0xF : nibbles & 0xF;
-            letter = code == 1 ? "C" : code == 2 ? "R" : code == 3 ? "D" : code == 8 ? "V" : "L";
+            letter = code == 1 ? 'C' : code == 2 ? 'R' : code == 3 ? 'D' : code == 8 ? 'V' : 'L';
         }
         types.push_back(letter);
     }
@@ -412,7 +412,7 @@ void TW4WReader::NtbToRuler(const TCommandArg& ntb)
     m_rul.SetArg(n, 2, 2, 2);
     for (int k = 0; k < n; ++k) {
         m_rul.SetArg(positions[size_t(k)], k + 3, 2, 2);
-        m_rul.SetArg(types[size_t(k)], n + k + 3);
+        m_rul.SetArg(std::string_view(&types[size_t(k)], 1), n + k + 3);
     }
 }
 
