@@ -200,3 +200,32 @@ TEST_F(CellPictures, PictureBackgroundsAndLinesReadBackAndDrawTheirPixels)
     back->Release();
     background->Release();
 }
+
+TEST_F(CellPictures, PictureLinesShowTheirPictureInTheirBand)
+{
+    if (!s_pictures || !language)
+        GTEST_SKIP() << "the graphics component or QVEnu.dll is not built beside the tests";
+    // A thick left picture line over a red-left, green-right picture; the other sides plain.
+    CTableItemCell* cell = nullptr;
+    CTable* table = nullptr;
+    DrawCell(cell, table);
+    TableBorderLine& left = cell->m_lines[0];
+    left.SetLineType(32);
+    left.width = 4; // pixels: a band of 11 device pixels at 96 dpi
+    left.colour = RGB(0, 0, 0);
+    left.SetPicture(new CWQVImage(new GImage(0, qvwtest::MakeDib(4, 2, Halves), nullptr)));
+    Canvas canvas;
+    const POINT at = canvas.Draw(table);
+    // The band at the left edge shows the picture's left (red) part; inside the cell, no picture.
+    // (Stretching smooths the picture's edge towards dark: red dominates.)
+    const COLORREF band = GetPixel(canvas.dc, at.x + 2, at.y + 40);
+    EXPECT_TRUE(GetRValue(band) > 100 && GetGValue(band) < 60 && GetBValue(band) < 60) << std::hex << band;
+    EXPECT_EQ(GetPixel(canvas.dc, at.x + 100, at.y + 40), Blue);
+    // Without its picture the line shows the placeholder tiles (grey and white).
+    left.SetPicture(nullptr);
+    Canvas again;
+    const POINT at2 = again.Draw(table);
+    const COLORREF p = GetPixel(again.dc, at2.x + 2, at2.y + 40);
+    EXPECT_TRUE(p == RGB(192, 192, 192) || p == RGB(255, 255, 255)) << std::hex << p;
+    table->Release();
+}
