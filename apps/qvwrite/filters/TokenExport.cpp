@@ -171,14 +171,7 @@ void TW4WWriter::WriteHeader()
     sbp.SetArg(m_bottomMargin, 2, 2, 2);
     Emit(sbp);
     Emit(TCommandArg("NPG0"));
-    TCommandArg rsm = Token("RSM", 6);
-    rsm.SetArg("0", 1);
-    rsm.SetArg("0", 2);
-    rsm.SetArg(m_pageLeft, 3, 2, 6);
-    rsm.SetArg(m_pageRightEdge, 4, 2, 6);
-    rsm.SetArg(m_pageLeft, 5, 2, 2);
-    rsm.SetArg(m_pageRightEdge, 6, 2, 2);
-    Emit(rsm);
+    Emit(MarginToken(m_pageLeft, m_pageRightEdge));
     TCommandArg spn = Token("SPN", 5);
     for (int i = 1; i <= 5; ++i)
         spn.SetArg(i == 4 ? "1" : "0", i);
@@ -245,6 +238,18 @@ void TW4WWriter::WriteCharChange(const GFontStyle& format)
     m_charset = format.m_nCharSet;
     for (const TCommandArg& t : queue)
         Emit(t);
+}
+
+TCommandArg TW4WWriter::MarginToken(INT left, INT rightEdge)
+{
+    TCommandArg rsm = Token("RSM", 6);
+    rsm.SetArg("0", 1);
+    rsm.SetArg("0", 2);
+    rsm.SetArg(left, 3, 2, 6);
+    rsm.SetArg(rightEdge, 4, 2, 6);
+    rsm.SetArg(left, 5, 2, 2);
+    rsm.SetArg(rightEdge, 6, 2, 2);
+    return rsm;
 }
 
 void TW4WWriter::WriteTabs(const GParaStyle& format)
@@ -331,6 +336,15 @@ void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
         WriteTabs(format);
     if (pending && !s_clipboard) {
         const INT left = format.m_nLeftIndent.value, first = format.m_nFirstIndent.value, right = format.m_nRightIndent.value;
+        if (right != 0) {
+            // A right indent goes out as a right margin of its own, put back at the paragraph end.
+            TCommandArg rmi = Token("RMI", 2);
+            rmi.SetArg(right, 1, 4, 6);
+            rmi.SetArg(right, 2, 4, 2);
+            queue.push_back(rmi);
+            queue.push_back(MarginToken(m_depth > 0 ? 0 : m_pageLeft, m_pageRightEdge - TenthsToTwips(right)));
+            m_marginsChanged = true;
+        }
         TCommandArg ips = Token("IPS", 5);
         ips.SetArg(left, 1, 4, 6);
         ips.SetArg(first, 2, 4, 6);
@@ -511,6 +525,10 @@ void TW4WWriter::WriteBody(CTextBody* body)
                 Emit(TCommandArg("EAT"));
             Emit(TCommandArg("HNL"));
             m_align = 1;
+            if (m_marginsChanged && !s_clipboard) {
+                Emit(MarginToken(m_pageLeft, m_pageRightEdge));
+                m_marginsChanged = false;
+            }
             a = pos + 1;
             if (a < last) {
                 WriteParaChange(body->GetParaFormatAt(a), true);

@@ -33,6 +33,8 @@ private:
     void WriteText(CTextBody* body, int start, int end);
     // A table object, once per export: per row CDS, BCM, BRO, each cell's BCO, text and HCB,
     // and ECM.
+    // RSM with the left margin and the right text edge (twips).
+    TCommandArg MarginToken(INT left, INT rightEdge);
     // RUL and NTB from the paragraph's tab stops.
     void WriteTabs(const GParaStyle& format);
     // At the start of a column block: ECM and SPN after a block of columns, SPN, CDS and BCM
@@ -56,6 +58,7 @@ private:
     bool m_fontDefined = false;
     BYTE m_align = 1;
     double m_lineSpacing = 1.0;
+    bool m_marginsChanged = false;
     // Page layout in twips.
     INT m_pageWidth = 12240, m_pageHeight = 15840, m_pageLeft = 1440, m_pageRightEdge = 10800;
     INT m_topMargin = 1440, m_bottomMargin = 1440;

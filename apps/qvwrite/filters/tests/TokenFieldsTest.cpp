@@ -365,3 +365,32 @@ TEST_F(TokenInlineObjects, TabsSpacingAndColumnsGoOutAndComeBack)
     EXPECT_EQ(block.columns[0][0], 508);
     EXPECT_EQ(block.columns[0][1], 127);
 }
+
+TEST_F(TokenInlineObjects, RightIndentsGoOutAsMarginsAndComeBack)
+{
+    Doc doc(new CWDocument);
+    doc->OnNewDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"narrow\rwide", nullptr, FALSE);
+    GParaStyle format = body->GetParaFormatAt(0);
+    format.m_nRightIndent = {254, 1};
+    body->SetParaFormat(0, 1, format);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qv_w4wright_" + std::to_string(::getpid()) + ".tok");
+    ASSERT_EQ(ExportToTokenFile(qvwin::FromLinuxPath(file.string()), doc.get()), 1);
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::filesystem::remove(file);
+    const size_t rmi = bytes.find(Tok("RMI" + Fields({"10", "1440"})));
+    ASSERT_NE(rmi, std::string::npos);
+    // The page's margins come back after the paragraph.
+    const size_t hnl = bytes.find(Tok("HNL"), rmi);
+    ASSERT_NE(hnl, std::string::npos);
+    EXPECT_EQ(bytes.compare(hnl + 6, 5, "\x1B\x1DRSM"), 0);
+
+    Doc back = Import(bytes);
+    CTextBody* read = back->GetMainBody();
+    EXPECT_EQ(read->GetParaStyle(0).m_nRightIndent.value, 254);
+    EXPECT_EQ(read->GetParaStyle(1).m_nRightIndent.value, 0);
+}
