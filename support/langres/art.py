@@ -1050,6 +1050,45 @@ def show_cursors():
         18022: (outlined(arrow | plus), (0, 0)),
     }
 
+def table_textures():
+    """The word processor's border-art tiles and cell textures (bitmaps 14200 to 14211) and the
+    placeholder pattern of pictures not there (14212): id -> 16 x 16 rows of RGB. Each tile's
+    main colour is the one the import and export filters give its border type."""
+    def rgb(colourref):
+        return (colourref & 0xFF, (colourref >> 8) & 0xFF, (colourref >> 16) & 0xFF)
+
+    def mix(a, b, f):
+        return tuple(int(a[i] * (1 - f) + b[i] * f) for i in range(3))
+
+    # Border types 20 to 31 in order, with their bitmaps and filter colours.
+    art = [(14200, 0x595564), (14201, 0x2C486C), (14202, 0xDED6A5), (14209, 0xDEDEDE), (14211, 0xC0C0C0),
+           (14210, 0x43E0FC), (14208, 0xE7E7E7), (14207, 0xB1C8F0), (14206, 0x7B94B5), (14205, 0xFEBDBD),
+           (14204, 0x214294), (14203, 0xADD6EF)]
+    white, black = (255, 255, 255), (0, 0, 0)
+    designs = [
+        lambda x, y: (x // 4 + y // 4) % 2 == 0,                      # checks
+        lambda x, y: (x + y) % 8 < 4,                                 # diagonal stripes
+        lambda x, y: (x % 8 - 3.5) ** 2 + (y % 8 - 3.5) ** 2 < 6,     # dots
+        lambda x, y: y % 8 == 0 or (x + (4 if y % 16 >= 8 else 0)) % 16 == 0,  # bricks
+        lambda x, y: abs((y % 8) - 4 - round(2 * math.sin(x * math.pi / 8))) < 1,  # waves
+        lambda x, y: x % 4 == 0 or y % 4 == 0,                        # grid
+        lambda x, y: (x - y) % 8 < 2 or (x + y) % 8 < 2,              # lattice
+        lambda x, y: abs(x % 8 - 4) + abs(y % 8 - 4) < 3,             # diamonds
+        lambda x, y: (x * 7 + y * 13) % 11 < 4,                       # grain
+        lambda x, y: y % 4 < 2,                                       # bands
+        lambda x, y: (x % 8 < 4) != (y % 8 < 4) and (x + y) % 2 == 0,  # woven
+        lambda x, y: ((x - 8) ** 2 + (y - 8) ** 2) % 20 < 8,          # rings
+    ]
+    pictures = {}
+    for (pid, colour), design in zip(art, designs):
+        main = rgb(colour)
+        light, dark = mix(main, white, 0.55), mix(main, black, 0.35)
+        pictures[pid] = [[dark if design(x, y) else light for x in range(16)] for y in range(16)]
+    grey = (192, 192, 192)
+    pictures[14212] = [[grey if (x // 4 + y // 4) % 2 else white for x in range(16)] for y in range(16)]
+    return pictures
+
+
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
@@ -1102,6 +1141,10 @@ def main(argv):
         lines.append('BITMAP %d "%d.bmp"' % (16301 + n, 16301 + n))
     # The chart dialogs' sub-type pictures.
     for pid, rows in sorted(chart_pictures().items()):
+        write(os.path.join(out, "%d.bmp" % pid), bmp_rows(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    # The word processor's border-art tiles, cell textures and picture placeholder.
+    for pid, rows in sorted(table_textures().items()):
         write(os.path.join(out, "%d.bmp" % pid), bmp_rows(rows))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))

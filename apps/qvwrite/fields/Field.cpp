@@ -49,15 +49,14 @@ private:
     HGDIOBJ m_font = nullptr;
 };
 
-// +1 when logical y grows downward on the device, -1 when it grows upward.
-int YDirection(HDC dc)
+} // namespace
+
+int GField::YDirection(HDC dc)
 {
     POINT p[2]{{0, 0}, {0, 1000}};
     LPtoDP(dc, p, 2);
     return p[1].y >= p[0].y ? 1 : -1;
 }
-
-} // namespace
 
 GField::GField(CTextBody* body, int pos) : m_pBody(body) { SetPos(pos); }
 
@@ -230,6 +229,21 @@ int GField::FindBreak(int width, int start, BOOL breakInWord)
         }
     }
     return start + found;
+}
+
+std::vector<INT> GField::MeasureEdges(std::u16string_view text) const
+{
+    std::vector<INT> edges(text.size());
+    if (text.empty())
+        return edges;
+    {
+        FineMeasure m(FormatAtPos());
+        SIZE total{};
+        GetTextExtentExPointW(m.dc, text.data(), int(text.size()), -1, nullptr, edges.data(), &total);
+    }
+    for (INT& e : edges)
+        e /= 10;
+    return edges;
 }
 
 CString GField::GetString()

@@ -6,6 +6,7 @@
 #include "platform/mfc/Forward.h"
 #include "platform/win/WinDef.h"
 
+#include <string_view>
 #include <vector>
 
 class CTextBody;
@@ -95,6 +96,11 @@ public:
 protected:
     // The character format at the field's position (a default one without a body).
     GFontStyle& FormatAtPos() const;
+    // Right edges (0.1 mm) of each character of text in the format at the field's position, on
+    // the shared measuring context at ten times the resolution; empty for an empty text.
+    std::vector<INT> MeasureEdges(std::u16string_view text) const;
+    // +1 when logical y grows downward on the DC's device, -1 when it grows upward.
+    static int YDirection(HDC dc);
 
 public:
 

@@ -3,9 +3,18 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+
+#include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
+#include "platform/mfcui/GdiObject.h"
 #include "platform/mfc/Exceptions.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvcells/CellManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -37,9 +46,26 @@ private:
 
 constexpr int kTailRecordLength = 8;
 
+// The engine's cell behind a field cell's item; null for a plain form field or none.
+CCCell* EngineCell(CQVOleRectItem* item)
+{
+    auto* cell = dynamic_cast<CQVCell*>(item);
+    return cell ? cell->GetCCCell() : nullptr;
+}
+
+cells::CTX* EngineContext()
+{
+    CCCellManager* manager = QVGetModuleState()->m_pCellManager;
+    return manager ? manager->ctx() : nullptr;
+}
+
 } // namespace
 
-GCell::GCell(int pos, CQVOleRectItem* item, CTextBody* body) : GOle(pos, item, body) { m_nKind = Cell; }
+GCell::GCell(int pos, CQVOleRectItem* item, CTextBody* body) : GOle(pos, item, body)
+{
+    m_nKind = Cell;
+    UpdateBackColor();
+}
 
 GCell::GCell(const GCell& source, CTextBody* body) : GOle(source, body)
 {
@@ -47,6 +73,7 @@ GCell::GCell(const GCell& source, CTextBody* body) : GOle(source, body)
     m_nFrom = 0;
     m_nTo = -1;
     m_pNextTail = nullptr;
+    UpdateBackColor();
 }
 
 GCell::~GCell()
@@ -70,8 +97,14 @@ void GCell::Release()
 
 CString GCell::GetString()
 {
-    auto* field = dynamic_cast<CQVFieldItem*>(m_pItem);
-    CString value = field ? field->GetCellValue() : CString();
+    CString value;
+    if (CCCell* cell = EngineCell(m_pItem)) {
+        CQVDoc::CCalcEngine current(m_pBody ? m_pBody->document : nullptr);
+        if (cells::CTX* ctx = EngineContext())
+            value = CString(std::u16string_view(cell->GetValueString(*ctx)));
+    } else if (auto* field = dynamic_cast<CQVFieldItem*>(m_pItem)) {
+        value = field->GetCellValue();
+    }
     return value.IsEmpty() ? CString(u"  ") : value;
 }
 
@@ -87,7 +120,96 @@ const char16_t* GCell::GetText(int)
 
 SIZE GCell::Measure(SIZE& size, HDC dc, int& ascent, int page) { return GField::Measure(size, dc, ascent, page); }
 
-void GCell::Draw(HDC dc, BOOL shading, int page, CWView* view) { GField::Draw(dc, shading, page, view); }
+BOOL GCell::HasFormula()
+{
+    auto* field = dynamic_cast<CQVFieldItem*>(m_pItem);
+    if (!field)
+        return FALSE;
+    if (CCCell* cell = EngineCell(m_pItem); cell && cell->GetFormula())
+        return TRUE;
+    return !field->GetFormulaText().IsEmpty();
+}
+
+void GCell::UpdateBackColor()
+{
+    auto* field = dynamic_cast<CQVFieldItem*>(m_pItem);
+    if (!field)
+        return;
+    field->SetBackColor(LONG(CWOptions::Get().m_colours[HasFormula() ? 5 : 4]));
+}
+
+BOOL GCell::ShowsNegativeInRed()
+{
+    CCCell* cell = EngineCell(m_pItem);
+    if (!cell)
+        return FALSE;
+    const CCCellValue& value = cell->GetValue();
+    return cell->GetFormat().GetNumberFormatW().GetNegRed() && value.GetKind() == VK_NUMBER && value.GetDouble() < 0;
+}
+
+void GCell::Draw(HDC dc, BOOL shading, int page, CWView*)
+{
+    SetTextJustification(dc, 0, 0);
+    SetTextCharacterExtra(dc, 0);
+    SIZE size{};
+    int ascent = 0;
+    Measure(size, dc, ascent, page);
+    std::u16string text(GetText(page));
+    std::vector<INT> edges = MeasureEdges(text);
+    // Only the characters that end within the column are drawn.
+    if (m_pBody) {
+        const int column = m_pBody->GetLineColumnWidth(m_pBody->FindLineAt(m_nPos));
+        if (column > 0) {
+            size_t keep = 0;
+            while (keep < edges.size() && edges[keep] <= column)
+                ++keep;
+            text.resize(keep);
+            edges.resize(keep);
+        }
+    }
+    const int width = edges.empty() ? 0 : edges.back();
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    const int dir = YDirection(dc);
+    const BOOL link = IsHyperlink();
+    const auto& colours = CWOptions::Get().m_colours;
+    if (shading) {
+        const COLORREF shade = link ? colours[0] : colours[HasFormula() ? 5 : 4];
+        const int top = at.y + dir * (1 - ascent);
+        const int bottom = top + dir * size.cy;
+        RECT box{at.x, std::min(top, bottom), at.x + width, std::max(top, bottom)};
+        HBRUSH brush = CreateSolidBrush(shade);
+        FillRect(dc, &box, brush);
+        DeleteObject(brush);
+    }
+    GFontStyle format(FormatAtPos());
+    if (ShowsNegativeInRed())
+        format.SetColor(RGB(255, 0, 0));
+    if (link) {
+        format.SetColor(colours[9]);
+        format.m_wEffects |= GFontStyle::Underline | GFontStyle::Link;
+        format.m_wEffectMask |= GFontStyle::Underline | GFontStyle::Link;
+        if (format.m_nUnderlineKind == -1)
+            format.m_nUnderlineKind = 0;
+    }
+    if (!text.empty()) {
+        CFont* font = format.GetDisplayFont();
+        const HGDIOBJ before =
+            SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
+        const COLORREF ink =
+            format.m_crColor == GFontStyle::AutoColour || format.m_crColor == COLORREF(-1) ? RGB(0, 0, 0) : format.m_crColor;
+        const COLORREF inkBefore = SetTextColor(dc, ink);
+        // Each character at its measured place, as the line's own text is placed.
+        std::vector<INT> dx(text.size());
+        for (size_t i = 0; i < text.size(); ++i)
+            dx[i] = edges[i] - (i ? edges[i - 1] : 0);
+        ExtTextOutW(dc, at.x, at.y, 0, nullptr, text.c_str(), UINT(text.size()), dx.data());
+        SetTextColor(dc, inkBefore);
+        // The format's fonts go with it: nothing of them may stay selected.
+        SelectObject(dc, before ? before : GetStockObject(DEFAULT_GUI_FONT));
+    }
+    MoveToEx(dc, at.x + width, at.y, nullptr);
+}
 
 BOOL GCell::Split(int width, BOOL breakInWord)
 {
@@ -157,11 +279,37 @@ void GCell::Unsplit()
     head->m_nTo = -1;
 }
 
-BOOL GCell::IsHyperlink() { return FALSE; }
-CString GCell::GetHyperlink() { return CString(); }
+BOOL GCell::IsHyperlink()
+{
+    CCCell* cell = EngineCell(m_pItem);
+    return cell && cell->IsHyperLink();
+}
+
+CString GCell::GetHyperlink()
+{
+    CCCell* cell = EngineCell(m_pItem);
+    if (!cell || !cell->IsHyperLink())
+        return CString();
+    // The link's address may name the field's own document: it is the engine's current one
+    // for the call.
+    CQVDoc::CCalcEngine current(m_pBody ? m_pBody->document : nullptr);
+    cells::CTX* ctx = EngineContext();
+    return ctx ? CString(std::u16string_view(cell->GetHyperLink(*ctx))) : CString();
+}
 
 CString GCell::GetDisplayValue()
 {
+    if (CCCell* cell = EngineCell(m_pItem)) {
+        const CCCellValue& value = cell->GetValue();
+        if (value.IsText()) {
+            CQVDoc::CCalcEngine current(m_pBody ? m_pBody->document : nullptr);
+            cells::CTX* ctx = EngineContext();
+            const std::u16string shown = ctx ? cell->GetValueString(*ctx) : std::u16string();
+            if (!shown.empty())
+                return CString(std::u16string_view(shown));
+        }
+        return GetHyperlink();
+    }
     auto* field = dynamic_cast<CQVFieldItem*>(m_pItem);
     CString value = field ? field->GetCellValue() : CString();
     return value.IsEmpty() ? GetHyperlink() : value;

@@ -21,7 +21,8 @@ public:
     // The part of the value from m_nFrom to m_nTo (the end for -1).
     const char16_t* GetText(int page) override;
     SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
-    // The shown part in the format at the position, cut at the column's width.
+    // The shown part in the format at the position, cut at the column's width: links underlined
+    // in link colour, negative numbers red when the number format asks; moves past the text.
     void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
     BOOL CanSplit() override { return TRUE; }
     // Breaks the shown part to fit width: a new tail after the chain's last object shows the
@@ -29,14 +30,20 @@ public:
     BOOL Split(int width, BOOL breakInWord) override;
     // Removes every tail of the chain; the head shows the whole value again.
     void Unsplit() override;
-    // The item's value; two spaces for an empty value or without item.
+    // The item's value (the engine's for a field cell); two spaces for an empty value or
+    // without item.
     CString GetString() override;
     GField* Clone() override;
     GField* Duplicate() const override;
 
+    // Whether the item's engine cell holds a link; FALSE without item or engine cell.
     virtual BOOL IsHyperlink();
+    // The link's address, evaluated with the field's document current; empty for no link.
     virtual CString GetHyperlink();
+    // The cell's value when it is a non-empty text, else the link's address.
     virtual CString GetDisplayValue();
+    // The item's background: the formula colour when it has a formula, else the mail-merge one.
+    virtual void UpdateBackColor();
 
     CString m_strShown;
     INT m_nFrom = 0;
@@ -44,6 +51,10 @@ public:
     GCellTail* m_pNextTail = nullptr; // not owned
 
 protected:
+    BOOL HasFormula();
+    // A negative number whose number format shows negatives in red.
+    BOOL ShowsNegativeInRed();
+
     std::u16string m_text;
 };
 

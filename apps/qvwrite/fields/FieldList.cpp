@@ -9,6 +9,7 @@
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
@@ -94,6 +95,7 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
     case GField::Anchor: return std::make_unique<GFieldAnchor>(0, GFieldAnchor::Pending, nullptr, body);
     case GField::Ole: return std::make_unique<GOle>(0, nullptr, body);
+    case GField::Image: return std::make_unique<GImage>(0, body);
     case GField::Cell: return std::make_unique<GCell>(0, nullptr, body);
     case GField::CellTail: return std::make_unique<GCellTail>(0, nullptr, body);
     case GField::List: {
@@ -146,7 +148,8 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
     int count = 0;
     for (int i = 0; i < body.fields.GetCount(); ++i) {
         const BYTE k = body.fields[i]->m_nKind;
-        if (k == GField::DateTime || k == GField::PageFX || k == GField::FieldMSG || k == GField::Table)
+        // Graphics store themselves as pictures in the field list: no record here.
+        if (k == GField::DateTime || k == GField::PageFX || k == GField::Table)
             ++count;
     }
     ar << count;
@@ -165,7 +168,6 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
             ar << i;
             break;
         }
-        case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
         case GField::Table:
             static_cast<const GFieldTable*>(f)->StoreRecord(ar);
             ar << i;

@@ -1,14 +1,20 @@
 #include "apps/qvwrite/fields/Ole.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 GOle::GOle(int pos, CQVOleRectItem* item, CTextBody* body) : GField(body, pos), m_pItem(item)
 {
@@ -55,29 +61,33 @@ void GOle::Store(CArchive& ar)
        << DWORD(m_pItem ? m_pItem->GetHandle() : 0);
 }
 
-SIZE GOle::Measure(SIZE& size, HDC, int& ascent, int)
+SIZE GOle::FitIntoBody(CTextBody* body, int pos, int w, int h, int lineMargin, int frameMargin)
 {
-    int w = m_nWidth, h = std::max<INT>(m_nHeight, 1);
+    h = std::max(h, 1);
     const double ratio = double(w) / h;
-    if (m_pBody) {
-        const int line = m_pBody->FindLineAt(m_nPos);
-        const int available = m_pBody->GetLineWidth(line, -1);
+    if (body) {
+        const int available = body->GetLineWidth(body->FindLineAt(pos), -1) - lineMargin;
         if (available > 0 && available < w) {
             w = available;
             h = int(w / ratio);
         }
-        if (CFrame* frame = m_pBody->firstFrame) {
-            const int limit = (frame->maxHeight >= 1 ? frame->maxHeight : frame->GetAvailableHeight()) - 20;
+        if (CFrame* frame = body->firstFrame) {
+            const int limit = (frame->maxHeight >= 1 ? frame->maxHeight : frame->GetAvailableHeight()) - frameMargin;
             if (limit > 0 && limit < h) {
                 h = limit;
                 w = int(ratio * h);
             }
         }
     }
-    m_nWidth = w;
-    m_nHeight = h;
-    size = SIZE{w, h};
-    ascent = h;
+    return SIZE{w, h};
+}
+
+SIZE GOle::Measure(SIZE& size, HDC, int& ascent, int)
+{
+    size = FitIntoBody(m_pBody, m_nPos, m_nWidth, m_nHeight, 0, 20);
+    m_nWidth = size.cx;
+    m_nHeight = size.cy;
+    ascent = size.cy;
     return size;
 }
 
@@ -85,11 +95,83 @@ void GOle::Draw(HDC dc, BOOL, int page, CWView*)
 {
     POINT at{0, 0};
     GetCurrentPositionEx(dc, &at);
+    const UINT align = SetTextAlign(dc, 0);
     SIZE size{};
     int ascent = 0;
     Measure(size, dc, ascent, page);
-    m_rcDraw = RECT{at.x, at.y - size.cy, at.x + size.cx, at.y};
+    m_rcDraw = RECT{at.x, at.y - YDirection(dc) * size.cy, at.x + size.cx, at.y};
+    DrawItem(dc, m_rcDraw);
+    SetTextAlign(dc, align);
     MoveToEx(dc, at.x + size.cx, at.y, nullptr);
+}
+
+void GOle::DrawItem(HDC dc, const RECT& box)
+{
+    if (!m_pItem)
+        return;
+    CDC* target = CDC::FromHandle(dc);
+    CRect rect(box.left, std::min(box.top, box.bottom), box.right, std::max(box.top, box.bottom));
+    // A form field draws itself; any other object through its item.
+    if (auto* field = dynamic_cast<CQVFieldItem*>(m_pItem))
+        field->DoExternalDraw(target, &rect);
+    else
+        m_pItem->Draw(target, &rect);
+}
+
+RECT GOle::GetViewRect(CWView* view) const { return ViewRectOf(m_pBody, m_nPos, m_rcDraw, view); }
+
+RECT GOle::ViewRectOf(CTextBody* body, int pos, const RECT& drawn, CWView* view)
+{
+    if (!view || !body)
+        return drawn;
+    const int frame = std::max(body->FindFrameIndexAt(pos), 0);
+    const POINT origin = view->GetFrameOrigin(body, frame);
+    // Bodies draw with y negated on their page (logical y grows upward).
+    int x0 = origin.x + drawn.left, y0 = origin.y - drawn.top;
+    int x1 = origin.x + drawn.right, y1 = origin.y - drawn.bottom;
+    view->DocToDevice(x0, y0);
+    view->DocToDevice(x1, y1);
+    return RECT{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+}
+
+GImage* GOle::ToImage()
+{
+    const int w = std::max<INT>(m_nWidth, 1), h = std::max<INT>(m_nHeight, 1);
+    int px = std::max(1, MulDiv(w, 96, 254)), py = std::max(1, MulDiv(h, 96, 254));
+    // Small objects render at twice the resolution so that the picture stays sharp.
+    if (px < 750) {
+        px *= 2;
+        py *= 2;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = px;
+    info.bmiHeader.biHeight = py;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        return nullptr;
+    }
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    RECT all{0, 0, px, py};
+    FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawItem(memory, all);
+    SelectObject(memory, old);
+    const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
+    std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+    GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    auto* image = new GImage(m_nPos, dib, m_pBody);
+    image->SetSize(w, h);
+    return image;
 }
 
 GField* GOle::Clone() { return new GOle(*this, m_pBody); }

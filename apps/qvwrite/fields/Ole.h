@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/Field.h"
 
 class CQVOleRectItem;
+class GImage;
 
 class GOle : public GField {
 public:
@@ -23,8 +24,20 @@ public:
     // The size fitted into the width left on the line and the frame's height (ratio kept);
     // the fitted size becomes the object's.
     SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
-    // Records the rectangle (x, y - h)-(x + w, y) at the current position and moves past it.
+    // Draws the item into (x, y - h)-(x + w, y) at the current position (a form field by its
+    // own drawing), records that rectangle and moves past it.
     void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    // Where the object was last drawn, in the view's client pixels; the drawn rectangle itself
+    // without a view.
+    RECT GetViewRect(CWView* view) const;
+    // A new picture of the object rendered at 96 pixels per inch (twice that below 750 pixels
+    // wide) with the object's size; null when no bitmap can be made.
+    GImage* ToImage();
+    // (w, h) scaled down, ratio kept, to the width left on the line at pos less lineMargin and
+    // to the body's frame height limit less frameMargin; a height of 0 counts as 1.
+    static SIZE FitIntoBody(CTextBody* body, int pos, int w, int h, int lineMargin, int frameMargin);
+    // A rectangle drawn for the body at pos, in the view's client pixels.
+    static RECT ViewRectOf(CTextBody* body, int pos, const RECT& drawn, CWView* view);
     GField* Clone() override;
     GField* Duplicate() const override;
 
@@ -34,4 +47,7 @@ public:
     CQVOleRectItem* m_pItem = nullptr; // owned
     INT m_nWidth = 0;
     INT m_nHeight = 0;
+
+    // The item into a box (the rectangle's sides in either order); nothing without item.
+    void DrawItem(HDC dc, const RECT& box);
 };

@@ -1,7 +1,10 @@
 #include "apps/qvwrite/filters/TokenExport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -12,6 +15,8 @@
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 bool TW4WWriter::s_clipboard = false;
 
@@ -166,14 +171,7 @@ void TW4WWriter::WriteHeader()
     sbp.SetArg(m_bottomMargin, 2, 2, 2);
     Emit(sbp);
     Emit(TCommandArg("NPG0"));
-    TCommandArg rsm = Token("RSM", 6);
-    rsm.SetArg("0", 1);
-    rsm.SetArg("0", 2);
-    rsm.SetArg(m_pageLeft, 3, 2, 6);
-    rsm.SetArg(m_pageRightEdge, 4, 2, 6);
-    rsm.SetArg(m_pageLeft, 5, 2, 2);
-    rsm.SetArg(m_pageRightEdge, 6, 2, 2);
-    Emit(rsm);
+    Emit(MarginToken(m_pageLeft, m_pageRightEdge));
     TCommandArg spn = Token("SPN", 5);
     for (int i = 1; i <= 5; ++i)
         spn.SetArg(i == 4 ? "1" : "0", i);
@@ -242,11 +240,111 @@ void TW4WWriter::WriteCharChange(const GFontStyle& format)
         Emit(t);
 }
 
+TCommandArg TW4WWriter::MarginToken(INT left, INT rightEdge)
+{
+    TCommandArg rsm = Token("RSM", 6);
+    rsm.SetArg("0", 1);
+    rsm.SetArg("0", 2);
+    rsm.SetArg(left, 3, 2, 6);
+    rsm.SetArg(rightEdge, 4, 2, 6);
+    rsm.SetArg(left, 5, 2, 2);
+    rsm.SetArg(rightEdge, 6, 2, 2);
+    return rsm;
+}
+
+void TW4WWriter::WriteTabs(const GParaStyle& format)
+{
+    // The ruler: the used stops with the tab origin, then their type letters.
+    std::vector<std::pair<INT, char>> tabs;
+    for (int i = 0; i < TabStops::Count; ++i) {
+        const TabStop& stop = format.m_tabs[i];
+        if (stop.pos < 2440)
+            tabs.emplace_back(TenthsToTwips(stop.pos) + TenthsToTwips(w4w::TwipsToTenths(m_pageLeft)),
+                              stop.kind == 1 ? 'C' : stop.kind == 2 ? 'R' : stop.kind == 3 ? 'D' : 'L');
+    }
+    const int n = int(tabs.size());
+    TCommandArg rul = Token("RUL", 3 * n + 2);
+    rul.SetArg("01", 1);
+    rul.SetArg(n, 2, 2, 2);
+    for (int k = 0; k < n; ++k) {
+        rul.SetArg(tabs[size_t(k)].first, k + 3, 2, 2);
+        rul.SetArg(std::string(1, tabs[size_t(k)].second), n + k + 3);
+    }
+    Emit(rul);
+    // The same stops as a bitmap of 1/10-inch columns with their positions after field 93.
+    TCommandArg ntb = Token("NTB", n + 93);
+    for (int i = 1; i <= 52; ++i)
+        ntb.SetArg("00", i);
+    std::array<INT, 52> bytes{};
+    for (int k = 0; k < n; ++k) {
+        const INT p = tabs[size_t(k)].first;
+        const int c = (p + 72) / 144;
+        if (c >= 0 && c < 256)
+            bytes[size_t(c / 8)] |= 1 << (7 - c % 8);
+        const char type = tabs[size_t(k)].second;
+        const int nibble = type == 'C' ? 1 : type == 'D' ? 3 : type == 'R' ? 2 : type == 'V' ? 8 : 0;
+        if (k < 40)
+            bytes[size_t(32 + k / 2)] |= k % 2 == 0 ? nibble << 4 : nibble;
+        ntb.SetArg(p, k + 94, 2, 2);
+    }
+    for (int i = 0; i < 52; ++i)
+        ntb.SetArg(bytes[size_t(i)], i + 1, 2, 0);
+    ntb.SetArg(n, 93, 2, 2);
+    Emit(ntb);
+}
+
+void TW4WWriter::WriteColumns(CTextBody* body, int a)
+{
+    const int index = body->FindColumnBlockAt(a);
+    if (index < 0 || body->columnBlocks[index].start != a)
+        return;
+    const ColumnBlock& block = body->columnBlocks[index];
+    const int count = block.count & 0xFF;
+    if (a != 0 && index > 0) {
+        const ColumnBlock& before = body->columnBlocks[index - 1];
+        // A block that goes on with the same layout writes nothing.
+        if ((before.count & 0xFF) == count && std::equal(&before.columns[0][0], &before.columns[0][0] + 12, &block.columns[0][0]))
+            return;
+        if ((before.count & 0xFF) > 1) {
+            Emit(TCommandArg("ECM"));
+            Emit(TCommandArg("SPN"));
+        }
+    }
+    if (count <= 1 || count > 6)
+        return;
+    Emit(TCommandArg("SPN"));
+    TCommandArg cds = Token("CDS", 6 * count + 2);
+    cds.SetArg("00", 1);
+    cds.SetArg(count, 2, 2, 2);
+    INT left = m_pageLeft;
+    for (int j = 0; j < count; ++j) {
+        const INT right = left + TenthsToTwips(block.columns[j][0]);
+        cds.SetArg(left, 3 * j + 3, 2, 6);
+        cds.SetArg(right, 3 * j + 4, 2, 6);
+        cds.SetArg(left, 3 * count + 3 * j + 3, 2, 2);
+        cds.SetArg(right, 3 * count + 3 * j + 4, 2, 2);
+        left = right + TenthsToTwips(block.columns[j][1]);
+    }
+    Emit(cds);
+    Emit(TCommandArg("BCM"));
+}
+
 void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
 {
     std::vector<TCommandArg> queue;
+    if (pending)
+        WriteTabs(format);
     if (pending && !s_clipboard) {
         const INT left = format.m_nLeftIndent.value, first = format.m_nFirstIndent.value, right = format.m_nRightIndent.value;
+        if (right != 0) {
+            // A right indent goes out as a right margin of its own, put back at the paragraph end.
+            TCommandArg rmi = Token("RMI", 2);
+            rmi.SetArg(right, 1, 4, 6);
+            rmi.SetArg(right, 2, 4, 2);
+            queue.push_back(rmi);
+            queue.push_back(MarginToken(m_depth > 0 ? 0 : m_pageLeft, m_pageRightEdge - TenthsToTwips(right)));
+            m_marginsChanged = true;
+        }
         TCommandArg ips = Token("IPS", 5);
         ips.SetArg(left, 1, 4, 6);
         ips.SetArg(first, 2, 4, 6);
@@ -256,6 +354,19 @@ void TW4WWriter::WriteParaChange(const GParaStyle& format, bool pending)
         ips.SetArg(TenthsToTwips(first) + pageLeft, 4, 2, 2);
         ips.SetArg(TenthsToTwips(right) + pageRight, 5, 2, 2);
         queue.push_back(ips);
+    }
+    if (pending) {
+        // Line spacing with the paragraph spacing counted in lines.
+        const double spacing = format.m_nSpaceAfter.value;
+        const double next = (format.m_fLineSpacing > 0 ? format.m_fLineSpacing : 1.0) + (spacing != 0 ? spacing * 3 / 127 : 0);
+        if (!(spacing == 0 && m_lineSpacing == 0.0) && next != m_lineSpacing) {
+            TCommandArg rsp = Token("RSP", 3);
+            rsp.SetArg(INT(std::floor(m_lineSpacing * 2 + 0.5)), 1, 2, 2);
+            rsp.SetArg(INT(std::floor(next * 2 + 0.5)), 2, 2, 2);
+            rsp.SetArg(INT(std::floor(next * 240 + 0.5)), 3, 2, 2);
+            queue.push_back(rsp);
+            m_lineSpacing = next;
+        }
     }
     const BYTE g = format.m_nAlign ? format.m_nAlign : 1;
     const INT width = m_depth > 0 ? 0 : m_pageRightEdge - m_pageLeft;
@@ -299,6 +410,8 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
             flush();
             if (GField* field = body->GetFieldAt(pos); field && field->m_nKind == GField::Table)
                 WriteTable(static_cast<GFieldTable*>(field)->m_pTable);
+            else if (field)
+                WriteField(field, cp);
             break;
         case 0:
         case 10:
@@ -321,6 +434,75 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
     flush();
 }
 
+void TW4WWriter::WriteField(GField* field, UINT codePage)
+{
+    auto text = [&](UINT id) {
+        CString s;
+        s.LoadString(id);
+        m_file.Write(Ansi(std::u16string_view(s.GetString(), size_t(s.GetLength())), codePage));
+    };
+    switch (field->m_nKind) {
+    case GField::DateTime:
+        Emit(DateToken(*static_cast<GDateTime*>(field)));
+        break;
+    case GField::PageNum: {
+        const BYTE style = static_cast<GPageNum*>(field)->m_nStyle;
+        const TCommandArg page("PPN"), count("PLN");
+        switch (style) {
+        case 0: Emit(page); break;
+        case 1: m_file.Write("-"); Emit(page); m_file.Write("-"); break;
+        case 2: text(14743); Emit(page); break;
+        case 3: text(14841); Emit(page); break;
+        case 4: Emit(page); m_file.Write("/"); Emit(count); break;
+        case 5: Emit(page); text(14806); Emit(count); break;
+        case 6: text(14743); Emit(page); m_file.Write("/"); Emit(count); break;
+        case 7: text(14841); Emit(page); text(14806); Emit(count); break;
+        case 8: Emit(count); break;
+        case 9: text(14844); Emit(count); break;
+        default: break;
+        }
+        break;
+    }
+    case GField::List:
+    case GField::DocTitle:
+    case GField::Cell:
+    case GField::CellTail: {
+        const char16_t* shown = field->GetText(0);
+        if (!shown)
+            break;
+        for (char c : Ansi(std::u16string_view(shown), codePage))
+            m_file.WriteChar(c);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+TCommandArg TW4WWriter::DateToken(const GDateTime& date)
+{
+    // The pictures of the date formats 0 to 13, as codes of their parts and literals.
+    static constexpr const char* kDates[14] = {"2/1/5", "2/1/4", "1/2/5", "1/2/4", "5/2/1", "4/2/1", "1-3-5",
+                                               "3 1, 4", "1 3, 4", "3 1, 4", "1 3 4", "2/4", "3-5", "3, 4"};
+    std::string picture;
+    if (date.m_bDate) {
+        if (date.m_nWeekday)
+            picture += "6, ";
+        picture += kDates[date.m_nDateStyle >= 0 && date.m_nDateStyle < 14 ? date.m_nDateStyle : 0];
+    }
+    if (date.m_bTime) {
+        if (date.m_bDate)
+            picture += ", ";
+        picture += date.m_nTimeStyle <= 1 ? "8:9 0" : "7:9";
+    }
+    TCommandArg t = Token("DTF", 30);
+    for (int i = 1; i <= 30; ++i)
+        t.SetArg("00", i);
+    for (size_t i = 0; i < picture.size() && i < 30; ++i)
+        t.SetArg(INT(BYTE(picture[i])), int(i) + 1, 2, 0);
+    return t;
+}
+
 void TW4WWriter::WriteBody(CTextBody* body)
 {
     const int last = body->GetTextLength() - 3;
@@ -328,6 +510,8 @@ void TW4WWriter::WriteBody(CTextBody* body)
         WriteCharChange(body->GetFontStyleAt(0));
     else
         WriteCharChange(m_document->fontStyles.empty() ? GFontStyle() : m_document->fontStyles.front().value);
+    // Columns at the start, then the first paragraph's format.
+    WriteColumns(body, 0);
     WriteParaChange(body->GetParaFormatAt(0), true);
     int a = 0;
     GFontStyle current = last > 0 ? body->GetFontStyleAt(0) : GFontStyle();
@@ -341,9 +525,15 @@ void TW4WWriter::WriteBody(CTextBody* body)
                 Emit(TCommandArg("EAT"));
             Emit(TCommandArg("HNL"));
             m_align = 1;
+            if (m_marginsChanged && !s_clipboard) {
+                Emit(MarginToken(m_pageLeft, m_pageRightEdge));
+                m_marginsChanged = false;
+            }
             a = pos + 1;
-            if (a < last)
+            if (a < last) {
                 WriteParaChange(body->GetParaFormatAt(a), true);
+                WriteColumns(body, a);
+            }
             continue;
         }
         const GFontStyle& here = body->GetFontStyleAt(pos);

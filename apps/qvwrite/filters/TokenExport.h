@@ -13,6 +13,8 @@ class CWDocument;
 class CTextBody;
 class GParaStyle;
 class CTable;
+class GDateTime;
+class GField;
 
 class TW4WWriter {
 public:
@@ -31,6 +33,17 @@ private:
     void WriteText(CTextBody* body, int start, int end);
     // A table object, once per export: per row CDS, BCM, BRO, each cell's BCO, text and HCB,
     // and ECM.
+    // RSM with the left margin and the right text edge (twips).
+    TCommandArg MarginToken(INT left, INT rightEdge);
+    // RUL and NTB from the paragraph's tab stops.
+    void WriteTabs(const GParaStyle& format);
+    // At the start of a column block: ECM and SPN after a block of columns, SPN, CDS and BCM
+    // before one; nothing where the layout goes on.
+    void WriteColumns(CTextBody* body, int a);
+    // An inline object: DTF for a date, PPN and PLN with their texts for a page number, the
+    // shown text for lists, titles and field cells; nothing for other kinds.
+    void WriteField(GField* field, UINT codePage);
+    TCommandArg DateToken(const GDateTime& date);
     void WriteTable(CTable* table);
     void Emit(const TCommandArg& token) { token.Write(m_file); }
 
@@ -44,6 +57,8 @@ private:
     BYTE m_charset = 0;
     bool m_fontDefined = false;
     BYTE m_align = 1;
+    double m_lineSpacing = 1.0;
+    bool m_marginsChanged = false;
     // Page layout in twips.
     INT m_pageWidth = 12240, m_pageHeight = 15840, m_pageLeft = 1440, m_pageRightEdge = 10800;
     INT m_topMargin = 1440, m_bottomMargin = 1440;

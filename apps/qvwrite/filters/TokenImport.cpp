@@ -1,7 +1,12 @@
 #include "apps/qvwrite/filters/TokenImport.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/GraphicField.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/msgraphic/ZuzudoViduGraphic.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -9,9 +14,14 @@
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 namespace {
 
@@ -85,6 +95,7 @@ TW4WReader::TW4WReader(CWDocument* document) : m_document(document), m_body(docu
         PageFormat& page = document->GetSection(0).Effective();
         m_pageLeft = w4w::TenthsToTwips(page.LeftMargin());
         m_pageRightEdge = w4w::TenthsToTwips(page.RightEdge());
+        m_pageWidth = w4w::TenthsToTwips(page.Width());
     }
 }
 
@@ -231,6 +242,22 @@ void TW4WReader::OnText(const std::string& bytes)
         EndTable();
         m_previous.clear();
     }
+    // Multi-byte text comes as hex digit pairs, decoded when the block ends.
+    if (m_multiByte) {
+        int high = -1;
+        for (char c : bytes) {
+            const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                continue;
+            if (high < 0) {
+                high = d;
+            } else {
+                m_mbBytes.push_back(char(high * 16 + d));
+                high = -1;
+            }
+        }
+        return;
+    }
     m_runCharset = m_file.Charset();
     // A character resolved from an XCS token is in the code page of its charset.
     const UINT cp = m_runCharset ? CodePageOfCharset(m_runCharset) : UINT(m_codePage);
@@ -305,17 +332,213 @@ void TW4WReader::ApplyParaFormat(int start, int end)
     format.m_nLeftIndent = {SHORT(std::clamp(m_left, 0, 32767)), 1};
     format.m_nRightIndent = {SHORT(std::clamp(m_right, 0, 32767)), 1};
     format.m_nFirstIndent = {SHORT(std::clamp(m_first, 0, 32767)), 1};
-    format.m_fLineSpacing = 1.0f;
+    format.m_fLineSpacing = float(m_lineSpacing);
     format.m_bLineSpacingDefined = 1;
     format.m_nSpaceAfter = {0, 1};
     format.m_nAlign = m_align;
+    format.m_tabs = ToTabStops();
     m_body->SetParaFormat(start, end, format);
     m_paraPending = false;
+}
+
+TabStops TW4WReader::ToTabStops() const
+{
+    TabStops tabs;
+    tabs.Clear();
+    INT n = 0;
+    m_rul.GetArg(2, n, 2, 2);
+    n = std::clamp<INT>(n, 0, 64);
+    int slot = 0;
+    for (int k = 1; k <= n && slot < TabStops::Count; ++k) {
+        INT twips = 0;
+        if (!m_rul.GetArg(k + 2, twips, 2, 2))
+            break;
+        const INT pos = std::max(0, w4w::TwipsToTenths(twips - m_pageLeft));
+        // A tab left of the indents is dropped.
+        if (pos < m_left || pos < m_first)
+            continue;
+        std::string type;
+        m_rul.GetArgText(n + k + 2, type);
+        TabStop stop;
+        stop.pos = SHORT(std::min<INT>(pos, TabStops::MaxPos));
+        stop.kind = type == "C" ? 1 : type == "R" ? 2 : type == "D" ? 3 : 0;
+        stop.defined = 1;
+        tabs[slot++] = stop;
+    }
+    for (; slot < TabStops::Count; ++slot) {
+        tabs[slot].pos = 2440;
+        tabs[slot].defined = 0;
+    }
+    return tabs;
+}
+
+void TW4WReader::NtbToRuler(const TCommandArg& ntb)
+{
+    const int fields = ntb.CountArgs();
+    std::vector<INT> positions;
+    std::vector<char> types;
+    if (fields > 92) {
+        INT count = 0;
+        ntb.GetArg(93, count, 2, 2);
+        count = std::clamp<INT>(count, 0, 64);
+        for (int k = 0; k < count; ++k) {
+            INT p = 0;
+            if (ntb.GetArg(94 + k, p, 2, 2))
+                positions.push_back(p);
+        }
+    } else {
+        for (int byte = 1; byte <= 32; ++byte) {
+            INT bits = 0;
+            ntb.GetArg(byte, bits, 2, 0);
+            for (int b = 7; b >= 0; --b)
+                if (bits & (1 << b))
+                    positions.push_back(((byte - 1) * 8 + (7 - b)) * 144);
+        }
+    }
+    for (size_t k = 0; k < positions.size(); ++k) {
+        char letter = 'L';
+        if (fields > 32) {
+            INT nibbles = 0;
+            ntb.GetArg(33 + int(k / 2), nibbles, 2, 0);
+            const int code = k % 2 == 0 ? (nibbles >> 4) & 0xF : nibbles & 0xF;
+            letter = code == 1 ? 'C' : code == 2 ? 'R' : code == 3 ? 'D' : code == 8 ? 'V' : 'L';
+        }
+        types.push_back(letter);
+    }
+    const int n = int(positions.size());
+    m_rul = TCommandArg("RUL");
+    m_rul.InitArgs(3 * n + 2);
+    m_rul.SetArg("01", 1);
+    m_rul.SetArg(n, 2, 2, 2);
+    for (int k = 0; k < n; ++k) {
+        m_rul.SetArg(positions[size_t(k)], k + 3, 2, 2);
+        m_rul.SetArg(std::string_view(&types[size_t(k)], 1), n + k + 3);
+    }
+}
+
+void TW4WReader::OnColumnToken(std::string_view name, const TCommandArg& t, INT flags)
+{
+    if (name == "CDS") {
+        INT n = 0;
+        t.GetArg(2, n, 2, 2);
+        m_newsCount = std::clamp<INT>(n, 1, 6);
+        // Equal columns (bit 1) keep the widths of an earlier CDS.
+        if (flags & 1)
+            return;
+        const bool twips = t.CountArgs() == 6 * n + 2;
+        std::vector<std::pair<INT, INT>> edges;
+        for (INT j = 0; j < m_newsCount; ++j) {
+            INT left = 0, right = 0;
+            if (twips) {
+                t.GetArg(3 * n + 3 * j + 3, left, 2, 2);
+                t.GetArg(3 * n + 3 * j + 4, right, 2, 2);
+            } else {
+                t.GetArg(3 * j + 3, left, 2, 6);
+                t.GetArg(3 * j + 4, right, 2, 6);
+            }
+            edges.emplace_back(left, right);
+        }
+        m_newsPairs.assign(12, 0);
+        for (size_t j = 0; j < edges.size(); ++j) {
+            m_newsPairs[2 * j] = std::max(0, w4w::TwipsToTenths(edges[j].second - edges[j].first));
+            m_newsPairs[2 * j + 1] =
+                j + 1 < edges.size() ? std::max(0, w4w::TwipsToTenths(edges[j + 1].first - edges[j].second)) : 0;
+        }
+    } else if (name == "BCM") {
+        m_newsStart = End();
+    } else if (name == "ECM") {
+        ParagraphEnd(true);
+        if (!m_newsPairs.empty() && m_newsCount > 1)
+            m_body->FormatColumns(m_newsCount, m_newsStart, End(), m_newsPairs.data(), FALSE, FALSE);
+    }
+}
+
+void TW4WReader::OnIndentToken(std::string_view name, const TCommandArg& t)
+{
+    INT v = 0;
+    const INT rightMargin = m_pageWidth - m_pageRightEdge;
+    if (name == "IPS") {
+        INT left = 0, first = 0, right = m_right;
+        if (m_table) {
+            // Inside a cell the margins count as 0.
+            INT f1 = 0, f2 = 0;
+            const bool have1 = t.GetArg(1, f1, 2, 6) != 0;
+            if (!t.GetArg(2, f2, 2, 6))
+                f2 = f1;
+            left = w4w::TwipsToTenths(f1 - m_pageLeft);
+            first = w4w::TwipsToTenths(f2 - m_pageLeft);
+            if (t.GetArg(3, v, 2, 2))
+                left = w4w::TwipsToTenths(v);
+            if (t.GetArg(4, v, 2, 2))
+                first = w4w::TwipsToTenths(v);
+            if (t.GetArg(5, v, 2, 2))
+                right = w4w::TwipsToTenths(v);
+            if (!have1)
+                return;
+        } else {
+            t.GetArg(1, left, 4, 6);
+            t.GetArg(2, first, 4, 6);
+            if (t.GetArg(3, v, 2, 2))
+                left = w4w::TwipsToTenths(v - m_pageLeft);
+            if (t.GetArg(4, v, 2, 2))
+                first = w4w::TwipsToTenths(v - m_pageLeft);
+            if (t.CountArgs() >= 8 ? t.GetArg(8, v, 2, 2) : t.GetArg(5, v, 2, 2))
+                right = t.CountArgs() >= 8 ? w4w::TwipsToTenths(v) : w4w::TwipsToTenths(v - rightMargin);
+        }
+        m_left = left < 1 ? 0 : left;
+        m_first = first < 1 ? 0 : first;
+        m_right = right < 1 ? 0 : right;
+        m_reset = false;
+    } else if (name == "STM") {
+        INT pos = 0;
+        if (!t.GetArg(2, pos, 2, 6))
+            return;
+        t.GetArg(4, pos, 2, 2);
+        const INT at = w4w::TwipsToTenths(pos - m_pageLeft);
+        if (at > m_left)
+            m_left = at;
+        if (m_reset)
+            m_first = m_left;
+    } else if (name == "LMR") {
+        INT value = 0;
+        if (!t.GetArg(1, value, 2, 6))
+            return;
+        t.GetArg(2, value, 2, 2);
+        m_first = std::max(0, m_left - w4w::TwipsToTenths(value));
+    } else if (name == "RSP") {
+        INT lines = 0;
+        if (t.GetArg(3, v, 2, 2) && v != 0)
+            m_lineSpacing = double(v) / 240.0;
+        else if (t.GetArg(2, lines, 2, 2))
+            m_lineSpacing = lines * 0.5;
+        if (m_lineSpacing < 1.0)
+            m_lineSpacing = 1.0;
+    } else if (name == "RUL") {
+        m_rul = t;
+        INT relative = 1;
+        // Positions measured from the margin take the tab origin.
+        if (t.GetArg(1, relative, 2, 2) && relative == 0) {
+            INT n = 0;
+            m_rul.GetArg(2, n, 2, 2);
+            n = std::clamp<INT>(n, 0, 64);
+            for (int k = 3; k <= n + 2; ++k)
+                if (m_rul.GetArg(k, v, 2, 2))
+                    m_rul.SetArg(v + m_pageLeft, k, 2, 2);
+        }
+        m_rulJustRead = true;
+    } else if (name == "NTB") {
+        if (m_rulJustRead)
+            m_rulJustRead = false;
+        else
+            NtbToRuler(t);
+    }
 }
 
 void TW4WReader::ResetParagraph()
 {
     m_left = m_right = m_first = 0;
+    m_lineSpacing = 1.0;
+    m_reset = true;
     m_align = m_justify ? 4 : 1;
     m_paraPending = true;
 }
@@ -401,8 +624,19 @@ void TW4WReader::Dispatch(const std::string& token)
     if (name == "CDS" || name == "BRO" || name == "BCO" || name == "HCB" || name == "BCM" || name == "ECM") {
         INT flags = 0;
         const TCommandArg t(token);
-        if (name != "CDS" || (t.GetArg(1, flags, 2, 0) && (flags & 8)))
+        const bool tableCds = name == "CDS" && t.GetArg(1, flags, 2, 0) && (flags & 8);
+        if (name == "CDS" && !tableCds)
+            OnColumnToken(name, t, flags);
+        else if (!m_table && (name == "BCM" || name == "ECM"))
+            OnColumnToken(name, t, 0);
+        else
             OnTableToken(name, t);
+        return;
+    }
+    if (name != "NTB")
+        m_rulJustRead = false;
+    if (name == "IPS" || name == "STM" || name == "LMR" || name == "RSP" || name == "RUL" || name == "NTB") {
+        OnIndentToken(name, TCommandArg(token));
         return;
     }
     if (name == "HF1" || name == "HF2") {
@@ -523,7 +757,182 @@ void TW4WReader::Dispatch(const std::string& token)
         }
     } else if (name == "SPN") {
         m_setupPhase = false;
+    } else if (name == "PBC") {
+        OnBorderToken(t);
+    } else if (name == "SHD") {
+        if (t.CountArgs() >= 9) {
+            INT r = 0, g = 0, b = 0;
+            t.GetArg(7, r, 2, 0);
+            t.GetArg(8, g, 2, 0);
+            t.GetArg(9, b, 2, 0);
+            m_shading = INT(RGB(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255)));
+        } else if (m_shading >= 0 && !m_table) {
+            // The paragraph before the current last one: the one the filter just ended.
+            const int end = End();
+            const int para = m_body->FindParagraphAt(std::max(0, end - 1));
+            const INT words[4] = {m_shading, 0xFFFFFF, 100, -1};
+            m_body->SetParaShading(m_body->ParagraphStart(para), end, words, FALSE);
+        }
+    } else if (name == "PPN" || name == "PLN") {
+        InsertFieldAtEnd(new GPageNum(m_body, End(), name == "PPN" ? 0 : 8));
+    } else if (name == "DTF") {
+        InsertFieldAtEnd(DateFieldOf(t));
+    } else if (name == "PDS") {
+        m_picture.assign(8, 0);
+        for (int i = 1; i <= 8; ++i)
+            t.GetArg(i, m_picture[size_t(i - 1)], i >= 3 ? 4 : 2, 2);
+    } else if (name == "PCT") {
+        OnPicture(t);
+    } else if (name == "MBC") {
+        if (t.GetArg(1, v, 2, 2) && v == 1) {
+            m_multiByte = true;
+            m_mbBytes.clear();
+        } else if (t.GetArg(1, v, 2, 2) && v == 0) {
+            m_setupPhase = false;
+            m_multiByte = false;
+            std::string bytes;
+            bytes.swap(m_mbBytes);
+            InsertAtEnd(Decode(bytes, UINT(m_codePage)));
+        }
     }
+}
+
+void TW4WReader::OnBorderToken(const TCommandArg& t)
+{
+    std::string code;
+    if (!t.GetArgText(1, code) || code.size() < 4)
+        return;
+    // Digits for top, left, bottom, right; the model's sides are left 1, right 2, top 4, bottom 8.
+    static constexpr int kSideBit[4] = {4, 1, 8, 2};
+    INT lines[12] = {0, 0, 9, 0, 0, 9, 0, 0, 9, 0, 0, 9};
+    int mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char d = code[size_t(i)];
+        if (d < '1' || d > '7')
+            continue;
+        INT bits = 0;
+        t.GetArg(3 + i, bits, 2, 0);
+        const int level = (bits & 8) ? 255 : 127;
+        const COLORREF colour = RGB((bits & 4) ? level : 0, (bits & 2) ? level : 0, (bits & 1) ? level : 0);
+        static constexpr int kStyle[8] = {0, 0, 1, 6, 7, 3, 5, 0};
+        const int bit = kSideBit[i];
+        const int slot = bit == 1 ? 0 : bit == 2 ? 3 : bit == 4 ? 6 : 9;
+        lines[slot] = INT(colour);
+        lines[slot + 1] = 0;
+        lines[slot + 2] = kStyle[d - '0'];
+        mask |= bit;
+    }
+    if (!mask)
+        return;
+    const int end = End();
+    const int para = m_body->FindParagraphAt(std::max(0, end - 1));
+    m_body->SetParaBorder(m_body->ParagraphStart(para), 32 + mask, lines, 10, end, FALSE);
+}
+
+void TW4WReader::InsertFieldAtEnd(GField* field)
+{
+    if (!field)
+        return;
+    m_setupPhase = false;
+    const int at = End();
+    field->m_nPos = at;
+    m_body->InsertField(field, FALSE);
+    ApplyCharFormat(at, at + 1, false);
+    ApplyParaFormat(at, at + 1);
+}
+
+GDateTime* TW4WReader::DateFieldOf(const TCommandArg& t)
+{
+    // The picture codes, one character a field: their order decides the date's order.
+    bool weekday = false, monthNumber = false, monthName = false, day = false, fullYear = false, time = false,
+         twelve = false;
+    int first = 0; // 1 month, 2 day, 3 year
+    for (int i = 1; i <= t.CountArgs(); ++i) {
+        INT code = 0;
+        t.GetArg(i, code, 2, 0);
+        const char c = char(code);
+        if ((c == '2' || c == '3' || c == '1' || c == '4' || c == '5') && !first)
+            first = c == '1' ? 2 : (c == '4' || c == '5') ? 3 : 1;
+        weekday |= c == '6';
+        monthNumber |= c == '2';
+        monthName |= c == '3';
+        day |= c == '1';
+        fullYear |= c == '5';
+        time |= c == '9';
+        twelve |= c == '8';
+    }
+    int format = 0;
+    if (monthNumber && !day)
+        format = 11;
+    else if (monthNumber)
+        format = first == 1 ? (fullYear ? 0 : 1) : first == 2 ? (fullYear ? 2 : 3) : (fullYear ? 4 : 5);
+    else if (monthName)
+        format = first != 1 ? (first == 2 && fullYear ? 6 : 10) : day ? 9 : (fullYear ? 12 : 13);
+    auto* field = new GDateTime(End(), m_body);
+    field->m_nWeekday = weekday ? 1 : 0;
+    field->m_bDate = monthNumber || monthName || day || first ? 1 : 0;
+    field->m_nDateStyle = SHORT(format);
+    field->m_bTime = time ? 1 : 0;
+    field->m_nTimeStyle = SHORT(twelve ? 0 : 2);
+    field->BuildPicture();
+    return field;
+}
+
+void TW4WReader::OnPicture(const TCommandArg& t)
+{
+    // A picture needs its description.
+    if (m_picture.size() != 8)
+        return;
+    std::vector<BYTE> bytes;
+    bytes.reserve(t.m_args.size() / 2);
+    int high = -1;
+    for (char c : t.m_args) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(BYTE(high * 16 + digit));
+            high = -1;
+        }
+    }
+    const INT type = m_picture[0];
+    const INT width = std::clamp(m_picture[4], 25, 2540), height = std::clamp(m_picture[5], 25, 2540);
+    if (type < 2) {
+        // The filters' own graphic format, read from the bytes.
+        CMemFile memory(bytes.data(), UINT(bytes.size()));
+        std::unique_ptr<GFieldMSG> graphic;
+        try {
+            CArchive ar(&memory, CArchive::load);
+            graphic = std::make_unique<GFieldMSG>(End(), m_body, &ar);
+        } catch (CException* e) {
+            e->Delete();
+            return;
+        }
+        if (!graphic->GetGraphic()->IsValid() || graphic->GetGraphic()->GetRecordCount() == 0)
+            return;
+        graphic->SetSize(width, height);
+        InsertFieldAtEnd(graphic.release());
+        return;
+    }
+    static constexpr struct {
+        INT type;
+        const char16_t* extension;
+    } kTypes[] = {{501, u".pcx"}, {502, u".tif"}, {504, u".png"}, {512, u".gif"}, {513, u".bmp"}, {521, u".jpg"}, {610, u".wmf"}};
+    const char16_t* extension = u"";
+    for (const auto& k : kTypes)
+        if (k.type == type)
+            extension = k.extension;
+    std::span<const BYTE> data(bytes);
+    // A metafile's data starts with one byte of its own.
+    if (type == 610 && !data.empty())
+        data = data.subspan(1);
+    auto picture = std::make_unique<GImage>(End(), m_body);
+    if (!picture->LoadPictureBytes(data, extension))
+        return;
+    picture->SetSize(width, height);
+    InsertFieldAtEnd(picture.release());
 }
 
 INT ImportTokenFile(const std::u16string& tokenFile, CWDocument* document)

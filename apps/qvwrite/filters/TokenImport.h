@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/filters/TokenStream.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/TabStops.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 class CWDocument;
 class CTextBody;
 class CTable;
+class GDateTime;
+class GField;
 struct TableRow;
 
 class TW4WReader {
@@ -41,6 +44,25 @@ private:
     void OnTableToken(std::string_view name, const TCommandArg& token);
     void EndTable();
     int End() const;
+    // Newspaper columns: CDS without the table bit sets the count and widths, BCM marks the
+    // start, ECM ends the paragraph and lays the range out in the columns.
+    void OnColumnToken(std::string_view name, const TCommandArg& token, INT flags);
+    // PBC: border lines on the paragraph just ended.
+    void OnBorderToken(const TCommandArg& token);
+    // IPS, STM, LMR, RSP, RUL and NTB: they change the paragraph format, which reaches the text
+    // with the next pending application.
+    void OnIndentToken(std::string_view name, const TCommandArg& token);
+    // The tab table from the RUL in force.
+    TabStops ToTabStops() const;
+    // Rebuilds the RUL from an NTB's column bitmap or position list.
+    void NtbToRuler(const TCommandArg& ntb);
+    // An inline object at the end of the body, in the formats in force.
+    void InsertFieldAtEnd(GField* field);
+    // A date and time field from DTF's picture codes.
+    GDateTime* DateFieldOf(const TCommandArg& token);
+    // PCT after a PDS: the filters' own graphic (types 0 and 1) or a picture file, sized as
+    // described; a picture that does not load is dropped.
+    void OnPicture(const TCommandArg& token);
 
     CWDocument* m_document;
     CTextBody* m_body;
@@ -60,8 +82,18 @@ private:
     BYTE m_align = 1;
     bool m_justify = false;
     bool m_paraPending = true;
+    bool m_reset = true;
+    double m_lineSpacing = 1.0;
+    TCommandArg m_rul;
+    bool m_rulJustRead = false;
+    // Newspaper columns of the last CDS: count and (width, gap) pairs in tenths.
+    INT m_newsCount = 1;
+    std::vector<INT> m_newsPairs;
+    int m_newsStart = 0;
+    // The recorded paragraph shading colour (SHD), -1 for none.
+    INT m_shading = -1;
     // Page layout (twips) and the page-setup phase.
-    INT m_pageLeft = 1440, m_pageRightEdge = 10800;
+    INT m_pageLeft = 1440, m_pageRightEdge = 10800, m_pageWidth = 12240;
     bool m_setupPhase = true;
     bool m_inBlock = false;
     std::string m_previous;
@@ -72,6 +104,11 @@ private:
     std::vector<std::pair<INT, INT>> m_columns;
     std::vector<INT> m_borders;
     std::vector<std::string> m_block;
+    // The last picture description (PDS: type, -, lengths and the size in tenths), or none.
+    std::vector<INT> m_picture;
+    // Multi-byte text (MBC 1 to MBC 0): the bytes collected.
+    bool m_multiByte = false;
+    std::string m_mbBytes;
 };
 
 // Reads the token file into the document; 1 when it was read.

@@ -4,6 +4,9 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -457,13 +460,36 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
     if (!field)
         return {};
     switch (field->m_nKind) {
-    case GField::DateTime:
-    case GField::PageNum:
-    case GField::DocTitle:
     case GField::Cell:
     case GField::CellTail: {
         const char16_t* text = field->GetText(0);
+        const std::string shown = text ? EncodeString(text) : std::string();
+        auto* cell = dynamic_cast<GCell*>(field);
+        if (!cell || !cell->IsHyperlink())
+            return shown;
+        const CString target = cell->GetHyperlink();
+        return "<a href=\"" + EncodeString(std::u16string_view(target.GetString(), size_t(target.GetLength()))) + "\">" +
+               shown + "</a>";
+    }
+    case GField::DateTime:
+    case GField::PageNum:
+    case GField::DocTitle: {
+        const char16_t* text = field->GetText(0);
         return text ? EncodeString(text) : std::string();
+    }
+    case GField::Image: {
+        auto* picture = dynamic_cast<GImage*>(field);
+        if (!picture)
+            return {};
+        picture->Update();
+        return RenderedHtml(picture->m_nWidth, picture->m_nHeight,
+                            [&](HDC dc, const RECT& box) { picture->DrawInto(dc, box); });
+    }
+    case GField::Ole: {
+        auto* object = dynamic_cast<GOle*>(field);
+        if (!object)
+            return {};
+        return RenderedHtml(object->m_nWidth, object->m_nHeight, [&](HDC dc, const RECT& box) { object->DrawItem(dc, box); });
     }
     case GField::FootNote: {
         const char16_t* text = field->GetText(0);
@@ -518,6 +544,47 @@ std::string CWHtmlExportSimple::PictureHtml(GField* field)
         StretchDIBits(dc, 0, 0, int(w), int(h), 0, 0, header.width, std::abs(header.height),
                       bytes + image_detail::DibPixelOffset(header), reinterpret_cast<const BITMAPINFO*>(bytes),
                       DIB_RGB_COLORS, SRCCOPY);
+        SelectObject(dc, old);
+        const size_t stride = size_t((w * 3 + 3) & ~3LL);
+        dib.assign(sizeof(BITMAPINFOHEADER) + stride * size_t(h), 0);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = LONG(w);
+        info.bmiHeader.biHeight = LONG(h);
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 24;
+        info.bmiHeader.biCompression = BI_RGB;
+        info.bmiHeader.biSizeImage = DWORD(stride * size_t(h));
+        if (GetDIBits(dc, bitmap, 0, UINT(h), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS) > 0)
+            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+        else
+            dib.clear();
+        DeleteObject(bitmap);
+    }
+    if (dc)
+        DeleteDC(dc);
+    if (dib.empty()) {
+        ++m_imageFailures;
+        return {};
+    }
+    return WriteJpegImage(dib, int(w), int(h), false);
+}
+
+std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw)
+{
+    // The size in the text at 96 pixels an inch, on white.
+    const long long w = std::max(1LL, (long long)width * 96 / 254);
+    const long long h = std::max(1LL, (long long)height * 96 / 254);
+    std::vector<BYTE> dib;
+    HDC dc = w <= 0xFFFF && h <= 0xFFFF ? CreateCompatibleDC(nullptr) : nullptr;
+    HBITMAP bitmap = dc ? CreateBitmap(int(w), int(h), 1, 32, nullptr) : nullptr;
+    if (bitmap) {
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        const RECT all{0, 0, int(w), int(h)};
+        HBRUSH white = CreateSolidBrush(0xFFFFFF);
+        FillRect(dc, &all, white);
+        DeleteObject(white);
+        draw(dc, all);
         SelectObject(dc, old);
         const size_t stride = size_t((w * 3 + 3) & ~3LL);
         dib.assign(sizeof(BITMAPINFOHEADER) + stride * size_t(h), 0);

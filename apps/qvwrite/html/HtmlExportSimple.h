@@ -7,6 +7,7 @@
 #include "platform/win/WinDef.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ protected:
     // an img element, or the relative path in double quotes; empty (and counted as a failure)
     // when the file could not be written.
     std::string WriteJpegImage(std::vector<BYTE>& dib, int width, int height, bool quoted);
+    // An img element of a JPEG of width x height (0.1 mm) at 96 pixels an inch, drawn on white
+    // by draw into the pixel box; empty (and counted as a failure) when it cannot be written.
+    std::string RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw);
     // The page's folder and file stem on disk; false when the path maps to none.
     bool PageLocation(std::string& folder, std::string& stem) const;
 

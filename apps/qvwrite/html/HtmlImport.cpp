@@ -4,7 +4,10 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/html/HtmlTableLayout.h"
@@ -20,6 +23,7 @@
 #include "support/qvhtmlparse/QVHTMLHelper.h"
 #include "support/qvhtmlparse/QVParser.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Path.h"
@@ -659,10 +663,61 @@ bool CWHtmlImport::OnListItem(CQVHTMLNode* node)
     return true;
 }
 
-// Links keep their text: the word processor has no hyperlink field yet.
-bool CWHtmlImport::OnAnchor(CQVHTMLNode*)
+bool CWHtmlImport::OnAnchor(CQVHTMLNode* node)
 {
-    return false;
+    FlushFormats();
+    bool found = false;
+    const CString href = Prop(node, u"href", found);
+    for (int i = 0; i < node->GetChildrenCount(); ++i) {
+        CQVHTMLNode* child = node->GetChildNode(i);
+        if (i > 0)
+            SeparateBlock(child);
+        if (found && child->IsTextNode() && InsertLink(href, child))
+            continue;
+        WalkElement(child);
+    }
+    return true;
+}
+
+bool CWHtmlImport::InsertLink(const CString& href, CQVHTMLNode* textNode)
+{
+    // The text as the page shows it: blanks collapsed, none at either end.
+    std::u16string text;
+    for (char16_t c : std::u16string_view(textNode->GetText().GetString())) {
+        const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
+        if (space) {
+            if (!text.empty() && text.back() != u' ')
+                text += u' ';
+        } else if (c >= 0x20) {
+            text += c;
+        }
+    }
+    while (!text.empty() && text.back() == u' ')
+        text.pop_back();
+    if (text.empty())
+        return false;
+    const CString address = m_helper->get_abs_url(m_path, href);
+    const int pos = End();
+    // No field item (no field control): the caller keeps the text as plain text.
+    GCell* cell = hyperlinkcell::Insert(*m_body, pos, std::u16string_view(address.GetString(), size_t(address.GetLength())), text);
+    if (!cell)
+        return false;
+    m_body->ApplyFontStyle(pos, pos + 1, m_char);
+    m_body->SetParaFormat(pos, pos + 1, m_para);
+    // At least 20 mm by 5 mm, as the item's size.
+    SIZE size{};
+    int ascent = 0;
+    cell->Measure(size, nullptr, ascent, 0);
+    cell->m_nWidth = std::max<INT>(size.cx, 200);
+    cell->m_nHeight = std::max<INT>(size.cy, 50);
+    if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
+        GFontStyle format = m_body->GetFontStyleAt(pos);
+        item->SetCFont(format.GetDisplayFont(), TRUE);
+        const COLORREF ink = format.m_crColor == GFontStyle::AutoColour ? RGB(0, 0, 0) : format.m_crColor;
+        item->SetForeColor(LONG(ink));
+        item->SetBackColor(LONG(CWOptions::Get().m_colours[4]));
+    }
+    return true;
 }
 
 bool CWHtmlImport::OnImage(CQVHTMLNode* node)

@@ -55,6 +55,9 @@ public:
     // Handlers; true when they have imported the node's children themselves.
     bool OnText(CQVHTMLNode* node);
     bool OnAnchor(CQVHTMLNode* node);
+    // A link cell at the end of the body for a text child of an A; false (nothing inserted)
+    // for an empty text or when no field item can be made.
+    bool InsertLink(const CString& href, CQVHTMLNode* textNode);
     bool OnParagraph(CQVHTMLNode* node);
     bool OnDiv(CQVHTMLNode* node);
     bool OnLineBreak(CQVHTMLNode* node);

@@ -77,10 +77,8 @@ CWTableCellBackgroundPicture::~CWTableCellBackgroundPicture()
 
 void CWTableCellBackgroundPicture::Save(CArchive& ar)
 {
-    // A picture's own record needs the picture kind, which this build lacks.
-    if (picture && picture->GetPicture())
-        AfxThrowArchiveException(CArchiveException::badClass);
-    ar << kind << INT(0);
+    ar << kind;
+    CWQVImage::Write(ar, picture);
 }
 
 void* CWTableCellBackgroundPicture::GetData(int& cls)
@@ -104,12 +102,10 @@ CWTableCellBackground* CWTableCellBackground::Load(CArchive& ar)
         return new CWTableCellBackgroundTexture(k, id);
     }
     if (k == 30) {
-        INT flag = 0;
-        ar >> flag;
-        // The picture's bytes follow; without the picture kind they can be neither read nor
-        // skipped.
-        if (flag == 1)
-            AfxThrowArchiveException(CArchiveException::badClass);
+        // The picture's bytes are read in any case, so that the rest of the table stays in step.
+        CWQVImage* picture = CWQVImage::Read(ar);
+        if (picture)
+            return new CWTableCellBackgroundPicture(picture, k);
     }
     return nullptr;
 }

@@ -24,8 +24,8 @@ public:
     // The one colour that stands for the background; -1 for none.
     virtual COLORREF GetDisplayColor() = 0;
 
-    // A background record; null for an unknown kind (nothing more read). A picture record with
-    // a picture cannot be read by this build: CArchiveException::badClass.
+    // A background record; null for an unknown kind (nothing more read) and for a picture
+    // background without picture. Short records throw CArchiveException.
     static CWTableCellBackground* Load(CArchive& ar);
 
     // 0 to 17 shadings, 18 to 29 textures, 30 a picture.

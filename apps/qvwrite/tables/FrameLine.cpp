@@ -1,8 +1,12 @@
 #include "apps/qvwrite/tables/FrameLine.h"
 
-#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/GdiObject.h"
+
+#include <memory>
 
 CWBaseFrameLine::~CWBaseFrameLine() = default;
 CWStandartFrameLine::~CWStandartFrameLine() = default;
@@ -84,4 +88,27 @@ CWQVImage::~CWQVImage()
 {
     if (m_pPicture)
         m_pPicture->Release();
+}
+
+void CWQVImage::Write(CArchive& ar, const CWQVImage* image)
+{
+    GField* picture = image ? image->GetPicture() : nullptr;
+    ar << INT(picture ? 1 : 0);
+    if (picture)
+        picture->Store(ar);
+}
+
+CWQVImage* CWQVImage::Read(CArchive& ar)
+{
+    INT flag = 0;
+    ar >> flag;
+    if (!flag)
+        return nullptr;
+    BYTE kind = 0;
+    ar >> kind;
+    if (kind != GField::Image)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    auto picture = std::make_unique<GImage>(0, nullptr);
+    picture->Load(ar);
+    return new CWQVImage(picture.release());
 }

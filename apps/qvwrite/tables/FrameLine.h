@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/tables/RefCount.h"
+#include "platform/mfc/Forward.h"
 
 #include "platform/win/WinDef.h"
 
@@ -114,6 +115,13 @@ public:
     explicit CWQVImage(GField* picture = nullptr);
     ~CWQVImage() override;
     GField* GetPicture() const { return m_pPicture; }
+
+    // 1 and the picture's field record (kind byte first), or 0 without a picture.
+    static void Write(CArchive& ar, const CWQVImage* image);
+    // The flag and, when set, a picture record: a new holder without references yet (give it to
+    // a slot by CWRefCount::Assign) or null for a flag of 0. The bytes are always read, so that what follows stays in step; a
+    // record of another kind is damage (CArchiveException).
+    static CWQVImage* Read(CArchive& ar);
 
 private:
     GField* m_pPicture;

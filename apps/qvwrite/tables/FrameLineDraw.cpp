@@ -2,6 +2,8 @@
 // tiled border art clipped to the mitred outline of its side.
 #include "apps/qvwrite/tables/FrameLine.h"
 
+#include "apps/qvwrite/fields/Image.h"
+
 #include "apps/qvwrite/tables/TableBorderLine.h"
 
 #include "platform/gdi/Gdi.h"
@@ -201,11 +203,36 @@ void CWImageLineStrip::DrawStrip(const LineDrawContext& context, const RECT& rec
 
 void CWQVImageLineStrip::DrawStrip(const LineDrawContext& context, const RECT& rect)
 {
-    // Pictures draw through the picture object, which this build cannot render: the placeholder
-    // pattern stands in for a line with or without one.
-    CWImage placeholder;
-    placeholder.SetBitmapForType(12);
-    placeholder.Tile(context.dc, rect);
+    const TableBorderLine& line = context.line;
+    auto* picture = line.picture ? dynamic_cast<GImage*>(line.picture->GetPicture()) : nullptr;
+    if (!picture) {
+        // The placeholder pattern stands where a picture line has no picture.
+        CWImage placeholder;
+        placeholder.SetBitmapForType(12);
+        placeholder.Tile(context.dc, rect);
+        return;
+    }
+    std::array<POINT, 4> outline{};
+    if (!MitredOutline(line.side, rect, outline))
+        return;
+    // The picture's band reaches from the outer edge as far as the cell last drawn is wide or high.
+    RECT box{std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+             std::max(rect.top, rect.bottom)};
+    switch (line.side) {
+    case 0: box.right = box.left + line.pictureWidth; break;
+    case 2: box.left = box.right - line.pictureWidth; break;
+    case 1: box.bottom = box.top + line.pictureHeight; break;
+    case 3: box.top = box.bottom - line.pictureHeight; break;
+    default: return;
+    }
+    picture->m_rcDraw = box;
+    LPtoDP(context.dc, outline.data(), 4);
+    HRGN region = CreatePolygonRgn(outline.data(), 4, WINDING);
+    const int saved = SaveDC(context.dc);
+    ExtSelectClipRgn(context.dc, region, RGN_AND);
+    picture->DrawInto(context.dc, box);
+    RestoreDC(context.dc, saved);
+    DeleteObject(region);
 }
 
 void CWImage::Tile(HDC dc, const RECT& rect) const

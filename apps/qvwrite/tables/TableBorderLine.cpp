@@ -156,23 +156,15 @@ void TableBorderLine::Load(CArchive& ar)
     type = 0;
     SetStrip(new CWStandartFrameLine);
     SetLineType(t);
-    if (type == MaxType) {
-        INT hasPicture = 0;
-        ar >> hasPicture;
-        // The picture's record cannot be read (nor skipped) without the picture kind.
-        if (hasPicture)
-            AfxThrowArchiveException(CArchiveException::badClass);
-    }
+    if (type == MaxType)
+        SetPicture(CWQVImage::Read(ar));
 }
 
 void TableBorderLine::Save(CArchive& ar) const
 {
     ar << colour << width << type << side << pictureWidth << pictureHeight << visible;
-    if (type == MaxType) {
-        if (picture && picture->GetPicture())
-            AfxThrowArchiveException(CArchiveException::badClass);
-        ar << INT(0);
-    }
+    if (type == MaxType)
+        CWQVImage::Write(ar, picture);
 }
 
 void TableBorderLine::LoadOld(CArchive& ar)

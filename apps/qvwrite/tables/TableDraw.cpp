@@ -3,13 +3,16 @@
 // lines' strips.
 #include "apps/qvwrite/tables/Table.h"
 
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/tables/TableBorderLine.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/GdiObject.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,11 +36,62 @@ void Fill(HDC dc, const RECT& flow, COLORREF colour)
     DeleteObject(brush);
 }
 
-// A shading fills its colour, tint or hatch; textures and pictures are not painted here.
+// Copies a bitmap in tiles of its own pixel size over a rectangle of device pixels, from its
+// top-left corner, the last tiles cut to the rectangle.
+void TileBitmap(HDC dc, CBitmap* bitmap, const RECT& r)
+{
+    BITMAP info{};
+    if (!bitmap || !bitmap->GetSafeHandle() || !GetObjectW(bitmap->GetSafeHandle(), sizeof info, &info) ||
+        info.bmWidth <= 0 || info.bmHeight <= 0)
+        return;
+    HDC memory = CreateCompatibleDC(dc);
+    if (!memory)
+        return;
+    HGDIOBJ old = SelectObject(memory, bitmap->GetSafeHandle());
+    for (int y = r.top; y < r.bottom; y += info.bmHeight)
+        for (int x = r.left; x < r.right; x += info.bmWidth)
+            BitBlt(dc, x, y, std::min<int>(info.bmWidth, r.right - x), std::min<int>(info.bmHeight, r.bottom - y), memory, 0,
+                   0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+// A texture keeps its pixel size whatever the zoom: it is tiled in device pixels.
+void TileInDevicePixels(HDC dc, CBitmap* bitmap, const RECT& flow)
+{
+    POINT p[2]{{flow.left, DevY(flow.top)}, {flow.right, DevY(flow.bottom)}};
+    LPtoDP(dc, p, 2);
+    const RECT device{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
+                      std::max(p[0].y, p[1].y)};
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    TileBitmap(dc, bitmap, device);
+    RestoreDC(dc, saved);
+}
+
+// A shading fills its colour, tint or hatch; a texture tiles its bitmap; a picture stretches over
+// the cell (the placeholder pattern without one).
 void FillBackground(HDC dc, CWTableCellBackground& background, const RECT& flow)
 {
     int cls = -1;
     void* data = background.GetData(cls);
+    if (cls == 1) {
+        TileInDevicePixels(dc, static_cast<CWTableCellBackgroundTexture&>(background).GetBitmap(), flow);
+        return;
+    }
+    if (cls == 2) {
+        auto* cellPicture = static_cast<CWQVImage*>(data);
+        if (auto* picture = cellPicture ? dynamic_cast<GImage*>(cellPicture->GetPicture()) : nullptr) {
+            picture->DrawInto(dc, RECT{flow.left, DevY(flow.top), flow.right, DevY(flow.bottom)});
+        } else {
+            CBitmap placeholder;
+            if (placeholder.LoadBitmap(CWImage::BitmapIdForType(12)))
+                TileInDevicePixels(dc, &placeholder, flow);
+        }
+        return;
+    }
     if (cls != 0 || !data)
         return;
     const auto& v = *static_cast<const CWTableCellBackgroundShadeStyle::Values*>(data);
@@ -154,6 +208,13 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
                         h += spanned->m_nHeight;
                 }
                 const RECT box{x, y, x + w, y + h};
+                // Picture lines stretch their picture over the cell as last drawn, in pixels.
+                POINT extent[2]{{x, DevY(y)}, {x + w, DevY(y + h)}};
+                LPtoDP(dc, extent, 2);
+                for (TableBorderLine& line : cell->m_lines) {
+                    line.pictureWidth = std::abs(extent[1].x - extent[0].x);
+                    line.pictureHeight = std::abs(extent[1].y - extent[0].y);
+                }
                 if (cell->m_pBackground)
                     FillBackground(dc, *cell->m_pBackground, RECT{x + 1, y + 1, x + w, y + h});
                 const bool selected = std::any_of(m_selection.begin(), m_selection.end(),

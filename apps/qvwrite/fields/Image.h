@@ -1,0 +1,64 @@
+// GImage: a picture in the text line, held by the graphics component's picture object; it sits
+// on the baseline, is scaled down to fit the column and stores itself as a PNG.
+#pragma once
+
+#include "apps/qvwrite/fields/Field.h"
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+struct IQVImage;
+
+class GImage : public GField {
+public:
+    // A new, empty picture object; none (a picture that is neither drawn nor stored with data)
+    // when the component is missing.
+    GImage(int pos, CTextBody* body);
+    // A picture from a packed DIB; its size from the pixels at screen resolution.
+    GImage(int pos, std::span<const BYTE> dib, CTextBody* body);
+    // Size, rectangle and a picture object of its own with the source's pixels.
+    GImage(const GImage& source, CTextBody* body);
+    ~GImage() override;
+
+    // A picture file of a format the component reads; FALSE (and no picture) when it cannot.
+    BOOL LoadPicture(const CString& file);
+    // The bytes of a picture file whose type the extension (".png", ".jpg", ...) names, passed
+    // through a private temporary file; FALSE (the picture left as it was) when unreadable.
+    BOOL LoadPictureBytes(std::span<const BYTE> bytes, std::u16string_view extension);
+    // FALSE without a picture or when the file cannot be written; the type follows the extension.
+    BOOL SavePicture(const CString& file);
+    // Each side kept within 25..2540 (0.1 mm).
+    void SetSize(int width, int height);
+    // The picture as a packed DIB; empty without one.
+    std::vector<BYTE> GetDib() const;
+    BOOL HasPicture() const { return m_pImage != nullptr; }
+
+    // While the size is 0 by 0: the picture's pixels at screen resolution, fitted into the
+    // line and the frame.
+    void Update() override;
+    SIZE Measure(SIZE& size, HDC dc, int& ascent, int page) override;
+    // The picture stretched into (x, y - h)-(x + w, y) at the current position, which moves past.
+    void Draw(HDC dc, BOOL shading, int page, CWView* view) override;
+    // The picture stretched into a rectangle of logical units (sides in either order); nothing
+    // without a picture.
+    void DrawInto(HDC dc, const RECT& box);
+    // After kind and position: width, height, rectangle, a byte count n, then ".png" and its NUL
+    // and n bytes of PNG; ".bmp" and a packed DIB, or (older records) the DIB right after the
+    // count, are read too. Short records throw CArchiveException; unreadable picture bytes
+    // leave the picture empty.
+    void Load(CArchive& ar) override;
+    void Store(CArchive& ar) override;
+    GField* Clone() override { return nullptr; }
+    GField* Duplicate() const override;
+
+    RECT m_rcDraw{0, 0, 0, 0};
+    INT m_nWidth = 0;
+    INT m_nHeight = 0;
+
+private:
+    void CreatePicture();
+    void SetDib(std::span<const BYTE> dib);
+
+    IQVImage* m_pImage = nullptr; // owned reference
+};
