@@ -1166,7 +1166,31 @@ def bar_cursors():
     }
 
 
+BAYER8 = [[0, 32, 8, 40, 2, 34, 10, 42], [48, 16, 56, 24, 50, 18, 58, 26], [12, 44, 4, 36, 14, 46, 6, 38],
+          [60, 28, 52, 20, 62, 30, 54, 22], [3, 35, 11, 43, 1, 33, 9, 41], [51, 19, 59, 27, 49, 17, 57, 25],
+          [15, 47, 7, 39, 13, 45, 5, 37], [63, 31, 55, 23, 61, 29, 53, 21]]
+
+
+def shading_patterns():
+    """The percentage shadings' 8 x 8 patterns (bitmaps 14218 to 14228): a 0 bit shows the
+    foreground, so that a pattern brush paints the percentage in the DC's text colour."""
+    out = {}
+    for n, percent in enumerate((5, 10, 20, 25, 30, 40, 50, 60, 70, 80, 90)):
+        on = round(64 * percent / 100)
+        rows = []
+        for y in range(8):
+            byte = 0
+            for x in range(8):
+                byte = (byte << 1) | (0 if BAYER8[y][x] < on else 1)
+            rows.append(byte)
+        out[14218 + n] = rows
+    return out
+
+
 def word_processor_art(out, lines):
+    for pid, rows in sorted(shading_patterns().items()):
+        write(os.path.join(out, "%d.bmp" % pid), mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     for pid, (rows, colours) in sorted(ruler_glyphs().items()):
         write(os.path.join(out, "%d.bmp" % pid), glyph_bmp(rows, colours))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
@@ -1175,8 +1199,6 @@ def word_processor_art(out, lines):
     for cid, (rows, hot) in sorted(bar_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
-
-
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)

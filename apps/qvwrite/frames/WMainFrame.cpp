@@ -1,5 +1,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 
+#include "apps/qvwrite/frames/Shading.h"
+
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
@@ -59,6 +61,8 @@ CWMainFrame::~CWMainFrame() = default;
 
 int CWMainFrame::OnCreateStatusBar()
 {
+    // Made with the frame, once a process: every shading sample paints with these patterns.
+    LoadShadingPatternBitmaps();
     // The framework's progress bar is the frame data's status bar.
     CXProgressStatusBar* bar = GetStatusbar();
     if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, StatusBarId))
