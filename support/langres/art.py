@@ -1187,7 +1187,18 @@ def shading_patterns():
     return out
 
 
+def splash():
+    """The word processor's start-up picture: a page with a pen on a blue ground."""
+    c = Canvas(360, 200, (90, 130, 200, 1.0))
+    c.fill([[(0, 150), (360, 120), (360, 200), (0, 200)]], (60, 100, 170))
+    document(c, (120, 30, 220, 170))
+    pen(c, (190, 60, 270, 160))
+    return c
+
+
 def word_processor_art(out, lines):
+    write(os.path.join(out, "1235.bmp"), bmp(splash()))
+    lines.append('BITMAP 1235 "1235.bmp"')
     for pid, rows in sorted(shading_patterns().items()):
         write(os.path.join(out, "%d.bmp" % pid), mono_bmp(rows))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
