@@ -7,6 +7,7 @@
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
@@ -309,10 +310,11 @@ BOOL CWApp::InitInstance()
 
 int CWApp::ExitInstance()
 {
-    CWOptions::Get().Save();
+    FreeShadingPatternBitmaps();
     StoreCaptionLabels();
     CloseClipboardDocument();
     m_module.Stop();
+    CWOptions::Get().Save();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

@@ -121,4 +121,14 @@ void LoadShadingPatternBitmaps()
     }
 }
 
+void FreeShadingPatternBitmaps()
+{
+    for (HBITMAP& pattern : g_patterns) {
+        if (pattern)
+            ::DeleteObject(pattern);
+        pattern = nullptr;
+    }
+    g_patternsLoaded = false;
+}
+
 void SetPrintingToPdfForTesting(int answer) { g_pdfAnswer = answer; }

@@ -35,5 +35,7 @@ void DrawShading(const RECT& rect, const WShading& shading, CDC* pDC);
 // Once: the eleven percentage patterns 14218 to 14228 of the resource module. A missing one
 // makes its percentages paint as their mixed colour.
 void LoadShadingPatternBitmaps();
+// Deletes them at exit; a later load reads them again.
+void FreeShadingPatternBitmaps();
 // -1 asks the application whether it prints to PDF; 0 or 1 answer for it.
 void SetPrintingToPdfForTesting(int answer);
