@@ -1196,7 +1196,42 @@ def splash():
     return c
 
 
+def ribbon_icon_ids(here):
+    """The icon ids the word processor's ribbon and icon definitions name."""
+    ids = set()
+    for name in ("2012.xml", "2013.xml"):
+        path = os.path.join(here, "qvwrite", name)
+        if os.path.exists(path):
+            ids |= {int(v) for v in re.findall(r'icon(?:16|32)="(\d+)"', open(path, encoding="utf-8").read())}
+    return ids
+
+
+def command_icon(c, box, icon_id):
+    """A plain picture for a command without a drawing of its own: a page or a tile in one of a
+    few colours, told apart by the id."""
+    colours = [FILL, ACCENT, GREEN, RED, (150, 110, 200), (60, 160, 170)]
+    colour = colours[icon_id % len(colours)]
+    if icon_id % 3 == 0:
+        document(c, box)
+        colour_bar(c, box, colour)
+    elif icon_id % 3 == 1:
+        letter_icon(c, box, colour)
+    else:
+        c.fill([rounded(*area([(.1, .1), (.9, .9)], box), max(1, (box[2] - box[0]) / 6))], colour)
+        c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
+
+
 def word_processor_art(out, lines):
+    here = os.path.dirname(os.path.abspath(__file__))
+    for i in sorted(ribbon_icon_ids(here) - set(ICONS)):
+        images = []
+        for w, h in ((16, 16), (32, 32)):
+            c = Canvas(w, h)
+            pad = 0.5 if w <= 16 else 1.0
+            command_icon(c, (pad, pad, w - pad, h - pad), i)
+            images.append(c)
+        write(os.path.join(out, "%d.ico" % i), ico(images))
+        lines.append('ICON %d "%d.ico"' % (i, i))
     write(os.path.join(out, "1235.bmp"), bmp(splash()))
     lines.append('BITMAP 1235 "1235.bmp"')
     for pid, rows in sorted(shading_patterns().items()):

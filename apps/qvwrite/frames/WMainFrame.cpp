@@ -42,6 +42,8 @@ CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
 IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
+    ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(CWMainFrame::WM_SETSPELLINGLANGUAGE, &CWMainFrame::OnSetSpellingLanguage)
@@ -58,6 +60,20 @@ END_MESSAGE_MAP()
 CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable(); }
 
 CWMainFrame::~CWMainFrame() = default;
+
+int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1 && IsRibbonStyle())
+        BuildRibbon();
+    return result;
+}
+
+void CWMainFrame::OnUpdateContextualTabs(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    UpdateContextualTabs();
+}
 
 int CWMainFrame::OnCreateStatusBar()
 {
