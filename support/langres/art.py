@@ -1089,6 +1089,201 @@ def table_textures():
     return pictures
 
 
+
+# ---- the word processor's ruler glyphs, button strip and bar cursors ----
+
+KEY_BLUE = (0, 0, 255)  # the ruler glyphs' transparent ground before recolouring
+
+
+def glyph_bmp(rows, colours):
+    """A 24-bit BMP of character rows; each character is looked up in colours."""
+    return bmp_rows([[colours[ch] for ch in row] for row in rows])
+
+
+def ruler_glyphs():
+    """The ruler's marker glyphs: id -> rows. 'X' ink, 'f' face, 'h' highlight, '.' key blue.
+    The second form of each (mixed or inactive) is drawn in the shadow grey."""
+    first = ["XXXXXXXXX", "XhhhhhhfX", "XhffffffX", ".XfffffX.", "..XfffX..", "...XfX..."]
+    indent = ["...XhX...", "..XhffX..", ".XhffffX.", "XhffffffX", "XhffffffX", "XXXXXXXXX"]
+
+    def tab(vertical, start, end, dot=None):
+        rows = []
+        for y in range(5):
+            row = ["."] * 16
+            for x in vertical:
+                row[x] = "X"
+            if y >= 3:
+                for x in range(start, end):
+                    row[x] = "X"
+            if dot and y == dot[1]:
+                row[dot[0]] = row[dot[0] + 1] = "X"
+            rows.append("".join(row))
+        return rows
+
+    left = tab((8, 9), 8, 14)
+    centre = tab((7, 8), 3, 13)
+    right = tab((7, 8), 2, 9)
+    decimal = tab((7, 8), 3, 13, (11, 0))
+    out = {}
+    for normal, mixed, rows in ((14237, 14238, first), (14240, 14241, indent), (14242, 14243, left),
+                                (14232, 14233, centre), (14246, 14247, right), (14230, 14231, decimal)):
+        out[normal] = (rows, {"X": (0, 0, 0), "f": (192, 192, 192), "h": (255, 255, 255), ".": KEY_BLUE})
+        out[mixed] = (rows, {"X": (128, 128, 128), "f": (192, 192, 192), "h": (255, 255, 255), ".": KEY_BLUE})
+    return out
+
+
+def palette_bmp(c, palette, background=(192, 192, 192)):
+    """A 4-bit BMP of a canvas, each pixel put to the nearest palette entry (16 entries)."""
+    def nearest(rgb):
+        return min(range(len(palette)), key=lambda i: sum((a - b) ** 2 for a, b in zip(palette[i], rgb)))
+    stride = ((c.w * 4 + 31) // 32) * 4
+    data = b""
+    for y in range(c.h - 1, -1, -1):
+        nibbles = []
+        for x in range(c.w):
+            r, g, b, a = c.rgba(x, y)
+            k = a / 255
+            rgb = tuple(int(v * k + bg * (1 - k)) for v, bg in zip((r, g, b), background))
+            nibbles.append(nearest(rgb))
+        if len(nibbles) % 2:
+            nibbles.append(0)
+        line = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, len(nibbles), 2))
+        data += line + b"\0" * (stride - len(line))
+    pal = b"".join(bytes((b, g, r, 0)) for r, g, b in palette) + b"\0" * 4 * (16 - len(palette))
+    header = struct.pack("<IiiHHIIiiII", 40, c.w, c.h, 1, 4, 0, len(data), 2835, 2835, 16, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + 64 + len(data), 0, 0, 54 + 64) + header + pal + data
+
+
+# The sixteen colours of the button strip; the four greys and black follow the system colours.
+BUTTON_PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128), (0, 128, 128),
+                  (128, 128, 128), (192, 192, 192), (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255),
+                  (255, 0, 255), (0, 255, 255), (255, 255, 255)]
+
+
+def button_strip():
+    """The bar framework's own images for buttons the user adds: 16 x 15 cells side by side."""
+    faces = [
+        lambda c, b: c.fill([star(8, 7.5, 7, 3, 5)], (255, 255, 0)),
+        lambda c, b: c.fill([ellipse(8, 7.5, 6.5, 6.5)], (255, 255, 0)),
+        lambda c, b: c.fill([[(2, 2), (14, 2), (14, 13), (2, 13)]], (0, 0, 255)),
+        lambda c, b: c.fill([[(8, 1), (15, 14), (1, 14)]], (0, 128, 0)),
+        lambda c, b: c.fill([[(8, 1), (15, 7.5), (8, 14), (1, 7.5)]], (255, 0, 0)),
+        lambda c, b: c.fill([unit(ARROW_R, b)], (0, 128, 128)),
+        lambda c, b: c.fill([unit(rot(ARROW_R, 2), b)], (0, 128, 128)),
+        lambda c, b: c.fill([ellipse(8, 7.5, 6.5, 6.5)], (255, 0, 0)),
+    ]
+    strip = Canvas(16 * len(faces), 15)
+    for n, face in enumerate(faces):
+        one = Canvas(16, 15)
+        face(one, (1, 1, 15, 14))
+        for y in range(15):
+            for x in range(16):
+                strip.px[y][n * 16 + x] = one.px[y][x]
+    return strip
+
+
+def bar_cursors():
+    arrow = arrow_pointer()
+    plus = line_pixels(17, 20, 23, 20) | line_pixels(20, 17, 20, 23)
+    cross = line_pixels(16, 16, 23, 23) | line_pixels(23, 16, 16, 23)
+    hsplit = double_arrow(4, 15, 26, 15) | line_pixels(14, 6, 14, 24) | line_pixels(16, 6, 16, 24)
+    vsplit = double_arrow(15, 4, 15, 26) | line_pixels(6, 14, 24, 14) | line_pixels(6, 16, 24, 16)
+    four = double_arrow(4, 15, 26, 15) | double_arrow(15, 4, 15, 26)
+    marker = double_arrow(6, 15, 24, 15, 3) | line_pixels(15, 8, 15, 22)
+    return {
+        5711: (outlined(arrow | plus), (0, 0)),
+        5712: (outlined(arrow | cross), (0, 0)),
+        14266: (outlined(marker), (15, 15)),
+        30980: (outlined(hsplit), (15, 15)),
+        30981: (outlined(vsplit), (15, 15)),
+        30983: (outlined(double_arrow(6, 6, 24, 24)), (15, 15)),
+        30984: (outlined(double_arrow(24, 6, 6, 24)), (15, 15)),
+        30985: (outlined(double_arrow(15, 4, 15, 26)), (15, 15)),
+        30986: (outlined(double_arrow(4, 15, 26, 15)), (15, 15)),
+        30987: (outlined(four), (15, 15)),
+        30988: (outlined(four | line_pixels(13, 13, 17, 17)), (15, 15)),
+    }
+
+
+BAYER8 = [[0, 32, 8, 40, 2, 34, 10, 42], [48, 16, 56, 24, 50, 18, 58, 26], [12, 44, 4, 36, 14, 46, 6, 38],
+          [60, 28, 52, 20, 62, 30, 54, 22], [3, 35, 11, 43, 1, 33, 9, 41], [51, 19, 59, 27, 49, 17, 57, 25],
+          [15, 47, 7, 39, 13, 45, 5, 37], [63, 31, 55, 23, 61, 29, 53, 21]]
+
+
+def shading_patterns():
+    """The percentage shadings' 8 x 8 patterns (bitmaps 14218 to 14228): a 0 bit shows the
+    foreground, so that a pattern brush paints the percentage in the DC's text colour."""
+    out = {}
+    for n, percent in enumerate((5, 10, 20, 25, 30, 40, 50, 60, 70, 80, 90)):
+        on = round(64 * percent / 100)
+        rows = []
+        for y in range(8):
+            byte = 0
+            for x in range(8):
+                byte = (byte << 1) | (0 if BAYER8[y][x] < on else 1)
+            rows.append(byte)
+        out[14218 + n] = rows
+    return out
+
+
+def splash():
+    """The word processor's start-up picture: a page with a pen on a blue ground."""
+    c = Canvas(360, 200, (90, 130, 200, 1.0))
+    c.fill([[(0, 150), (360, 120), (360, 200), (0, 200)]], (60, 100, 170))
+    document(c, (120, 30, 220, 170))
+    pen(c, (190, 60, 270, 160))
+    return c
+
+
+def ribbon_icon_ids(here):
+    """The icon ids the word processor's ribbon and icon definitions name."""
+    ids = set()
+    for name in ("2012.xml", "2013.xml"):
+        path = os.path.join(here, "qvwrite", name)
+        if os.path.exists(path):
+            ids |= {int(v) for v in re.findall(r'icon(?:16|32)="(\d+)"', open(path, encoding="utf-8").read())}
+    return ids
+
+
+def command_icon(c, box, icon_id):
+    """A plain picture for a command without a drawing of its own: a page or a tile in one of a
+    few colours, told apart by the id."""
+    colours = [FILL, ACCENT, GREEN, RED, (150, 110, 200), (60, 160, 170)]
+    colour = colours[icon_id % len(colours)]
+    if icon_id % 3 == 0:
+        document(c, box)
+        colour_bar(c, box, colour)
+    elif icon_id % 3 == 1:
+        letter_icon(c, box, colour)
+    else:
+        c.fill([rounded(*area([(.1, .1), (.9, .9)], box), max(1, (box[2] - box[0]) / 6))], colour)
+        c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
+
+
+def word_processor_art(out, lines):
+    here = os.path.dirname(os.path.abspath(__file__))
+    for i in sorted(ribbon_icon_ids(here) - set(ICONS)):
+        images = []
+        for w, h in ((16, 16), (32, 32)):
+            c = Canvas(w, h)
+            pad = 0.5 if w <= 16 else 1.0
+            command_icon(c, (pad, pad, w - pad, h - pad), i)
+            images.append(c)
+        write(os.path.join(out, "%d.ico" % i), ico(images))
+        lines.append('ICON %d "%d.ico"' % (i, i))
+    write(os.path.join(out, "1235.bmp"), bmp(splash()))
+    lines.append('BITMAP 1235 "1235.bmp"')
+    for pid, rows in sorted(shading_patterns().items()):
+        write(os.path.join(out, "%d.bmp" % pid), mono_bmp(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    for pid, (rows, colours) in sorted(ruler_glyphs().items()):
+        write(os.path.join(out, "%d.bmp" % pid), glyph_bmp(rows, colours))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    write(os.path.join(out, "5727.bmp"), palette_bmp(button_strip(), BUTTON_PALETTE))
+    lines.append('BITMAP 5727 "5727.bmp"')
+    for cid, (rows, hot) in sorted(bar_cursors().items()):
+        write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
+        lines.append('CURSOR %d "%d.cur"' % (cid, cid))
 def main(argv):
     if len(argv) < 1:
         print("usage: art.py OUTDIR SCRIPT...", file=sys.stderr)
@@ -1153,6 +1348,7 @@ def main(argv):
     for cid, (rows, hot) in sorted(show_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))
+    word_processor_art(out, lines)
     # Always written, so that the build sees the pictures as made.
     with open(os.path.join(out, "art.qvrc"), "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

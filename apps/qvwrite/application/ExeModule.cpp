@@ -3,7 +3,6 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfcui/OleApp.h"
-#include "platform/win/Module.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Thread.h"
 #include "platform/win/WString.h"
@@ -18,24 +17,9 @@ constexpr const char16_t* AppIdName = u"Qvwrite";
 // Type library {274A8366-85E7-11D2-818E-0080AD4012CB}.
 constexpr GUID LibraryId = {0x274A8366, 0x85E7, 0x11D2, {0x81, 0x8E, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xCB}};
 
-// The object model's type library, the program's resource TYPELIB 1, in the registry or out of
-// it. A program path the registry's path field cannot hold registers nothing.
-void RegisterTypeLibrary(BOOL bRegister)
-{
-    if (!bRegister) {
-        UnRegisterTypeLib(LibraryId, 5, 0, 1033, SYS_WIN32);
-        return;
-    }
-    WCHAR path[4096]{};
-    const DWORD n = GetModuleFileNameW(nullptr, path, 4096);
-    if (n == 0 || n >= 260)
-        return;
-    ITypeLib* lib = nullptr;
-    if (SUCCEEDED(LoadTypeLib(path, &lib))) {
-        RegisterTypeLib(lib, path, nullptr);
-        lib->Release();
-    }
-}
+// The application registers the object model's type library at every start; unregistering the
+// server takes it out again.
+void UnregisterTypeLibrary() { UnRegisterTypeLib(LibraryId, 5, 0, 1033, SYS_WIN32); }
 
 } // namespace
 
@@ -111,13 +95,12 @@ BOOL CExeModule::Start(const std::vector<std::u16string>& args)
     if (request == 2) {
         UpdateAppId(FALSE);
         RegisterClasses(FALSE);
-        RegisterTypeLibrary(FALSE);
+        UnregisterTypeLibrary();
         end();
         return FALSE;
     }
     UpdateAppId(TRUE);
     const HRESULT registered = RegisterClasses(TRUE);
-    RegisterTypeLibrary(TRUE);
     if (request == 1) {
         end();
         return FALSE;

@@ -1,10 +1,14 @@
 #include "apps/qvwrite/application/WApp.h"
 
+#include "apps/qvwrite/application/OdfImport.h"
 #include "apps/qvwrite/automation/AApplication.h"
+#include "apps/qvwrite/dialogs/TipDlg.h"
+
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "apps/qvwrite/frames/WChildFrame.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
@@ -12,8 +16,12 @@
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvow/session/Session.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CommandLineInfo.h"
+#include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
@@ -22,7 +30,9 @@
 #include "platform/win/Registry.h"
 #include "platform/win/Sync.h"
 #include "platform/win/WString.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/EnumFont.h"
+#include "support/qvshare/ui/Windows.h"
 #include "support/qvspell/Speller.h"
 
 #include <algorithm>
@@ -35,6 +45,10 @@ constexpr UINT IdsAutoCaptionObject = 14804;
 constexpr UINT IdsAutoCaptionThird = 14721;
 constexpr UINT BuiltInCaptionIds[CWApp::BuiltInCaptionLabels] = {14655, 14907, 14845, 14766};
 constexpr UINT IdsNoTemplate = 61700;
+constexpr UINT IdsOleFailed = 14641;
+constexpr UINT IdsSocketsFailed = 14642;
+constexpr UINT IdbSplash = 1235;
+constexpr UINT IdAbout = 14000;
 constexpr UINT IdsDefaultTemplateName = 14800;
 constexpr int CaptionValuesCleared = 40;
 constexpr const char16_t* BarsKey = u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls\\";
@@ -157,6 +171,10 @@ BEGIN_MESSAGE_MAP(CWApp, CQVApp)
     ON_COMMAND(45038, &CWApp::OnAutoTextOptions)
     ON_COMMAND(39043, &CWApp::OnAutoTextOptions)
     ON_COMMAND(39050, &CWApp::OnMessageOptions)
+    ON_COMMAND(38563, &CWApp::OnAppAbout)
+    ON_COMMAND(57664, &CWApp::OnAppAbout)
+    ON_COMMAND(38566, &CWApp::OnTipOfTheDay)
+    ON_COMMAND(2502, &CWApp::OnImportOdf)
 END_MESSAGE_MAP()
 
 CWApp::CWApp()
@@ -197,16 +215,30 @@ BOOL CWApp::InitInstance()
     if (!m_module.Start(args))
         return FALSE;
     Step("atl started");
+    if (!m_pSplash)
+        m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
     for (int i = 0; i < 3; ++i)
         AutoCaptions[i].LoadString(i == 0 ? IdsAutoCaptionPicture : i == 1 ? IdsAutoCaptionObject : IdsAutoCaptionThird);
     LoadCaptionLabels();
     CCommandLineInfo cmdInfo;
     BuildFontList();
     Step("fonts");
+    if (!AfxSocketInit()) {
+        AfxMessageBox(IdsSocketsFailed);
+        return FALSE;
+    }
+    if (!AfxOleInit()) {
+        AfxMessageBox(IdsOleFailed);
+        return FALSE;
+    }
+    Step("sockets and ole");
     if (m_displayIC.CreateIC(u"DISPLAY", nullptr, nullptr, nullptr))
         SetMapMode(m_displayIC.GetSafeHdc(), MM_ANISOTROPIC);
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
+    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly;
+    if (splash)
+        m_pSplash->BeginLogo();
 
     m_pTemplate = new CWMultiDocTemplate(CWMultiDocTemplate::ResourceId, RUNTIME_CLASS(CWDocument),
                                          RUNTIME_CLASS(CWChildFrame), RUNTIME_CLASS(CWView));
@@ -227,6 +259,8 @@ BOOL CWApp::InitInstance()
     }
     RecreateClipboardDocument();
     Step("clipboard document");
+    if (AfxOleRegisterTypeLib(AfxGetInstanceHandle(), LibraryId))
+        Step("type library");
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated)
         return TRUE;
     if (m_bRegisterOnly) {
@@ -253,6 +287,8 @@ BOOL CWApp::InitInstance()
         }
         Step("placement");
     }
+    if (splash)
+        m_pSplash->EndLogo();
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
     const int jobsBefore = CWView::s_nJobsPrinted;
     ProcessShellCommand(cmdInfo);
@@ -266,6 +302,11 @@ BOOL CWApp::InitInstance()
     if (!placed)
         frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
+    if (CWTipDlg::ShowAtStartup()) {
+        CWTipDlg tip(m_pMainWnd);
+        tip.DoModal();
+        Step("tip");
+    }
     ShowIPMMessages();
     Step("started");
     return TRUE;
@@ -273,10 +314,11 @@ BOOL CWApp::InitInstance()
 
 int CWApp::ExitInstance()
 {
-    CWOptions::Get().Save();
+    FreeShadingPatternBitmaps();
     StoreCaptionLabels();
     CloseClipboardDocument();
     m_module.Stop();
+    CWOptions::Get().Save();
     int result = CQVApp::ExitInstance();
     CQVGlobalMacros::SetApplicationProvider(nullptr);
     // After a print from the command line the exit code says whether the job was printed.
@@ -540,4 +582,26 @@ BOOL LoadWindowPlacement(LPCTSTR section, WINDOWPLACEMENT& placement)
     read(u"NormalPosBottom", placement.rcNormalPosition.bottom);
     RegCloseKey(key);
     return TRUE;
+}
+
+void CWApp::OnAppAbout()
+{
+    CXAboutDialog about(m_pMainWnd, IdAbout);
+    about.DoModal();
+}
+
+void CWApp::OnTipOfTheDay()
+{
+    CWTipDlg tip(m_pMainWnd);
+    tip.DoModal();
+}
+
+void CWApp::OnImportOdf()
+{
+    CFileDialog dialog(TRUE, u"*.odt", nullptr, 0, u"ODF Files (*.odf;*.odt)|*.odf; *.odt|", m_pMainWnd);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWOdfImport import;
+    if (import.Convert(dialog.GetPathName()) == CWOdfImport::Outcome::Converted)
+        OpenDocumentFile(import.GetTarget());
 }

@@ -16,6 +16,7 @@
 
 class CWDocument;
 class CWMultiDocTemplate;
+class CXLogoWnd;
 class CXEnumFont;
 struct tagWINDOWPLACEMENT;
 
@@ -85,6 +86,12 @@ public:
     afx_msg void OnAutoTextOptions();
     afx_msg void OnMessageOptions();
     void OnFileOpenSaveOptions() override;
+    // The about box (resource 14000).
+    afx_msg void OnAppAbout();
+    // The tip of the day.
+    afx_msg void OnTipOfTheDay();
+    // An OpenDocument text converted by the outside converter and opened as DOCX.
+    afx_msg void OnImportOdf();
 
     // Empties and closes the clipboard document.
     void CloseClipboardDocument();
@@ -109,6 +116,7 @@ private:
 
     CExeModule m_module;
     std::unique_ptr<CXEnumFont> m_pFontList;
+    std::unique_ptr<CXLogoWnd> m_pSplash;
     CDC m_displayIC;
     CStringArray m_captionLabels;
     CWMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list

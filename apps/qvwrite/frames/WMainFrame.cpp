@@ -1,5 +1,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 
+#include "apps/qvwrite/frames/Shading.h"
+
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
@@ -40,6 +42,8 @@ CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
 IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
+    ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(CWMainFrame::WM_SETSPELLINGLANGUAGE, &CWMainFrame::OnSetSpellingLanguage)
@@ -57,8 +61,24 @@ CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable();
 
 CWMainFrame::~CWMainFrame() = default;
 
+int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1 && IsRibbonStyle())
+        BuildRibbon();
+    return result;
+}
+
+void CWMainFrame::OnUpdateContextualTabs(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    UpdateContextualTabs();
+}
+
 int CWMainFrame::OnCreateStatusBar()
 {
+    // Made with the frame, once a process: every shading sample paints with these patterns.
+    LoadShadingPatternBitmaps();
     // The framework's progress bar is the frame data's status bar.
     CXProgressStatusBar* bar = GetStatusbar();
     if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, StatusBarId))

@@ -33,9 +33,19 @@ public:
 
     // The contextual ribbon tabs to show: 1 table tools, 2 picture tools, 8 drawing format.
     int m_nContextualTabs = 0;
+    static constexpr UINT RibbonDefinitionId = 2012, RibbonIconsId = 2013;
+
+    // Ribbon style: the tabs of the ribbon definition with the frame's changes (the zoom box,
+    // spin buttons, the cell height kinds, no forms group and no hyphenation button). Nothing
+    // without a ribbon bar.
+    void BuildRibbon();
+    // Shows the contextual tabs that the bits ask for and hides the others.
+    void UpdateContextualTabs();
 
 protected:
     int OnCreateStatusBar() override;
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
     afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);

@@ -45,11 +45,14 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    const Steps expected = {"mutex taken",        "bars key deleted", "ordinary start", "drawing session",
-                            "framework started",  "atl started",      "fonts",          "template",
-                            "main frame",         "clipboard document", "placement",    "shell command",
-                            "started"};
+    const Steps expected = {"mutex taken",        "bars key deleted", "ordinary start",  "drawing session",
+                            "framework started",  "atl started",      "fonts",           "sockets and ole",
+                            "template",           "main frame",       "clipboard document", "type library",
+                            "placement",          "shell command",    "started"};
     EXPECT_EQ(steps, expected);
+    // The type library is registered under its id and version.
+    EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u"TypeLib\\{274A8366-85E7-11D2-818E-0080AD4012CB}\\5.0", u""),
+              CString(u"QVWrite 5.0 Type Library"));
     const size_t sessions = qvo::session::open_count();
     EXPECT_GE(sessions, 1u);
     EXPECT_EQ(ReadValue(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls", u"Layout"),
@@ -278,3 +281,22 @@ TEST_F(AppTest, TheClipboardDocumentSkipsANameARunningObjectHas)
 }
 
 } // namespace
+
+TEST_F(AppTest, TheTipOfTheDayShowsAtStartWhenItsSettingIsOn)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Orvanta 5.0\\Orvanta Write\\Tip", 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD on = 1;
+    RegSetValueExW(key, u"StartUp", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&on), sizeof on);
+    RegCloseKey(key);
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[steps.size() - 3], "shell command");
+    EXPECT_EQ(steps[steps.size() - 2], "tip");
+    EXPECT_EQ(steps.back(), "started");
+    Finish(*app);
+}

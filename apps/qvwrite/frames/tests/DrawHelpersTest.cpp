@@ -4,6 +4,8 @@
 #include "apps/qvwrite/frames/RulerBitmaps.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/win/Module.h"
 #include "platform/user/WinUser.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/GdiObject.h"
@@ -158,3 +160,34 @@ TEST(DrawHelpers, NumberTextAndRounding)
 }
 
 } // namespace
+
+TEST(RulerBitmaps, GlyphsComeFromTheLanguageLibraryRecolouredWithTheirKey)
+{
+    HMODULE language = ::LoadLibraryW(u"QVEnu.dll");
+    if (!language)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
+    CWHRulersBarBitmaps bitmaps;
+    bitmaps.Load();
+    const RulerColours theme = CurrentRulerColours();
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    for (int i = 0; i < 12; ++i) {
+        BITMAP bm{};
+        ASSERT_NE(bitmaps.m_bitmaps[i].GetSafeHandle(), nullptr) << CWHRulersBarBitmaps::kResources[i];
+        bitmaps.m_bitmaps[i].GetObject(sizeof bm, &bm);
+        // Indent glyphs first (four), then the tab glyphs.
+        EXPECT_EQ(CSize(bm.bmWidth, bm.bmHeight), i < 4 ? CSize(9, 6) : CSize(16, 5)) << CWHRulersBarBitmaps::kResources[i];
+    }
+    EXPECT_EQ(bitmaps.m_keys[0], COLORREF(0xFF0000)) << "blue clashes with nothing of the default theme";
+    // The first-line glyph: key colour in its bottom corners, black ink mapped to the dark
+    // shadow and the face grey to the bars' colour 51.
+    CBitmap* previous = dc.SelectObject(&bitmaps.m_bitmaps[0]);
+    EXPECT_EQ(dc.GetPixel(0, 5), bitmaps.m_keys[0]);
+    EXPECT_EQ(dc.GetPixel(0, 0), theme.darkShadow);
+    EXPECT_EQ(dc.GetPixel(4, 2), theme.bar51);
+    dc.SelectObject(previous);
+    AfxSetResourceHandle(old);
+    ::FreeLibrary(language);
+}

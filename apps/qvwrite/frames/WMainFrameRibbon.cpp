@@ -1,0 +1,70 @@
+// The main frame's ribbon: built from the ribbon definition and changed as the frame needs; the
+// contextual tabs. Apart from the frame's other commands, whose headers clash with the
+// toolkit's ribbon names.
+#include "apps/qvwrite/frames/WMainFrame.h"
+
+#include "apps/qvwrite/frames/ZoomCombo.h"
+#include "libs/qvcore/ribbon/RibbonBuild.h"
+#include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <utility>
+
+void CWMainFrame::BuildRibbon()
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar());
+    if (!ribbon)
+        return;
+    Ribbons definition;
+    definition.xmlimport(RibbonDefinitionId);
+    recreateRibbons(ribbon, definition);
+    Icons icons;
+    if (icons.xmlimport(RibbonIconsId))
+        SetIcons(GetCommandBars(), icons);
+
+    if (CXTPRibbonGroup* zoom = ribbon->FindGroup(38879))
+        if (CXTPControl* old = zoom->FindControl(38922)) {
+            const int at = zoom->GetControls()->IndexOf(old);
+            zoom->Remove(old);
+            auto* combo = static_cast<CWZoomCombo*>(zoom->Add(new CWZoomCombo, 38922, nullptr, at));
+            combo->SetDropDownListStyle(TRUE);
+            combo->SetWidth(130);
+            combo->SetCaption(u"");
+        }
+    for (int id : {38821, 38822, 38823, 38824, 38851, 38852})
+        if (auto* edit = dynamic_cast<CXTPControlEdit*>(ribbon->FindControl(id)))
+            edit->ShowSpinButtons();
+    if (auto* heights = dynamic_cast<CXTPControlComboBox*>(ribbon->FindControl(38970)))
+        for (UINT id : {14647u, 14959u, 15027u}) {
+            CString text;
+            text.LoadString(id);
+            heights->AddString(text);
+        }
+    // The forms group (the fifth of the Tools tab) and the hyphenation button are not offered.
+    if (CXTPRibbonTab* tools = ribbon->FindTab(38968); tools && tools->GetGroupCount() > 4 &&
+                                                       tools->GetGroup(4)->GetID() == 38748)
+        tools->RemoveGroup(4);
+    for (int t = 0; t < ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g) {
+            CXTPRibbonGroup* group = ribbon->GetTab(t)->GetGroup(g);
+            if (CXTPControl* hyphenate = group->FindControl(38653))
+                group->Remove(hyphenate);
+        }
+    UpdateContextualTabs();
+}
+
+void CWMainFrame::UpdateContextualTabs()
+{
+    auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar());
+    if (!ribbon)
+        return;
+    const std::pair<int, int> tabs[] = {{42164, 8}, {38920, 2}, {38921, 1}};
+    for (const auto& [id, bit] : tabs)
+        if (CXTPRibbonTab* tab = ribbon->FindTab(id))
+            tab->SetVisible((m_nContextualTabs & bit) != 0);
+}
+

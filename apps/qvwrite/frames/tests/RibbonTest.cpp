@@ -1,0 +1,106 @@
+// The main frame's ribbon: every tab, group and control of the ribbon definition, less the
+// forms group and the hyphenation button; the frame's zoom box, spin buttons and cell height
+// kinds; the contextual tabs following the frame's bits.
+#include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/com/ObjBase.h"
+#include "platform/win/Module.h"
+
+#include <string>
+
+namespace {
+
+// The ribbon definitions are read through the XML reader's COM class, registered in the test's
+// own registry store as an installer registers it.
+class Ribbon : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        HMODULE reader = ::LoadLibraryW(u"msxml6");
+        auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+        if (!reg || FAILED(reg()))
+            GTEST_SKIP() << "the XML reader is not built";
+    }
+};
+
+} // namespace
+
+TEST_F(Ribbon, HoldsTheDefinitionWithTheFramesChanges)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    ASSERT_NE(ribbon, nullptr);
+
+    Ribbons definition;
+    definition.xmlimport(CWMainFrame::RibbonDefinitionId);
+    ASSERT_EQ(definition.tabs.size(), 7u) << "the language library carries the definition";
+    int groups = 0, controls = 0;
+    for (const RibbonTabDef& tabDef : definition.tabs) {
+        CXTPRibbonTab* tab = ribbon->FindTab(tabDef.cmdId);
+        ASSERT_NE(tab, nullptr) << tabDef.cmdId;
+        EXPECT_EQ(tab->GetCaption(), CString(tabDef.caption.c_str()));
+        for (const RibbonGroupDef& groupDef : tabDef.groups) {
+            CXTPRibbonGroup* group = tab->FindGroup(groupDef.cmdId);
+            if (groupDef.cmdId == 38748) {
+                EXPECT_EQ(group, nullptr) << "no forms group";
+                continue;
+            }
+            ASSERT_NE(group, nullptr) << groupDef.cmdId;
+            ++groups;
+            for (const RibbonControlDef& controlDef : groupDef.controls) {
+                if (controlDef.cmdId == 38653) {
+                    EXPECT_EQ(group->FindControl(38653), nullptr) << "no hyphenation button";
+                    continue;
+                }
+                EXPECT_NE(group->FindControl(controlDef.cmdId), nullptr) << groupDef.cmdId << " " << controlDef.cmdId;
+                ++controls;
+            }
+        }
+    }
+    EXPECT_EQ(groups, 35);
+    EXPECT_GT(controls, 150);
+
+    EXPECT_NE(dynamic_cast<CWZoomCombo*>(ribbon->FindGroup(38879)->FindControl(38922)), nullptr);
+    for (int id : {38821, 38822, 38823, 38824, 38851, 38852}) {
+        auto* edit = dynamic_cast<CXTPControlEdit*>(ribbon->FindControl(id));
+        ASSERT_NE(edit, nullptr) << id;
+        EXPECT_TRUE(edit->IsSpinButtonsVisible()) << id;
+    }
+    auto* heights = dynamic_cast<CXTPControlComboBox*>(ribbon->FindControl(38970));
+    ASSERT_NE(heights, nullptr);
+    ASSERT_EQ(heights->GetCount(), 3);
+    EXPECT_EQ(heights->GetLBText(0), CString(u"Auto"));
+
+    // Contextual tabs: bit 1 table tools, 2 picture tools, 8 the drawing format tab.
+    struct Case {
+        int bits;
+        bool table, picture;
+    };
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true}, {8, false, false}};
+    for (const Case& c : cases) {
+        frame->m_nContextualTabs = c.bits;
+        frame->UpdateContextualTabs();
+        EXPECT_EQ(ribbon->FindTab(38921)->IsVisible(), c.table) << c.bits;
+        EXPECT_EQ(ribbon->FindTab(38920)->IsVisible(), c.picture) << c.bits;
+        if (CXTPRibbonTab* drawing = ribbon->FindTab(42164)) {
+            EXPECT_EQ(drawing->IsVisible(), (c.bits & 8) != 0) << c.bits;
+        }
+    }
+    EXPECT_TRUE(ribbon->FindTab(38916)->IsVisible());
+    Finish(*app);
+}
