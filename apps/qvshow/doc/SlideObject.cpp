@@ -757,3 +757,30 @@ void CPSlideObject::RestorePlaceholderIfEmpty()
     if (doc)
         doc->ResumeUndo();
 }
+
+ULONG CPSlideObject::ImplementationHit(const PointF& pt) const
+{
+    RectF b{};
+    if (!GetBoundingRect(b))
+        return 0;
+    // The box is unrotated: the point is taken back through the object's rotation.
+    PointF local = pt;
+    if (GetRotation() != 0)
+        qvshow::geom::TransformPoint(GetInverseTransform(), pt, local);
+    const bool inside = local.x >= std::min(b.left, b.right) && local.x < std::max(b.left, b.right) &&
+                        local.y >= std::min(b.top, b.bottom) && local.y < std::max(b.top, b.bottom);
+    if (!inside)
+        return 0;
+    switch (m_current) {
+    case CPImplKind::Placeholder:
+    case CPImplKind::MasterPlaceholder:
+    case CPImplKind::Ole:
+    case CPImplKind::Chart:
+    case CPImplKind::PageFX:
+        return 1;
+    case CPImplKind::Text:
+        return 2;
+    default:
+        return GetShapeType() == 75 ? 1 : 0;
+    }
+}

@@ -141,6 +141,10 @@ public:
     // The site removes the holder; recorded (2) with its z-position.
     void RemoveWithUndo();
 
+    // The implementation's own hit where the drawing reports none: placeholders, embedded
+    // objects and picture frames anywhere in their box (1), texts in their box (2); 0 else.
+    ULONG ImplementationHit(const PointF& pt) const;
+
     // ---- context menu and object commands ----
     // The current implementation's entries; with `multiple` (several objects selected) only
     // those a text offers whatever the selection.
