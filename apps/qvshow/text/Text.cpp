@@ -720,7 +720,7 @@ bool CPText::Replay(CPUndoCommandData* record, bool redo)
 bool CPText::Undo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, false); }
 bool CPText::Redo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, true); }
 
-bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels)
+bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool apply)
 {
     const int length = Length();
     if (first < 0 || first > length || levels < 1)
@@ -762,6 +762,7 @@ bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels)
     }
     if (!moved)
         return false;
-    SetParaRuns(runs);
+    if (apply)
+        SetParaRuns(runs);
     return true;
 }

@@ -71,6 +71,9 @@ CPTextEdit::~CPTextEdit()
 std::unique_ptr<CPTextEdit> CPTextEdit::MakeTextEdit(float zoom, CWnd* parent)
 {
     std::unique_ptr<CPTextEdit> edit(new CPTextEdit(zoom, parent));
+    // The text is edited on the colour behind it (the fill, else the slide), kept legible.
+    edit->m_host.opaque = true;
+    edit->m_host.sysColor = [e = edit.get()](int index) { return index == COLOR_WINDOW ? e->BackColor() : GetSysColor(index); };
     if (!edit->m_host.Create())
         return nullptr;
     edit->m_helper = CPRichCtrlHelper(edit->m_host.Services());
@@ -108,9 +111,6 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     window.bottom = window.top + height;
     m_host.client = RECT{0, 0, window.right - window.left, height};
-    // The text is edited on the colour behind it (the fill, else the slide), kept legible.
-    m_host.opaque = true;
-    m_host.sysColor = [this](int index) { return index == COLOR_WINDOW ? BackColor() : GetSysColor(index); };
     m_host.Services()->OnTxInPlaceActivate(&m_host.client);
 
     // The text with the formats it shows over its styles.
@@ -416,8 +416,9 @@ BOOL CPTextEdit::PreTranslateMessage(MSG* msg)
 
 bool CPTextEdit::OnEditCommand(UINT id)
 {
-    // Anything but a copy may change the runs as well as the characters.
-    m_formatsChanged = m_formatsChanged || id != kEditCopy;
+    // Cut, paste, undo and redo may change the runs as well as the characters (the other
+    // commands say so themselves).
+    m_formatsChanged = m_formatsChanged || id == kEditCut || id == kEditPaste || id == kEditUndo || id == kEditRedo;
     switch (id) {
     case kEditCopy:
         m_host.Send(WM_COPY);
@@ -451,6 +452,17 @@ bool CPTextEdit::OnEditCommand(UINT id)
     default:
         return false;
     }
+}
+
+BOOL CPTextEdit::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (IsEditorCommand(nID) && GetSafeHwnd()) {
+        if (nCode == CN_COMMAND && !pHandlerInfo)
+            return OnEditCommand(nID) ? (Invalidate(FALSE), TRUE) : FALSE;
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
+            return UpdateCommand(static_cast<CCmdUI*>(pExtra)) ? TRUE : FALSE;
+    }
+    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 bool CPTextEdit::IsEditorCommand(UINT id)
@@ -545,11 +557,16 @@ void CPTextEdit::ChangeOutlineLevel(int delta)
     if (type < 1 || type > 8 || type == 6)
         return;
     const CHARRANGE selection = Selection();
-    ChangeDocumentText([&](const qvshow::formats::StylePair& styles, int, int, bool) {
-        const int levels = styles.primary ? std::max(1, styles.primary->LevelCount()) : 5;
-        const int first = int(selection.cpMin);
-        const int last = selection.cpMax > selection.cpMin ? int(selection.cpMax) - 1 : first;
-        m_text->ChangeOutlineLevel(first, last, delta, levels);
+    const int first = int(selection.cpMin);
+    const int last = selection.cpMax > selection.cpMin ? int(selection.cpMax) - 1 : first;
+    CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
+    const auto styles = qvshow::formats::SelectTextStyles(slide, slide ? slide->GetDocument() : nullptr, type);
+    const int levels = styles.primary ? std::max(1, styles.primary->LevelCount()) : 5;
+    // A paragraph already at the end of the levels makes no step.
+    if (!m_text->ChangeOutlineLevel(first, last, delta, levels, false))
+        return;
+    ChangeDocumentText([&](const qvshow::formats::StylePair&, int, int, bool) {
+        m_text->ChangeOutlineLevel(first, last, delta, levels, true);
     });
 }
 

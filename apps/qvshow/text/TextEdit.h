@@ -75,6 +75,7 @@ public:
     // The editor's commands (edit, outline level, symbol, thesaurus) and their states; false
     // for other ids.
     static bool IsEditorCommand(UINT id);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     bool UpdateCommand(CCmdUI* ui);
     // The colour the text is edited on: the object's fill when filled, else the slide's
     // background; inverted when it equals the selection's text colour, so the text shows.

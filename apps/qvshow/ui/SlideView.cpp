@@ -141,14 +141,9 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     if (m_tool.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     // The editing commands act on the open editor's text before the document's.
-    if (CPTextEdit* edit = TextEditor(); edit && CPTextEdit::IsEditorCommand(nID)) {
-        if (nCode == CN_COMMAND && !pHandlerInfo) {
-            edit->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
-            return TRUE;
-        }
-        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && edit->UpdateCommand(static_cast<CCmdUI*>(pExtra)))
-            return TRUE;
-    }
+    if (CPTextEdit* edit = TextEditor(); edit && CPTextEdit::IsEditorCommand(nID) &&
+                                        edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -1,6 +1,6 @@
 // The slide view's context menus built from the selection and its objects, the commands they
 // offer, and placeholders: a click fills an empty one by its kind, its prompt shows on screen
-// only, and editing marks the object while it lasts.
+// only, and editing marks the object while it lasts. Then the in-place editor's own commands.
 #include "../../doc/tests/ShowTestEnv.h"
 
 #include "apps/qvshow/doc/PDoc.h"
@@ -14,6 +14,7 @@
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfc/CmdTarget.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/Menu.h"
@@ -21,6 +22,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <filesystem>
@@ -420,6 +422,181 @@ TEST_F(SlideContextMenu, PromptsShowOnTheScreenButNotInPictures)
             if (((pixels[size_t(y) * size_t(ps.width) + size_t(x)] >> 16) & 0xFF) < 128)
                 ++ink;
     EXPECT_EQ(ink, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The in-place editor's own commands: outline levels, symbols, the thesaurus, its context menu
+// and the colour it edits on.
+class EditorCommands : public SlideContextMenu {
+protected:
+    void SetUp() override
+    {
+        SlideContextMenu::SetUp();
+        if (IsSkipped())
+            return;
+        auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+        ASSERT_TRUE(slide && slide->ApplyLayout(3)); // title and body
+        slide->RefreshLayout();
+        m_body = slide->FindPlaceholder(14);
+        ASSERT_TRUE(m_body);
+        ASSERT_TRUE(m_view->BeginTextEdit(m_body));
+        m_edit = m_view->TextEditor();
+        ASSERT_TRUE(m_edit);
+        m_edit->SetPlainText(u"one\rtwo\rthree");
+        m_edit->CommitText();
+        m_doc->UndoStack().Clear();
+    }
+    void Select(LONG from, LONG to)
+    {
+        CHARRANGE range{from, to};
+        LRESULT r = 0;
+        m_edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&range), &r);
+    }
+    int Depth(int paragraph)
+    {
+        const auto ranges = m_body->GetText()->GetParagraphRanges();
+        const LONG at = ranges.at(size_t(paragraph)).first;
+        for (const ParaRun& r : m_body->GetText()->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? r.format.depth : 0;
+        return 0;
+    }
+    bool Enabled(UINT id)
+    {
+        struct Probe : CCmdUI {
+            bool enabled = false;
+            void Enable(BOOL on) override { enabled = on != FALSE; }
+        } probe;
+        probe.m_nID = id;
+        EXPECT_TRUE(m_view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &probe, nullptr)) << id;
+        return probe.enabled;
+    }
+    CPSlideObject* m_body = nullptr;
+    CPTextEdit* m_edit = nullptr;
+};
+
+TEST_F(EditorCommands, OutlineLevelsMoveTheSelectedParagraphsWithinTheStyle)
+{
+    EXPECT_TRUE(Enabled(42016));
+    // The caret in "two": that paragraph alone goes one deeper, as one document step.
+    Select(5, 5);
+    EXPECT_TRUE(m_view->OnCmdMsg(42016, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(Depth(0), 0);
+    EXPECT_EQ(Depth(1), 1);
+    EXPECT_EQ(Depth(2), 0);
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    // A selection over all three: each one deeper; none goes above level 0.
+    Select(0, 13);
+    EXPECT_TRUE(m_view->OnCmdMsg(42016, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(Depth(0), 1);
+    EXPECT_EQ(Depth(1), 2);
+    EXPECT_EQ(Depth(2), 1);
+    for (int i = 0; i < 4; ++i)
+        m_view->OnCmdMsg(42017, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Depth(0), 0);
+    EXPECT_EQ(Depth(1), 0);
+    EXPECT_EQ(m_body->GetText()->GetString(), u"one\rtwo\rthree");
+    // Undo in the editor takes back the last step.
+    ASSERT_TRUE(m_edit->Undo().Undo());
+    EXPECT_EQ(Depth(1), 1);
+
+    // A title has no outline.
+    m_view->EndTextEdit();
+    CPSlideObject* title = m_slide->FindPlaceholder(13);
+    ASSERT_TRUE(title && m_view->BeginTextEdit(title));
+    m_edit = m_view->TextEditor();
+    EXPECT_FALSE(Enabled(42016));
+    EXPECT_FALSE(Enabled(42017));
+}
+
+TEST_F(EditorCommands, TheContextMenuRunsTheEditorsCommands)
+{
+    Select(5, 5);
+    TestPopupMenuChoose(42016);
+    RECT r{};
+    ::GetClientRect(m_edit->GetSafeHwnd(), &r);
+    TestInputMouseAt(m_edit->GetSafeHwnd(), WM_MOUSEMOVE, 5, 5);
+    m_edit->SendMessage(WM_CONTEXTMENU, WPARAM(m_edit->GetSafeHwnd()), MAKELPARAM(-1, -1));
+    TestPumpMessages();
+    EXPECT_EQ(Depth(1), 1);
+}
+
+TEST_F(EditorCommands, ASymbolReplacesTheSelectionInItsFace)
+{
+    Select(4, 7); // "two"
+    HeadlessScriptSetForTesting(
+        {{u"#32270", XS_IDC_CHARMAP_INSERT, {{XS_IDC_CHARMAP_FONT, u"DejaVu Sans"}, {XS_IDC_CHARMAP_CHARS, u"\u00a7"}}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42022, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\r\u00a7\rthree");
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    Select(4, 5);
+    LRESULT r = 0;
+    m_edit->Services()->TxSendMessage(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), &r);
+    EXPECT_EQ(std::u16string(cf.szFaceName), u"DejaVu Sans");
+    // One editor step: undo brings "two" back.
+    ASSERT_TRUE(m_edit->Undo().Undo());
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\rtwo\rthree");
+    // Cancel changes nothing.
+    HeadlessScriptSetForTesting({{u"#32270", IDCANCEL, {}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42022, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\rtwo\rthree");
+}
+
+TEST_F(EditorCommands, TheThesaurusReplacesTheWordAndKeepsItsSpaces)
+{
+    if (!Enabled(42081))
+        GTEST_SKIP() << "no thesaurus for the current language";
+    m_edit->SetPlainText(u"a happy day");
+    Select(3, 3);
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDOK, {{1, u"glad"}}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42081, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"a glad day");
+}
+
+TEST_F(EditorCommands, TextTheColourOfItsFillIsEditedOnTheInverse)
+{
+    m_view->EndTextEdit();
+    const CPRectF box{100, 300, 400, 400};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->ConvertToText());
+    shape->SetAttribute(0x1BB, 1);
+    const struct {
+        COLORREF fill, text, edited;
+    } cases[] = {
+        {RGB(0, 0, 200), RGB(255, 255, 255), RGB(0, 0, 200)},
+        {RGB(0, 0, 200), RGB(0, 0, 200), RGB(255, 255, 55)},
+    };
+    for (const auto& c : cases) {
+        shape->SetAttribute(0x181, LONG_PTR(c.fill));
+        ASSERT_TRUE(m_view->BeginTextEdit(shape));
+        CPTextEdit* edit = m_view->TextEditor();
+        ASSERT_TRUE(edit);
+        edit->SetPlainText(u"Text");
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_COLOR;
+        cf.crTextColor = c.text;
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&cf), &r);
+        EXPECT_EQ(edit->BackColor(), c.edited);
+        // The editor's window shows that colour beside the text.
+        edit->Invalidate();
+        const std::filesystem::path png = std::filesystem::temp_directory_path() / "qvshow-editor-colour.png";
+        ASSERT_TRUE(UserSaveWindowPng(edit->GetSafeHwnd(), png.c_str()));
+        RECT client{};
+        ::GetClientRect(edit->GetSafeHwnd(), &client);
+        HDC dc = ::GetDC(edit->GetSafeHwnd());
+        EXPECT_EQ(GetPixel(dc, client.right - 3, client.bottom - 3), c.edited);
+        ::ReleaseDC(edit->GetSafeHwnd(), dc);
+        m_view->EndTextEdit();
+    }
 }
 
 } // namespace
