@@ -1,5 +1,6 @@
 #include "apps/qvshow/ui/SelectionCommands.h"
 
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -47,6 +48,12 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnUpdateObjects)
     ON_COMMAND(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnFitToPage)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnUpdateObjects)
+    ON_COMMAND(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnChartFormat)
+    ON_COMMAND(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnChartData)
+    ON_COMMAND(IMP_commands_selection::kCmdPageFX, &IMP_commands_selection::OnPageFX)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnUpdateObjectCommand)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnUpdateObjectCommand)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdPageFX, &IMP_commands_selection::OnUpdateObjectCommand)
     ON_COMMAND_RANGE(IMP_commands_selection::kCmdConnectorFirst, IMP_commands_selection::kCmdConnectorLast,
                      &IMP_commands_selection::OnConnectorType)
     ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_selection::kCmdConnectorFirst, IMP_commands_selection::kCmdConnectorLast,
@@ -114,6 +121,30 @@ void IMP_commands_selection::OnFitToPage()
     const std::vector<CPSlideObject*> objects = m_selection->Objects();
     if (!objects.empty())
         objects.front()->FitToPage();
+}
+
+namespace {
+// The first selected embedded object that offers the command.
+CPOleObject* OfferingObject(CPSelection* selection, UINT id)
+{
+    const std::vector<CPSlideObject*> objects = selection->Objects();
+    if (objects.empty() || !objects.front()->GetOleObject())
+        return nullptr;
+    CPOleObject* ole = objects.front()->GetOleObject();
+    const std::vector<UINT> offered = ole->ContextCommands(objects.size() > 1);
+    return std::find(offered.begin(), offered.end(), id) != offered.end() ? ole : nullptr;
+}
+} // namespace
+
+void IMP_commands_selection::OnObjectCommand(UINT nID)
+{
+    if (CPOleObject* ole = OfferingObject(m_selection, nID))
+        ole->RunCommand(nID);
+}
+
+void IMP_commands_selection::OnUpdateObjectCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(OfferingObject(m_selection, pCmdUI->m_nID) != nullptr);
 }
 
 void IMP_commands_selection::OnConnectorType(UINT nID)

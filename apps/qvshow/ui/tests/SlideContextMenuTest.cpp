@@ -382,6 +382,39 @@ TEST_F(SlideContextMenu, AChartPlaceholderFillsOnADoubleClickOnly)
     EXPECT_FALSE(slide->ActivatePlaceholder(chart));
 }
 
+TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(28));
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart && slide->ActivatePlaceholder(chart));
+    ASSERT_EQ(chart->Current(), CPImplKind::Chart);
+    // Its menu entries, then the data sheet shown modally; the format sheet shows the pages the
+    // chart names (none whose classes are not registered here).
+    const std::vector<int> ids = Build();
+    ASSERT_GE(ids.size(), 7u);
+    EXPECT_EQ(std::vector<int>(ids.begin() + 4, ids.begin() + 7), (std::vector<int>{40245, 40247, 0}));
+    HeadlessLogTakeForTesting();
+    HeadlessScriptSetForTesting({{u"Chart Data", IDOK, {}}});
+    CPSelection* selection = m_doc->GetSelection();
+    EXPECT_TRUE(selection->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(selection->OnCmdMsg(40245, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    std::u16string log;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        log += line + u"\n";
+    EXPECT_NE(log.find(u"Chart Data"), std::u16string::npos) << qvwin::ToUtf8(log);
+    // A shape offers neither.
+    CPSlideObject* rect = Shape(1, {10, 10, 50, 50});
+    selection->SelectObject(rect, 0xF0000004);
+    HeadlessLogTakeForTesting();
+    selection->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
 TEST_F(SlideContextMenu, PromptsShowOnTheScreenButNotInPictures)
 {
     CPSlideObject* title = m_slide->FindPlaceholder(15);
