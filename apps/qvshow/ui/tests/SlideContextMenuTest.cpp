@@ -11,7 +11,9 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/ui/SlideTextEditing.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/ui/SpellPane.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
@@ -23,6 +25,7 @@
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvspell/Speller.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <filesystem>
@@ -629,6 +632,38 @@ TEST_F(EditorCommands, TextTheColourOfItsFillIsEditedOnTheInverse)
         EXPECT_EQ(GetPixel(dc, client.right - 3, client.bottom - 3), c.edited);
         ::ReleaseDC(edit->GetSafeHwnd(), dc);
         m_view->EndTextEdit();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SlideContextMenu, TheSpellPaneShowsTheWordAndSaysWhenTheCheckEnds)
+{
+    CPSlideObject* box = Shape(202, {50, 50, 300, 100});
+    ASSERT_TRUE(box);
+    box->GetText()->StoreText(u"teh");
+    m_doc->GetSelection()->DeselectObjects(0xF0000000);
+    CSpeller speller;
+    {
+        CPSpellPane pane(&speller);
+        auto* words = new CPSpellTextProvider(m_doc.get());
+        speller.setTextProvider(words);
+        ASSERT_TRUE(words->StartCheck());
+        SpellItem item;
+        ASSERT_EQ(words->GetNextWord(item), 0);
+        pane.onWrongWord(item, SpellResult{});
+        ASSERT_EQ(m_doc->GetSelection()->GetObjectCount(), 1);
+        EXPECT_EQ(m_doc->GetSelection()->Objects().front(), box);
+
+        // The message box takes the script's answer for its text.
+        HeadlessScriptSetForTesting({{u"spelling check is complete", IDOK, {}}});
+        pane.endSpell();
+        HeadlessAnswer unused;
+        EXPECT_FALSE(HeadlessScriptTake(u"", u"The spelling check is complete.", &unused));
+        HeadlessScriptSetForTesting({});
+        speller.setTextProvider(nullptr);
     }
 }
 
