@@ -17,6 +17,7 @@
 #include "apps/qvshow/ui/SmallControls.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/Menu.h"
@@ -657,12 +658,15 @@ TEST_F(SlideContextMenu, TheSpellPaneShowsTheWordAndSaysWhenTheCheckEnds)
         ASSERT_EQ(m_doc->GetSelection()->GetObjectCount(), 1);
         EXPECT_EQ(m_doc->GetSelection()->Objects().front(), box);
 
-        // The message box takes the script's answer for its text.
-        HeadlessScriptSetForTesting({{u"spelling check is complete", IDOK, {}}});
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            shown.emplace_back(text);
+            return IDOK;
+        });
         pane.endSpell();
-        HeadlessAnswer unused;
-        EXPECT_FALSE(HeadlessScriptTake(u"", u"The spelling check is complete.", &unused));
-        HeadlessScriptSetForTesting({});
+        qvmfc::SetMessageBoxHook(nullptr);
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"The spelling check is complete."}));
         speller.setTextProvider(nullptr);
     }
 }
