@@ -49,11 +49,13 @@ public:
     static bool IsTrustedClass(REFCLSID clsid);
     // The picture as an enhanced metafile (the caller deletes it); null without one.
     HENHMETAFILE QueryPicture();
+    // Active in a slide view: the object's slide rectangle in the view's pixels, and a move
+    // made in the view back into slide points; without a view the place (10, 10, 210, 210).
+    void OnGetItemPosition(CRect& position) override;
+    BOOL OnChangeItemPosition(const CRect& position) override;
 
 protected:
     void OnChange(OLE_NOTIFICATION code, DWORD param) override;
-    void OnGetItemPosition(CRect& position) override;
-    BOOL OnChangeItemPosition(const CRect& position) override;
     void OnDeactivate() override;
 
 private:

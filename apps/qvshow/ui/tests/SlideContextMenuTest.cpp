@@ -3,6 +3,8 @@
 // only, and editing marks the object while it lasts. Then the in-place editor's own commands.
 #include "../../doc/tests/ShowTestEnv.h"
 
+#include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
@@ -411,6 +413,29 @@ TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
     for (const std::u16string& line : HeadlessLogTakeForTesting())
         log += line + u"\n";
     EXPECT_NE(log.find(u"Chart Data"), std::u16string::npos) << qvwin::ToUtf8(log);
+    // Active in the view, the object is placed over its slide rectangle.
+    CPCntrItem* item = chart->GetOleItem();
+    ASSERT_TRUE(item);
+    CRect place;
+    item->OnGetItemPosition(place);
+    EXPECT_EQ(place, CRect(10, 10, 210, 210));
+    chart->GetOleObject()->Activate(m_view, nullptr);
+    ASSERT_EQ(item->GetActiveView(), m_view);
+    {
+        CPRectF box{};
+        ASSERT_TRUE(chart->GetBoundingRect(box));
+        item->OnGetItemPosition(place);
+        const POINT a = Client(box.left, box.top), b = Client(box.right, box.bottom);
+        EXPECT_NEAR(place.left, a.x, 1);
+        EXPECT_NEAR(place.bottom, b.y, 1);
+        // A move in the view comes back in slide points.
+        CRect moved = place;
+        moved.OffsetRect(40, 0);
+        EXPECT_TRUE(item->OnChangeItemPosition(moved));
+        EXPECT_NEAR(item->GetDocumentRect().left, LONG(box.left) + 40.0 * 720 / (m_view->DeviceSlideRect().right - m_view->DeviceSlideRect().left), 1.5);
+    }
+    chart->GetOleObject()->Deactivate();
+
     // A shape offers neither.
     CPSlideObject* rect = Shape(1, {10, 10, 50, 50});
     selection->SelectObject(rect, 0xF0000004);
