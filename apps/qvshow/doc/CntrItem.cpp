@@ -200,6 +200,21 @@ BOOL CPCntrItem::OnChangeItemPosition(const CRect& position)
     return TRUE;
 }
 
+void CPCntrItem::OnActivate()
+{
+    if (COleDocument* doc = GetDocument(); doc && GetActiveView()) {
+        std::vector<COleClientItem*> others;
+        POSITION pos = doc->GetStartPosition();
+        while (pos)
+            if (auto* item = dynamic_cast<COleClientItem*>(doc->GetNextItem(pos));
+                item && item != this && item->IsInPlaceActiveIn(GetActiveView()))
+                others.push_back(item);
+        for (COleClientItem* other : others)
+            other->Close(OLECLOSE_SAVEIFDIRTY);
+    }
+    COleClientItem::OnActivate();
+}
+
 void CPCntrItem::OnDeactivate()
 {
     COleClientItem::OnDeactivate();

@@ -55,6 +55,9 @@ public:
     BOOL OnChangeItemPosition(const CRect& position) override;
 
 protected:
+    // One object is active in place in a view: any other active there closes (saved when
+    // changed) first.
+    void OnActivate() override;
     void OnChange(OLE_NOTIFICATION code, DWORD param) override;
     void OnDeactivate() override;
 

@@ -4,6 +4,7 @@
 #include "../../doc/tests/ShowTestEnv.h"
 
 #include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SaveToImage.h"
@@ -434,7 +435,15 @@ TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
         EXPECT_TRUE(item->OnChangeItemPosition(moved));
         EXPECT_NEAR(item->GetDocumentRect().left, LONG(box.left) + 40.0 * 720 / (m_view->DeviceSlideRect().right - m_view->DeviceSlideRect().left), 1.5);
     }
+    // A second object activated in the view closes the first.
+    CPSlideObject* second = Shape(1, {400, 300, 600, 450});
+    ASSERT_TRUE(second && slide->Factory()->MakeChartObject(second, nullptr));
+    second->GetOleObject()->Activate(m_view, nullptr);
+    EXPECT_TRUE(second->GetOleItem()->IsInPlaceActive());
+    EXPECT_FALSE(item->IsInPlaceActive());
+    second->GetOleObject()->Deactivate();
     chart->GetOleObject()->Deactivate();
+    selection->SelectObject(chart, 0xF0000004);
 
     // A shape offers neither.
     CPSlideObject* rect = Shape(1, {10, 10, 50, 50});
