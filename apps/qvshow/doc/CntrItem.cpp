@@ -1,5 +1,7 @@
 #include "apps/qvshow/doc/CntrItem.h"
 
+#include "apps/qvshow/ui/SlideView.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
@@ -10,6 +12,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -168,6 +171,13 @@ void CPCntrItem::OnGetItemPosition(CRect& position)
         m_sink->GetItemRect(&r);
         m_documentRect = r;
     }
+    // Active in a slide view: the slide rectangle in the view's client pixels.
+    if (auto* view = dynamic_cast<CPSlideView*>(GetActiveView())) {
+        const POINT a = view->SlideToDevice(float(m_documentRect.left), float(m_documentRect.top));
+        const POINT b = view->SlideToDevice(float(m_documentRect.right), float(m_documentRect.bottom));
+        position = CRect(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+        return;
+    }
     // Without a view the object is given a fixed place.
     position = CRect(10, 10, 210, 210);
 }
@@ -176,7 +186,33 @@ BOOL CPCntrItem::OnChangeItemPosition(const CRect& position)
 {
     if (!COleClientItem::OnChangeItemPosition(position))
         return FALSE;
+    // The object moved itself in the view: its slide rectangle follows.
+    if (auto* view = dynamic_cast<CPSlideView*>(GetActiveView())) {
+        const CPPointF a = view->ClientToSlide(POINT{position.left, position.top});
+        const CPPointF b = view->ClientToSlide(POINT{position.right, position.bottom});
+        const RECT slide{LONG(std::lround(a.x)), LONG(std::lround(a.y)), LONG(std::lround(b.x)), LONG(std::lround(b.y))};
+        m_documentRect = slide;
+        if (m_sink)
+            m_sink->SetItemRect(&slide);
+        if (auto* doc = dynamic_cast<CPDoc*>(m_pDocument))
+            doc->Notify(65538, 0);
+    }
     return TRUE;
+}
+
+void CPCntrItem::OnActivate()
+{
+    if (COleDocument* doc = GetDocument(); doc && GetActiveView()) {
+        std::vector<COleClientItem*> others;
+        POSITION pos = doc->GetStartPosition();
+        while (pos)
+            if (auto* item = dynamic_cast<COleClientItem*>(doc->GetNextItem(pos));
+                item && item != this && item->IsInPlaceActiveIn(GetActiveView()))
+                others.push_back(item);
+        for (COleClientItem* other : others)
+            other->Close(OLECLOSE_SAVEIFDIRTY);
+    }
+    COleClientItem::OnActivate();
 }
 
 void CPCntrItem::OnDeactivate()

@@ -49,11 +49,16 @@ public:
     static bool IsTrustedClass(REFCLSID clsid);
     // The picture as an enhanced metafile (the caller deletes it); null without one.
     HENHMETAFILE QueryPicture();
-
-protected:
-    void OnChange(OLE_NOTIFICATION code, DWORD param) override;
+    // Active in a slide view: the object's slide rectangle in the view's pixels, and a move
+    // made in the view back into slide points; without a view the place (10, 10, 210, 210).
     void OnGetItemPosition(CRect& position) override;
     BOOL OnChangeItemPosition(const CRect& position) override;
+
+protected:
+    // One object is active in place in a view: any other active there closes (saved when
+    // changed) first.
+    void OnActivate() override;
+    void OnChange(OLE_NOTIFICATION code, DWORD param) override;
     void OnDeactivate() override;
 
 private:

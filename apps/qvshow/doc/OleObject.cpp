@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Locale.h"
+#include "apps/qvshow/ui/ChartGrid.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -21,6 +22,13 @@ constexpr CLSID kChartClass = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-A
 constexpr CLSID kSecondChartClass = qvcom::ParseGuidLiteral("A4DC7027-1772-4CE0-93D9-3FED2730B49B");
 constexpr CLSID kPageFXClass = qvcom::ParseGuidLiteral("2A4DD480-1541-4C67-9885-D972A9CF18CD");
 constexpr IID kPageFXInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+// The page-effect control's dual interface: two methods after IDispatch's.
+struct IPageFXControl : IDispatch {
+    STDMETHOD(ShowProperties)() PURE;
+    STDMETHOD(SetResourceModule)(BSTR path) PURE;
+};
+constexpr UINT kCmdChartFormat = 40245, kCmdChartData = 40247, kCmdPageFXProperties = 40248;
+constexpr UINT kIdsChartFormat = 17340, kIdsChartData = 17322;
 constexpr LONG kPictureId = 260;
 
 CPDoc* DocumentOf(const CPSlideObject* holder)
@@ -116,6 +124,36 @@ std::vector<UINT> CPOleObject::ContextCommands(bool) const { return {}; }
 std::vector<UINT> CPChartObject::ContextCommands(bool severalSelected) const
 {
     return severalSelected ? std::vector<UINT>{} : std::vector<UINT>{40245, 40247};
+}
+
+bool CPOleObject::RunCommand(UINT) { return false; }
+
+bool CPChartObject::RunCommand(UINT command)
+{
+    if (!m_chart)
+        return false;
+    if (command == kCmdChartData) {
+        CPChartGrid grid(kIdsChartData, m_chart, m_data, nullptr, 0);
+        grid.DoModal();
+        return true;
+    }
+    if (command != kCmdChartFormat)
+        return false;
+    // The chart's own pages in one tree sheet.
+    COlePropSheet sheet(kIdsChartFormat, nullptr);
+    sheet.SetTreeViewMode(true, true, false);
+    IUnknown* objects[] = {m_chart};
+    sheet.SetObjects(1, objects);
+    sheet.CreatePages();
+    sheet.DoModal();
+    return true;
+}
+
+bool CPPageFXObject::RunCommand(UINT command)
+{
+    if (command != kCmdPageFXProperties || !m_control)
+        return false;
+    return SUCCEEDED(static_cast<IPageFXControl*>(m_control)->ShowProperties());
 }
 
 std::vector<UINT> CPPageFXObject::ContextCommands(bool severalSelected) const

@@ -35,6 +35,9 @@ public:
 
     // The commands the object adds to the context menu; none when several objects are selected.
     virtual std::vector<UINT> ContextCommands(bool severalSelected) const;
+    // The object's own context commands (chart format and data, page-effect properties), run
+    // modally; false for a command the kind does not offer or when it cannot run.
+    virtual bool RunCommand(UINT command);
     // A double click (kind 2) on the body (hit 9) activates the object in the view: 0, handled;
     // anything else 1.
     int OnClick(int kind, int hit, CView* view);
@@ -77,6 +80,7 @@ public:
     bool InitNewChart();
     // Chart format (40245) and chart data (40247).
     std::vector<UINT> ContextCommands(bool severalSelected) const override;
+    bool RunCommand(UINT command) override;
     IQVChart* Chart() const { return m_chart; }
     IQVDataSource* Data() const { return m_data; }
 
@@ -95,6 +99,7 @@ public:
     std::unique_ptr<CPOleObject> CloneFor(CPSlideObject* holder) const override;
     // The effect's properties (40248).
     std::vector<UINT> ContextCommands(bool severalSelected) const override;
+    bool RunCommand(UINT command) override;
 
 private:
     IUnknown* m_control = nullptr; // the control's IQVPageFX, counted

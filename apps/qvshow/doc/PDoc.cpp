@@ -1,5 +1,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 
+#include "apps/qvshow/doc/SrvrItem.h"
+
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -708,3 +710,5 @@ CPSlide* CPDoc::SlideSite::FindMaster(int number)
 }
 
 CPSlide* CPDoc::SlideSite::CreateSlide() { return m_doc->CreateNormalSlide(); }
+
+COleServerItem* CPDoc::OnGetEmbeddedItem() { return new CPSrvrItem(this); }

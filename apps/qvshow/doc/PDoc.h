@@ -195,6 +195,8 @@ public:
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Redo(CPUndoRedoContext* context, CPUndoCommandData* record) override;
     bool Discard(CPUndoCommandData*) override { return true; }
+    // The item a container embeds this presentation through (made once).
+    COleServerItem* OnGetEmbeddedItem() override;
 
 protected:
     void OnEditUndo() { Undo(); }

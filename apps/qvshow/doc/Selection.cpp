@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/ui/SelectionCommands.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SmallControls.h"
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -408,4 +409,19 @@ bool CPSelection::DragObjects(float dx, float dy)
     if (moved)
         m_doc->Notify(65538, 0);
     return moved;
+}
+
+int CPSelection::BuildContextMenu(CPContextMenuInfo* info)
+{
+    if (!info)
+        return -1;
+    const std::vector<CPSlideObject*> objects = Objects();
+    if (objects.empty())
+        return info->LoadMenu(GetSlideCount() > 0 ? kMenuSlide : kMenuNoSlide) ? 0 : -1;
+    if (!info->LoadMenu(kMenuObjects))
+        return -1;
+    for (CPSlideObject* o : objects)
+        o->FillContextMenu(*info, objects.size() > 1);
+    info->InsertItems(4);
+    return 0;
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CPContextMenuInfo;
 class CPDoc;
 class CPSlide;
 class CPSlideObject;
@@ -22,6 +23,7 @@ public:
     // Flag bits of SelectSlide / DeselectObjects.
     enum : unsigned { kExtend = 1, kToggle = 2, kReplace = 4, kDeselect = 8, kNotify = 0x10000000 };
     enum : int { kUndoEdit = 1281, kUndoDrag = 1282, kUndoGroup = 1312, kUndoUngroup = 1313 };
+    enum : UINT { kMenuSlide = 17107, kMenuNoSlide = 17108, kMenuObjects = 17113 };
 
     explicit CPSelection(CPDoc* doc);
     ~CPSelection() override;
@@ -77,6 +79,10 @@ public:
     void GroupObjects();
     void UngroupObjects();
     int alignToSlide = 0;
+    // Without selected objects menu 17107 (a slide selected) or 17108 (none); else 17113 with
+    // every selected object's entries at position 4, then a separator. 0, or -1 when the
+    // menu does not load.
+    int BuildContextMenu(CPContextMenuInfo* info);
 
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }

@@ -443,7 +443,9 @@ CPSlideObject* CPSlide::HitTestDetail(const CPPointF& pt, ULONG* hit) const
         IDrawing* d = (*it)->Drawing();
         ULONG code = 0;
         _tagPoint_i p{pt.x, pt.y};
-        if (d && SUCCEEDED(d->QueryHitPoint(&p, 2.0f, &code)) && code != 0) {
+        if (d && (FAILED(d->QueryHitPoint(&p, 2.0f, &code)) || code == 0))
+            code = (*it)->ImplementationHit(PointF{pt.x, pt.y});
+        if (d && code != 0) {
             if (hit)
                 *hit = code;
             return *it;

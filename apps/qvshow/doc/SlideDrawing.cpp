@@ -8,6 +8,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "platform/mfc/CString.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
@@ -16,6 +17,9 @@
 #include <mutex>
 
 namespace {
+// The prompts of empty placeholders: this id plus the placeholder kind.
+constexpr int kPromptBase = 17387;
+
 std::recursive_mutex& NormalSlideLock()
 {
     static std::recursive_mutex lock;
@@ -66,14 +70,17 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
     g->GetUserData(&data);
     auto* host = reinterpret_cast<IPDrawingOperationHost*>(data);
     CPTextDraw* textDraw = host ? host->CreateTextDraw() : nullptr;
+    // Prompts show on the screen only, never in prints, previews or pictures.
+    const bool screen = host && host->GetTargetKind() == 1;
     _tagMatrix_i view{};
     const bool mapped = textDraw && SUCCEEDED(g->GetViewportScale(&view));
     for (CPSlideObject* o : ObjectsInZOrder()) {
         if (!o->Drawing() || (skipPlaceholders && o->GetPlaceholderKind() > 0))
             continue;
         o->Drawing()->Draw(g);
+        const bool prompt = screen && o->IsEmptyPlaceholder() && !o->IsEditing();
         RectF b;
-        if (!mapped || !o->GetText() || !o->GetBoundingRect(b))
+        if (!mapped || (!o->GetText() && !prompt) || !o->GetBoundingRect(b))
             continue;
         // The box in device units through the viewport (row vectors).
         auto map = [&](float x, float y) {
@@ -83,10 +90,18 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
         const RECT box{LONG(std::lround(std::min(a.x, c.x))), LONG(std::lround(std::min(a.y, c.y))),
                        LONG(std::lround(std::max(a.x, c.x))), LONG(std::lround(std::max(a.y, c.y)))};
         HDC dc = nullptr;
-        if (SUCCEEDED(g->GetDC(2, &dc)) && dc) {
+        if (FAILED(g->GetDC(2, &dc)) || !dc)
+            continue;
+        if (prompt) {
+            const int kind = o->GetPlaceholderKind();
+            CString text;
+            if (text.LoadString(UINT(kPromptBase + kind)) && !text.IsEmpty())
+                textDraw->DrawPrompt(o, std::u16string_view(text.GetString(), size_t(text.GetLength())), dc, box,
+                                     kind == 1 || kind == 13 || kind == 15);
+        } else {
             textDraw->DrawObjectText(o, dc, box, view.M[0][0]);
-            g->ReleaseDC(dc);
         }
+        g->ReleaseDC(dc);
     }
 }
 

@@ -10,8 +10,14 @@
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/doc/DrawingServer.h"
+#include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
+
+namespace {
+// The framework's prompt that an object could not be created.
+constexpr UINT kIdpFailedToCreate = 61839;
+} // namespace
 
 CPNormalSlide::~CPNormalSlide() = default;
 CPMasterSlide::~CPMasterSlide()
@@ -498,6 +504,39 @@ CPSlideObject* CPNormalSlide::FindEmptyPlaceholder(int kind)
         if (o->GetPlaceholderKind() == kind && o->IsOriginalImpl())
             return o;
     return nullptr;
+}
+
+bool CPNormalSlide::ActivatePlaceholder(CPSlideObject* object)
+{
+    if (!object || !m_factory || object->GetSlide() != this || !object->IsOriginalImpl())
+        return false;
+    CPDoc* doc = GetDocument();
+    const int kind = object->GetPlaceholderKind();
+    if (kind >= 13 && kind <= 18) {
+        // Filling is not an undo step of its own: the typed text is, and a text left empty
+        // shows the placeholder again.
+        if (doc)
+            doc->SuspendUndo();
+        const bool made = m_factory->MakeTextObject(object);
+        if (doc)
+            doc->ResumeUndo();
+        return made;
+    }
+    if (kind == 20) {
+        BeginWaitCursor();
+        const bool made = m_factory->MakeChartObject(object, nullptr);
+        EndWaitCursor();
+        if (!made) {
+            AfxMessageBox(kIdpFailedToCreate);
+            return false;
+        }
+        if (doc) {
+            doc->GetSelection()->SelectObject(object, 0xF0000004);
+            doc->Notify(0x10000, 0);
+        }
+        return true;
+    }
+    return false;
 }
 
 bool CPNormalSlide::BuildLayoutPlaceholders(int layout)

@@ -49,6 +49,11 @@ public:
     bool SetPlaceholder(CPSlideObject* object, int kind) override;
     // The placeholder of a kind that still shows its prompt.
     CPSlideObject* FindEmptyPlaceholder(int kind);
+    // Fills an empty placeholder with the content its kind asks for: a text placeholder gets
+    // its text object, a chart placeholder a new chart (then selected alone). False for other
+    // kinds, a filled placeholder or when the content cannot be made (a chart's failure is
+    // reported).
+    bool ActivatePlaceholder(CPSlideObject* object);
     const std::vector<CPSlideObject*>& PlaceholdersByKind() const { return m_byKind; }
 
     bool Undo(CPUndoRedoContext* context, CPUndoCommandData* record) override;

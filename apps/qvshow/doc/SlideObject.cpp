@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/ui/SmallControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -624,4 +625,162 @@ bool CPSlideObject::Discard(CPUndoCommandData* record)
         record->ReadInt();
     }
     return true;
+}
+
+// ---- context menu and object commands ----
+
+namespace {
+
+// Entries of the context menu: command and its text.
+constexpr UINT kCmdEditText = 18081, kCmdAddText = 18082, kCmdFont = 40208, kCmdFitToPage = 40243;
+constexpr UINT kIdsEditText = 17304, kIdsAddText = 17303, kIdsFont = 17302, kIdsFitToPage = 17311;
+
+UINT OleCommandText(UINT command)
+{
+    switch (command) {
+    case 40245: return 17309; // chart format
+    case 40247: return 17321; // chart data
+    case 40248: return 17382; // page effect
+    default: return 0;
+    }
+}
+
+} // namespace
+
+void CPSlideObject::FillContextMenu(CPContextMenuInfo& info, bool multiple)
+{
+    switch (m_current) {
+    case CPImplKind::Shape: {
+        if (multiple)
+            return;
+        IAttributeSet* set = GetAttributeSet();
+        LONG_PTR fill = 0;
+        // A picture fill can be stretched over the page.
+        if (set && set->GetAttribute2(384, &fill) == S_OK && fill == 3)
+            info.AddItem(kCmdFitToPage, kIdsFitToPage);
+        if (set)
+            set->Release();
+        LONG_PTR type = 0;
+        if (m_drawing && SUCCEEDED(m_drawing->GetType(&type)) && type != 0 &&
+            (m_textImpl == CPImplKind::None || m_textImpl != m_drawingImpl))
+            info.AddItem(kCmdAddText, kIdsAddText);
+        return;
+    }
+    case CPImplKind::Connector:
+        if (!multiple)
+            for (UINT i = 0; i < 3; ++i)
+                info.AddItem(40240 + i, 17305 + i);
+        return;
+    case CPImplKind::TextArt:
+        if (!multiple)
+            info.AddItem(kCmdEditText, kIdsEditText);
+        return;
+    case CPImplKind::Text:
+        info.AddItem(kCmdFont, kIdsFont);
+        if (!multiple)
+            info.AddItem(kCmdEditText, kIdsEditText);
+        return;
+    case CPImplKind::Ole:
+    case CPImplKind::Chart:
+    case CPImplKind::PageFX:
+        if (m_ole)
+            for (UINT command : m_ole->ContextCommands(multiple))
+                info.AddItem(command, OleCommandText(command));
+        return;
+    default:
+        // Lines and placeholders add nothing.
+        return;
+    }
+}
+
+bool CPSlideObject::ConvertToText()
+{
+    if (m_current == CPImplKind::TextArt || !m_drawing)
+        return false;
+    const bool fresh = m_text == nullptr;
+    if (!EnsureText())
+        return false;
+    if (m_textImpl == CPImplKind::None)
+        m_textImpl = CPImplKind::Text;
+    // A shape's new text sits in its middle.
+    if (fresh || m_text->ParaRuns().empty())
+        m_text->MarkShapeText(1);
+    return true;
+}
+
+bool CPSlideObject::FitToPage()
+{
+    CPDoc* doc = GetTextDocument();
+    if (!doc || !m_drawing)
+        return false;
+    const auto& page = doc->Settings().pageSetup;
+    CPUndoCommandData* bracket = doc->AddUndoCommand(nullptr, 0, 272, 1);
+    SetBounds(RectF{0, 0, float(page.width), float(page.height)});
+    if (GetRotation() != 0)
+        SetRotationWithUndo(0);
+    if (bracket)
+        bracket->End();
+    doc->Notify(257, 0);
+    return true;
+}
+
+bool CPSlideObject::SetConnectorType(LONG type)
+{
+    if (m_current != CPImplKind::Connector || !m_drawing || type < 0 || type > 2)
+        return false;
+    IConnector* connector = nullptr;
+    if (FAILED(m_drawing->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&connector))) || !connector)
+        return false;
+    const HRESULT hr = connector->put_Type(type);
+    connector->Release();
+    if (CPDoc* doc = GetTextDocument())
+        doc->Notify(0x00010004, LPARAM(this));
+    return SUCCEEDED(hr);
+}
+
+bool CPSlideObject::IsEmptyPlaceholder() const
+{
+    const bool textual = m_current == CPImplKind::Placeholder || m_current == CPImplKind::MasterPlaceholder ||
+                         m_current == CPImplKind::Text;
+    return m_placeholderKind > 0 && textual && (!m_text || m_text->GetString().empty());
+}
+
+void CPSlideObject::RestorePlaceholderIfEmpty()
+{
+    if (m_placeholderKind < 13 || m_placeholderKind > 18 || m_current != CPImplKind::Text ||
+        m_placeholderImpl != CPImplKind::Placeholder || (m_text && !m_text->GetString().empty()))
+        return;
+    CPDoc* doc = GetTextDocument();
+    if (doc)
+        doc->SuspendUndo();
+    SetImplementation(CPImplKind::Placeholder, nullptr, nullptr, -1);
+    if (doc)
+        doc->ResumeUndo();
+}
+
+ULONG CPSlideObject::ImplementationHit(const PointF& pt) const
+{
+    RectF b{};
+    if (!GetBoundingRect(b))
+        return 0;
+    // The box is unrotated: the point is taken back through the object's rotation.
+    PointF local = pt;
+    if (GetRotation() != 0)
+        qvshow::geom::TransformPoint(GetInverseTransform(), pt, local);
+    const bool inside = local.x >= std::min(b.left, b.right) && local.x < std::max(b.left, b.right) &&
+                        local.y >= std::min(b.top, b.bottom) && local.y < std::max(b.top, b.bottom);
+    if (!inside)
+        return 0;
+    switch (m_current) {
+    case CPImplKind::Placeholder:
+    case CPImplKind::MasterPlaceholder:
+    case CPImplKind::Ole:
+    case CPImplKind::Chart:
+    case CPImplKind::PageFX:
+        return 1;
+    case CPImplKind::Text:
+        return 2;
+    default:
+        return GetShapeType() == 75 ? 1 : 0;
+    }
 }

@@ -16,6 +16,7 @@
 struct IDrawing;
 struct IAttributeSet;
 class CPCntrItem;
+class CPContextMenuInfo;
 class CPOleObject;
 class CPSlide;
 
@@ -70,6 +71,14 @@ public:
     bool SetImplementation(CPImplKind impl, IAttributeSet* attrs, IAttributeSet* parent, LONG shapeType);
     bool IsOriginalImpl() const { return m_current != CPImplKind::None && m_current == m_placeholderImpl; }
     bool IsPlaceholder() const { return m_placeholderKind > 0; }
+    // A placeholder whose text is empty: it shows its kind's prompt on screen.
+    bool IsEmptyPlaceholder() const;
+    // Set while an in-place editor works on the object's text.
+    bool IsEditing() const { return m_editing; }
+    void SetEditing(bool editing) { m_editing = editing; }
+    // After editing: a text placeholder left empty shows its placeholder again (not recorded,
+    // as filling it was not).
+    void RestorePlaceholderIfEmpty();
     int GetPlaceholderKind() const { return m_placeholderKind; }
     void SetPlaceholderKind(int kind) { m_placeholderKind = kind; }
     int GetPlacementId() const { return m_placementId; }
@@ -132,6 +141,22 @@ public:
     // The site removes the holder; recorded (2) with its z-position.
     void RemoveWithUndo();
 
+    // The implementation's own hit where the drawing reports none: placeholders, embedded
+    // objects and picture frames anywhere in their box (1), texts in their box (2); 0 else.
+    ULONG ImplementationHit(const PointF& pt) const;
+
+    // ---- context menu and object commands ----
+    // The current implementation's entries; with `multiple` (several objects selected) only
+    // those a text offers whatever the selection.
+    void FillContextMenu(CPContextMenuInfo& info, bool multiple);
+    // Gives the object a text body (a new one is centred as a shape's text); false when it
+    // cannot hold text.
+    bool ConvertToText();
+    // The box becomes the slide's page, unrotated, as one undo step; false without a slide.
+    bool FitToPage();
+    // A connector's routing: 0 straight, 1 elbow, 2 curved; false for any other object.
+    bool SetConnectorType(LONG type);
+
     // ---- embedded objects ----
     // The embedded object's implementation (null for other kinds); the holder owns it.
     CPOleObject* GetOleObject() const { return m_ole.get(); }
@@ -175,6 +200,7 @@ private:
     int m_layoutPart = 0;
     int m_placementId = -1;
     bool m_tracking = false;
+    bool m_editing = false;
     RectF m_trackStart{};
     std::unique_ptr<CPOleObject> m_ole;
 };

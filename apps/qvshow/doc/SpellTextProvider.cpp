@@ -38,6 +38,18 @@ CPSlideObject* CPSpellTextProvider::CurrentObject() const
     return slide ? slide->LookupObject(m_currentObject) : nullptr;
 }
 
+bool CPSpellTextProvider::ShowCurrentWord()
+{
+    CPSlide* slide = SlideAt(m_currentSlide);
+    CPSlideObject* object = CurrentObject();
+    if (!m_doc || !slide || !object || m_currentWord < 0)
+        return false;
+    CPSelection* selection = m_doc->GetSelection();
+    selection->SelectSlide(slide, CPSelection::kReplace | CPSelection::kNotify);
+    selection->SelectObject(object, 0xF0000004);
+    return true;
+}
+
 CPText* CPSpellTextProvider::CurrentText() const
 {
     CPSlideObject* o = CurrentObject();

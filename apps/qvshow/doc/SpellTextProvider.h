@@ -28,6 +28,9 @@ public:
     void Destroy() override { delete this; }
 
     int CurrentSlideIndex() const { return m_currentSlide; }
+    // Shows the word found last: its slide becomes the current one and its object the only
+    // selected one; false when the session has no word.
+    bool ShowCurrentWord();
     CPSlideObject* CurrentObject() const;
 
 private:

@@ -719,3 +719,50 @@ bool CPText::Replay(CPUndoCommandData* record, bool redo)
 
 bool CPText::Undo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, false); }
 bool CPText::Redo(CPUndoRedoContext*, CPUndoCommandData* record) { return Replay(record, true); }
+
+bool CPText::ChangeOutlineLevel(int first, int last, int delta, int levels, bool apply)
+{
+    const int length = Length();
+    if (first < 0 || first > length || levels < 1)
+        return false;
+    // A caret at the end belongs to the last paragraph.
+    if (length > 0) {
+        first = std::min(first, length - 1);
+        last = std::clamp(last, first, length - 1);
+    }
+    // Paragraphs as [start, end) with their mark.
+    std::vector<std::pair<LONG, LONG>> paragraphs;
+    LONG start = 0;
+    for (int i = 0; i < length; ++i)
+        if (m_copy[size_t(i)] == u'\r') {
+            paragraphs.emplace_back(start, i + 1);
+            start = i + 1;
+        }
+    if (start < length || paragraphs.empty())
+        paragraphs.emplace_back(start, LONG(length));
+    auto formatAt = [&](LONG at) {
+        for (const ParaRun& r : m_paraRuns)
+            if (r.start <= at && at < r.end)
+                return r.format;
+        return CPParaFormat{};
+    };
+    std::vector<ParaRun> runs;
+    bool moved = false;
+    for (const auto& [s, e] : paragraphs) {
+        ParaRun run{s, e, formatAt(s)};
+        const bool touched = length == 0 || (s <= last && first < e);
+        const int depth = (run.format.mask & kParaDepth) ? run.format.depth : 0;
+        const int level = depth + delta;
+        if (touched && level >= 0 && level < levels) {
+            run.format.depth = SHORT(level);
+            run.format.mask = (run.format.mask | kParaDepth) & ~DWORD(kParaIndent | kParaLeftMargin);
+            moved = true;
+        }
+        runs.push_back(run);
+    }
+    if (!moved)
+        return false;
+    if (apply)
+        SetParaRuns(runs);
+    return true;
+}

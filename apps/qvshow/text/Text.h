@@ -108,6 +108,11 @@ public:
     bool GrowFont(int first, int last, int defaultSize);
     bool ShrinkFont(int first, int last, int defaultSize);
     static int GrowStep(int size);
+    // The paragraphs touching [first, last] (inclusive; an empty range the caret's paragraph at
+    // `first`) one level deeper (delta 1) or higher (-1) within 0 .. levels - 1; their own
+    // indents give way to the level's. Recorded (772); false when no paragraph moved (or, with
+    // `apply` false, would move).
+    bool ChangeOutlineLevel(int first, int last, int delta, int levels, bool apply = true);
     static int ShrinkStep(int size);
 
     // ---- attributes ----

@@ -30,10 +30,32 @@ LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, 
     CPText* text = object ? object->GetText() : nullptr;
     if (!m_ready || !text || !dc || text->GetString().empty())
         return 0;
+    const LONG h = Draw(*text, object, dc, box, object->GetVerticalAnchor());
+    if (scale > 0) {
+        text->measuredWidth = float(box.right - box.left) / scale;
+        text->measuredHeight = float(h) / scale;
+    }
+    return h;
+}
+
+LONG CPTextDraw::DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title)
+{
+    if (!m_ready || !object || !dc || prompt.empty())
+        return 0;
+    auto* text = new CPText;
+    text->SetTextType(object->GetText() ? object->GetText()->GetTextType() : 4);
+    text->StoreText(prompt);
+    const LONG h = Draw(*text, object, dc, box, title ? 1 : 0);
+    text->ExternalRelease();
+    return h;
+}
+
+LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor)
+{
     CPSlide* slide = object->GetSlide();
     CPDoc* doc = slide ? slide->GetDocument() : nullptr;
     m_helper->SetContext(doc ? doc->FontTable() : nullptr, slide);
-    m_helper->PushFormats(*text, qvshow::formats::SelectTextStyles(slide, doc, text->GetTextType()));
+    m_helper->PushFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
     const LONG width = box.right - box.left;
     // Measure into a metafile: the laid-out height is its bounds' height.
     LONG h = 0;
@@ -48,11 +70,7 @@ LONG CPTextDraw::DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, 
             DeleteEnhMetaFile(emf);
         }
     }
-    if (scale > 0) {
-        text->measuredWidth = float(width) / scale;
-        text->measuredHeight = float(h) / scale;
-    }
-    const LONG top = AnchoredTop(box.top, box.bottom, h, object->GetVerticalAnchor());
+    const LONG top = AnchoredTop(box.top, box.bottom, h, anchor);
     RECTL drawBox{box.left, top, box.right, top + 10000};
     m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &drawBox, nullptr, nullptr, nullptr,
                               0, TXTVIEW_INACTIVE);

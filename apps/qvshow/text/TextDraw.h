@@ -6,8 +6,10 @@
 #include "apps/qvshow/text/TextHost.h"
 
 #include <memory>
+#include <string_view>
 
 class CPSlideObject;
+class CPText;
 
 class CPTextDraw {
 public:
@@ -23,8 +25,13 @@ public:
     // Draws the object's text into `dc` within `box` (device units); `scale` is device units
     // per point. Answers the laid-out height in device units (0 when nothing was drawn).
     LONG DrawObjectText(CPSlideObject* object, HDC dc, const RECT& box, float scale);
+    // An empty placeholder's prompt in the style of the placeholder's text, centred vertically
+    // for titles, else from the top; nothing for an empty prompt.
+    LONG DrawPrompt(CPSlideObject* object, std::u16string_view prompt, HDC dc, const RECT& box, bool title);
 
 private:
+    LONG Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& box, int anchor);
+
     CPTextHost m_host;
     std::unique_ptr<CPRichCtrlHelper> m_helper;
     bool m_ready = false;

@@ -8,6 +8,16 @@
 #include "apps/qvshow/text/Text.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/WinUser.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/Menu.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvspell/Languages.h"
+#include "support/qvspell/SpelThes.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +28,8 @@
 namespace {
 
 constexpr UINT kEditCopy = 57634, kEditCut = 57635, kEditPaste = 57637, kEditUndo = 57643, kEditRedo = 57644;
+constexpr UINT kLevelDeeper = 42016, kLevelHigher = 42017, kInsertSymbol = 42022, kThesaurus = 42081;
+constexpr UINT kContextMenu = 17111;
 
 std::atomic<UINT> g_lastChildId{3000};
 
@@ -59,6 +71,9 @@ CPTextEdit::~CPTextEdit()
 std::unique_ptr<CPTextEdit> CPTextEdit::MakeTextEdit(float zoom, CWnd* parent)
 {
     std::unique_ptr<CPTextEdit> edit(new CPTextEdit(zoom, parent));
+    // The text is edited on the colour behind it (the fill, else the slide), kept legible.
+    edit->m_host.opaque = true;
+    edit->m_host.sysColor = [e = edit.get()](int index) { return index == COLOR_WINDOW ? e->BackColor() : GetSysColor(index); };
     if (!edit->m_host.Create())
         return nullptr;
     edit->m_helper = CPRichCtrlHelper(edit->m_host.Services());
@@ -112,6 +127,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     m_undo.Reset();
     m_formatsChanged = false;
+    m_host.window = m_hWnd;
     m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
     m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
     // The editor's actions that changed the document's text replay the document with them.
@@ -400,8 +416,9 @@ BOOL CPTextEdit::PreTranslateMessage(MSG* msg)
 
 bool CPTextEdit::OnEditCommand(UINT id)
 {
-    // Anything but a copy may change the runs as well as the characters.
-    m_formatsChanged = m_formatsChanged || id != kEditCopy;
+    // Cut, paste, undo and redo may change the runs as well as the characters (the other
+    // commands say so themselves).
+    m_formatsChanged = m_formatsChanged || id == kEditCut || id == kEditPaste || id == kEditUndo || id == kEditRedo;
     switch (id) {
     case kEditCopy:
         m_host.Send(WM_COPY);
@@ -422,9 +439,230 @@ bool CPTextEdit::OnEditCommand(UINT id)
     case kEditRedo:
         m_undo.Redo();
         return true;
+    case kLevelDeeper:
+    case kLevelHigher:
+        ChangeOutlineLevel(id == kLevelDeeper ? 1 : -1);
+        return true;
+    case kInsertSymbol:
+        InsertSymbol();
+        return true;
+    case kThesaurus:
+        Thesaurus();
+        return true;
     default:
         return false;
     }
+}
+
+BOOL CPTextEdit::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (IsEditorCommand(nID) && GetSafeHwnd()) {
+        if (nCode == CN_COMMAND && !pHandlerInfo)
+            return OnEditCommand(nID) ? (Invalidate(FALSE), TRUE) : FALSE;
+        if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
+            return UpdateCommand(static_cast<CCmdUI*>(pExtra)) ? TRUE : FALSE;
+    }
+    return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+bool CPTextEdit::IsEditorCommand(UINT id)
+{
+    switch (id) {
+    case kEditCopy: case kEditCut: case kEditPaste: case kEditUndo: case kEditRedo:
+    case kLevelDeeper: case kLevelHigher: case kInsertSymbol: case kThesaurus:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPTextEdit::UpdateCommand(CCmdUI* ui)
+{
+    if (!ui || !IsEditorCommand(ui->m_nID))
+        return false;
+    const CHARRANGE selection = Selection();
+    const int type = m_text ? m_text->GetTextType() : 4;
+    switch (ui->m_nID) {
+    case kEditCopy:
+    case kEditCut:
+        ui->Enable(selection.cpMin != selection.cpMax);
+        break;
+    case kEditPaste:
+        ui->Enable(m_host.Send(EM_CANPASTE, 0, 0) != 0);
+        break;
+    case kEditUndo:
+        ui->Enable(m_undo.UndoCount() > 0);
+        break;
+    case kEditRedo:
+        ui->Enable(m_undo.RedoCount() > 0);
+        break;
+    case kLevelDeeper:
+    case kLevelHigher:
+        // Outlined texts: bodies and their parts, not the centred title.
+        ui->Enable(type >= 1 && type <= 8 && type != 6);
+        break;
+    case kThesaurus:
+        ui->Enable(IsThesDictAvailable(GetDefaultLang()) != 0);
+        break;
+    default:
+        ui->Enable(TRUE);
+        break;
+    }
+    return true;
+}
+
+COLORREF CPTextEdit::BackColor()
+{
+    CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
+    COLORREF back = RGB(255, 255, 255);
+    if (slide) {
+        IAttributeSet* set = m_object->GetAttributeSet();
+        LONG_PTR filled = 0, fill = 0;
+        if (set && set->GetAttribute2(0x1BB, &filled) == S_OK && filled != 0 && filled != -1 &&
+            set->GetAttribute2(0x181, &fill) == S_OK) {
+            back = slide->TranslateColor(DWORD(fill), 0x181, set) & 0xFFFFFF;
+        } else {
+            // The background of the slide, or of the master it follows.
+            const CPSlide* owner = slide;
+            for (int depth = 0; depth < 8 && owner->FollowsMasterBackground() && owner->GetMaster() &&
+                                owner->GetMaster() != owner;
+                 ++depth)
+                owner = owner->GetMaster();
+            IAttributeSet* bg = owner->Background();
+            LONG_PTR colour = 0;
+            if (bg && bg->GetAttribute2(0x181, &colour) == S_OK)
+                back = slide->TranslateColor(DWORD(colour), 0x181, bg) & 0xFFFFFF;
+            else if (DWORD rgb = 0; slide->GetSchemeColor(0, &rgb))
+                back = rgb & 0xFFFFFF;
+        }
+        if (set)
+            set->Release();
+    }
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_COLOR;
+    if (m_host.Services()) {
+        m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+        if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR) && (cf.crTextColor & 0xFFFFFF) == back)
+            back = ~back & 0xFFFFFF;
+    }
+    return back;
+}
+
+void CPTextEdit::ChangeOutlineLevel(int delta)
+{
+    if (!m_text)
+        return;
+    const int type = m_text->GetTextType();
+    if (type < 1 || type > 8 || type == 6)
+        return;
+    const CHARRANGE selection = Selection();
+    const int first = int(selection.cpMin);
+    const int last = selection.cpMax > selection.cpMin ? int(selection.cpMax) - 1 : first;
+    CPSlide* slide = m_object ? m_object->GetSlide() : nullptr;
+    const auto styles = qvshow::formats::SelectTextStyles(slide, slide ? slide->GetDocument() : nullptr, type);
+    const int levels = styles.primary ? std::max(1, styles.primary->LevelCount()) : 5;
+    // A paragraph already at the end of the levels makes no step.
+    if (!m_text->ChangeOutlineLevel(first, last, delta, levels, false))
+        return;
+    ChangeDocumentText([&](const qvshow::formats::StylePair&, int, int, bool) {
+        m_text->ChangeOutlineLevel(first, last, delta, levels, true);
+    });
+}
+
+void CPTextEdit::InsertSymbol()
+{
+    if (!GetSafeHwnd())
+        return;
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_FACE;
+    m_host.Send(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf));
+    CXCharMapDialog::m_strFont = (cf.dwMask & CFM_FACE) ? CString(cf.szFaceName) : CString();
+    CXCharMapDialog dialog(AfxGetMainWnd());
+    dialog.DoModal();
+    const CString chosen = dialog.GetResultText();
+    if (chosen.IsEmpty())
+        return;
+    m_formatsChanged = true;
+    m_undo.BeginAction();
+    const CHARRANGE selection = Selection();
+    m_host.Send(EM_REPLACESEL, TRUE, LPARAM(chosen.GetString()));
+    // The inserted characters take the face they were chosen in.
+    CHARFORMAT2W face{};
+    face.cbSize = sizeof face;
+    face.dwMask = CFM_FACE | CFM_CHARSET;
+    const CString name = CXCharMapDialog::m_strFont;
+    std::u16string_view faceName(name.GetString(), size_t(name.GetLength()));
+    faceName = faceName.substr(0, LF_FACESIZE - 1);
+    std::copy(faceName.begin(), faceName.end(), face.szFaceName);
+    face.bCharSet = DEFAULT_CHARSET;
+    Select({selection.cpMin, selection.cpMin + LONG(chosen.GetLength())});
+    if (!faceName.empty())
+        m_host.Send(EM_SETCHARFORMAT, SCF_SELECTION, LPARAM(&face));
+    Select({selection.cpMin + LONG(chosen.GetLength()), selection.cpMin + LONG(chosen.GetLength())});
+    m_undo.EndAction();
+    Invalidate(FALSE);
+}
+
+void CPTextEdit::Thesaurus()
+{
+    if (!GetSafeHwnd())
+        return;
+    CHARRANGE range = Selection();
+    if (range.cpMin == range.cpMax) {
+        // The word around the caret.
+        range.cpMin = LONG(m_host.Send(EM_FINDWORDBREAK, WB_MOVEWORDLEFT, range.cpMin));
+        range.cpMax = LONG(m_host.Send(EM_FINDWORDBREAK, WB_MOVEWORDRIGHT, range.cpMin));
+    }
+    const std::u16string all = m_helper.GetServicesText();
+    const size_t from = std::min(size_t(std::max<LONG>(range.cpMin, 0)), all.size());
+    const size_t to = std::clamp(size_t(std::max<LONG>(range.cpMax, 0)), from, all.size());
+    std::u16string text = all.substr(from, to - from);
+    // Spaces around the word are kept around its replacement.
+    const size_t lead = text.find_first_not_of(u" \t\r\n");
+    if (lead == std::u16string::npos)
+        return;
+    const size_t trail = text.find_last_not_of(u" \t\r\n");
+    const std::u16string before = text.substr(0, lead), after = text.substr(trail + 1);
+    std::u16string word = text.substr(lead, trail + 1 - lead);
+    CLanguageOptions options;
+    options.options = 1;
+    options.language = GetDefaultLang();
+    CSpelThes thesaurus(options, m_hWnd);
+    if (thesaurus.ThessCheckWord(word, POINT{0, 0}) != 1)
+        return;
+    const std::u16string replacement = before + word + after;
+    m_formatsChanged = true;
+    m_undo.BeginAction();
+    Select({LONG(from), LONG(to)});
+    m_host.Send(EM_REPLACESEL, TRUE, LPARAM(replacement.c_str()));
+    m_undo.EndAction();
+    if (CPSlide* slide = m_object ? m_object->GetSlide() : nullptr)
+        if (CPDoc* doc = slide->GetDocument())
+            doc->SetModifiedFlag(TRUE);
+    Invalidate(FALSE);
+}
+
+void CPTextEdit::ShowContextMenu()
+{
+    CPContextMenuInfo info;
+    if (!info.LoadMenu(kContextMenu))
+        return;
+    HMENU popup = ::GetSubMenu(info.Menu().m_hMenu, 0);
+    if (!popup)
+        return;
+    POINT at{};
+    ::GetCursorPos(&at);
+    // The main window routes the choice back here through the view; without one the editor
+    // takes it itself.
+    CWnd* owner = AfxGetMainWnd();
+    if (!owner)
+        owner = this;
+    CMenu shown;
+    shown.Attach(popup);
+    CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    shown.Detach();
 }
 
 LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -477,7 +715,11 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_undo.Reset();
         CommitText();
         m_host.Services()->OnTxInPlaceDeactivate();
+        m_host.window = nullptr;
         break;
+    case WM_CONTEXTMENU:
+        ShowContextMenu();
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:

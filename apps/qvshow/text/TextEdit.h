@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class CCmdUI;
 class CPSlideObject;
 class CPText;
 
@@ -71,12 +72,26 @@ public:
     // The child id the next editor window gets: 3001, 3002, ..., 3099, 3000, ...
     static UINT NextChildIdForTesting();
 
+    // The editor's commands (edit, outline level, symbol, thesaurus) and their states; false
+    // for other ids.
+    static bool IsEditorCommand(UINT id);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    bool UpdateCommand(CCmdUI* ui);
+    // The colour the text is edited on: the object's fill when filled, else the slide's
+    // background; inverted when it equals the selection's text colour, so the text shows.
+    COLORREF BackColor();
+
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     CPTextEdit(float zoom, CWnd* parent);
     bool OnEditCommand(UINT id);
+    // The selected paragraphs (or the caret's) one outline level deeper (+1) or higher (-1).
+    void ChangeOutlineLevel(int delta);
+    void InsertSymbol();
+    void Thesaurus();
+    void ShowContextMenu();
     // 1 when handled with success, 0 otherwise.
     LRESULT OnFormatNotify(NMHDR* header);
     void EndEdit();

@@ -2,6 +2,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/richedit/public/Tom.h"
+#include "platform/user/Imm.h"
 
 #include <cstring>
 
@@ -82,12 +83,20 @@ STDMETHODIMP CPTextHost::TxGetParaFormat(const PARAFORMAT** ppPF)
     return S_OK;
 }
 
-STDMETHODIMP_(COLORREF) CPTextHost::TxGetSysColor(int nIndex) { return GetSysColor(nIndex); }
+STDMETHODIMP_(COLORREF) CPTextHost::TxGetSysColor(int nIndex) { return sysColor ? sysColor(nIndex) : GetSysColor(nIndex); }
 
 STDMETHODIMP CPTextHost::TxGetBackStyle(TXTBACKSTYLE* pstyle)
 {
-    *pstyle = TXTBACK_TRANSPARENT;
+    *pstyle = opaque ? TXTBACK_OPAQUE : TXTBACK_TRANSPARENT;
     return S_OK;
+}
+
+STDMETHODIMP_(HIMC) CPTextHost::TxImmGetContext() { return window ? ImmGetContext(window) : nullptr; }
+
+STDMETHODIMP_(void) CPTextHost::TxImmReleaseContext(HIMC himc)
+{
+    if (window && himc)
+        ImmReleaseContext(window, himc);
 }
 
 STDMETHODIMP CPTextHost::TxGetMaxLength(DWORD* plength)

@@ -61,11 +61,17 @@ public:
     STDMETHODIMP OnTxParaFormatChange(const PARAFORMAT*) override { return S_OK; }
     STDMETHODIMP TxGetPropertyBits(DWORD dwMask, DWORD* pdwBits) override;
     STDMETHODIMP TxNotify(DWORD code, void* data) override { return notify ? notify(code, data) : S_OK; }
-    STDMETHODIMP_(HIMC) TxImmGetContext() override { return nullptr; }
-    STDMETHODIMP_(void) TxImmReleaseContext(HIMC) override {}
+    // The input method's context of the editing window; none without one.
+    STDMETHODIMP_(HIMC) TxImmGetContext() override;
+    STDMETHODIMP_(void) TxImmReleaseContext(HIMC himc) override;
     STDMETHODIMP TxGetSelectionBarWidth(LONG* l) override;
 
     RECT client{0, 0, 0, 0};
+    // An editor's host: an opaque background in `sysColor`'s COLOR_WINDOW, the input context
+    // of `window`. A renderer's host is transparent, with the system's colours and no window.
+    bool opaque = false;
+    std::function<COLORREF(int)> sysColor;
+    HWND window = nullptr;
     // The services' notifications (EN_CHANGE, EN_REQUESTRESIZE...); none by default.
     std::function<HRESULT(DWORD, void*)> notify;
 

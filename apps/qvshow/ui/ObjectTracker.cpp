@@ -87,8 +87,36 @@ int CPObjectTracker::HitTestEx(float x, float y, CPSlideObject** object) const
     return kHitNothing;
 }
 
+int CPObjectTracker::OnPlaceholderClick(const CPClickInfo& info)
+{
+    // Text kinds fill on any click, content kinds (object, chart, table...) on a double-click;
+    // Shift or Ctrl only select.
+    const int kind = info.object->GetPlaceholderKind();
+    const bool single = (kind >= 1 && kind <= 4) || (kind >= 13 && kind <= 18);
+    const bool twice = kind >= 19 && kind <= 25;
+    if (info.hit != kHitBody || !(single || (twice && info.kind == 2)) || (info.flags & (MK_SHIFT | MK_CONTROL)))
+        return -1;
+    IPToolHost* host = m_tool.Host();
+    if (!host)
+        return -1;
+    MSG msg{};
+    msg.hwnd = host->ToolWindow();
+    msg.message = info.kind == 1 ? WM_RBUTTONDOWN : info.kind == 2 ? WM_LBUTTONDBLCLK : WM_LBUTTONDOWN;
+    msg.wParam = info.flags;
+    msg.lParam = -1;
+    // The caret goes where the press was, taken as the pointer's position.
+    const POINT p = ToDevice(info.x, info.y);
+    msg.pt = p;
+    if (msg.hwnd)
+        ::ClientToScreen(msg.hwnd, &msg.pt);
+    host->ActivateObject(info.object, &msg, int(0xF0000004));
+    return 0;
+}
+
 int CPObjectTracker::OnClick(const CPClickInfo& info)
 {
+    if (info.object && info.object->Current() == CPImplKind::Placeholder)
+        return OnPlaceholderClick(info);
     // Only a double-click on a body is the tracker's: it activates the object (text editing,
     // or the object's own verb). Presses fall through to the selection and the drag.
     if (info.kind != 2 || !info.object || (info.hit != kHitBody && info.hit != kHitBand))

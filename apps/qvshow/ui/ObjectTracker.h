@@ -49,7 +49,9 @@ public:
     int HitTest(float x, float y) const;
     // The code and the selected object that answers it (topmost first).
     int HitTestEx(float x, float y, CPSlideObject** object) const;
-    // 0 when the click was handled: a double-click on a selected object's body activates it.
+    // 0 when the click was handled: a double-click on a selected object's body activates it;
+    // a press on an empty placeholder's body fills it (text kinds on any click, content kinds
+    // on a double-click; not with Shift or Ctrl).
     int OnClick(const CPClickInfo& info);
     // kMoving or kResizing when a drag starts; kRefused when the press hit nothing of the
     // selection.
@@ -67,6 +69,7 @@ public:
     void DrawTracking(HDC dc) const;
 
 private:
+    int OnPlaceholderClick(const CPClickInfo& info);
     RECT DeviceBox(CPSlideObject* object) const;
     POINT ToDevice(float x, float y) const;
     void Forget();

@@ -1,5 +1,6 @@
 #include "apps/qvshow/ui/SelectionCommands.h"
 
+#include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -41,6 +42,22 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(42290, &IMP_commands_selection::OnUpdateObjects)
     ON_UPDATE_COMMAND_UI(42313, &IMP_commands_selection::OnUpdateObjects)
     ON_UPDATE_COMMAND_UI(57609, &IMP_commands_selection::OnUpdateSlides)
+    ON_COMMAND(IMP_commands_selection::kCmdEditText, &IMP_commands_selection::OnEditText)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdEditText, &IMP_commands_selection::OnUpdateEditText)
+    ON_COMMAND(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnAddText)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdAddText, &IMP_commands_selection::OnUpdateObjects)
+    ON_COMMAND(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnFitToPage)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdFitToPage, &IMP_commands_selection::OnUpdateObjects)
+    ON_COMMAND(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnChartFormat)
+    ON_COMMAND(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnChartData)
+    ON_COMMAND(IMP_commands_selection::kCmdPageFX, &IMP_commands_selection::OnPageFX)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdChartFormat, &IMP_commands_selection::OnUpdateObjectCommand)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdChartData, &IMP_commands_selection::OnUpdateObjectCommand)
+    ON_UPDATE_COMMAND_UI(IMP_commands_selection::kCmdPageFX, &IMP_commands_selection::OnUpdateObjectCommand)
+    ON_COMMAND_RANGE(IMP_commands_selection::kCmdConnectorFirst, IMP_commands_selection::kCmdConnectorLast,
+                     &IMP_commands_selection::OnConnectorType)
+    ON_UPDATE_COMMAND_UI_RANGE(IMP_commands_selection::kCmdConnectorFirst, IMP_commands_selection::kCmdConnectorLast,
+                               &IMP_commands_selection::OnUpdateObjects)
     ON_NOTIFY(IMP_commands_selection::kQuerySelected, IMP_commands_selection::kTopicSelection,
               &IMP_commands_selection::OnQuerySelected)
     ON_NOTIFY(IMP_commands_selection::kPickerChanged, IMP_commands_selection::kPickerFill,
@@ -67,6 +84,73 @@ void IMP_commands_selection::OnNudgeShadow(UINT nID)
         return;
     m_selection->NudgeShadows(1.0f, int(nID - kCmdShadowFirst), false);
     UpdateViews(m_selection, kHintObjectsChanged);
+}
+
+void IMP_commands_selection::OnEditText()
+{
+    const std::vector<CPSlideObject*> objects = m_selection->Objects();
+    if (!objects.empty())
+        if (CPDoc* doc = m_selection->GetDocument())
+            doc->Notify(kHintEditText, LPARAM(objects.front()));
+}
+
+void IMP_commands_selection::OnUpdateEditText(CCmdUI* pCmdUI)
+{
+    const std::vector<CPSlideObject*> objects = m_selection->Objects();
+    bool enable = false;
+    if (!objects.empty()) {
+        CPSlideObject* first = objects.front();
+        const LONG type = first->GetShapeType();
+        // Text-effect shapes edit their text too.
+        enable = first->GetText() != nullptr || (type >= 24 && type <= 31) || (type >= 136 && type <= 175);
+    }
+    pCmdUI->Enable(enable);
+}
+
+void IMP_commands_selection::OnAddText()
+{
+    const std::vector<CPSlideObject*> objects = m_selection->Objects();
+    if (objects.empty() || !objects.front()->ConvertToText())
+        return;
+    if (CPDoc* doc = m_selection->GetDocument())
+        doc->Notify(kHintEditText, LPARAM(objects.front()));
+}
+
+void IMP_commands_selection::OnFitToPage()
+{
+    const std::vector<CPSlideObject*> objects = m_selection->Objects();
+    if (!objects.empty())
+        objects.front()->FitToPage();
+}
+
+namespace {
+// The first selected embedded object that offers the command.
+CPOleObject* OfferingObject(CPSelection* selection, UINT id)
+{
+    const std::vector<CPSlideObject*> objects = selection->Objects();
+    if (objects.empty() || !objects.front()->GetOleObject())
+        return nullptr;
+    CPOleObject* ole = objects.front()->GetOleObject();
+    const std::vector<UINT> offered = ole->ContextCommands(objects.size() > 1);
+    return std::find(offered.begin(), offered.end(), id) != offered.end() ? ole : nullptr;
+}
+} // namespace
+
+void IMP_commands_selection::OnObjectCommand(UINT nID)
+{
+    if (CPOleObject* ole = OfferingObject(m_selection, nID))
+        ole->RunCommand(nID);
+}
+
+void IMP_commands_selection::OnUpdateObjectCommand(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(OfferingObject(m_selection, pCmdUI->m_nID) != nullptr);
+}
+
+void IMP_commands_selection::OnConnectorType(UINT nID)
+{
+    for (CPSlideObject* o : m_selection->Objects())
+        o->SetConnectorType(LONG(nID - kCmdConnectorFirst));
 }
 
 void IMP_commands_selection::OnUpdateObjects(CCmdUI* pCmdUI) { pCmdUI->Enable(m_selection->GetObjectCount() > 0); }

@@ -23,7 +23,11 @@ class IMP_commands_selection : public IMP_commands_base {
 public:
     enum : UINT { kCmdShadow = 42206, kCmdShadowFirst = 42207, kCmdShadowLast = 42210, kTopicSelection = 1002,
                   kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
-                  kPickerChanged = 1225 };
+                  kPickerChanged = 1225, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
+                  kCmdConnectorFirst = 40240, kCmdConnectorLast = 40242, kCmdChartFormat = 40245,
+                  kCmdChartData = 40247, kCmdPageFX = 40248 };
+    // The views' request to edit an object's text (the object as the parameter).
+    enum : UINT { kHintEditText = 4 };
     explicit IMP_commands_selection(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection() override;
 
@@ -31,6 +35,21 @@ protected:
     afx_msg void OnShadow();
     afx_msg void OnNudgeShadow(UINT nID);
     afx_msg void OnNothing() {}
+    // The first selected object's text is edited; Add Text first gives a shape its text.
+    afx_msg void OnEditText();
+    afx_msg void OnUpdateEditText(CCmdUI* pCmdUI);
+    afx_msg void OnAddText();
+    // The first selected object covers the page (its picture fill stretched).
+    afx_msg void OnFitToPage();
+    // Chart format (40245), chart data (40247), page-effect properties (40248) of the first
+    // selected object when it offers them.
+    void OnObjectCommand(UINT nID);
+    afx_msg void OnChartFormat() { OnObjectCommand(kCmdChartFormat); }
+    afx_msg void OnChartData() { OnObjectCommand(kCmdChartData); }
+    afx_msg void OnPageFX() { OnObjectCommand(kCmdPageFX); }
+    afx_msg void OnUpdateObjectCommand(CCmdUI* pCmdUI);
+    // Straight, elbow or curved routing of every selected connector.
+    afx_msg void OnConnectorType(UINT nID);
     afx_msg void OnUpdateObjects(CCmdUI* pCmdUI);
     afx_msg void OnUpdateSlides(CCmdUI* pCmdUI);
     // Request 1002/309: one byte out, whether objects are selected.

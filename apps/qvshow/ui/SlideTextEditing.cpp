@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextEdit.h"
@@ -38,7 +39,21 @@ void InstallSlideTextEditing() { CPSlideView::SetObjectActivator(&ActivateSlideT
 
 int ActivateSlideText(CPSlideView& view, CPSlideObject* object, const tagMSG* msg, int)
 {
-    if (!object || !TakesText(*object))
+    if (!object)
+        return -1;
+    // An empty placeholder is filled first; content other than text (a chart) is all it takes.
+    if (object->Current() == CPImplKind::Placeholder) {
+        auto* slide = dynamic_cast<CPNormalSlide*>(object->GetSlide());
+        if (slide && object->GetPlaceholderKind() >= 19) {
+            if (!slide->ActivatePlaceholder(object))
+                return -1;
+            view.Invalidate();
+            return 0;
+        }
+        if (slide)
+            slide->ActivatePlaceholder(object);
+    }
+    if (!TakesText(*object))
         return -1;
     if (CPDoc* doc = view.GetPDoc())
         doc->GetSelection()->SelectObject(object, kSelectOnly);

@@ -17,6 +17,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Menu.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
@@ -28,6 +29,8 @@
 #include "platform/win/WinBase.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "apps/qvshow/ui/SmallControls.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +89,7 @@ BEGIN_MESSAGE_MAP(CPSlideView, CPView)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
     ON_WM_RBUTTONUP()
+    ON_WM_CONTEXTMENU()
     ON_WM_MOUSEMOVE()
     ON_WM_SETCURSOR()
     ON_COMMAND(CPSlideView::kCmdSelectTool, &CPSlideView::OnSelectTool)
@@ -137,11 +141,9 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     if (m_tool.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     // The editing commands act on the open editor's text before the document's.
-    if (CPTextEdit* edit = TextEditor(); edit && nCode == CN_COMMAND && !pHandlerInfo &&
-                                        (nID == 57634 || nID == 57635 || nID == 57637 || nID == 57643 || nID == 57644)) {
-        edit->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+    if (CPTextEdit* edit = TextEditor(); edit && CPTextEdit::IsEditorCommand(nID) &&
+                                        edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    }
     return CPView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -383,8 +385,39 @@ void CPSlideView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     const CPPointF p = ClientToSlide(point);
     m_tool.OnRButtonUp(nFlags, p.x, p.y);
-    // The release goes on to default processing, which raises the context menu.
     CPView::OnRButtonUp(nFlags, point);
+    // Every right-button release raises the context menu, as the system's default processing
+    // would (the headless window layer leaves that to the window).
+    if (m_hWnd) {
+        POINT screen{point.x, point.y};
+        ::ClientToScreen(m_hWnd, &screen);
+        SendMessage(WM_CONTEXTMENU, WPARAM(m_hWnd), MAKELPARAM(screen.x, screen.y));
+    }
+}
+
+void CPSlideView::OnContextMenu(CWnd* pWnd, CPoint)
+{
+    CPDoc* doc = GetPDoc();
+    if (!pWnd || pWnd->m_hWnd != m_hWnd || !doc) {
+        Default();
+        return;
+    }
+    CPContextMenuInfo info;
+    if (doc->GetSelection()->BuildContextMenu(&info) == -1)
+        return;
+    HMENU popup = info.Menu().m_hMenu ? ::GetSubMenu(info.Menu().m_hMenu, 0) : nullptr;
+    if (!popup)
+        return;
+    POINT at{};
+    ::GetCursorPos(&at);
+    CMenu shown;
+    shown.Attach(popup);
+    // A view without a main window (embedded, or in a test frame) gives the choice to its frame.
+    CWnd* owner = AfxGetMainWnd();
+    if (!owner)
+        owner = GetParentFrame();
+    CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    shown.Detach();
 }
 
 void CPSlideView::OnMouseMove(UINT nFlags, CPoint point)
@@ -480,6 +513,11 @@ bool CPSlideView::BeginTextEdit(CPSlideObject* object)
     edit->SetEndEditHandler([this] { EndTextEdit(); });
     m_textEdit = std::move(edit);
     m_textEdit->SetFocus();
+    // The object shows no prompt and its views know it is being edited.
+    m_editedObject = object;
+    object->SetEditing(true);
+    if (CPDoc* doc = GetPDoc())
+        doc->Notify(kHintEditBegun, LPARAM(object));
     Invalidate(FALSE);
     return true;
 }
@@ -493,6 +531,12 @@ void CPSlideView::EndTextEdit()
     m_endedTextEdit = std::move(m_textEdit);
     if (m_endedTextEdit->GetSafeHwnd())
         m_endedTextEdit->DestroyWindow();
+    if (CPSmartPtr<CPSlideObject> object = std::move(m_editedObject)) {
+        object->SetEditing(false);
+        object->RestorePlaceholderIfEmpty();
+        if (CPDoc* doc = GetPDoc())
+            doc->Notify(kHintEditEnded, LPARAM(object.get()));
+    }
     if (m_hWnd) {
         if (::GetFocus() == nullptr)
             SetFocus();

@@ -4,6 +4,7 @@
 
 #include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/Geometry.h"
+#include "apps/qvshow/doc/RefCount.h"
 #include "apps/qvshow/ui/PView.h"
 #include "apps/qvshow/ui/Tool.h"
 
@@ -12,6 +13,7 @@
 struct IGraphics;
 struct _DOCINFOW;
 class CPDrawOperationHost;
+class CPSlideObject;
 class CPTextDraw;
 class CPTextEdit;
 class IMP_commands_slide_view;
@@ -116,6 +118,8 @@ protected:
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    // The selection's menu (objects, slide or none) at the cursor, owned by the main window.
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     // The drawing tools: the selection tool, the text box, text effects.
@@ -162,4 +166,8 @@ private:
     std::unique_ptr<CPTextEdit> m_textEdit;
     // An editor whose window ended inside its own message handling; freed at the next chance.
     std::unique_ptr<CPTextEdit> m_endedTextEdit;
+    // The object being edited, counted until editing ends.
+    CPSmartPtr<CPSlideObject> m_editedObject;
+    // Sent with the object when its editing begins and ends.
+    enum : UINT { kHintEditBegun = 5, kHintEditEnded = 6 };
 };

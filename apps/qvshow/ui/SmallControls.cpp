@@ -248,7 +248,8 @@ void CPContextMenuInfo::AddItem(UINT command, UINT stringId) { m_items.emplace(c
 void CPContextMenuInfo::InsertItems(int position)
 {
     HMENU popup = m_menu.m_hMenu ? ::GetSubMenu(m_menu.m_hMenu, 0) : nullptr;
-    if (!popup)
+    // The separator follows the last item: nothing added, nothing inserted.
+    if (!popup || m_items.empty())
         return;
     for (const auto& [command, pair] : m_items) {
         CString text;

@@ -86,7 +86,8 @@ public:
     BOOL LoadMenu(UINT id);
     // A command already added keeps its first string.
     void AddItem(UINT command, UINT stringId);
-    // The added items in ascending command order at `position`, then a separator.
+    // The added items in ascending command order at `position`, then a separator; nothing
+    // without items.
     void InsertItems(int position);
     void RemoveCommand(UINT command);
     CMenu& Menu() { return m_menu; }

@@ -96,6 +96,16 @@ public:
             m_pending = object && selection->IsObjectIdSelected(object->GetId());
             if (!hit && object)
                 selection->SelectObject(object, Extends(flags) ? kAdd : kReplace);
+            // The object just selected may take the press itself (an empty placeholder fills).
+            if (CPObjectTracker* tracker = tool.GetTracker()) {
+                CPClickInfo click;
+                click.hit = tracker->HitTestEx(x, y, &click.object);
+                click.x = x, click.y = y, click.flags = flags, click.kind = 0;
+                if (click.hit != CPObjectTracker::kHitNothing && tracker->OnClick(click) == 0) {
+                    tool.SetDragMode(CPTool::kDragNone);
+                    return 0;
+                }
+            }
         } else {
             m_pending = false;
             selection->DeselectObjects(kNone);

@@ -88,3 +88,22 @@ TEST_F(Spelling, DeleteAndReplaceWords)
     EXPECT_EQ(other->GetString(), u"too again");
     p->Destroy();
 }
+
+TEST_F(Spelling, TheWordFoundIsShownOnItsSlide)
+{
+    AddText(1, u"alpha");
+    CPText* third = AddText(3, u"beta gamma");
+    doc->GetSelection()->SelectSlide(doc->Slides()->GetAt(2).get(), CPSelection::kReplace);
+    auto* p = new CPSpellTextProvider(doc.get());
+    EXPECT_FALSE(p->ShowCurrentWord()); // nothing found yet
+    ASSERT_TRUE(p->StartCheck());
+    SpellItem item;
+    ASSERT_EQ(p->GetNextWord(item), 0);
+    EXPECT_EQ(std::u16string(item.text), u"beta");
+    ASSERT_TRUE(p->ShowCurrentWord());
+    CPSelection* selection = doc->GetSelection();
+    EXPECT_EQ(selection->GetCurrentSlide(), doc->Slides()->GetAt(3).get());
+    ASSERT_EQ(selection->GetObjectCount(), 1);
+    EXPECT_EQ(selection->Objects().front()->GetText(), third);
+    p->Destroy();
+}

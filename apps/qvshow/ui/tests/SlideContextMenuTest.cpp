@@ -1,0 +1,708 @@
+// The slide view's context menus built from the selection and its objects, the commands they
+// offer, and placeholders: a click fills an empty one by its kind, its prompt shows on screen
+// only, and editing marks the object while it lasts. Then the in-place editor's own commands.
+#include "../../doc/tests/ShowTestEnv.h"
+
+#include "apps/qvshow/doc/CntrItem.h"
+#include "apps/qvshow/doc/ObjectFactory.h"
+#include "apps/qvshow/doc/OleObject.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SaveToImage.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideKinds.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/ui/SlideTextEditing.h"
+#include "apps/qvshow/doc/SpellTextProvider.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/ui/SpellPane.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Utf.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvspell/Speller.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+class SlideContextMenu : public qvshowtest::ShowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        ShowTest::SetUpTestSuite();
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource, CLSID_QVMetaFile}},
+            {u"qvchart", {CLSID_QVChart, CLSID_QVDataSource}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                    s_serverCookies.push_back(cookie);
+                factory->Release();
+                if (server.module == std::u16string_view(u"qvchart"))
+                    s_chart = true;
+                else
+                    s_graphics = true;
+            }
+        }
+        const std::string path = std::string(QV_BIN_DIR) + "/QVEnu.dll";
+        if (std::filesystem::exists(path))
+            s_language = LoadLibraryExW(qvwin::FromUtf8(path).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    }
+    static void TearDownTestSuite()
+    {
+        for (DWORD cookie : s_serverCookies)
+            CoRevokeClassObject(cookie);
+        s_serverCookies.clear();
+        if (s_language)
+            FreeLibrary(s_language);
+        s_language = nullptr;
+        ShowTest::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        ShowTest::SetUp();
+        if (!s_graphics || !s_language)
+            GTEST_SKIP() << "the graphics component or the language library is not built";
+        m_resources = AfxGetResourceHandle();
+        AfxSetResourceHandle(s_language);
+        TestInputResetForTesting();
+        qvshow::ui::InstallSlideTextEditing();
+        m_doc = NewDoc();
+        m_doc->m_bAutoDelete = FALSE;
+        m_doc->Settings().snapToGrid = 0;
+        m_doc->AddObserver(&m_hints);
+        m_frame = new CFrameWnd; // deletes itself with its window
+        ASSERT_TRUE(m_frame->Create(nullptr, u"Test frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 800, 600)));
+        CCreateContext context;
+        context.m_pCurrentDoc = m_doc.get();
+        m_view = new CPSlideView;
+        qvmfc::SetViewAutoDelete(m_view);
+        ASSERT_TRUE(m_view->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 800, 600), m_frame,
+                                   AFX_IDW_PANE_FIRST, &context));
+        m_frame->SetActiveView(m_view);
+        m_view->SetZoom(1.0f, false);
+        TestPumpMessages();
+        m_view->SetFocus();
+        m_slide = m_doc->GetSelection()->GetCurrentSlide();
+        ASSERT_TRUE(m_slide);
+        m_doc->UndoStack().Clear();
+    }
+    void TearDown() override
+    {
+        if (m_frame && m_frame->m_hWnd)
+            m_frame->DestroyWindow();
+        m_frame = nullptr;
+        if (m_doc)
+            m_doc->m_bAutoDelete = TRUE;
+        m_doc.reset();
+        CPSlideView::SetObjectActivator(nullptr);
+        TestInputResetForTesting();
+        TestPumpMessages();
+        if (m_resources)
+            AfxSetResourceHandle(m_resources);
+        ShowTest::TearDown();
+    }
+    POINT Client(float x, float y)
+    {
+        const RECT r = m_view->DeviceSlideRect();
+        const auto& ps = m_doc->Settings().pageSetup;
+        return POINT{LONG(float(r.left) + x * float(r.right - r.left) / float(ps.width)),
+                     LONG(float(r.top) + y * float(r.bottom - r.top) / float(ps.height))};
+    }
+    void Mouse(UINT msg, POINT p)
+    {
+        TestInputMouseAt(m_view->m_hWnd, msg, p.x, p.y);
+        TestPumpMessages();
+    }
+    void Click(POINT p)
+    {
+        Mouse(WM_MOUSEMOVE, p);
+        Mouse(WM_LBUTTONDOWN, p);
+        Mouse(WM_LBUTTONUP, p);
+    }
+    CPSlideObject* Shape(int type, CPRectF box)
+    {
+        CPSlideObject* o = m_slide->NewObject(type, &box);
+        EXPECT_TRUE(o) << type;
+        return o;
+    }
+    // The ids of the built menu's first submenu: 0 for a separator, -1 for a submenu.
+    static std::vector<int> Items(CPContextMenuInfo& info)
+    {
+        std::vector<int> ids;
+        HMENU popup = info.Menu().m_hMenu ? ::GetSubMenu(info.Menu().m_hMenu, 0) : nullptr;
+        for (int i = 0; popup && i < ::GetMenuItemCount(popup); ++i)
+            ids.push_back(int(::GetMenuItemID(popup, i)));
+        return ids;
+    }
+    std::vector<int> Build()
+    {
+        CPContextMenuInfo info;
+        EXPECT_EQ(m_doc->GetSelection()->BuildContextMenu(&info), 0);
+        return Items(info);
+    }
+    bool Saw(UINT hint, LPARAM param) const
+    {
+        for (const auto& h : m_hints.hints)
+            if (h.first == hint && h.second == param)
+                return true;
+        return false;
+    }
+
+    static inline std::vector<DWORD> s_serverCookies;
+    static inline bool s_graphics = false, s_chart = false;
+    static inline HMODULE s_language = nullptr;
+    HINSTANCE m_resources = nullptr;
+    qvshowtest::HintRecorder m_hints;
+    Doc m_doc;
+    CFrameWnd* m_frame = nullptr;
+    CPSlideView* m_view = nullptr;
+    CPSlide* m_slide = nullptr;
+};
+
+TEST_F(SlideContextMenu, TheSelectionAndItsObjectsBuildTheMenu)
+{
+    CPSelection* selection = m_doc->GetSelection();
+    // A slide and no object: the slide menu; nothing selected at all: the empty menu.
+    const std::vector<int> slideMenu = Build();
+    ASSERT_FALSE(slideMenu.empty());
+    EXPECT_EQ(slideMenu.front(), 57637);
+    EXPECT_NE(std::find(slideMenu.begin(), slideMenu.end(), 17294), slideMenu.end());
+    selection->SelectSlide(m_slide, CPSelection::kDeselect);
+    ASSERT_EQ(selection->GetSlideCount(), 0);
+    EXPECT_EQ(Build(), (std::vector<int>{57637, 0, 17294}));
+    selection->SelectSlide(m_slide, CPSelection::kReplace);
+
+    CPSlideObject* box = Shape(202, {50, 50, 200, 100});
+    CPSlideObject* box2 = Shape(202, {50, 300, 200, 350});
+    CPSlideObject* rect = Shape(1, {300, 50, 400, 150});
+    CPSlideObject* picture = Shape(1, {300, 200, 400, 300});
+    picture->SetAttribute(384, 3);
+    CPSlideObject* line = Shape(20, {450, 50, 600, 100});
+    CPSlideObject* connector = Shape(32, {450, 200, 600, 300});
+    CPSlideObject* title = m_slide->FindPlaceholder(15);
+    ASSERT_TRUE(box && box2 && rect && picture && line && connector && title);
+
+    // The objects' entries go in at position 4, in command order, then one separator.
+    const struct {
+        const char* name;
+        std::vector<CPSlideObject*> selected;
+        std::vector<int> inserted; // empty: nothing inserted, no extra separator
+    } cases[] = {
+        {"text box", {box}, {18081, 40208}},
+        {"two text boxes", {box, box2}, {40208}},
+        {"shape", {rect}, {18082}},
+        {"picture-filled shape", {picture}, {18082, 40243}},
+        {"connector", {connector}, {40240, 40241, 40242}},
+        {"connector and text box", {connector, box}, {40208}},
+        {"line", {line}, {}},
+        {"empty placeholder", {title}, {}},
+    };
+    for (const auto& c : cases) {
+        selection->SelectObject(c.selected.front(), 0xF0000004);
+        for (size_t i = 1; i < c.selected.size(); ++i)
+            selection->SelectObject(c.selected[i], 0xF0000001);
+        const std::vector<int> ids = Build();
+        ASSERT_GE(ids.size(), 5u) << c.name;
+        EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 4), (std::vector<int>{57635, 57634, 57637, 0})) << c.name;
+        std::vector<int> expected = c.inserted;
+        if (!expected.empty())
+            expected.push_back(0);
+        expected.push_back(42027); // the menu's own items go on
+        EXPECT_EQ(std::vector<int>(ids.begin() + 4, ids.begin() + 4 + long(expected.size())), expected) << c.name;
+    }
+}
+
+TEST_F(SlideContextMenu, ARightClickShowsTheMenuAndItsChoiceRuns)
+{
+    CPSlideObject* rect = Shape(1, {300, 200, 450, 300});
+    ASSERT_TRUE(rect);
+    ASSERT_EQ(rect->GetText(), nullptr);
+    m_doc->GetSelection()->SelectObject(rect, 0xF0000004);
+    // Add Text on a plain shape: it gets a text and its editor opens.
+    TestPopupMenuChoose(18082);
+    const POINT p = Client(375, 250);
+    Mouse(WM_MOUSEMOVE, p);
+    Mouse(WM_RBUTTONDOWN, p);
+    Mouse(WM_RBUTTONUP, p);
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(rect->GetId()));
+    ASSERT_TRUE(rect->GetText());
+    ASSERT_TRUE(m_view->TextEditor());
+    EXPECT_EQ(m_view->TextEditor()->Object(), rect);
+    EXPECT_TRUE(rect->IsEditing());
+    EXPECT_TRUE(Saw(5, LPARAM(rect)));
+
+    // A command the menu does not hold is not run: the menu is dismissed.
+    m_view->EndTextEdit();
+    EXPECT_FALSE(rect->IsEditing());
+    EXPECT_TRUE(Saw(6, LPARAM(rect)));
+    TestPopupMenuChoose(40243);
+    Mouse(WM_RBUTTONDOWN, p);
+    Mouse(WM_RBUTTONUP, p);
+    CPRectF after{};
+    rect->GetBoundingRect(after);
+    EXPECT_FLOAT_EQ(after.left, 300);
+}
+
+TEST_F(SlideContextMenu, FitToPageAndConnectorRoutingAreUndoable)
+{
+    CPSlideObject* picture = Shape(1, {100, 100, 300, 200});
+    CPSlideObject* connector = Shape(32, {400, 300, 600, 400});
+    ASSERT_TRUE(picture && connector);
+    picture->SetRotationWithUndo(30);
+    m_doc->UndoStack().Clear();
+    CPSelection* selection = m_doc->GetSelection();
+    selection->SelectObject(picture, 0xF0000004);
+    EXPECT_TRUE(selection->OnCmdMsg(40243, CN_COMMAND, nullptr, nullptr));
+    CPRectF box{};
+    picture->GetBoundingRect(box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, float(m_doc->Settings().pageSetup.width));
+    EXPECT_EQ(box.bottom, float(m_doc->Settings().pageSetup.height));
+    EXPECT_EQ(picture->GetRotation(), 0);
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(m_doc->Undo());
+    picture->GetBoundingRect(box);
+    EXPECT_FLOAT_EQ(box.left, 100);
+    EXPECT_FLOAT_EQ(box.right, 300);
+    EXPECT_FLOAT_EQ(picture->GetRotation(), 30);
+
+    selection->SelectObject(connector, 0xF0000004);
+    EXPECT_TRUE(selection->OnCmdMsg(40241, CN_COMMAND, nullptr, nullptr));
+    IConnector* routing = nullptr;
+    ASSERT_EQ(connector->Drawing()->QueryInterface(qvcom::uuid_of<IConnector>(), reinterpret_cast<void**>(&routing)),
+              S_OK);
+    LONG type = -1;
+    routing->get_Type(&type);
+    EXPECT_EQ(type, 1);
+    // Routing is a connector's: a shape in the selection is left alone.
+    EXPECT_FALSE(picture->SetConnectorType(2));
+    routing->Release();
+}
+
+TEST_F(SlideContextMenu, AClickFillsATextPlaceholderAndEmptyEditingGivesItBack)
+{
+    CPSlideObject* title = m_slide->FindPlaceholder(15);
+    ASSERT_TRUE(title);
+    ASSERT_EQ(title->Current(), CPImplKind::Placeholder);
+    CPRectF box{};
+    ASSERT_TRUE(title->GetBoundingRect(box));
+    const POINT middle = Client((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+
+    // With Ctrl held the click only selects.
+    TestInputKey(VK_CONTROL, TRUE);
+    Click(middle);
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(title->GetId()));
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    m_doc->GetSelection()->DeselectObjects(0xF0000000);
+
+    // A single click on the unselected title: filled with its text object and edited at once,
+    // with no undo step of its own. (Each click lands apart, so none is a double-click.)
+    Click(POINT{middle.x + 30, middle.y});
+    ASSERT_TRUE(m_view->TextEditor());
+    EXPECT_EQ(m_view->TextEditor()->Object(), title);
+    EXPECT_EQ(title->Current(), CPImplKind::Text);
+    EXPECT_TRUE(title->IsEditing());
+    EXPECT_FALSE(title->IsEmptyPlaceholder() && !title->IsEditing());
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+
+    // Nothing typed: the placeholder comes back and the document has nothing to undo.
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_EQ(title->Current(), CPImplKind::Placeholder);
+    EXPECT_FALSE(title->IsEditing());
+    EXPECT_TRUE(Saw(6, LPARAM(title)));
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 0u);
+
+    // Typed text keeps the text object: a later layout change keeps the filled title.
+    Click(POINT{middle.x - 30, middle.y});
+    ASSERT_TRUE(m_view->TextEditor());
+    for (char16_t c : std::u16string_view(u"Q3")) {
+        TestInputText(std::u16string_view(&c, 1));
+        TestPumpMessages();
+    }
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(title->GetText()->GetString(), u"Q3");
+    EXPECT_EQ(title->Current(), CPImplKind::Text);
+    EXPECT_FALSE(title->IsOriginalImpl());
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+}
+
+TEST_F(SlideContextMenu, AChartPlaceholderFillsOnADoubleClickOnly)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide);
+    ASSERT_TRUE(slide->ApplyLayout(28)); // title and chart
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart);
+    CPRectF box{};
+    ASSERT_TRUE(chart->GetBoundingRect(box));
+    const POINT middle = Client((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+
+    Click(middle);
+    EXPECT_EQ(chart->Current(), CPImplKind::Placeholder);
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(chart->GetId()));
+
+    // The second press becomes the double-click.
+    Mouse(WM_LBUTTONDOWN, middle);
+    Mouse(WM_LBUTTONUP, middle);
+    EXPECT_EQ(chart->Current(), CPImplKind::Chart);
+    EXPECT_TRUE(chart->GetOleObject());
+    EXPECT_EQ(m_view->TextEditor(), nullptr);
+    EXPECT_FALSE(chart->IsEmptyPlaceholder());
+    EXPECT_TRUE(m_doc->GetSelection()->IsObjectIdSelected(chart->GetId()));
+    EXPECT_TRUE(Saw(0x10000, 0));
+    // A master's placeholder or a filled one is not filled again.
+    EXPECT_FALSE(slide->ActivatePlaceholder(chart));
+}
+
+TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
+{
+    if (!s_chart)
+        GTEST_SKIP() << "the chart server is not built";
+    auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+    ASSERT_TRUE(slide && slide->ApplyLayout(28));
+    slide->RefreshLayout();
+    CPSlideObject* chart = slide->FindPlaceholder(20);
+    ASSERT_TRUE(chart && slide->ActivatePlaceholder(chart));
+    ASSERT_EQ(chart->Current(), CPImplKind::Chart);
+    // Its menu entries, then the data sheet shown modally; the format sheet shows the pages the
+    // chart names (none whose classes are not registered here).
+    const std::vector<int> ids = Build();
+    ASSERT_GE(ids.size(), 7u);
+    EXPECT_EQ(std::vector<int>(ids.begin() + 4, ids.begin() + 7), (std::vector<int>{40245, 40247, 0}));
+    HeadlessLogTakeForTesting();
+    HeadlessScriptSetForTesting({{u"Chart Data", IDOK, {}}});
+    CPSelection* selection = m_doc->GetSelection();
+    EXPECT_TRUE(selection->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(selection->OnCmdMsg(40245, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    std::u16string log;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        log += line + u"\n";
+    EXPECT_NE(log.find(u"Chart Data"), std::u16string::npos) << qvwin::ToUtf8(log);
+    // Active in the view, the object is placed over its slide rectangle.
+    CPCntrItem* item = chart->GetOleItem();
+    ASSERT_TRUE(item);
+    CRect place;
+    item->OnGetItemPosition(place);
+    EXPECT_EQ(place, CRect(10, 10, 210, 210));
+    chart->GetOleObject()->Activate(m_view, nullptr);
+    ASSERT_EQ(item->GetActiveView(), m_view);
+    {
+        CPRectF box{};
+        ASSERT_TRUE(chart->GetBoundingRect(box));
+        item->OnGetItemPosition(place);
+        const POINT a = Client(box.left, box.top), b = Client(box.right, box.bottom);
+        EXPECT_NEAR(place.left, a.x, 1);
+        EXPECT_NEAR(place.bottom, b.y, 1);
+        // A move in the view comes back in slide points.
+        CRect moved = place;
+        moved.OffsetRect(40, 0);
+        EXPECT_TRUE(item->OnChangeItemPosition(moved));
+        EXPECT_NEAR(item->GetDocumentRect().left, LONG(box.left) + 40.0 * 720 / (m_view->DeviceSlideRect().right - m_view->DeviceSlideRect().left), 1.5);
+    }
+    // A second object activated in the view closes the first.
+    CPSlideObject* second = Shape(1, {400, 300, 600, 450});
+    ASSERT_TRUE(second && slide->Factory()->MakeChartObject(second, nullptr));
+    second->GetOleObject()->Activate(m_view, nullptr);
+    EXPECT_TRUE(second->GetOleItem()->IsInPlaceActive());
+    EXPECT_FALSE(item->IsInPlaceActive());
+    second->GetOleObject()->Deactivate();
+    chart->GetOleObject()->Deactivate();
+    selection->SelectObject(chart, 0xF0000004);
+
+    // A shape offers neither.
+    CPSlideObject* rect = Shape(1, {10, 10, 50, 50});
+    selection->SelectObject(rect, 0xF0000004);
+    HeadlessLogTakeForTesting();
+    selection->OnCmdMsg(40247, CN_COMMAND, nullptr, nullptr);
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+}
+
+TEST_F(SlideContextMenu, PromptsShowOnTheScreenButNotInPictures)
+{
+    CPSlideObject* title = m_slide->FindPlaceholder(15);
+    ASSERT_TRUE(title);
+    CPRectF box{};
+    ASSERT_TRUE(title->GetBoundingRect(box));
+    auto inkIn = [&](HDC dc, const POINT& a, const POINT& b) {
+        int ink = 0;
+        for (LONG y = a.y + 2; y < b.y - 2; y += 2)
+            for (LONG x = a.x + 2; x < b.x - 2; x += 2)
+                if (GetRValue(GetPixel(dc, x, y)) < 128)
+                    ++ink;
+        return ink;
+    };
+    m_view->Invalidate();
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "qvshow-prompts.png";
+    ASSERT_TRUE(UserSaveWindowPng(m_view->m_hWnd, png.c_str()));
+    HDC dc = ::GetDC(m_view->m_hWnd);
+    const int prompt = inkIn(dc, Client(box.left, box.top), Client(box.right, box.bottom));
+    ::ReleaseDC(m_view->m_hWnd, dc);
+    EXPECT_GT(prompt, 20);
+
+    // While edited the prompt is gone from the view.
+    ASSERT_TRUE(m_view->BeginTextEdit(title));
+    ASSERT_TRUE(title->IsEditing());
+    m_view->EndTextEdit();
+
+    // A picture of the slide draws the placeholder without its prompt.
+    const auto& ps = m_doc->Settings().pageSetup;
+    CPSaveToImageManager image(ps.width, ps.height);
+    ASSERT_TRUE(image.IsReady());
+    ASSERT_TRUE(image.RenderSlide(m_slide));
+    const std::vector<DWORD> pixels = image.Pixels();
+    ASSERT_EQ(pixels.size(), size_t(ps.width) * size_t(ps.height));
+    int ink = 0;
+    for (LONG y = LONG(box.top) + 2; y < LONG(box.bottom) - 2; ++y)
+        for (LONG x = LONG(box.left) + 2; x < LONG(box.right) - 2; ++x)
+            if (((pixels[size_t(y) * size_t(ps.width) + size_t(x)] >> 16) & 0xFF) < 128)
+                ++ink;
+    EXPECT_EQ(ink, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The in-place editor's own commands: outline levels, symbols, the thesaurus, its context menu
+// and the colour it edits on.
+class EditorCommands : public SlideContextMenu {
+protected:
+    void SetUp() override
+    {
+        SlideContextMenu::SetUp();
+        if (IsSkipped())
+            return;
+        auto* slide = dynamic_cast<CPNormalSlide*>(m_slide);
+        ASSERT_TRUE(slide && slide->ApplyLayout(3)); // title and body
+        slide->RefreshLayout();
+        m_body = slide->FindPlaceholder(14);
+        ASSERT_TRUE(m_body);
+        ASSERT_TRUE(m_view->BeginTextEdit(m_body));
+        m_edit = m_view->TextEditor();
+        ASSERT_TRUE(m_edit);
+        m_edit->SetPlainText(u"one\rtwo\rthree");
+        m_edit->CommitText();
+        m_doc->UndoStack().Clear();
+    }
+    void Select(LONG from, LONG to)
+    {
+        CHARRANGE range{from, to};
+        LRESULT r = 0;
+        m_edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&range), &r);
+    }
+    int Depth(int paragraph)
+    {
+        const auto ranges = m_body->GetText()->GetParagraphRanges();
+        const LONG at = ranges.at(size_t(paragraph)).first;
+        for (const ParaRun& r : m_body->GetText()->ParaRuns())
+            if (r.start <= at && at < r.end)
+                return (r.format.mask & kParaDepth) ? r.format.depth : 0;
+        return 0;
+    }
+    bool Enabled(UINT id)
+    {
+        struct Probe : CCmdUI {
+            bool enabled = false;
+            void Enable(BOOL on) override { enabled = on != FALSE; }
+        } probe;
+        probe.m_nID = id;
+        EXPECT_TRUE(m_view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &probe, nullptr)) << id;
+        return probe.enabled;
+    }
+    CPSlideObject* m_body = nullptr;
+    CPTextEdit* m_edit = nullptr;
+};
+
+TEST_F(EditorCommands, OutlineLevelsMoveTheSelectedParagraphsWithinTheStyle)
+{
+    EXPECT_TRUE(Enabled(42016));
+    // The caret in "two": that paragraph alone goes one deeper, as one document step.
+    Select(5, 5);
+    EXPECT_TRUE(m_view->OnCmdMsg(42016, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(Depth(0), 0);
+    EXPECT_EQ(Depth(1), 1);
+    EXPECT_EQ(Depth(2), 0);
+    EXPECT_EQ(m_doc->UndoStack().UndoCount(), 1u);
+    // A selection over all three: each one deeper; none goes above level 0.
+    Select(0, 13);
+    EXPECT_TRUE(m_view->OnCmdMsg(42016, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(Depth(0), 1);
+    EXPECT_EQ(Depth(1), 2);
+    EXPECT_EQ(Depth(2), 1);
+    for (int i = 0; i < 4; ++i)
+        m_view->OnCmdMsg(42017, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(Depth(0), 0);
+    EXPECT_EQ(Depth(1), 0);
+    EXPECT_EQ(m_body->GetText()->GetString(), u"one\rtwo\rthree");
+    // Undo in the editor takes back the last step.
+    ASSERT_TRUE(m_edit->Undo().Undo());
+    EXPECT_EQ(Depth(1), 1);
+
+    // A title has no outline.
+    m_view->EndTextEdit();
+    CPSlideObject* title = m_slide->FindPlaceholder(13);
+    ASSERT_TRUE(title && m_view->BeginTextEdit(title));
+    m_edit = m_view->TextEditor();
+    EXPECT_FALSE(Enabled(42016));
+    EXPECT_FALSE(Enabled(42017));
+}
+
+TEST_F(EditorCommands, TheContextMenuRunsTheEditorsCommands)
+{
+    Select(5, 5);
+    TestPopupMenuChoose(42016);
+    RECT r{};
+    ::GetClientRect(m_edit->GetSafeHwnd(), &r);
+    TestInputMouseAt(m_edit->GetSafeHwnd(), WM_MOUSEMOVE, 5, 5);
+    m_edit->SendMessage(WM_CONTEXTMENU, WPARAM(m_edit->GetSafeHwnd()), MAKELPARAM(-1, -1));
+    TestPumpMessages();
+    EXPECT_EQ(Depth(1), 1);
+}
+
+TEST_F(EditorCommands, ASymbolReplacesTheSelectionInItsFace)
+{
+    Select(4, 7); // "two"
+    HeadlessScriptSetForTesting(
+        {{u"#32270", XS_IDC_CHARMAP_INSERT, {{XS_IDC_CHARMAP_FONT, u"DejaVu Sans"}, {XS_IDC_CHARMAP_CHARS, u"\u00a7"}}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42022, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\r\u00a7\rthree");
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    Select(4, 5);
+    LRESULT r = 0;
+    m_edit->Services()->TxSendMessage(EM_GETCHARFORMAT, SCF_SELECTION, LPARAM(&cf), &r);
+    EXPECT_EQ(std::u16string(cf.szFaceName), u"DejaVu Sans");
+    // One editor step: undo brings "two" back.
+    ASSERT_TRUE(m_edit->Undo().Undo());
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\rtwo\rthree");
+    // Cancel changes nothing.
+    HeadlessScriptSetForTesting({{u"#32270", IDCANCEL, {}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42022, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"one\rtwo\rthree");
+}
+
+TEST_F(EditorCommands, TheThesaurusReplacesTheWordAndKeepsItsSpaces)
+{
+    if (!Enabled(42081))
+        GTEST_SKIP() << "no thesaurus for the current language";
+    m_edit->SetPlainText(u"a happy day");
+    Select(3, 3);
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDOK, {{1, u"glad"}}}});
+    EXPECT_TRUE(m_view->OnCmdMsg(42081, CN_COMMAND, nullptr, nullptr));
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(m_edit->GetPlainText(), u"a glad day");
+}
+
+TEST_F(EditorCommands, TextTheColourOfItsFillIsEditedOnTheInverse)
+{
+    m_view->EndTextEdit();
+    const CPRectF box{100, 300, 400, 400};
+    CPSlideObject* shape = m_slide->NewObject(1, &box);
+    ASSERT_TRUE(shape && shape->ConvertToText());
+    shape->SetAttribute(0x1BB, 1);
+    const struct {
+        COLORREF fill, text, edited;
+    } cases[] = {
+        {RGB(0, 0, 200), RGB(255, 255, 255), RGB(0, 0, 200)},
+        {RGB(0, 0, 200), RGB(0, 0, 200), RGB(255, 255, 55)},
+    };
+    for (const auto& c : cases) {
+        shape->SetAttribute(0x181, LONG_PTR(c.fill));
+        ASSERT_TRUE(m_view->BeginTextEdit(shape));
+        CPTextEdit* edit = m_view->TextEditor();
+        ASSERT_TRUE(edit);
+        edit->SetPlainText(u"Text");
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_COLOR;
+        cf.crTextColor = c.text;
+        LRESULT r = 0;
+        edit->Services()->TxSendMessage(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&cf), &r);
+        EXPECT_EQ(edit->BackColor(), c.edited);
+        // The editor's window shows that colour beside the text.
+        edit->Invalidate();
+        const std::filesystem::path png = std::filesystem::temp_directory_path() / "qvshow-editor-colour.png";
+        ASSERT_TRUE(UserSaveWindowPng(edit->GetSafeHwnd(), png.c_str()));
+        RECT client{};
+        ::GetClientRect(edit->GetSafeHwnd(), &client);
+        HDC dc = ::GetDC(edit->GetSafeHwnd());
+        EXPECT_EQ(GetPixel(dc, client.right - 3, client.bottom - 3), c.edited);
+        ::ReleaseDC(edit->GetSafeHwnd(), dc);
+        m_view->EndTextEdit();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SlideContextMenu, TheSpellPaneShowsTheWordAndSaysWhenTheCheckEnds)
+{
+    CPSlideObject* box = Shape(202, {50, 50, 300, 100});
+    ASSERT_TRUE(box);
+    box->GetText()->StoreText(u"teh");
+    m_doc->GetSelection()->DeselectObjects(0xF0000000);
+    CSpeller speller;
+    {
+        CPSpellPane pane(&speller);
+        auto* words = new CPSpellTextProvider(m_doc.get());
+        speller.setTextProvider(words);
+        ASSERT_TRUE(words->StartCheck());
+        SpellItem item;
+        ASSERT_EQ(words->GetNextWord(item), 0);
+        pane.onWrongWord(item, SpellResult{});
+        ASSERT_EQ(m_doc->GetSelection()->GetObjectCount(), 1);
+        EXPECT_EQ(m_doc->GetSelection()->Objects().front(), box);
+
+        static std::vector<std::u16string> shown;
+        shown.clear();
+        qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+            shown.emplace_back(text);
+            return IDOK;
+        });
+        pane.endSpell();
+        qvmfc::SetMessageBoxHook(nullptr);
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"The spelling check is complete."}));
+        speller.setTextProvider(nullptr);
+    }
+}
+
+} // namespace
