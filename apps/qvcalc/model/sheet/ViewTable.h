@@ -111,6 +111,12 @@ public:
     void DeleteCells(const CSRange& range, bool shiftLeft) override;
     void InsertCells(const CSRange& range, bool shiftRight) override;
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    // ---- the format a selection shares ----
+    // out: what every position of the listed ranges (clipped to the used area) shows alike;
+    // mask: the attribute bits whose values differ, the engine groups' above bit 23. Cells
+    // count one by one, lines with records one by one, lines without cells or records once.
+    virtual void GetCommonFormat(const CSRangeNode& list, CSFormat& out, DWORD& mask) const;
+
     // ---- blocks: the sheet default and line records before a block's cells ----
     // Undo: the default record when the action changes it over the whole sheet, the column
     // (row) records from 0 when the range is whole columns (rows), then the cells.

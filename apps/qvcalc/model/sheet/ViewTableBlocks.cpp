@@ -2,6 +2,8 @@
 // undo snapshots and clipboard blocks.
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 
@@ -302,4 +304,107 @@ void CSViewTable::CopyRecords(const CSRange& s, const CSRange& d)
         copyLines(m_cols, s.left, s.right, d.left, std::min(d.right, GetLastColumn()), false);
     if (IsWholeRows(s) && IsWholeRows(d))
         copyLines(m_rows, s.top, s.bottom, d.top, std::min(d.bottom, GetLastRow()), true);
+}
+
+// ---- common format of a selection ----
+
+void CSViewTable::GetCommonFormat(const CSRangeNode& list, CSFormat& out, DWORD& mask) const
+{
+    out.ClearAttributes(0xFFFFFFFF);
+    out.Engine().Clear(CF_ALL);
+    out.Record().extra = 0;
+    mask = 0;
+    // The first format seen is taken whole: the engine counts parts it lacked as differences.
+    bool any = false;
+    auto take = [&](const CSFormat& f) {
+        if (!any)
+            out = f;
+        else
+            out.MergeWithConflicts(f, mask);
+        any = true;
+    };
+    CSFormat base;
+    GetBaseFormat(base);
+    base.Merge(m_default);
+    int usedCol = 0, usedRow = 0;
+    GetLastCell(usedCol, usedRow);
+    for (const CSRangeNode* node = &list; node; node = node->next.get()) {
+        const int left = std::max(std::min(node->left, node->right), 0);
+        const int right = std::min(std::max(node->left, node->right), GetLastColumn());
+        const int top = std::max(std::min(node->top, node->bottom), 0);
+        const int bottom = std::min(std::max(node->top, node->bottom), GetLastRow());
+        if (left > right || top > bottom)
+            continue;
+        // Existing cells.
+        const int cellRight = std::min(right, std::max(usedCol, m_cols.last) + 1);
+        const int cellBottom = std::min(bottom, std::max(usedRow, m_rows.last) + 1);
+        for (int col = left; col <= cellRight; ++col) {
+            if (col >= GetColumnCounterSize() || !GetColumnCount(col))
+                continue;
+            for (int row = top; row <= cellBottom; ++row) {
+                const CSCell* cell = HasCellsInRow(row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+                if (!cell)
+                    continue;
+                CSFormat f;
+                GetBaseFormat(f);
+                cell->GetDisplayFormat(f, false);
+                take(f);
+            }
+        }
+        // The lines' records, each axis merged with its differences.
+        CSFormat columns, rows;
+        columns.Engine().Clear(CF_ALL);
+        rows.Engine().Clear(CF_ALL);
+        bool anyColumn = false, anyRow = false;
+        for (int col = left; col <= std::min(right, m_cols.last); ++col)
+            if (const CSRCFormat* rec = GetColumnRecord(col)) {
+                if (anyColumn)
+                    columns.MergeWithConflicts(*rec, mask);
+                else
+                    static_cast<CSFormat&>(columns) = *rec;
+                anyColumn = true;
+            }
+        for (int row = top; row <= std::min(bottom, m_rows.last); ++row)
+            if (const CSRCFormat* rec = GetRowRecord(row)) {
+                if (anyRow)
+                    rows.MergeWithConflicts(*rec, mask);
+                else
+                    static_cast<CSFormat&>(rows) = *rec;
+                anyRow = true;
+            }
+        // Columns without cells: each with a record, the others once.
+        bool plainColumn = false;
+        const int colEnd = std::max(left, std::min(right, std::min(usedCol, m_cols.last) + 1));
+        for (int col = left; col <= colEnd; ++col) {
+            if (col < GetColumnCounterSize() && GetColumnCount(col))
+                continue;
+            const CSRCFormat* rec = GetColumnRecord(col);
+            if (!rec && plainColumn)
+                continue;
+            CSFormat f = base;
+            f.Merge(rows);
+            if (rec)
+                f.Merge(*rec);
+            else
+                plainColumn = true;
+            take(f);
+        }
+        bool plainRow = false;
+        const int rowEnd = std::max(top, std::min(bottom, std::min(usedRow, m_rows.last) + 1));
+        for (int row = top; row <= rowEnd; ++row) {
+            if (HasCellsInRow(row))
+                continue;
+            const CSRCFormat* rec = GetRowRecord(row);
+            if (!rec && plainRow)
+                continue;
+            CSFormat f = base;
+            if (rec)
+                f.Merge(*rec);
+            else
+                plainRow = true;
+            f.Merge(columns);
+            take(f);
+        }
+    }
+    mask &= 0x021FFFFF | (DWORD(CF_ALL) << CSFMT_ENGINE_SHIFT);
 }

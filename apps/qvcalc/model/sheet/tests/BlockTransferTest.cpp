@@ -1,5 +1,8 @@
 // Native cell blocks, undo snapshots and block text: byte forms, tiling, records and damage.
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+
+#include <functional>
 
 using booktest::BookTest;
 using booktest::Bytes;
@@ -366,5 +369,49 @@ TEST_F(BlockTransfer, DamagedRecordListsAreArchiveErrors)
                   }),
                   c.cause)
             << c.name;
+    }
+}
+
+// ---- the format a selection shares ----
+
+TEST_F(BlockTransfer, CommonFormatCountsCellsAndLinesAlike)
+{
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    auto boldCell = [&](int col, int row) {
+        Enter(*m_sheet, col, row, u"x");
+        m_sheet->FindCell(WORD(row), BYTE(col))->ApplyFormat(*m_sheet->ctx(), bold);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        CSRange range;
+        bool sharedBold;
+        bool differs;
+    } cases[] = {
+        {"a bold and a plain cell", [&] { boldCell(0, 0), Enter(*m_sheet, 1, 0, u"y"); }, {0, 0, 1, 0}, false, true},
+        // Positions without a cell in lines that hold cells elsewhere are not visited.
+        {"bold cells on a diagonal", [&] { boldCell(0, 0), boldCell(1, 1); }, {0, 0, 1, 0}, true, false},
+        {"every cell bold", [&] { boldCell(0, 0), boldCell(1, 0); }, {0, 0, 1, 0}, true, false},
+        {"a bold column without cells", [&] { m_sheet->GetOrCreateColumnRecord(1)->Record().SetBold(true); }, {1, 0, 1, 9}, true, false},
+        {"a bold column beside plain ones", [&] { m_sheet->GetOrCreateColumnRecord(1)->Record().SetBold(true); }, {0, 0, 2, 9}, false, true},
+        {"a bold cell in a bold row", [&] { boldCell(0, 3), m_sheet->GetOrCreateRowRecord(3)->Record().SetBold(true); }, {0, 3, 4, 3}, true, false},
+        {"corners in any order", [&] { boldCell(2, 2), boldCell(3, 2); }, {3, 2, 2, 2}, true, false},
+    };
+    for (const Case& c : cases) {
+        m_sheet->FreeAllCells();
+        m_sheet->ResetRowsAndColumns();
+        c.setup();
+        CSRangeNode list(m_sheet, c.range);
+        CSFormat common;
+        DWORD mask = 0;
+        m_sheet->GetCommonFormat(list, common, mask);
+        // A differing attribute keeps the first value seen; only a shared one is the answer.
+        if (!c.differs) {
+            EXPECT_EQ(common.Record().IsBold(), c.sharedBold) << c.name;
+        }
+        EXPECT_EQ((mask & CSCF_BOLD) != 0, c.differs) << c.name;
+        // Every other attribute is the same everywhere: the default font, for one.
+        EXPECT_EQ(mask & ~DWORD(CSCF_BOLD), 0u) << c.name;
     }
 }
