@@ -73,7 +73,8 @@ private:
 };
 
 // Cells read from a block live in a sheet of their own, so that their formulas never register
-// with the sheet they are pasted into; each is removed once placed.
+// with the sheet they are pasted into. They stay until the block is done: removing each one
+// would queue it for recalculation there, and the queue is searched on every removal.
 class ScratchSheet {
 public:
     explicit ScratchSheet(CSCellContainer& owner) : m_block(u"")
@@ -99,7 +100,6 @@ public:
         placed->ReadExtras(*m_block.ctx(), ar);
         return placed;
     }
-    void Drop(const CSCell* cell) { m_block.DeleteCell(cell->GetCol(), cell->GetRow()); }
     cells::CTX& Ctx() { return *m_block.ctx(); }
 
 private:
@@ -375,7 +375,6 @@ BOOL CSDataTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
         t.currentCol = cell->GetCol();
         t.currentRow = cell->GetRow();
         PasteCellTiled(t, *cell);
-        scratch.Drop(cell);
         ++current;
     }
     if (visitEmpty)
@@ -552,7 +551,6 @@ void CSDataTable::ExportRangeAsText(CArchive& source, CArchive& target, CSCellTr
         if (text.size() > 8192)
             text.resize(8192);
         exchange.WriteTextCell(target, cell->GetCol(), cell->GetRow(), text);
-        scratch.Drop(cell);
     }
     exchange.Finish(target);
 }

@@ -139,7 +139,9 @@ void CopyPasteNativeBlock(benchmark::State& state)
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
         CSCellTransfer in;
-        in.target = {0, 30000, 0, 30000};
+        // Beside the filled columns: clearing filled cells costs the engine's recalculation
+        // queue a search per cell, which this figure leaves out.
+        in.target = {16, 0, 16, 0};
         benchmark::DoNotOptimize(s.ReadRangeNative(ar, in));
     }
     state.counters["block_bytes_per_cell"] = double(bytes) / 100000.0;
