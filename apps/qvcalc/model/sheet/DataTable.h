@@ -3,9 +3,12 @@
 // apply formats and outlines, a progress counter and the automatic-calculation switch.
 #pragma once
 
+#include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "support/qvcells/CellValue.h"
 
+#include <span>
 #include <vector>
 
 class CSFormat;
@@ -98,6 +101,36 @@ public:
     // Exchanges two rows (orientation 1) or columns of the sort range; answers a.
     virtual int SwapLines(int a, int b, const CSSortRecord& sort);
 
+    // ---- range transfer: native blocks, undo snapshots and separated text ----
+    // The names, the merged regions wholly inside the source (kind-3 records, then 0), then the
+    // source's cells (1, the cell flattened to what it shows, its extras), then 0.
+    virtual void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer);
+    // Places such a block over the transfer's target, tile by tile; merged regions follow the
+    // block. A short, out-of-order or foreign block raises CArchiveException.
+    virtual BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer);
+    // One source cell into every tile of the target (the target moves along and is restored).
+    void PasteCellTiled(CSCellTransfer& transfer, const CSCell& cell);
+    // The source of this sheet over the target, each source cell showing what it showed.
+    void PasteWithinSheet(CSCellTransfer& transfer);
+    // The undo form: 0 for the size-only actions, else 1, the names, the cells with extras, 0.
+    virtual void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const;
+    // Puts the range back as the snapshot holds it; merge and split steps redone or undone.
+    virtual void RestoreRangeSnapshot(CArchive& ar, const CSRange& range, int action, BOOL redo);
+    // Fields of the text go to the range from its top-left cell; fields outside it are dropped.
+    // 8-bit text is in the ANSI code page; text led by the UTF-16LE byte-order mark is 16-bit.
+    CSTextImportResult ImportTabText(const CSRange& range, std::span<const BYTE> data);
+    CSTextImportResult ImportCommaText(const CSRange& range, std::span<const BYTE> data);
+    // The block's cells as tab (comma) separated text: 16-bit for clipboard format 13, else in
+    // the ANSI code page; ended by a zero when anything was written.
+    void ExportTabText(CArchive& source, CArchive& target, CSCellTransfer& transfer);
+    void ExportCommaText(CArchive& source, CArchive& target, CSCellTransfer& transfer);
+    // kind 0 comma, 1 tab. The levels above read their parts of the block first.
+    virtual void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind);
+    // The names that travel with a block: a 32-bit count, then each name and its areas.
+    virtual void StoreRangeNames(CArchive& ar, const CSRange& range) const;
+    virtual void LoadRangeNames(CArchive& ar, CSCellTransfer& transfer);
+    void SkipTransferNames(CArchive& ar);
+
     // ---- progress ----
     virtual void BeginProgress(int span);
     void SetProgressRange(int offset, int total)
@@ -143,6 +176,9 @@ protected:
     virtual void CopyCellWithOffset(int fromCol, int fromRow, int toCol, int toRow, int mode);
 
 private:
+    class CSTableTextExchange;
+    // A text field entered as if typed; a locked cell of a protected sheet keeps its content.
+    void PutFieldText(int col, int row, std::u16string_view text);
     void ReplicateFillCell(CSCell& cell, CSFillSeed& seed, const CSRange& source, const CSRange& target, int direction,
                            double step);
     int FillCopyCell(const CSCell& source, int col, int row, const CSFillSeed& seed, double offset);

@@ -111,7 +111,7 @@ BOOL CSDoc::SetValidatedCellText(int col, int row, std::u16string_view text)
     saved.SeekToBegin();
     {
         CArchive ar(&saved, CArchive::load);
-        RestoreRangeSnapshot(ar, cell);
+        RestoreRangeSnapshot(ar, cell, CSACT_CELLTEXT, FALSE);
     }
     if (answer == IDRETRY || answer == IDNO) {
         if (ReopenSlot())

@@ -27,22 +27,6 @@ struct CSTable::RepeatRecord {
 
 CSTable::SSUndoRedoBuff::~SSUndoRedoBuff() = default;
 
-namespace {
-
-// Whether the range (normalised) is the whole sheet, whole columns or whole rows decides which
-// line records a snapshot carries.
-struct LineSpans {
-    bool columns;
-    bool rows;
-};
-
-LineSpans SpansOf(const CSCellContainer& sheet, const CSRange& r)
-{
-    return {sheet.IsWholeColumns(r), sheet.IsWholeRows(r)};
-}
-
-} // namespace
-
 CSTable::CSTable(std::u16string_view name, CSWorkbook* workbook)
     : CSViewTable(name, workbook), m_repeat(std::make_unique<RepeatRecord>())
 {
@@ -801,7 +785,7 @@ void CSTable::Playback(Stack stack)
             else
                 goOn = any ? AppendUndo(r, action) : SaveUndo(r, action, 0, false);
             any = true;
-            RestoreRangeSnapshot(ar, r);
+            RestoreRangeSnapshot(ar, r, action, stack == Stack::redo);
             if (!goOn)
                 break;
         }
@@ -992,54 +976,6 @@ void CSTable::ReadLineRecords(CArchive& ar, bool rows, int first, int last)
         rec->Read(ar);
         rows ? SetRowFormat(int(index), std::move(rec)) : SetColumnFormat(int(index), std::move(rec));
     }
-}
-
-void CSTable::SaveRangeSnapshot(CArchive& ar, const CSRange& range, int) const
-{
-    const LineSpans spans = SpansOf(*this, range);
-    ar << BYTE(spans.columns) << BYTE(spans.rows);
-    if (spans.columns)
-        WriteLineRecords(ar, false, range.left, range.right);
-    if (spans.rows)
-        WriteLineRecords(ar, true, range.top, range.bottom);
-    const_cast<CSTable*>(this)->EnumCells(range.left, range.top, range.right, range.bottom,
-                                          [&](CCCell* cell, int, int) {
-                                              WriteCellEntry(ar, static_cast<const CSCell*>(cell));
-                                              return true;
-                                          });
-    WriteCellEntry(ar, nullptr);
-}
-
-void CSTable::RemoveRangeCells(const CSRange& range)
-{
-    std::vector<std::pair<BYTE, WORD>> cells;
-    EnumCells(range.left, range.top, range.right, range.bottom, [&](CCCell*, int col, int row) {
-        cells.emplace_back(BYTE(col), WORD(row));
-        return true;
-    });
-    for (auto [col, row] : cells)
-        DeleteCell(col, row);
-}
-
-void CSTable::RestoreRangeSnapshot(CArchive& ar, const CSRange& range)
-{
-    BYTE columns = 0, rows = 0;
-    ar >> columns >> rows;
-    if (columns)
-        ReadLineRecords(ar, false, range.left, range.right);
-    if (rows)
-        ReadLineRecords(ar, true, range.top, range.bottom);
-    RemoveRangeCells(range);
-    while (CSCell* cell = ReadCellEntry(ar)) {
-        const int col = cell->GetCol(), row = cell->GetRow();
-        if (col < range.left || col > range.right || row < range.top || row > range.bottom) {
-            delete cell;
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        }
-        InsertCell(cell);
-    }
-    RebuildMergedList();
-    NotifyRegionChanged(range);
 }
 
 // ---- archive ----

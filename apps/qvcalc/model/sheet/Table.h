@@ -54,17 +54,6 @@ enum : UINT {
     CSMSG_NO_RESOURCE = 10055,
 };
 
-// A block of cells being cut, copied or pasted.
-struct CSCellTransfer {
-    int operation = 1;  // 0 cut, 1 copy
-    int pasteKind = 0;  // 0 the cell parts; others combine or link, and keep the target
-    int mask = 15;      // the parts taken; the two low bits clear the target of a plain paste
-    DWORD sourceSheet = 0;
-    DWORD further = 0;
-    CSRange source;
-    CSRange target;
-    int transpose = 0;
-};
 
 class CSTable : public CSViewTable {
 public:
@@ -155,9 +144,11 @@ public:
     // The clipboard's native block at the target; nothing without one.
     virtual void PasteFromClipboard(const CSRange& target, CSCellTransfer& transfer);
     // The header (operation, source, sheet, further) and the block.
-    virtual void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer);
+    void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
     // FALSE when refused (10039 a target of another size, 10041 a locked one).
-    virtual BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer);
+    BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
+    // A block written by WriteRangeNative as text: the header first, then the view level's.
+    void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind) override;
     // The source's cells copied over the target (mask: the parts taken), after inserting cells
     // there for insert kind 1 (down) or 2 (right).
     virtual void CopyBlock(const CSRange& source, const CSRange& target, int mask, int insertKind);
@@ -240,10 +231,6 @@ public:
     void RunAsOneStep(const CSRange& range, int action, const std::function<void()>& work);
     void SetUndoLabel(UINT textId) { m_undoText.LoadString(textId); }
 
-    // ---- snapshots of a range (cells, and the line records of whole rows or columns) ----
-    virtual void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const;
-    virtual void RestoreRangeSnapshot(CArchive& ar, const CSRange& range);
-
     // ---- archive form: view flags, line records, then the data level ----
     void WriteCells(CArchive& ar) const override;
     void Read(CArchive& ar) override;
@@ -287,7 +274,8 @@ private:
     void Playback(Stack stack);
     void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;
     void ReadLineRecords(CArchive& ar, bool rows, int first, int last);
-    void RemoveRangeCells(const CSRange& range);
+    // The transfer header: operation, source range, source sheet, further field.
+    static void ReadTransferHeader(CArchive& ar, CSCellTransfer& transfer);
     void PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int parts);
     // While recording: the search as the action Repeat repeats.
     void RememberRepeat(int action, const CCFindData& search);

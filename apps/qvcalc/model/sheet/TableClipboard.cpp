@@ -55,14 +55,35 @@ UINT CommaTextFormat()
     return format;
 }
 
-// The three formats of a block on the clipboard: native, Unicode tab text, ANSI comma text.
-void OfferBlock(const std::vector<BYTE>& block, const std::u16string& tabText, const std::u16string& commaText)
+// The three formats of a block on the clipboard: native, Unicode tab text and ANSI comma
+// text, both texts made from the block itself.
+void OfferBlock(CSTable& sheet, const std::vector<BYTE>& block)
 {
+    auto text = [&](bool tab) {
+        CMemFile out(4096);
+        try {
+            CMemFile in(const_cast<BYTE*>(block.data()), UINT(block.size()));
+            CArchive source(&in, CArchive::load);
+            CArchive target(&out, CArchive::store);
+            CSCellTransfer t;
+            t.clipboardFormat = tab ? 13 : 0;
+            tab ? sheet.ExportTabText(source, target, t) : sheet.ExportCommaText(source, target, t);
+            target.Close();
+        } catch (CException* e) {
+            e->Delete();
+            return std::vector<BYTE>(tab ? 2 : 1, 0);
+        }
+        std::vector<BYTE> bytes = FileBytes(out);
+        // Nothing written leaves no terminator; the clipboard still gets an empty text.
+        if (bytes.empty())
+            bytes.assign(tab ? 2 : 1, 0);
+        return bytes;
+    };
+    const std::vector<BYTE> tabText = text(true), commaText = text(false);
     auto* source = new COleDataSource;
     source->CacheGlobalData(CLIPFORMAT(CSTable::NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
-    source->CacheGlobalData(13, ToGlobal(tabText.c_str(), (tabText.size() + 1) * sizeof(char16_t)));
-    const std::string ansi = qvmfc::WideToAnsi(commaText);
-    source->CacheGlobalData(CLIPFORMAT(CommaTextFormat()), ToGlobal(ansi.c_str(), ansi.size() + 1));
+    source->CacheGlobalData(13, ToGlobal(tabText.data(), tabText.size()));
+    source->CacheGlobalData(CLIPFORMAT(CommaTextFormat()), ToGlobal(commaText.data(), commaText.size()));
     source->SetClipboard();
 }
 
@@ -102,7 +123,23 @@ void CSTable::WriteRangeNative(CArchive& ar, const CSCellTransfer& t)
         AfxThrowArchiveException(CArchiveException::readOnly);
     ar << t.operation << t.source.left << t.source.top << t.source.right << t.source.bottom << t.sourceSheet
        << t.further;
-    SaveRangeSnapshot(ar, t.source, 0);
+    CSViewTable::WriteRangeNative(ar, t);
+}
+
+void CSTable::ReadTransferHeader(CArchive& ar, CSCellTransfer& t)
+{
+    if (ar.IsStoring())
+        AfxThrowArchiveException(CArchiveException::writeOnly);
+    ar >> t.operation >> t.source.left >> t.source.top >> t.source.right >> t.source.bottom >> t.sourceSheet >>
+        t.further;
+}
+
+void CSTable::ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& t, int kind)
+{
+    ReadTransferHeader(source, t);
+    if (!IsValidRange(t.source) || t.source.left > t.source.right || t.source.top > t.source.bottom)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    CSViewTable::ExportRangeAsText(source, target, t, kind);
 }
 
 void CSTable::CutRange(const CSRange& range)
@@ -122,15 +159,12 @@ void CSTable::CutRange(const CSRange& range)
     t.operation = 0;
     t.source = range;
     CMemFile file(4096);
-    std::u16string text, commaText;
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
     try {
         CArchive ar(&file, CArchive::store);
         WriteRangeNative(ar, t);
         ar.Close();
-        text = RangeAsText(range, u'\t');
-        commaText = RangeAsText(range, u',');
         BeginSession();
         CSViewTable::ClearRange(range, 7);
         UnmergeRange(range);
@@ -141,7 +175,7 @@ void CSTable::CutRange(const CSRange& range)
     }
     const std::vector<BYTE> block = FileBytes(file);
     if (!block.empty())
-        OfferBlock(block, text, commaText);
+        OfferBlock(*this, block);
     int col1 = 0, row1 = 0;
     GetLastCell(col1, row1);
     if (col0 != col1 || row0 != row1)
@@ -169,7 +203,7 @@ void CSTable::CopyRange(const CSRange& range)
         e->Delete();
         return;
     }
-    OfferBlock(FileBytes(file), RangeAsText(range, u'\t'), RangeAsText(range, u','));
+    OfferBlock(*this, FileBytes(file));
 }
 
 void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
@@ -237,10 +271,7 @@ void CSTable::PlaceBlock(CSCellContainer& block, const CSCellTransfer& t, int pa
 
 BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
 {
-    if (ar.IsStoring())
-        AfxThrowArchiveException(CArchiveException::writeOnly);
-    ar >> t.operation >> t.source.left >> t.source.top >> t.source.right >> t.source.bottom >> t.sourceSheet >>
-        t.further;
+    ReadTransferHeader(ar, t);
     if (!IsValidRange(t.source) || t.source.left > t.source.right || t.source.top > t.source.bottom)
         AfxThrowArchiveException(CArchiveException::badIndex);
     const int w = t.source.right - t.source.left + 1, h = t.source.bottom - t.source.top + 1;
@@ -264,32 +295,7 @@ BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
     t.target = target;
     if (t.pasteKind == 0)
         CSViewTable::ClearRange(target, t.mask & 3);
-    // The block's line records and cells, read beside the sheet, then placed tile by tile.
-    CSCellContainer block(u"");
-    block.SetWorkbook(GetWorkbook());
-    BYTE columns = 0, rows = 0;
-    ar >> columns >> rows;
-    for (int kind = 0; kind < columns + rows; ++kind) {
-        DWORD count = 0;
-        ar >> count;
-        if (count > 65536)
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        for (DWORD n = 0; n < count; ++n) {
-            CSRCFormat skipped;
-            DWORD index = 0;
-            ar >> index >> skipped.size >> skipped.restoreSize >> skipped.pageBreak;
-            skipped.Read(ar);
-        }
-    }
-    while (CSCell* cell = block.ReadCellEntry(ar)) {
-        const int col = cell->GetCol(), row = cell->GetRow();
-        if (col < t.source.left || col > t.source.right || row < t.source.top || row > t.source.bottom) {
-            delete cell;
-            AfxThrowArchiveException(CArchiveException::badIndex);
-        }
-        block.InsertCell(cell);
-    }
-    PlaceBlock(block, t, (t.mask & 7) ? (t.mask & 7) : 7);
+    CSViewTable::ReadRangeNative(ar, t);
     if (IsWholeColumns(t.source)) {
         OnColumnWidthsChanged();
         OnColumnLayoutChanged();
@@ -337,6 +343,7 @@ void CSTable::FillFromEdge(const CSRange& range, int direction)
     BeginSession();
     try {
         CSViewTable::ClearRange(rest, 7);
+        CopyRecords(edge, rest);
         const bool sideways = direction == 1 || direction == 2;
         for (int row = rest.top; row <= rest.bottom; ++row)
             for (int col = rest.left; col <= rest.right; ++col) {
@@ -409,6 +416,7 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
         // Only the parts being copied are cleared: a copy of formats keeps the target's contents.
         if (mask & 3)
             CSViewTable::ClearRange(target, mask & 3);
+        CopyRecords(source, target);
         CSCellTransfer t;
         t.mask = mask;
         t.source = source;

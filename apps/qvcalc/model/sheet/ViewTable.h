@@ -23,6 +23,10 @@ public:
     bool IsHidden() const { return m_engine.IsHidden(); }
     CSConditionalFormat* GetConditionalFormat() const { return m_conditional.get(); }
     void SetConditionalFormat(std::unique_ptr<CSConditionalFormat> format);
+    // The block form: size (16), page break (8), restore size (16), engine part, attribute
+    // record; the conditional format is not part of it.
+    void WriteBody(CArchive& ar) const;
+    void ReadBody(CArchive& ar);
 
     WORD size = 0;
     WORD restoreSize = 0;
@@ -107,6 +111,26 @@ public:
     void DeleteCells(const CSRange& range, bool shiftLeft) override;
     void InsertCells(const CSRange& range, bool shiftRight) override;
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    // ---- the format a selection shares ----
+    // out: what every position of the listed ranges (clipped to the used area) shows alike;
+    // mask: the attribute bits whose values differ, the engine groups' above bit 23. Cells
+    // count one by one, lines with records one by one, lines without cells or records once.
+    virtual void GetCommonFormat(const CSRangeNode& list, CSFormat& out, DWORD& mask) const;
+
+    // ---- blocks: the sheet default and line records before a block's cells ----
+    // Undo: the default record when the action changes it over the whole sheet, the column
+    // (row) records from 0 when the range is whole columns (rows), then the cells.
+    void SaveRangeSnapshot(CArchive& ar, const CSRange& range, int action) const override;
+    void RestoreRangeSnapshot(CArchive& ar, const CSRange& range, int action, BOOL redo) override;
+    // Clipboard: the default record and the source's column and row records, then the cells.
+    void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
+    // Whole columns or rows of a block bring their records (tiled, turned when transposed);
+    // merged regions at the target survive the paste.
+    BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
+    void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind) override;
+    // Whole columns' (rows') records of the source repeated over the target's.
+    void CopyRecords(const CSRange& source, const CSRange& target);
+
     // Sorting exchanges two whole rows' (columns') records.
     void SwapRowRecords(int a, int b);
     void SwapColumnRecords(int a, int b);
@@ -134,6 +158,10 @@ private:
     void ShiftRecords(Axis& axis, int first, int last, int delta, bool copy, int maxIndex);
     void Swap(Axis& axis, int a, int b);
     void InitRecords();
+    using LineRecords = std::vector<std::pair<int, std::unique_ptr<CSRCFormat>>>;
+    // The default record into the transfer, then both entry lists, each checked to rise
+    // within the source.
+    void ReadBlockRecords(CArchive& ar, CSCellTransfer& transfer, LineRecords& columns, LineRecords& rows);
 
     Axis m_cols;
     Axis m_rows;

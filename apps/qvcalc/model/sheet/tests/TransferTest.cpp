@@ -64,7 +64,8 @@ TEST_F(Transfer, ACopiedBlockTilesItsTargetOrIsRefused)
     Enter(*m_sheet, 0, 0, u"1");
     Enter(*m_sheet, 1, 0, u"=A1+1");
     m_sheet->CopyRange({0, 0, 1, 0});
-    EXPECT_EQ(ClipboardText(), u"1\t2\r\n");
+    // The text ends with the last cell: no line end follows it.
+    EXPECT_EQ(ClipboardText(), u"1\t2");
     // The native block, Unicode tab text and the comma-separated text are offered.
     EXPECT_EQ(CSClipboardFormats::ListClipboardFormats().size(), 3u);
     CSCellTransfer t;
