@@ -360,6 +360,12 @@ public:
     // The line's horizontal extent on its page (left, right) and its full height (top 0,
     // bottom); an empty rectangle without frames. Lines past the table count as the last.
     void GetLineRect(int line, RECT& out, ChainLineCache* cache = nullptr) const;
+    // The first position whose character the ANSI code page cannot encode; -1 when none (or
+    // the body is empty). Control characters of the text model are not checked.
+    int FindFirstUnencodableChar() const;
+    // The leading word of the text when the paragraph style after it is one of the three
+    // heading styles (strings 14784..14786), else empty; FALSE for an empty text.
+    BOOL GetHeadingTitle(CString& title) const;
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.
