@@ -60,6 +60,20 @@ constexpr ExtensionRow kDefaultExtensions[] = {
 
 // Consumed by the next DoSave: an auto-save of a document without a settled type set it.
 BYTE g_autoSaveMarker = 0;
+// The text writer's write that fails (0: none), and the count so far.
+int g_failTextWrite = 0;
+
+// A file whose writes fail at the one the test hook names.
+class TextTarget : public CFile {
+public:
+    TextTarget(LPCTSTR path, UINT flags) : CFile(path, flags) {}
+    void Write(const void* data, UINT count) override
+    {
+        if (g_failTextWrite > 0 && --g_failTextWrite == 0)
+            AfxThrowFileException(CFileException::diskFull, -1, GetFilePath().GetString());
+        CFile::Write(data, count);
+    }
+};
 
 int FilterNumberOf(INT type)
 {
@@ -168,6 +182,8 @@ std::basic_string<Char> NormalizeLineEnds(const std::basic_string<Char>& in)
 } // namespace
 
 void CWDocument::ResetAutoSaveMarkerForTesting() { g_autoSaveMarker = 0; }
+
+void CWDocument::FailNthTextWriteForTesting(int n) { g_failTextWrite = n; }
 
 INT CWDocument::DetectFileType(LPCTSTR path)
 {
@@ -284,6 +300,7 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
         return FALSE;
     }
     NewSummaryInfo();
+    ResetContents();
     recordUndo = 0;
     if (!OnNewDocument()) {
         recordUndo = 1;
@@ -304,9 +321,9 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
         // DOS text keeps its own line ends: only CR LF pairs become CR.
         std::u16string all = Convert(CP_OEMCP, bytes);
         for (size_t i = 0; i < all.size(); ++i) {
+            text += all[i];
             if (all[i] == 13 && i + 1 < all.size() && all[i + 1] == 10)
                 ++i;
-            text += all[i];
         }
     } else {
         std::vector<char> normal;
@@ -315,8 +332,9 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
             normal.push_back(c == 1 ? ' ' : c);
         text = Convert(CP_ACP, normal);
     }
-    // The text of every code page stays one text: its zeros would end the body's strings.
-    std::replace(text.begin(), text.end(), u'\0', u' ');
+    // Text ends at its first zero (a .lex file's end mark leaves zeros behind).
+    if (const size_t zero = text.find(u'\0'); zero != std::u16string::npos)
+        text.resize(zero);
     CTextBody* main = GetMainBody();
     CString styleName;
     if (main && styleName.LoadString(IdsDefaultStyle) && !styleName.IsEmpty()) {
@@ -436,7 +454,7 @@ BOOL CWDocument::WritePlainTextFile(BOOL utf16)
     }
     BOOL ok = TRUE;
     try {
-        CFile file(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
+        TextTarget file(temporary, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary);
         {
             CArchive ar(&file, CArchive::store);
             if (utf16)

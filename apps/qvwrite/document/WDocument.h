@@ -62,6 +62,8 @@ public:
     // type 206, else ANSI; type 205 ends with 1A 00 00 00); FALSE when it cannot be written.
     BOOL WritePlainTextFile(BOOL utf16);
     static void ResetAutoSaveMarkerForTesting();
+    // The text writer's n-th write to its file fails (0: none).
+    static void FailNthTextWriteForTesting(int n);
     using DocxWriter = BOOL (*)(CWDocument& document, const CString& path);
     static DocxWriter docxWriter;
     // HTML pages (.htm, .html) open and save through the HTML route, which installs itself
