@@ -240,8 +240,11 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
         const INT type = typeCode;
         if (!CQVDoc::OnOpenDocument(lpszPathName))
             return FALSE;
-        typeCode = type;
-        typeKnown = type != BackupType ? 1 : 0;
+        // A file of the older form keeps the type its reader gave (saved in that form again).
+        if (loadedVersion == 288) {
+            typeCode = type;
+            typeKnown = type != BackupType ? 1 : 0;
+        }
         return TRUE;
     }
     case LegacyText:
@@ -404,8 +407,13 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
         typeCode = NativeType;
         return TRUE;
     }
-    case Version281:
-        // The older record form is not written by this build: the current form keeps the text.
+    case Version281: {
+        // Cleared by the save; again here in case the save ended before writing.
+        writeVersion = 281;
+        const BOOL saved = CQVDoc::OnSaveDocument(lpszPathName);
+        writeVersion = 0;
+        return saved;
+    }
     case NativeType:
     case NativeTemplate:
     case BackupType:

@@ -218,8 +218,19 @@ public:
     INT unboundAnchors = 0;
     BYTE namesFields = 0;
 
+    // The process-wide form of the next native write: 281 for the older form (a save of type
+    // 20003), else 0 for the current one; every save clears it.
+    static inline INT writeVersion = 0;
+    // The form the last native read found: 281 or 288.
+    INT loadedVersion = 288;
+
 private:
     void DestroyContents();
+    void Store281(CArchive& ar);
+    // "NEWDATASTREAM": empty in the current form, the label-sheet record in the older one.
+    void WriteNewData(bool older);
+    // Its records; a record running past the stream's end is damage.
+    void LoadNewData();
     // The text route of an open: the file read as typeCode says into a new document.
     BOOL OpenTextFile(LPCTSTR path);
     // The "PageFX" stream's inline objects.
