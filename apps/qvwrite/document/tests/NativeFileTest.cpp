@@ -400,3 +400,24 @@ TEST_F(NativeFile, NewDataRecordsAreTakenByTagWithinTheStream)
     damaged->OnCloseDocument();
     std::remove(path.c_str());
 }
+
+TEST_F(NativeFile, TruncatedOlderFormIsAClearErrorThatLeavesNothing)
+{
+    doc->GetMainBody()->InsertText(0, u"caf\u00e9 \u041f\u0440\u0438\rSecond", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    CWDocument::writeVersion = 281;
+    const std::vector<BYTE> bytes = Save(*doc);
+    CWDocument::writeVersion = 0;
+    ASSERT_EQ(bytes[2] | bytes[3] << 8, 281);
+    auto* whole = new CWDocument;
+    ASSERT_EQ(Load(*whole, bytes), 0);
+    EXPECT_EQ(whole->GetMainBody()->GetText(), doc->GetMainBody()->GetText());
+    whole->OnCloseDocument();
+    for (size_t n = 4; n < bytes.size(); n += std::max<size_t>(1, bytes.size() / 50)) {
+        SCOPED_TRACE(n);
+        auto* d = new CWDocument;
+        EXPECT_NE(Load(*d, std::vector<BYTE>(bytes.begin(), bytes.begin() + long(n))), 0);
+        EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+        d->OnCloseDocument();
+    }
+}
