@@ -272,8 +272,9 @@ BOOL CTextBody::GetHeadingTitle(CString& title) const
         ++i;
     if (!document)
         return TRUE;
-    const int at = std::min(i + 1, n);
-    const ParaRecord& para = paragraphs[std::clamp(FindParagraphAt(at), 0, paragraphs.GetCount() - 1)];
+    // The style of the paragraph the word ends in (a word ended by its paragraph mark would
+    // otherwise take the next paragraph's style).
+    const ParaRecord& para = paragraphs[std::clamp(FindParagraphAt(i), 0, paragraphs.GetCount() - 1)];
     if (!para.named)
         return TRUE;
     const std::u16string_view name = document->NamedStyleAt(para.style).Name();
