@@ -22,6 +22,59 @@ BOOL CTextBody::IsWordCharAt(int pos) const
     return IsCharAlphaNumericW(c) || c == 39 || c == 8217;
 }
 
+namespace {
+
+template <class Test>
+void BoundsBy(const CTextBody& body, int pos, int& start, int& end, Test counts)
+{
+    const int L = body.GetTextLength() - 3;
+    if (pos >= L) {
+        start = end = L;
+        return;
+    }
+    start = std::max(0, pos);
+    while (start > 0 && counts(start - 1))
+        --start;
+    end = start;
+    while (end < L && counts(end))
+        ++end;
+}
+
+} // namespace
+
+void CTextBody::GetWordBounds(int pos, int& start, int& end) const
+{
+    BoundsBy(*this, pos, start, end, [this](int p) { return IsWordCharAt(p) != FALSE; });
+}
+
+void CTextBody::GetNonSpaceBounds(int pos, int& start, int& end) const
+{
+    BoundsBy(*this, pos, start, end, [this](int p) { return !std::iswspace(wint_t(text[p])); });
+}
+
+void CTextBody::GetNextWordBounds(int pos, int& start, int& end) const
+{
+    const int L = GetTextLength() - 3;
+    if (pos >= L) {
+        start = end = -1;
+        return;
+    }
+    pos = std::max(0, pos);
+    if (pos > 0 && IsWordCharAt(pos) && IsWordCharAt(pos - 1))
+        while (pos < L && IsWordCharAt(pos))
+            ++pos;
+    while (pos < L && !IsWordCharAt(pos))
+        ++pos;
+    GetWordBounds(pos, start, end);
+}
+
+std::u16string CTextBody::GetWordAtCaret() const
+{
+    int start = 0, end = 0;
+    GetWordBounds(caretPos, start, end);
+    return GetTextRange(start, end);
+}
+
 int CTextBody::FindText(int start, std::u16string_view pattern) const
 {
     const int m = int(pattern.size());

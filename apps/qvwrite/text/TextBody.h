@@ -386,6 +386,13 @@ public:
     // Whether the character at pos belongs to a word: letters, digits and apostrophes; never an
     // East-Asian character; 0 for a position outside the text.
     BOOL IsWordCharAt(int pos) const;
+    // The word around pos (start = end = the text's end past it; an empty word inside spaces).
+    void GetWordBounds(int pos, int& start, int& end) const;
+    // The word that starts after pos, or the one pos starts; -1 and -1 past the text.
+    void GetNextWordBounds(int pos, int& start, int& end) const;
+    std::u16string GetWordAtCaret() const;
+    // The run of non-white-space characters around pos.
+    void GetNonSpaceBounds(int pos, int& start, int& end) const;
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.

@@ -135,3 +135,36 @@ TEST_F(Replace, HeadingTitleAndUnencodableCharacters)
     Put(u"");
     EXPECT_EQ(body->FindFirstUnencodableChar(), -1);
 }
+
+TEST_F(Replace, WordBoundsAroundAndAfterAPosition)
+{
+    Put(u"it's  two-way x");
+    struct Case {
+        int pos;
+        int start, end;     // GetWordBounds
+        int nStart, nEnd;   // GetNextWordBounds
+        int sStart, sEnd;   // GetNonSpaceBounds
+    } cases[] = {
+        {0, 0, 4, 0, 4, 0, 4},     // at a word's start: that word
+        {2, 0, 4, 6, 9, 0, 4},     // inside a word: the next one
+        {5, 5, 5, 6, 9, 5, 5},     // in the spaces: an empty word, then the next
+        {9, 6, 9, 10, 13, 6, 13},  // the hyphen ends a word but is no space
+        {14, 14, 15, 14, 15, 14, 15},
+        {15, 15, 15, -1, -1, 15, 15}, // past the text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pos);
+        int s = 0, e = 0;
+        body->GetWordBounds(c.pos, s, e);
+        EXPECT_EQ(s, c.start);
+        EXPECT_EQ(e, c.end);
+        body->GetNextWordBounds(c.pos, s, e);
+        EXPECT_EQ(s, c.nStart);
+        EXPECT_EQ(e, c.nEnd);
+        body->GetNonSpaceBounds(c.pos, s, e);
+        EXPECT_EQ(s, c.sStart);
+        EXPECT_EQ(e, c.sEnd);
+    }
+    body->caretPos = 11;
+    EXPECT_EQ(body->GetWordAtCaret(), u"way");
+}
