@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/StgApi.h"
 #include "platform/mfc/Archive.h"
@@ -177,6 +178,38 @@ std::basic_string<Char> NormalizeLineEnds(const std::basic_string<Char>& in)
         out += c == Char(10) ? Char(13) : c;
     }
     return out;
+}
+
+// The whole text's statistics of a body, whatever is selected.
+void CountWholeBody(CTextBody& body, int& letters, int& spaces, int& words)
+{
+    const int selStart = body.selStart, selEnd = body.selEnd;
+    body.selStart = body.selEnd = body.caretPos;
+    int characters = 0, eastAsian = 0, lines = 0, paragraphs = 0, pages = 0, separator = 1;
+    body.CountWords(characters, eastAsian, spaces, lines, paragraphs, pages, words, separator);
+    letters = characters + eastAsian;
+    body.selStart = selStart;
+    body.selEnd = selEnd;
+}
+
+// The summary's character, word and page counts from the text as it is saved.
+void RefreshSummaryCounts(CWDocument& doc)
+{
+    CXSummInfo* summary = doc.GetSummInfo();
+    CTextBody* main = doc.GetMainBody();
+    if (!summary || !main)
+        return;
+    int letters = 0, spaces = 0, words = 0;
+    CountWholeBody(*main, letters, spaces, words);
+    summary->SetNumChars(DWORD(letters + spaces));
+    int allWords = 0;
+    for (int i = 0; i < doc.GetBodyCount(); ++i) {
+        int l = 0, sp = 0, w = 0;
+        CountWholeBody(*doc.GetBody(i), l, sp, w);
+        allWords += w;
+    }
+    summary->SetNumWords(DWORD(allWords));
+    summary->SetNumPages(DWORD(std::max(0, main->GetChainFrameCount() - 1)));
 }
 
 } // namespace
@@ -376,6 +409,7 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
         return docxWriter(*this, CString(lpszPathName));
     if (htmlWriter && IsHtmlPath(lpszPathName))
         return htmlWriter(*this, CString(lpszPathName));
+    RefreshSummaryCounts(*this);
     if (CWOptions::Get().m_bMakeBackup)
         MakeBackup();
     if (typeCode == UnknownType)

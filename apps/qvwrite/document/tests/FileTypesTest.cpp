@@ -5,6 +5,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/File.h"
 #include "platform/win/Path.h"
@@ -400,4 +401,20 @@ TEST_F(FileTypes, TextFilesAgreeWithLibreOffice)
             read.pop_back();
         EXPECT_EQ(read, text);
     }
+}
+
+TEST_F(FileTypes, ASaveRefreshesTheSummaryCounts)
+{
+    Doc doc = New(u"one two three\rfour");
+    doc->GetBody(2)->InsertText(0, u"header words", nullptr, FALSE);
+    doc->NewSummaryInfo();
+    // A selection does not narrow the counts.
+    doc->GetMainBody()->SetSelection(0, 3);
+    doc->typeCode = 1;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("c.txt").c_str()));
+    CXSummInfo* summary = doc->GetSummInfo();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->GetNumChars(), 17u); // 15 letters and 2 spaces
+    EXPECT_EQ(summary->GetNumWords(), 6u);   // every body's words
+    EXPECT_EQ(doc->GetMainBody()->selEnd, 3);
 }
