@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr INT AnsiText = 1, Utf16Text = 2, RtfType = 19, PdfType = 69, HtmlType = 108, NativeTemplate = 201,
+constexpr INT AnsiText = 1, Utf16Text = 2, PdfType = 69, HtmlType = 108, NativeTemplate = 201,
               LegacyText = 202, BackupType = 203, QztText = 204, LexText = 205, OemText = 206, UnknownType = 213,
               WordComType = 349, DocxType = 350, HtmlSimpleType = 1080, NewNamed = 20000, Unreadable = 20001,
               Locked = 20002, Version281 = 20003, EmptyNative = 20004;
