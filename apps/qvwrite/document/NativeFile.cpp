@@ -2,6 +2,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -15,6 +16,7 @@
 #include "platform/com/StgApi.h"
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/CodePage.h"
 
 #include <algorithm>
 #include <vector>
@@ -24,6 +26,13 @@ using namespace wnative;
 namespace {
 
 constexpr SHORT CurrentVersion = 288;
+constexpr SHORT OlderVersion = 281;
+// The older form stores the first 23 words of the page format.
+constexpr int OlderFormatWords = 23;
+constexpr const char16_t* NewDataStream = u"NEWDATASTREAM";
+// Tag 1 of the older form: alternative flag and label settings, 23 page-format words, 80
+// reserved bytes, the sheet settings.
+constexpr UINT NewDataRecordSize = 228;
 constexpr UINT SectionMarker = 0x0BABA000;
 constexpr UINT IdsNewerVersion = 14600;
 constexpr UINT IdsTakeAsText = 14629;
@@ -36,6 +45,25 @@ void WriteHead(CArchive& ar, const StyleHead& h)
     std::copy(std::begin(h.name), std::end(h.name), name);
     ar.Write(name, sizeof name);
     ar << h.type << BYTE(0) << h.code;
+}
+
+// The older form: a 32-byte name in the ANSI code page.
+void WriteHeadAnsi(CArchive& ar, const StyleHead& h)
+{
+    char name[32] = {};
+    const std::string ansi = qvwin::ToAnsi(h.Name());
+    std::copy_n(ansi.begin(), std::min<size_t>(ansi.size(), 31), name);
+    ar.Write(name, sizeof name);
+    ar << h.type << BYTE(0) << h.code;
+}
+
+void ReadHeadAnsi(CArchive& ar, StyleHead& h)
+{
+    char name[33] = {};
+    ar.EnsureRead(name, 32);
+    h.SetName(qvwin::FromAnsi(name));
+    BYTE pad = 0;
+    ar >> h.type >> pad >> h.code;
 }
 
 void ReadHead(CArchive& ar, StyleHead& h)
@@ -106,10 +134,46 @@ void ReadCaptionSettings(CArchive& ar)
     ar >> v >> v >> v;
 }
 
+// The per-body "PageFX" part of the older form: date codes as one ANSI string with its zero.
+void WriteExtensionList281(CArchive& ar, const CTextBody& body)
+{
+    int count = 0;
+    for (int i = 0; i < body.fields.GetCount(); ++i) {
+        const BYTE k = body.fields[i]->m_nKind;
+        if (k == GField::DateTime || k == GField::FieldMSG || k == GField::Table)
+            ++count;
+    }
+    ar << count;
+    for (int i = 0; i < body.fields.GetCount(); ++i) {
+        GField* f = body.fields[i];
+        switch (f->m_nKind) {
+        case GField::DateTime: {
+            std::string bytes = qvwin::ToAnsi(static_cast<const GDateTime*>(f)->m_strPicture.View());
+            bytes += '\0';
+            ar << BYTE(GField::DateTime) << UINT(bytes.size());
+            ar.Write(bytes.data(), UINT(bytes.size()));
+            ar << i;
+            break;
+        }
+        case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
+        case GField::Table:
+            static_cast<const GFieldTable*>(f)->StoreRecord(ar);
+            ar << i;
+            break;
+        default: break;
+        }
+    }
+}
+
 } // namespace
 
 void CWDocument::SaveToStorage(CObject* pObject)
 {
+    // The switch lasts for this one save, however it ends.
+    const bool older = writeVersion == OlderVersion && !pObject;
+    struct ClearSwitch {
+        ~ClearSwitch() { CWDocument::writeVersion = 0; }
+    } clearSwitch;
     if (!pObject && m_lpRootStg) {
         CLSID id{};
         if (SUCCEEDED(CLSIDFromString(u"{379CA680-093A-11CF-85AA-00608CF6711A}", &id)))
@@ -120,25 +184,122 @@ void CWDocument::SaveToStorage(CObject* pObject)
         return;
     // The inline objects whose data the body records cannot hold. The page background that
     // follows them needs the page effects, which this build lacks: none is written.
-    COleStreamFile file;
-    CFileException fe;
-    if (!file.CreateStream(m_lpRootStg, u"PageFX", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe))
-        throw new CFileException(fe.m_cause, fe.m_lOsError);
-    CArchive ar(&file, CArchive::store);
-    for (CTextBody* b : bodies)
-        fieldlist::WriteExtensionList(ar, *b);
-    ar.Close();
-    file.Close();
-    // The drawing objects beside the text; their anchors in the bodies name them by node.
-    if (!wdraw::SaveDrawings(*this, m_lpRootStg))
+    {
+        COleStreamFile file;
+        CFileException fe;
+        if (!file.CreateStream(m_lpRootStg, u"PageFX", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe))
+            throw new CFileException(fe.m_cause, fe.m_lOsError);
+        CArchive ar(&file, CArchive::store);
+        for (CTextBody* b : bodies) {
+            if (older)
+                WriteExtensionList281(ar, *b);
+            else
+                fieldlist::WriteExtensionList(ar, *b);
+        }
+        ar.Close();
+        file.Close();
+    }
+    WriteNewData(older);
+    // The drawing objects beside the text; their anchors in the bodies name them by node. The
+    // older form has none.
+    if (!older && !wdraw::SaveDrawings(*this, m_lpRootStg))
         AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
     m_lpRootStg->Commit(0);
+}
+
+void CWDocument::WriteNewData(bool older)
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.CreateStream(m_lpRootStg, NewDataStream, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe))
+        throw new CFileException(fe.m_cause, fe.m_lOsError);
+    CArchive ar(&file, CArchive::store);
+    if (older) {
+        // One record: the first section's label sheet in the older layout.
+        const SectionRecord& s = sections[0];
+        ar << UINT(1) << UINT(NewDataRecordSize);
+        ar << s.alternative;
+        for (INT v : s.labelSettings)
+            ar << v;
+        for (int k = 0; k < OlderFormatWords; ++k)
+            ar << s.labelFormat.w[k];
+        const BYTE zeros[80] = {};
+        ar.Write(zeros, sizeof zeros);
+        for (INT v : s.sheetSettings)
+            ar << v;
+    }
+    ar.Close();
+    file.Close();
+}
+
+void CWDocument::LoadNewData()
+{
+    COleStreamFile file;
+    CFileException fe;
+    if (!m_lpRootStg || !file.OpenStream(m_lpRootStg, NewDataStream, STGM_READ | STGM_SHARE_EXCLUSIVE, &fe))
+        return;
+    CArchive ar(&file, CArchive::load);
+    ar.m_strFileName = GetPathName();
+    for (;;) {
+        if (BytesLeft(ar) < 4)
+            break;
+        UINT tag = 0, length = 0;
+        ar >> tag;
+        if (BytesLeft(ar) < 4)
+            Damaged(ar);
+        ar >> length;
+        // The record within the stream, read as bytes and taken apart field by field.
+        if (ULONGLONG(length) > BytesLeft(ar))
+            Damaged(ar);
+        std::vector<BYTE> body(length);
+        if (length)
+            ar.EnsureRead(body.data(), length);
+        if (tag != 1 || sections.empty())
+            continue;
+        size_t at = 0;
+        auto next = [&](INT& v) {
+            if (at + 4 <= body.size())
+                v = INT(UINT(body[at]) | UINT(body[at + 1]) << 8 | UINT(body[at + 2]) << 16 | UINT(body[at + 3]) << 24);
+            at += 4;
+        };
+        SectionRecord& s = sections[0];
+        next(s.alternative);
+        for (INT& v : s.labelSettings)
+            next(v);
+        if (loadedVersion == OlderVersion) {
+            for (int k = 0; k < OlderFormatWords; ++k)
+                next(s.labelFormat.w[k]);
+            // 60 reserved bytes and 20 more, then at most the sheet settings' 28 bytes.
+            at += 80;
+            for (INT& v : s.sheetSettings)
+                next(v);
+            if (s.LabelColumns() == 1 && s.LabelRows() == 1)
+                s.LabelColumns() = s.LabelRows() = 0x7FFFFFFF;
+        } else {
+            for (INT& v : s.labelFormat.w)
+                next(v);
+            for (INT& v : s.sheetSettings)
+                next(v);
+        }
+    }
 }
 
 void CWDocument::LoadFromStorage()
 {
     CQVDoc::LoadFromStorage();
     LoadPageFx();
+    try {
+        LoadNewData();
+    } catch (...) {
+        ResetContents();
+        SectionRecord first = SectionRecord::MakeDefault();
+        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+            first.headerFooter[k] = bodies[k + 1];
+        sections.assign(1, first);
+        throw;
+    }
+    if (loadedVersion == OlderVersion)
+        return;
     // The drawing objects, bound to their anchors; then each page takes its objects in their
     // stacking order once the text is laid out.
     unboundAnchors = 0;
@@ -173,7 +334,7 @@ void CWDocument::LoadPageFx()
     ++loadDepth;
     try {
         for (CTextBody* b : bodies)
-            fieldlist::ReadExtensionList(ar, *b, FALSE);
+            fieldlist::ReadExtensionList(ar, *b, loadedVersion == OlderVersion ? TRUE : FALSE);
     } catch (...) {
         --loadDepth;
         ResetContents();
@@ -192,6 +353,11 @@ void CWDocument::LoadPageFx()
 
 void CWDocument::Serialize(CArchive& ar)
 {
+    if (ar.IsStoring() && writeVersion == OlderVersion) {
+        // The body texts' character sets may change: one byte a character needs a code page.
+        Store281(ar);
+        return;
+    }
     if (ar.IsStoring()) {
         ar << BYTE('Q') << BYTE('Z') << CurrentVersion;
         CQVDoc::Serialize(ar);
@@ -256,54 +422,91 @@ void CWDocument::Serialize(CArchive& ar)
         AfxMessageBox(IdsNewerVersion);
         AfxThrowUserException();
     }
-    if (version < CurrentVersion) // the older generations are read once their readers exist
+    // The oldest form (280 and below) is not read by this build.
+    if (version < OlderVersion)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    const bool old = version < CurrentVersion;
+    loadedVersion = old ? OlderVersion : CurrentVersion;
     ++loadDepth;
     try {
         CQVDoc::Serialize(ar);
-        for (LONGLONG& t : times)
-            ar >> t;
-        for (INT& w : timeWords)
-            ar >> w;
-        // The section block, or (older writers) one page format in its place.
-        ar.Flush();
-        UINT marker = 0;
-        CFile* file = ar.GetFile();
-        const UINT got = file->Read(&marker, 4);
         std::vector<std::array<INT, 6>> headerIndex;
-        if (got == 4 && marker == SectionMarker) {
-            UINT reserved = 0;
-            ar >> reserved;
-            const INT n = ReadCount(ar, SectionRecordSize);
-            if (n < 1)
-                Damaged(ar);
-            std::vector<SectionRecord> fresh(static_cast<size_t>(n));
-            headerIndex.resize(size_t(n));
-            for (INT i = 0; i < n; ++i)
-                ReadSection(ar, fresh[size_t(i)], headerIndex[size_t(i)]);
-            sections = std::move(fresh);
+        if (old) {
+            // Six words: the low halves of the four times, then the two words; the first
+            // section's page format; 220 reserved bytes.
+            for (LONGLONG& t : times) {
+                INT low = 0;
+                ar >> low;
+                t = low;
+            }
+            for (INT& w : timeWords)
+                ar >> w;
+            SectionRecord first = SectionRecord::MakeDefault();
+            for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+                first.headerFooter[k] = bodies[k + 1];
+            for (int k = 0; k < OlderFormatWords; ++k)
+                ar >> first.format.w[k];
+            sections.assign(1, first);
+            BYTE reserved[220];
+            ar.EnsureRead(reserved, sizeof reserved);
         } else {
-            file->Seek(-LONGLONG(got), CFile::current);
-            sections.resize(1);
-            sections[0].format.Read(ar);
+            for (LONGLONG& t : times)
+                ar >> t;
+            for (INT& w : timeWords)
+                ar >> w;
+            // The section block, or (older writers) one page format in its place.
+            ar.Flush();
+            UINT marker = 0;
+            CFile* file = ar.GetFile();
+            const UINT got = file->Read(&marker, 4);
+            if (got == 4 && marker == SectionMarker) {
+                UINT reserved = 0;
+                ar >> reserved;
+                const INT n = ReadCount(ar, SectionRecordSize);
+                if (n < 1)
+                    Damaged(ar);
+                std::vector<SectionRecord> fresh(static_cast<size_t>(n));
+                headerIndex.resize(size_t(n));
+                for (INT i = 0; i < n; ++i)
+                    ReadSection(ar, fresh[size_t(i)], headerIndex[size_t(i)]);
+                sections = std::move(fresh);
+            } else {
+                file->Seek(-LONGLONG(got), CFile::current);
+                sections.resize(1);
+                sections[0].format.Read(ar);
+            }
         }
         for (SectionRecord& s : sections)
             s.Effective().SetPaperIndexFromSize();
         GetMainBody()->pendingActive = 0;
         activeBody = GetMainBody();
+        const ULONGLONG head = old ? 36 : 68;
         auto readTable = [&](auto& table, ULONGLONG minimum, auto readValue) {
             const INT n = ReadCount(ar, minimum);
             std::remove_reference_t<decltype(table)> fresh(static_cast<size_t>(n));
             for (auto& e : fresh) {
-                ReadHead(ar, e);
+                if (old)
+                    ReadHeadAnsi(ar, e);
+                else
+                    ReadHead(ar, e);
                 readValue(e);
             }
             table = std::move(fresh);
         };
-        readTable(fontStyles, 68, [&](FontStyleEntry& e) { e.value.Load(ar); });
-        readTable(paraStyles, 68 + GParaStyle::StoredSize, [&](ParaStyleEntry& e) { e.value.Load(ar); });
-        readTable(namedStyles, 76, [&](NamedStyleEntry& e) { ar >> e.font >> e.para; });
-        readTable(listStyles, 68, [&](ListStyleEntry& e) { e.value.Load(ar); });
+        readTable(fontStyles, head, [&](FontStyleEntry& e) {
+            if (old)
+                e.value.LoadAnsi(ar);
+            else
+                e.value.Load(ar);
+        });
+        readTable(paraStyles, head + GParaStyle::StoredSize, [&](ParaStyleEntry& e) { e.value.Load(ar); });
+        readTable(namedStyles, head + 8, [&](NamedStyleEntry& e) { ar >> e.font >> e.para; });
+        readTable(listStyles, head, [&](ListStyleEntry& e) {
+            if (old)
+                e.value.LoadAnsi(ar);
+            else
+                e.value.Load(ar);
+        });
         for (const NamedStyleEntry& e : namedStyles)
             if (e.font < -1 || e.font >= INT(fontStyles.size()) || e.para < -1 || e.para >= INT(paraStyles.size()))
                 Damaged(ar);
@@ -315,7 +518,10 @@ void CWDocument::Serialize(CArchive& ar)
         for (INT i = 0; i < bodyCount; ++i) {
             if (i >= GetBodyCount())
                 bodies.push_back(new CTextBody(this, CTextBody::FrameBody));
-            ReadBody(ar, *bodies[size_t(i)], anchored);
+            if (old)
+                ReadBody281(ar, *bodies[size_t(i)], anchored);
+            else
+                ReadBody(ar, *bodies[size_t(i)], anchored);
         }
         auto bodyAt = [&](INT index) -> CTextBody* {
             if (index == NoIndex)
@@ -380,7 +586,7 @@ void CWDocument::Serialize(CArchive& ar)
             f->vRef = (f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14)
                           ? reinterpret_cast<LONG_PTR>(frameIn(list, l.vRef))
                           : l.vRef;
-            if (f->contentBody && l.content > 0)
+            if (f->contentBody && (l.content > 0 || (old && l.content == 0)))
                 f->contentBody->firstFrame = f;
         }
         // A chain that loops would never end a walk over it.
@@ -422,4 +628,55 @@ void CWDocument::Serialize(CArchive& ar)
     layoutLock = 0;
     --loadDepth;
     loaded = 1;
+    if (old) {
+        // Saved again in the same form until saved under another type.
+        typeCode = 20003;
+        typeKnown = 1;
+    }
+}
+
+void CWDocument::Store281(CArchive& ar)
+{
+    // Every body's text in code-page runs first: the runs' new character sets are font styles
+    // the tables below must hold.
+    std::vector<std::string> texts;
+    for (CTextBody* b : bodies)
+        texts.push_back(AnsiTextByRuns(*b));
+    ar << BYTE('Q') << BYTE('Z') << OlderVersion;
+    CQVDoc::Serialize(ar);
+    for (LONGLONG t : times)
+        ar << INT(UINT(ULONGLONG(t) & 0xFFFFFFFFu));
+    for (INT w : timeWords)
+        ar << w;
+    for (int k = 0; k < OlderFormatWords; ++k)
+        ar << sections[0].format.w[k];
+    const BYTE zeros[220] = {};
+    ar.Write(zeros, sizeof zeros);
+    ar << INT(fontStyles.size());
+    for (const FontStyleEntry& e : fontStyles) {
+        WriteHeadAnsi(ar, e);
+        e.value.StoreAnsi(ar);
+    }
+    ar << INT(paraStyles.size());
+    for (const ParaStyleEntry& e : paraStyles) {
+        WriteHeadAnsi(ar, e);
+        e.value.Store(ar);
+    }
+    ar << INT(namedStyles.size());
+    for (const NamedStyleEntry& e : namedStyles) {
+        WriteHeadAnsi(ar, e);
+        ar << e.font << e.para;
+    }
+    ar << INT(listStyles.size());
+    for (const ListStyleEntry& e : listStyles) {
+        WriteHeadAnsi(ar, e);
+        e.value.StoreAnsi(ar);
+    }
+    ar << INT(bodies.size());
+    for (size_t i = 0; i < bodies.size(); ++i)
+        WriteBody281(ar, *bodies[i], texts[i]);
+    ar << INT(frames.size());
+    for (CFrame* f : frames)
+        WriteFrame(ar, *f, *this, frames);
+    WriteCaptionSettings(ar);
 }

@@ -165,61 +165,9 @@ BOOL CWDocument::OnNewDocument()
 
 CWDocument::DocxReader CWDocument::docxReader = nullptr;
 
-namespace {
-
-bool IsDocxPath(LPCTSTR name)
-{
-    const std::u16string_view path = name ? name : u"";
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    constexpr std::u16string_view docx = u".docx";
-    return path.size() > docx.size() && std::equal(docx.begin(), docx.end(), path.end() - docx.size(),
-                                                   [&](char16_t a, char16_t b) { return a == lower(b); });
-}
-
-bool IsHtmlPath(LPCTSTR name)
-{
-    const std::u16string_view path = name ? name : u"";
-    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
-    for (std::u16string_view ext : {std::u16string_view(u".htm"), std::u16string_view(u".html")})
-        if (path.size() > ext.size() && std::equal(ext.begin(), ext.end(), path.end() - ext.size(),
-                                                   [&](char16_t a, char16_t b) { return a == lower(b); }))
-            return true;
-    return false;
-}
-
-} // namespace
-
 CWDocument::DocxWriter CWDocument::docxWriter = nullptr;
 CWDocument::DocxReader CWDocument::htmlReader = nullptr;
 CWDocument::DocxWriter CWDocument::htmlWriter = nullptr;
-
-BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
-{
-    if (docxWriter && IsDocxPath(lpszPathName))
-        return docxWriter(*this, CString(lpszPathName));
-    if (htmlWriter && IsHtmlPath(lpszPathName))
-        return htmlWriter(*this, CString(lpszPathName));
-    if (lpszPathName && *lpszPathName && wroute::IsFilterType(typeCode))
-        return wroute::SaveThroughFilter(*this, lpszPathName);
-    return CQVDoc::OnSaveDocument(lpszPathName);
-}
-
-BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
-{
-    if (htmlReader && IsHtmlPath(lpszPathName))
-        return htmlReader(*this, CString(lpszPathName));
-    if (!IsDocxPath(lpszPathName)) {
-        if (lpszPathName && *lpszPathName)
-            if (const INT type = wroute::DetectFilterType(lpszPathName))
-                return wroute::OpenThroughFilter(*this, lpszPathName, type);
-        return CQVDoc::OnOpenDocument(lpszPathName);
-    }
-    if (!docxReader) {
-        AfxMessageBox(61697);
-        return FALSE;
-    }
-    return docxReader(*this, CString(lpszPathName));
-}
 
 void CWDocument::OnCloseDocument()
 {

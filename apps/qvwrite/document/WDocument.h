@@ -31,15 +31,41 @@ public:
     ~CWDocument() override;
 
     BOOL OnNewDocument() override;
-    // A .docx opens through the DOCX reader; every other file through the native open.
+    // Opens by the detected type: native files, text files, DOCX, the conversion filters' formats;
+    // FALSE after a message for an unreadable, locked or unknown file (nothing read).
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     // The DOCX reader lives in a library above this one and installs itself here; while none
     // is installed a .docx fails to open with message 61697.
     using DocxReader = BOOL (*)(CWDocument& document, const CString& path);
     static DocxReader docxReader;
-    // A .docx is saved through the DOCX writer, which installs itself like the reader; while
-    // none is installed a .docx is saved in the native format under its name.
+    // Saves by typeCode (a .docx path through the DOCX writer, which installs itself like the
+    // reader); a backup first when the option asks. A failed save leaves the previous file.
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // The type code of a file: its extension's, an empty .qzw 20004, a .txt starting FF FE 2, a
+    // native compound file 200 whatever its name, the filters' recognition for foreign names;
+    // 20001 when the file cannot be read, 20002 when another program holds it.
+    static INT DetectFileType(LPCTSTR path);
+    // Without a path, or with a type not yet settled, asks for a name and type first; FALSE
+    // when cancelled or failed (the document keeps its name).
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    // Saves under the document's name; a read-only or locked file is saved under a new name.
+    BOOL DoFileSave() override;
+    // Saves under the type of a save-filter index (0..18); copy keeps the type and name.
+    int InternalDoSaveByType(CString path, int formatIndex, int copy) override;
+    // Saves a modified document (asking first when it has no settled name and type); always 1.
+    int OnAutoSave() override;
+    // Opens a file (a template) as a new untitled document.
+    BOOL OpenAsUntitled(LPCTSTR path);
+    // A new temporary compound storage as the root storage (imported documents).
+    BOOL MakeFreshStorage();
+    // Copies the current file to its ".qzk" name (nothing for a document without a file).
+    BOOL MakeBackup();
+    // The main text as text into the document's path (UTF-16 with FF FE, the DOS code page for
+    // type 206, else ANSI; type 205 ends with 1A 00 00 00); FALSE when it cannot be written.
+    BOOL WritePlainTextFile(BOOL utf16);
+    static void ResetAutoSaveMarkerForTesting();
+    // The text writer's n-th write to its file fails (0: none).
+    static void FailNthTextWriteForTesting(int n);
     using DocxWriter = BOOL (*)(CWDocument& document, const CString& path);
     static DocxWriter docxWriter;
     // HTML pages (.htm, .html) open and save through the HTML route, which installs itself
@@ -194,6 +220,12 @@ public:
     INT unboundAnchors = 0;
     BYTE namesFields = 0;
 
+    // The process-wide form of the next native write: 281 for the older form (a save of type
+    // 20003), else 0 for the current one; every save clears it.
+    static inline INT writeVersion = 0;
+    // The form the last native read found: 281 or 288.
+    INT loadedVersion = 288;
+
     // ---- scripts: the Document object's members (automation/ADocument.cpp) ----
     IDispatch* DispForms();
     IDispatch* DispSelection();
@@ -249,6 +281,13 @@ private:
 
 private:
     void DestroyContents();
+    void Store281(CArchive& ar);
+    // "NEWDATASTREAM": empty in the current form, the label-sheet record in the older one.
+    void WriteNewData(bool older);
+    // Its records; a record running past the stream's end is damage.
+    void LoadNewData();
+    // The text route of an open: the file read as typeCode says into a new document.
+    BOOL OpenTextFile(LPCTSTR path);
     // The "PageFX" stream's inline objects.
     void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);

@@ -3,7 +3,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/mfcui/View.h"
 
 #include <algorithm>
 #include <climits>
@@ -15,6 +17,8 @@ INT g_frameSerial = 0;
 int g_updateDepth = 0;
 // Set while continuation frames must not be made.
 int g_suspendChainFrames = 0;
+// Set while a frame's move lays out the body it sits in.
+int g_inFrameRelayout = 0;
 
 bool IsHeaderFooter(const CTextBody* b) { return b && b->kind >= CTextBody::FirstHeader && b->kind <= CTextBody::EvenFooter; }
 
@@ -25,6 +29,16 @@ int FirstLineOfChainFrame(const CTextBody* b, int i)
         return b->lines.GetCount() - 1;
     const int block = std::clamp(b->frameStarts[i], 0, b->columnBlocks.GetCount() - 1);
     return std::clamp(b->columnBlocks[block].firstLine[0], 0, b->lines.GetCount() - 1);
+}
+
+void InvalidateFirstView(CWDocument* document)
+{
+    if (!document)
+        return;
+    POSITION pos = document->GetFirstViewPosition();
+    if (CView* view = pos ? document->GetNextView(pos) : nullptr)
+        if (view->GetSafeHwnd())
+            view->Invalidate(FALSE);
 }
 
 INT LineTop(const CTextBody* b, int line) { return b->lines[std::clamp(line, 0, b->lines.GetCount() - 1)].top; }
@@ -714,13 +728,65 @@ void CFrame::UpdateRect(BOOL force)
     const bool changed = rect.left != old.left || rect.top != old.top || rect.right != old.right || rect.bottom != old.bottom;
     if (!changed && !force)
         return;
-    if (!anchorBody && old.left != NeverLaidOut && document && g_updateDepth < 8) {
-        ++g_updateDepth;
-        for (CFrame* other : document->PageFrames())
-            if (other != this && other->contentBody != contentBody && other->contentBody &&
-                other->contentBody->firstFrame == other)
-                other->UpdateRect(FALSE);
-        --g_updateDepth;
+    const bool laidOut = old.left != NeverLaidOut;
+    // Re-laying out a body moves its frames, which lay the body out again: one level only, and
+    // never while a file loads (the load lays out every body at its end).
+    const bool relayout = document && !g_inFrameRelayout && document->loadDepth <= 0;
+    struct Relayout {
+        Relayout() { ++g_inFrameRelayout; }
+        ~Relayout() { --g_inFrameRelayout; }
+    };
+    if (anchorBody && contentBody && relayout) {
+        GField* piece = nullptr;
+        if (anchorBody->FindTableCellByBody(contentBody, &piece) && piece && piece->m_nKind == GField::Table) {
+            Relayout guard;
+            static_cast<GFieldTable*>(piece)->ReformatCells();
+            anchorBody->ReformatRange(piece->m_nPos, piece->m_nPos, TRUE, TRUE, TRUE);
+        }
+    }
+    if (changed && laidOut)
+        InvalidateFirstView(document);
+    if (!anchorBody) {
+        if (laidOut && document && g_updateDepth < 8) {
+            ++g_updateDepth;
+            for (CFrame* other : document->PageFrames())
+                if (other != this && other->contentBody != contentBody && other->contentBody &&
+                    other->contentBody->firstFrame == other)
+                    other->UpdateRect(FALSE);
+            --g_updateDepth;
+        }
+    } else {
+        if (contentBody)
+            SyncContentWidth();
+        // The anchor body's lines on the frame's page flow anew around it.
+        CTextBody* a = anchorBody;
+        if (relayout && a->lines.GetCount() > 1) {
+            const int page = std::max(0, FirstPage(GetPageRange(TRUE)));
+            const int first = FirstLineOfChainFrame(a, page);
+            const int last = FirstLineOfChainFrame(a, page + 1) - 1;
+            if (first != last && last >= 0) {
+                const int from = a->lines[first].start;
+                const int to = std::max(a->lines[std::max(0, last - 1)].start + 1, from + 1);
+                Relayout guard;
+                a->ReformatRange(from, to, TRUE, FALSE, TRUE);
+            }
+            InvalidateFirstView(document);
+        }
+    }
+    if (laidOut && contentBody) {
+        const INT oldWidth = old.right - old.left, oldHeight = old.bottom - old.top;
+        if (rect.right - rect.left != oldWidth) {
+            InvalidateFirstView(document);
+        } else if (rect.bottom - rect.top > oldHeight && heightMode == 0 && linkIndex == linkBase + 1 &&
+                   s_linkedFrameReflow == 1 && relayout) {
+            // A grown continuation takes back the lines its chain pushed on.
+            CTextBody* c = contentBody;
+            const int first = FirstLineOfChainFrame(c, std::max(0, GetChainIndex()));
+            const int para = std::clamp(int(limitParagraph), 0, c->paragraphs.GetCount() - 1);
+            const int end = std::clamp(c->paragraphs[para].firstLine, first, c->lines.GetCount() - 1);
+            Relayout guard;
+            c->ReformatLines(first, std::max(end, first + 1), TRUE, TRUE);
+        }
     }
     if (changed)
         GetPageRect(-1, lastPageRect, FALSE);

@@ -51,8 +51,12 @@ public:
     // maxHeight, or to the available height when maxHeight is not set.
     virtual INT GetWidth();
     virtual INT GetHeight();
-    // Recomputes rect; a changed page-level frame updates the other page-level frames.
+    // Recomputes rect; a changed page-level frame updates the other page-level frames, a
+    // frame in a body lays out that body's lines on its page (a cell's table first), and a
+    // grown continuation frame takes back its chain's lines. The view repaints.
     virtual void UpdateRect(BOOL force);
+    // Whether a grown linked frame reflows its chain (program-wide; 1 by default).
+    static inline INT s_linkedFrameReflow = 1;
 
     // Setters: a text frame is kept on its page.
     void SetLeft(INT value);

@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/text/ArrowLine.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
@@ -149,9 +150,16 @@ void CFrame::DrawCallout(CWView* view, BOOL draw, HDC dc)
         LOGBRUSH brush{BS_SOLID, lineColour, 0};
         HPEN h = ExtCreatePen(PS_GEOMETRIC | DWORD(pen.pen) | PS_ENDCAP_FLAT, DWORD(pen.width), &brush, 0, nullptr);
         HGDIOBJ old = SelectObject(dc, h);
-        // The context's y axis points up.
-        MoveToEx(dc, p.x, -p.y, nullptr);
-        LineTo(dc, anchor.x, -anchor.y);
+        // The context's y axis points up. The heads take their unit from the line's width.
+        ArrowLineRecord line;
+        line.start = POINT{p.x, -p.y};
+        line.end = POINT{anchor.x, -anchor.y};
+        line.lineType = lineStyle;
+        line.arrowKind = lineEnds1;
+        line.headWidth = lineEnds2;
+        line.headLength = lineEnds3;
+        line.colour = lineColour;
+        DrawBorderLine(dc, line);
         SelectObject(dc, old);
         DeleteObject(h);
     }

@@ -125,10 +125,19 @@ FrameLinks ReadFrame(CArchive& ar, CFrame& f)
     return links;
 }
 
-void WriteBody(CArchive& ar, CTextBody& b)
+namespace {
+
+void WriteBodyForm(CArchive& ar, CTextBody& b, const std::string* ansi)
 {
-    ar << UINT(b.text.GetCount());
-    ar.Write(b.text.GetData(), UINT(b.text.GetCount()) * 2);
+    const bool old = ansi != nullptr;
+    if (old) {
+        const std::string& bytes = *ansi;
+        ar << UINT(bytes.size());
+        ar.Write(bytes.data(), UINT(bytes.size()));
+    } else {
+        ar << UINT(b.text.GetCount());
+        ar.Write(b.text.GetData(), UINT(b.text.GetCount()) * 2);
+    }
     bool hyphens = false;
     for (int i = 0; i < b.hyphenFlags.GetCount() && !hyphens; ++i)
         hyphens = b.hyphenFlags[i] != 0;
@@ -136,7 +145,8 @@ void WriteBody(CArchive& ar, CTextBody& b)
         ar << HyphenTag << UINT(b.hyphenFlags.GetCount());
         ar.Write(b.hyphenFlags.GetData(), UINT(b.hyphenFlags.GetCount()));
     }
-    ar << UINT(b.kind);
+    if (!old)
+        ar << UINT(b.kind);
     WriteTable(ar, b.charRuns, [&](const CharRun& r) { ar << r.start << r.style << r.named << BYTE(0); });
     WriteTable(ar, b.tabs, [&](const TabRecord& t) { ar << t.pos << t.x << t.width; });
     WriteTable(ar, b.lines, [&](const LineRecord& l) {
@@ -173,28 +183,42 @@ void WriteBody(CArchive& ar, CTextBody& b)
     for (CFrame* f : anchored)
         WriteFrame(ar, *f, *b.document, anchored);
     ar << UINT(b.fields.GetCount());
-    for (int i = 0; i < b.fields.GetCount(); ++i)
-        b.fields[i]->Store(ar);
+    for (int i = 0; i < b.fields.GetCount(); ++i) {
+        if (old)
+            b.fields[i]->StoreOld(ar);
+        else
+            b.fields[i]->Store(ar);
+    }
 }
 
-void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLinks>>& anchored)
+} // namespace
+
+void WriteBody(CArchive& ar, CTextBody& b) { WriteBodyForm(ar, b, nullptr); }
+void WriteBody281(CArchive& ar, CTextBody& b, const std::string& ansi) { WriteBodyForm(ar, b, &ansi); }
+
+namespace {
+
+void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLinks>>& anchored, bool old)
 {
     const INT length = ReadI32(ar);
     if (length <= 2)
         Damaged(ar);
-    CheckCount(ar, length, 2);
+    CheckCount(ar, length, old ? 1 : 2);
     b.Reset();
     b.text.RemoveAll();
     b.hyphenFlags.RemoveAll();
+    std::string ansi;
+    if (old) {
+        ansi.resize(size_t(length));
+        ar.EnsureRead(ansi.data(), UINT(length));
+    }
     for (INT i = 0; i < length; ++i) {
         char16_t c = 0;
-        ar >> c;
+        if (!old)
+            ar >> c;
         b.text.Append(c);
         b.hyphenFlags.Append(0);
     }
-    // The record ends its text with 13, 12, 0 like every body.
-    if (b.text[length - 3] != 13 || b.text[length - 2] != 12 || b.text[length - 1] != 0)
-        Damaged(ar);
     UINT word = 0;
     ar >> word;
     if (word == HyphenTag) {
@@ -205,9 +229,14 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
         ar.EnsureRead(b.hyphenFlags.GetData(), UINT(n));
         ar >> word;
     }
-    b.kind = INT(word);
+    // The older form has no kind: the word read is the count of character runs.
+    INT pending = INT(word);
+    bool hasPending = old;
+    if (!old)
+        b.kind = INT(word);
     auto count = [&](ULONGLONG size, INT minimum) {
-        const INT n = ReadI32(ar);
+        const INT n = hasPending ? pending : ReadI32(ar);
+        hasPending = false;
         if (n < minimum)
             Damaged(ar);
         CheckCount(ar, n, size);
@@ -220,6 +249,11 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
         ar >> r.start >> r.style >> r.named >> pad;
         b.charRuns.Append(r);
     }
+    if (old)
+        TextFromAnsiRuns(b, ansi);
+    // The record ends its text with 13, 12, 0 like every body.
+    if (b.text[length - 3] != 13 || b.text[length - 2] != 12 || b.text[length - 1] != 0)
+        Damaged(ar);
     b.tabs.RemoveAll();
     for (INT i = 0, n = count(12, 0); i < n; ++i) {
         TabRecord t{};
@@ -307,9 +341,12 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
         BYTE kind = 0;
         ar >> kind;
         // Each kind reads its own record after the kind byte.
-        GField* field = fieldlist::CreateStoredField(kind, &b, FALSE).release();
+        GField* field = fieldlist::CreateStoredField(kind, &b, old ? TRUE : FALSE).release();
         try {
-            field->Load(ar);
+            if (old)
+                field->LoadOld(ar);
+            else
+                field->Load(ar);
         } catch (...) {
             delete field;
             throw;
@@ -351,6 +388,18 @@ void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLi
         Damaged(ar);
     b.scriptRuns.RemoveAll();
     b.scriptRuns.Append(ScriptRun{0, 0});
+}
+
+} // namespace
+
+void ReadBody(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLinks>>& anchored)
+{
+    ReadBodyForm(ar, b, anchored, false);
+}
+
+void ReadBody281(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, FrameLinks>>& anchored)
+{
+    ReadBodyForm(ar, b, anchored, true);
 }
 
 } // namespace wnative

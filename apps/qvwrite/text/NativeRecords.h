@@ -7,6 +7,7 @@
 #include "platform/mfc/Forward.h"
 #include "platform/win/WinDef.h"
 
+#include <string>
 #include <vector>
 
 class CTextBody;
@@ -34,6 +35,16 @@ void CheckCount(CArchive& ar, INT count, ULONGLONG size);
 void WriteBody(CArchive& ar, CTextBody& body);
 // Replaces the body's tables; the anchored frames read are appended with their links.
 void ReadBody(CArchive& ar, CTextBody& body, std::vector<std::pair<CFrame*, FrameLinks>>& anchored);
+// The form of versions 281..287: one byte a character in the code page of its run's font, no
+// kind word, the fields' older records. ansi: the body's AnsiTextByRuns, taken before the
+// document's style tables are written (it may add font styles).
+void WriteBody281(CArchive& ar, CTextBody& body, const std::string& ansi);
+void ReadBody281(CArchive& ar, CTextBody& body, std::vector<std::pair<CFrame*, FrameLinks>>& anchored);
+// The text as one byte a character by code-page runs, with the runs' character sets brought in
+// line (a character no installed code page holds becomes "?").
+std::string AnsiTextByRuns(CTextBody& body);
+// text takes the bytes, each converted with the code page of its run's font character set.
+void TextFromAnsiRuns(CTextBody& body, const std::string& bytes);
 
 // list: the frame list the frame belongs to (its anchor body's or the document's page frames).
 void WriteFrame(CArchive& ar, const CFrame& frame, const CWDocument& doc, const std::vector<CFrame*>& list);

@@ -31,6 +31,17 @@ class CQVOleRectItem;
 struct ChainLineCache;
 
 // The lines of a body that must be repainted.
+// A replacement: the text (empty: formats only) and the formats it takes, by style name or value.
+struct ReplaceRequest {
+    std::u16string text; // at most 256 units are used
+    std::u16string charStyleName;
+    const GFontStyle* charFormat = nullptr;
+    std::u16string paraStyleName;
+    GParaStyle* paraFormat = nullptr;
+    BOOL replaceCharFormat = FALSE;
+    BOOL replaceParaFormat = FALSE;
+};
+
 struct GRedraw {
     CTextBody* body = nullptr;
     INT first = -1;
@@ -360,6 +371,28 @@ public:
     // The line's horizontal extent on its page (left, right) and its full height (top 0,
     // bottom); an empty rectangle without frames. Lines past the table count as the last.
     void GetLineRect(int line, RECT& out, ChainLineCache* cache = nullptr) const;
+    // The first position whose character the ANSI code page cannot encode; -1 when none (or
+    // the body is empty). Control characters of the text model are not checked.
+    int FindFirstUnencodableChar() const;
+    // The leading word of the text when the paragraph style after it is one of the three
+    // heading styles (strings 14784..14786), else empty; FALSE for an empty text.
+    BOOL GetHeadingTitle(CString& title) const;
+    // Replaces [start, end) (spaces tidied by the smart cut-and-paste option); start and end then
+    // bound the replacement, which looks like the text it replaced unless the request gives a
+    // character format.
+    void ReplaceMatch(const ReplaceRequest& request, int& start, int& end);
+    // The first exact occurrence of pattern (at most 127 units) at or after start; -1 when none.
+    int FindText(int start, std::u16string_view pattern) const;
+    // Whether the character at pos belongs to a word: letters, digits and apostrophes; never an
+    // East-Asian character; 0 for a position outside the text.
+    BOOL IsWordCharAt(int pos) const;
+    // The word around pos (start = end = the text's end past it; an empty word inside spaces).
+    void GetWordBounds(int pos, int& start, int& end) const;
+    // The word that starts after pos, or the one pos starts; -1 and -1 past the text.
+    void GetNextWordBounds(int pos, int& start, int& end) const;
+    std::u16string GetWordAtCaret() const;
+    // The run of non-white-space characters around pos.
+    void GetNonSpaceBounds(int pos, int& start, int& end) const;
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.

@@ -4,6 +4,9 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/Frame.h"
 
+#include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
+
 #include <cwctype>
 
 namespace {
@@ -237,4 +240,50 @@ void CTextBody::AddRedrawLines(int endLine, int firstLine)
         redraw.first = firstLine;
     if (redraw.end < 0 || endLine > redraw.end)
         redraw.end = endLine;
+}
+
+int CTextBody::FindFirstUnencodableChar() const
+{
+    const int n = GetTextLength() - 3;
+    for (int p = 0; p < n; ++p) {
+        const char16_t ch = text[p];
+        if (ch == 0 || ch == 1 || ch == 8 || ch == 9 || ch == 10 || ch == 12 || ch == 13)
+            continue;
+        // A surrogate pair is one character: both halves together or not at all.
+        const int units = (ch >= 0xD800 && ch < 0xDC00 && p + 1 < n) ? 2 : 1;
+        char out[8];
+        BOOL lost = FALSE;
+        if (WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, &text[p], units, out, sizeof out, nullptr, &lost) <= 0 ||
+            lost)
+            return p;
+        p += units - 1;
+    }
+    return -1;
+}
+
+BOOL CTextBody::GetHeadingTitle(CString& title) const
+{
+    title.Empty();
+    const int n = GetTextLength() - 3;
+    if (n <= 0)
+        return FALSE;
+    int i = 0;
+    while (i < n && text[i] != 10 && text[i] != 13 && IsCharAlphaW(text[i]))
+        ++i;
+    if (!document)
+        return TRUE;
+    // The style of the paragraph the word ends in (a word ended by its paragraph mark would
+    // otherwise take the next paragraph's style).
+    const ParaRecord& para = paragraphs[std::clamp(FindParagraphAt(i), 0, paragraphs.GetCount() - 1)];
+    if (!para.named)
+        return TRUE;
+    const std::u16string_view name = document->NamedStyleAt(para.style).Name();
+    for (UINT id = 14784; id <= 14786; ++id) {
+        CString heading;
+        if (heading.LoadString(id) && !heading.IsEmpty() && name == std::u16string_view(heading.GetString())) {
+            title = CString(std::u16string(&text[0], size_t(i)).c_str());
+            break;
+        }
+    }
+    return TRUE;
 }

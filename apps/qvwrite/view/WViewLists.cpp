@@ -9,6 +9,8 @@
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
 
@@ -33,6 +35,16 @@ void CommandRange(const CTextBody& body, int& start, int& end)
 {
     start = body.selStart != body.selEnd ? std::min(body.selStart, body.selEnd) : body.caretPos;
     end = body.selStart != body.selEnd ? std::max(body.selStart, body.selEnd) : body.caretPos;
+}
+
+// Outside lists the item leaves a context menu's bar. It is hidden rather than deleted: the bar
+// is walking its controls while this update runs.
+void DropFromPopupBar(CCmdUI* pCmdUI)
+{
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        control->SetVisible(FALSE);
 }
 
 std::array<INT, 9> Unset()
@@ -172,6 +184,8 @@ void CWView::OnUpdateListLevel(CCmdUI* pCmdUI)
         CommandRange(*body, start, end);
     GList* label = body ? static_cast<GList*>(body->GetListFieldAt(body->ParagraphStart(body->FindParagraphAt(start))))
                         : nullptr;
+    if (!label)
+        DropFromPopupBar(pCmdUI);
     if (pCmdUI->m_nID != 38601) {
         pCmdUI->Enable(label != nullptr);
         return;

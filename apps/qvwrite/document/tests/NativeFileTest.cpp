@@ -7,6 +7,8 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
 #include "platform/win/Utf.h"
 
 #include <cstdio>
@@ -257,4 +259,165 @@ TEST_F(NativeFile, CompoundFileRoundTripAndPeerListing)
         EXPECT_NE(out.find("'Contents'"), std::string::npos) << out;
     }
     std::remove(path.c_str());
+}
+
+namespace {
+
+// The bytes of one stream of a compound file; empty when it is missing.
+std::vector<BYTE> StreamBytes(const std::string& path, const char16_t* name, bool* present = nullptr)
+{
+    std::vector<BYTE> out;
+    if (present)
+        *present = false;
+    IStorage* storage = nullptr;
+    if (FAILED(StgOpenStorage(qvwin::FromUtf8(path).c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0,
+                              &storage)))
+        return out;
+    IStream* stream = nullptr;
+    if (SUCCEEDED(storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stream))) {
+        if (present)
+            *present = true;
+        BYTE buf[4096];
+        ULONG got = 0;
+        while (SUCCEEDED(stream->Read(buf, sizeof buf, &got)) && got > 0)
+            out.insert(out.end(), buf, buf + got);
+        stream->Release();
+    }
+    storage->Release();
+    return out;
+}
+
+void ReplaceStream(const std::string& path, const char16_t* name, const std::vector<BYTE>& bytes)
+{
+    IStorage* storage = nullptr;
+    ASSERT_TRUE(SUCCEEDED(StgOpenStorage(qvwin::FromUtf8(path).c_str(), nullptr, STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
+                                         nullptr, 0, &storage)));
+    IStream* stream = nullptr;
+    ASSERT_TRUE(SUCCEEDED(storage->CreateStream(name, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stream)));
+    ULONG written = 0;
+    stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+    stream->Release();
+    storage->Commit(0);
+    storage->Release();
+}
+
+// A tagged record of "NEWDATASTREAM".
+void Record(std::vector<BYTE>& out, UINT tag, UINT length, const std::vector<INT>& words)
+{
+    for (UINT v : {tag, length})
+        for (int k = 0; k < 4; ++k)
+            out.push_back(BYTE(v >> (8 * k)));
+    for (INT w : words)
+        for (int k = 0; k < 4; ++k)
+            out.push_back(BYTE(UINT(w) >> (8 * k)));
+}
+
+} // namespace
+
+TEST_F(NativeFile, OlderFormSavesAndOpensInItsOwnForm)
+{
+    // One section (the older form has no others), text of three scripts: each stretch goes
+    // into a code page that holds it.
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"caf\u00e9 \u041f\u0440\u0438\u0432\u0435\u0442 \u039a\u03b1\u03bb\u03b7\rSecond", nullptr,
+                     FALSE);
+    body->SetFontSize(0, 5, 60);
+    doc->GetBody(2)->InsertText(0, u"Header text", nullptr, FALSE);
+    doc->times = {11, 22, 33, 44};
+    SectionRecord& s = doc->GetSection(0);
+    s.labelSettings = {1, 2, 3, 8, 5, 6};
+    s.sheetSettings = {7, 8, 9, 10, 11, 12, 13};
+    s.labelFormat.w[3] = 777;
+    doc->LayoutAllBodies();
+    doc->typeCode = 20003;
+    const std::string path = std::string(::testing::TempDir()) + "qvw-older-" + std::to_string(getpid()) + ".qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(CWDocument::writeVersion, 0);
+    auto checkForm = [&] {
+        const std::vector<BYTE> contents = StreamBytes(path, u"Contents");
+        ASSERT_GE(contents.size(), 4u);
+        EXPECT_EQ(contents[0], 'Q');
+        EXPECT_EQ(contents[2] | contents[3] << 8, 281);
+        // One record: tag 1 of 228 bytes; no drawing stream.
+        const std::vector<BYTE> data = StreamBytes(path, u"NEWDATASTREAM");
+        ASSERT_EQ(data.size(), 236u);
+        EXPECT_EQ(data[0], 1);
+        EXPECT_EQ(data[4] | data[5] << 8, 228);
+        bool drawings = true;
+        StreamBytes(path, u"DGS", &drawings);
+        EXPECT_FALSE(drawings);
+    };
+    checkForm();
+
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(copy->GetMainBody()->GetText(), doc->GetMainBody()->GetText());
+    EXPECT_EQ(copy->typeCode, 20003);
+    EXPECT_EQ(copy->typeKnown, 1);
+    EXPECT_EQ(copy->loadedVersion, 281);
+    EXPECT_EQ(Dump(*copy), Dump(*doc));
+    EXPECT_EQ(copy->GetSection(0).labelSettings, s.labelSettings);
+    EXPECT_EQ(copy->GetSection(0).sheetSettings, s.sheetSettings);
+    EXPECT_EQ(copy->GetSection(0).labelFormat.w[3], 777);
+    // A plain save keeps the older form.
+    ASSERT_TRUE(copy->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    checkForm();
+    // Saved under the native type it becomes the current form again.
+    copy->typeCode = 200;
+    ASSERT_TRUE(copy->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    const std::vector<BYTE> contents = StreamBytes(path, u"Contents");
+    EXPECT_EQ(contents[2] | contents[3] << 8, 288);
+    EXPECT_TRUE(StreamBytes(path, u"NEWDATASTREAM").empty());
+    copy->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+TEST_F(NativeFile, NewDataRecordsAreTakenByTagWithinTheStream)
+{
+    Fill(*doc);
+    const std::string path = std::string(::testing::TempDir()) + "qvw-newdata-" + std::to_string(getpid()) + ".qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(qvwin::FromUtf8(path).c_str())));
+    // An unknown tag of 10 bytes is skipped; tag 1 fills the first section's label block from
+    // its start (alternative flag, label settings).
+    std::vector<BYTE> records;
+    Record(records, 7, 10, {});
+    records.insert(records.end(), 10, 0xEE);
+    Record(records, 1, 12, {1, 4, 5});
+    ReplaceStream(path, u"NEWDATASTREAM", records);
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(copy->GetSection(0).alternative, 1);
+    EXPECT_EQ(copy->GetSection(0).labelSettings[0], 4);
+    EXPECT_EQ(copy->GetSection(0).labelSettings[1], 5);
+    copy->OnCloseDocument();
+    // A record that runs past the stream's end is damage: the open fails, nothing kept.
+    records.clear();
+    Record(records, 1, 100, {1});
+    ReplaceStream(path, u"NEWDATASTREAM", records);
+    auto* damaged = new CWDocument;
+    EXPECT_FALSE(damaged->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+    EXPECT_EQ(damaged->GetMainBody()->GetTextLength(), 3);
+    damaged->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+TEST_F(NativeFile, TruncatedOlderFormIsAClearErrorThatLeavesNothing)
+{
+    doc->GetMainBody()->InsertText(0, u"caf\u00e9 \u041f\u0440\u0438\rSecond", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    CWDocument::writeVersion = 281;
+    const std::vector<BYTE> bytes = Save(*doc);
+    CWDocument::writeVersion = 0;
+    ASSERT_EQ(bytes[2] | bytes[3] << 8, 281);
+    auto* whole = new CWDocument;
+    ASSERT_EQ(Load(*whole, bytes), 0);
+    EXPECT_EQ(whole->GetMainBody()->GetText(), doc->GetMainBody()->GetText());
+    whole->OnCloseDocument();
+    for (size_t n = 4; n < bytes.size(); n += std::max<size_t>(1, bytes.size() / 50)) {
+        SCOPED_TRACE(n);
+        auto* d = new CWDocument;
+        EXPECT_NE(Load(*d, std::vector<BYTE>(bytes.begin(), bytes.begin() + long(n))), 0);
+        EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+        d->OnCloseDocument();
+    }
 }

@@ -384,3 +384,21 @@ TEST_F(FrameLines, LineRectanglesSitInTheirPageAndColumn)
     EXPECT_EQ(none.right, 0);
     body->firstFrame = saved;
 }
+
+TEST_F(FrameCallouts, LineEndsPutAHeadAtTheAnchor)
+{
+    // Style 3 (1 mm): a filled head 4 mm long reaching 3 mm to each side at the anchor.
+    AnchorAt(inner.left - 400, inner.top - 400);
+    auto redNearAnchor = [&](INT ends) {
+        frame->lineEnds1 = ends;
+        PageBitmap page;
+        frame->DrawCallout(nullptr, TRUE, page.dc);
+        const POINT a = frame->calloutAnchor;
+        return page.Count(RGB(255, 0, 0), a.x, a.y, a.x + 40, a.y + 40);
+    };
+    const int plain = redNearAnchor(0);
+    const int filled = redNearAnchor(2);
+    EXPECT_GT(filled, plain * 2);
+    // A head at the start lands at the frame, not at the anchor.
+    EXPECT_EQ(redNearAnchor(4), plain);
+}

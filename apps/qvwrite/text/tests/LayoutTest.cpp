@@ -245,3 +245,36 @@ TEST_F(Layout, ALongParagraphInANarrowColumnFillsEachLine)
     EXPECT_EQ(body->lines[1].start, 9);
     EXPECT_EQ(body->lines[2].start, 18);
 }
+
+TEST_F(Layout, MovingAFloatingFrameReflowsTheTextOfItsPage)
+{
+    std::u16string s;
+    for (int i = 0; i < 40; ++i)
+        s += u"xx ";
+    Put(s);
+    PageFormat& f = doc->GetSection(0).Effective();
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    // Placed below the text first, then moved beside its first lines: the move alone lays the
+    // lines out around it, and moving it away again makes them whole.
+    auto* frame =
+        new CFrame(doc, body, content, f.LeftMargin() + 400, f.TopMargin() + 2000, 200, 150, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    body->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    body->ReformatAll();
+    auto firstLine = [&] {
+        const SegmentTable& segs = *body->lines[0].segments;
+        std::ostringstream o;
+        for (int k = 0; k < segs.GetCount(); ++k)
+            o << "[" << segs[k].x << " " << segs[k].width << " " << segs[k].end << "]";
+        return o.str();
+    };
+    EXPECT_EQ(firstLine(), "[0 0 0]");
+    frame->y = f.TopMargin();
+    frame->UpdateRect(FALSE);
+    EXPECT_EQ(firstLine(), "[0 0 0][400 200 9]");
+    frame->y = f.TopMargin() + 2000;
+    frame->UpdateRect(FALSE);
+    EXPECT_EQ(firstLine(), "[0 0 0]");
+}

@@ -10,6 +10,10 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "platform/user/TestInput.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <memory>
 #include <string>
@@ -143,3 +147,25 @@ TEST_F(ViewLists, BulletsJoinTheNearestBulletedParagraphAbove)
 }
 
 } // namespace
+
+TEST_F(ViewLists, ContextMenuDropsTheListItemsOutsideLists)
+{
+    // Items of a pop-up bar: promote, demote, restart, and one that is not a list item.
+    auto popupWithListItems = [&] {
+        CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+        for (UINT id : {38600u, 38594u, 38601u, CmdUndo})
+            bar->GetControls()->Add(xtpControlButton, int(id));
+        bar->UpdateControls(view, TRUE);
+        std::u16string shown;
+        for (int i = 0; i < bar->GetControlCount(); ++i)
+            if (bar->GetControl(i)->IsVisible())
+                shown += std::u16string(u"|") + char16_t(u'0' + bar->GetControl(i)->GetID() % 10);
+        bar->InternalRelease();
+        return shown;
+    };
+    body->SetCaret(body->ParagraphStart(1));
+    EXPECT_EQ(popupWithListItems(), u"|3");
+    // In a numbered list every item stays (demote and restart may still be disabled).
+    Command(CmdNumbers);
+    EXPECT_EQ(popupWithListItems(), u"|0|4|1|3");
+}
