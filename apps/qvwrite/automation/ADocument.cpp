@@ -8,6 +8,7 @@
 #include "apps/qvwrite/automation/AFrames.h"
 #include "apps/qvwrite/automation/AParagraphs.h"
 #include "apps/qvwrite/automation/AStyles.h"
+#include "apps/qvwrite/document/FilterRoutes.h"
 #include "apps/qvwrite/automation/ASelection.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
@@ -45,6 +46,8 @@ constexpr UINT IdsScriptUndo = 14981, IdsInsertFailed = 14623;
 // The spreadsheet's document class.
 const CLSID ClsidSpreadsheet = qvcom::ParseGuidLiteral("DD388B21-9CF4-11D3-A49E-0020AF44316C");
 constexpr int Terminators = 3;
+// The type code the file routes give a name whose extension they do not know.
+constexpr INT UnknownExtensionType = 213;
 
 int ClampToText(CTextBody* body, LONG pos)
 {
@@ -416,6 +419,10 @@ void CWDocument::DispSaveAs(LPCTSTR name)
         SavePdf(CString(path.c_str()));
         return;
     }
+    // The name's extension says the format; an extension no route knows saves natively.
+    const INT type = wroute::TypeFromExtension(path.c_str());
+    typeCode = type == UnknownExtensionType ? NativeType : type;
+    typeKnown = 1;
     DoSave(CString(path.c_str()), TRUE);
 }
 
