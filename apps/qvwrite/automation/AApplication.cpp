@@ -50,7 +50,11 @@ CWDocument* ActiveDocument()
     return dynamic_cast<CWDocument*>(frame->GetActiveDocument());
 }
 
-// The dialogs table A names; false for a name it does not hold.
+
+} // namespace
+
+namespace qvwauto {
+
 bool RunApplicationDialog(const CString& name)
 {
     CWinApp* app = AfxGetApp();
@@ -77,10 +81,6 @@ bool RunApplicationDialog(const CString& name)
     }
     return false;
 }
-
-} // namespace
-
-namespace qvwauto {
 
 CString NormaliseDialogName(LPCTSTR name)
 {
@@ -290,7 +290,7 @@ BOOL CApplication::CheckSpelling(LPCTSTR text)
     return TRUE;
 }
 
-void CApplication::ShowDialog(LPCTSTR name) { RunApplicationDialog(qvwauto::NormaliseDialogName(name)); }
+void CApplication::ShowDialog(LPCTSTR name) { qvwauto::RunApplicationDialog(qvwauto::NormaliseDialogName(name)); }
 
 void CApplication::Quit()
 {

@@ -99,6 +99,9 @@ IDispatch* DocumentDispatch(CWDocument* document);
 CView* ActiveViewOf(CWDocument* document);
 // The document's first view; null without views.
 CView* FirstViewOf(CWDocument* document);
+// Opens the application's dialog of a normalised name (toolbars, customize, options, macros,
+// macro editor); false for any other name.
+bool RunApplicationDialog(const CString& name);
 // The command id of a Document.ShowDialog name (normalised); 0 when the table has none.
 UINT DocumentDialogCommand(const CString& name);
 

@@ -183,12 +183,7 @@ void CWDocument::DispShowDialog(LPCTSTR name)
         return;
     }
     // The names the document shares with the application.
-    for (const char16_t* shared : {u"toolbars", u"customize", u"options", u"macros", u"macro editor"})
-        if (key == shared) {
-            CApplication application;
-            application.ShowDialog(key);
-            return;
-        }
+    qvwauto::RunApplicationDialog(key);
 }
 
 void CWDocument::DispCopy() { SendToFirstView(this, CmdCopy); }
