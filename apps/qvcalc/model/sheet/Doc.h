@@ -138,7 +138,7 @@ public:
     // pages are counted or looked up.
     CSRepaginator& GetRepaginator();
     // The last column and row holding content, formatting or spilling text; 0 and 0 when empty.
-    void GetUsedExtent(int& col, int& row) { GetContentExtent(col, row); }
+    void GetUsedExtent(int& col, int& row) override { GetContentExtent(col, row); }
     int GetPrintableWidth() const;
     int GetPrintableHeight() const;
     // The percentage the sheet prints at: 100 at actual size, else the pagination's (fit to
