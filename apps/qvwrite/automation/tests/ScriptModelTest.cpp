@@ -671,7 +671,9 @@ TEST_F(ScriptModel, FootnoteAndCaptionWrappersClampAndIgnoreTheCurrentValue)
     EXPECT_NE(body->caretPos, 0); // a change moves the caret after the note
 
     Caller cap(caption.d);
-    EXPECT_EQ(std::u16string(cap.Get(u"Label").bstrVal), u"Figure");
+    VARIANT label = cap.Get(u"Label");
+    EXPECT_EQ(std::u16string(label.bstrVal), u"Figure");
+    VariantClear(&label);
     cap.Put(u"StartAt", I4(1500));
     EXPECT_EQ(cap.Get(u"StartAt").lVal, 999);
     cap.Put(u"Label", Str(u"Table"));
