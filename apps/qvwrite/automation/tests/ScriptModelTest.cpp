@@ -445,6 +445,10 @@ TEST_F(ScriptModel, FontReadsMixedEffectsAndWritesPointsOverTheSelection)
     body->GetRangeFontStyle(0, 10, style, named, format);
     EXPECT_EQ(format.GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(format.m_nSize, 42);
+    // A character set alone is a change too.
+    f.Put(u"Charset", I2(161));
+    body->GetRangeFontStyle(0, 10, style, named, format);
+    EXPECT_EQ(format.m_nCharSet, 161);
     // The cached object follows a new range.
     s.Put(u"End", I4(2));
     EXPECT_EQ(f.Get(u"Bold").lVal, 1);

@@ -87,6 +87,22 @@ TEST_F(CharFormat, UniformRangeRecordsNothingAndUndoRestoresEachPiece)
     EXPECT_EQ(body->GetFontStyleAt(3).GetEffect(GFontStyle::Italic), 1);
 }
 
+TEST_F(CharFormat, ACharacterSetAloneIsAChange)
+{
+    body->InsertText(0, u"abcdef", nullptr, FALSE);
+    const BYTE before = body->GetFontStyleAt(2).m_nCharSet;
+    const BYTE greek = before == 161 ? 204 : 161;
+    GFontStyle charset;
+    charset.SetCharSet(greek);
+    doc->undoStack->Clear();
+    body->ApplyFontStyle(1, 4, charset);
+    EXPECT_EQ(body->GetFontStyleAt(2).m_nCharSet, greek);
+    EXPECT_EQ(body->GetFontStyleAt(5).m_nCharSet, before);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    body->ApplyFontStyle(1, 4, charset);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1) << "already that set: nothing recorded";
+}
+
 TEST_F(CharFormat, StyleReferenceTakesTheParagraphEndAndNamedWins)
 {
     body->InsertText(0, u"ab\r\fcd", nullptr, FALSE);
