@@ -529,45 +529,13 @@ std::string CWHtmlExportSimple::PictureHtml(GField* field)
     }
     const std::unique_ptr<Image> picture(read);
     const image_detail::DibHeader header = image_detail::ReadDibHeader(picture->get_dib());
-    std::vector<BYTE> dib;
-    HDC dc = CreateCompatibleDC(nullptr);
-    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
-    HBITMAP bitmap = dc ? CreateBitmap(int(w), int(h), 1, 32, nullptr) : nullptr;
-    if (bitmap) {
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        const RECT all{0, 0, int(w), int(h)};
-        HBRUSH white = CreateSolidBrush(0xFFFFFF);
-        FillRect(dc, &all, white);
-        DeleteObject(white);
+    return RenderedHtml(b[2] - b[0], b[3] - b[1], [&](HDC dc, const RECT& all) {
         SetStretchBltMode(dc, HALFTONE);
         const auto* bytes = static_cast<const BYTE*>(picture->get_dib());
-        StretchDIBits(dc, 0, 0, int(w), int(h), 0, 0, header.width, std::abs(header.height),
+        StretchDIBits(dc, 0, 0, all.right, all.bottom, 0, 0, header.width, std::abs(header.height),
                       bytes + image_detail::DibPixelOffset(header), reinterpret_cast<const BITMAPINFO*>(bytes),
                       DIB_RGB_COLORS, SRCCOPY);
-        SelectObject(dc, old);
-        const size_t stride = size_t((w * 3 + 3) & ~3LL);
-        dib.assign(sizeof(BITMAPINFOHEADER) + stride * size_t(h), 0);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = LONG(w);
-        info.bmiHeader.biHeight = LONG(h);
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 24;
-        info.bmiHeader.biCompression = BI_RGB;
-        info.bmiHeader.biSizeImage = DWORD(stride * size_t(h));
-        if (GetDIBits(dc, bitmap, 0, UINT(h), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS) > 0)
-            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
-        else
-            dib.clear();
-        DeleteObject(bitmap);
-    }
-    if (dc)
-        DeleteDC(dc);
-    if (dib.empty()) {
-        ++m_imageFailures;
-        return {};
-    }
-    return WriteJpegImage(dib, int(w), int(h), false);
+    });
 }
 
 std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::function<void(HDC, const RECT&)>& draw)
@@ -577,6 +545,7 @@ std::string CWHtmlExportSimple::RenderedHtml(int width, int height, const std::f
     const long long h = std::max(1LL, (long long)height * 96 / 254);
     std::vector<BYTE> dib;
     HDC dc = w <= 0xFFFF && h <= 0xFFFF ? CreateCompatibleDC(nullptr) : nullptr;
+    // A colour bitmap: one compatible with a fresh memory context would be monochrome.
     HBITMAP bitmap = dc ? CreateBitmap(int(w), int(h), 1, 32, nullptr) : nullptr;
     if (bitmap) {
         HGDIOBJ old = SelectObject(dc, bitmap);
