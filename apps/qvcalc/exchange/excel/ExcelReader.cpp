@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/exchange/excel/ExcelObjects.h"
 #include "apps/qvcalc/exchange/excel/NumberFormatParser.h"
@@ -81,6 +82,8 @@ enum : WORD {
     kLabel2 = 0x0004,
     kBoolErr2 = 0x0005,
     kRk2 = 0x007E,
+    kDrawingGroup = 0x00EB,
+    kDrawing = 0x00EC,
 };
 
 using FontEntry = CSExcelFont;
@@ -205,6 +208,8 @@ struct CSExcelExchange::ReadContext {
     biff::SharedStrings sst;
     ExcelFormulaTables tables;
     std::vector<COLORREF> palette = ExcelDefaultPalette();
+    // The drawing data of the globals and the sheets, loaded once every sheet is read.
+    CSExcelDrawingImport drawings;
 
     // Per sheet.
     CSDoc* sheet = nullptr;
@@ -393,6 +398,8 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
         if (!c.ReadSheet(*e))
             return 0;
     }
+    // The drawings go into their sheets once every cell (and comment) is there.
+    c.drawings.Load(m_workbook, c.fonts, [&c](int index) { return c.ColourOf(index); });
     // The active tab counts every sheet of the file; map it onto the worksheets.
     int active = 0;
     if (c.activeTab < c.sheets.size()) {
@@ -427,6 +434,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
             break;
         case kDateMode:
             date1904 = in.U16() == 1;
+            break;
+        case kDrawingGroup:
+            if (biff8)
+                drawings.Gather(rec.data, w);
             break;
         case kWindow1:
             in.Skip(10);
@@ -789,6 +800,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     if (kind != 0x0010)
         return true;
     sheet->BeginSession();
+    drawings.BeginSheet(sheet);
     bool ended = false;
     while (w.Next(rec)) {
         if (rec.id == biff::kEof) {
@@ -802,6 +814,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
         }
         SheetRecord(rec, w);
     }
+    drawings.EndSheet();
     if (window2 & 0x8)
         sheet->SetFrozenPanes(paneCols, paneRows);
     sheet->SetShowGrid((window2 & 0x2) || window2 == 0);
@@ -1050,7 +1063,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
     }
     case 0x01BE: // DV
         return ReadValidation(in);
-    case 0x005D: // OBJ: the comment's object id, for the TXO and NOTE that follow
+    case kDrawing:
+        if (biff8)
+            drawings.Gather(rec.data, walker);
+        return true;
+    case 0x005D: // OBJ: the object's type and id, for the TXO and NOTE that follow
         if (biff8) {
             while (in.Remaining() >= 4) {
                 const WORD kind = in.U16();
@@ -1058,41 +1075,63 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                 if (kind == 0x0015) {
                     const WORD type = in.U16();
                     const WORD id = in.U16();
-                    lastObject = type == 0x19 ? int(id) : -1;
+                    if (!in.Failed()) {
+                        lastObject = type == 0x19 ? int(id) : -1;
+                        drawings.AddObject(type, id);
+                    }
                     break;
                 }
                 if (kind == 0)
                     break;
                 in.Skip(length);
             }
+            // The next shape's drawing data may follow in CONTINUE records.
+            drawings.GatherContinues(walker);
         }
         return true;
-    case 0x01B6: { // TXO: the text is in the CONTINUE records that follow
+    case 0x01B6: { // TXO: the text, then its runs, in the CONTINUE records that follow
         in.Skip(10);
         const size_t count = in.U16();
+        const size_t runBytes = in.U16();
         std::u16string text;
+        std::vector<BYTE> runs;
         biff::Record more;
-        if (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+        bool read = count == 0;
+        // Each record of the text starts with its own option byte (bit 0: 16-bit characters).
+        while (text.size() < count && walker.PeekId() == biff::kContinue && walker.Next(more)) {
+            read = true;
             biff::Cursor t(more.data);
-            const BYTE option = t.U8();
-            const size_t width = (option & 1) ? 2 : 1;
-            const size_t n = std::min(count, t.Remaining() / width);
+            const size_t width = (t.U8() & 1) ? 2 : 1;
+            const size_t n = std::min(count - text.size(), t.Remaining() / width);
             for (size_t i = 0; i < n; ++i)
                 text += width == 2 ? char16_t(t.U16()) : biff::FromCp1252(t.U8());
+            if (n == 0)
+                break;
         }
-        while (walker.PeekId() == biff::kContinue && walker.Next(more)) {
-        }
+        while (count != 0 && runs.size() < runBytes && walker.PeekId() == biff::kContinue && walker.Next(more))
+            runs.insert(runs.end(), more.data.begin(),
+                        more.data.begin() + std::ptrdiff_t(std::min(more.data.size(), runBytes - runs.size())));
+        if (biff8)
+            drawings.GatherContinues(walker);
+        else
+            while (walker.PeekId() == biff::kContinue && walker.Next(more)) {
+            }
         if (lastObject >= 0)
             notes[lastObject] = text;
         lastObject = -1;
+        // A text without its CONTINUE is dropped: the shape keeps none.
+        if (read && !text.empty())
+            drawings.AttachText(std::move(text), std::move(runs));
         return true;
     }
     case 0x001C: { // NOTE
         const int row = in.U16(), col = in.U16();
         std::u16string text;
+        int objectId = -1;
         if (biff8) {
             in.U16();
-            const auto it = notes.find(in.U16());
+            objectId = in.U16();
+            const auto it = notes.find(objectId);
             if (in.Failed() || it == notes.end())
                 return !in.Failed();
             text = it->second;
@@ -1118,6 +1157,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         comment->SetText(text);
         cell->SetComment(std::move(comment));
         lastNote = cell;
+        if (objectId >= 0)
+            drawings.AttachComment(WORD(objectId), cell);
         return true;
     }
     case kWindow2:

@@ -1,9 +1,11 @@
 // The Excel reader over any bytes. The first byte picks the route: 0 the rest as a BIFF8
 // workbook stream, 1 as a BIFF5 one, 2 as BIFF8 formula tokens, 3 as BIFF5 formula tokens,
-// 4 the shared strings of an SST record and its CONTINUE records (split at each 0xFF byte).
+// 4 the shared strings of an SST record and its CONTINUE records (split at each 0xFF byte),
+// and the same bytes as a sheet's drawing data.
 // Damage must end in a refused open or a failed decode, never a crash, a hang or a large
 // allocation; whatever was read must save again.
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -61,6 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         biff::SharedStrings strings;
         strings.Read(segments);
+        (void)CSExcelDrawingImport::ClientShapeNumbers(rest);
     }
     return 0;
 }

@@ -1,0 +1,422 @@
+#include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
+
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/impex/Escher.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "platform/com/ObjBase.h"
+#include "platform/com/StgApi.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+
+#include <cstring>
+#include <map>
+
+using namespace qvo;
+
+namespace {
+
+constexpr WORD kObjComment = 0x19;
+constexpr WORD kObjChart = 0x05;
+constexpr LONG kShapeNumber = 0x43005; // the drawing exchange's number of a loaded shape
+constexpr LONG kChartFrame = 0x43003;  // a loaded chart's empty frame
+
+// The colour properties that may name a workbook colour index.
+constexpr LONG kColourProperties[] = {0x181, 0x183, 0x1C0, 0x201};
+
+struct SheetDrawing {
+    CSDoc* sheet = nullptr;
+    size_t begin = 0, end = 0;
+    std::vector<std::shared_ptr<CSExcelObject>> objects; // in OBJ order
+};
+
+class RootList final : public impex::escher::root_iterator {
+public:
+    explicit RootList(std::vector<TPtr<I_root_group>> groups) : m_groups(std::move(groups)) {}
+    impex::escher::root_iterator* clone() const override { return new RootList(m_groups); }
+    void reset() override { m_at = 0; }
+    void next() override { ++m_at; }
+    bool is_done() const override { return m_at >= m_groups.size(); }
+    void current(TPtr<I_root_group>& out) const override { out = m_groups[m_at]; }
+
+private:
+    std::vector<TPtr<I_root_group>> m_groups;
+    size_t m_at = 0;
+};
+
+struct Header {
+    WORD version = 0;
+    WORD type = 0;
+    size_t length = 0;
+};
+
+// An OfficeArt record header at `at`; false when it or its body reaches past `end`.
+bool ReadHeader(std::span<const BYTE> b, size_t at, size_t end, Header& h)
+{
+    if (end < at || end - at < 8)
+        return false;
+    h.version = WORD(b[at] & 0x0F);
+    h.type = WORD(b[at + 2] | b[at + 3] << 8);
+    h.length = size_t(b[at + 4]) | size_t(b[at + 5]) << 8 | size_t(b[at + 6]) << 16 | size_t(b[at + 7]) << 24;
+    return h.length <= end - at - 8;
+}
+
+DWORD U32At(std::span<const BYTE> b, size_t at)
+{
+    return DWORD(b[at]) | DWORD(b[at + 1]) << 8 | DWORD(b[at + 2]) << 16 | DWORD(b[at + 3]) << 24;
+}
+
+constexpr WORD kSpContainer = 0xF004;
+constexpr WORD kFsp = 0xF00A;
+constexpr WORD kClientData = 0xF011;
+
+// Walks the records of [at, end): shape containers report (shape id, has client data,
+// patriarch); other containers are entered. False on damage.
+bool Walk(std::span<const BYTE> b, size_t at, size_t end, int depth,
+          const std::function<void(DWORD spid, bool client, bool patriarch)>& shape)
+{
+    if (depth > 32)
+        return false;
+    while (at < end) {
+        Header h;
+        if (!ReadHeader(b, at, end, h))
+            return false;
+        const size_t body = at + 8, bodyEnd = body + h.length;
+        if (h.type == kSpContainer) {
+            DWORD spid = 0;
+            bool client = false, patriarch = false, hasFsp = false;
+            for (size_t in = body; in < bodyEnd;) {
+                Header k;
+                if (!ReadHeader(b, in, bodyEnd, k))
+                    return false;
+                if (k.type == kFsp && k.length >= 8) {
+                    spid = U32At(b, in + 8);
+                    patriarch = (U32At(b, in + 12) & 0x1) != 0;
+                    hasFsp = true;
+                } else if (k.type == kClientData) {
+                    client = true;
+                }
+                in += 8 + k.length;
+            }
+            if (hasFsp)
+                shape(spid, client, patriarch);
+        } else if (h.version == 0x0F && !Walk(b, body, bodyEnd, depth + 1, shape)) {
+            return false;
+        }
+        at = bodyEnd;
+    }
+    return true;
+}
+
+// Every object of the holder from index `from` on, groups before their members.
+void Collect(const ctx::c_ctx& c, TPtr<I_base_object_holder> holder, LONG from, std::vector<TPtr<I_base_object>>& out)
+{
+    std::unique_ptr<object_iterator> it(holder->iterate());
+    for (LONG i = 0; it && !it->is_done(); it->next(), ++i) {
+        if (i < from)
+            continue;
+        TPtr<I_base_object> o = it->current();
+        out.push_back(o);
+        if (TPtr<I_base_object_holder> inner = query<I_base_object_holder>(query<I_group>(o)))
+            Collect(c, inner, 0, out);
+    }
+}
+
+// The text with each run in its FONT record's character format.
+smart_pointer<arg::I_buff> RichText(const ctx::c_ctx& c, const CSExcelObjectText& text, const std::vector<CSExcelFont>& fonts,
+                                   const std::function<COLORREF(int)>& biffColour)
+{
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    if (!helper || !text.GetText())
+        return {};
+    helper->set_text(zoo::text::text_buffer(*text.GetText()).get());
+    const auto runs = text.GetRichRuns();
+    std::vector<BYTE> table;
+    for (const auto& [first, end, font] : runs) {
+        if (font < 0 || size_t(font) >= fonts.size() || font == 4)
+            continue;
+        CHARFORMAT2W cf{};
+        FontToCharFormat(fonts[size_t(font)], biffColour, cf);
+        const size_t at = table.size();
+        table.resize(at + rtf::char_run_size);
+        const UINT32 s = UINT32(first), e = UINT32(end);
+        std::memcpy(table.data() + at, &s, 4);
+        std::memcpy(table.data() + at + 4, &e, 4);
+        std::memcpy(table.data() + at + 8, &cf, sizeof cf);
+    }
+    if (!table.empty())
+        helper->set_char_format_runs(table.data(), LONG(table.size() / rtf::char_run_size));
+    return helper->get_rtf();
+}
+
+const CSExcelObjectText* TextOf(const CSExcelObject& entry)
+{
+    for (const auto& d : entry.data)
+        if (const auto* t = dynamic_cast<const CSExcelObjectText*>(d.get()))
+            return t;
+    return nullptr;
+}
+
+CSCell* CommentCellOf(const CSExcelObject& entry)
+{
+    for (const auto& d : entry.data)
+        if (const auto* t = dynamic_cast<const CSExcelObjectComment*>(d.get()))
+            return t->GetCell();
+    return nullptr;
+}
+
+// Colour properties naming workbook colour indexes or other properties become plain RGB.
+void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, const std::function<COLORREF(int)>& biffColour)
+{
+    IDrawing* drawing = calcdraw::GetShapeDrawing(object, c);
+    if (!drawing)
+        return;
+    IAttributeSet* set = nullptr;
+    if (SUCCEEDED(drawing->GetAttributes(&set)) && set) {
+        auto property = [&](WORD id, DWORD fallback) {
+            LONG_PTR v = 0;
+            return set->GetAttribute2(id, &v) == S_OK ? DWORD(v) : fallback;
+        };
+        bool changed = false;
+        for (LONG id : kColourProperties) {
+            LONG_PTR v = 0;
+            if (set->GetAttribute1(id, &v) != S_OK || (DWORD(v) >> 24) == 0)
+                continue;
+            set->SetAttribute(id, LONG_PTR(ResolveOfficeColour(DWORD(v), property, biffColour)));
+            changed = true;
+        }
+        if (changed)
+            drawing->DoAttributeSet(1, nullptr);
+        set->Release();
+    }
+    drawing->Release();
+}
+
+} // namespace
+
+struct CSExcelDrawingImport::Context {
+    std::vector<BYTE> stream;
+    std::vector<SheetDrawing> sheets;
+    SheetDrawing current;
+    bool inSheet = false;
+    CSExcelObjects map;
+};
+
+CSExcelDrawingImport::CSExcelDrawingImport() : m(std::make_unique<Context>()) {}
+
+CSExcelDrawingImport::~CSExcelDrawingImport() = default;
+
+void CSExcelDrawingImport::Gather(std::span<const BYTE> body, biff::RecordWalker& walker)
+{
+    m->stream.insert(m->stream.end(), body.begin(), body.end());
+    GatherContinues(walker);
+}
+
+void CSExcelDrawingImport::GatherContinues(biff::RecordWalker& walker)
+{
+    biff::Record more;
+    while (walker.PeekId() == biff::kContinue && walker.Next(more))
+        m->stream.insert(m->stream.end(), more.data.begin(), more.data.end());
+}
+
+void CSExcelDrawingImport::BeginSheet(CSDoc* sheet)
+{
+    m->current = SheetDrawing{};
+    m->current.sheet = sheet;
+    m->current.begin = m->stream.size();
+    m->inSheet = true;
+}
+
+void CSExcelDrawingImport::EndSheet()
+{
+    if (!m->inSheet)
+        return;
+    m->inSheet = false;
+    m->current.end = m->stream.size();
+    if (m->current.end > m->current.begin)
+        m->sheets.push_back(std::move(m->current));
+    m->current = SheetDrawing{};
+}
+
+void CSExcelDrawingImport::AddObject(WORD type, WORD id)
+{
+    if (!m->inSheet)
+        return;
+    auto entry = std::make_shared<CSExcelObject>();
+    entry->sheet = m->current.sheet;
+    entry->type = type;
+    entry->id = id;
+    m->map.Add(entry);
+    m->current.objects.push_back(std::move(entry));
+}
+
+void CSExcelDrawingImport::AttachText(std::u16string text, std::vector<BYTE> runs)
+{
+    CSExcelObject* last = m->inSheet && !m->current.objects.empty() ? m->current.objects.back().get() : nullptr;
+    if (!last)
+        return;
+    last->data.push_back(std::make_unique<CSExcelObjectText>(std::make_shared<const std::u16string>(std::move(text)),
+                                                             std::make_shared<const std::vector<BYTE>>(std::move(runs))));
+}
+
+void CSExcelDrawingImport::AttachComment(WORD id, CSCell* cell)
+{
+    if (!m->inSheet || !cell)
+        return;
+    if (std::shared_ptr<CSExcelObject> entry = m->map.Find(m->current.sheet, id))
+        entry->data.push_back(std::make_unique<CSExcelObjectComment>(cell));
+}
+
+std::vector<LONG> CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE> drawing)
+{
+    std::vector<DWORD> ids;
+    DWORD base = 0;
+    bool haveBase = false;
+    Walk(drawing, 0, drawing.size(), 0, [&](DWORD spid, bool client, bool patriarch) {
+        if (patriarch && !haveBase) {
+            base = spid;
+            haveBase = true;
+        } else if (client) {
+            ids.push_back(spid);
+        }
+    });
+    std::vector<LONG> out;
+    out.reserve(ids.size());
+    for (DWORD id : ids)
+        out.push_back(LONG(id - base));
+    return out;
+}
+
+int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts,
+                               const std::function<COLORREF(int)>& biffColour)
+{
+    if (m->sheets.empty())
+        return 0;
+    std::vector<TPtr<I_root_group>> roots;
+    std::vector<LONG> before;
+    for (const SheetDrawing& s : m->sheets) {
+        STUB_sheet* stub = calcdraw::GetSheetStub(*s.sheet);
+        if (!stub)
+            return 0;
+        roots.emplace_back(static_cast<I_root_group*>(stub));
+        before.push_back(stub->count());
+    }
+    IStream* stream = nullptr;
+    if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream)
+        return 0;
+    ULONG written = 0;
+    const bool filled = SUCCEEDED(stream->Write(m->stream.data(), ULONG(m->stream.size()), &written)) &&
+                        written == m->stream.size();
+    LARGE_INTEGER zero{};
+    stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+    ctx::c_ctx excel = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(workbook), ctx::level_view);
+    excel.put_value(impex::escher::key_excel_flavour, LONG{1});
+    TPtr<impex::I_node_map> loaded;
+    if (filled)
+        loaded = impex::escher::load(excel, TComPtr<IStream>(stream), new RootList(roots));
+    stream->Release();
+    if (!loaded) {
+        m->stream = {};
+        m->sheets.clear();
+        return 0;
+    }
+
+    int applied = 0;
+    for (size_t i = 0; i < m->sheets.size(); ++i) {
+        SheetDrawing& s = m->sheets[i];
+        STUB_sheet* stub = calcdraw::FindSheetStub(*s.sheet);
+        if (!stub)
+            continue;
+        const ctx::c_ctx& c = stub->Context();
+        std::vector<TPtr<I_base_object>> made;
+        Collect(c, TPtr<I_base_object_holder>(static_cast<I_root_group*>(stub)), before[i], made);
+        std::map<LONG, TPtr<I_base_object>> byNumber;
+        for (const TPtr<I_base_object>& o : made) {
+            TPtr<I_properties> p = query<I_properties>(o);
+            if (p && p->has_property(c, kShapeNumber))
+                byNumber.emplace(p->get_property(c, kShapeNumber).get<LONG>(0), o);
+            if (!query<I_group>(o))
+                ResolveColours(c, o, biffColour);
+        }
+        // The charts the chart reader placed before, in the order of their OBJ records.
+        std::vector<TPtr<I_base_object>> charts;
+        {
+            std::unique_ptr<object_iterator> it(stub->iterate());
+            for (LONG k = 0; it && !it->is_done() && k < before[i]; it->next(), ++k)
+                if (IQVChart* chart = calcdraw::GetDrawingChart(it->current(), c)) {
+                    chart->Release();
+                    charts.push_back(it->current());
+                }
+        }
+        size_t chartObjects = 0;
+        for (const auto& e : s.objects)
+            chartObjects += e->type == kObjChart;
+        const bool chartsPair = chartObjects == charts.size();
+        size_t nextChart = 0;
+
+        const std::vector<LONG> order =
+            ClientShapeNumbers(std::span<const BYTE>(m->stream).subspan(s.begin, s.end - s.begin));
+        for (size_t k = 0; k < s.objects.size() && k < order.size(); ++k) {
+            const CSExcelObject& entry = *s.objects[k];
+            const auto found = byNumber.find(order[k]);
+            TPtr<I_base_object> object = found == byNumber.end() ? TPtr<I_base_object>() : found->second;
+            if (entry.type == kObjChart) {
+                TPtr<I_base_object> chart = chartsPair && nextChart < charts.size() ? charts[nextChart++] : TPtr<I_base_object>();
+                TPtr<I_anchor> frame = query<I_anchor>(object);
+                TPtr<I_properties> p = query<I_properties>(object);
+                if (!chart || !frame || !p || !p->has_property(c, kChartFrame) || stub->index_of(c, object) < 0)
+                    continue;
+                const DRect r = frame->get_rect(c);
+                if (TPtr<I_anchor> a = query<I_anchor>(chart))
+                    a->set_rect(c, r.x0, r.y0, r.x1, r.y1);
+                stub->remove(c, object);
+                ++applied;
+                continue;
+            }
+            if (!object)
+                continue;
+            const CSExcelObjectText* text = TextOf(entry);
+            CSCell* cell = entry.type == kObjComment ? CommentCellOf(entry) : nullptr;
+            CSCommentData* comment = cell ? cell->GetComment() : nullptr;
+            TPtr<I_anchor> anchor = query<I_anchor>(object);
+            if (comment && anchor && stub->index_of(c, object) >= 0) {
+                // The comment's box becomes the cell's note where the file put it.
+                const DRect r = anchor->get_rect(c);
+                stub->remove(c, object);
+                const std::u16string body = comment->GetText();
+                TPtr<I_the_object> note = calcdraw::CreateCommentNote(*stub, c, r, body.c_str());
+                if (!note)
+                    continue;
+                if (text && text->GetText() && text->GetText()->size() == body.size())
+                    if (TPtr<zoo::text::I_text_item> item = query<zoo::text::I_text_item>(note->find_decorator(c, u"text")))
+                        if (smart_pointer<arg::I_buff> rich = RichText(c, *text, fonts, biffColour); rich && !text->GetRichRuns().empty())
+                            item->set_rich_text(c, rich);
+                comment->SetNote(calcdraw::CommentKeyOf(query<I_base_object>(note)));
+                if (TPtr<I_properties> p = query<I_properties>(note))
+                    p->set_property(c, calcdraw::prop_cell_comment, c_variant::make<void*>(comment));
+                ++applied;
+                continue;
+            }
+            if (text) {
+                TPtr<I_the_object> shell = query<I_the_object>(object);
+                TPtr<zoo::text::I_text_item> item =
+                    shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
+                if (smart_pointer<arg::I_buff> rich = item ? RichText(c, *text, fonts, biffColour) : smart_pointer<arg::I_buff>()) {
+                    item->set_rich_text(c, rich);
+                    ++applied;
+                }
+            }
+        }
+    }
+    m->stream = {};
+    m->sheets.clear();
+    return applied;
+}

@@ -1,0 +1,61 @@
+// The drawings of an Excel workbook: the reader gathers the OfficeArt data of the drawing-group
+// and drawing records (with their continuations) into one stream and notes each OBJ with its
+// text (TXO) and comment cell (NOTE); once every sheet is read the stream loads through the
+// drawing exchange into the sheets that had drawings, and the notes apply to the loaded shapes:
+// texts with their fonts, comments as the cells' notes, charts at their anchors, workbook
+// colour indexes as RGB.
+#pragma once
+
+#include "apps/qvcalc/exchange/excel/ExcelObjects.h"
+#include "platform/win/WinDef.h"
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+class CSDoc;
+class CSWorkbook;
+
+namespace biff {
+class RecordWalker;
+}
+
+class CSExcelDrawingImport {
+public:
+    CSExcelDrawingImport();
+    ~CSExcelDrawingImport();
+    CSExcelDrawingImport(const CSExcelDrawingImport&) = delete;
+    CSExcelDrawingImport& operator=(const CSExcelDrawingImport&) = delete;
+
+    // The body of a drawing record, then the bodies of the CONTINUE records that follow it
+    // (the walker ends on the first record that is not one).
+    void Gather(std::span<const BYTE> body, biff::RecordWalker& walker);
+    // Only CONTINUE records that follow (drawing data after an OBJ or a TXO); none, nothing.
+    void GatherContinues(biff::RecordWalker& walker);
+    // The sheet whose records come next; data gathered until EndSheet belongs to it.
+    void BeginSheet(CSDoc* sheet);
+    void EndSheet();
+    // An OBJ's common data on the current sheet, in file order.
+    void AddObject(WORD type, WORD id);
+    // A TXO's text and runs: they belong to the object added last (none yet, dropped).
+    void AttachText(std::u16string text, std::vector<BYTE> runs);
+    // A NOTE: the comment of the cell belongs to the object of that id on the current sheet
+    // (no such object, nothing).
+    void AttachComment(WORD id, CSCell* cell);
+
+    // Loads the stream into the sheets and applies the notes; fonts and colours are the
+    // workbook's. Without the drawing exchange or with damaged data nothing is loaded and the
+    // cells' comments stay as they were read. Answers the objects the notes reached.
+    int Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts, const std::function<COLORREF(int)>& biffColour);
+
+    // The shape numbers (shape id less the drawing's patriarch id) of the shapes of one sheet's
+    // drawing data that carry client data (one OBJ each), in stream order; damaged data ends
+    // the list where it starts.
+    static std::vector<LONG> ClientShapeNumbers(std::span<const BYTE> drawing);
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m;
+};

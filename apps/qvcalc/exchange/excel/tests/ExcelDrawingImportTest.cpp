@@ -1,0 +1,271 @@
+// Drawings of .xls files: the shapes that carry an OBJ found in a sheet's drawing data, and the
+// shapes, texts and comments of a workbook LibreOffice writes arriving on their sheets.
+#include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
+#include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/zoo/TextItem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace qvo;
+
+// OfficeArt records built from a readable description.
+struct Art {
+    std::vector<BYTE> b;
+    Art& u16(int v)
+    {
+        b.push_back(BYTE(v));
+        b.push_back(BYTE(v >> 8));
+        return *this;
+    }
+    Art& u32(DWORD v) { return u16(int(v & 0xFFFF)).u16(int(v >> 16)); }
+    Art& zeros(size_t n)
+    {
+        b.insert(b.end(), n, 0);
+        return *this;
+    }
+    Art& record(int version, int type, const std::vector<BYTE>& body)
+    {
+        u16(version).u16(type).u32(DWORD(body.size()));
+        b.insert(b.end(), body.begin(), body.end());
+        return *this;
+    }
+    Art& container(int type, const Art& inner) { return record(0xF, type, inner.b); }
+};
+
+Art Fsp(DWORD spid, DWORD flags)
+{
+    return Art().record(0x2, 0xF00A, Art().u32(spid).u32(flags).b);
+}
+
+// A shape container: its FSP, a client anchor and, when client, the empty client data an OBJ
+// follows.
+Art Shape(DWORD spid, bool client, DWORD flags = 0xA00)
+{
+    Art inner = Fsp(spid, flags);
+    inner.record(0, 0xF010, Art().zeros(18).b);
+    if (client)
+        inner.record(0, 0xF011, {});
+    return Art().container(0xF004, inner);
+}
+
+Art Group(DWORD spid, const std::vector<Art>& members)
+{
+    Art self = Art().record(1, 0xF009, Art().zeros(16).b);
+    const Art fsp = Fsp(spid, 0x201);
+    self.b.insert(self.b.end(), fsp.b.begin(), fsp.b.end());
+    self.record(0, 0xF010, Art().zeros(18).b).record(0, 0xF011, {});
+    Art inner = Art().container(0xF004, self);
+    for (const Art& m : members)
+        inner.b.insert(inner.b.end(), m.b.begin(), m.b.end());
+    return Art().container(0xF003, inner);
+}
+
+// A sheet's drawing: the patriarch (shape id 1024) and the shapes.
+std::vector<BYTE> Drawing(const std::vector<Art>& shapes)
+{
+    Art patriarch = Art().record(1, 0xF009, Art().zeros(16).b);
+    const Art fsp = Fsp(1024, 0x5);
+    patriarch.b.insert(patriarch.b.end(), fsp.b.begin(), fsp.b.end());
+    Art tree = Art().container(0xF004, patriarch);
+    for (const Art& s : shapes)
+        tree.b.insert(tree.b.end(), s.b.begin(), s.b.end());
+    Art dg = Art().record(0x0, 0xF008, Art().u32(2).u32(1030).b);
+    dg.container(0xF003, tree);
+    return Art().container(0xF002, dg).b;
+}
+
+TEST(ExcelDrawingData, ShapesWithClientDataAreNumberedFromThePatriarchInStreamOrder)
+{
+    const std::vector<BYTE> drawing =
+        Drawing({Shape(1025, true), Group(1026, {Shape(1027, true), Shape(1028, false)}), Shape(1029, false),
+                 Shape(1031, true)});
+    EXPECT_EQ(CSExcelDrawingImport::ClientShapeNumbers(drawing), (std::vector<LONG>{1, 2, 3, 7}));
+    EXPECT_TRUE(CSExcelDrawingImport::ClientShapeNumbers({}).empty());
+    // Cut anywhere, the list holds only shapes read whole before the cut, in order.
+    for (size_t n = 0; n < drawing.size(); ++n) {
+        const std::vector<LONG> got =
+            CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE>(drawing.data(), n));
+        ASSERT_LE(got.size(), 4u) << n;
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], (std::vector<LONG>{1, 2, 3, 7})[i]) << n;
+    }
+}
+
+TEST(ExcelDrawingData, DeepNestingAndLengthsPastTheEndStopTheWalk)
+{
+    Art deep = Shape(1025, true);
+    for (int i = 0; i < 100; ++i)
+        deep = Art().container(0xF003, deep);
+    EXPECT_TRUE(CSExcelDrawingImport::ClientShapeNumbers(deep.b).empty());
+    Art liar = Art().u16(0xF).u16(0xF002).u32(0xFFFFFFF0);
+    EXPECT_TRUE(CSExcelDrawingImport::ClientShapeNumbers(liar.b).empty());
+}
+
+std::string Shell(const std::string& cmd)
+{
+    std::string out;
+    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string TextOf(const ctx::c_ctx& c, const TPtr<I_base_object>& o)
+{
+    TPtr<I_the_object> shell = query<I_the_object>(o);
+    TPtr<zoo::text::I_text_item> item =
+        shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, u"text")) : TPtr<zoo::text::I_text_item>();
+    if (!item)
+        return "";
+    smart_pointer<arg::I_buff> text = item->get_plain_text(c);
+    return booktest::U8(zoo::text::buffer_text(text.get()));
+}
+
+// One line per object of the sheet: group or shape type, box in pixels (rounded to 5), angle,
+// text; comment notes are not listed.
+std::string Describe(STUB_sheet& stub)
+{
+    const ctx::c_ctx c = stub.Context();
+    std::string out;
+    for (const auto& o : stub.Objects().items()) {
+        TPtr<I_properties> p = query<I_properties>(o);
+        if (p && p->has_property(c, calcdraw::prop_comment))
+            continue;
+        if (TPtr<I_group> g = query<I_group>(o)) {
+            out += "group of " + std::to_string(g->count()) + "\n";
+            continue;
+        }
+        TPtr<I_the_object> shell = query<I_the_object>(o);
+        TPtr<I_anchor> a = query<I_anchor>(o);
+        if (!shell || !a) {
+            out += "other\n";
+            continue;
+        }
+        const DRect r = a->get_rect(c);
+        auto five = [](double v) { return std::to_string(long(std::lround(v / 5) * 5)); };
+        const double degrees = std::remainder(a->get_angle(c) * 180.0 / 3.141592653589793, 360.0);
+        out += "type " + std::to_string(shell->get_shape_type(c)) + " at " + five(r.x0) + "," + five(r.y0) + " " +
+               five(r.x1 - r.x0) + "x" + five(r.y1 - r.y0) + " angle " + std::to_string(long(std::lround(degrees)));
+        const std::string text = TextOf(c, o);
+        if (!text.empty())
+            out += " \"" + text + "\"";
+        out += "\n";
+    }
+    return out;
+}
+
+class ExcelDrawingPeer : public booktest::BookTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSExcelExchange::ResetForTesting();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        if (access("/usr/bin/soffice", X_OK) != 0)
+            GTEST_SKIP() << "no /usr/bin/soffice";
+        folder = TempPath("xls-drawings");
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ec);
+        BookTest::TearDown();
+    }
+    // The flat ODF document as LibreOffice writes it in .xls form; empty when it did not.
+    std::string ToXls(const std::string& name, const std::string& fods)
+    {
+        std::ofstream(folder + "/" + name + ".fods") << fods;
+        const std::string profile = folder + "/profile";
+        Shell("HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+              "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
+              "' '" + folder + "/" + name + ".fods'");
+        const std::string xls = folder + "/" + name + ".xls";
+        return access(xls.c_str(), R_OK) == 0 ? xls : std::string();
+    }
+
+    static inline bool s_ready = false;
+    std::string folder;
+};
+
+constexpr const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0" xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:dc="http://purl.org/dc/elements/1.1/" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="red" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#ff0000" svg:stroke-color="#0000ff"/></style:style>
+<style:style style:name="green" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#00ff00" svg:stroke-color="#000000"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+)";
+
+TEST_F(ExcelDrawingPeer, ShapesTextsAndCommentsOfLibreOfficeArriveOnTheirSheets)
+{
+    const std::string xls = ToXls("drawings", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Boxed words</text:p></draw:rect>
+<draw:ellipse draw:style-name="green" draw:transform="rotate (0.5235987755983) translate (7cm 3cm)" svg:width="3cm" svg:height="2cm"/>
+<draw:g><draw:rect draw:style-name="red" svg:x="1cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"/><draw:rect draw:style-name="green" svg:x="4cm" svg:y="6cm" svg:width="2cm" svg:height="1cm"/></draw:g>
+</table:shapes>
+<table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell office:value-type="string"><office:annotation><dc:creator>Ann</dc:creator><text:p>Check this</text:p></office:annotation><text:p>x</text:p></table:table-cell></table:table-row>
+</table:table>
+<table:table table:name="Empty"><table:table-row><table:table-cell/></table:table-row></table:table>
+<table:table table:name="Third"><table:shapes>
+<draw:rect draw:style-name="green" svg:x="2cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)xml");
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    STUB_sheet* first = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    STUB_sheet* empty = calcdraw::GetSheetStub(*wb->GetSheet(1));
+    STUB_sheet* third = calcdraw::GetSheetStub(*wb->GetSheet(2));
+    ASSERT_TRUE(first && empty && third);
+    const std::string drawn = Describe(*first);
+    EXPECT_NE(drawn.find("\"Boxed words\""), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("type 3 "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("angle -30"), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("group of 2"), std::string::npos) << drawn;
+    EXPECT_EQ(Describe(*empty), "");
+    const std::string last = Describe(*third);
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
+    EXPECT_EQ(last.rfind("type 1 at ", 0), 0u) << last;
+
+    // The comment is the cell's, with its note on the sheet where the file put it.
+    CSCell* cell = wb->GetSheet(0)->FindCell(0, 1);
+    ASSERT_TRUE(cell && cell->GetComment());
+    EXPECT_EQ(booktest::U8(cell->GetComment()->GetText()), "Check this");
+    const DWORD key = cell->GetComment()->GetNoteId();
+    ASSERT_NE(key, 0u);
+    TPtr<I_base_object> note = first->RememberedNote(key);
+    ASSERT_TRUE(note);
+    EXPECT_GE(first->index_of(first->Context(), note), 0);
+    EXPECT_EQ(TextOf(first->Context(), note), "Check this");
+    Close(wb);
+}
+
+} // namespace
