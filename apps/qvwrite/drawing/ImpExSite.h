@@ -4,7 +4,10 @@
 // with picture files kept in a private temporary folder of the site's own.
 #pragma once
 
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
 #include "libs/qvo/core/TPtr.h"
+#include "platform/com/OaIdl.h"
 #include "platform/win/WinDef.h"
 
 #include <memory>
@@ -13,6 +16,9 @@
 
 class CQVDrItem;
 class CTextBody;
+struct IClassFactory;
+struct IQVParagraphStyle;
+struct IQVTextFontStyle;
 class CWDocument;
 class GField;
 
@@ -45,16 +51,62 @@ public:
     HRESULT GetAnchoredDrawing(const GField* anchor, std::unique_ptr<CQVDrItem>* item);
     // Shape ids in stacking order, read by AddDrItem for each item's order number.
     HRESULT SetShapeZOrder(INT count, const INT* ids);
+    // ---- text and styles (lengths in twips at the exchange) ----
+    // The class objects of the exchange's style classes; always S_OK (null only when out of
+    // memory or pFactory is null).
+    HRESULT GetTextFontStyleFactory(IClassFactory** pFactory);
+    HRESULT GetParagraphStyleFactory(IClassFactory** pFactory);
+    // Appends the text to the current body in the pending format; empty text or no document
+    // changes nothing.
+    HRESULT AddText(BSTR szText);
+    // The format for the text that follows; an object without its program side changes nothing.
+    HRESULT SetFontStyle(IQVTextFontStyle* pFS);
+    // The format of [start + nStartIdx, start + nEndIdx) of the last paragraph; equal indices
+    // format from the start index to the end of the text.
+    HRESULT SetFontStyleInLastPara(IQVTextFontStyle* pFS, LONG nStartIdx, LONG nEndIdx);
+    // Format, tabs, borders, shading and page break of the last paragraph.
+    HRESULT SetParagraphStyle(IQVParagraphStyle* pPS);
+    // Adds or replaces the named style "(M) " + the first 27 characters of the name.
+    HRESULT ImportStyle(BSTR szStyleName, IQVTextFontStyle* pFS, IQVParagraphStyle* pPS);
+    // The named style governs the text that follows; an unknown name or an empty body changes
+    // nothing.
+    HRESULT SetStyleToText(BSTR strStyleName);
+    // Caret and selection of the current body back to 0.
+    HRESULT EndDocumentPart();
+    // Paragraphs of the current body (S_FALSE without one).
+    HRESULT GetNumParagraphs(INT* pnValue) const;
+    // A paragraph's text without its closing breaks, with its exported-object count. S_FALSE
+    // without a body; an index out of range sets only the count (0).
+    HRESULT GetParagraphText(INT nParagraph, BSTR* pstrValue, INT* pnFields) const;
+    // A new paragraph-style object filled from the paragraph (tabs relative to its left indent).
+    HRESULT GetParagraphStyle(INT nParagraph, IQVParagraphStyle** ppParaStyle);
+    // Character-format runs of the paragraph (0 for an invalid index).
+    HRESULT GetParagraphNumDifferentFontStyles(INT nPara, LONG* pRet) const;
+    // The nNo-th run: its range relative to the paragraph (as its text is handed out) and a new
+    // font-style object with its format; S_FALSE past the paragraph's runs.
+    HRESULT GetParagraphFontStyle(INT nPara, LONG nNo, LONG* nPos1, LONG* nPos2, IQVTextFontStyle** ppFS);
+    // The site's default tab interval (0.1 mm).
+    INT DefaultTabInterval() const { return m_nTabInterval; }
+
     // The folder of the site's picture files; removed with what it holds when the site goes.
     const std::u16string& TemporaryFolder() const { return m_folder; }
 
 private:
     std::u16string NextPictureFile();
     std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
+    // [start, end] of the current body's last paragraph; FALSE without a body.
+    BOOL LastParagraph(int& start, int& end) const;
+    // Whether a filter sees the inline object as a field of its own.
+    BOOL IsExported(GField* field) const;
+    // Where a position of the paragraph stands in the paragraph's handed-out text.
+    int ExportedOffset(int paraStart, int pos) const;
 
     CWDocument* m_document = nullptr;
     CTextBody* m_body = nullptr;
     std::vector<INT> m_zOrder;
+    GFontStyle m_font;
+    GParaStyle m_para{0};
+    INT m_nTabInterval = 127;
     INT m_counter = 0;
     std::u16string m_folder;
 };

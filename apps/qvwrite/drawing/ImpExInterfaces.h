@@ -1,0 +1,149 @@
+// The exchange interfaces through which a conversion filter hands character and paragraph
+// formats to the word processor and back: the filter's side (IQV…, twips and filter codes) and
+// the program's side (IW…, the document's own records). Every IQV interface is dual.
+#pragma once
+
+#include "platform/com/OaIdl.h"
+#include "platform/com/Unknwn.h"
+
+// A side of a table cell or paragraph border: nColor -1 means no line.
+struct WIE_TableBorder {
+    LONG nColor = -1;
+    INT nOutWidth = 0;
+    INT nInWidth = 0;
+    INT nDistance = 0;
+};
+
+// Line-spacing kinds of the exchange.
+inline constexpr LONG WIE_INTERLINE_SPACE_OFF = 0;
+inline constexpr LONG WIE_INTERLINE_SPACE_PROP = 1;
+inline constexpr LONG WIE_INTERLINE_SPACE_FIX = 2;
+inline constexpr LONG WIE_LINE_SPACE_AUTO = 0;
+
+inline constexpr CLSID CLSID_QVTextFontStyle = qvcom::ParseGuidLiteral("3CDA9726-359B-465B-80DB-18C47E995A4A");
+inline constexpr CLSID CLSID_QVParagraphStyle = qvcom::ParseGuidLiteral("7E000201-2F8B-430A-9B40-AF184E9A7D5F");
+
+// The numbering style a paragraph style may carry; its members come with the list exchange.
+struct IQVNumberingStyle : IDispatch {};
+QV_DECLARE_INTERFACE_IID(IQVNumberingStyle, "73D3976F-3B5E-41D5-BB61-4BC16A085F39");
+
+struct IQVTextFontStyle : IDispatch {
+    STDMETHOD(GetAllCaps)(LONG* pValue) PURE;
+    STDMETHOD(GetBackColor)(LONG* pValue) PURE;
+    STDMETHOD(GetBold)(LONG* pValue) PURE;
+    STDMETHOD(GetForeColor)(LONG* pValue) PURE;
+    STDMETHOD(GetItalic)(LONG* pValue) PURE;
+    STDMETHOD(GetLanguageID)(LONG* pValue) PURE;
+    STDMETHOD(GetName)(BSTR* pValue) PURE;
+    STDMETHOD(GetPosition)(LONG* pValue) PURE;
+    STDMETHOD(GetSize)(LONG* pValue) PURE;
+    STDMETHOD(GetSmallCaps)(LONG* pValue) PURE;
+    STDMETHOD(GetStrikeThrough)(LONG* pValue) PURE;
+    STDMETHOD(GetSubscript)(LONG* pValue) PURE;
+    STDMETHOD(GetSuperscript)(LONG* pValue) PURE;
+    STDMETHOD(GetUnderline)(LONG* pValue) PURE;
+    STDMETHOD(GetWeight)(LONG* pValue) PURE;
+    STDMETHOD(IsEqual)(IQVTextFontStyle* pOther, LONG* pValue) PURE;
+    STDMETHOD(SetAllCaps)(LONG nValue) PURE;
+    STDMETHOD(SetBackColor)(LONG nValue) PURE;
+    STDMETHOD(SetBold)(LONG nValue) PURE;
+    STDMETHOD(SetForeColor)(LONG nValue) PURE;
+    STDMETHOD(SetItalic)(LONG nValue) PURE;
+    STDMETHOD(SetLanguageID)(LONG nValue) PURE;
+    STDMETHOD(SetName)(BSTR szValue) PURE;
+    STDMETHOD(SetPosition)(LONG nValue) PURE;
+    STDMETHOD(SetSize)(LONG nValue) PURE;
+    STDMETHOD(SetSmallCaps)(LONG nValue) PURE;
+    STDMETHOD(SetStrikeThrough)(LONG nValue) PURE;
+    STDMETHOD(SetSubscript)(LONG nValue) PURE;
+    STDMETHOD(SetSuperscript)(LONG nValue) PURE;
+    STDMETHOD(SetUnderline)(LONG nValue) PURE;
+    STDMETHOD(SetWeight)(LONG nValue) PURE;
+    STDMETHOD(SetStyleName)(BSTR szValue) PURE;
+    STDMETHOD(GetStyleName)(BSTR* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVTextFontStyle, "E95D1B0A-05BF-4C9C-B72B-A858EEED4FE7");
+
+// The program's side: the object's GFontStyle itself.
+struct IWTextFontStyle : IDispatch {
+    STDMETHOD(GetGFontStyle)(void** ppValue) PURE;
+    // Copies the record (its cached fonts are not taken); null changes nothing.
+    STDMETHOD(SetGFontStyle)(void* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWTextFontStyle, "9BFF9AC4-3523-47F6-88BE-36165B446700");
+
+struct IQVParagraphStyle : IDispatch {
+    STDMETHOD(AddTab)(LONG lPos, LONG tbAlign, LONG tbLeader) PURE;
+    STDMETHOD(ClearAllTabs)() PURE;
+    STDMETHOD(DeleteTab)(LONG lPos) PURE;
+    STDMETHOD(GetAlignment)(LONG* pValue) PURE;
+    STDMETHOD(GetDuplicate)(IQVParagraphStyle** ppValue) PURE;
+    STDMETHOD(GetFirstLineIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetHyphenation)(LONG* pValue) PURE;
+    STDMETHOD(GetKeepTogether)(LONG* pValue) PURE;
+    STDMETHOD(GetKeepWithNext)(LONG* pValue) PURE;
+    STDMETHOD(GetLeftIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetLineSpacing)(LONG* pils, LONG* pnilsValue, LONG* pls, LONG* pnlsValue) PURE;
+    STDMETHOD(GetListAlignment)(LONG* pValue) PURE;
+    STDMETHOD(GetListLevelIndex)(LONG* pValue) PURE;
+    STDMETHOD(GetListStart)(LONG* pValue) PURE;
+    STDMETHOD(GetListTab)(LONG* pValue) PURE;
+    STDMETHOD(GetListType)(LONG* pValue) PURE;
+    STDMETHOD(GetNoLineNumber)(LONG* pValue) PURE;
+    STDMETHOD(GetPageBreak)(LONG* pValue) PURE;
+    STDMETHOD(GetRightIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetSpaceAfter)(LONG* pValue) PURE;
+    STDMETHOD(GetSpaceBefore)(LONG* pValue) PURE;
+    STDMETHOD(GetStyle)(BSTR* pValue) PURE;
+    STDMETHOD(GetTab)(LONG lTab, LONG* ptbPos, LONG* ptbAlign, LONG* ptbLeader) PURE;
+    STDMETHOD(GetTabCount)(LONG* pValue) PURE;
+    STDMETHOD(GetWidowControl)(LONG* pValue) PURE;
+    STDMETHOD(GetNumbering)(IQVNumberingStyle** ppValue) PURE;
+    STDMETHOD(GetNumberingLevel)(LONG* pnValue, LONG* pbStart) PURE;
+    STDMETHOD(GetShadingColor)(LONG* pValue) PURE;
+    STDMETHOD(GetBorders)(WIE_TableBorder* LeftBorder, WIE_TableBorder* TopBorder, WIE_TableBorder* RightBorder,
+                          WIE_TableBorder* BottomBorder) PURE;
+    STDMETHOD(IsEqual)(IQVParagraphStyle* pOther, LONG* pValue) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(SetAlignment)(LONG nValue) PURE;
+    STDMETHOD(SetDuplicate)(IQVParagraphStyle* pValue) PURE;
+    STDMETHOD(SetHyphenation)(LONG nValue) PURE;
+    STDMETHOD(SetIndents)(LONG First, LONG Left, LONG Right) PURE;
+    STDMETHOD(SetKeepTogether)(LONG nValue) PURE;
+    STDMETHOD(SetKeepWithNext)(LONG nValue) PURE;
+    STDMETHOD(SetLineSpacing)(LONG ils, LONG nilsValue, LONG ls, LONG nlsValue) PURE;
+    STDMETHOD(SetListAlignment)(LONG nValue) PURE;
+    STDMETHOD(SetListLevelIndex)(LONG nValue) PURE;
+    STDMETHOD(SetListStart)(LONG nValue) PURE;
+    STDMETHOD(SetListTab)(LONG nValue) PURE;
+    STDMETHOD(SetListType)(LONG nValue) PURE;
+    STDMETHOD(SetNoLineNumber)(LONG nValue) PURE;
+    STDMETHOD(SetPageBreak)(LONG nValue) PURE;
+    STDMETHOD(SetRightIndent)(LONG nValue) PURE;
+    STDMETHOD(SetSpaceAfter)(LONG nValue) PURE;
+    STDMETHOD(SetSpaceBefore)(LONG nValue) PURE;
+    STDMETHOD(SetStyle)(BSTR szValue) PURE;
+    STDMETHOD(SetWidowControl)(LONG nValue) PURE;
+    STDMETHOD(SetNumbering)(IQVNumberingStyle* pNS) PURE;
+    STDMETHOD(SetNumberingLevel)(LONG nValue, LONG bStart) PURE;
+    STDMETHOD(SetShadingColor)(LONG nValue) PURE;
+    STDMETHOD(SetBorders)(WIE_TableBorder LeftBorder, WIE_TableBorder TopBorder, WIE_TableBorder RightBorder,
+                          WIE_TableBorder BottomBorder) PURE;
+    STDMETHOD(OnAllTabsAdded)() PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVParagraphStyle, "365A7F7D-B98E-42C6-85DF-D41C7CDA5121");
+
+// The program's side: the GParaStyle, shading record and border sides themselves.
+struct IWParagraphStyle : IDispatch {
+    STDMETHOD(GetGParaStyle)(void** ppValue) PURE;
+    STDMETHOD(GetDefaultTabSpace)(LONG* pValue) PURE;
+    // Four ints: other colour, colour, percentage, present flag.
+    STDMETHOD(GetShadeStyle)(void** ppValue) PURE;
+    // Fills a border specification (16 ints) for [Pos1, Pos2]; null changes nothing.
+    STDMETHOD(GetGBorder)(INT Pos1, INT Pos2, void* pValue) PURE;
+    STDMETHOD(SetGParaStyle)(void* pValue) PURE;
+    STDMETHOD(SetCShade)(void* pValue) PURE;
+    // Twelve ints, the sides left, right, top, bottom (colour, 0, width code); lFlags the side mask.
+    STDMETHOD(SetCBorderStyle)(void* pValue, LONG lFlags) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWParagraphStyle, "455C374A-F68B-4AC2-BA13-CD531BC893BB");

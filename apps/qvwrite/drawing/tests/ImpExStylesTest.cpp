@@ -1,0 +1,515 @@
+// The exchange's character and paragraph style objects, the style-table routines, and the filter
+// site's text and style exchange in and out of a document.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/ImpExStyles.h"
+#include "apps/qvwrite/drawing/QVParagraphStyle.h"
+#include "apps/qvwrite/drawing/QVTextFontStyle.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "platform/com/OleAuto.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+template <class I, class T>
+I* Make()
+{
+    I* p = nullptr;
+    EXPECT_EQ(T::template CreateInstance<I>(&p), S_OK);
+    return p;
+}
+
+template <class W, class I>
+W* Side(I* object)
+{
+    W* w = nullptr;
+    EXPECT_EQ(object->QueryInterface(qvcom::uuid_of<W>(), reinterpret_cast<void**>(&w)), S_OK);
+    return w;
+}
+
+// Calls with a BSTR that is freed afterwards.
+template <class F>
+void WithBstr(const char16_t* text, F f)
+{
+    BSTR b = SysAllocString(text);
+    f(b);
+    SysFreeString(b);
+}
+
+std::u16string Take(BSTR b)
+{
+    std::u16string s(b ? b : u"", b ? SysStringLen(b) : 0);
+    SysFreeString(b);
+    return s;
+}
+
+TEST(QVTextFontStyle, EffectsCountOnlyWhereTheMaskSetsThem)
+{
+    IQVTextFontStyle* fs = Make<IQVTextFontStyle, CQVTextFontStyle>();
+    ASSERT_TRUE(fs);
+    LONG v = 0;
+    fs->GetItalic(&v);
+    EXPECT_EQ(v, -1);
+    fs->GetWeight(&v);
+    EXPECT_EQ(v, -1);
+    fs->GetBold(&v); // the mask is not looked at
+    EXPECT_EQ(v, 400);
+
+    const struct {
+        LONG set;
+        LONG bold, weight;
+    } bolds[] = {{500, 400, 400}, {501, 700, 700}, {0, 400, 400}, {900, 700, 700}};
+    for (const auto& c : bolds) {
+        fs->SetBold(c.set);
+        fs->GetBold(&v);
+        EXPECT_EQ(v, c.bold) << c.set;
+        fs->GetWeight(&v);
+        EXPECT_EQ(v, c.weight) << c.set;
+    }
+
+    fs->SetSuperscript(1);
+    fs->SetSubscript(1);
+    LONG sub = 0, super = 0;
+    fs->GetSubscript(&sub);
+    fs->GetSuperscript(&super);
+    EXPECT_EQ(sub, 1);
+    EXPECT_EQ(super, 0); // both in the mask, only subscript set
+
+    fs->SetUnderline(1);
+    IWTextFontStyle* w = Side<IWTextFontStyle>(fs);
+    void* record = nullptr;
+    w->GetGFontStyle(&record);
+    const auto& format = *static_cast<const GFontStyle*>(record);
+    EXPECT_EQ(format.m_nUnderlineKind, 0);
+    EXPECT_EQ(format.m_wEffectMask, GFontStyle::Bold | GFontStyle::Subscript | GFontStyle::Superscript |
+                                        GFontStyle::Underline);
+
+    fs->SetForeColor(-1);
+    fs->GetForeColor(&v);
+    EXPECT_EQ(v, 0);
+    fs->SetSize(0);
+    fs->GetSize(&v);
+    EXPECT_EQ(v, -1);
+    fs->SetSize(240); // 12 pt: 42 tenths of a millimetre
+    EXPECT_EQ(format.m_nSize, 42);
+    fs->GetSize(&v);
+    EXPECT_EQ(v, 238);
+
+    WithBstr(u"A face name of forty characters, or more", [&](BSTR b) { fs->SetName(b); });
+    BSTR name = nullptr;
+    fs->GetName(&name);
+    EXPECT_EQ(Take(name), u"A face name of forty characters");
+    WithBstr(u"Heading", [&](BSTR b) { fs->SetStyleName(b); });
+    fs->GetStyleName(&name);
+    EXPECT_EQ(Take(name), u"Heading");
+
+    // The program's side copies a record without its fonts.
+    GFontStyle other;
+    other.Reset();
+    other.SetFaceName(u"Serif");
+    other.m_wEffects = other.m_wEffectMask = GFontStyle::Italic;
+    w->SetGFontStyle(&other);
+    w->SetGFontStyle(nullptr);
+    fs->GetItalic(&v);
+    EXPECT_EQ(v, 1);
+    fs->GetName(&name);
+    EXPECT_EQ(Take(name), u"Serif");
+    w->Release();
+    fs->Release();
+}
+
+TEST(QVParagraphStyle, TabsAlignmentSpacingAndIndentsInTwips)
+{
+    IQVParagraphStyle* ps = Make<IQVParagraphStyle, CQVParagraphStyle>();
+    ASSERT_TRUE(ps);
+    IWParagraphStyle* w = Side<IWParagraphStyle>(ps);
+
+    LONG def = 0;
+    w->GetDefaultTabSpace(&def);
+    EXPECT_EQ(def, -1);
+    ps->AddTab(1440, 4, 0); // default tab space, no stop
+    w->GetDefaultTabSpace(&def);
+    EXPECT_EQ(def, 254);
+    LONG pos = 7, align = 7, leader = 7;
+    EXPECT_EQ(ps->GetTab(0, &pos, &align, &leader), S_FALSE);
+    EXPECT_EQ(pos, 0);
+    EXPECT_EQ(align, 0);
+    pos = align = leader = 7;
+    EXPECT_EQ(ps->GetTab(16, &pos, &align, &leader), S_FALSE);
+    EXPECT_EQ(pos, 7);
+    EXPECT_EQ(align, 7);
+
+    // Filter alignments 0..3 are left, centre, right, decimal; they come back as such.
+    const LONG aligns[] = {0, 1, 2, 3};
+    for (LONG a : aligns)
+        ps->AddTab(1440 * (a + 1), a, 0);
+    for (LONG a : aligns) {
+        EXPECT_EQ(ps->GetTab(a, &pos, &align, &leader), S_OK);
+        EXPECT_EQ(pos, 1440 * (a + 1));
+        EXPECT_EQ(align, a);
+        EXPECT_EQ(leader, 0);
+    }
+    ps->ClearAllTabs();
+    EXPECT_EQ(ps->GetTab(0, &pos, &align, &leader), S_FALSE);
+
+    const struct {
+        LONG set, stored, read;
+    } alignments[] = {{0, 1, 0}, {1, 3, 1}, {2, 4, 2}, {3, 2, 3}, {4, 1, 0}, {-1, 1, 0}};
+    void* record = nullptr;
+    w->GetGParaStyle(&record);
+    auto& format = *static_cast<GParaStyle*>(record);
+    for (const auto& c : alignments) {
+        ps->SetAlignment(c.set);
+        EXPECT_EQ(format.m_nAlign, c.stored) << c.set;
+        LONG read = -5;
+        ps->GetAlignment(&read);
+        EXPECT_EQ(read, c.read) << c.set;
+    }
+
+    ps->SetIndents(-360, 1440, 720); // a hanging first line
+    LONG first = 0, left = 0, right = 0;
+    ps->GetFirstLineIndent(&first);
+    ps->GetLeftIndent(&left);
+    ps->GetRightIndent(&right);
+    EXPECT_EQ(format.m_nLeftIndent.value, 254);
+    EXPECT_EQ(format.m_nFirstIndent.value, 191);
+    EXPECT_EQ(left, 1440);
+    EXPECT_EQ(right, 720);
+    EXPECT_EQ(first, -357);
+
+    LONG ils = -1, nils = -1, ls = -1, nls = -1;
+    ps->SetLineSpacing(1, 150, 0, 0);
+    ps->GetLineSpacing(&ils, &nils, &ls, &nls);
+    EXPECT_EQ(ils, WIE_INTERLINE_SPACE_PROP);
+    EXPECT_EQ(nils, 150);
+    EXPECT_EQ(ls, 0);
+    EXPECT_EQ(nls, 0);
+    ps->SetLineSpacing(2, 288, 0, 0);
+    ps->GetLineSpacing(&ils, &nils, nullptr, nullptr);
+    EXPECT_EQ(ils, WIE_INTERLINE_SPACE_FIX);
+    EXPECT_EQ(nils, 289); // 288 twips are 51 tenths of a millimetre
+
+    format.m_nSpaceAfter.defined = 0;
+    ps->SetSpaceAfter(240);
+    LONG after = -1;
+    ps->GetSpaceAfter(&after);
+    EXPECT_EQ(after, 0); // the set flag is left as it is
+    format.m_nSpaceAfter.defined = 1;
+    ps->GetSpaceAfter(&after);
+    EXPECT_EQ(after, 238);
+    w->Release();
+    ps->Release();
+}
+
+TEST(QVParagraphStyle, BordersShadingAndNumbering)
+{
+    IQVParagraphStyle* ps = Make<IQVParagraphStyle, CQVParagraphStyle>();
+    ASSERT_TRUE(ps);
+    IWParagraphStyle* w = Side<IWParagraphStyle>(ps);
+
+    ps->SetBorders(WIE_TableBorder{0x0000FF, 20, 0, 144}, WIE_TableBorder{0x00FF00, 40, 0, 0},
+                   WIE_TableBorder{0xFF0000, 100, 20, 0}, WIE_TableBorder{0x123456, 300, 0, 0});
+    impex::BorderSpec spec{};
+    w->GetGBorder(3, 9, &spec);
+    EXPECT_EQ(spec.start, 3);
+    EXPECT_EQ(spec.end, 9);
+    EXPECT_EQ(spec.sides, 15);
+    EXPECT_EQ(spec.distance, 6); // 144 twips on one side of four: 25 / 4
+    EXPECT_EQ(spec.left[2], 0);
+    EXPECT_EQ(spec.top[2], 1);
+    EXPECT_EQ(spec.right[2], 5);
+    EXPECT_EQ(spec.bottom[2], 8);
+    EXPECT_EQ(spec.bottom[0], 0x123456);
+
+    WIE_TableBorder l, t, r, b;
+    ps->SetBorders(WIE_TableBorder{}, WIE_TableBorder{0, 60, 0, 0}, WIE_TableBorder{}, WIE_TableBorder{});
+    ps->GetBorders(&l, &t, &r, nullptr);
+    EXPECT_EQ(l.nColor, -1);
+    EXPECT_EQ(r.nColor, -1);
+    EXPECT_EQ(t.nColor, 0);
+    EXPECT_EQ(t.nOutWidth, 60);
+    (void)b;
+
+    LONG colour = 0;
+    ps->SetShadingColor(-1);
+    ps->GetShadingColor(&colour);
+    EXPECT_EQ(colour, -1);
+    ps->SetShadingColor(0x00336699);
+    ps->GetShadingColor(&colour);
+    EXPECT_EQ(colour, 0x00336699);
+    impex::ShadeRecord blend{0x00FFFFFF, 0x000000FF, 25, 1};
+    w->SetCShade(&blend);
+    ps->GetShadingColor(&colour);
+    EXPECT_EQ(colour, 0x00BFBFFF); // a quarter red over white
+
+    // A numbering style is held with a reference of its own.
+    IQVNumberingStyle* none = nullptr;
+    ps->GetNumbering(&none);
+    EXPECT_EQ(none, nullptr);
+    ps->SetNumberingLevel(2, 1);
+    LONG level = 0, start = 0;
+    ps->GetNumberingLevel(&level, &start);
+    EXPECT_EQ(level, 2);
+    EXPECT_EQ(start, 1);
+    w->Release();
+    ps->Release();
+}
+
+TEST(ImpExStyles, RoutinesOverTheStyleTables)
+{
+    std::vector<NamedStyleEntry> styles(3);
+    styles[0].SetName(u"(M) Body");
+    styles[1].SetName(u"(M) Heading 1");
+    styles[2].SetName(u"(m) heading 1");
+    EXPECT_EQ(FindNamedStyleIndex(styles, u"(M) HEADING 1"), 1);
+    EXPECT_EQ(FindNamedStyleIndex(styles, u"(M) Heading"), -1);
+    EXPECT_EQ(FindNamedStyleIndex(styles, nullptr), -1);
+
+    impex::BorderSpec a{0, 5, 10, 1 | 4, {1, 0, 2}, {7, 0, 7}, {3, 0, 4}, {9, 9, 9}};
+    impex::BorderSpec b = a;
+    b.bottom[0] = 8; // sides outside the mask do not count
+    b.right[1] = 1;
+    b.start = 3;
+    EXPECT_TRUE(BorderSpecsEqual(a, b));
+    b.top[2] = 3;
+    EXPECT_FALSE(BorderSpecsEqual(a, b));
+    b = a;
+    b.distance = 11;
+    EXPECT_FALSE(BorderSpecsEqual(a, b));
+
+    EXPECT_EQ(impex::TwipsToTenthMm(1440), 254);
+    EXPECT_EQ(impex::TenthMmToTwips(254), 1440);
+    EXPECT_EQ(impex::TwipsToTenthMm(8), 1);
+}
+
+class ImpExText : public qvwtest::WriteTest {
+protected:
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        doc = new CWDocument;
+        site = std::make_unique<CQVWordImpExSite>();
+        ASSERT_EQ(site->SetWDocument(doc), S_OK);
+        IClassFactory* f = nullptr;
+        ASSERT_EQ(site->GetTextFontStyleFactory(&f), S_OK);
+        ASSERT_TRUE(f);
+        fontFactory.reset(f);
+        ASSERT_EQ(site->GetParagraphStyleFactory(&f), S_OK);
+        ASSERT_TRUE(f);
+        paraFactory.reset(f);
+    }
+    void TearDown() override
+    {
+        fontFactory.reset();
+        paraFactory.reset();
+        site.reset();
+        doc->OnCloseDocument();
+        WriteTest::TearDown();
+    }
+    struct Releaser {
+        void operator()(IUnknown* p) const { p->Release(); }
+    };
+    template <class I>
+    using Ptr = std::unique_ptr<I, Releaser>;
+
+    Ptr<IQVTextFontStyle> Font()
+    {
+        IQVTextFontStyle* p = nullptr;
+        EXPECT_EQ(fontFactory->CreateInstance(nullptr, IID_IQVTextFontStyle, reinterpret_cast<void**>(&p)), S_OK);
+        return Ptr<IQVTextFontStyle>(p);
+    }
+    Ptr<IQVParagraphStyle> Para()
+    {
+        IQVParagraphStyle* p = nullptr;
+        EXPECT_EQ(paraFactory->CreateInstance(nullptr, IID_IQVParagraphStyle, reinterpret_cast<void**>(&p)), S_OK);
+        return Ptr<IQVParagraphStyle>(p);
+    }
+    void Add(const char16_t* text)
+    {
+        WithBstr(text, [&](BSTR b) { EXPECT_EQ(site->AddText(b), S_OK); });
+    }
+    std::u16string ParagraphText(int n)
+    {
+        BSTR b = nullptr;
+        INT fields = -1;
+        EXPECT_EQ(site->GetParagraphText(n, &b, &fields), S_OK);
+        return Take(b);
+    }
+    CTextBody& Body() { return *doc->GetMainBody(); }
+
+    CWDocument* doc = nullptr;
+    std::unique_ptr<CQVWordImpExSite> site;
+    Ptr<IClassFactory> fontFactory, paraFactory;
+};
+
+TEST_F(ImpExText, TextAndRunsGoInAndComeBackOut)
+{
+    Add(u"");
+    INT count = -1;
+    site->GetNumParagraphs(&count);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ParagraphText(0), u"");
+
+    auto bold = Font();
+    bold->SetBold(700);
+    Add(u"Plain ");
+    site->SetFontStyle(bold.get());
+    Add(u"bold");
+    Add(u"\rSecond paragraph\fThird");
+    site->GetNumParagraphs(&count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(ParagraphText(0), u"Plain bold");
+    EXPECT_EQ(ParagraphText(1), u"Second paragraph"); // the page break and mark are left out
+    EXPECT_EQ(ParagraphText(2), u"Third");
+    BSTR none = nullptr;
+    INT fields = -1;
+    EXPECT_EQ(site->GetParagraphText(3, &none, &fields), S_OK);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(fields, 0);
+
+    LONG runs = 0;
+    site->GetParagraphNumDifferentFontStyles(0, &runs);
+    ASSERT_EQ(runs, 2);
+    LONG from = -1, to = -1;
+    IQVTextFontStyle* run = nullptr;
+    ASSERT_EQ(site->GetParagraphFontStyle(0, 1, &from, &to, &run), S_OK);
+    EXPECT_EQ(from, 6);
+    EXPECT_EQ(to, 10);
+    LONG weight = 0;
+    run->GetWeight(&weight);
+    EXPECT_EQ(weight, 700);
+    run->Release();
+    EXPECT_EQ(site->GetParagraphFontStyle(0, 99, &from, &to, nullptr), S_FALSE);
+    site->GetParagraphNumDifferentFontStyles(7, &runs);
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(ImpExText, FormatsARangeOfTheLastParagraph)
+{
+    Add(u"First\rabcdef");
+    auto italic = Font();
+    italic->SetItalic(1);
+    site->SetFontStyleInLastPara(italic.get(), 1, 3);
+    const int s = Body().ParagraphStart(1);
+    EXPECT_FALSE(Body().GetFontStyleAt(s).m_wEffects & GFontStyle::Italic);
+    EXPECT_TRUE(Body().GetFontStyleAt(s + 1).m_wEffects & GFontStyle::Italic);
+    EXPECT_TRUE(Body().GetFontStyleAt(s + 2).m_wEffects & GFontStyle::Italic);
+    EXPECT_FALSE(Body().GetFontStyleAt(s + 3).m_wEffects & GFontStyle::Italic);
+
+    // Equal indices: from the start index to the end of the text.
+    auto strike = Font();
+    strike->SetStrikeThrough(1);
+    site->SetFontStyleInLastPara(strike.get(), 4, 4);
+    EXPECT_FALSE(Body().GetFontStyleAt(s + 3).m_wEffects & GFontStyle::StrikeOut);
+    EXPECT_TRUE(Body().GetFontStyleAt(s + 4).m_wEffects & GFontStyle::StrikeOut);
+    EXPECT_TRUE(Body().GetFontStyleAt(s + 5).m_wEffects & GFontStyle::StrikeOut);
+    EXPECT_FALSE(Body().GetFontStyleAt(0).m_wEffects & GFontStyle::StrikeOut);
+}
+
+TEST_F(ImpExText, ParagraphFormatsGoInAndComeBackOut)
+{
+    Add(u"Indented");
+    auto ps = Para();
+    ps->SetIndents(360, 720, 288);
+    ps->SetAlignment(3); // centre
+    ps->AddTab(1440, 2, 0); // right tab 1 in after the left indent
+    ps->SetShadingColor(0x0000FF);
+    ps->SetBorders(WIE_TableBorder{0, 40, 0, 0}, WIE_TableBorder{}, WIE_TableBorder{}, WIE_TableBorder{0, 40, 0, 0});
+    ASSERT_EQ(site->SetParagraphStyle(ps.get()), S_OK);
+
+    const GParaStyle& f = Body().GetParaStyle(0);
+    EXPECT_EQ(f.m_nLeftIndent.value, 127);
+    EXPECT_EQ(f.m_nFirstIndent.value, 191);
+    EXPECT_EQ(f.m_nAlign, 2);
+    EXPECT_EQ(f.m_tabs[0].pos, 381); // 254 past the left indent
+    ASSERT_EQ(Body().shadeGroups.GetCount(), 1);
+    EXPECT_EQ(Body().shadeGroups[0].colour1, 0x0000FFu);
+    ASSERT_EQ(Body().borderGroups.GetCount(), 1);
+    EXPECT_EQ(Body().borderGroups[0].sides, 1 | 8);
+    EXPECT_EQ(Body().borderGroups[0].left[2], 1);
+
+    IQVParagraphStyle* out = nullptr;
+    ASSERT_EQ(site->GetParagraphStyle(0, &out), S_OK);
+    ASSERT_TRUE(out);
+    LONG first = 0, left = 0, align = 0, pos = 0, kind = 0, colour = 0;
+    out->GetFirstLineIndent(&first);
+    out->GetLeftIndent(&left);
+    out->GetAlignment(&align);
+    out->GetTab(0, &pos, &kind, nullptr);
+    out->GetShadingColor(&colour);
+    EXPECT_EQ(left, 720);
+    EXPECT_EQ(first, 363);
+    EXPECT_EQ(align, 3);
+    EXPECT_EQ(pos, 1440);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(colour, 0x0000FF);
+    WIE_TableBorder l, t, r, b;
+    out->GetBorders(&l, &t, &r, &b);
+    EXPECT_EQ(l.nColor, 0);
+    EXPECT_EQ(l.nOutWidth, 40);
+    EXPECT_EQ(t.nColor, -1);
+    EXPECT_EQ(b.nOutWidth, 40);
+    out->Release();
+    IQVParagraphStyle* untouched = nullptr;
+    EXPECT_EQ(site->GetParagraphStyle(5, &untouched), S_OK);
+    EXPECT_EQ(untouched, nullptr);
+}
+
+TEST_F(ImpExText, PageBreaksBeforeAndAfterAParagraph)
+{
+    Add(u"Opening");
+    auto before = Para();
+    before->SetPageBreak(1);
+    site->SetParagraphStyle(before.get()); // the paragraph starts the page already
+    EXPECT_EQ(Body().GetText(), std::u16string(u"Opening\r\f"));
+
+    Add(u"\rNext");
+    site->SetParagraphStyle(before.get());
+    EXPECT_EQ(Body().GetText(), std::u16string(u"Opening\r\fNext\r\f"));
+    INT count = 0;
+    site->GetNumParagraphs(&count);
+    IQVParagraphStyle* out = nullptr;
+    site->GetParagraphStyle(count - 1, &out);
+    ASSERT_TRUE(out);
+    LONG pageBreak = 0;
+    out->GetPageBreak(&pageBreak);
+    EXPECT_EQ(pageBreak, 1);
+    out->Release();
+}
+
+TEST_F(ImpExText, ImportedStylesAreReplacedByNameAndApplyToTheTextThatFollows)
+{
+    auto fs = Font();
+    auto ps = Para();
+    fs->SetSize(480);
+    ps->SetAlignment(3);
+    const size_t before = doc->namedStyles.size();
+    WithBstr(u"Imported Title", [&](BSTR b) { EXPECT_EQ(site->ImportStyle(b, fs.get(), ps.get()), S_OK); });
+    ASSERT_EQ(doc->namedStyles.size(), before + 1);
+    const int index = FindNamedStyleIndex(doc->namedStyles, u"(m) imported title");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(doc->ParaStyleAt(doc->namedStyles[size_t(index)].para).m_nAlign, 2);
+
+    ps->SetAlignment(1);
+    WithBstr(u"imported title", [&](BSTR b) { EXPECT_EQ(site->ImportStyle(b, fs.get(), ps.get()), S_OK); });
+    EXPECT_EQ(doc->namedStyles.size(), before + 1);
+    EXPECT_EQ(doc->ParaStyleAt(doc->namedStyles[size_t(index)].para).m_nAlign, 3);
+    EXPECT_EQ(site->ImportStyle(nullptr, nullptr, ps.get()), E_INVALIDARG);
+
+    Add(u"Heading text");
+    WithBstr(u"Imported Title", [&](BSTR b) { EXPECT_EQ(site->SetStyleToText(b), S_OK); });
+    Add(u" more");
+    const CharRun& last = Body().charRuns[Body().FindCharRunAt(Body().GetTextLength() - 4)];
+    EXPECT_EQ(last.named, 1);
+    EXPECT_EQ(last.style, index);
+    WithBstr(u"No such style", [&](BSTR b) { EXPECT_EQ(site->SetStyleToText(b), S_OK); });
+}
+
+} // namespace
