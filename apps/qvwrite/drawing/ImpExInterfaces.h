@@ -23,9 +23,84 @@ inline constexpr LONG WIE_LINE_SPACE_AUTO = 0;
 inline constexpr CLSID CLSID_QVTextFontStyle = qvcom::ParseGuidLiteral("3CDA9726-359B-465B-80DB-18C47E995A4A");
 inline constexpr CLSID CLSID_QVParagraphStyle = qvcom::ParseGuidLiteral("7E000201-2F8B-430A-9B40-AF184E9A7D5F");
 
-// The numbering style a paragraph style may carry; its members come with the list exchange.
-struct IQVNumberingStyle : IDispatch {};
+inline constexpr CLSID CLSID_QVNumberingStyle = qvcom::ParseGuidLiteral("EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355");
+inline constexpr CLSID CLSID_QVNumberLevelFormat = qvcom::ParseGuidLiteral("D7713569-7A46-4B62-B97A-486A1BCE380F");
+
+// Numbering types of the exchange.
+enum WIE_NumberingType : LONG {
+    WIE_CHARS_UPPER_LETTER = 0,
+    WIE_CHARS_LOWER_LETTER = 1,
+    WIE_ROMAN_UPPER = 2,
+    WIE_ROMAN_LOWER = 3,
+    WIE_ARABIC = 4,
+    WIE_NUMBER_NONE = 5,
+    WIE_CHAR_SPECIAL = 6,
+    WIE_PAGE_DESCRIPTOR = 7,
+    WIE_BITMAP = 8,
+    WIE_CHARS_UPPER_LETTER_N = 9,
+    WIE_CHARS_LOWER_LETTER_N = 10,
+    WIE_TRANSLITERATION = 11,
+};
+
+struct IQVTextFontStyle;
+
+// One level of a numbering style.
+struct IQVNumberLevelFormat : IDispatch {
+    STDMETHOD(Clone)(IQVNumberLevelFormat** ppValue) PURE;
+    STDMETHOD(GetPrefix)(BSTR* pValue) PURE;
+    STDMETHOD(GetSuffix)(BSTR* pValue) PURE;
+    STDMETHOD(GetAlign)(LONG* pValue) PURE;
+    STDMETHOD(GetStartNo)(LONG* pValue) PURE;
+    STDMETHOD(GetIncrementStep)(LONG* pValue) PURE;
+    STDMETHOD(GetIncludeUpperLevels)(LONG* pValue) PURE;
+    STDMETHOD(GetBulletSymbol)(USHORT* pValue) PURE;
+    STDMETHOD(GetFontStyle)(IQVTextFontStyle** ppFontStyle) PURE;
+    STDMETHOD(GetFirstLineIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetLeftIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetDistanceFromBullet)(LONG* pValue) PURE;
+    STDMETHOD(GetDistanceFromIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetNumberingStyle)(LONG* pValue) PURE;
+    STDMETHOD(SetPrefix)(BSTR szValue) PURE;
+    STDMETHOD(SetSuffix)(BSTR szValue) PURE;
+    STDMETHOD(SetAlign)(LONG nValue) PURE;
+    STDMETHOD(SetStartNo)(LONG nValue) PURE;
+    STDMETHOD(SetIncrementStep)(LONG nValue) PURE;
+    STDMETHOD(SetIncludeUpperLevels)(LONG nValue) PURE;
+    STDMETHOD(SetBulletSymbol)(USHORT pcValue) PURE;
+    STDMETHOD(SetFontStyle)(IQVTextFontStyle* pFontStyle) PURE;
+    STDMETHOD(SetFirstLineIndent)(LONG nValue) PURE;
+    STDMETHOD(SetLeftIndent)(LONG nValue) PURE;
+    STDMETHOD(SetDistanceFromBullet)(LONG nValue) PURE;
+    STDMETHOD(SetDistanceFromIndent)(LONG nValue) PURE;
+    STDMETHOD(SetNumberingStyle)(LONG nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVNumberLevelFormat, "A413967D-23BF-43E3-94EF-B6C543D1B7DF");
+
+// The program's side: the level record itself (GListLevel).
+struct IWNumberLevelFormat : IDispatch {
+    STDMETHOD(GetGLevelStyle)(void** ppValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWNumberLevelFormat, "CB0F5235-F1C2-4DA3-A5CA-49C24F297AA1");
+
+// A bullet or numbering list style of nine levels.
+struct IQVNumberingStyle : IDispatch {
+    STDMETHOD(Clone)(IQVNumberingStyle** ppValue) PURE;
+    STDMETHOD(GetNumLevels)(LONG* pValue) PURE;
+    STDMETHOD(GetLevelFormat)(LONG nLevel, IQVNumberLevelFormat** ppFormat) PURE;
+    STDMETHOD(GetName)(BSTR* pValue) PURE;
+    STDMETHOD(SetNumLevels)(LONG nValue) PURE;
+    STDMETHOD(SetLevelFormat)(LONG nLevel, IQVNumberLevelFormat* pFormat) PURE;
+    STDMETHOD(SetName)(BSTR szValue) PURE;
+};
 QV_DECLARE_INTERFACE_IID(IQVNumberingStyle, "73D3976F-3B5E-41D5-BB61-4BC16A085F39");
+
+// The program's side: the style's GListFormat.
+struct IWNumberingStyle : IDispatch {
+    STDMETHOD(GetGListStyle)(void** ppValue) PURE;
+    // Copies a GListFormat; null changes nothing.
+    STDMETHOD(SetGListStyle)(void* ppValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWNumberingStyle, "2F130656-F365-44B2-BADB-E0690EF915CA");
 
 struct IQVTextFontStyle : IDispatch {
     STDMETHOD(GetAllCaps)(LONG* pValue) PURE;

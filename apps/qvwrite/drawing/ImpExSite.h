@@ -96,6 +96,8 @@ private:
     std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
     // [start, end] of the current body's last paragraph; FALSE without a body.
     BOOL LastParagraph(int& start, int& end) const;
+    // The paragraph style's numbering as a list style of the document over [s, e].
+    void ApplyNumbering(IQVParagraphStyle* pPS, int s, int e);
     // Whether a filter sees the inline object as a field of its own.
     BOOL IsExported(GField* field) const;
     // Where a position of the paragraph stands in the paragraph's handed-out text.

@@ -5,16 +5,19 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/ImpExInterfaces.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
+#include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/CString.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 namespace {
@@ -193,8 +196,43 @@ HRESULT CQVWordImpExSite::SetParagraphStyle(IQVParagraphStyle* pPS)
             m_body->InsertChar(e + 1, 12, FALSE);
         }
     }
-    // Numbering comes with the list exchange's numbering styles.
+    if (pPS)
+        ApplyNumbering(pPS, s, e);
     return S_OK;
+}
+
+void CQVWordImpExSite::ApplyNumbering(IQVParagraphStyle* pPS, int s, int e)
+{
+    IQVNumberingStyle* numbering = nullptr;
+    pPS->GetNumbering(&numbering);
+    IWNumberingStyle* side = ProgramSide<IWNumberingStyle>(numbering);
+    void* record = nullptr;
+    if (side) {
+        side->GetGListStyle(&record);
+        side->Release();
+    }
+    BSTR name = nullptr;
+    if (numbering) {
+        numbering->GetName(&name);
+        numbering->Release();
+    }
+    if (!record || !m_document || !m_body) {
+        SysFreeString(name);
+        return;
+    }
+    ListStyleEntry entry;
+    entry.SetName(std::u16string_view(name ? name : u"", name ? SysStringLen(name) : 0));
+    SysFreeString(name);
+    entry.code = 0;
+    entry.value = *static_cast<const GListFormat*>(record);
+    const int style = m_document->AddListStyle(entry, FALSE);
+    LONG level = 1, start = 0;
+    pPS->GetNumberingLevel(&level, &start);
+    m_body->SetSelection(s, e);
+    std::array<INT, 9> values;
+    values.fill(1);
+    // The exchange counts levels from 0, the document from 1; a start flag restarts the count.
+    m_body->ApplyListStyle(style, int(std::clamp<LONG>(level, 0, 8)) + 1, values, start == 0, FALSE);
 }
 
 HRESULT CQVWordImpExSite::ImportStyle(BSTR szStyleName, IQVTextFontStyle* pFS, IQVParagraphStyle* pPS)
@@ -411,6 +449,21 @@ HRESULT CQVWordImpExSite::GetParagraphStyle(INT nParagraph, IQVParagraphStyle** 
                                    bg.top[0],  bg.top[1],  bg.top[2],  bg.bottom[0], bg.bottom[1], bg.bottom[2]};
             side->SetCBorderStyle(const_cast<INT*>(words), bg.sides);
             break;
+        }
+    }
+    if (auto* label = dynamic_cast<GList*>(m_body->GetListFieldAt(start))) {
+        if (const GListFormat* list = m_body->ListFormatOf(label->m_nListStyle)) {
+            ATL::CComObject<CQVNumberingStyle>* numbering = nullptr;
+            if (SUCCEEDED(ATL::CComObject<CQVNumberingStyle>::CreateInstance(&numbering))) {
+                numbering->AddRef();
+                numbering->m_format = *list;
+                if (m_document && label->m_nListStyle >= 0 &&
+                    size_t(label->m_nListStyle) < m_document->listStyles.size())
+                    numbering->m_strName = m_document->listStyles[size_t(label->m_nListStyle)].name;
+                style->SetNumbering(numbering);
+                style->SetNumberingLevel(label->m_nLevel - 1, !label->m_bContinue);
+                numbering->Release();
+            }
         }
     }
     if (start > 0 && m_body->GetCharAt(start - 1) == 12)

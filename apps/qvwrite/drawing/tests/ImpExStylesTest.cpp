@@ -4,10 +4,13 @@
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
+#include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
+#include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/OleAuto.h"
 
@@ -289,6 +292,146 @@ TEST(ImpExStyles, RoutinesOverTheStyleTables)
     EXPECT_EQ(impex::TwipsToTenthMm(8), 1);
 }
 
+TEST(QVNumberLevelFormat, KindsAlignmentTextsAndSymbols)
+{
+    IQVNumberLevelFormat* lf = Make<IQVNumberLevelFormat, CQVNumberLevelFormat>();
+    ASSERT_TRUE(lf);
+    IWNumberLevelFormat* w = Side<IWNumberLevelFormat>(lf);
+    void* record = nullptr;
+    w->GetGLevelStyle(&record);
+    auto& level = *static_cast<GListLevel*>(record);
+    EXPECT_EQ(level.m_nKind, GListLevel::BulletKind);
+    EXPECT_EQ(level.m_chBullet, 0x00B7);
+    EXPECT_EQ(level.m_nNumberGap, 64);
+    EXPECT_EQ(level.m_font.m_nSize, -1);
+
+    const struct {
+        LONG type;
+        BYTE kind;
+        LONG read;
+    } kinds[] = {
+        {WIE_CHARS_UPPER_LETTER, 3, WIE_CHARS_UPPER_LETTER}, {WIE_CHARS_LOWER_LETTER, 2, WIE_CHARS_LOWER_LETTER},
+        {WIE_ROMAN_UPPER, 5, WIE_ROMAN_UPPER},               {WIE_ROMAN_LOWER, 4, WIE_ROMAN_LOWER},
+        {WIE_ARABIC, 1, WIE_ARABIC},                         {WIE_NUMBER_NONE, 0, WIE_NUMBER_NONE},
+        {WIE_BITMAP, 101, WIE_CHAR_SPECIAL},                 {WIE_CHARS_LOWER_LETTER_N, 2, WIE_CHARS_LOWER_LETTER},
+        {WIE_TRANSLITERATION, 101, WIE_CHAR_SPECIAL},        {-3, 101, WIE_CHAR_SPECIAL},
+    };
+    for (const auto& c : kinds) {
+        WithBstr(u"(", [&](BSTR b) { lf->SetPrefix(b); });
+        lf->SetNumberingStyle(c.type);
+        EXPECT_EQ(level.m_nKind, c.kind) << c.type;
+        LONG read = -1;
+        lf->GetNumberingStyle(&read);
+        EXPECT_EQ(read, c.read) << c.type;
+        BSTR prefix = nullptr;
+        lf->GetPrefix(&prefix);
+        EXPECT_EQ(Take(prefix), c.kind == 101 ? u"" : u"(") << c.type;
+    }
+
+    WithBstr(u"twenty characters...", [&](BSTR b) { lf->SetSuffix(b); });
+    BSTR suffix = nullptr;
+    lf->GetSuffix(&suffix);
+    EXPECT_EQ(Take(suffix), u"twenty characte");
+
+    LONG v = -1;
+    for (LONG set : {1L, 2L, -1L, 0L}) {
+        lf->SetIncludeUpperLevels(set);
+        lf->GetIncludeUpperLevels(&v);
+        EXPECT_EQ(v, set != 0 ? 1 : 0) << set;
+    }
+    for (LONG a : {0L, 1L, 2L, 3L}) {
+        lf->SetAlign(a);
+        lf->GetAlign(&v);
+        EXPECT_EQ(v, a);
+    }
+    lf->SetAlign(4);
+    EXPECT_EQ(level.m_nNumberAlign, 0);
+
+    const struct {
+        USHORT in;
+        char16_t stored;
+    } symbols[] = {{0xB7, 0x00B7}, {0x95, 0x2022}, {0x2022, 0x2022}, {u'o', u'o'}, {0x3F, 0x3F}};
+    for (const auto& c : symbols) {
+        lf->SetBulletSymbol(c.in);
+        USHORT read = 0;
+        lf->GetBulletSymbol(&read);
+        EXPECT_EQ(read, c.stored) << c.in;
+    }
+
+    v = 77;
+    lf->GetLeftIndent(&v); // unset: untouched
+    EXPECT_EQ(v, 77);
+    lf->SetLeftIndent(1440);
+    lf->GetLeftIndent(&v);
+    EXPECT_EQ(v, 1440);
+    lf->SetDistanceFromBullet(288);
+    EXPECT_EQ(level.m_nNumberGap, 51);
+
+    auto* fs = Make<IQVTextFontStyle, CQVTextFontStyle>();
+    fs->SetBold(700);
+    EXPECT_EQ(lf->SetFontStyle(fs), S_OK);
+    EXPECT_EQ(lf->SetFontStyle(nullptr), S_FALSE);
+    fs->Release();
+    IQVTextFontStyle* out = nullptr;
+    EXPECT_EQ(lf->GetFontStyle(&out), S_OK);
+    ASSERT_TRUE(out);
+    out->GetWeight(&v);
+    EXPECT_EQ(v, 700);
+    out->Release();
+    w->Release();
+    lf->Release();
+}
+
+TEST(QVNumberingStyle, LevelsAreCopiedInAndOut)
+{
+    IQVNumberingStyle* ns = Make<IQVNumberingStyle, CQVNumberingStyle>();
+    ASSERT_TRUE(ns);
+    LONG count = 0;
+    ns->GetNumLevels(&count);
+    EXPECT_EQ(count, 9);
+    EXPECT_EQ(ns->Clone(nullptr), E_NOTIMPL);
+
+    IQVNumberLevelFormat* untouched = reinterpret_cast<IQVNumberLevelFormat*>(&count);
+    for (LONG bad : {9L, -1L}) {
+        IQVNumberLevelFormat* p = untouched;
+        EXPECT_EQ(ns->GetLevelFormat(bad, &p), S_OK);
+        EXPECT_EQ(p, untouched) << bad;
+    }
+
+    IQVNumberLevelFormat* lf = Make<IQVNumberLevelFormat, CQVNumberLevelFormat>();
+    lf->SetNumberingStyle(WIE_ROMAN_UPPER);
+    lf->SetBulletSymbol(0x25A0);
+    lf->SetLeftIndent(567);       // 10 mm
+    lf->SetFirstLineIndent(850);  // 15 mm
+    ns->SetLevelFormat(2, lf);
+    ns->SetLevelFormat(9, lf);    // ignored
+    IWNumberingStyle* w = Side<IWNumberingStyle>(ns);
+    void* record = nullptr;
+    w->GetGListStyle(&record);
+    const auto& list = *static_cast<const GListFormat*>(record);
+    EXPECT_EQ(list.m_levels[2].m_nKind, 5);
+    EXPECT_EQ(list.m_levels[2].m_chBullet, 0x25A0);
+    EXPECT_EQ(list.m_levels[2].m_nNumberIndent, 0);
+    lf->SetFirstLineIndent(283);  // 5 mm
+    ns->SetLevelFormat(2, lf);
+    EXPECT_EQ(list.m_levels[2].m_nNumberIndent, 50);
+    lf->Release();
+
+    IQVNumberLevelFormat* copy = nullptr;
+    ASSERT_EQ(ns->GetLevelFormat(2, &copy), S_OK);
+    ASSERT_TRUE(copy);
+    copy->SetNumberingStyle(WIE_ARABIC); // a copy: the style keeps its level
+    EXPECT_EQ(list.m_levels[2].m_nKind, 5);
+    copy->Release();
+
+    WithBstr(u"Outline", [&](BSTR b) { ns->SetName(b); });
+    BSTR name = nullptr;
+    ns->GetName(&name);
+    EXPECT_EQ(Take(name), u"Outline");
+    w->Release();
+    ns->Release();
+}
+
 class ImpExText : public qvwtest::WriteTest {
 protected:
     void SetUp() override
@@ -510,6 +653,51 @@ TEST_F(ImpExText, ImportedStylesAreReplacedByNameAndApplyToTheTextThatFollows)
     EXPECT_EQ(last.named, 1);
     EXPECT_EQ(last.style, index);
     WithBstr(u"No such style", [&](BSTR b) { EXPECT_EQ(site->SetStyleToText(b), S_OK); });
+}
+
+TEST_F(ImpExText, NumberingBecomesAListStyleAndComesBackOut)
+{
+    Add(u"Item one");
+    IQVNumberingStyle* ns = Make<IQVNumberingStyle, CQVNumberingStyle>();
+    IQVNumberLevelFormat* lf = Make<IQVNumberLevelFormat, CQVNumberLevelFormat>();
+    lf->SetNumberingStyle(WIE_ARABIC);
+    ns->SetLevelFormat(1, lf);
+    lf->Release();
+    WithBstr(u"Filter list", [&](BSTR b) { ns->SetName(b); });
+    auto ps = Para();
+    ps->SetNumbering(ns);
+    ps->SetNumberingLevel(1, 1);
+    ns->Release();
+    const size_t lists = doc->listStyles.size();
+    ASSERT_EQ(site->SetParagraphStyle(ps.get()), S_OK);
+    ASSERT_EQ(doc->listStyles.size(), lists + 1);
+    EXPECT_EQ(std::u16string(doc->listStyles.back().name), u"Filter list");
+    auto* label = dynamic_cast<GList*>(Body().GetListFieldAt(0));
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->m_nLevel, 2);
+    EXPECT_EQ(label->m_nListStyle, int(lists));
+
+    IQVParagraphStyle* out = nullptr;
+    ASSERT_EQ(site->GetParagraphStyle(0, &out), S_OK);
+    IQVNumberingStyle* back = nullptr;
+    out->GetNumbering(&back);
+    ASSERT_TRUE(back);
+    LONG level = -1, start = -1;
+    out->GetNumberingLevel(&level, &start);
+    EXPECT_EQ(level, 1);
+    EXPECT_EQ(start, 1);
+    BSTR name = nullptr;
+    back->GetName(&name);
+    EXPECT_EQ(Take(name), u"Filter list");
+    IQVNumberLevelFormat* second = nullptr;
+    back->GetLevelFormat(1, &second);
+    ASSERT_TRUE(second);
+    LONG type = -1;
+    second->GetNumberingStyle(&type);
+    EXPECT_EQ(type, WIE_ARABIC);
+    second->Release();
+    back->Release();
+    out->Release();
 }
 
 } // namespace
