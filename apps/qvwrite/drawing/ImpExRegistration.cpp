@@ -12,7 +12,7 @@ const GUID LibQVWordImpEx = qvcom::ParseGuidLiteral("E95C8B21-AA1E-4AF4-B65B-698
 
 namespace {
 
-constexpr const char16_t* AppIdText = u"{5945EB51-062E-44A4-8091-0500C3E788EF}";
+constexpr const char16_t* AppIdText = u"{5945EB51-062E-44a4-8091-0500C3E788EF}";
 
 bool SetDefault(const std::u16string& key, const std::u16string& value)
 {
