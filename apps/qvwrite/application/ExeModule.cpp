@@ -3,6 +3,7 @@
 #include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
+#include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
@@ -19,6 +20,7 @@ OBJECT_ENTRY(CLSID_QVTextFontStyle, CQVTextFontStyle)
 OBJECT_ENTRY(CLSID_QVParagraphStyle, CQVParagraphStyle)
 OBJECT_ENTRY(CLSID_QVNumberingStyle, CQVNumberingStyle)
 OBJECT_ENTRY(CLSID_QVNumberLevelFormat, CQVNumberLevelFormat)
+OBJECT_ENTRY(CLSID_QVSection, CQVSection)
 END_OBJECT_MAP()
 
 constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";

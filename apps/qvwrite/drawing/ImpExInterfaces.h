@@ -222,3 +222,40 @@ struct IWParagraphStyle : IDispatch {
     STDMETHOD(SetCBorderStyle)(void* pValue, LONG lFlags) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IWParagraphStyle, "455C374A-F68B-4AC2-BA13-CD531BC893BB");
+
+inline constexpr CLSID CLSID_QVSection = qvcom::ParseGuidLiteral("3093B918-4A95-4CD1-AB47-AF103C1A9AE8");
+
+// One column of a section as the filter gives it (its own units, 16 bits each).
+struct WIE_ColData {
+    USHORT nWidth = 0;
+    USHORT nTopMargin = 0;
+    USHORT nBottomMargin = 0;
+    USHORT nLeftMargin = 0;
+    USHORT nRightMargin = 0;
+};
+
+// A section's column layout; pCols points to nCols columns.
+struct WIE_ColumnsData {
+    INT nWidth = 0;
+    INT nLineWidth = 0;
+    INT nLineColor = 0;
+    INT nCols = 0;
+    WIE_ColData* pCols = nullptr;
+};
+
+struct IQVSection : IDispatch {
+    // At most six columns are taken; a null record changes nothing.
+    STDMETHOD(SetColumns)(WIE_ColumnsData* pcd) PURE;
+    // pCols is a CoTaskMemAlloc block the caller frees.
+    STDMETHOD(GetColumns)(WIE_ColumnsData* pcd) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVSection, "252C02A5-4D67-47F9-BDCF-5BAF54FAD242");
+
+// The program's side: the columns as (width, gap after) pairs.
+struct IWSection : IDispatch {
+    STDMETHOD(GetNumColumns)(INT* pnCols) PURE;
+    // The first nColsAllocated columns scaled to nWishWidth.
+    STDMETHOD(GetWColumns)(INT nWishWidth, INT* pnLineWidth, INT* pbEqualCols, INT* pColData, INT nColsAllocated) PURE;
+    STDMETHOD(SetWColumns)(INT nLineWidth, INT bEqualCols, INT* pColData, INT nCols) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWSection, "0CCFB425-6EE7-4655-8269-66B7CD3F3EA6");

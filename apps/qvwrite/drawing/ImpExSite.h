@@ -18,6 +18,7 @@ class CQVDrItem;
 class CTextBody;
 struct IClassFactory;
 struct IQVParagraphStyle;
+struct IQVSection;
 struct IQVTextFontStyle;
 class CWDocument;
 class GField;
@@ -85,6 +86,15 @@ public:
     // The nNo-th run: its range relative to the paragraph (as its text is handed out) and a new
     // font-style object with its format; S_FALSE past the paragraph's runs.
     HRESULT GetParagraphFontStyle(INT nPara, LONG nNo, LONG* nPos1, LONG* nPos2, IQVTextFontStyle** ppFS);
+    // ---- sections ----
+    // A new section of the section object's columns from the last paragraph on (a paragraph
+    // of its own when the body holds more than one). E_INVALIDARG without the program side.
+    HRESULT BeginSection(IQVSection* pSection);
+    // Whether a column layout of its own starts at the paragraph (S_FALSE without a body).
+    HRESULT IsParagraphBeginningOfSection(INT nParagraph, LONG* pbSection) const;
+    // A new section object with the columns of the paragraph's column block.
+    HRESULT GetParagraphSection(INT nParagraph, IQVSection** ppSection);
+
     // The site's default tab interval (0.1 mm).
     INT DefaultTabInterval() const { return m_nTabInterval; }
 

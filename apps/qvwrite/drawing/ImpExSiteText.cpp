@@ -7,6 +7,7 @@
 #include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
+#include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
@@ -520,5 +521,79 @@ HRESULT CQVWordImpExSite::GetParagraphFontStyle(INT nPara, LONG nNo, LONG* nPos1
     side->SetGFontStyle(&format);
     side->Release();
     *ppFS = style;
+    return S_OK;
+}
+
+// ---- sections ----
+
+HRESULT CQVWordImpExSite::BeginSection(IQVSection* pSection)
+{
+    if (!m_document || !m_body)
+        return E_UNEXPECTED;
+    IWSection* side = ProgramSide<IWSection>(pSection);
+    if (!side)
+        return E_INVALIDARG;
+    if (m_body->paragraphs.GetCount() - 2 > 0)
+        m_body->InsertText(m_body->GetTextLength() - 3, u"\r", nullptr, TRUE);
+    INT count = 0;
+    side->GetNumColumns(&count);
+    if (count != 0) {
+        int s = 0, e = 0;
+        LastParagraph(s, e);
+        const int section = std::max(0, m_body == m_document->GetMainBody() ? m_document->FindSectionAt(s) : 0);
+        PageFormat& f = m_document->GetSection(section).Effective();
+        const int printable = f.RightEdge() - f.LeftMargin();
+        INT pairs[12] = {};
+        INT lineWidth = 0, equal = 0;
+        count = std::clamp(count, 1, CQVSection::MaxColumns);
+        side->GetWColumns(printable, &lineWidth, &equal, pairs, count);
+        m_body->FormatColumns(count, s, m_body->GetTextLength() - 1, pairs, equal, lineWidth > 0);
+    }
+    side->Release();
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::IsParagraphBeginningOfSection(INT nParagraph, LONG* pbSection) const
+{
+    if (!m_body)
+        return S_FALSE;
+    if (!pbSection || nParagraph < 0 || nParagraph > m_body->paragraphs.GetCount() - 2)
+        return S_OK;
+    if (nParagraph == 0) {
+        *pbSection = 1;
+        return S_OK;
+    }
+    const int start = m_body->ParagraphStart(nParagraph);
+    const int block = m_body->FindColumnBlockAt(start);
+    *pbSection = block > 0 && block < m_body->columnBlocks.GetCount() &&
+                         m_body->columnBlocks[block].start == start &&
+                         !m_body->columnBlocks[block].SameLayout(m_body->columnBlocks[block - 1])
+                     ? 1
+                     : 0;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetParagraphSection(INT nParagraph, IQVSection** ppSection)
+{
+    if (!ppSection)
+        return S_OK;
+    if (!m_body || nParagraph < 0 || nParagraph > m_body->paragraphs.GetCount() - 2)
+        return S_FALSE;
+    const int block = m_body->FindColumnBlockAt(m_body->ParagraphStart(nParagraph));
+    if (block < 0 || block >= m_body->columnBlocks.GetCount())
+        return S_FALSE;
+    const ColumnBlock& b = m_body->columnBlocks[block];
+    ATL::CComObject<CQVSection>* section = nullptr;
+    if (FAILED(ATL::CComObject<CQVSection>::CreateInstance(&section)))
+        return E_OUTOFMEMORY;
+    section->AddRef();
+    const int count = std::clamp(b.Columns(), 0, CQVSection::MaxColumns);
+    INT pairs[12] = {};
+    for (int i = 0; i < count; ++i) {
+        pairs[2 * i] = b.columns[i][0];
+        pairs[2 * i + 1] = b.columns[i][1];
+    }
+    section->SetWColumns(b.separator, b.equalWidths, pairs, count);
+    *ppSection = section;
     return S_OK;
 }

@@ -108,6 +108,7 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
         {u"Orvanta.QVParagraphStyle", u"{7E000201-2F8B-430A-9B40-AF184E9A7D5F}", u"QVParagraphStyle Class", true},
         {u"Orvanta.QVNumberingStyle", u"{EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355}", u"QVNumberingStyle Class", false},
     };
+    const char16_t* section = u"CLSID\\{3093B918-4A95-4CD1-AB47-AF103C1A9AE8}";
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
@@ -127,6 +128,16 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
     }
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"),
               CString(u"{5945EB51-062E-44a4-8091-0500C3E788EF}"));
+    // The section is a local server of its versioned ProgID.
+    EXPECT_NE(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\LocalServer32").c_str(), nullptr),
+              CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\InprocServer32").c_str(), nullptr),
+              CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Qvwrite.QVSection\\CurVer", nullptr),
+              CString(u"Qvwrite.QVSection.5"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\VersionIndependentProgID").c_str(),
+                                 nullptr),
+              CString(u"Qvwrite.QVSection"));
     // The level format has no class key of its own.
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{D7713569-7A46-4B62-B97A-486A1BCE380F}", nullptr),
               CString(u"<no key>"));
@@ -148,6 +159,8 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
                   CString(u"<no key>"));
     }
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"), CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Qvwrite.QVSection", nullptr), CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, section, nullptr), CString(u"<no key>"));
     Finish(*app);
 }
 

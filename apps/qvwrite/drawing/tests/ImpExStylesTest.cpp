@@ -7,11 +7,13 @@
 #include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
+#include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +434,67 @@ TEST(QVNumberingStyle, LevelsAreCopiedInAndOut)
     ns->Release();
 }
 
+TEST(QVSection, ColumnsFromTheFilterAndForTheDocument)
+{
+    IQVSection* section = Make<IQVSection, CQVSection>();
+    ASSERT_TRUE(section);
+    IWSection* w = Side<IWSection>(section);
+
+    WIE_ColData cols[8];
+    for (auto& c : cols)
+        c = WIE_ColData{1000, 0, 0, 100, 100};
+    WIE_ColumnsData data{8000, 5, 0xFF, 8, cols};
+    section->SetColumns(&data);
+    INT count = 0;
+    w->GetNumColumns(&count);
+    EXPECT_EQ(count, 6);
+
+    const struct {
+        USHORT middleWidth;
+        INT equal;
+    } cases[] = {{1000, 1}, {1200, 0}};
+    for (const auto& c : cases) {
+        cols[1].nWidth = c.middleWidth;
+        data.nCols = 3;
+        data.nWidth = 2000 + c.middleWidth + 400;
+        section->SetColumns(&data);
+        auto* object = static_cast<CQVSection*>(w);
+        EXPECT_EQ(object->m_bEqual, c.equal) << c.middleWidth;
+        ASSERT_EQ(object->m_columns.size(), 3u);
+        EXPECT_EQ(object->m_columns[0].gap, 200);
+        EXPECT_EQ(object->m_columns[2].gap, 100);
+    }
+
+    // The document's side scales to the wished width.
+    cols[1].nWidth = 1000;
+    data.nWidth = 3400;
+    section->SetColumns(&data);
+    INT line = 0, equal = 7, pairs[6] = {};
+    w->GetWColumns(6800, &line, &equal, pairs, 3);
+    EXPECT_EQ(line, 5);
+    EXPECT_EQ(equal, 0);
+    const INT doubled[6] = {2000, 400, 2000, 400, 2000, 200};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pairs[i], doubled[i]) << i;
+
+    // Pairs from a column block, and the filter's form of them.
+    const INT block[4] = {900, 100, 900, 0};
+    w->SetWColumns(2, 1, const_cast<INT*>(block), 2);
+    WIE_ColumnsData out{};
+    section->GetColumns(&out);
+    ASSERT_EQ(out.nCols, 2);
+    ASSERT_TRUE(out.pCols);
+    EXPECT_EQ(out.nWidth, 2 * 1900);
+    EXPECT_EQ(out.nLineWidth, 2);
+    EXPECT_EQ(out.pCols[0].nWidth, 1900);
+    EXPECT_EQ(out.pCols[0].nRightMargin, 100);
+    EXPECT_EQ(out.pCols[1].nLeftMargin, 100);
+    EXPECT_EQ(out.pCols[1].nRightMargin, 0);
+    CoTaskMemFree(out.pCols);
+    w->Release();
+    section->Release();
+}
+
 class ImpExText : public qvwtest::WriteTest {
 protected:
     void SetUp() override
@@ -698,6 +761,40 @@ TEST_F(ImpExText, NumberingBecomesAListStyleAndComesBackOut)
     second->Release();
     back->Release();
     out->Release();
+}
+
+TEST_F(ImpExText, SectionsStartNewColumnLayouts)
+{
+    Add(u"One column\rStill one");
+    IQVSection* section = Make<IQVSection, CQVSection>();
+    IWSection* w = Side<IWSection>(section);
+    const INT two[4] = {1000, 100, 1000, 0};
+    w->SetWColumns(0, 1, const_cast<INT*>(two), 2);
+    EXPECT_EQ(site->BeginSection(nullptr), E_INVALIDARG);
+    ASSERT_EQ(site->BeginSection(section), S_OK);
+    Add(u"Two columns");
+    w->Release();
+    section->Release();
+
+    INT count = 0;
+    site->GetNumParagraphs(&count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(ParagraphText(2), u"Two columns");
+    LONG starts[3] = {-1, -1, -1};
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(site->IsParagraphBeginningOfSection(p, &starts[p]), S_OK);
+    EXPECT_EQ(starts[0], 1);
+    EXPECT_EQ(starts[1], 0);
+    EXPECT_EQ(starts[2], 1);
+
+    IQVSection* out = nullptr;
+    ASSERT_EQ(site->GetParagraphSection(2, &out), S_OK);
+    ASSERT_TRUE(out);
+    IWSection* ow = Side<IWSection>(out);
+    ow->GetNumColumns(&count);
+    EXPECT_EQ(count, 2);
+    out->Release();
+    ow->Release();
 }
 
 } // namespace
