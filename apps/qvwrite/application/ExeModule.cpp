@@ -1,5 +1,7 @@
 #include "apps/qvwrite/application/ExeModule.h"
 
+#include "apps/qvwrite/drawing/QVField.h"
+#include "apps/qvwrite/drawing/QVImpExImage.h"
 #include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
@@ -21,6 +23,8 @@ OBJECT_ENTRY(CLSID_QVParagraphStyle, CQVParagraphStyle)
 OBJECT_ENTRY(CLSID_QVNumberingStyle, CQVNumberingStyle)
 OBJECT_ENTRY(CLSID_QVNumberLevelFormat, CQVNumberLevelFormat)
 OBJECT_ENTRY(CLSID_QVSection, CQVSection)
+OBJECT_ENTRY(CLSID_QVImpExImage, CQVImpExImage)
+OBJECT_ENTRY(CLSID_QVField, CQVField)
 END_OBJECT_MAP()
 
 constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";

@@ -259,3 +259,32 @@ struct IWSection : IDispatch {
     STDMETHOD(SetWColumns)(INT nLineWidth, INT bEqualCols, INT* pColData, INT nCols) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IWSection, "0CCFB425-6EE7-4655-8269-66B7CD3F3EA6");
+
+inline constexpr CLSID CLSID_QVImpExImage = qvcom::ParseGuidLiteral("4F4150FD-14CD-46E5-B215-980CE38A0617");
+inline constexpr CLSID CLSID_QVField = qvcom::ParseGuidLiteral("6C6F60AD-A03E-4A26-8DB1-13F52401CA91");
+
+// A picture of the exchange: its size, its file and its place in the paragraph.
+struct IQVImpExImage : IDispatch {
+    STDMETHOD(SetSize)(LONG lWidth, LONG lHeight) PURE;
+    STDMETHOD(SetFileName)(BSTR szFileName) PURE;
+    STDMETHOD(SetNodePosition)(USHORT usIndex) PURE;
+    STDMETHOD(GetSize)(LONG* plWidth, LONG* plHeight) PURE;
+    // *pszFileName is the caller's buffer of 260 characters.
+    STDMETHOD(GetFileName)(BSTR* pszFileName) PURE;
+    STDMETHOD(GetNodePosition)(USHORT* pusIndex) PURE;
+    STDMETHOD(WriteImageToFile)(BSTR szFileName) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVImpExImage, "7618380D-4D4F-4DED-A6F5-54509BFFA71B");
+
+// The program's side: the picture field (GImage) and whether the object owns it.
+struct IWImage : IDispatch {
+    STDMETHOD(GetGImage)(void** ppValue) PURE;
+    STDMETHOD(GetGImageOwned)(LONG* pValue) PURE;
+    STDMETHOD(SetGImage)(void* pValue) PURE;
+    STDMETHOD(SetGImageOwned)(LONG nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWImage, "2DE22DE2-3974-4FFA-AC5C-6532E5760D82");
+
+// An empty field object of the exchange.
+struct IQVField : IDispatch {};
+QV_DECLARE_INTERFACE_IID(IQVField, "F6F676A7-65A8-4149-8268-264E9B462B01");

@@ -19,6 +19,7 @@ class CTextBody;
 struct IClassFactory;
 struct IQVParagraphStyle;
 struct IQVSection;
+struct IQVImpExImage;
 struct IQVTextFontStyle;
 class CWDocument;
 class GField;
@@ -94,6 +95,16 @@ public:
     HRESULT IsParagraphBeginningOfSection(INT nParagraph, LONG* pbSection) const;
     // A new section object with the columns of the paragraph's column block.
     HRESULT GetParagraphSection(INT nParagraph, IQVSection** ppSection);
+
+    // ---- pictures and fields ----
+    HRESULT GetImageFactory(IClassFactory** pFactory);
+    HRESULT GetFieldFactory(IClassFactory** pFactory);
+    // A picture field from the image's file at its node position in the last paragraph, sized
+    // from the image's twips; a file that does not load inserts nothing (S_FALSE). The file is
+    // deleted afterwards only when it lies in the site's own folder. E_INVALIDARG for null.
+    HRESULT AddImage(IQVImpExImage* pImage);
+    // Forwards to the image; E_INVALIDARG for null.
+    HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
 
     // The site's default tab interval (0.1 mm).
     INT DefaultTabInterval() const { return m_nTabInterval; }

@@ -5,17 +5,22 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/ImpExInterfaces.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
+#include "apps/qvwrite/drawing/QVField.h"
+#include "apps/qvwrite/drawing/QVImpExImage.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
 #include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/CString.h"
+#include "platform/win/File.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <array>
@@ -596,4 +601,57 @@ HRESULT CQVWordImpExSite::GetParagraphSection(INT nParagraph, IQVSection** ppSec
     section->SetWColumns(b.separator, b.equalWidths, pairs, count);
     *ppSection = section;
     return S_OK;
+}
+
+// ---- pictures and fields ----
+
+HRESULT CQVWordImpExSite::GetImageFactory(IClassFactory** pFactory)
+{
+    return ClassFactory<CQVImpExImage>(CLSID_QVImpExImage, pFactory);
+}
+
+HRESULT CQVWordImpExSite::GetFieldFactory(IClassFactory** pFactory)
+{
+    return ClassFactory<CQVField>(CLSID_QVField, pFactory);
+}
+
+HRESULT CQVWordImpExSite::AddImage(IQVImpExImage* pImage)
+{
+    if (!pImage)
+        return E_INVALIDARG;
+    if (!m_body)
+        return E_UNEXPECTED;
+    WCHAR name[CQVImpExImage::NameBuffer] = {};
+    BSTR buffer = name;
+    pImage->GetFileName(&buffer);
+    USHORT node = 0;
+    pImage->GetNodePosition(&node);
+    LONG width = 0, height = 0;
+    pImage->GetSize(&width, &height);
+    int s = 0, e = 0;
+    LastParagraph(s, e);
+    auto* field = new GImage(std::max(0, s + int(node)), m_body);
+    const CString file(name);
+    HRESULT result = S_OK;
+    if (field->LoadPicture(file)) {
+        field->SetSize(impex::TwipsToTenthMm(width), impex::TwipsToTenthMm(height));
+        m_body->InsertField(field, TRUE);
+    } else {
+        field->Release();
+        result = S_FALSE;
+    }
+    // Only the site's own picture files are its to delete.
+    const std::u16string path(name);
+    if (!m_folder.empty() && path.size() > m_folder.size() &&
+        lstrcmpiW(path.substr(0, m_folder.size()).c_str(), m_folder.c_str()) == 0 &&
+        path.find(u"..") == std::u16string::npos)
+        DeleteFileW(name);
+    return result;
+}
+
+HRESULT CQVWordImpExSite::WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName)
+{
+    if (!pImage)
+        return E_INVALIDARG;
+    return pImage->WriteImageToFile(szFileName);
 }

@@ -128,6 +128,14 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
     }
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"),
               CString(u"{5945EB51-062E-44a4-8091-0500C3E788EF}"));
+    // The picture and field classes name the filters' library; the picture has its own display name.
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Orvanta.QVImage.1", nullptr), CString(u"QVImage Class"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Orvanta.QVImage\\CurVer", nullptr),
+              CString(u"Orvanta.QVImage.1"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{6C6F60AD-A03E-4A26-8DB1-13F52401CA91}\\TypeLib", nullptr),
+              CString(u"{E95C8B21-AA1E-4AF4-B65B-698BC3C5A2EC}"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"QVWordImpEx.QVField.1\\CLSID", nullptr),
+              CString(u"{6C6F60AD-A03E-4A26-8DB1-13F52401CA91}"));
     // The section is a local server of its versioned ProgID.
     EXPECT_NE(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\LocalServer32").c_str(), nullptr),
               CString(u"<no key>"));
