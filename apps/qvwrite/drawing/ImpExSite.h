@@ -106,6 +106,28 @@ public:
     // Forwards to the image; E_INVALIDARG for null.
     HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
 
+    // ---- document parts ----
+    // A header (footer) body of the section at the main text's caret: nType 1 the even pages'
+    // (the first section then has different odd and even pages), 2 the first page's (the first
+    // section then has a different first page), else the default one.
+    HRESULT BeginHeader(LONG nType);
+    HRESULT BeginFooter(LONG nType);
+    // Back to the body that holds the current body's frame; nothing for a body in no frame.
+    HRESULT ActivateParentDocPart();
+    // Text frames anchored in the main text, and the body of one (E_INVALIDARG out of range).
+    HRESULT GetFrameCount(INT* pnFrameCount) const;
+    HRESULT BeginFrame(INT nFrameIndex);
+    // Pages the main text runs through; S_FALSE for a null output.
+    HRESULT GetNumberOfPages(INT* pnPages) const;
+    // Only the first call counts: the main text's end, where a table of contents goes.
+    HRESULT AddTOCBeginningPos();
+    INT TocPosition() const { return m_nTocPos; }
+    // The link colour of the options and underline 1.
+    HRESULT GetHyperLinkStyle(LONG* lColor, INT* nUnderline) const;
+    // "_toc<paragraph>h<level>" for a paragraph of one of the three heading styles; S_FALSE
+    // otherwise.
+    HRESULT GetParaBookmarkName(INT nParagraph, BSTR* pstrValue) const;
+
     // The site's default tab interval (0.1 mm).
     INT DefaultTabInterval() const { return m_nTabInterval; }
 
@@ -130,6 +152,7 @@ private:
     GFontStyle m_font;
     GParaStyle m_para{0};
     INT m_nTabInterval = 127;
+    INT m_nTocPos = -1;
     INT m_counter = 0;
     std::u16string m_folder;
 };

@@ -15,6 +15,8 @@
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -654,4 +656,130 @@ HRESULT CQVWordImpExSite::WriteImageToFile(IQVImpExImage* pImage, BSTR szFileNam
     if (!pImage)
         return E_INVALIDARG;
     return pImage->WriteImageToFile(szFileName);
+}
+
+// ---- document parts ----
+
+namespace {
+
+// Header and footer kinds for the filter's types: 1 even pages, 2 first page, else default.
+int PartKind(LONG nType, bool footer)
+{
+    const int kind = nType == 1 ? CTextBody::EvenHeader : nType == 2 ? CTextBody::FirstHeader : CTextBody::Header;
+    return footer ? kind + 3 : kind;
+}
+
+} // namespace
+
+HRESULT CQVWordImpExSite::BeginHeader(LONG nType)
+{
+    if (!m_document || !m_document->GetMainBody() || m_document->GetSectionCount() == 0)
+        return E_UNEXPECTED;
+    PageFormat& first = m_document->GetSection(0).Effective();
+    if (nType == 1 && first.OddEvenDiffers() != 1)
+        first.OddEvenDiffers() = 1;
+    else if (nType == 2 && first.FirstPageDiffers() != 1)
+        first.FirstPageDiffers() = 1;
+    if (CTextBody* body = m_document->GetHeaderFooterBody(-1, PartKind(nType, false)))
+        m_body = body;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::BeginFooter(LONG nType)
+{
+    if (!m_document || !m_document->GetMainBody() || m_document->GetSectionCount() == 0)
+        return E_UNEXPECTED;
+    PageFormat& first = m_document->GetSection(0).Effective();
+    if (nType == 1 && first.OddEvenDiffers() != 1)
+        first.OddEvenDiffers() = 1;
+    else if (nType == 2 && first.FirstPageDiffers() != 1)
+        first.FirstPageDiffers() = 1;
+    if (CTextBody* body = m_document->GetHeaderFooterBody(-1, PartKind(nType, true)))
+        m_body = body;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::ActivateParentDocPart()
+{
+    if (m_body && m_body->firstFrame && m_body->firstFrame->anchorBody && m_body->firstFrame->anchorBody != m_body)
+        m_body = m_body->firstFrame->anchorBody;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetFrameCount(INT* pnFrameCount) const
+{
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (!main)
+        return E_UNEXPECTED;
+    if (pnFrameCount)
+        *pnFrameCount = main->anchoredFrames.GetCount();
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::BeginFrame(INT nFrameIndex)
+{
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (!main)
+        return E_UNEXPECTED;
+    if (nFrameIndex < 0 || nFrameIndex >= main->anchoredFrames.GetCount())
+        return E_INVALIDARG;
+    CFrame* frame = main->anchoredFrames[nFrameIndex];
+    if (!frame || !frame->contentBody)
+        return S_FALSE;
+    m_body = frame->contentBody;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetNumberOfPages(INT* pnPages) const
+{
+    if (!pnPages)
+        return S_FALSE;
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (!main)
+        return E_UNEXPECTED;
+    *pnPages = std::max(0, main->frameStarts.GetCount() - 1);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::AddTOCBeginningPos()
+{
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (!main)
+        return E_UNEXPECTED;
+    if (m_nTocPos < 0)
+        m_nTocPos = std::max(0, main->GetTextLength() - 3);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetHyperLinkStyle(LONG* lColor, INT* nUnderline) const
+{
+    if (lColor)
+        *lColor = LONG(CWOptions::Get().m_colours[9]);
+    if (nUnderline)
+        *nUnderline = 1;
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::GetParaBookmarkName(INT nParagraph, BSTR* pstrValue) const
+{
+    if (!m_document || !m_body || !pstrValue || nParagraph < 0 || nParagraph > m_body->paragraphs.GetCount() - 2)
+        return S_FALSE;
+    const ParaRecord& para = m_body->paragraphs[nParagraph];
+    if (!para.named)
+        return S_FALSE;
+    const std::u16string name(m_document->NamedStyleAt(para.style).Name());
+    int level = 0;
+    for (UINT id = 14784; id <= 14786; ++id) {
+        CString heading;
+        if (heading.LoadString(id) && !heading.IsEmpty() && lstrcmpiW(name.c_str(), heading.GetString()) == 0) {
+            level = int(id - 14783); // the first, second or third heading style
+            break;
+        }
+    }
+    if (level == 0)
+        return S_FALSE;
+    const std::string text = "_toc" + std::to_string(nParagraph) + "h" + std::to_string(level);
+    const std::u16string wide(text.begin(), text.end());
+    *pstrValue = SysAllocStringLen(wide.data(), UINT(wide.size()));
+    return S_OK;
 }

@@ -1,5 +1,6 @@
 // The exchange's character and paragraph style objects, the style-table routines, and the filter
 // site's text and style exchange in and out of a document.
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
@@ -795,6 +796,66 @@ TEST_F(ImpExText, SectionsStartNewColumnLayouts)
     EXPECT_EQ(count, 2);
     out->Release();
     ow->Release();
+}
+
+TEST_F(ImpExText, HeadersFootersFramesPagesAndBookmarks)
+{
+    ASSERT_GT(doc->GetSectionCount(), 0);
+    PageFormat& first = doc->GetSection(0).Effective();
+    first.OddEvenDiffers() = 0;
+    first.FirstPageDiffers() = 0;
+    ASSERT_EQ(site->BeginHeader(1), S_OK);
+    EXPECT_EQ(first.OddEvenDiffers(), 1);
+    EXPECT_EQ(first.FirstPageDiffers(), 0);
+    CTextBody* even = doc->GetHeaderFooterBody(-1, CTextBody::EvenHeader);
+    if (even) {
+        Add(u"Even header");
+        EXPECT_EQ(even->GetText(), std::u16string(u"Even header\r\f"));
+    }
+    ASSERT_EQ(site->BeginFooter(2), S_OK);
+    EXPECT_EQ(first.FirstPageDiffers(), 1);
+    ASSERT_EQ(site->BeginFooter(7), S_OK); // the default footer, flags as they are
+    EXPECT_EQ(first.OddEvenDiffers(), 1);
+    ASSERT_EQ(site->BeginBody(), S_OK);
+    Add(u"Body text\rSecond");
+    EXPECT_EQ(Body().GetText(), std::u16string(u"Body text\rSecond\r\f"));
+
+    ASSERT_EQ(site->AddTOCBeginningPos(), S_OK);
+    const int toc = site->TocPosition();
+    Add(u" more");
+    site->AddTOCBeginningPos();
+    EXPECT_EQ(site->TocPosition(), toc);
+    EXPECT_EQ(toc, 16);
+
+    INT frames = -1;
+    site->GetFrameCount(&frames);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(site->BeginFrame(0), E_INVALIDARG);
+    ASSERT_EQ(site->ActivateParentDocPart(), S_OK); // the main text stays
+    EXPECT_EQ(site->CurrentBody(), &Body());
+    doc->LayoutAllBodies();
+    INT pages = 0;
+    EXPECT_EQ(site->GetNumberOfPages(nullptr), S_FALSE);
+    site->GetNumberOfPages(&pages);
+    EXPECT_EQ(pages, 1);
+
+    LONG colour = 0;
+    INT underline = 0;
+    site->GetHyperLinkStyle(&colour, &underline);
+    EXPECT_EQ(underline, 1);
+
+    // Heading paragraphs name their bookmarks by index and level (strings read as "#id" here).
+    NamedStyleEntry heading;
+    heading.SetName(u"#14785");
+    heading.font = 0;
+    heading.para = 0;
+    const int index = doc->AddNamedStyle(heading, FALSE);
+    Body().ApplyStyle(Body().ParagraphStart(1), Body().ParagraphStart(1), index);
+    BSTR name = nullptr;
+    ASSERT_EQ(site->GetParaBookmarkName(1, &name), S_OK);
+    EXPECT_EQ(Take(name), u"_toc1h2");
+    EXPECT_EQ(site->GetParaBookmarkName(0, &name), S_FALSE);
+    EXPECT_EQ(site->GetParaBookmarkName(9, &name), S_FALSE);
 }
 
 } // namespace
