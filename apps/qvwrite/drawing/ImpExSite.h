@@ -106,6 +106,16 @@ public:
     // Forwards to the image; E_INVALIDARG for null.
     HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
 
+    // ---- page set-up (twips) ----
+    // The first section's page; each output may be null. E_UNEXPECTED without a document.
+    HRESULT GetPageInfo(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft, LONG* plMarginRight,
+                        LONG* plMarginTop, LONG* plMarginBottom, LONG* pnHeaderFromEdge, LONG* pnFooterFromEdge,
+                        LONG* pbDiffFirstPageHF, LONG* pbDiffOddEvenHF) const;
+    // Orientation and the header and footer switches always; paper and margins only when none of
+    // them is 0x7FFFFFFF (each kept to a page with at least 10 mm of text).
+    HRESULT SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape, LONG lMarginLeft, LONG lMarginRight,
+                        LONG lMarginTop, LONG lMarginBottom, LONG nHeaderFromEdge, LONG nFooterFromEdge);
+
     // ---- document parts ----
     // A header (footer) body of the section at the main text's caret: nType 1 the even pages'
     // (the first section then has different odd and even pages), 2 the first page's (the first

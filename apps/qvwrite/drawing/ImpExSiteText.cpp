@@ -783,3 +783,73 @@ HRESULT CQVWordImpExSite::GetParaBookmarkName(INT nParagraph, BSTR* pstrValue) c
     *pstrValue = SysAllocStringLen(wide.data(), UINT(wide.size()));
     return S_OK;
 }
+
+// ---- page set-up ----
+
+HRESULT CQVWordImpExSite::GetPageInfo(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft,
+                                      LONG* plMarginRight, LONG* plMarginTop, LONG* plMarginBottom,
+                                      LONG* pnHeaderFromEdge, LONG* pnFooterFromEdge, LONG* pbDiffFirstPageHF,
+                                      LONG* pbDiffOddEvenHF) const
+{
+    if (!m_document || m_document->GetSectionCount() == 0)
+        return E_UNEXPECTED;
+    SectionRecord& section = m_document->GetSection(0);
+    PageFormat& f = section.format;
+    PageFormat& active = section.Effective();
+    const auto out = [](LONG* p, LONG tenths) {
+        if (p)
+            *p = impex::TenthMmToTwips(tenths);
+    };
+    out(pnWidth, f.Width());
+    out(pnHeight, f.Height());
+    out(plMarginLeft, f.LeftMargin());
+    out(plMarginRight, f.Width() - f.RightEdge());
+    out(plMarginTop, f.TopMargin());
+    out(plMarginBottom, f.Height() - f.BottomEdge());
+    if (pbLandscape)
+        *pbLandscape = f.Orientation() == 0 ? 1 : 0;
+    if (pbDiffFirstPageHF)
+        *pbDiffFirstPageHF = active.FirstPageDiffers();
+    if (pbDiffOddEvenHF)
+        *pbDiffOddEvenHF = active.OddEvenDiffers();
+    CTextBody* main = m_document->GetMainBody();
+    const int page = main ? std::max(0, main->FindFrameIndexAt(main->caretPos)) : 0;
+    const auto distance = [&](CTextBody* body, LONG* p) {
+        if (p && body && body->firstFrame)
+            *p = impex::TenthMmToTwips(body->firstFrame->y);
+    };
+    distance(m_document->GetPageHeaderBody(page), pnHeaderFromEdge);
+    distance(m_document->GetPageFooterBody(page), pnFooterFromEdge);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape, LONG lMarginLeft,
+                                      LONG lMarginRight, LONG lMarginTop, LONG lMarginBottom, LONG nHeaderFromEdge,
+                                      LONG nFooterFromEdge)
+{
+    if (!m_document || m_document->GetSectionCount() == 0)
+        return E_UNEXPECTED;
+    PageFormat& f = m_document->GetSection(0).Effective();
+    f.Orientation() = bLandscape ? 0 : 1;
+    f.Switches() = nHeaderFromEdge >= 0 ? (f.Switches() | 2) : (f.Switches() & ~2);
+    f.Switches() = nFooterFromEdge >= 0 ? (f.Switches() | 4) : (f.Switches() & ~4);
+    constexpr LONG NotGiven = 0x7FFFFFFF;
+    for (LONG v : {nWidth, nHeight, lMarginLeft, lMarginRight, lMarginTop, lMarginBottom})
+        if (v == NotGiven)
+            return S_OK;
+    // A filter's values never leave less than 10 mm of text on a page of sane size.
+    const int width = std::clamp<LONG>(impex::TwipsToTenthMm(nWidth), 100, 60000);
+    const int height = std::clamp<LONG>(impex::TwipsToTenthMm(nHeight), 100, 60000);
+    const int left = std::clamp<LONG>(impex::TwipsToTenthMm(lMarginLeft), 0, width - 100);
+    const int right = std::clamp<LONG>(impex::TwipsToTenthMm(lMarginRight), 0, width - left - 100);
+    const int top = std::clamp<LONG>(impex::TwipsToTenthMm(lMarginTop), 0, height - 100);
+    const int bottom = std::clamp<LONG>(impex::TwipsToTenthMm(lMarginBottom), 0, height - top - 100);
+    f.Width() = width;
+    f.Height() = height;
+    f.LeftMargin() = left;
+    f.TopMargin() = top;
+    f.RightEdge() = width - right;
+    f.BottomEdge() = height - bottom;
+    f.SetPaperIndexFromSize();
+    return S_OK;
+}

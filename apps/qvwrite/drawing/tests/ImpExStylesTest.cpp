@@ -858,4 +858,32 @@ TEST_F(ImpExText, HeadersFootersFramesPagesAndBookmarks)
     EXPECT_EQ(site->GetParaBookmarkName(9, &name), S_FALSE);
 }
 
+TEST_F(ImpExText, PageSetUpInTwips)
+{
+    ASSERT_EQ(site->SetPageInfo(15840, 12240, 1, 1440, 720, 1080, 1440, 700, -1), S_OK);
+    LONG w = 0, h = 0, landscape = 0, l = 0, r = 0, t = 0, b = 0, first = -1, oddEven = -1;
+    ASSERT_EQ(site->GetPageInfo(&w, &h, &landscape, &l, &r, &t, &b, nullptr, nullptr, &first, &oddEven), S_OK);
+    EXPECT_EQ(w, 15840);
+    EXPECT_EQ(h, 12240);
+    EXPECT_EQ(landscape, 1);
+    EXPECT_EQ(l, 1440);
+    EXPECT_EQ(r, 720);
+    EXPECT_EQ(t, 1080);
+    EXPECT_EQ(b, 1440);
+    PageFormat& f = doc->GetSection(0).Effective();
+    EXPECT_EQ(f.Switches() & 6, 2); // a header, no footer
+
+    // A width not given changes only the orientation and the switches.
+    ASSERT_EQ(site->SetPageInfo(0x7FFFFFFF, 100, 0, 0, 0, 0, 0, -1, 0), S_OK);
+    site->GetPageInfo(&w, &h, &landscape, &l, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(w, 15840);
+    EXPECT_EQ(l, 1440);
+    EXPECT_EQ(landscape, 0);
+    EXPECT_EQ(f.Switches() & 6, 4);
+
+    // Margins wider than the page leave 10 mm of text.
+    ASSERT_EQ(site->SetPageInfo(2880, 2880, 0, 5000, 5000, 0, 0, 0, 0), S_OK);
+    EXPECT_EQ(f.PrintableWidth(), 100);
+}
+
 } // namespace
