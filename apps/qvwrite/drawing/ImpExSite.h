@@ -97,6 +97,9 @@ public:
     HRESULT GetParagraphSection(INT nParagraph, IQVSection** ppSection);
 
     // ---- pictures and fields ----
+    // [start + nStartIdx, start + nEndIdx) of the last paragraph becomes a link cell showing
+    // strFriendly; the covered text goes. -1 when no field item can be made (nothing changes).
+    HRESULT MakeHyperlinkInLastPara(BSTR strUrl, BSTR strFriendly, LONG nStartIdx, LONG nEndIdx);
     HRESULT GetImageFactory(IClassFactory** pFactory);
     HRESULT GetFieldFactory(IClassFactory** pFactory);
     // A picture field from the image's file at its node position in the last paragraph, sized

@@ -13,6 +13,7 @@
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/dialogs/Options.h"
@@ -649,6 +650,24 @@ HRESULT CQVWordImpExSite::AddImage(IQVImpExImage* pImage)
         path.find(u"..") == std::u16string::npos)
         DeleteFileW(name);
     return result;
+}
+
+HRESULT CQVWordImpExSite::MakeHyperlinkInLastPara(BSTR strUrl, BSTR strFriendly, LONG nStartIdx, LONG nEndIdx)
+{
+    int s = 0, e = 0;
+    if (!LastParagraph(s, e))
+        return E_UNEXPECTED;
+    const int last = m_body->GetTextLength() - 3;
+    const int from = std::clamp(int(std::clamp<LONGLONG>(LONGLONG(s) + nStartIdx, 0, last)), 0, last);
+    const int end = std::clamp(int(std::clamp<LONGLONG>(LONGLONG(s) + nEndIdx, 0, last)), from, last);
+    const std::u16string_view url(strUrl ? strUrl : u"", strUrl ? SysStringLen(strUrl) : 0);
+    const std::u16string_view text(strFriendly ? strFriendly : u"", strFriendly ? SysStringLen(strFriendly) : 0);
+    // The quotes of address and text are doubled inside the link formula.
+    if (!hyperlinkcell::Insert(*m_body, end, url, text))
+        return HRESULT(-1);
+    if (from < end)
+        m_body->DeleteRange(from, end, FALSE);
+    return S_OK;
 }
 
 HRESULT CQVWordImpExSite::WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName)

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
@@ -884,6 +885,27 @@ TEST_F(ImpExText, PageSetUpInTwips)
     // Margins wider than the page leave 10 mm of text.
     ASSERT_EQ(site->SetPageInfo(2880, 2880, 0, 5000, 5000, 0, 0, 0, 0), S_OK);
     EXPECT_EQ(f.PrintableWidth(), 100);
+}
+
+TEST_F(ImpExText, AHyperlinkReplacesTheTextItCovers)
+{
+    Add(u"See abc here");
+    BSTR url = SysAllocString(u"http://example.org/?q=\"x\"");
+    BSTR text = SysAllocString(u"abc");
+    const HRESULT hr = site->MakeHyperlinkInLastPara(url, text, 4, 7);
+    SysFreeString(url);
+    SysFreeString(text);
+    ASSERT_EQ(hr, S_OK);
+    EXPECT_EQ(Body().GetText(), std::u16string(u"See \u0001 here\r\f"));
+    auto* cell = dynamic_cast<GCell*>(Body().GetFieldAt(4));
+    ASSERT_TRUE(cell);
+    EXPECT_TRUE(cell->IsHyperlink());
+    EXPECT_EQ(std::u16string(cell->GetHyperlink().GetString()), u"http://example.org/?q=\"x\"");
+    BSTR out = nullptr;
+    INT fields = 0;
+    ASSERT_EQ(site->GetParagraphText(0, &out, &fields), S_OK);
+    EXPECT_EQ(Take(out), u"See abc here");
+    EXPECT_EQ(fields, 1);
 }
 
 } // namespace
