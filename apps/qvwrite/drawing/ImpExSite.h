@@ -100,6 +100,11 @@ public:
     // [start + nStartIdx, start + nEndIdx) of the last paragraph becomes a link cell showing
     // strFriendly; the covered text goes. -1 when no field item can be made (nothing changes).
     HRESULT MakeHyperlinkInLastPara(BSTR strUrl, BSTR strFriendly, LONG nStartIdx, LONG nEndIdx);
+    // A field at nPosInPara of the last paragraph (-1 counts as 0): 0 a calculated cell (the
+    // data a formula text), 2 a date (the data a field code with its picture switch), 3 a page
+    // number (number format 8 when the 32-bit value at offset 8 of the data is non-zero), 8 the title,
+    // 10 a footnote (the notes are numbered again); other types insert nothing. Always S_OK.
+    HRESULT InsertFieldInLastPara(LONG nPosInPara, LONG nFieldType, const void* pFieldData);
     HRESULT GetImageFactory(IClassFactory** pFactory);
     HRESULT GetFieldFactory(IClassFactory** pFactory);
     // A picture field from the image's file at its node position in the last paragraph, sized

@@ -12,13 +12,18 @@
 #include "apps/qvwrite/drawing/QVSection.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/DocTitle.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfc/CString.h"
@@ -27,6 +32,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -667,6 +673,53 @@ HRESULT CQVWordImpExSite::MakeHyperlinkInLastPara(BSTR strUrl, BSTR strFriendly,
         return HRESULT(-1);
     if (from < end)
         m_body->DeleteRange(from, end, FALSE);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::InsertFieldInLastPara(LONG nPosInPara, LONG nFieldType, const void* pFieldData)
+{
+    int s = 0, e = 0;
+    if (!m_document || !LastParagraph(s, e))
+        return S_OK;
+    const int last = m_body->GetTextLength() - 3;
+    const int pos = int(std::clamp<LONGLONG>(LONGLONG(s) + (nPosInPara == -1 ? 0 : nPosInPara), s, last));
+    const auto* text = static_cast<const char16_t*>(pFieldData);
+    switch (nFieldType) {
+    case 0:
+        if (CQVCell* item = m_document->CreateFieldItem(nullptr, 0)) {
+            if (text)
+                item->SetFormulaText(text);
+            m_body->InsertField(new GCell(pos, item, m_body), TRUE);
+        }
+        break;
+    case 2: {
+        auto* field = new GDateTime(pos, m_body);
+        if (text)
+            field->SetWordPicture(CString(text));
+        m_body->InsertField(field, TRUE);
+        break;
+    }
+    case 3: {
+        INT roman = 0;
+        if (pFieldData)
+            std::memcpy(&roman, static_cast<const BYTE*>(pFieldData) + 8, sizeof roman);
+        m_body->InsertField(new GPageNum(m_body, pos, BYTE(roman ? 8 : 0)), TRUE);
+        break;
+    }
+    case 8: m_body->InsertField(new GDocTitle(m_body, pos), TRUE); break;
+    case 10: {
+        const INT loading = m_document->loadDepth;
+        m_document->loadDepth = 0;
+        m_body->InsertField(new GFootNote(m_body, pos, 0), TRUE);
+        m_document->LayoutHeadersFooters(0);
+        for (int f = 0; f < m_body->fields.GetCount(); ++f)
+            if (GField* field = m_body->fields[f]; field && field->m_nKind == GField::FootNote)
+                field->Update();
+        m_document->loadDepth = loading;
+        break;
+    }
+    default: break;
+    }
     return S_OK;
 }
 

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -906,6 +907,42 @@ TEST_F(ImpExText, AHyperlinkReplacesTheTextItCovers)
     ASSERT_EQ(site->GetParagraphText(0, &out, &fields), S_OK);
     EXPECT_EQ(Take(out), u"See abc here");
     EXPECT_EQ(fields, 1);
+}
+
+TEST_F(ImpExText, FieldsGoInTheLastParagraph)
+{
+    Add(u"First\rabcd");
+    const int s = Body().ParagraphStart(1);
+    const BYTE pageData[12] = {4, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    const struct {
+        LONG at, type;
+        const void* data;
+        int kind; // -1: nothing inserted
+    } cases[] = {
+        {-1, 2, u"DATE \\@ \"d.M.yyyy\"", GField::DateTime},
+        {1, 3, pageData, GField::PageNum},
+        {2, 8, nullptr, GField::DocTitle},
+        {3, 10, nullptr, GField::FootNote},
+        {0, 99, nullptr, -1},
+    };
+    int inserted = 0;
+    for (const auto& c : cases) {
+        const int before = Body().fields.GetCount();
+        EXPECT_EQ(site->InsertFieldInLastPara(c.at, c.type, c.data), S_OK);
+        if (c.kind < 0) {
+            EXPECT_EQ(Body().fields.GetCount(), before) << c.type;
+            continue;
+        }
+        ++inserted;
+        GField* field = Body().GetFieldAt(s + int(std::max<LONG>(c.at, 0)));
+        ASSERT_TRUE(field) << c.type;
+        EXPECT_EQ(field->m_nKind, c.kind) << c.type;
+    }
+    BSTR text = nullptr;
+    INT fields = 0;
+    site->GetParagraphText(1, &text, &fields);
+    SysFreeString(text);
+    EXPECT_EQ(fields, inserted); // all four kinds are handed out as fields in the main text
 }
 
 } // namespace
