@@ -124,6 +124,12 @@ public:
     HRESULT SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape, LONG lMarginLeft, LONG lMarginRight,
                         LONG lMarginTop, LONG lMarginBottom, LONG nHeaderFromEdge, LONG nFooterFromEdge);
 
+    // ---- progress (on the main frame's status bar; nothing without one) ----
+    HRESULT StartImport();
+    // f from 0.0 to 1.0.
+    HRESULT SetOperationProgress(float fCompleted);
+    HRESULT EndImport();
+
     // ---- document parts ----
     // A header (footer) body of the section at the main text's caret: nType 1 the even pages'
     // (the first section then has different odd and even pages), 2 the first page's (the first

@@ -13,6 +13,7 @@
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/fields/DocTitle.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -923,5 +924,30 @@ HRESULT CQVWordImpExSite::SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape
     f.RightEdge() = width - right;
     f.BottomEdge() = height - bottom;
     f.SetPaperIndexFromSize();
+    return S_OK;
+}
+
+// ---- progress ----
+
+HRESULT CQVWordImpExSite::StartImport()
+{
+    if (CWCustomFrameData* frame = GetCustomFrameData(); frame && !frame->IsProgressShown())
+        frame->BeginProgressRes(14740, 100);
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::SetOperationProgress(float fCompleted)
+{
+    if (CWCustomFrameData* frame = GetCustomFrameData(); frame && frame->IsProgressShown())
+        frame->SetProgress(fCompleted >= 0.0f ? int(std::min(fCompleted, 1.0f) * 100.0f) : 0); // NaN reads 0
+    return S_OK;
+}
+
+HRESULT CQVWordImpExSite::EndImport()
+{
+    if (CWCustomFrameData* frame = GetCustomFrameData(); frame && frame->IsProgressShown()) {
+        frame->SetProgress(100);
+        frame->EndProgress();
+    }
     return S_OK;
 }

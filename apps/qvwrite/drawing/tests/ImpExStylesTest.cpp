@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -560,6 +561,10 @@ protected:
 
 TEST_F(ImpExText, TextAndRunsGoInAndComeBackOut)
 {
+    // Without a main frame the progress calls show nothing and fail nothing.
+    EXPECT_EQ(site->StartImport(), S_OK);
+    EXPECT_EQ(site->SetOperationProgress(std::numeric_limits<float>::quiet_NaN()), S_OK);
+    EXPECT_EQ(site->EndImport(), S_OK);
     Add(u"");
     INT count = -1;
     site->GetNumParagraphs(&count);
