@@ -8,6 +8,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVImpExImage.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/Anchor.h"
@@ -204,6 +205,8 @@ TEST_F(ImpExSite, PicturesGoInTheLastParagraphAndOnlyTheSitesOwnFilesAreDeleted)
 {
     if (access("/usr/bin/convert", X_OK) != 0)
         GTEST_SKIP() << "ImageMagick is missing";
+    DWORD pictureClass = 0;
+    ASSERT_TRUE(qvwtest::RegisterPictureObject(pictureClass));
     const std::string outside = std::string(::testing::TempDir()) + "qvw-image-" + std::to_string(getpid()) + ".png";
     ASSERT_EQ(std::system(("/usr/bin/convert -size 30x10 xc:'#40a060' '" + outside + "'").c_str()), 0);
     const std::u16string inside = site->TemporaryFolder() + u"filter-picture.png";
@@ -273,6 +276,7 @@ TEST_F(ImpExSite, PicturesGoInTheLastParagraphAndOnlyTheSitesOwnFilesAreDeleted)
     missing->Release();
     factory->Release();
     std::remove(outside.c_str());
+    CoRevokeClassObject(pictureClass);
 }
 
 } // namespace

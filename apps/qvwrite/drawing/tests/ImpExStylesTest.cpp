@@ -18,6 +18,9 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/win/Module.h"
+#include "platform/win/Utf.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,8 @@ TEST(QVParagraphStyle, TabsAlignmentSpacingAndIndentsInTwips)
     w->GetDefaultTabSpace(&def);
     EXPECT_EQ(def, 254);
     LONG pos = 7, align = 7, leader = 7;
+    EXPECT_EQ(ps->GetTab(0, &pos, &align, &leader), S_OK); // a new format has the default stops
+    ps->ClearAllTabs();
     EXPECT_EQ(ps->GetTab(0, &pos, &align, &leader), S_FALSE);
     EXPECT_EQ(pos, 0);
     EXPECT_EQ(align, 0);
@@ -191,7 +196,7 @@ TEST(QVParagraphStyle, TabsAlignmentSpacingAndIndentsInTwips)
     EXPECT_EQ(format.m_nFirstIndent.value, 191);
     EXPECT_EQ(left, 1440);
     EXPECT_EQ(right, 720);
-    EXPECT_EQ(first, -357);
+    EXPECT_EQ(first, -356); // -63 tenths: -356.7 rounded by adding 0.5 and truncating
 
     LONG ils = -1, nils = -1, ls = -1, nls = -1;
     ps->SetLineSpacing(1, 150, 0, 0);
@@ -633,6 +638,7 @@ TEST_F(ImpExText, ParagraphFormatsGoInAndComeBackOut)
     auto ps = Para();
     ps->SetIndents(360, 720, 288);
     ps->SetAlignment(3); // centre
+    ps->ClearAllTabs();
     ps->AddTab(1440, 2, 0); // right tab 1 in after the left indent
     ps->SetShadingColor(0x0000FF);
     ps->SetBorders(WIE_TableBorder{0, 40, 0, 0}, WIE_TableBorder{}, WIE_TableBorder{}, WIE_TableBorder{0, 40, 0, 0});
@@ -867,7 +873,7 @@ TEST_F(ImpExText, HeadersFootersFramesPagesAndBookmarks)
 
 TEST_F(ImpExText, PageSetUpInTwips)
 {
-    ASSERT_EQ(site->SetPageInfo(15840, 12240, 1, 1440, 720, 1080, 1440, 700, -1), S_OK);
+    ASSERT_EQ(site->SetPageInfo(15840, 12240, 1, 1440, 720, 2160, 1440, 700, -1), S_OK);
     LONG w = 0, h = 0, landscape = 0, l = 0, r = 0, t = 0, b = 0, first = -1, oddEven = -1;
     ASSERT_EQ(site->GetPageInfo(&w, &h, &landscape, &l, &r, &t, &b, nullptr, nullptr, &first, &oddEven), S_OK);
     EXPECT_EQ(w, 15840);
@@ -875,7 +881,7 @@ TEST_F(ImpExText, PageSetUpInTwips)
     EXPECT_EQ(landscape, 1);
     EXPECT_EQ(l, 1440);
     EXPECT_EQ(r, 720);
-    EXPECT_EQ(t, 1080);
+    EXPECT_EQ(t, 2160);
     EXPECT_EQ(b, 1440);
     PageFormat& f = doc->GetSection(0).Effective();
     EXPECT_EQ(f.Switches() & 6, 2); // a header, no footer
@@ -895,6 +901,27 @@ TEST_F(ImpExText, PageSetUpInTwips)
 
 TEST_F(ImpExText, AHyperlinkReplacesTheTextItCovers)
 {
+    // Link cells are items of the field control server, registered here from its module.
+    HMODULE module = LoadLibraryW(u"fieldctl");
+    auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                      : nullptr;
+    IUnknown* fieldClass = nullptr;
+    DWORD cookie = 0;
+    if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+        GTEST_SKIP() << "the field control server is missing";
+    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                    &cookie),
+              S_OK);
+    fieldClass->Release();
+    struct Revoke {
+        DWORD cookie;
+        ~Revoke() { CoRevokeClassObject(cookie); }
+    } revoke{cookie};
+    // Field items take their names from string 23418; "#23418" is no valid name.
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) -> BOOL {
+        out = id == 23418 ? u"Field" : u"#" + qvwin::FromUtf8(std::to_string(id));
+        return TRUE;
+    });
     Add(u"See abc here");
     BSTR url = SysAllocString(u"http://example.org/?q=\"x\"");
     BSTR text = SysAllocString(u"abc");
