@@ -1,5 +1,12 @@
 #include "apps/qvwrite/application/ExeModule.h"
 
+#include "apps/qvwrite/drawing/QVField.h"
+#include "apps/qvwrite/drawing/QVImpExImage.h"
+#include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
+#include "apps/qvwrite/drawing/QVNumberingStyle.h"
+#include "apps/qvwrite/drawing/QVParagraphStyle.h"
+#include "apps/qvwrite/drawing/QVSection.h"
+#include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfcui/OleApp.h"
@@ -9,10 +16,21 @@
 
 namespace {
 
-ATL::_ATL_OBJMAP_ENTRY EmptyMap[] = {{nullptr, nullptr, nullptr, nullptr, nullptr}};
+// The classes a conversion filter creates through the filter site's factories.
+BEGIN_OBJECT_MAP(ProgramObjectMap)
+OBJECT_ENTRY(CLSID_QVTextFontStyle, CQVTextFontStyle)
+OBJECT_ENTRY(CLSID_QVParagraphStyle, CQVParagraphStyle)
+OBJECT_ENTRY(CLSID_QVNumberingStyle, CQVNumberingStyle)
+OBJECT_ENTRY(CLSID_QVNumberLevelFormat, CQVNumberLevelFormat)
+OBJECT_ENTRY(CLSID_QVSection, CQVSection)
+OBJECT_ENTRY(CLSID_QVImpExImage, CQVImpExImage)
+OBJECT_ENTRY(CLSID_QVField, CQVField)
+END_OBJECT_MAP()
 
 constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";
 constexpr const char16_t* AppIdName = u"Qvwrite";
+// The program's file name mapped to its AppID.
+constexpr const char16_t* ExeAppIdKey = u"AppID\\Qvwrite.EXE";
 
 // Type library {274A8366-85E7-11D2-818E-0080AD4012CB}.
 constexpr GUID LibraryId = {0x274A8366, 0x85E7, 0x11D2, {0x81, 0x8E, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xCB}};
@@ -24,7 +42,7 @@ void UnregisterTypeLibrary() { UnRegisterTypeLib(LibraryId, 5, 0, 1033, SYS_WIN3
 } // namespace
 
 const GUID CExeModule::AppId = {0x5945EB51, 0x062E, 0x44A4, {0x80, 0x91, 0x05, 0x00, 0xC3, 0xE7, 0x88, 0xEF}};
-ATL::_ATL_OBJMAP_ENTRY* CExeModule::s_pObjectMap = EmptyMap;
+ATL::_ATL_OBJMAP_ENTRY* CExeModule::s_pObjectMap = ProgramObjectMap;
 
 CExeModule::CExeModule() = default;
 
@@ -47,10 +65,19 @@ void CExeModule::UpdateAppId(BOOL bRegister)
     if (!bRegister) {
         RegDeleteTreeW(HKEY_CLASSES_ROOT, AppIdKey);
         RegDeleteKeyW(HKEY_CLASSES_ROOT, AppIdKey);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, ExeAppIdKey);
         return;
     }
     const std::u16string name = AppIdName;
     RegSetValueW(HKEY_CLASSES_ROOT, AppIdKey, REG_SZ, name.c_str(), DWORD(name.size() * sizeof(char16_t)));
+    HKEY exe = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, ExeAppIdKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &exe, nullptr) ==
+        ERROR_SUCCESS) {
+        const std::u16string id = AppIdKey + 6; // the braced id after "AppID\"
+        RegSetValueExW(exe, u"AppID", 0, REG_SZ, reinterpret_cast<const BYTE*>(id.c_str()),
+                       DWORD((id.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(exe);
+    }
 }
 
 HRESULT CExeModule::RegisterClasses(BOOL bRegister)

@@ -127,6 +127,7 @@ std::atomic<int> g_sites{0};
 
 CQVWordImpExSite::CQVWordImpExSite()
 {
+    m_font.Reset();
     // A folder of the site's own: its picture files never meet another process's.
     WCHAR base[MAX_PATH] = {};
     const DWORD n = GetTempPathW(MAX_PATH, base);

@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/application/ExeModule.h"
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/ImpExInterfaces.h"
 
 #include "platform/com/ObjBase.h"
 
@@ -90,6 +91,85 @@ TEST_F(ExeModuleTest, AnOrdinaryStartOffersTheClassObjectsUntilExit)
               S_OK);
     if (object)
         object->Release();
+}
+
+// The program's own classes: the filter exchange's style objects.
+class ProgramClassesTest : public qvwtest::AppFixture {};
+
+TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemovesThem)
+{
+    const struct {
+        const char16_t* progId;
+        const char16_t* clsid;
+        const char16_t* display;
+        bool appId;
+    } classes[] = {
+        {u"Orvanta.QVTextFontStyle", u"{3CDA9726-359B-465B-80DB-18C47E995A4A}", u"QVTextFontStyle Class", true},
+        {u"Orvanta.QVParagraphStyle", u"{7E000201-2F8B-430A-9B40-AF184E9A7D5F}", u"QVParagraphStyle Class", true},
+        {u"Orvanta.QVNumberingStyle", u"{EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355}", u"QVNumberingStyle Class", false},
+    };
+    const char16_t* section = u"CLSID\\{3093B918-4A95-4CD1-AB47-AF103C1A9AE8}";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    for (const auto& c : classes) {
+        const std::u16string key = std::u16string(u"CLSID\\") + c.clsid;
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, c.progId, nullptr), CString(c.display)) << (&c - classes);
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(c.progId) + u"\\CLSID").c_str(), nullptr),
+                  CString(c.clsid));
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (key + u"\\ProgID").c_str(), nullptr), CString(c.progId));
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (key + u"\\InprocServer32").c_str(), u"ThreadingModel"),
+                  CString(u"Apartment"));
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (key + u"\\TypeLib").c_str(), nullptr),
+                  CString(u"{274A8366-85E7-11D2-818E-0080AD4012CB}"));
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, key.c_str(), u"AppID"),
+                  CString(c.appId ? u"{5945EB51-062E-44a4-8091-0500C3E788EF}" : u"<none>"))
+            << (&c - classes);
+    }
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"),
+              CString(u"{5945EB51-062E-44a4-8091-0500C3E788EF}"));
+    // The picture and field classes name the filters' library; the picture has its own display name.
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Orvanta.QVImage.1", nullptr), CString(u"QVImage Class"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Orvanta.QVImage\\CurVer", nullptr),
+              CString(u"Orvanta.QVImage.1"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{6C6F60AD-A03E-4A26-8DB1-13F52401CA91}\\TypeLib", nullptr),
+              CString(u"{E95C8B21-AA1E-4AF4-B65B-698BC3C5A2EC}"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"QVWordImpEx.QVField.1\\CLSID", nullptr),
+              CString(u"{6C6F60AD-A03E-4A26-8DB1-13F52401CA91}"));
+    // The section is a local server of its versioned ProgID.
+    EXPECT_NE(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\LocalServer32").c_str(), nullptr),
+              CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\InprocServer32").c_str(), nullptr),
+              CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Qvwrite.QVSection\\CurVer", nullptr),
+              CString(u"Qvwrite.QVSection.5"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\VersionIndependentProgID").c_str(),
+                                 nullptr),
+              CString(u"Qvwrite.QVSection"));
+    // The level format has no class key of its own.
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{D7713569-7A46-4B62-B97A-486A1BCE380F}", nullptr),
+              CString(u"<no key>"));
+
+    // While the program runs, the site's factories reach its class objects.
+    IQVParagraphStyle* style = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVParagraphStyle, nullptr, CLSCTX_LOCAL_SERVER, IID_IQVParagraphStyle,
+                               reinterpret_cast<void**>(&style)),
+              S_OK);
+    style->Release();
+    Finish(*app);
+    app.reset();
+
+    app = Start({u"/UnregServer"}, &started);
+    EXPECT_FALSE(started);
+    for (const auto& c : classes) {
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, c.progId, nullptr), CString(u"<no key>")) << (&c - classes);
+        EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(u"CLSID\\") + c.clsid).c_str(), nullptr),
+                  CString(u"<no key>"));
+    }
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"), CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Qvwrite.QVSection", nullptr), CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, section, nullptr), CString(u"<no key>"));
+    Finish(*app);
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/QVImpExImage.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
+#include "platform/com/OleAuto.h"
 #include "platform/win/WinError.h"
 
 #include <cstdlib>
@@ -195,6 +199,84 @@ TEST_F(ImpExSite, BadItemsAreRefusedAndLeaveTheDocumentAlone)
     EXPECT_EQ(count, 0);
     CQVWordImpExSite unbound;
     EXPECT_EQ(unbound.AddDrItem(&missing), E_UNEXPECTED);
+}
+
+TEST_F(ImpExSite, PicturesGoInTheLastParagraphAndOnlyTheSitesOwnFilesAreDeleted)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "ImageMagick is missing";
+    DWORD pictureClass = 0;
+    ASSERT_TRUE(qvwtest::RegisterPictureObject(pictureClass));
+    const std::string outside = std::string(::testing::TempDir()) + "qvw-image-" + std::to_string(getpid()) + ".png";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 30x10 xc:'#40a060' '" + outside + "'").c_str()), 0);
+    const std::u16string inside = site->TemporaryFolder() + u"filter-picture.png";
+    ASSERT_TRUE(std::filesystem::copy_file(outside, qvwin::ToLinuxPath(inside)));
+
+    IClassFactory* factory = nullptr;
+    ASSERT_EQ(site->GetImageFactory(&factory), S_OK);
+    ASSERT_TRUE(factory);
+    auto make = [&](const std::u16string& file, USHORT node) {
+        IQVImpExImage* image = nullptr;
+        EXPECT_EQ(factory->CreateInstance(nullptr, IID_IQVImpExImage, reinterpret_cast<void**>(&image)), S_OK);
+        BSTR name = SysAllocStringLen(file.data(), UINT(file.size()));
+        image->SetFileName(name);
+        SysFreeString(name);
+        image->SetSize(1440, 720);
+        image->SetNodePosition(node);
+        return image;
+    };
+    const int before = doc->GetMainBody()->fields.GetCount();
+    IQVImpExImage* first = make(qvwin::FromUtf8(outside), 4);
+    EXPECT_EQ(site->AddImage(first), S_OK);
+    EXPECT_TRUE(std::filesystem::exists(outside)); // not the site's to delete
+    IQVImpExImage* second = make(inside, 0);
+    EXPECT_EQ(site->AddImage(second), S_OK);
+    EXPECT_FALSE(std::filesystem::exists(qvwin::ToLinuxPath(inside)));
+    IQVImpExImage* missing = make(u"/no/such/picture.png", 0);
+    EXPECT_EQ(site->AddImage(missing), S_FALSE);
+    EXPECT_EQ(site->AddImage(nullptr), E_INVALIDARG);
+
+    CTextBody& body = *doc->GetMainBody();
+    ASSERT_EQ(body.fields.GetCount(), before + 2);
+    auto* picture = dynamic_cast<GImage*>(body.GetFieldAt(4 + 1)); // after the one at 0
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->m_nWidth, 254);
+    EXPECT_EQ(picture->m_nHeight, 127);
+    EXPECT_TRUE(dynamic_cast<GImage*>(body.GetFieldAt(0)));
+
+    // The picture field bound to an image object writes itself out; the name fits its buffer.
+    IWImage* side = nullptr;
+    ASSERT_EQ(missing->QueryInterface(IID_IWImage, reinterpret_cast<void**>(&side)), S_OK);
+    side->SetGImage(picture);
+    LONG w = 0, h = 0;
+    missing->GetSize(&w, &h);
+    EXPECT_EQ(w, 1440);
+    const std::u16string written = site->TemporaryFolder() + u"written.png";
+    BSTR target = SysAllocStringLen(written.data(), UINT(written.size()));
+    EXPECT_EQ(site->WriteImageToFile(missing, target), S_OK);
+    EXPECT_EQ(site->WriteImageToFile(nullptr, target), E_INVALIDARG);
+    SysFreeString(target);
+    EXPECT_TRUE(std::filesystem::exists(qvwin::ToLinuxPath(written)));
+    std::filesystem::remove(qvwin::ToLinuxPath(written));
+    side->Release();
+
+    const std::u16string longName(300, u'x');
+    BSTR name = SysAllocStringLen(longName.data(), UINT(longName.size()));
+    missing->SetFileName(name);
+    SysFreeString(name);
+    WCHAR buffer[CQVImpExImage::NameBuffer + 8];
+    std::fill(std::begin(buffer), std::end(buffer), u'#');
+    BSTR into = buffer;
+    EXPECT_EQ(missing->GetFileName(&into), S_OK);
+    EXPECT_EQ(std::u16string(buffer).size(), CQVImpExImage::NameBuffer - 1);
+    EXPECT_EQ(buffer[CQVImpExImage::NameBuffer], u'#');
+
+    first->Release();
+    second->Release();
+    missing->Release();
+    factory->Release();
+    std::remove(outside.c_str());
+    CoRevokeClassObject(pictureClass);
 }
 
 } // namespace

@@ -1,0 +1,290 @@
+// The exchange interfaces through which a conversion filter hands character and paragraph
+// formats to the word processor and back: the filter's side (IQV…, twips and filter codes) and
+// the program's side (IW…, the document's own records). Every IQV interface is dual.
+#pragma once
+
+#include "platform/com/OaIdl.h"
+#include "platform/com/Unknwn.h"
+
+// A side of a table cell or paragraph border: nColor -1 means no line.
+struct WIE_TableBorder {
+    LONG nColor = -1;
+    INT nOutWidth = 0;
+    INT nInWidth = 0;
+    INT nDistance = 0;
+};
+
+// Line-spacing kinds of the exchange.
+inline constexpr LONG WIE_INTERLINE_SPACE_OFF = 0;
+inline constexpr LONG WIE_INTERLINE_SPACE_PROP = 1;
+inline constexpr LONG WIE_INTERLINE_SPACE_FIX = 2;
+inline constexpr LONG WIE_LINE_SPACE_AUTO = 0;
+
+inline constexpr CLSID CLSID_QVTextFontStyle = qvcom::ParseGuidLiteral("3CDA9726-359B-465B-80DB-18C47E995A4A");
+inline constexpr CLSID CLSID_QVParagraphStyle = qvcom::ParseGuidLiteral("7E000201-2F8B-430A-9B40-AF184E9A7D5F");
+
+inline constexpr CLSID CLSID_QVNumberingStyle = qvcom::ParseGuidLiteral("EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355");
+inline constexpr CLSID CLSID_QVNumberLevelFormat = qvcom::ParseGuidLiteral("D7713569-7A46-4B62-B97A-486A1BCE380F");
+
+// Numbering types of the exchange.
+enum WIE_NumberingType : LONG {
+    WIE_CHARS_UPPER_LETTER = 0,
+    WIE_CHARS_LOWER_LETTER = 1,
+    WIE_ROMAN_UPPER = 2,
+    WIE_ROMAN_LOWER = 3,
+    WIE_ARABIC = 4,
+    WIE_NUMBER_NONE = 5,
+    WIE_CHAR_SPECIAL = 6,
+    WIE_PAGE_DESCRIPTOR = 7,
+    WIE_BITMAP = 8,
+    WIE_CHARS_UPPER_LETTER_N = 9,
+    WIE_CHARS_LOWER_LETTER_N = 10,
+    WIE_TRANSLITERATION = 11,
+};
+
+struct IQVTextFontStyle;
+
+// One level of a numbering style.
+struct IQVNumberLevelFormat : IDispatch {
+    STDMETHOD(Clone)(IQVNumberLevelFormat** ppValue) PURE;
+    STDMETHOD(GetPrefix)(BSTR* pValue) PURE;
+    STDMETHOD(GetSuffix)(BSTR* pValue) PURE;
+    STDMETHOD(GetAlign)(LONG* pValue) PURE;
+    STDMETHOD(GetStartNo)(LONG* pValue) PURE;
+    STDMETHOD(GetIncrementStep)(LONG* pValue) PURE;
+    STDMETHOD(GetIncludeUpperLevels)(LONG* pValue) PURE;
+    STDMETHOD(GetBulletSymbol)(USHORT* pValue) PURE;
+    STDMETHOD(GetFontStyle)(IQVTextFontStyle** ppFontStyle) PURE;
+    STDMETHOD(GetFirstLineIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetLeftIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetDistanceFromBullet)(LONG* pValue) PURE;
+    STDMETHOD(GetDistanceFromIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetNumberingStyle)(LONG* pValue) PURE;
+    STDMETHOD(SetPrefix)(BSTR szValue) PURE;
+    STDMETHOD(SetSuffix)(BSTR szValue) PURE;
+    STDMETHOD(SetAlign)(LONG nValue) PURE;
+    STDMETHOD(SetStartNo)(LONG nValue) PURE;
+    STDMETHOD(SetIncrementStep)(LONG nValue) PURE;
+    STDMETHOD(SetIncludeUpperLevels)(LONG nValue) PURE;
+    STDMETHOD(SetBulletSymbol)(USHORT pcValue) PURE;
+    STDMETHOD(SetFontStyle)(IQVTextFontStyle* pFontStyle) PURE;
+    STDMETHOD(SetFirstLineIndent)(LONG nValue) PURE;
+    STDMETHOD(SetLeftIndent)(LONG nValue) PURE;
+    STDMETHOD(SetDistanceFromBullet)(LONG nValue) PURE;
+    STDMETHOD(SetDistanceFromIndent)(LONG nValue) PURE;
+    STDMETHOD(SetNumberingStyle)(LONG nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVNumberLevelFormat, "A413967D-23BF-43E3-94EF-B6C543D1B7DF");
+
+// The program's side: the level record itself (GListLevel).
+struct IWNumberLevelFormat : IDispatch {
+    STDMETHOD(GetGLevelStyle)(void** ppValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWNumberLevelFormat, "CB0F5235-F1C2-4DA3-A5CA-49C24F297AA1");
+
+// A bullet or numbering list style of nine levels.
+struct IQVNumberingStyle : IDispatch {
+    STDMETHOD(Clone)(IQVNumberingStyle** ppValue) PURE;
+    STDMETHOD(GetNumLevels)(LONG* pValue) PURE;
+    STDMETHOD(GetLevelFormat)(LONG nLevel, IQVNumberLevelFormat** ppFormat) PURE;
+    STDMETHOD(GetName)(BSTR* pValue) PURE;
+    STDMETHOD(SetNumLevels)(LONG nValue) PURE;
+    STDMETHOD(SetLevelFormat)(LONG nLevel, IQVNumberLevelFormat* pFormat) PURE;
+    STDMETHOD(SetName)(BSTR szValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVNumberingStyle, "73D3976F-3B5E-41D5-BB61-4BC16A085F39");
+
+// The program's side: the style's GListFormat.
+struct IWNumberingStyle : IDispatch {
+    STDMETHOD(GetGListStyle)(void** ppValue) PURE;
+    // Copies a GListFormat; null changes nothing.
+    STDMETHOD(SetGListStyle)(void* ppValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWNumberingStyle, "2F130656-F365-44B2-BADB-E0690EF915CA");
+
+struct IQVTextFontStyle : IDispatch {
+    STDMETHOD(GetAllCaps)(LONG* pValue) PURE;
+    STDMETHOD(GetBackColor)(LONG* pValue) PURE;
+    STDMETHOD(GetBold)(LONG* pValue) PURE;
+    STDMETHOD(GetForeColor)(LONG* pValue) PURE;
+    STDMETHOD(GetItalic)(LONG* pValue) PURE;
+    STDMETHOD(GetLanguageID)(LONG* pValue) PURE;
+    STDMETHOD(GetName)(BSTR* pValue) PURE;
+    STDMETHOD(GetPosition)(LONG* pValue) PURE;
+    STDMETHOD(GetSize)(LONG* pValue) PURE;
+    STDMETHOD(GetSmallCaps)(LONG* pValue) PURE;
+    STDMETHOD(GetStrikeThrough)(LONG* pValue) PURE;
+    STDMETHOD(GetSubscript)(LONG* pValue) PURE;
+    STDMETHOD(GetSuperscript)(LONG* pValue) PURE;
+    STDMETHOD(GetUnderline)(LONG* pValue) PURE;
+    STDMETHOD(GetWeight)(LONG* pValue) PURE;
+    STDMETHOD(IsEqual)(IQVTextFontStyle* pOther, LONG* pValue) PURE;
+    STDMETHOD(SetAllCaps)(LONG nValue) PURE;
+    STDMETHOD(SetBackColor)(LONG nValue) PURE;
+    STDMETHOD(SetBold)(LONG nValue) PURE;
+    STDMETHOD(SetForeColor)(LONG nValue) PURE;
+    STDMETHOD(SetItalic)(LONG nValue) PURE;
+    STDMETHOD(SetLanguageID)(LONG nValue) PURE;
+    STDMETHOD(SetName)(BSTR szValue) PURE;
+    STDMETHOD(SetPosition)(LONG nValue) PURE;
+    STDMETHOD(SetSize)(LONG nValue) PURE;
+    STDMETHOD(SetSmallCaps)(LONG nValue) PURE;
+    STDMETHOD(SetStrikeThrough)(LONG nValue) PURE;
+    STDMETHOD(SetSubscript)(LONG nValue) PURE;
+    STDMETHOD(SetSuperscript)(LONG nValue) PURE;
+    STDMETHOD(SetUnderline)(LONG nValue) PURE;
+    STDMETHOD(SetWeight)(LONG nValue) PURE;
+    STDMETHOD(SetStyleName)(BSTR szValue) PURE;
+    STDMETHOD(GetStyleName)(BSTR* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVTextFontStyle, "E95D1B0A-05BF-4C9C-B72B-A858EEED4FE7");
+
+// The program's side: the object's GFontStyle itself.
+struct IWTextFontStyle : IDispatch {
+    STDMETHOD(GetGFontStyle)(void** ppValue) PURE;
+    // Copies the record (its cached fonts are not taken); null changes nothing.
+    STDMETHOD(SetGFontStyle)(void* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWTextFontStyle, "9BFF9AC4-3523-47F6-88BE-36165B446700");
+
+struct IQVParagraphStyle : IDispatch {
+    STDMETHOD(AddTab)(LONG lPos, LONG tbAlign, LONG tbLeader) PURE;
+    STDMETHOD(ClearAllTabs)() PURE;
+    STDMETHOD(DeleteTab)(LONG lPos) PURE;
+    STDMETHOD(GetAlignment)(LONG* pValue) PURE;
+    STDMETHOD(GetDuplicate)(IQVParagraphStyle** ppValue) PURE;
+    STDMETHOD(GetFirstLineIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetHyphenation)(LONG* pValue) PURE;
+    STDMETHOD(GetKeepTogether)(LONG* pValue) PURE;
+    STDMETHOD(GetKeepWithNext)(LONG* pValue) PURE;
+    STDMETHOD(GetLeftIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetLineSpacing)(LONG* pils, LONG* pnilsValue, LONG* pls, LONG* pnlsValue) PURE;
+    STDMETHOD(GetListAlignment)(LONG* pValue) PURE;
+    STDMETHOD(GetListLevelIndex)(LONG* pValue) PURE;
+    STDMETHOD(GetListStart)(LONG* pValue) PURE;
+    STDMETHOD(GetListTab)(LONG* pValue) PURE;
+    STDMETHOD(GetListType)(LONG* pValue) PURE;
+    STDMETHOD(GetNoLineNumber)(LONG* pValue) PURE;
+    STDMETHOD(GetPageBreak)(LONG* pValue) PURE;
+    STDMETHOD(GetRightIndent)(LONG* pValue) PURE;
+    STDMETHOD(GetSpaceAfter)(LONG* pValue) PURE;
+    STDMETHOD(GetSpaceBefore)(LONG* pValue) PURE;
+    STDMETHOD(GetStyle)(BSTR* pValue) PURE;
+    STDMETHOD(GetTab)(LONG lTab, LONG* ptbPos, LONG* ptbAlign, LONG* ptbLeader) PURE;
+    STDMETHOD(GetTabCount)(LONG* pValue) PURE;
+    STDMETHOD(GetWidowControl)(LONG* pValue) PURE;
+    STDMETHOD(GetNumbering)(IQVNumberingStyle** ppValue) PURE;
+    STDMETHOD(GetNumberingLevel)(LONG* pnValue, LONG* pbStart) PURE;
+    STDMETHOD(GetShadingColor)(LONG* pValue) PURE;
+    STDMETHOD(GetBorders)(WIE_TableBorder* LeftBorder, WIE_TableBorder* TopBorder, WIE_TableBorder* RightBorder,
+                          WIE_TableBorder* BottomBorder) PURE;
+    STDMETHOD(IsEqual)(IQVParagraphStyle* pOther, LONG* pValue) PURE;
+    STDMETHOD(Reset)() PURE;
+    STDMETHOD(SetAlignment)(LONG nValue) PURE;
+    STDMETHOD(SetDuplicate)(IQVParagraphStyle* pValue) PURE;
+    STDMETHOD(SetHyphenation)(LONG nValue) PURE;
+    STDMETHOD(SetIndents)(LONG First, LONG Left, LONG Right) PURE;
+    STDMETHOD(SetKeepTogether)(LONG nValue) PURE;
+    STDMETHOD(SetKeepWithNext)(LONG nValue) PURE;
+    STDMETHOD(SetLineSpacing)(LONG ils, LONG nilsValue, LONG ls, LONG nlsValue) PURE;
+    STDMETHOD(SetListAlignment)(LONG nValue) PURE;
+    STDMETHOD(SetListLevelIndex)(LONG nValue) PURE;
+    STDMETHOD(SetListStart)(LONG nValue) PURE;
+    STDMETHOD(SetListTab)(LONG nValue) PURE;
+    STDMETHOD(SetListType)(LONG nValue) PURE;
+    STDMETHOD(SetNoLineNumber)(LONG nValue) PURE;
+    STDMETHOD(SetPageBreak)(LONG nValue) PURE;
+    STDMETHOD(SetRightIndent)(LONG nValue) PURE;
+    STDMETHOD(SetSpaceAfter)(LONG nValue) PURE;
+    STDMETHOD(SetSpaceBefore)(LONG nValue) PURE;
+    STDMETHOD(SetStyle)(BSTR szValue) PURE;
+    STDMETHOD(SetWidowControl)(LONG nValue) PURE;
+    STDMETHOD(SetNumbering)(IQVNumberingStyle* pNS) PURE;
+    STDMETHOD(SetNumberingLevel)(LONG nValue, LONG bStart) PURE;
+    STDMETHOD(SetShadingColor)(LONG nValue) PURE;
+    STDMETHOD(SetBorders)(WIE_TableBorder LeftBorder, WIE_TableBorder TopBorder, WIE_TableBorder RightBorder,
+                          WIE_TableBorder BottomBorder) PURE;
+    STDMETHOD(OnAllTabsAdded)() PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVParagraphStyle, "365A7F7D-B98E-42C6-85DF-D41C7CDA5121");
+
+// The program's side: the GParaStyle, shading record and border sides themselves.
+struct IWParagraphStyle : IDispatch {
+    STDMETHOD(GetGParaStyle)(void** ppValue) PURE;
+    STDMETHOD(GetDefaultTabSpace)(LONG* pValue) PURE;
+    // Four ints: other colour, colour, percentage, present flag.
+    STDMETHOD(GetShadeStyle)(void** ppValue) PURE;
+    // Fills a border specification (16 ints) for [Pos1, Pos2]; null changes nothing.
+    STDMETHOD(GetGBorder)(INT Pos1, INT Pos2, void* pValue) PURE;
+    STDMETHOD(SetGParaStyle)(void* pValue) PURE;
+    STDMETHOD(SetCShade)(void* pValue) PURE;
+    // Twelve ints, the sides left, right, top, bottom (colour, 0, width code); lFlags the side mask.
+    STDMETHOD(SetCBorderStyle)(void* pValue, LONG lFlags) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWParagraphStyle, "455C374A-F68B-4AC2-BA13-CD531BC893BB");
+
+inline constexpr CLSID CLSID_QVSection = qvcom::ParseGuidLiteral("3093B918-4A95-4CD1-AB47-AF103C1A9AE8");
+
+// One column of a section as the filter gives it (its own units, 16 bits each).
+struct WIE_ColData {
+    USHORT nWidth = 0;
+    USHORT nTopMargin = 0;
+    USHORT nBottomMargin = 0;
+    USHORT nLeftMargin = 0;
+    USHORT nRightMargin = 0;
+};
+
+// A section's column layout; pCols points to nCols columns.
+struct WIE_ColumnsData {
+    INT nWidth = 0;
+    INT nLineWidth = 0;
+    INT nLineColor = 0;
+    INT nCols = 0;
+    WIE_ColData* pCols = nullptr;
+};
+
+struct IQVSection : IDispatch {
+    // At most six columns are taken; a null record changes nothing.
+    STDMETHOD(SetColumns)(WIE_ColumnsData* pcd) PURE;
+    // pCols is a CoTaskMemAlloc block the caller frees.
+    STDMETHOD(GetColumns)(WIE_ColumnsData* pcd) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVSection, "252C02A5-4D67-47F9-BDCF-5BAF54FAD242");
+
+// The program's side: the columns as (width, gap after) pairs.
+struct IWSection : IDispatch {
+    STDMETHOD(GetNumColumns)(INT* pnCols) PURE;
+    // The first nColsAllocated columns scaled to nWishWidth.
+    STDMETHOD(GetWColumns)(INT nWishWidth, INT* pnLineWidth, INT* pbEqualCols, INT* pColData, INT nColsAllocated) PURE;
+    STDMETHOD(SetWColumns)(INT nLineWidth, INT bEqualCols, INT* pColData, INT nCols) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWSection, "0CCFB425-6EE7-4655-8269-66B7CD3F3EA6");
+
+inline constexpr CLSID CLSID_QVImpExImage = qvcom::ParseGuidLiteral("4F4150FD-14CD-46E5-B215-980CE38A0617");
+inline constexpr CLSID CLSID_QVField = qvcom::ParseGuidLiteral("6C6F60AD-A03E-4A26-8DB1-13F52401CA91");
+
+// A picture of the exchange: its size, its file and its place in the paragraph.
+struct IQVImpExImage : IDispatch {
+    STDMETHOD(SetSize)(LONG lWidth, LONG lHeight) PURE;
+    STDMETHOD(SetFileName)(BSTR szFileName) PURE;
+    STDMETHOD(SetNodePosition)(USHORT usIndex) PURE;
+    STDMETHOD(GetSize)(LONG* plWidth, LONG* plHeight) PURE;
+    // *pszFileName is the caller's buffer of 260 characters.
+    STDMETHOD(GetFileName)(BSTR* pszFileName) PURE;
+    STDMETHOD(GetNodePosition)(USHORT* pusIndex) PURE;
+    STDMETHOD(WriteImageToFile)(BSTR szFileName) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVImpExImage, "7618380D-4D4F-4DED-A6F5-54509BFFA71B");
+
+// The program's side: the picture field (GImage) and whether the object owns it.
+struct IWImage : IDispatch {
+    STDMETHOD(GetGImage)(void** ppValue) PURE;
+    STDMETHOD(GetGImageOwned)(LONG* pValue) PURE;
+    STDMETHOD(SetGImage)(void* pValue) PURE;
+    STDMETHOD(SetGImageOwned)(LONG nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWImage, "2DE22DE2-3974-4FFA-AC5C-6532E5760D82");
+
+// An empty field object of the exchange.
+struct IQVField : IDispatch {};
+QV_DECLARE_INTERFACE_IID(IQVField, "F6F676A7-65A8-4149-8268-264E9B462B01");
