@@ -4,6 +4,7 @@
 #include "libs/qvow/cmd/TextFormatCommands.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/user/UserTypes.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvshare/ole/OlePropSheet.h"
 
@@ -168,6 +169,22 @@ bool HANDLER_font::Fire(LONG kind, LONG command, void* record)
 BOOL HANDLER_font::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     m_handled = false;
+    // The character-format exchange of control 1000: the record follows the notification header.
+    if (id == 1000 && HIWORD(code) == WM_NOTIFY && extra && !info) {
+        const UINT notification = LOWORD(code);
+        auto* notify = static_cast<AFX_NOTIFY*>(extra);
+        if ((notification != 1325 && notification != 1326) || !notify->pNMHDR)
+            return FALSE;
+        auto* exchange = reinterpret_cast<CSCharFormatNotify*>(notify->pNMHDR);
+        if (notification == 1326) {
+            const bool answered = Fire(qvo::cmd::kind_query, qvo::cmd_text_char_format, &exchange->format);
+            if (notify->pResult)
+                *notify->pResult = answered ? 1 : 0;
+        } else {
+            Fire(qvo::cmd::kind_execute, qvo::cmd_text_char_format, &exchange->format);
+        }
+        return m_handled ? TRUE : FALSE;
+    }
     const FontAction action = ActionOf(id);
     if (action == FontAction::None)
         return FALSE;

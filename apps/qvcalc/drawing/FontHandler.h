@@ -6,6 +6,8 @@
 
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/user/UserTypes.h"
 
 struct IQVChart;
 
@@ -20,6 +22,14 @@ public:
 
 protected:
     ~I_cmd_handler_base() = default;
+};
+
+// The notification of control 1000 that carries a character format: 1326 asks the selected
+// text objects for theirs (result 1 when one answered), 1325 applies it. The header is the
+// platform's pointer-sized one.
+struct CSCharFormatNotify {
+    NMHDR header;
+    CHARFORMAT2W format;
 };
 
 // The font and paragraph commands as commands of the drawing layer: mode 1 asks the selected

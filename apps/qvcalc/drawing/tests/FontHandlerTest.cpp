@@ -163,6 +163,28 @@ TEST_F(FontHandlerTest, AlignmentAndVerticalPlacement)
     EXPECT_EQ(v, 2);
 }
 
+TEST_F(FontHandlerTest, TheFormatExchangeOfControl1000)
+{
+    CSCharFormatNotify n{};
+    n.header.idFrom = 1000;
+    n.format.cbSize = sizeof n.format;
+    LRESULT result = -1;
+    AFX_NOTIFY notify{&result, &n.header};
+    const int ask = MAKELONG(1326, WM_NOTIFY), apply = MAKELONG(1325, WM_NOTIFY);
+    EXPECT_FALSE(m_handler->RouteCmdMsg(1000, ask, &notify, nullptr));
+    EXPECT_EQ(result, 0) << "no text object answers";
+    Select(AddTextBox(u"exchange"));
+    ASSERT_TRUE(m_handler->RouteCmdMsg(1000, ask, &notify, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(n.format.dwMask & CFM_SIZE);
+    n.format = CHARFORMAT2W{};
+    n.format.cbSize = sizeof n.format;
+    n.format.dwMask = CFM_UNDERLINE;
+    n.format.dwEffects = CFE_UNDERLINE;
+    ASSERT_TRUE(m_handler->RouteCmdMsg(1000, apply, &notify, nullptr));
+    EXPECT_TRUE(Current().dwEffects & CFE_UNDERLINE);
+}
+
 std::vector<int> g_pages;
 
 void RecordPage(IQVChart*, HWND, int page)
