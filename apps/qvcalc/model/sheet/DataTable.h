@@ -160,8 +160,8 @@ public:
     // The index-th value of the reference in row order; a missing cell reads empty. FALSE
     // (value empty) for kinds without values and for undefined names.
     virtual BOOL GetValue(const CCRef* ref, CCCellValue& value, int index);
-    // Kind 7 only: the used range's text, then the defined names' areas.
-    virtual BOOL GetDataSources(std::vector<std::u16string>& list, int kind);
+    // Kind 7 only: the list emptied, the used range's text, then the defined names.
+    BOOL GetDataSources(CStringArray& list, int kind) override;
     // The column names a reference spans, left to right.
     virtual BOOL GetItems(const CCRef* ref, std::vector<std::u16string>& items);
     virtual BOOL IsSingleValue(const CCRef* ref);

@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfc/Array.h"
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
@@ -168,19 +169,20 @@ BOOL CSDataTable::GetValue(const CCRef* ref, CCCellValue& value, int index)
     }
 }
 
-BOOL CSDataTable::GetDataSources(std::vector<std::u16string>& list, int kind)
+BOOL CSDataTable::GetDataSources(CStringArray& list, int kind)
 {
     if (kind != 7)
         return FALSE;
-    list.clear();
+    list.RemoveAll();
     int col = 0, row = 0;
     GetLastCell(col, row);
     const CCRegionRef used(0, 0, BYTE(col), WORD(row));
-    list.push_back(used.PrintText(ctx(), 0));
+    list.Add(used.PrintText(ctx(), 0).c_str());
     if (CSWorkbook* book = GetWorkbookDocument()) {
         std::vector<std::u16string> names;
         book->GetNameManager().GetNameList(names);
-        list.insert(list.end(), names.begin(), names.end());
+        for (const std::u16string& name : names)
+            list.Add(name.c_str());
     }
     return TRUE;
 }

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/mfc/Array.h"
 #include "support/qvcells/Ref.h"
 
 #include <memory>
@@ -123,11 +124,11 @@ TEST_F(SheetReferences, NamesAnswerThroughTheirArea)
     const CCNameRef missing(u"Missing");
     EXPECT_FALSE(s.RefToRect(&missing, holder, rect));
 
-    std::vector<std::u16string> sources;
+    CStringArray sources;
     EXPECT_FALSE(s.GetDataSources(sources, 3));
     ASSERT_TRUE(s.GetDataSources(sources, 7));
-    ASSERT_EQ(sources.size(), 4u);
-    EXPECT_EQ(sources[1], u"Block");
+    ASSERT_EQ(sources.GetSize(), 4);
+    EXPECT_EQ(std::u16string(sources.GetAt(1).GetString()), u"Block");
 }
 
 TEST_F(SheetReferences, CompoundRecordsWriteBelowTheTopRow)
