@@ -12,6 +12,7 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/layout/SheetLayout.h"
+#include "libs/qvo/layout/SignalBus.h"
 #include "libs/qvo/tools/FreeTool.h"
 #include "libs/qvo/tools/ToolSite.h"
 #include "libs/qvow/cmd/TextFormatCommands.h"
@@ -81,7 +82,12 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
     // Window pixels per point at 100 %.
     m_ctx.put_value_at(ctx::level_view, ctx::keys::view_scale, 4.0 / 3.0);
     text::setup_renderer(m_ctx);
-    // The ribbon's font commands reach the selected text objects through the view's commands.
+    // The ribbon's font commands reach the selected text objects through the view's commands;
+    // they follow the selection through the view's bus.
+    if (TPtr<signals::I_bus> bus = signals::create_bus(m_ctx)) {
+        m_ctx.put_entity_at(ctx::level_view, ctx::keys::view_bus, bus);
+        m_bus = TPtr<I_entity>(bus.get());
+    }
     if (TPtr<cmd::I_entrance> entrance = cmd::setup_commands_manager(m_ctx))
         m_commands = TPtr<I_entity>(entrance.get());
     setup_cmd_format_text(m_ctx, nullptr);
@@ -99,6 +105,7 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
     m_layout.reset();
     m_layers.reset();
     m_commands.reset();
+    m_bus.reset();
     m_driver.reset();
     m_root.reset();
     m_sheet.reset();

@@ -11,6 +11,7 @@
 #include "libs/qvo/layout/Layout.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
+#include "libs/qvo/signals/Signals.h"
 #include "libs/qvow/cmd/TextFormatCommands.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "platform/richedit/public/RichEdit.h"
@@ -79,6 +80,7 @@ protected:
         ASSERT_TRUE(sel);
         sel->clear(Ctx());
         sel->add(Ctx(), query<I_entity>(tracker));
+        signals::fire_signal_change_sel_root(Ctx(), {});
     }
     BOOL Command(UINT id) { return m_handler->RouteCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
     CHARFORMAT2W Current()
@@ -121,9 +123,12 @@ TEST_F(FontHandlerTest, BoldTogglesAndItsButtonFollows)
     ASSERT_TRUE(Command(37095));
     EXPECT_FALSE(Current().dwEffects & CFE_BOLD);
     // The change is one step of the sheet's undo list.
+    const size_t steps = sheet().GetUndoStackSize();
     ASSERT_TRUE(Command(42008));
     EXPECT_TRUE(Current().dwEffects & CFE_ITALIC);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
     sheet().Undo();
+    signals::fire_signal_change_sel_root(Ctx(), {});
     EXPECT_FALSE(Current().dwEffects & CFE_ITALIC);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 
 using namespace qvo;
 

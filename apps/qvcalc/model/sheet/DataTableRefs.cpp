@@ -266,7 +266,7 @@ BOOL CSDataTable::SetValueInCompound(const CCRef* ref, std::u16string_view colum
     const long long row = (long long)rect.top + record;
     if (row > sheet->GetLastRow())
         return FALSE;
-    const CCRCRef target(BYTE(col), WORD(row));
+    const CCRCRef target{BYTE(col), WORD(row)};
     return sheet->SetValue(&target, value);
 }
 

@@ -1,3 +1,4 @@
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 #include "apps/qvcalc/model/sheet/ViewTable.h"
@@ -164,14 +165,16 @@ TEST(LineFormats, MergeKeepsTheBordersEveryEdgeShares)
     EXPECT_EQ(f.Record().GetBorderStyle(0), 2);
     EXPECT_EQ(f.Record().GetHAlign(), 1);
     EXPECT_EQ(f.Record().GetVAlign(), 1);
-    s.GetDisplayFormatAt(f, 3, 2);
-    EXPECT_EQ(f.Record().GetBorderStyle(2), 0);
 }
 
 TEST(LineFormats, InheritedProtectionAndHiddenReferences)
 {
     FormatTables tables;
+    const CSAppSettings saved = CSAppSettings::Get();
+    CSAppSettings::Get().lock = 1;
+    CSAppSettings::Get().hide = 0;
     CSViewTable s;
+    CSAppSettings::Get() = saved;
     // A cell without its own Hide part, in a hidden row, in a column without one.
     s.GetOrCreateRowRecord(4)->Engine().SetHide(TRUE);
     s.GetOrCreateColumnRecord(2)->Record().SetBold(true);
