@@ -287,7 +287,21 @@ void CSViewTable::ApplyFormatToRange(const CSRange& range, const CSFormat& forma
     // Whole lines change their records and the cells that exist; any other range gives every
     // position a cell, so empty cells keep the format too.
     if (ApplyFormatToRecords(range, format) != 0) {
-        ApplyFormatToAllCells(range, format, outline);
+        cells::CTX& c = *ctx();
+        BeginSession();
+        int step = 0;
+        for (int col = range.left; col <= range.right; ++col)
+            for (int row = range.top; row <= range.bottom; ++row) {
+                CSCell* cell = GetOrCreateCell(WORD(row), BYTE(col));
+                cell->ApplyFormat(c, format);
+                // A position the format leaves plain keeps no cell.
+                if (cell->IsEmpty() && !IsValidated(cell))
+                    DeleteCell(BYTE(col), WORD(row));
+                StepProgress(++step);
+            }
+        if (outline)
+            ApplyOutline(range, *outline, step);
+        EndSession();
         return;
     }
     CSDataTable::ApplyFormatToRange(range, format, outline);
