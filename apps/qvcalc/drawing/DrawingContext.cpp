@@ -13,6 +13,8 @@
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/sty/StyleManager.h"
 
+#include <algorithm>
+
 CSBaseDGSIECmd::~CSBaseDGSIECmd() = default;
 
 void CSDGSIECmdList::Push(std::unique_ptr<CSBaseDGSIECmd> command)
@@ -86,6 +88,16 @@ qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx)
     if (holder)
         holder->items.push_back(item);
     return item;
+}
+
+void DiscardWorkbookClientItem(qvo::ctx::c_ctx ctx, qvo::zoo::ole::I_client_item* item)
+{
+    if (!item)
+        return;
+    auto* workbook = static_cast<CSWorkbook*>(ctx.get<void*>(key_workbook, nullptr));
+    if (CSDrawingContext* holder = workbook ? workbook->DrawingSlot().get() : nullptr)
+        holder->items.erase(std::remove(holder->items.begin(), holder->items.end(), item), holder->items.end());
+    item->destroy();
 }
 
 bool CreateDrawingContext(CSWorkbook& workbook)

@@ -68,6 +68,8 @@ namespace calcdraw {
 // A new client item owned by the workbook whose context ctx reaches; an item without owner
 // (the caller destroys it) when ctx reaches none.
 qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx);
+// An item that never became an object leaves its workbook and is destroyed; null does nothing.
+void DiscardWorkbookClientItem(qvo::ctx::c_ctx ctx, qvo::zoo::ole::I_client_item* item);
 }
 
 namespace calcdraw {

@@ -22,6 +22,8 @@
 #include "platform/win/Locale.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <algorithm>
+
 using namespace qvo;
 
 namespace calcdraw {
@@ -86,6 +88,7 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
     const ctx::c_ctx& c = layer->Context();
     zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
     if (!item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
+        DiscardWorkbookClientItem(c, item);
         data->Release();
         return false;
     }
@@ -108,6 +111,38 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
     data->Release();
     view.Invalidate(TRUE);
     return true;
+}
+
+bool InsertOleObject(CSGridView& view, REFCLSID clsid, int col, int row)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer)
+        return false;
+    const ctx::c_ctx& c = layer->Context();
+    zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
+    // A class that cannot make its object leaves no item behind: the document keeps nothing of it.
+    if (!item->create_stored_item_embed(clsid, nullptr)) {
+        DiscardWorkbookClientItem(c, item);
+        return false;
+    }
+    const DPoint extent = item->get_extent_pt();
+    const Placement at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216, col, row);
+    TPtr<I_the_object> object = at.root ? zoo::create_ole(c, at.rect, item) : TPtr<I_the_object>();
+    if (!object) {
+        DiscardWorkbookClientItem(c, item);
+        return false;
+    }
+    const bool placed =
+        AsOneStep(c, kUndoOleObject, [&] { return at.root->insert(c, query<I_base_object>(object), -1).succeeded(); });
+    signals::fire_view_change(c);
+    view.Invalidate(TRUE);
+    return placed;
+}
+
+bool InsertPainting(CSGridView& view, int left, int top, int right, int bottom)
+{
+    return InsertOleObject(view, kPaintingClass, std::min(left, right), std::max(top, bottom) + 1);
 }
 
 bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row)

@@ -5,14 +5,17 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/GridView.h"
+#include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/input/Input.h"
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/layout/SheetLayout.h"
+#include "libs/qvo/layout/SignalBus.h"
 #include "libs/qvo/tools/FreeTool.h"
 #include "libs/qvo/tools/ToolSite.h"
+#include "libs/qvow/cmd/TextFormatCommands.h"
 #include "libs/qvow/input/WinDriver.h"
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/text/TextFactories.h"
@@ -79,6 +82,15 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
     // Window pixels per point at 100 %.
     m_ctx.put_value_at(ctx::level_view, ctx::keys::view_scale, 4.0 / 3.0);
     text::setup_renderer(m_ctx);
+    // The ribbon's font commands reach the selected text objects through the view's commands;
+    // they follow the selection through the view's bus.
+    if (TPtr<signals::I_bus> bus = signals::create_bus(m_ctx)) {
+        m_ctx.put_entity_at(ctx::level_view, ctx::keys::view_bus, bus);
+        m_bus = TPtr<I_entity>(bus.get());
+    }
+    if (TPtr<cmd::I_entrance> entrance = cmd::setup_commands_manager(m_ctx))
+        m_commands = TPtr<I_entity>(entrance.get());
+    setup_cmd_format_text(m_ctx, nullptr);
 }
 
 CSSheetDrawingLayer::~CSSheetDrawingLayer()
@@ -92,6 +104,8 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
     hoverNote.reset();
     m_layout.reset();
     m_layers.reset();
+    m_commands.reset();
+    m_bus.reset();
     m_driver.reset();
     m_root.reset();
     m_sheet.reset();

@@ -56,6 +56,8 @@ private:
     qvo::TPtr<qvo::I_sheet_layout> m_layout;
     qvo::TPtr<qvo::I_layers_manager> m_layers;
     qvo::TPtr<qvo::I_entity> m_driver;
+    qvo::TPtr<qvo::I_entity> m_commands;
+    qvo::TPtr<qvo::I_entity> m_bus;
     qvo::TPtr<qvo::I_document_layout> m_documentLayout;
     bool m_installed = false;
     ISurface* m_surface = nullptr; // counted

@@ -9,6 +9,7 @@
 #include "support/qvcells/CellValue.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 class CSFormat;
@@ -149,6 +150,36 @@ public:
     // With apply: on runs a full recalculation, off drops what is queued.
     void SetAutoCalc(BOOL on, bool apply);
     void RecalculateAll();
+
+    // ---- answers to the engine's reference questions (cells, ranges, names, 3-D) ----
+    // Columns × rows a reference covers (0 × 0 for kinds without cells).
+    virtual SIZE GetRefSize(const CCRef* ref);
+    // The one cell a reference names (a one-cell range, a name of one cell); null otherwise.
+    virtual CCCell* GetCellForRef(const CCRef* ref);
+    virtual BOOL IsValidRef(const CCRef* ref);
+    // The index-th value of the reference in row order; a missing cell reads empty. FALSE
+    // (value empty) for kinds without values and for undefined names.
+    virtual BOOL GetValue(const CCRef* ref, CCCellValue& value, int index);
+    // Kind 7 only: the list emptied, the used range's text, then the defined names.
+    BOOL GetDataSources(CStringArray& list, int kind) override;
+    // The column names a reference spans, left to right.
+    virtual BOOL GetItems(const CCRef* ref, std::vector<std::u16string>& items);
+    virtual BOOL IsSingleValue(const CCRef* ref);
+    // A cell reference only: the cell takes the value and goes when left empty.
+    virtual BOOL SetValue(const CCRef* ref, const CCCellValue& value);
+    // Record n (1 … height) of a column of the reference's rectangle: the cell n rows below its
+    // top row. FALSE when the column name is bad or outside, or the record is out of range.
+    virtual BOOL SetValueInCompound(const CCRef* ref, std::u16string_view column, DWORD record,
+                                    const CCCellValue& value);
+    // A copy of a one-area name's area (the caller owns it); null otherwise.
+    CCRef* TranslateNameRef(const CCRef* ref);
+    // A cell reference's cell (created when absent), a 3-D reference's on its sheet; else null.
+    CCCell* GetCellOrNameCell(const CCRef* ref);
+    static std::u16string PrintRowName(int row);
+    static std::u16string PrintColumnName(int col);
+    // The rectangle a cell, range, name (its first area) or 3-D reference covers on sheet
+    // (set to the sheet that holds it); FALSE for anything else.
+    BOOL RefToRect(const CCRef* ref, CSDataTable*& sheet, CSRange& out);
 
     // ---- hooks of the levels above ----
     virtual void NotifyRegionChanged(const CSRange&) {}

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct CSRangeNode;
+class CCNumberFormat;
+class CCRef;
 
 // A row or column record. The custom-size flag is the record's CSCF_CUSTOMSIZE bit.
 class CSRCFormat : public CSFormat {
@@ -105,6 +107,54 @@ public:
     BOOL GetInheritedAttribute(WORD attribute, int col, int row) const override;
     CSConditionalFormat* GetInheritedConditionalFormat(int col, int row) const override;
     void GetBaseFormat(CSFormat& format) const override { format = m_appDefault; }
+
+    // ---- protection and display formats through the inheritance ----
+    // The value of a protection part at a position: the column record's, the row record's, the
+    // sheet default's, else the application default's.
+    BOOL GetInheritedLock(int row, int col) const { return GetInheritedAttribute(CF_LOCK, col, row); }
+    BOOL GetInheritedHide(int row, int col) const { return GetInheritedAttribute(CF_HIDE, col, row); }
+    BOOL GetInheritedEditSource(int row, int col) const { return GetInheritedAttribute(CF_EDITSOURCE, col, row); }
+    BOOL GetInheritedHideError(int row, int col) const { return GetInheritedAttribute(CF_HIDEERROR, col, row); }
+    BOOL GetInheritedHideZero(int row, int col) const { return GetInheritedAttribute(CF_HIDEZERO, col, row); }
+    // The cell's own answer where a cell exists, else the inherited one.
+    bool IsCellLocked(int row, int col) const;
+    bool IsCellHidden(int row, int col) const;
+    // True when any position of the range is locked (hidden); an invalid range has none.
+    bool RangeHasLockedCells(const CSRange& range) const;
+    bool RangeHasHiddenCells(const CSRange& range) const;
+    // A name is hidden only when every area it names is; unknown kinds and names are not.
+    bool IsReferenceHidden(const CCRef* ref) const;
+    // 0 (warning 10042) when the sheet is protected and the reference hidden; otherwise the
+    // dependency is registered when the reference is a cell or range of this sheet, and 1.
+    virtual int RegisterDependentChecked(const CCRef& ref, const CCRef& dependent);
+    // Type, precision and separators of a formula's number format of type 0 or 1 from the
+    // sheet default, the row and the column records (later ones win).
+    void ApplyInheritedNumberFormat(int row, CCNumberFormat& format, int col) const;
+    void GetApplicationDefaultCopy(CSFormat& format) const { format = m_appDefault; }
+    // The application default with the sheet default record over it.
+    void GetDefaultDisplayFormat(CSFormat& format) const;
+    // The application default, the position's inheritance, then extra when given.
+    void GetInheritedDisplayFormat(CSFormat& format, const CSFormat* extra, int col, int row) const;
+    // The application default, then the cell's effective format (or the inheritance without one).
+    void GetCellDisplayFormat(CSFormat& format, int col, int row, const CSCell* cell) const;
+    void GetDisplayFormatAt(CSFormat& format, int col, int row) const;
+
+    // ---- formats of whole rows, columns and the sheet ----
+    // 1 when the range is neither the whole sheet nor whole rows or columns (only the cells
+    // take the change); else the change goes into the records first and 0.
+    int ApplyFormatToRecords(const CSRange& range, const CSFormat& change);
+    // Whole lines: the records first, then the existing cells, and a repaint; any other range:
+    // every position of it (cells created).
+    void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
+    // An outline side along whole rows (columns) goes into the edge line's record and its cells.
+    void ApplyOutline(const CSRange& range, const CSFormat& outline, int firstStep) override;
+    void ApplyOuterBorders(const CSRange& range, const CSFormat& change, int firstStep)
+    {
+        ApplyOutline(range, change, firstStep);
+    }
+    // Merges keeping the borders every edge shares; the second also centres both ways.
+    void MergeKeepingBorders(const CSRange& range);
+    virtual void MergeAndCenterKeepingBorders(const CSRange& range);
 
     // ---- structural edits: the records follow their rows and columns ----
     void ClearRange(const CSRange& range, int what) override;

@@ -1,0 +1,340 @@
+// CSDataTable: what a sheet answers about references: sizes, values, column names, single
+// values, writes, and the rectangles references, defined names and 3-D references cover.
+#include "apps/qvcalc/model/sheet/DataTable.h"
+
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/mfc/Array.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/Parse.h"
+#include "support/qvcells/Ref.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The defined name a reference names, null when the sheet has no workbook or the name none.
+const CSNamedRegion* NamedRegion(const CSDataTable& sheet, const CCRef* ref)
+{
+    CSWorkbook* book = sheet.GetWorkbookDocument();
+    if (!book || !ref || ref->GetType() != RK_NAME)
+        return nullptr;
+    return book->GetNameManager().FindName(static_cast<const CCNameRef*>(ref)->GetName().view());
+}
+
+// The sheet a name's areas are read on: its defining sheet while it lives, else this one.
+CSDataTable& NameSheet(CSDataTable& sheet, const CSNamedRegion& name)
+{
+    auto* owner = name.owner ? dynamic_cast<CSDataTable*>(name.owner) : nullptr;
+    return owner ? *owner : sheet;
+}
+
+// The sheet and inner reference of a 3-D reference; null when the sheet is gone or the inner
+// reference is itself 3-D (no chains).
+CSDataTable* Sheet3D(const CCRef* ref, const CCRef*& inner)
+{
+    const auto* r = static_cast<const CCRef3D*>(ref);
+    inner = r->GetRef();
+    if (!inner || inner->GetType() == RK_3D)
+        return nullptr;
+    return dynamic_cast<CSDataTable*>(CCCellManager::FromId(r->GetSheetId()));
+}
+
+// A name of one area answers as that area; names of several areas answer nothing (a region
+// spread over areas has no single row order).
+const CCRef* SingleArea(const CSNamedRegion* name)
+{
+    return name && name->areas.GetCount() == 1 ? name->areas.GetAt(0) : nullptr;
+}
+
+} // namespace
+
+SIZE CSDataTable::GetRefSize(const CCRef* ref)
+{
+    SIZE size{0, 0};
+    if (!ref)
+        return size;
+    switch (ref->GetType()) {
+    case RK_CELL:
+        size = SIZE{1, 1};
+        break;
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        size = SIZE{c2 - c1 + 1, r2 - r1 + 1};
+        break;
+    }
+    case RK_NAME:
+        if (const CSNamedRegion* name = NamedRegion(*this, ref); const CCRef* area = SingleArea(name))
+            size = NameSheet(*this, *name).GetRefSize(area);
+        break;
+    case RK_3D: {
+        const CCRef* inner = nullptr;
+        if (CSDataTable* sheet = Sheet3D(ref, inner))
+            size = sheet->GetRefSize(inner);
+        break;
+    }
+    default:
+        break;
+    }
+    return size;
+}
+
+CCCell* CSDataTable::GetCellForRef(const CCRef* ref)
+{
+    if (!ref)
+        return nullptr;
+    switch (ref->GetType()) {
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        return c1 == c2 && r1 == r2 ? FindCell(WORD(r1), BYTE(c1)) : nullptr;
+    }
+    case RK_NAME: {
+        const CSNamedRegion* name = NamedRegion(*this, ref);
+        const CCRef* area = SingleArea(name);
+        return area && NameSheet(*this, *name).IsSingleValue(area) ? NameSheet(*this, *name).GetCellForRef(area)
+                                                                    : nullptr;
+    }
+    default:
+        return GetCell(ref);
+    }
+}
+
+BOOL CSDataTable::IsValidRef(const CCRef* ref)
+{
+    if (!ref)
+        return FALSE;
+    switch (ref->GetType()) {
+    case RK_CELL: {
+        const auto* cell = static_cast<const CCRCRef*>(ref);
+        return cell->GetCol() <= GetLastColumn() && cell->GetRow() <= GetLastRow();
+    }
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        return IsValidRange(CSRange{c1, r1, c2, r2});
+    }
+    case RK_NAME: {
+        if (NamedRegion(*this, ref))
+            return TRUE;
+        return CCSheet::IsValidSheetName(static_cast<const CCNameRef*>(ref)->GetName().str() + u"?");
+    }
+    case RK_REMOTE: {
+        const auto* remote = static_cast<const CCRemoteRef*>(ref);
+        const std::u16string_view name = remote->GetName().view();
+        return CCSheet::IsValidSheetName(remote->IsSheetLink() ? name.substr(1) : name);
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CSDataTable::GetValue(const CCRef* ref, CCCellValue& value, int index)
+{
+    value = CCCellValue();
+    if (!ref)
+        return FALSE;
+    switch (ref->GetType()) {
+    case RK_CELL: {
+        const auto* r = static_cast<const CCRCRef*>(ref);
+        if (const CSCell* cell = FindCell(r->GetRow(), r->GetCol()))
+            value = cell->GetValue();
+        return TRUE;
+    }
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        const int width = c2 - c1 + 1;
+        if (index < 0 || index >= width * (r2 - r1 + 1))
+            return TRUE;
+        const int col = c1 + index % width, row = r1 + index / width;
+        if (const CSCell* cell = FindCell(WORD(row), BYTE(col)))
+            value = cell->GetValue();
+        return TRUE;
+    }
+    case RK_NAME: {
+        const CSNamedRegion* name = NamedRegion(*this, ref);
+        const CCRef* area = SingleArea(name);
+        return area ? NameSheet(*this, *name).GetValue(area, value, index) : FALSE;
+    }
+    case RK_3D: {
+        const CCRef* inner = nullptr;
+        CSDataTable* sheet = Sheet3D(ref, inner);
+        return sheet ? sheet->GetValue(inner, value, index) : FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CSDataTable::GetDataSources(CStringArray& list, int kind)
+{
+    if (kind != 7)
+        return FALSE;
+    list.RemoveAll();
+    int col = 0, row = 0;
+    GetLastCell(col, row);
+    const CCRegionRef used(0, 0, BYTE(col), WORD(row));
+    list.Add(used.PrintText(ctx(), 0).c_str());
+    if (CSWorkbook* book = GetWorkbookDocument()) {
+        std::vector<std::u16string> names;
+        book->GetNameManager().GetNameList(names);
+        for (const std::u16string& name : names)
+            list.Add(name.c_str());
+    }
+    return TRUE;
+}
+
+BOOL CSDataTable::GetItems(const CCRef* ref, std::vector<std::u16string>& items)
+{
+    if (!ref)
+        return FALSE;
+    switch (ref->GetType()) {
+    case RK_CELL:
+        items.push_back(PrintColumnName(static_cast<const CCRCRef*>(ref)->GetCol()));
+        return TRUE;
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        for (int c = std::min(c1, c2); c <= std::max(c1, c2); ++c)
+            items.push_back(PrintColumnName(c));
+        return TRUE;
+    }
+    case RK_NAME: {
+        const CSNamedRegion* name = NamedRegion(*this, ref);
+        const CCRef* area = SingleArea(name);
+        return area ? NameSheet(*this, *name).GetItems(area, items) : FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CSDataTable::IsSingleValue(const CCRef* ref)
+{
+    if (!ref)
+        return FALSE;
+    switch (ref->GetType()) {
+    case RK_CELL:
+        return TRUE;
+    case RK_REGION: {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        return c1 == c2 && r1 == r2;
+    }
+    case RK_NAME: {
+        const CSNamedRegion* name = NamedRegion(*this, ref);
+        const CCRef* area = SingleArea(name);
+        return area ? NameSheet(*this, *name).IsSingleValue(area) : FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CSDataTable::SetValue(const CCRef* ref, const CCCellValue& value)
+{
+    if (!ref || ref->GetType() != RK_CELL)
+        return FALSE;
+    const auto* r = static_cast<const CCRCRef*>(ref);
+    if (!IsInBounds(r->GetCol(), r->GetRow()))
+        return FALSE;
+    CSCell* cell = GetOrCreateCell(r->GetRow(), r->GetCol());
+    cell->SetValue(*ctx(), value);
+    if (cell->IsEmpty())
+        DeleteCell(r->GetCol(), r->GetRow());
+    return TRUE;
+}
+
+BOOL CSDataTable::SetValueInCompound(const CCRef* ref, std::u16string_view column, DWORD record,
+                                     const CCCellValue& value)
+{
+    CSDataTable* sheet = nullptr;
+    CSRange rect;
+    if (!RefToRect(ref, sheet, rect) || !sheet)
+        return FALSE;
+    const std::u16string text(column);
+    LPCWSTR p = text.c_str();
+    int col = 0;
+    BOOL absolute = FALSE;
+    if (!_EatC(p, col, absolute) || *p != 0)
+        return FALSE;
+    if (col < rect.left || col > rect.right || record < 1 || record > DWORD(rect.bottom - rect.top + 1))
+        return FALSE;
+    const long long row = (long long)rect.top + record;
+    if (row > sheet->GetLastRow())
+        return FALSE;
+    const CCRCRef target{BYTE(col), WORD(row)};
+    return sheet->SetValue(&target, value);
+}
+
+CCRef* CSDataTable::TranslateNameRef(const CCRef* ref)
+{
+    const CCRef* area = SingleArea(NamedRegion(*this, ref));
+    return area ? area->Copy() : nullptr;
+}
+
+CCCell* CSDataTable::GetCellOrNameCell(const CCRef* ref)
+{
+    if (!ref)
+        return nullptr;
+    if (ref->GetType() == RK_CELL) {
+        const auto* r = static_cast<const CCRCRef*>(ref);
+        return IsInBounds(r->GetCol(), r->GetRow()) ? GetOrCreateCell(r->GetRow(), r->GetCol()) : nullptr;
+    }
+    if (ref->GetType() == RK_3D) {
+        const CCRef* inner = nullptr;
+        CSDataTable* sheet = Sheet3D(ref, inner);
+        return sheet ? sheet->GetCellOrNameCell(inner) : nullptr;
+    }
+    return nullptr;
+}
+
+std::u16string CSDataTable::PrintRowName(int row)
+{
+    const std::string digits = std::to_string(row + 1);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+std::u16string CSDataTable::PrintColumnName(int col)
+{
+    return ColumnLetters(col);
+}
+
+BOOL CSDataTable::RefToRect(const CCRef* ref, CSDataTable*& sheet, CSRange& out)
+{
+    sheet = this;
+    // A name's first area, repeated while areas name names; the depth bounds a loop of names.
+    for (int depth = 0; ref && depth < 16; ++depth) {
+        switch (ref->GetType()) {
+        case RK_CELL:
+        case RK_REGION: {
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            ref->GetRect(c1, r1, c2, r2);
+            out = CSRange{c1, r1, c2, r2};
+            return TRUE;
+        }
+        case RK_NAME: {
+            const CSNamedRegion* name = NamedRegion(*sheet, ref);
+            if (!name || name->areas.GetCount() == 0)
+                return FALSE;
+            sheet = &NameSheet(*sheet, *name);
+            ref = name->areas.GetAt(0);
+            break;
+        }
+        case RK_3D: {
+            const CCRef* inner = nullptr;
+            sheet = Sheet3D(ref, inner);
+            if (!sheet)
+                return FALSE;
+            ref = inner;
+            break;
+        }
+        default:
+            return FALSE;
+        }
+    }
+    return FALSE;
+}

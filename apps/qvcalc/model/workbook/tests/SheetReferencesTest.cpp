@@ -1,0 +1,150 @@
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/mfc/Array.h"
+#include "support/qvcells/Ref.h"
+
+#include <memory>
+
+using booktest::BookTest;
+
+namespace {
+
+class SheetReferences : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 2;
+        m_book = NewBook();
+        m_sheet = m_book->GetSheet(0);
+    }
+    void TearDown() override
+    {
+        Close(m_book);
+        BookTest::TearDown();
+    }
+    double Number(const CCRef& ref, int index = 0)
+    {
+        CCCellValue v;
+        EXPECT_TRUE(m_sheet->GetValue(&ref, v, index));
+        return v.GetDouble();
+    }
+    CSWorkbook* m_book = nullptr;
+    CSDoc* m_sheet = nullptr;
+};
+
+} // namespace
+
+TEST_F(SheetReferences, ValuesSizesAndItemsOfCellsAndRanges)
+{
+    CSDoc& s = *m_sheet;
+    for (int col = 1; col <= 3; ++col)
+        for (int row = 1; row <= 2; ++row)
+            Enter(s, col, row, u"1");
+    Enter(s, 2, 2, u"42");
+    // B2:D3 index 4 is row 2 + 4 / 3, column B + 4 mod 3: C3.
+    const CCRegionRef block(1, 1, 3, 2);
+    EXPECT_EQ(Number(block, 4), 42);
+    CCCellValue v;
+    EXPECT_TRUE(s.GetValue(&block, v, 99));
+    EXPECT_TRUE(v.IsEmpty());
+    const CCRCRef empty(9, 9);
+    EXPECT_TRUE(s.GetValue(&empty, v, 0));
+    EXPECT_TRUE(v.IsEmpty());
+    const CCNameRef undefined(u"Nowhere");
+    EXPECT_FALSE(s.GetValue(&undefined, v, 0));
+
+    EXPECT_EQ(s.GetRefSize(&block).cx, 3);
+    EXPECT_EQ(s.GetRefSize(&block).cy, 2);
+    EXPECT_EQ(s.GetRefSize(&empty).cx, 1);
+    EXPECT_EQ(s.GetRefSize(&undefined).cx, 0);
+
+    std::vector<std::u16string> items;
+    const CCRegionRef b1d9(1, 0, 3, 8), d9b1(3, 8, 1, 0);
+    ASSERT_TRUE(s.GetItems(&b1d9, items));
+    EXPECT_EQ(items, (std::vector<std::u16string>{u"B", u"C", u"D"}));
+    items.clear();
+    ASSERT_TRUE(s.GetItems(&d9b1, items));
+    EXPECT_EQ(items, (std::vector<std::u16string>{u"B", u"C", u"D"}));
+
+    const CCRegionRef c3(2, 2, 2, 2);
+    EXPECT_TRUE(s.IsSingleValue(&c3));
+    EXPECT_FALSE(s.IsSingleValue(&block));
+    EXPECT_EQ(s.GetCellForRef(&c3), s.FindCell(2, 2));
+    EXPECT_EQ(s.GetCellForRef(&block), nullptr);
+    EXPECT_EQ(CSDataTable::PrintRowName(0), u"1");
+    EXPECT_EQ(CSDataTable::PrintColumnName(255), u"IV");
+}
+
+TEST_F(SheetReferences, SetValueTakesCellsOnly)
+{
+    CSDoc& s = *m_sheet;
+    Enter(s, 0, 0, u"5");
+    const CCRegionRef range(0, 0, 1, 1);
+    EXPECT_FALSE(s.SetValue(&range, CCCellValue(7.0)));
+    EXPECT_EQ(Text(s, 0, 0), u"5");
+    const CCRCRef a1(0, 0);
+    ASSERT_TRUE(s.SetValue(&a1, CCCellValue()));
+    EXPECT_EQ(s.FindCell(0, 0), nullptr);
+    const CCRCRef b7(1, 6);
+    ASSERT_TRUE(s.SetValue(&b7, CCCellValue(3.0)));
+    EXPECT_EQ(Number(b7), 3);
+}
+
+TEST_F(SheetReferences, NamesAnswerThroughTheirArea)
+{
+    CSDoc& s = *m_sheet;
+    CSNameManager& names = m_book->GetNameManager();
+    Enter(s, 1, 1, u"8");
+    ASSERT_TRUE(names.DefineName(u"=A1..B2", *s.ctx(), 0, &s, u"Block"));
+    ASSERT_TRUE(names.DefineName(u"=B2", *s.ctx(), 0, &s, u"One"));
+    ASSERT_TRUE(names.DefineName(u"=A1,C3", *s.ctx(), 0, &s, u"Two"));
+    ASSERT_EQ(names.FindName(u"Two")->areas.GetCount(), 2);
+
+    const CCNameRef block(u"Block"), one(u"One"), two(u"Two");
+    std::unique_ptr<CCRef> translated(s.TranslateNameRef(&block));
+    ASSERT_NE(translated, nullptr);
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    ASSERT_TRUE(translated->GetRect(c1, r1, c2, r2));
+    EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{0, 0, 1, 1}));
+    EXPECT_EQ(s.TranslateNameRef(&two), nullptr);
+
+    EXPECT_EQ(Number(one), 8);
+    EXPECT_EQ(Number(block, 3), 8);
+    EXPECT_TRUE(s.IsSingleValue(&one));
+    EXPECT_FALSE(s.IsSingleValue(&block));
+    EXPECT_EQ(s.GetCellForRef(&one), s.FindCell(1, 1));
+    EXPECT_TRUE(s.IsValidRef(&one));
+    EXPECT_EQ(s.GetRefSize(&block).cy, 2);
+
+    CSDataTable* holder = nullptr;
+    CSRange rect;
+    ASSERT_TRUE(s.RefToRect(&two, holder, rect));
+    EXPECT_EQ(rect, (CSRange{0, 0, 0, 0}));
+    EXPECT_EQ(holder, &s);
+    const CCNameRef missing(u"Missing");
+    EXPECT_FALSE(s.RefToRect(&missing, holder, rect));
+
+    CStringArray sources;
+    EXPECT_FALSE(s.GetDataSources(sources, 3));
+    ASSERT_TRUE(s.GetDataSources(sources, 7));
+    ASSERT_EQ(sources.GetSize(), 4);
+    EXPECT_EQ(std::u16string(sources.GetAt(1).GetString()), u"Block");
+}
+
+TEST_F(SheetReferences, CompoundRecordsWriteBelowTheTopRow)
+{
+    CSDoc& s = *m_sheet;
+    ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=B2..C5", *s.ctx(), 0, &s, u"Table"));
+    const CCNameRef table(u"Table");
+    ASSERT_TRUE(s.SetValueInCompound(&table, u"C", 1, CCCellValue(11.0)));
+    EXPECT_EQ(Text(s, 2, 2), u"11");
+    struct Case {
+        const char16_t* column;
+        DWORD record;
+    } refused[] = {{u"D", 1}, {u"A", 1}, {u"C", 0}, {u"C", 5}, {u"C1", 1}, {u"", 1}};
+    for (const Case& c : refused)
+        EXPECT_FALSE(s.SetValueInCompound(&table, c.column, c.record, CCCellValue(1.0)))
+            << booktest::U8(c.column) << " " << c.record;
+    ASSERT_TRUE(s.SetValueInCompound(&table, u"B", 4, CCCellValue(4.0)));
+    EXPECT_EQ(Text(s, 1, 5), u"4");
+}
