@@ -30,8 +30,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <random>
 
-#include <unistd.h>
 
 namespace {
 
@@ -350,10 +350,21 @@ int UnlockProtectedText(const CString& path, CString& copy)
     }
     // The copy goes into a private folder of its own, not the working folder.
     std::error_code ec;
-    std::string folder = (std::filesystem::temp_directory_path(ec) / "qvxtx-XXXXXX").string();
+    const std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
+    std::string folder;
+    std::random_device random;
+    for (int i = 0; i < 100 && folder.empty() && !ec; ++i) {
+        // Created, not found: a folder that exists already is someone else's.
+        const std::filesystem::path p = temp / ("qvxtx-" + std::to_string(random()) + "-" + std::to_string(i));
+        std::error_code made;
+        if (std::filesystem::create_directory(p, made)) {
+            std::filesystem::permissions(p, std::filesystem::perms::owner_all, made);
+            folder = p.string();
+        }
+    }
     std::FILE* out = nullptr;
     std::string target;
-    if (!ec && ::mkdtemp(folder.data())) {
+    if (!folder.empty()) {
         target = folder + "/~TEMP$$$" + qvwin::ToUtf8(Extension(path));
         out = std::fopen(target.c_str(), "wbx");
         if (!out)

@@ -385,3 +385,18 @@ TEST_F(Xtx, TheDocumentOpensXtxFiles)
     Doc refused(new CWDocument);
     EXPECT_FALSE(refused->OnOpenDocument(path));
 }
+
+TEST_F(Xtx, EveryCutOfAFileReadsWithoutHarm)
+{
+    // Each prefix of a file using every code: the reader ends cleanly, whatever is cut off.
+    const std::string whole = File("\x06 a\x02" "b\x17" "c\x13" "d\x14" "e\x16" "f\x07\n   \x0EHang. x\x8D\n\x03\x05 \x12\xC4\x81\n\n\n",
+                                   "RaC12 tabs=3 9 \nRaC35 dtabs=9 40 \nRaC13 pghead0='#pp\nRaC14 pghead1='x\nRaC27 firstfoot=2\n"
+                                   "RaC16 pghead3='#mm/#dd/#yy\nR2C0 N=+1\nR0C9 =A.XGR\n",
+                                   "R2C0 Dd-mm\nR2C1 !\n");
+    for (size_t n = 0; n <= whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        int result = -1;
+        Doc doc = Read(whole.substr(0, n), &result);
+        EXPECT_TRUE(result == GDosConvertor::Success || result == GDosConvertor::Failure);
+    }
+}
