@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/FilterRoutes.h"
+#include "apps/qvwrite/filters/DosConvertor.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
@@ -33,7 +34,7 @@ constexpr INT AnsiText = 1, Utf16Text = 2, PdfType = 69, HtmlType = 108, NativeT
               Locked = 20002, Version281 = 20003, EmptyNative = 20004;
 
 constexpr UINT IdsUnreadable = 14723, IdsLocked = 14722, IdsDefaultStyle = 14729, IdsAutoSaveAsk = 14974,
-               IdsReadOnly = 19162, IdsLockedByOther = 19163, IdsSaveFilters = 15991, IdsLegacyFailed = 14636;
+               IdsReadOnly = 19162, IdsLockedByOther = 19163, IdsSaveFilters = 15991;
 
 // Save dialog: filter index (0-based) to type.
 constexpr INT kFilterTypes[19] = {200, 201, 20003, 350, 349, 1, 2, 19, 108, 1080, 210, 211, 212, 44, 49, 33, 33, 43, 205};
@@ -281,9 +282,7 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
         return TRUE;
     }
     case LegacyText:
-        // The legacy text converter is not part of this build: the open fails, nothing read.
-        AfxMessageBox(IdsLegacyFailed);
-        return FALSE;
+        return OpenLegacyTextDocument(*this, CString(lpszPathName));
     case DocxType:
         if (!docxReader) {
             AfxMessageBox(61697);

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxTableBuilder.h"
@@ -9,6 +10,7 @@
 #include "libs/qvo/objects/ObjectInterfaces.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -198,6 +200,10 @@ struct DocxExportContext {
     void WriteBody(Container* out, CTextBody* body, bool main, const CFrame* frame = nullptr);
     template <class Container>
     wml::C_CT_P* WriteParagraph(Container* out, CTextBody* body, int start, int end, const CFrame* frame);
+    // A link cell: a hyperlink to its address (a relationship of the current part) holding one
+    // run with the shown text.
+    void WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontStyle& format, const GFontStyle& base,
+                       const CharRun& run);
     // A table object's whole table: rows with exact or minimum heights, cells with their
     // widths, vertical merges and flat shading, and each cell's text. Continuing parts write
     // nothing.
@@ -610,6 +616,30 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         current = outer;
         break;
     }
+    case GField::Cell: {
+        auto* cell = static_cast<GCell*>(field);
+        if (cell->IsHyperlink()) {
+            WriteLinkCell(p, *cell, format, base, run);
+            break;
+        }
+        const std::u16string formula = docx::FormulaOf(*cell);
+        if (formula.empty()) {
+            // A cell without formula (a merge field's value) keeps what it shows.
+            const std::u16string shown(cell->GetString().View());
+            if (shown.find_first_not_of(u' ') != std::u16string::npos) {
+                auto* t = NewRun(p, format, base, run)->append_t();
+                if (NeedsPreserve(shown))
+                    t->set_space(xmlbind::opt_string(u"preserve"));
+                t->set_text(xmlbind::opt_string(shown));
+            }
+            break;
+        }
+        complexField(docx::ReduceToFieldName(formula), std::u16string(cell->GetString().View()));
+        break;
+    }
+    case GField::CellTail:
+        // The head of the chain wrote the whole value.
+        break;
     default: {
         // Kinds without a field form here keep what they show.
         const char16_t* text = field->GetText(0);
@@ -624,6 +654,31 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         break;
     }
     }
+}
+
+void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontStyle& format, const GFontStyle& base,
+                                      const CharRun& run)
+{
+    const std::u16string address(cell.GetHyperlink().View());
+    const std::u16string text(cell.GetDisplayValue().View());
+    pkgzip::Part* from = current ? current : main;
+    pkgzip::Relationship* r =
+        !link && from && !address.empty() ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
+                                          : nullptr;
+    // Inside a contents line (hyperlinks do not nest) or without an address the words stay.
+    wml::C_CT_Hyperlink* const outer = link;
+    if (r) {
+        link = p->append_hyperlink();
+        link->set_id(xmlbind::opt_string(r->id()));
+        link->set_history(xmlbind::opt_bool(true));
+    }
+    if (!text.empty()) {
+        auto* t = NewRun(p, format, base, run)->append_t();
+        if (NeedsPreserve(text))
+            t->set_space(xmlbind::opt_string(u"preserve"));
+        t->set_text(xmlbind::opt_string(text));
+    }
+    link = outer;
 }
 
 template <class Container>

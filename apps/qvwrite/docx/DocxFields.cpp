@@ -216,6 +216,9 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
             return false;
         out.kind = DocxFieldRequest::Hyperlink;
         out.formula = MakeHyperlinkFormula(f.arguments.front(), listSeparator);
+        out.text = f.arguments.front();
+        if (out.text.size() >= 2 && out.text.front() == u'"' && out.text.back() == u'"')
+            out.text = out.text.substr(1, out.text.size() - 2);
         return true;
     }
     out.kind = DocxFieldRequest::Formula;

@@ -34,7 +34,7 @@ struct DocxFieldRequest {
     std::u16string label;      // Seq
     int numberFormat = 0;      // Seq: 0 arabic, 1 roman, 2 upper letters, 3 lower letters
     int restart = 0;           // Seq
-    std::u16string text;       // IndexEntry: the entry; PageRef: the bookmark
+    std::u16string text;       // IndexEntry: the entry; PageRef: the bookmark; Hyperlink: the target
     bool hidden = true;        // IndexEntry
     std::u16string formula;    // Hyperlink and Formula: the cell formula
 };

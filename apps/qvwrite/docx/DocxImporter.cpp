@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxImporter.h"
 
+#include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
@@ -9,6 +10,8 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -19,6 +22,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/win/Locale.h"
 #include "support/xmlbind/DataObject.h"
 
@@ -590,11 +594,24 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
     case DocxFieldRequest::IndexEntry:
         field = new GFieldIndexEntry(at, state.body, CString(request.text.c_str()), request.hidden ? TRUE : FALSE);
         break;
-    default:
-        // FIXME: hyperlink and formula fields need the field cell kind, which does not exist
-        // yet; until then the cached result stays as text.
-        return false;
+    case DocxFieldRequest::Hyperlink: {
+        // The target shows as the link's text; the cached result is not read.
+        GCell* cell = hyperlinkcell::Insert(*state.body, at, request.text, request.text);
+        if (!cell)
+            return false;
+        FormatRange(at, u"\x01", state.formats.run);
+        return true;
     }
+    case DocxFieldRequest::Formula: {
+        GCell* cell = docx::InsertFormulaCell(*state.body, at, request.formula);
+        if (!cell)
+            return false;
+        FormatRange(at, u"\x01", state.formats.run);
+        return true;
+    }
+    }
+    if (!field)
+        return false;
     state.body->InsertField(field, FALSE);
     // The object shows in the format of the run that holds the field (a caption stands where
     // its typed label was).
@@ -645,6 +662,9 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
 {
     auto* link = e->as<wml::C_CT_Hyperlink>();
     const xmlbind::opt_string anchor = link ? link->get_anchor() : xmlbind::opt_string();
+    const xmlbind::opt_string id = link ? link->get_id() : xmlbind::opt_string();
+    if (id.has() && !id.value.empty())
+        return ImportExternalHyperlink(e, local, id.value);
     if (!toc.contents || toc.line || !anchor.has() || fields.Depth() < toc.depth)
         return WalkThrough(e, local);
     // A contents line: the entry stands in the text, the line's words go to a body of their own
@@ -672,6 +692,43 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     body->ApplyFontStyle(entry->m_nPos, last + 1, line.GetFontStyleAt(0));
     toc.line = nullptr;
     toc.page = nullptr;
+    return 0;
+}
+
+int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view local, const std::u16string& id)
+{
+    // A link whose address cannot be had, or that the document cannot hold as a link cell,
+    // keeps its text.
+    const std::u16string target = package->ExternalTarget(state.part, id);
+    CWDocument* doc = state.body ? state.body->document : nullptr;
+    if (target.empty() || !doc)
+        return WalkThrough(e, local);
+    CQVCell* item = doc->CreateFieldItem(nullptr, 0);
+    if (!item)
+        return WalkThrough(e, local);
+    // The link's words, read into a body of their own, give the cell its text and format.
+    CTextBody words(document, CTextBody::FrameBody);
+    CTextBody* body = state.body;
+    state.body = &words;
+    ImportChildren(e);
+    state.body = body;
+    std::u16string text = words.GetTextRange(0, std::max(0, words.GetTextLength() - 3));
+    std::erase_if(text, [](char16_t c) { return c < 0x20 && c != u'\t'; });
+    const std::u16string_view address =
+        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
+    if (!hyperlinkcell::SetLink(*item, address, text)) {
+        item->Delete();
+        const int from = End();
+        InsertString(text);
+        if (!text.empty())
+            body->ApplyFontStyle(from, End(), words.GetFontStyleAt(0));
+        return 0;
+    }
+    const int at = End();
+    auto* cell = new GCell(at, item, body);
+    body->InsertField(cell, FALSE);
+    item->SetModified(FALSE);
+    body->ApplyFontStyle(at, at + 1, words.GetFontStyleAt(0));
     return 0;
 }
 

@@ -1,0 +1,266 @@
+// Links and formula fields through DOCX: a hyperlink to an address and a HYPERLINK field become
+// link cells, other fields with a formula become formula cells, and both go out again as a
+// hyperlink and as a field whose instruction is the formula.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxCellFields.h"
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
+
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
+#include "platform/win/Module.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+class CellFields : public Import {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        HMODULE m = LoadLibraryW(u"fieldctl");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
+                                             REGCLS_MULTIPLEUSE, &s_cookie) == S_OK;
+            factory->Release();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_fields)
+            CoRevokeClassObject(s_cookie);
+        s_fields = false;
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!s_fields)
+            GTEST_SKIP() << "the field control is not built beside the tests";
+    }
+
+    // A package whose document holds body; "{link}" becomes the id of an external hyperlink
+    // relationship to address.
+    std::filesystem::path LinkPackage(const std::string& body, const std::u16string& address)
+    {
+        const std::filesystem::path file = dir / "links.docx";
+        std::filesystem::remove(file);
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(
+            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        const std::u16string id = main->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")->id();
+        std::string xml = Wrap("document", "<w:body>" + body + "</w:body>");
+        for (size_t at; (at = xml.find("{link}")) != std::string::npos;)
+            xml.replace(at, 6, std::string(id.begin(), id.end()));
+        WritePart(main, xml);
+        pkg->commit();
+        return file;
+    }
+
+    static std::vector<GCell*> Cells(CWDocument* doc)
+    {
+        std::vector<GCell*> out;
+        CTextBody* b = doc->GetMainBody();
+        for (int i = 0; i < b->fields.GetCount(); ++i)
+            if (auto* cell = dynamic_cast<GCell*>(b->fields[i]); cell && !cell->IsTail())
+                out.push_back(cell);
+        return out;
+    }
+    static std::u16string Text(CWDocument* doc)
+    {
+        CTextBody* b = doc->GetMainBody();
+        return b->GetTextRange(0, b->GetTextLength() - 3);
+    }
+    static std::u16string S(const CString& s) { return std::u16string(s.View()); }
+
+    std::filesystem::path Save(CWDocument* doc, const char* name = "out.docx")
+    {
+        const std::filesystem::path file = dir / name;
+        DocxExporter exporter(doc, file.u16string());
+        EXPECT_TRUE(exporter.Export()) << exporter.Error();
+        return file;
+    }
+    static std::string ReadPart(const std::filesystem::path& file, const std::u16string& name)
+    {
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* part = pkg ? pkg->part(name) : nullptr;
+        if (!part || !part->stream())
+            return {};
+        auto bytes = part->stream()->content();
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    static inline bool s_fields = false;
+    static inline DWORD s_cookie = 0;
+};
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(ReduceToFieldName, WholeKnownNamesOnly)
+{
+    const struct {
+        const char16_t* formula;
+        const char16_t* instruction;
+    } cases[] = {
+        {u"= NUMPAGES ()", u"NUMPAGES"}, // holds PAGE, but not as a word
+        {u"= AUTHOR ()", u"AUTHOR"},
+        {u"=2*3", u"=2*3"},
+        {u"= PAGE () + NUMPAGES ()", u"= PAGE () + NUMPAGES ()"},
+        {u"= PAGES ()", u"= PAGES ()"},
+        {u"= author ()", u"= author ()"}, // names are upper case
+        {u"", u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(docx::ReduceToFieldName(c.formula), c.instruction) << std::string(c.formula, c.formula + 3);
+}
+
+TEST_F(CellFields, HyperlinksBecomeLinkCellsWithTheirWordsAndFormat)
+{
+    const std::filesystem::path file =
+        LinkPackage("<w:p><w:r><w:t xml:space=\"preserve\">See </w:t></w:r><w:hyperlink r:id=\"{link}\">"
+                    "<w:r><w:rPr><w:b/></w:rPr><w:t xml:space=\"preserve\">the \"best\" </w:t></w:r>"
+                    "<w:r><w:t>site</w:t></w:r></w:hyperlink><w:r><w:t xml:space=\"preserve\"> now</w:t></w:r>"
+                    "<w:hyperlink r:id=\"rIdMissing\"><w:r><w:t>kept</w:t></w:r></w:hyperlink>"
+                    "<w:hyperlink><w:r><w:t>, plain</w:t></w:r></w:hyperlink></w:p>",
+                    u"http://example.org/a?x=1&y=\"2\"");
+    int result = -9;
+    Doc doc = Open(file, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // A link without a relationship, or without any target, keeps its words as text.
+    EXPECT_EQ(Text(doc.get()), u"See \x01 nowkept, plain");
+    const auto cells = Cells(doc.get());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells[0]->IsHyperlink());
+    EXPECT_EQ(S(cells[0]->GetHyperlink()), u"http://example.org/a?x=1&y=\"2\"");
+    EXPECT_EQ(S(cells[0]->GetString()), u"the \"best\" site");
+    // The cell stands in the format of the link's first words.
+    EXPECT_EQ(doc->GetMainBody()->GetFontStyleAt(4).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(doc->GetMainBody()->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
+}
+
+TEST_F(CellFields, FieldsWithFormulasBecomeCells)
+{
+    const struct {
+        const char* xml;
+        const char16_t* text; // the main text read
+        const char16_t* link; // the link cell's address, or null for a formula cell / no cell
+        const char16_t* value;
+    } cases[] = {
+        // A HYPERLINK field shows its target; the cached result is not read.
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
+         "\"http://example.com/q\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+         "<w:r><w:t>shown</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         u"\x01", u"http://example.com/q", u"http://example.com/q"},
+        {"<w:fldSimple w:instr=\"HYPERLINK &quot;http://example.com/s&quot;\"><w:r><w:t>s</w:t></w:r></w:fldSimple>",
+         u"\x01", u"http://example.com/s", u"http://example.com/s"},
+        // A formula field is a cell with the formula's value.
+        {"<w:fldSimple w:instr=\"=2*3\"><w:r><w:t>6</w:t></w:r></w:fldSimple>", u"\x01", nullptr, u"6"},
+        // A formula the engine refuses, or one reaching into another document, keeps the result as text.
+        {"<w:fldSimple w:instr=\"=2*(\"><w:r><w:t>old</w:t></w:r></w:fldSimple>", u"old", nullptr, nullptr},
+        {"<w:fldSimple w:instr=\"='other.qvw'|'A1'\"><w:r><w:t>far</w:t></w:r></w:fldSimple>", u"far", nullptr,
+         nullptr},
+        {"<w:fldSimple w:instr=\"=Sheet2!A1\"><w:r><w:t>sheet</w:t></w:r></w:fldSimple>", u"sheet", nullptr, nullptr},
+        // HYPERLINK without target is no field.
+        {"<w:fldSimple w:instr=\"HYPERLINK\"><w:r><w:t>bare</w:t></w:r></w:fldSimple>", u"bare", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        PackageParts parts;
+        parts.document = std::string("<w:p>") + c.xml + "</w:p>";
+        int result = -9;
+        Doc doc = OpenParts(parts, &result);
+        ASSERT_EQ(result, DocxImporter::Imported);
+        EXPECT_EQ(Text(doc.get()), std::u16string(c.text));
+        const auto cells = Cells(doc.get());
+        ASSERT_EQ(cells.size(), c.value ? 1u : 0u);
+        if (!c.value)
+            continue;
+        EXPECT_EQ(bool(cells[0]->IsHyperlink()), c.link != nullptr);
+        if (c.link) {
+            EXPECT_EQ(S(cells[0]->GetHyperlink()), c.link);
+        }
+        EXPECT_EQ(S(cells[0]->GetString()), c.value);
+    }
+}
+
+TEST_F(CellFields, CellsGoOutAsHyperlinksAndFieldsAndComeBack)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Go  and  end", nullptr, FALSE);
+    ASSERT_NE(hyperlinkcell::Insert(*body, 3, u"http://example.org/x?a=1&b=2", u"the site"), nullptr);
+    ASSERT_NE(docx::InsertFormulaCell(*body, 9, u"=2*3"), nullptr);
+    ASSERT_EQ(Text(doc.get()), u"Go \x01 and \x01 end");
+    const std::filesystem::path file = Save(doc.get());
+
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    const std::string rels = Shell("/usr/bin/unzip -p '" + file.string() + "' word/_rels/document.xml.rels");
+    EXPECT_NE(xml.find("<w:hyperlink w:history=\"1\" r:id=\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("the site</w:t></w:r></w:hyperlink>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<w:instrText xml:space=\"preserve\"> =2*3 </w:instrText>"), std::string::npos) << xml;
+    EXPECT_NE(rels.find("Target=\"http://example.org/x?a=1&amp;b=2\""), std::string::npos) << rels;
+    EXPECT_NE(rels.find("TargetMode=\"External\""), std::string::npos) << rels;
+
+    // Read back: the same link and the same formula.
+    Doc back = Open(file);
+    EXPECT_EQ(Text(back.get()), u"Go \x01 and \x01 end");
+    const auto cells = Cells(back.get());
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_TRUE(cells[0]->IsHyperlink());
+    EXPECT_EQ(S(cells[0]->GetHyperlink()), u"http://example.org/x?a=1&b=2");
+    EXPECT_EQ(S(cells[0]->GetString()), u"the site");
+    EXPECT_FALSE(cells[1]->IsHyperlink());
+    EXPECT_EQ(docx::FormulaOf(*cells[1]), u"=2*3");
+    EXPECT_EQ(S(cells[1]->GetString()), u"6");
+
+    // python3-docx finds the link's relationship and the words; LibreOffice shows the link.
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        const std::string py =
+            "import docx,sys\n"
+            "d=docx.Document(sys.argv[1])\n"
+            "print([r.target_ref for r in d.part.rels.values() if r.is_external])\n"
+            "print(d.paragraphs[0]._p.xpath('string(.)'))\n";
+        std::FILE* f = std::fopen((dir / "peer.py").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(py.c_str(), f);
+        std::fclose(f);
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "peer.py").string() + "' '" + file.string() + "'");
+        EXPECT_EQ(out, "['http://example.org/x?a=1&b=2']\nGo the site and  =2*3 6 end\n");
+    }
+    if (std::filesystem::exists("/usr/bin/soffice")) {
+        const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                "-env:UserInstallation=file://" + (dir / "profile").string() +
+                                " --convert-to html --outdir . out.docx >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string html = Shell("cat '" + (dir / "out.html").string() + "'");
+        EXPECT_NE(html.find("href=\"http://example.org/x?a=1&amp;b=2\""), std::string::npos) << html;
+        EXPECT_NE(html.find("the site"), std::string::npos);
+    }
+}
