@@ -15,6 +15,7 @@
 
 struct IDrawing;
 struct IAttributeSet;
+struct tagNMHDR;
 class CPCntrItem;
 class CPContextMenuInfo;
 class CPOleObject;
@@ -156,6 +157,15 @@ public:
     bool FitToPage();
     // A connector's routing: 0 straight, 1 elbow, 2 curved; false for any other object.
     bool SetConnectorType(LONG type);
+
+    // ---- text requests ----
+    // Requests of control 1000 (codes 1325-1332, the records the in-place editor reads, header
+    // first) reach every selected holder through the document's routing; a holder without a
+    // slide text leaves them to others.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // One request on the whole text: 1 when applied or answered, 0 without a text or for a
+    // value out of range.
+    LRESULT TextRequest(UINT code, tagNMHDR* record);
 
     // ---- embedded objects ----
     // The embedded object's implementation (null for other kinds); the holder owns it.
