@@ -850,7 +850,7 @@ LRESULT CPSlideObject::TextRequest(UINT code, tagNMHDR* record)
         // A master's title or body placeholder changes the master's style, which the slides
         // following it read.
         CPTextStyle* style = slide && slide->IsMaster() && (m_placeholderKind == 1 || m_placeholderKind == 2)
-                                 ? slide->FindTextStyle(m_placeholderKind == 1 ? 0 : 1)
+                                 ? slide->GetTextStyle(m_placeholderKind == 1 ? 0 : 1)
                                  : nullptr;
         return change([&] {
             if (style)

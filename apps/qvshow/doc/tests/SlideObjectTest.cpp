@@ -5,6 +5,9 @@
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/richedit/public/RichEdit.h"
 
 #include <cmath>
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -566,4 +569,62 @@ TEST_F(SlideObjects, EditCommandsAndResizeHandles)
     EXPECT_EQ(o->ResizeCursor(0), 18013);
     o->SetRotationWithUndo(90);
     EXPECT_EQ(o->ResizeCursor(4), 18014);
+}
+
+TEST_F(SlideObjects, TextRequestsChangeTheWholeTextAndAMastersStyle)
+{
+    CPTextEditCharFormatInfo bold{};
+    bold.format.cbSize = sizeof bold.format;
+    bold.format.dwMask = CFM_BOLD;
+    bold.format.dwEffects = CFE_BOLD;
+    // Without a text nothing applies.
+    CPRectF box{10, 10, 100, 100};
+    CPSlideObject* shape = slide->NewObject(1, &box);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->TextRequest(kTextEditSetCharFormat, &bold.hdr), 0);
+    // Paragraph alignment reads back from the runs: alike gives the alignment, mixed gives 0.
+    CPSlideObject* text = slide->NewObject(202, &box);
+    ASSERT_TRUE(text && text->GetText());
+    text->GetText()->ChangeText(u"one\rtwo");
+    const struct {
+        SHORT first, second;
+        WORD expect;
+    } alignments[] = {{0, 0, PFA_LEFT}, {1, 1, PFA_CENTER}, {2, 2, PFA_RIGHT}, {3, 3, PFA_JUSTIFY}, {0, 1, 0}};
+    for (const auto& a : alignments) {
+        std::vector<ParaRun> runs(2);
+        runs[0].start = 0, runs[0].end = 4, runs[0].format.alignment = a.first;
+        runs[1].start = 4, runs[1].end = 7, runs[1].format.alignment = a.second;
+        text->GetText()->SetParaRuns(runs);
+        CPTextEditParaFormatInfo para{};
+        ASSERT_EQ(text->TextRequest(kTextEditGetParaFormat, &para.hdr), 1);
+        EXPECT_EQ(para.format.wAlignment, a.expect) << a.first << "/" << a.second;
+        EXPECT_EQ(para.format.cbSize, 188u);
+    }
+    // A slide's text changes only itself; the master's title placeholder changes the master's
+    // title style too, as one undo step.
+    CPSlide* master = doc->Masters()->GetFirst().get();
+    CPTextStyle* titleStyle = master->GetTextStyle(0);
+    ASSERT_TRUE(titleStyle);
+    CPCharFormat level0;
+    titleStyle->GetLevelCharFormat(0, level0);
+    const bool wasBold = (level0.style & kStyleBold) != 0;
+    EXPECT_EQ(text->TextRequest(kTextEditSetCharFormat, &bold.hdr), 1);
+    titleStyle->GetLevelCharFormat(0, level0);
+    EXPECT_EQ((level0.style & kStyleBold) != 0, wasBold);
+    CPSlideObject* title = master->FindPlaceholder(1);
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->EnsureText());
+    title->GetText()->ChangeText(u"Master title");
+    doc->UndoStack().Clear();
+    CPTextEditCharFormatInfo italic{};
+    italic.format.cbSize = sizeof italic.format;
+    italic.format.dwMask = CFM_ITALIC;
+    italic.format.dwEffects = CFE_ITALIC;
+    EXPECT_EQ(title->TextRequest(kTextEditSetCharFormat, &italic.hdr), 1);
+    ASSERT_TRUE(titleStyle->GetLevelCharFormat(0, level0));
+    EXPECT_TRUE(level0.style & kStyleItalic);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(doc->Undo());
+    titleStyle->GetLevelCharFormat(0, level0);
+    EXPECT_FALSE(level0.style & kStyleItalic);
 }
