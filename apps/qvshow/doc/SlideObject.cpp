@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/RichCtrlHelper.h"
 #include "apps/qvshow/text/TextEdit.h"
@@ -190,6 +191,47 @@ void CPSlideObject::SetBounds(const RectF& box)
         r->End();
     }
     SetBox(box);
+    ReportGeometryChange(old, box);
+}
+
+namespace {
+
+// An update for the normal slides that follow `master`; null without slides.
+CPUpdateCommand* MasterUpdate(CPDoc* doc, CPSlide* master)
+{
+    CPUpdateCommand* c = doc ? doc->MakeUpdateCommand(1) : nullptr;
+    if (c) {
+        auto* only = new CPUpdateData_Master(master->GetId());
+        c->SetData(258, only);
+        only->Release();
+    }
+    return c;
+}
+
+} // namespace
+
+void CPSlideObject::ReportGeometryChange(const RectF& from, const RectF& to)
+{
+    if (!m_site || !m_site->IsMaster() || (m_placeholderKind != 1 && m_placeholderKind != 2) || from == to)
+        return;
+    CPDoc* doc = m_site->GetDocument();
+    if (CPUpdateCommand* c = MasterUpdate(doc, m_site)) {
+        CPUpdateData_Matrix* m = CPUpdateData_Matrix::FromRects(from, to);
+        c->SetData(DWORD(m_placeholderKind), m);
+        m->Release();
+        doc->QueueUpdateCommand(c);
+    }
+}
+
+void CPSlideObject::ReportStyleChange()
+{
+    if (!m_site || !m_site->IsMaster() || (m_placeholderKind != 1 && m_placeholderKind != 2))
+        return;
+    CPDoc* doc = m_site->GetDocument();
+    if (CPUpdateCommand* c = MasterUpdate(doc, m_site)) {
+        c->SetData(DWORD(m_placeholderKind + 2), nullptr);
+        doc->QueueUpdateCommand(c);
+    }
 }
 
 float CPSlideObject::GetRotation() const
@@ -586,6 +628,7 @@ bool CPSlideObject::Replay(CPUndoCommandData* record, bool redo)
         RectF old = GetBox(record);
         RectF now = GetBox(record);
         SetBox(redo ? now : old);
+        ReportGeometryChange(redo ? old : now, redo ? now : old);
         break;
     }
     case kUndoRotation: {
@@ -853,8 +896,10 @@ LRESULT CPSlideObject::TextRequest(UINT code, tagNMHDR* record)
                                  ? slide->GetTextStyle(m_placeholderKind == 1 ? 0 : 1)
                                  : nullptr;
         return change([&] {
-            if (style)
+            if (style) {
                 style->MergeLevelCharFormat(0, format);
+                ReportStyleChange();
+            }
             if (end > 0)
                 m_text->ApplyCharFormat(0, end, format, true);
             return true;

@@ -191,6 +191,11 @@ public:
     bool Discard(CPUndoCommandData* record) override;
 
 private:
+    // A master's title or body placeholder moved: the slides following that master move theirs
+    // the same way when next used.
+    void ReportGeometryChange(const RectF& from, const RectF& to);
+    // A master's title or body style changed: the slides following it refresh their texts.
+    void ReportStyleChange();
     CPUndoCommandData* OpenRecord(int commandId);
     bool Replay(CPUndoCommandData* record, bool redo);
     void AfterReplay();

@@ -4,6 +4,7 @@
 
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -627,4 +628,50 @@ TEST_F(SlideObjects, TextRequestsChangeTheWholeTextAndAMastersStyle)
     ASSERT_TRUE(doc->Undo());
     titleStyle->GetLevelCharFormat(0, level0);
     EXPECT_FALSE(level0.style & kStyleItalic);
+}
+
+TEST_F(SlideObjects, AMovedMasterTitleMovesTheTitlesOfItsSlidesWhenNextUsed)
+{
+    CPSlide* master = doc->Masters()->GetFirst().get();
+    CPSlideObject* masterTitle = master->FindPlaceholder(1);
+    ASSERT_TRUE(masterTitle);
+    auto* normal = dynamic_cast<CPNormalSlide*>(slide);
+    ASSERT_TRUE(normal && normal->ApplyLayout(3)); // title and body
+    slide->RefreshLayout();
+    CPSlideObject* title = nullptr;
+    std::string kinds;
+    for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+        kinds += std::to_string(o->GetPlaceholderKind()) + "/" + std::to_string(o->GetPlacementId()) + " ";
+        if (o->GetPlacementId() != -1 && qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == 1)
+            title = o;
+    }
+    ASSERT_TRUE(title) << kinds;
+    slide->ApplyPendingUpdates();
+    CPRectF before{}, box{};
+    ASSERT_TRUE(title->GetBoundingRect(before));
+    ASSERT_TRUE(masterTitle->GetBoundingRect(box));
+    // Moved 36 points right on the master: the slide follows when it is next used, and again
+    // when the move is undone.
+    masterTitle->SetBounds({box.left + 36, box.top, box.right + 36, box.bottom});
+    slide->ApplyPendingUpdates();
+    CPRectF now{};
+    ASSERT_TRUE(title->GetBoundingRect(now));
+    EXPECT_NEAR(now.left, before.left + 36, 0.01);
+    EXPECT_NEAR(now.right, before.right + 36, 0.01);
+    ASSERT_TRUE(doc->Undo());
+    slide->ApplyPendingUpdates();
+    ASSERT_TRUE(title->GetBoundingRect(now));
+    EXPECT_NEAR(now.left, before.left, 0.01);
+    // A slide's own title moving changes no other slide.
+    doc->InsertNewSlide(3, false, false);
+    CPSlide* second = doc->Slides()->GetAt(1).get();
+    second->ApplyPendingUpdates();
+    title->SetBounds({before.left, before.top + 50, before.right, before.bottom + 50});
+    for (CPSlideObject* o : second->ObjectsInZOrder())
+        if (o->GetPlacementId() != -1 && qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == 1) {
+            CPRectF other{};
+            second->ApplyPendingUpdates();
+            ASSERT_TRUE(o->GetBoundingRect(other));
+            EXPECT_NEAR(other.top, before.top, 0.01);
+        }
 }
