@@ -3,6 +3,13 @@
 #include "apps/qvshow/ui/SlideView.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "platform/mfcui/Menu.h"
+#include "platform/mfcui/OleServer.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/com/OcIdl.h"
+#include "platform/user/Menu.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
@@ -212,8 +219,66 @@ void CPCntrItem::OnActivate()
         for (COleClientItem* other : others)
             other->Close(OLECLOSE_SAVEIFDIRTY);
     }
+    if (!(GetMiscStatus() & OLEMISC_INSIDEOUT))
+        SetFrameUI(true);
     COleClientItem::OnActivate();
 }
+
+BOOL CPCntrItem::CanActivate()
+{
+    if (auto* server = dynamic_cast<COleServerDoc*>(m_pDocument); server && server->IsInPlaceActive())
+        return FALSE;
+    return COleClientItem::CanActivate();
+}
+
+void CPCntrItem::OnDeactivateUI(BOOL undoable)
+{
+    COleClientItem::OnDeactivateUI(undoable);
+    if (GetMiscStatus() & OLEMISC_INSIDEOUT)
+        DoVerb(OLEIVERB_HIDE, nullptr);
+    else
+        SetFrameUI(false);
+}
+
+void CPCntrItem::OnSetMenu(CMenu* shared, HOLEMENU holemenu, HWND activeObject)
+{
+    COleClientItem::OnSetMenu(shared, holemenu, activeObject);
+    if (auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd()); frame && frame->GetSafeHwnd())
+        ::SetMenu(frame->GetSafeHwnd(), shared ? shared->GetSafeHmenu() : nullptr);
+}
+
+void CPCntrItem::SetFrameUI(bool inPlace)
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    // The frame hides its own command bars while in place and shows them again afterwards.
+    frame->SetActiveOLEMode(inPlace ? TRUE : FALSE);
+    // Leaving, the ribbon frame takes its menu away again (a shared menu may have been set).
+    if (!inPlace && frame->IsRibbonStyle() && frame->GetSafeHwnd())
+        ::SetMenu(frame->GetSafeHwnd(), nullptr);
+}
+
+HRESULT CPCntrItem::DrawObject(ISurface* surface, const RECT& rect, DWORD aspect)
+{
+    if (!surface || !m_lpObject || !m_lpViewObject)
+        return E_FAIL;
+    HDC dc = nullptr;
+    if (FAILED(surface->GetDC(&dc)) || !dc)
+        return E_FAIL;
+    POINT origin{};
+    SIZE extent{};
+    ::GetWindowOrgEx(dc, &origin);
+    ::GetWindowExtEx(dc, &extent);
+    const RECTL bounds{rect.left, rect.top, rect.right, rect.bottom};
+    const RECTL window{origin.x, origin.y, origin.x + extent.cx, origin.y + extent.cy};
+    const HRESULT hr = m_lpViewObject->Draw(aspect == DWORD(-1) ? DWORD(GetDrawAspect()) : aspect, -1, nullptr,
+                                            nullptr, nullptr, dc, &bounds, &window, nullptr, 0);
+    surface->ReleaseDC(dc);
+    return FAILED(hr) || hr == OLE_E_BLANK ? E_FAIL : S_OK;
+}
+
+HRESULT CPCntrItem::DrawCachedPicture(ISurface*, const RECT&) { return E_FAIL; }
 
 void CPCntrItem::OnDeactivate()
 {

@@ -6,6 +6,7 @@
 #include "platform/mfcui/OleClientItem.h"
 
 struct IQVChart;
+struct ISurface;
 
 // What an item reports to the slide object that holds it. Rectangles are in points.
 struct I_cntrit_sink {
@@ -54,10 +55,28 @@ public:
     void OnGetItemPosition(CRect& position) override;
     BOOL OnChangeItemPosition(const CRect& position) override;
 
+    // The item is never blank: its object or its kept picture is always there to save.
+    BOOL IsBlank() const override { return TRUE; }
+    // Draws the object through its view into the surface's DC over `rect` (aspect -1: the
+    // item's); E_FAIL without an object or view, or for a blank object.
+    HRESULT DrawObject(ISurface* surface, const RECT& rect, DWORD aspect);
+    // The item keeps no picture of its own (the slide object does): always E_FAIL.
+    HRESULT DrawCachedPicture(ISurface* surface, const RECT& rect);
+    // The main frame's own bars and menu give way while an object is active in place, and come
+    // back when it leaves.
+    static void SetFrameUI(bool inPlace);
+
 protected:
+    // Not while the presentation is itself active in place in another container.
+    BOOL CanActivate() override;
     // One object is active in place in a view: any other active there closes (saved when
-    // changed) first.
+    // changed) first; then the frame's own interface is put aside, unless the object is
+    // inside-out.
     void OnActivate() override;
+    // An inside-out object is hidden; any other gives the frame its interface back.
+    void OnDeactivateUI(BOOL undoable) override;
+    // The shared menu of the object and the program goes on the program's main frame.
+    void OnSetMenu(CMenu* shared, HOLEMENU holemenu, HWND activeObject) override;
     void OnChange(OLE_NOTIFICATION code, DWORD param) override;
     void OnDeactivate() override;
 

@@ -5,7 +5,10 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
+#include "platform/mfcui/PropertySheet.h"
+#include "support/qvshare/ole/OlePropSheet.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
 #include "platform/win/Locale.h"
@@ -14,6 +17,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -28,7 +32,7 @@ struct IPageFXControl : IDispatch {
     STDMETHOD(SetResourceModule)(BSTR path) PURE;
 };
 constexpr UINT kCmdChartFormat = 40245, kCmdChartData = 40247, kCmdPageFXProperties = 40248;
-constexpr UINT kIdsChartFormat = 17340, kIdsChartData = 17322;
+constexpr UINT kIdsChartFormat = 17340, kIdsChartData = 17322, kFormatPageFlags = 1246;
 constexpr LONG kPictureId = 260;
 
 CPDoc* DocumentOf(const CPSlideObject* holder)
@@ -139,14 +143,140 @@ bool CPChartObject::RunCommand(UINT command)
     }
     if (command != kCmdChartFormat)
         return false;
-    // The chart's own pages in one tree sheet.
+    // Every part's pages in one tree sheet; the pages and their titles outlive the sheet.
+    const std::vector<FormatPage> wanted = FormatPages();
+    std::vector<std::unique_ptr<COlePropPage>> pages;
+    std::vector<std::unique_ptr<CString>> titles;
     COlePropSheet sheet(kIdsChartFormat, nullptr);
     sheet.SetTreeViewMode(true, true, false);
-    IUnknown* objects[] = {m_chart};
-    sheet.SetObjects(1, objects);
-    sheet.CreatePages();
+    for (const FormatPage& w : wanted) {
+        std::vector<IUnknown*> objects = w.objects;
+        auto page = std::make_unique<COlePropPage>(w.clsid, ULONG(objects.size()), objects.data(), kFormatPageFlags);
+        // A page whose class is not registered here is left out.
+        if (!page->IsValid())
+            continue;
+        if (!w.title.empty()) {
+            titles.push_back(std::make_unique<CString>(w.title.c_str()));
+            page->GetPSP().pszTitle = titles.back()->GetString();
+            page->GetPSP().dwFlags |= PSP_USETITLE;
+        }
+        sheet.AddPage(page.get());
+        pages.push_back(std::move(page));
+    }
     sheet.DoModal();
     return true;
+}
+
+CPChartObject::FormatPage::FormatPage(FormatPage&& other) noexcept
+    : clsid(other.clsid), objects(std::move(other.objects)), title(std::move(other.title))
+{
+    other.objects.clear();
+}
+
+CPChartObject::FormatPage::~FormatPage()
+{
+    for (IUnknown* o : objects)
+        if (o)
+            o->Release();
+}
+
+namespace {
+
+// The pages a part names, titled by the part's own page names after `prefix`.
+void AddPartPages(IUnknown* part, IUnknown* second, const std::u16string& prefix,
+                  std::vector<CPChartObject::FormatPage>& out)
+{
+    ISpecifyPropertyPages* specify = nullptr;
+    if (!part || FAILED(part->QueryInterface(qvcom::uuid_of<ISpecifyPropertyPages>(), reinterpret_cast<void**>(&specify))) ||
+        !specify)
+        return;
+    CAUUID ids{};
+    const HRESULT hr = specify->GetPages(&ids);
+    specify->Release();
+    if (FAILED(hr))
+        return;
+    IQVAttrSupport* names = nullptr;
+    if (FAILED(part->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&names))))
+        names = nullptr;
+    for (ULONG i = 0; ids.pElems && i < ids.cElems; ++i) {
+        CPChartObject::FormatPage page;
+        page.clsid = ids.pElems[i];
+        for (IUnknown* o : {part, second})
+            if (o) {
+                o->AddRef();
+                page.objects.push_back(o);
+            }
+        UINT nameId = 0;
+        CString name;
+        if (names && SUCCEEDED(names->GetCategoryName(page.clsid, &nameId)) && nameId && name.LoadString(nameId))
+            page.title = prefix + std::u16string(name.GetString());
+        else if (!prefix.empty())
+            page.title = prefix;
+        out.push_back(std::move(page));
+    }
+    if (names)
+        names->Release();
+    CoTaskMemFree(ids.pElems);
+}
+
+template <class Part>
+void AddChartPartPages(IQVChart* chart, HRESULT (STDMETHODCALLTYPE IQVChart::*get)(Part**),
+                       std::vector<CPChartObject::FormatPage>& out)
+{
+    Part* part = nullptr;
+    if (FAILED((chart->*get)(&part)) || !part)
+        return;
+    AddPartPages(part, nullptr, {}, out);
+    part->Release();
+}
+
+} // namespace
+
+std::vector<CPChartObject::FormatPage> CPChartObject::FormatPages() const
+{
+    std::vector<FormatPage> out;
+    if (!m_chart)
+        return out;
+    AddPartPages(m_chart, nullptr, {}, out);
+    AddChartPartPages(m_chart, &IQVChart::get_ChartArea, out);
+    AddChartPartPages(m_chart, &IQVChart::get_PlotArea, out);
+    AddChartPartPages(m_chart, &IQVChart::get_ChartTitle, out);
+    AddChartPartPages(m_chart, &IQVChart::get_ChartLegend, out);
+    AddChartPartPages(m_chart, &IQVChart::get_ValueAxis, out);
+    AddChartPartPages(m_chart, &IQVChart::get_CategoryAxis, out);
+    // The data's pages edit the data source together with the chart.
+    IQVDataSource* data = nullptr;
+    if (SUCCEEDED(m_chart->get_Data(&data)) && data) {
+        AddPartPages(data, m_chart, {}, out);
+        data->Release();
+    }
+    IQVChartSeriesCollection* series = nullptr;
+    if (FAILED(m_chart->get_Series(&series)) || !series)
+        return out;
+    LONG count = 0;
+    if (FAILED(series->get_Count(&count)))
+        count = 0;
+    for (LONG i = 0; i < count; ++i) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = i;
+        IQVChartSeries* one = nullptr;
+        if (FAILED(series->get_Item(index, &one)) || !one)
+            continue;
+        // The series name in front of each page title; "Series n" when it has none.
+        BSTR name = nullptr;
+        std::u16string prefix;
+        if (SUCCEEDED(one->get_Name(&name)) && name && *name)
+            prefix = name;
+        else
+            prefix = NumberedLabel(12027, u"Series %d", int(i) + 1);
+        SysFreeString(name);
+        AddPartPages(one, nullptr, prefix, out);
+        one->Release();
+    }
+    series->Release();
+    return out;
 }
 
 bool CPPageFXObject::RunCommand(UINT command)

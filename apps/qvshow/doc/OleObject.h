@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/doc/SlideObject.h"
 
+#include <string>
 #include <vector>
 
 struct IQVChart;
@@ -83,6 +84,22 @@ public:
     bool RunCommand(UINT command) override;
     IQVChart* Chart() const { return m_chart; }
     IQVDataSource* Data() const { return m_data; }
+    // One page of the chart's format sheet: its class, the objects it edits (referenced) and
+    // its title (empty: the page's own).
+    struct FormatPage {
+        CLSID clsid{};
+        std::vector<IUnknown*> objects;
+        std::u16string title;
+        FormatPage() = default;
+        FormatPage(const FormatPage&) = delete;
+        FormatPage& operator=(const FormatPage&) = delete;
+        FormatPage(FormatPage&& other) noexcept;
+        FormatPage& operator=(FormatPage&&) = delete;
+        ~FormatPage();
+    };
+    // The pages the chart, its area, plot area, title, legend, value and category axes, its
+    // data (with the chart) and each series name, in that order; parts that name none add none.
+    std::vector<FormatPage> FormatPages() const;
 
 private:
     bool TakeInterfaces();

@@ -8,6 +8,7 @@
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "platform/user/UserTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,8 +106,16 @@ void CPSelection::Forget(CPSlide* slide) { m_slides->Remove(slide); }
 BOOL CPSelection::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     BOOL handled = FALSE;
-    for (CPSlideObject* o : Objects())
+    const std::vector<CPSlideObject*> objects = Objects();
+    // A text change sent to several objects is one undo step.
+    const UINT code = LOWORD(UINT(nCode));
+    const bool textChange = nID == 1000 && HIWORD(UINT(nCode)) == WM_NOTIFY && objects.size() > 1 &&
+                            (code == 1325 || code == 1327 || code == 1329 || code == 1331 || code == 1332);
+    CPUndoCommandData* bracket = textChange ? OpenRecord(kUndoEdit) : nullptr;
+    for (CPSlideObject* o : objects)
         handled |= o->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (bracket)
+        handled ? bracket->End() : bracket->Cancel();
     if (handled)
         return TRUE;
     if (CPSmartPtr<CPSlide> first = m_slides->GetFirst(); first && first->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

@@ -697,8 +697,15 @@ void CPNormalSlide::ApplyUpdate(CPUpdateCommand* command)
 {
     if (!command || !(command->Flags() & 1))
         return;
+    // A change of one master's placeholders or styles reaches only the slides following it.
+    bool follows = true;
+    if (const auto* only = dynamic_cast<const CPUpdateData_Master*>(command->GetData(258))) {
+        follows = false;
+        for (CPSlide* m = GetMaster(); m && !follows; m = m->GetMaster() == m ? nullptr : m->GetMaster())
+            follows = m->GetId() == only->masterId;
+    }
     for (DWORD key : {2u, 1u})
-        if (const CPUpdateData_Matrix* m = command->GetMatrix(key))
+        if (const CPUpdateData_Matrix* m = follows ? command->GetMatrix(key) : nullptr)
             for (CPSlideObject* o : m_byKind)
                 if (o->GetPlacementId() != -1 &&
                     qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == int(key))
@@ -706,7 +713,7 @@ void CPNormalSlide::ApplyUpdate(CPUpdateCommand* command)
     if (const CPUpdateData_Matrix* m = command->GetMatrix(257))
         for (const auto& [id, o] : m_objects)
             m->ApplyTo(o);
-    if (command->HasData(3) || command->HasData(4))
+    if (follows && (command->HasData(3) || command->HasData(4)))
         for (const auto& [id, o] : m_objects)
             if (CPText* t = o->GetText())
                 t->SetFlags(0, CPText::kRichCurrent);

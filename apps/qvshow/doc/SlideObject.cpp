@@ -4,6 +4,11 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/UpdateCommand.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
+#include "apps/qvshow/text/RichCtrlHelper.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/ui/SmallControls.h"
 
 #include <algorithm>
@@ -186,6 +191,47 @@ void CPSlideObject::SetBounds(const RectF& box)
         r->End();
     }
     SetBox(box);
+    ReportGeometryChange(old, box);
+}
+
+namespace {
+
+// An update for the normal slides that follow `master`; null without slides.
+CPUpdateCommand* MasterUpdate(CPDoc* doc, CPSlide* master)
+{
+    CPUpdateCommand* c = doc ? doc->MakeUpdateCommand(1) : nullptr;
+    if (c) {
+        auto* only = new CPUpdateData_Master(master->GetId());
+        c->SetData(258, only);
+        only->Release();
+    }
+    return c;
+}
+
+} // namespace
+
+void CPSlideObject::ReportGeometryChange(const RectF& from, const RectF& to)
+{
+    if (!m_site || !m_site->IsMaster() || (m_placeholderKind != 1 && m_placeholderKind != 2) || from == to)
+        return;
+    CPDoc* doc = m_site->GetDocument();
+    if (CPUpdateCommand* c = MasterUpdate(doc, m_site)) {
+        CPUpdateData_Matrix* m = CPUpdateData_Matrix::FromRects(from, to);
+        c->SetData(DWORD(m_placeholderKind), m);
+        m->Release();
+        doc->QueueUpdateCommand(c);
+    }
+}
+
+void CPSlideObject::ReportStyleChange()
+{
+    if (!m_site || !m_site->IsMaster() || (m_placeholderKind != 1 && m_placeholderKind != 2))
+        return;
+    CPDoc* doc = m_site->GetDocument();
+    if (CPUpdateCommand* c = MasterUpdate(doc, m_site)) {
+        c->SetData(DWORD(m_placeholderKind + 2), nullptr);
+        doc->QueueUpdateCommand(c);
+    }
 }
 
 float CPSlideObject::GetRotation() const
@@ -582,6 +628,7 @@ bool CPSlideObject::Replay(CPUndoCommandData* record, bool redo)
         RectF old = GetBox(record);
         RectF now = GetBox(record);
         SetBox(redo ? now : old);
+        ReportGeometryChange(redo ? old : now, redo ? now : old);
         break;
     }
     case kUndoRotation: {
@@ -782,5 +829,146 @@ ULONG CPSlideObject::ImplementationHit(const PointF& pt) const
         return 2;
     default:
         return GetShapeType() == 75 ? 1 : 0;
+    }
+}
+
+// ---- text requests ----
+
+BOOL CPSlideObject::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const UINT code = LOWORD(UINT(nCode));
+    if (nID == kTextEditNotifyFrom && HIWORD(UINT(nCode)) == WM_NOTIFY && !pHandlerInfo && pExtra &&
+        code >= kTextEditSetCharFormat && code <= kTextEditGrowFont) {
+        auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+        // Several holders may be selected: a query keeps the first answer, a change is a
+        // success when any holder applied it.
+        const bool query = code == kTextEditGetCharFormat || code == kTextEditGetParaFormat || code == kTextEditGetAnchor;
+        if (query && notify->pResult && *notify->pResult)
+            return TRUE;
+        const LRESULT result = TextRequest(code, notify->pNMHDR);
+        if (result && notify->pResult)
+            *notify->pResult = result;
+        return result ? TRUE : FALSE;
+    }
+    return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+LRESULT CPSlideObject::TextRequest(UINT code, tagNMHDR* record)
+{
+    if (!m_text || !record)
+        return 0;
+    CPSlide* slide = m_site;
+    CPDoc* doc = slide ? slide->GetDocument() : nullptr;
+    const int type = m_text->GetTextType();
+    const auto styles = qvshow::formats::SelectTextStyles(slide, doc, type);
+    CPRichCtrlHelper helper(nullptr);
+    helper.SetContext(doc ? doc->FontTable() : nullptr, slide);
+    const int end = m_text->Length();
+    // Changes of the text are one undo step with the records they make.
+    auto change = [&](auto&& apply) {
+        CPUndoCommandData* group = doc ? doc->AddUndoCommand(m_text, 0, CPText::kUndoGroup, 1) : nullptr;
+        const bool done = apply();
+        if (group)
+            group->End();
+        m_text->SetFlags(0, 0x02);
+        if (doc)
+            doc->Notify(0x10004, LPARAM(this));
+        return LRESULT(done ? 1 : 0);
+    };
+    switch (code) {
+    case kTextEditSetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(record);
+        CHARFORMAT2W cf = info->format;
+        cf.cbSize = sizeof cf;
+        if (cf.dwMask == 0)
+            return change([&] { m_text->ClearCharRuns(); return true; });
+        if (info->schemeColor) {
+            DWORD colour = 0;
+            if (slide && slide->GetSchemeColor(type == 0 || type == 6 ? 3 : 1, &colour))
+                cf.crTextColor = colour;
+            else
+                cf.dwMask &= ~DWORD(CFM_COLOR);
+        }
+        const CPCharFormat format = helper.CharFormat2ToRun(cf, type);
+        // A master's title or body placeholder changes the master's style, which the slides
+        // following it read.
+        CPTextStyle* style = slide && slide->IsMaster() && (m_placeholderKind == 1 || m_placeholderKind == 2)
+                                 ? slide->GetTextStyle(m_placeholderKind == 1 ? 0 : 1)
+                                 : nullptr;
+        return change([&] {
+            if (style) {
+                style->MergeLevelCharFormat(0, format);
+                ReportStyleChange();
+            }
+            if (end > 0)
+                m_text->ApplyCharFormat(0, end, format, true);
+            return true;
+        });
+    }
+    case kTextEditGetCharFormat: {
+        auto* info = reinterpret_cast<CPTextEditCharFormatInfo*>(record);
+        CPCharFormat shown;
+        styles.CharFormat(0, shown);
+        if (!m_text->CharRuns().empty())
+            shown = MergeCharFormat(shown, m_text->CharRuns().front().format);
+        info->format = CHARFORMAT2W{};
+        info->format.cbSize = sizeof info->format;
+        helper.FormatToCharFormat2(shown, info->format);
+        DWORD colour = 0;
+        info->schemeColor = slide && slide->GetSchemeColor(type == 0 || type == 6 ? 3 : 1, &colour) &&
+                            (colour & 0xFFFFFF) == (info->format.crTextColor & 0xFFFFFF);
+        return 1;
+    }
+    case kTextEditSetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(record);
+        info->format.cbSize = sizeof info->format;
+        const CPParaFormat format = CPParaFormat::FromParaFormat2(info->format);
+        return change([&] { m_text->ApplyParaFormat(format); return true; });
+    }
+    case kTextEditGetParaFormat: {
+        auto* info = reinterpret_cast<CPTextEditParaFormatInfo*>(record);
+        info->format = PARAFORMAT2{};
+        info->format.cbSize = sizeof info->format;
+        info->format.dwMask = PFM_NUMBERING | PFM_ALIGNMENT;
+        const auto& runs = m_text->ParaRuns();
+        bool alike = !runs.empty(), bullets = !runs.empty();
+        for (const auto& r : runs) {
+            alike = alike && r.format.alignment == runs.front().format.alignment;
+            bullets = bullets && (r.format.bulletFlags & 1);
+        }
+        static constexpr WORD kAlignment[] = {PFA_LEFT, PFA_CENTER, PFA_RIGHT, PFA_JUSTIFY};
+        const int a = alike ? runs.front().format.alignment : -1;
+        info->format.wAlignment = a >= 0 && a < 4 ? kAlignment[a] : 0;
+        info->format.wNumbering = bullets ? 1 : 0;
+        return 1;
+    }
+    case kTextEditSetAnchor: {
+        const LONG value = reinterpret_cast<CPTextEditValueInfo*>(record)->value;
+        if (value < 0 || value > 2)
+            return 0;
+        SetVerticalAnchor(int(value));
+        if (doc)
+            doc->Notify(0x10004, LPARAM(this));
+        return 1;
+    }
+    case kTextEditGetAnchor:
+        reinterpret_cast<CPTextEditValueInfo*>(record)->value = GetVerticalAnchor();
+        return 1;
+    case kTextEditChangeCase: {
+        const LONG mode = reinterpret_cast<CPTextEditValueInfo*>(record)->value;
+        if (mode < CPText::kSentenceCase || mode > CPText::kToggleCase || end == 0)
+            return 0;
+        return change([&] { m_text->ChangeCase(int(mode), 0, end - 1); return true; });
+    }
+    case kTextEditGrowFont: {
+        const bool grow = reinterpret_cast<CPTextEditValueInfo*>(record)->value != 0;
+        if (end == 0)
+            return 0;
+        CPCharFormat level0;
+        const int size = styles.CharFormat(0, level0) && level0.size ? level0.size : 18;
+        return change([&] { return grow ? m_text->GrowFont(0, end, size) : m_text->ShrinkFont(0, end, size); });
+    }
+    default:
+        return 0;
     }
 }

@@ -15,6 +15,7 @@
 
 struct IDrawing;
 struct IAttributeSet;
+struct tagNMHDR;
 class CPCntrItem;
 class CPContextMenuInfo;
 class CPOleObject;
@@ -157,6 +158,15 @@ public:
     // A connector's routing: 0 straight, 1 elbow, 2 curved; false for any other object.
     bool SetConnectorType(LONG type);
 
+    // ---- text requests ----
+    // Requests of control 1000 (codes 1325-1332, the records the in-place editor reads, header
+    // first) reach every selected holder through the document's routing; a holder without a
+    // slide text leaves them to others.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // One request on the whole text: 1 when applied or answered, 0 without a text or for a
+    // value out of range.
+    LRESULT TextRequest(UINT code, tagNMHDR* record);
+
     // ---- embedded objects ----
     // The embedded object's implementation (null for other kinds); the holder owns it.
     CPOleObject* GetOleObject() const { return m_ole.get(); }
@@ -181,6 +191,11 @@ public:
     bool Discard(CPUndoCommandData* record) override;
 
 private:
+    // A master's title or body placeholder moved: the slides following that master move theirs
+    // the same way when next used.
+    void ReportGeometryChange(const RectF& from, const RectF& to);
+    // A master's title or body style changed: the slides following it refresh their texts.
+    void ReportStyleChange();
     CPUndoCommandData* OpenRecord(int commandId);
     bool Replay(CPUndoCommandData* record, bool redo);
     void AfterReplay();

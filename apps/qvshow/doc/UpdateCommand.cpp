@@ -7,6 +7,8 @@
 CPUpdateData::~CPUpdateData() = default;
 CPUpdateData_Matrix::~CPUpdateData_Matrix() = default;
 
+CPUpdateData_Master::~CPUpdateData_Master() = default;
+
 CPUpdateData_Matrix* CPUpdateData_Matrix::FromRects(const RectF& from, const RectF& to)
 {
     auto ratio = [](float newer, float older) {

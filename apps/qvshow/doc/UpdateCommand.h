@@ -28,6 +28,15 @@ public:
     Matrix3 matrix;
 };
 
+// The master whose slides a change concerns (key 258): slides of other masters skip the
+// change's placeholder and style entries.
+class CPUpdateData_Master final : public CPUpdateData {
+public:
+    explicit CPUpdateData_Master(int id) : masterId(id) {}
+    ~CPUpdateData_Master() override;
+    int masterId;
+};
+
 class CPUpdateCommand final : public CPRefCount {
 public:
     // Scope bit 0 the normal slides, bit 1 the masters.

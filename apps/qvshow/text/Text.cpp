@@ -426,6 +426,12 @@ void CPText::ClearParaRuns()
 void CPText::ApplyParaFormat(const CPParaFormat& format)
 {
     const auto before = m_paraRuns;
+    if (m_paraRuns.empty() && Length() > 0) {
+        ParaRun whole;
+        whole.start = 0;
+        whole.end = Length();
+        m_paraRuns.push_back(whole);
+    }
     for (ParaRun& r : m_paraRuns)
         r.format = MergeParaFormat(r.format, format);
     m_flags = (m_flags | kRunsCurrent) & ~DWORD(kRichCurrent);
@@ -470,6 +476,13 @@ void CPText::ApplyCharFormat(int first, int last, const CPCharFormat& format, bo
     if (first >= last)
         return;
     const auto before = m_charRuns;
+    // A text without runs gets one over the whole text, so the format has a run to land in.
+    if (m_charRuns.empty() && Length() > 0) {
+        CharRun whole;
+        whole.start = 0;
+        whole.end = Length();
+        m_charRuns.push_back(whole);
+    }
     SplitCharRuns(first, last);
     for (CharRun& r : m_charRuns)
         if (r.start == first || r.end == last || (r.start > first && r.end < last))

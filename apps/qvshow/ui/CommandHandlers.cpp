@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/ImageExport.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
 #include "apps/qvshow/ui/SlideSetupDlg.h"
 #include "apps/qvshow/ui/SlideShowWnd.h"
@@ -217,6 +218,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_document_slides, IMP_commands_base)
     ON_COMMAND(IMP_commands_document_slides::kCmdLast, &IMP_commands_document_slides::OnLast)
     ON_COMMAND(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnNewSlide)
     ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlide, &IMP_commands_document_slides::OnUpdateNewSlide)
+    ON_NOTIFY(IMP_commands_document_slides::kGalleryPick, IMP_commands_document_slides::kCmdNewSlide,
+              &IMP_commands_document_slides::OnNewSlidePicked)
     ON_UPDATE_COMMAND_UI(IMP_commands_document_slides::kCmdNewSlideGallery, &IMP_commands_document_slides::OnUpdateAlways)
 END_MESSAGE_MAP()
 
@@ -244,6 +247,20 @@ void IMP_commands_document_slides::OnNewSlide()
 {
     m_lastLayout = NextLayout();
     m_doc->InsertNewSlide(m_lastLayout, true, true);
+}
+
+void IMP_commands_document_slides::OnNewSlidePicked(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (!pNotify)
+        return;
+    const UINT item = *reinterpret_cast<const UINT*>(pNotify);
+    int layout = 0;
+    for (int row = 0; row < qvshow::layoutgrid::kRows; ++row)
+        if (qvshow::layoutgrid::ResourceOfRow(row) == item)
+            layout = qvshow::layoutgrid::CodeOfRow(row);
+    m_lastLayout = layout;
+    if (m_doc->InsertNewSlide(layout, true, true) && pResult)
+        *pResult = 1;
 }
 
 void IMP_commands_document_slides::OnUpdateNewSlide(CCmdUI* pCmdUI) { pCmdUI->Enable(m_doc->CurrentCollection() == m_doc->Slides()); }

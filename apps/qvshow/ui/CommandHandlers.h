@@ -9,6 +9,7 @@ class CPApp;
 class CPDoc;
 class CCmdUI;
 class CFrameWnd;
+struct tagNMHDR;
 
 class IMP_commands_base : public CCmdTarget {
     DECLARE_DYNAMIC(IMP_commands_base)
@@ -75,7 +76,7 @@ class IMP_commands_document_slides : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_document_slides)
 public:
     enum : UINT { kCmdPrevious = 40249, kCmdNext = 40250, kCmdFirst = 40251, kCmdLast = 40252, kCmdNewSlide = 17294,
-                  kCmdNewSlideGallery = 40366 };
+                  kCmdNewSlideGallery = 40366, kGalleryPick = 400 };
     explicit IMP_commands_document_slides(CPDoc* doc) : m_doc(doc) {}
     ~IMP_commands_document_slides() override;
     // The layout a new slide takes: 2 without a current slide, 3 after a slide of layout 2,
@@ -89,6 +90,9 @@ protected:
     afx_msg void OnFirst();
     afx_msg void OnLast();
     afx_msg void OnNewSlide();
+    // Request 17294/400: the record is a 32-bit gallery item id (a layout row's resource); a
+    // new slide of that row's layout (0 for an unknown id); the result 1 when one was inserted.
+    afx_msg void OnNewSlidePicked(tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnUpdateNewSlide(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()

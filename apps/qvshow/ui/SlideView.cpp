@@ -140,6 +140,21 @@ BOOL CPSlideView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
         return TRUE;
     if (m_tool.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // The text requests go to the editor while text is edited; else on through the document
+    // to every selected object.
+    if (CPTextEdit* edit = TextEditor(); edit && edit->GetSafeHwnd() && nID == kTextEditNotifyFrom &&
+                                        HIWORD(UINT(nCode)) == WM_NOTIFY && pExtra && !pHandlerInfo) {
+        const UINT code = LOWORD(UINT(nCode));
+        auto* notify = static_cast<AFX_NOTIFY*>(pExtra);
+        if (code >= kTextEditSetCharFormat && code <= kTextEditGrowFont && notify->pNMHDR) {
+            notify->pNMHDR->idFrom = kTextEditNotifyFrom;
+            notify->pNMHDR->code = code;
+            const LRESULT result = edit->SendMessage(WM_NOTIFY, kTextEditNotifyFrom, LPARAM(notify->pNMHDR));
+            if (notify->pResult)
+                *notify->pResult = result;
+            return TRUE;
+        }
+    }
     // The editing commands act on the open editor's text before the document's.
     if (CPTextEdit* edit = TextEditor(); edit && CPTextEdit::IsEditorCommand(nID) &&
                                         edit->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
@@ -653,8 +668,13 @@ void CPSlideView::OnDocumentNotify(UINT hint, LPARAM param)
     if (hint == CPDoc::kHintPageSetup || hint == CPDoc::kHintSlideInserted || hint == CPDoc::kHintOpened ||
         hint == CPDoc::kHintGoToSlide || hint == CPDoc::kHintSlidesChanged)
         UpdateScrollBars();
-    if (m_hWnd)
-        Invalidate();
+    if (!m_hWnd)
+        return;
+    Invalidate();
+    // Editing marks set or cleared and objects changed in place show at once, not at the next
+    // idle paint.
+    if (hint == 5 || hint == 6 || hint == 65538 || hint == 65540 || hint == 65541 || hint == 65543)
+        RedrawWindow(nullptr, nullptr, RDW_UPDATENOW | RDW_ERASE | RDW_INVALIDATE);
 }
 
 // ---- painting ----

@@ -9,7 +9,12 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/CntrItem.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/ViewNotifications.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/GdiplusSession.h"
@@ -42,6 +47,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -614,6 +620,151 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     ASSERT_NE(view, nullptr);
     EXPECT_NEAR(view->GetZoom(), 0.66f, 1e-3);
     EXPECT_FALSE(view->IsFit());
+    Finish(*app);
+}
+
+TEST_F(AppTest, RequestsFromTheFrameReachTheViewTheEditorAndTheSelectedObjects)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    CPSelection* selection = doc->GetSelection();
+    CPSlide* slide = selection->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+
+    // The zoom box's requests: a factor, fitting, and the query's answer.
+    EXPECT_EQ(msoxie::NotifyZoom(frame, 2.0f), 1);
+    float zoom = 0;
+    bool fit = true;
+    CString list;
+    ASSERT_EQ(msoxie::QueryZoom(frame, zoom, fit, list), 1);
+    EXPECT_FLOAT_EQ(zoom, 2.0f);
+    EXPECT_FALSE(fit);
+    EXPECT_FALSE(list.IsEmpty());
+    EXPECT_EQ(msoxie::NotifyZoom(frame, -1.0f), 1);
+    ASSERT_EQ(msoxie::QueryZoom(frame, zoom, fit, list), 1);
+    EXPECT_TRUE(fit);
+    EXPECT_EQ(msoxie::QueryZoom(nullptr, zoom, fit, list), 0) << "no target, no answer";
+
+    // Nothing selected: no text target answers, the selection query says none.
+    selection->SelectObject(nullptr, 0);
+    BYTE has = 7;
+    EXPECT_EQ(msoxie::QueryHasSelection(frame, has), 1);
+    EXPECT_EQ(has, 0);
+    CHARFORMAT2W bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    EXPECT_EQ(msoxie::NotifyCharFormat(frame, bold), 0);
+
+    // Two text boxes and a plain shape selected: the changes reach both texts, each request one
+    // undo step; the shape without text leaves them.
+    CPRectF a{50, 50, 300, 100}, b{50, 200, 300, 260}, c{400, 50, 500, 150};
+    CPSlideObject* first = slide->NewObject(202, &a);
+    CPSlideObject* second = slide->NewObject(202, &b);
+    CPSlideObject* shape = slide->NewObject(1, &c);
+    ASSERT_TRUE(first && second && shape);
+    first->GetText()->ChangeText(u"hello world");
+    second->GetText()->ChangeText(u"two\rlines");
+    selection->SelectObject(first, 0xF0000004);
+    selection->SelectObject(second, 0xF0000001);
+    selection->SelectObject(shape, 0xF0000001);
+    ASSERT_EQ(selection->GetObjectCount(), 3);
+    EXPECT_EQ(msoxie::QueryHasSelection(frame, has), 1);
+    EXPECT_EQ(has, 1);
+    doc->UndoStack().Clear();
+    auto runsBold = [](CPSlideObject* o) {
+        const auto& runs = o->GetText()->CharRuns();
+        return !runs.empty() && std::all_of(runs.begin(), runs.end(), [](const CharRun& r) { return (r.format.style & kStyleBold) != 0; });
+    };
+    EXPECT_EQ(msoxie::NotifyCharFormat(frame, bold), 1);
+    EXPECT_TRUE(runsBold(first));
+    EXPECT_TRUE(runsBold(second));
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u) << "one step for both texts";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_FALSE(runsBold(first));
+    EXPECT_FALSE(runsBold(second));
+    selection->SelectObject(first, 0xF0000004);
+    selection->SelectObject(second, 0xF0000001);
+    selection->SelectObject(shape, 0xF0000001);
+    EXPECT_EQ(msoxie::NotifyCharFormat(frame, bold), 1);
+    EXPECT_EQ(shape->GetText(), nullptr);
+    CHARFORMAT2W asked{};
+    asked.dwMask = 0x80000007;
+    ASSERT_EQ(msoxie::QueryCharFormat(frame, asked), 1);
+    EXPECT_TRUE(asked.dwEffects & CFE_BOLD);
+    EXPECT_EQ(msoxie::NotifyTextCommand(frame, CPText::kUpperCase), 1);
+    EXPECT_EQ(first->GetText()->GetString(), u"HELLO WORLD");
+    EXPECT_EQ(second->GetText()->GetString(), u"TWO\rLINES");
+    EXPECT_EQ(msoxie::NotifyTextCommand(frame, 42106), 0) << "not a case command";
+    PARAFORMAT2 centre{};
+    centre.dwMask = PFM_ALIGNMENT;
+    centre.wAlignment = PFA_CENTER;
+    EXPECT_EQ(msoxie::NotifyParaFormat(frame, centre), 1);
+    PARAFORMAT2 para{};
+    ASSERT_EQ(msoxie::QueryParaFormat(frame, para), 1);
+    EXPECT_EQ(para.wAlignment, PFA_CENTER);
+    EXPECT_EQ(para.dwMask, DWORD(PFM_NUMBERING | PFM_ALIGNMENT));
+    EXPECT_EQ(msoxie::NotifyVerticalAnchor(frame, 2), 1);
+    LONG anchor = -1;
+    ASSERT_EQ(msoxie::QueryVerticalAnchor(frame, anchor), 1);
+    EXPECT_EQ(anchor, 2);
+    EXPECT_EQ(second->GetVerticalAnchor(), 2);
+    EXPECT_EQ(msoxie::NotifyVerticalAnchor(frame, 3), 0);
+    const int sizeBefore = first->GetText()->CharRuns().front().format.size;
+    EXPECT_EQ(msoxie::NotifyFontSizeStep(frame, true), 1);
+    EXPECT_GT(first->GetText()->CharRuns().front().format.size, sizeBefore);
+    // A format without mask takes the runs back to the style's.
+    CHARFORMAT2W reset{};
+    EXPECT_EQ(msoxie::NotifyCharFormat(frame, reset), 1);
+    EXPECT_FALSE(runsBold(first));
+
+    // While text is edited the editor takes them: its selection changes, and the object's text
+    // follows when editing ends.
+    selection->SelectObject(first, 0xF0000004);
+    ASSERT_TRUE(view->BeginTextEdit(first));
+    CPTextEdit* edit = view->TextEditor();
+    ASSERT_NE(edit, nullptr);
+    CHARRANGE all{0, -1};
+    LRESULT ignored = 0;
+    edit->Services()->TxSendMessage(EM_EXSETSEL, 0, LPARAM(&all), &ignored);
+    CHARFORMAT2W italic{};
+    italic.dwMask = CFM_ITALIC;
+    italic.dwEffects = CFE_ITALIC;
+    EXPECT_EQ(msoxie::NotifyCharFormat(frame, italic), 1);
+    CHARFORMAT2W shown{};
+    ASSERT_EQ(msoxie::QueryCharFormat(frame, shown), 1);
+    EXPECT_TRUE(shown.dwEffects & CFE_ITALIC);
+    view->EndTextEdit();
+    const auto& runs = first->GetText()->CharRuns();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_TRUE(runs.front().format.style & kStyleItalic);
+
+    // The galleries: a new slide of the chosen row's layout below, and the layout of the
+    // selected slides.
+    const int slides = doc->Slides()->GetCount();
+    const int row = qvshow::layoutgrid::RowOfCode(12);
+    ASSERT_EQ(qvshow::layoutgrid::CodeOfRow(row), 12);
+    EXPECT_EQ(msoxie::NotifyNewSlideItem(frame, qvshow::layoutgrid::ResourceOfRow(row)), 1);
+    EXPECT_EQ(doc->Slides()->GetCount(), slides + 1);
+    auto* added = dynamic_cast<CPNormalSlide*>(selection->GetCurrentSlide());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->PendingLayout() > 0 ? added->PendingLayout() : added->GetLayoutId(), 12);
+    const int other = qvshow::layoutgrid::RowOfCode(3);
+    EXPECT_EQ(msoxie::NotifySlideLayoutItem(frame, qvshow::layoutgrid::ResourceOfRow(other)), 0) << "applied, result left 0";
+    EXPECT_EQ(added->PendingLayout() > 0 ? added->PendingLayout() : added->GetLayoutId(), 3);
+
+    // An object active in place puts the frame's own bars aside; leaving brings them back.
+    CPCntrItem::SetFrameUI(true);
+    EXPECT_TRUE(frame->IsActiveOLEMode());
+    CPCntrItem::SetFrameUI(false);
+    EXPECT_FALSE(frame->IsActiveOLEMode());
     Finish(*app);
 }
 

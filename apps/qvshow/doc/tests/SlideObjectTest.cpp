@@ -4,7 +4,11 @@
 
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/text/TextStyle.h"
+#include "platform/richedit/public/RichEdit.h"
 
 #include <cmath>
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -566,4 +570,108 @@ TEST_F(SlideObjects, EditCommandsAndResizeHandles)
     EXPECT_EQ(o->ResizeCursor(0), 18013);
     o->SetRotationWithUndo(90);
     EXPECT_EQ(o->ResizeCursor(4), 18014);
+}
+
+TEST_F(SlideObjects, TextRequestsChangeTheWholeTextAndAMastersStyle)
+{
+    CPTextEditCharFormatInfo bold{};
+    bold.format.cbSize = sizeof bold.format;
+    bold.format.dwMask = CFM_BOLD;
+    bold.format.dwEffects = CFE_BOLD;
+    // Without a text nothing applies.
+    CPRectF box{10, 10, 100, 100};
+    CPSlideObject* shape = slide->NewObject(1, &box);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->TextRequest(kTextEditSetCharFormat, &bold.hdr), 0);
+    // Paragraph alignment reads back from the runs: alike gives the alignment, mixed gives 0.
+    CPSlideObject* text = slide->NewObject(202, &box);
+    ASSERT_TRUE(text && text->GetText());
+    text->GetText()->ChangeText(u"one\rtwo");
+    const struct {
+        SHORT first, second;
+        WORD expect;
+    } alignments[] = {{0, 0, PFA_LEFT}, {1, 1, PFA_CENTER}, {2, 2, PFA_RIGHT}, {3, 3, PFA_JUSTIFY}, {0, 1, 0}};
+    for (const auto& a : alignments) {
+        std::vector<ParaRun> runs(2);
+        runs[0].start = 0, runs[0].end = 4, runs[0].format.alignment = a.first;
+        runs[1].start = 4, runs[1].end = 7, runs[1].format.alignment = a.second;
+        text->GetText()->SetParaRuns(runs);
+        CPTextEditParaFormatInfo para{};
+        ASSERT_EQ(text->TextRequest(kTextEditGetParaFormat, &para.hdr), 1);
+        EXPECT_EQ(para.format.wAlignment, a.expect) << a.first << "/" << a.second;
+        EXPECT_EQ(para.format.cbSize, 188u);
+    }
+    // A slide's text changes only itself; the master's title placeholder changes the master's
+    // title style too, as one undo step.
+    CPSlide* master = doc->Masters()->GetFirst().get();
+    CPTextStyle* titleStyle = master->GetTextStyle(0);
+    ASSERT_TRUE(titleStyle);
+    CPCharFormat level0;
+    titleStyle->GetLevelCharFormat(0, level0);
+    const bool wasBold = (level0.style & kStyleBold) != 0;
+    EXPECT_EQ(text->TextRequest(kTextEditSetCharFormat, &bold.hdr), 1);
+    titleStyle->GetLevelCharFormat(0, level0);
+    EXPECT_EQ((level0.style & kStyleBold) != 0, wasBold);
+    CPSlideObject* title = master->FindPlaceholder(1);
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(title->EnsureText());
+    title->GetText()->ChangeText(u"Master title");
+    doc->UndoStack().Clear();
+    CPTextEditCharFormatInfo italic{};
+    italic.format.cbSize = sizeof italic.format;
+    italic.format.dwMask = CFM_ITALIC;
+    italic.format.dwEffects = CFE_ITALIC;
+    EXPECT_EQ(title->TextRequest(kTextEditSetCharFormat, &italic.hdr), 1);
+    ASSERT_TRUE(titleStyle->GetLevelCharFormat(0, level0));
+    EXPECT_TRUE(level0.style & kStyleItalic);
+    EXPECT_EQ(doc->UndoStack().UndoCount(), 1u);
+    ASSERT_TRUE(doc->Undo());
+    titleStyle->GetLevelCharFormat(0, level0);
+    EXPECT_FALSE(level0.style & kStyleItalic);
+}
+
+TEST_F(SlideObjects, AMovedMasterTitleMovesTheTitlesOfItsSlidesWhenNextUsed)
+{
+    CPSlide* master = doc->Masters()->GetFirst().get();
+    CPSlideObject* masterTitle = master->FindPlaceholder(1);
+    ASSERT_TRUE(masterTitle);
+    auto* normal = dynamic_cast<CPNormalSlide*>(slide);
+    ASSERT_TRUE(normal && normal->ApplyLayout(3)); // title and body
+    slide->RefreshLayout();
+    CPSlideObject* title = nullptr;
+    std::string kinds;
+    for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+        kinds += std::to_string(o->GetPlaceholderKind()) + "/" + std::to_string(o->GetPlacementId()) + " ";
+        if (o->GetPlacementId() != -1 && qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == 1)
+            title = o;
+    }
+    ASSERT_TRUE(title) << kinds;
+    slide->ApplyPendingUpdates();
+    CPRectF before{}, box{};
+    ASSERT_TRUE(title->GetBoundingRect(before));
+    ASSERT_TRUE(masterTitle->GetBoundingRect(box));
+    // Moved 36 points right on the master: the slide follows when it is next used, and again
+    // when the move is undone.
+    masterTitle->SetBounds({box.left + 36, box.top, box.right + 36, box.bottom});
+    slide->ApplyPendingUpdates();
+    CPRectF now{};
+    ASSERT_TRUE(title->GetBoundingRect(now));
+    EXPECT_NEAR(now.left, before.left + 36, 0.01);
+    EXPECT_NEAR(now.right, before.right + 36, 0.01);
+    ASSERT_TRUE(doc->Undo());
+    slide->ApplyPendingUpdates();
+    ASSERT_TRUE(title->GetBoundingRect(now));
+    EXPECT_NEAR(now.left, before.left, 0.01);
+    // A slide's own title moving changes no other slide.
+    doc->InsertNewSlide(3, false, false);
+    CPSlide* second = doc->Slides()->GetAt(1).get();
+    second->ApplyPendingUpdates();
+    title->SetBounds({before.left, before.top + 50, before.right, before.bottom + 50});
+    for (CPSlideObject* o : second->ObjectsInZOrder())
+        if (o->GetPlacementId() != -1 && qvshow::layouts::GetMasterPlaceholderType(o->GetPlaceholderKind()) == 1) {
+            CPRectF other{};
+            second->ApplyPendingUpdates();
+            ASSERT_TRUE(o->GetBoundingRect(other));
+            EXPECT_NEAR(other.top, before.top, 0.01);
+        }
 }

@@ -5,6 +5,7 @@
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/Stream.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ struct SlideSpec {
     std::string notes;        // notes body text; empty: no notes part
     std::string background;   // a p:bg element
     bool linkLayout = true;
+    size_t layout = 0;        // 0 the first layout, n the deck's further layout n
 };
 
 // A further part related from one slide.
@@ -64,6 +66,7 @@ struct DeckSpec {
     std::string theme;        // the master's theme part, related from the master when given
     std::string brokenPart;   // a part name whose content is replaced by `brokenXml`
     std::string brokenXml;
+    std::vector<std::string> moreLayouts; // further layouts of the master: their p:sldLayout attributes
 };
 
 inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
@@ -87,11 +90,25 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
     auto* mrel = main->relationships().add(master, rel + u"slideMaster");
     auto* lrel = master->relationships().add(layout, rel + u"slideLayout");
     layout->relationships().add(master, rel + u"slideMaster");
+    std::vector<pkgzip::Part*> layouts{layout};
+    std::string layoutIds = "<p:sldLayoutId id=\"2147483649\" r:id=\"" + std::string(lrel->id().begin(), lrel->id().end()) + "\"/>";
+    for (size_t i = 0; i < d.moreLayouts.size(); ++i) {
+        const std::string number = std::to_string(i + 2);
+        pkgzip::Part* more = pkg->create_part(u"/ppt/slideLayouts/slideLayout" + std::u16string(number.begin(), number.end()) + u".xml",
+                                              pml + u"slideLayout+xml");
+        if (!more)
+            return false;
+        auto* r = master->relationships().add(more, rel + u"slideLayout");
+        more->relationships().add(master, rel + u"slideMaster");
+        put(more, std::string("<p:sldLayout ") + kNs + " " + d.moreLayouts[i] + ">" + Tree(d.layoutTree) + "</p:sldLayout>");
+        layoutIds += "<p:sldLayoutId id=\"" + std::to_string(2147483649u + i + 1) + "\" r:id=\"" +
+                     std::string(r->id().begin(), r->id().end()) + "\"/>";
+        layouts.push_back(more);
+    }
     put(master, std::string("<p:sldMaster ") + kNs + ">" + Tree(d.masterTree) +
                     "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
                     "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
-                    "folHlink=\"folHlink\"/><p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"" +
-                    std::string(lrel->id().begin(), lrel->id().end()) + "\"/></p:sldLayoutIdLst>" + d.masterAfter +
+                    "folHlink=\"folHlink\"/><p:sldLayoutIdLst>" + layoutIds + "</p:sldLayoutIdLst>" + d.masterAfter +
                     "</p:sldMaster>");
     put(layout, std::string("<p:sldLayout ") + kNs + ">" + Tree(d.layoutTree) + "</p:sldLayout>");
     if (!d.theme.empty()) {
@@ -111,7 +128,7 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
             return false;
         auto* srel = main->relationships().add(slide, rel + u"slide");
         if (s.linkLayout)
-            slide->relationships().add(layout, rel + u"slideLayout");
+            slide->relationships().add(layouts.at(std::min(s.layout, layouts.size() - 1)), rel + u"slideLayout");
         put(slide, std::string("<p:sld ") + kNs + " " + s.attributes + ">" + Tree(s.tree, s.background) + s.after + "</p:sld>");
         ids += "<p:sldId id=\"" + std::to_string(256 + i) + "\" r:id=\"" +
                std::string(srel->id().begin(), srel->id().end()) + "\"/>";

@@ -1877,3 +1877,66 @@ TEST_F(Pptx, OpensWhatPythonPptxWrites)
 }
 
 } // namespace
+
+TEST_F(Pptx, LayoutsBecomeChildMastersAndSlideNumbersNameTheirParts)
+{
+    // Three layouts of one master, the third hiding the master's shapes; five slides, the fifth
+    // with notes; the second hides the master's shapes itself.
+    pptxtest::DeckSpec deck;
+    deck.masterTree = pptxtest::Shape(9, "", 0, 0, 127000, 127000, "<a:p><a:r><a:t>Master mark</a:t></a:r></a:p>");
+    deck.moreLayouts = {"", "showMasterSp=\"0\""};
+    const struct {
+        size_t layout;
+        const char* attributes;
+        bool showsMaster;
+    } cases[] = {{0, "", true}, {1, "showMasterSp=\"0\"", false}, {2, "", false}, {0, "", true}, {1, "", true}};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        pptxtest::SlideSpec s(pptxtest::Shape(2, "", 12700, 12700, 127000, 127000,
+                                              "<a:p><a:r><a:t>S" + std::to_string(i + 1) + "</a:t></a:r></a:p>"),
+                              cases[i].attributes, "", i == 4 ? "Fifth note" : "");
+        s.layout = cases[i].layout;
+        deck.slides.push_back(s);
+    }
+    Doc doc = Load(deck);
+    const auto slides = doc->Slides()->Elements();
+    ASSERT_EQ(slides.size(), std::size(cases));
+    // One child master per layout used, each following the slide master.
+    std::vector<CPSlide*> children;
+    for (const auto& m : doc->Masters()->Elements())
+        if (m->GetMaster())
+            children.push_back(m.get());
+    EXPECT_EQ(children.size(), 3u);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CPSlide* child = slides[i]->GetMaster();
+        ASSERT_TRUE(child) << i;
+        EXPECT_EQ(child, slides[cases[i].layout == 0 ? 0 : cases[i].layout == 1 ? 1 : 2]->GetMaster()) << i;
+        // A slide shows its master's shapes only when neither it nor its layout hides them.
+        const bool shows = (slides[i]->GetMasterFlags() & 1) && (child->GetMasterFlags() & 1);
+        EXPECT_EQ(shows, cases[i].showsMaster) << i;
+    }
+    EXPECT_NE(slides[0]->GetMaster(), slides[1]->GetMaster());
+    EXPECT_NE(slides[1]->GetMaster(), slides[2]->GetMaster());
+
+    // Saved: slide number 5 names slide5.xml, its list entry 260 and notesSlide5.xml.
+    ASSERT_EQ(slides[4]->GetId(), 5);
+    const std::u16string out = Path("numbers.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    ASSERT_TRUE(pkg);
+    EXPECT_TRUE(pkg->part(u"/ppt/slides/slide5.xml"));
+    EXPECT_TRUE(pkg->part(u"/ppt/notesSlides/notesSlide5.xml"));
+    const auto bytes = pkg->part(u"/ppt/presentation.xml")->stream()->content();
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("<p:sldId id=\"260\""), std::string::npos);
+    // Read back, the layouts and the hidden master shapes stay as they were.
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    const auto again = back->Slides()->Elements();
+    ASSERT_EQ(again.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CPSlide* child = again[i]->GetMaster();
+        ASSERT_TRUE(child) << i;
+        const bool shows = (again[i]->GetMasterFlags() & 1) && (child->GetMasterFlags() & 1);
+        EXPECT_EQ(shows, cases[i].showsMaster) << i;
+    }
+    EXPECT_EQ(Dump(back.get()), Dump(doc.get()));
+}

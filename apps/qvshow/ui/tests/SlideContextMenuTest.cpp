@@ -32,6 +32,7 @@
 #include "support/qvspell/Speller.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -414,9 +415,57 @@ TEST_F(SlideContextMenu, AChartOffersItsDataAndFormatSheets)
     for (const std::u16string& line : HeadlessLogTakeForTesting())
         log += line + u"\n";
     EXPECT_NE(log.find(u"Chart Data"), std::u16string::npos) << qvwin::ToUtf8(log);
+    // The format sheet collects the pages of the chart and of each part: the chart's own
+    // first, the chart area's next (titled by the area's page names), the data's with the chart
+    // as a second object, then each series' titled after the series.
+    auto* chartObject = dynamic_cast<CPChartObject*>(chart->GetOleObject());
+    ASSERT_TRUE(chartObject);
+    const auto pages = chartObject->FormatPages();
+    ASSERT_GE(pages.size(), 10u);
+    EXPECT_EQ(pages.front().objects.size(), 1u);
+    EXPECT_TRUE(pages.front().title.empty()) << "the chart's own page keeps its name";
+    const auto area = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.clsid == CLSID_QVPage93AC49FE; });
+    ASSERT_NE(area, pages.end());
+    EXPECT_FALSE(area->title.empty());
+    const auto data = std::find_if(pages.begin(), pages.end(), [](const auto& p) { return p.objects.size() == 2; });
+    ASSERT_NE(data, pages.end());
+    int seriesPages[4] = {};
+    for (const auto& p : pages)
+        for (int n = 1; n <= 3; ++n)
+            if (p.title.rfind(u"Series " + std::u16string(1, char16_t(u'0' + n)), 0) == 0)
+                ++seriesPages[n];
+    EXPECT_GT(seriesPages[1], 0);
+    EXPECT_EQ(seriesPages[1], seriesPages[2]);
+    EXPECT_EQ(seriesPages[2], seriesPages[3]);
+    EXPECT_LT(data - pages.begin(), std::find_if(pages.begin(), pages.end(), [](const auto& p) {
+                                        return p.title.rfind(u"Series ", 0) == 0;
+                                    }) - pages.begin());
     // Active in the view, the object is placed over its slide rectangle.
     CPCntrItem* item = chart->GetOleItem();
     ASSERT_TRUE(item);
+    // The item draws its object into a surface; it keeps no picture of its own.
+    EXPECT_TRUE(item->IsBlank());
+    {
+        ISurface* surface = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_INPROC_SERVER, qvcom::uuid_of<ISurface>(),
+                                               reinterpret_cast<void**>(&surface))) && surface);
+        ASSERT_TRUE(SUCCEEDED(surface->CreateSurface32(200, 150)));
+        surface->ClearSurface(RGB(255, 255, 255));
+        const RECT bounds{0, 0, 200, 150};
+        EXPECT_EQ(item->DrawObject(surface, bounds, DWORD(-1)), S_OK);
+        EXPECT_EQ(item->DrawObject(nullptr, bounds, DWORD(-1)), E_FAIL);
+        EXPECT_EQ(item->DrawCachedPicture(surface, bounds), E_FAIL);
+        BYTE* dib = nullptr;
+        ASSERT_TRUE(SUCCEEDED(surface->LockBits(&dib)) && dib);
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+        const BYTE* bits = dib + header->biSize;
+        int drawn = 0;
+        for (int i = 0; i < 200 * 150; ++i)
+            drawn += (bits[i * 4] != 255 || bits[i * 4 + 1] != 255 || bits[i * 4 + 2] != 255);
+        surface->UnlockBits();
+        EXPECT_GT(drawn, 200) << "the chart drew into the surface";
+        surface->Release();
+    }
     CRect place;
     item->OnGetItemPosition(place);
     EXPECT_EQ(place, CRect(10, 10, 210, 210));
@@ -706,3 +755,26 @@ TEST_F(SlideContextMenu, TheSpellPaneShowsTheWordAndSaysWhenTheCheckEnds)
 }
 
 } // namespace
+
+TEST_F(SlideContextMenu, EditingMarksAndInPlaceChangesRedrawTheViewAtOnce)
+{
+    // A plain change waits for the next paint; the editing marks (5 set, 6 cleared) and
+    // objects changed in place paint at once.
+    const struct {
+        UINT hint;
+        bool painted;
+    } cases[] = {{0, false}, {5, true}, {6, true}, {65538, true}, {65540, true}, {65542, false}};
+    for (const auto& c : cases) {
+        TestPumpMessages();
+        ::ValidateRect(m_view->m_hWnd, nullptr);
+        m_doc->Notify(c.hint, 0);
+        EXPECT_EQ(::GetUpdateRect(m_view->m_hWnd, nullptr, FALSE) == FALSE, c.painted) << c.hint;
+    }
+    // Beginning and ending text editing send the marks with the object.
+    m_hints.hints.clear();
+    CPSlideObject* title = m_slide->FindPlaceholder(15);
+    ASSERT_TRUE(title && m_view->BeginTextEdit(title));
+    EXPECT_TRUE(Saw(5, LPARAM(title)));
+    m_view->EndTextEdit();
+    EXPECT_TRUE(Saw(6, LPARAM(title)));
+}
