@@ -1,6 +1,8 @@
 #include "platform/mfcui/PageSetupDialog.h"
 
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
@@ -15,9 +17,10 @@ constexpr int kPortrait = 1056, kLandscape = 1057, kPaper = 1137, kMargins[4] = 
 struct Paper {
     const char16_t* name;
     int width, height; // hundredths of a millimetre
+    int code;          // DMPAPER_
 };
-constexpr Paper kPapers[] = {{u"A4", 21000, 29700},  {u"Letter", 21590, 27940}, {u"Legal", 21590, 35560},
-                             {u"A5", 14800, 21000},  {u"A3", 29700, 42000},     {u"B5", 18200, 25700}};
+constexpr Paper kPapers[] = {{u"A4", 21000, 29700, 9}, {u"Letter", 21590, 27940, 1}, {u"Legal", 21590, 35560, 5},
+                             {u"A5", 14800, 21000, 11}, {u"A3", 29700, 42000, 8},    {u"B5", 18200, 25700, 13}};
 } // namespace
 
 CPageSetupDialog::CPageSetupDialog(DWORD dwFlags, CWnd* pParentWnd) : CDialog(UINT(0), pParentWnd)
@@ -48,13 +51,70 @@ void CPageSetupDialog::GetMargins(LPRECT margins, LPRECT minMargins) const
         *minMargins = m_psd.rtMinMargin;
 }
 
+DEVMODEW* CPageSetupDialog::GetDevMode() const
+{
+    return m_psd.hDevMode ? static_cast<DEVMODEW*>(GlobalLock(m_psd.hDevMode)) : nullptr;
+}
+
+BOOL CPageSetupDialog::ReturnDefault()
+{
+    if (m_psd.hDevMode == nullptr && m_psd.hDevNames == nullptr) {
+        CPrintDialog printer(TRUE);
+        if (!printer.GetDefaults())
+            return FALSE;
+        m_psd.hDevMode = printer.m_pd.hDevMode;
+        m_psd.hDevNames = printer.m_pd.hDevNames;
+        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    }
+    TakeDevMode();
+    for (const Paper& p : kPapers)
+        if (p.code == m_nPaperCode) {
+            const double unit = (m_psd.Flags & PSD_INTHOUSANDTHSOFINCHES) ? 1000.0 / 2540.0 : 1.0;
+            LONG w = LONG(p.width * unit + 0.5), h = LONG(p.height * unit + 0.5);
+            if (m_nOrientation == DMORIENT_LANDSCAPE)
+                std::swap(w, h);
+            m_psd.ptPaperSize = POINT{w, h};
+        }
+    return TRUE;
+}
+
+void CPageSetupDialog::TakeDevMode()
+{
+    const DEVMODEW* dm = GetDevMode();
+    if (dm == nullptr)
+        return;
+    if (dm->dmFields & DM_ORIENTATION)
+        m_nOrientation = dm->dmOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    if (dm->dmFields & DM_PAPERSIZE)
+        m_nPaperCode = dm->dmPaperSize;
+    GlobalUnlock(m_psd.hDevMode);
+}
+
+void CPageSetupDialog::WriteDevMode() const
+{
+    DEVMODEW* dm = GetDevMode();
+    if (dm == nullptr)
+        return;
+    dm->dmOrientation = SHORT(m_nOrientation);
+    dm->dmFields |= DM_ORIENTATION;
+    if (m_nPaperCode > 0) {
+        dm->dmPaperSize = SHORT(m_nPaperCode);
+        dm->dmFields |= DM_PAPERSIZE;
+    }
+    GlobalUnlock(m_psd.hDevMode);
+}
+
 INT_PTR CPageSetupDialog::DoModal()
 {
     if (m_psd.Flags & PSD_RETURNDEFAULT)
-        return IDOK;
+        return ReturnDefault() ? IDOK : IDCANCEL;
+    TakeDevMode();
     if ((m_psd.Flags & PSD_ENABLEPAGESETUPTEMPLATE) && m_psd.lpPageSetupTemplateName) {
         m_lpszTemplateName = m_psd.lpPageSetupTemplateName;
-        return CDialog::DoModal();
+        const INT_PTR result = CDialog::DoModal();
+        if (result == IDOK)
+            WriteDevMode();
+        return result;
     }
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Page Setup", u"", &answer)) {
@@ -72,9 +132,12 @@ INT_PTR CPageSetupDialog::DoModal()
         case 1158: m_psd.rtMargin.bottom = value; break;
         case kPortrait: OnOrientationChanged(DMORIENT_PORTRAIT); break;
         case kLandscape: OnOrientationChanged(DMORIENT_LANDSCAPE); break;
+        case kPaper: OnPaperChanged(int(std::strtol(narrow.c_str(), nullptr, 10))); break;
         default: break;
         }
     }
+    if (answer.button == IDOK)
+        WriteDevMode();
     return answer.button;
 }
 
@@ -138,6 +201,7 @@ void CPageSetupDialog::OnPaperChanged(int index)
     if (m_nOrientation == DMORIENT_LANDSCAPE)
         std::swap(w, h);
     m_psd.ptPaperSize = POINT{w, h};
+    m_nPaperCode = kPapers[index].code;
     // The margins stay what they were on the new paper.
     ShowMargins();
 }
@@ -162,6 +226,12 @@ BOOL CPageSetupDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CPageSetupDialog::OnOK()
 {
+    // A radio button set without its click (the keyboard, a script) still counts.
+    if (::GetDlgItem(m_hWnd, kPortrait) && ::GetDlgItem(m_hWnd, kLandscape)) {
+        const int checked = IsDlgButtonChecked(kLandscape) ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        if (checked != m_nOrientation)
+            OnOrientationChanged(checked);
+    }
     ReadMargins();
     CDialog::OnOK();
 }

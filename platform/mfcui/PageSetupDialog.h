@@ -5,6 +5,9 @@
 // millimetres or inches by the record's unit flag). Without one, the test script answers the
 // dialog named "Page Setup" (values 1155..1158 the margins, 1056/1057 the orientation) and
 // nothing else asks the user.
+// The printer: with PSD_RETURNDEFAULT nothing is shown and the default printer's DEVNAMES and
+// DEVMODE come back in the record (when it held none), with its paper and orientation. A record
+// that holds a DEVMODE starts from its orientation and paper, and OK writes them back into it.
 #pragma once
 
 #include "platform/mfcui/Dialog.h"
@@ -65,6 +68,10 @@ public:
     // DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE (the printer setting the dialog keeps).
     int GetOrientation() const { return m_nOrientation; }
     void SetOrientation(int orientation) { m_nOrientation = orientation; }
+    // The DMPAPER_ code of the paper chosen in the list; 0 while none was chosen.
+    int GetPaperCode() const { return m_nPaperCode; }
+    // Locked pointer into m_psd.hDevMode; null when there is none.
+    struct _devicemodeW* GetDevMode() const;
 
     PAGESETUPDLGW m_psd;
 
@@ -78,4 +85,11 @@ protected:
     void ReadMargins();
 
     int m_nOrientation = DMORIENT_PORTRAIT;
+    int m_nPaperCode = 0;
+
+private:
+    // The default printer's handles into the record; FALSE when there is no printer.
+    BOOL ReturnDefault();
+    void TakeDevMode();
+    void WriteDevMode() const;
 };

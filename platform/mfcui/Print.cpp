@@ -141,6 +141,7 @@ INT_PTR CPrintDialog::DoModal()
     if (HeadlessScriptTake(title, u"", &answer)) {
         if (answer.button != IDOK)
             return answer.button == IDOK ? IDOK : IDCANCEL;
+        int orientation = 0, paper = 0;
         for (const auto& [id, text] : answer.values) {
             int v = ParseCount(text);
             if (id == QV_PD_FROMPAGE && v > 0) {
@@ -153,6 +154,23 @@ INT_PTR CPrintDialog::DoModal()
                 m_pd.nCopies = WORD(v);
             } else if (id == QV_PD_TOFILE) {
                 m_pd.Flags = v == 1 ? (m_pd.Flags | PD_PRINTTOFILE) : (m_pd.Flags & ~DWORD(PD_PRINTTOFILE));
+            } else if ((id == QV_PD_PORTRAIT || id == QV_PD_LANDSCAPE) && v == 1) {
+                orientation = id == QV_PD_PORTRAIT ? DMORIENT_PORTRAIT : DMORIENT_LANDSCAPE;
+            } else if (id == QV_PD_PAPER && v > 0 && v <= 0x7FFF) {
+                paper = v;
+            }
+        }
+        if ((orientation || paper) && (m_pd.hDevMode != nullptr || (m_pd.hDevNames == nullptr && GetDefaults()))) {
+            if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(m_pd.hDevMode))) {
+                if (orientation) {
+                    dm->dmOrientation = SHORT(orientation);
+                    dm->dmFields |= DM_ORIENTATION;
+                }
+                if (paper) {
+                    dm->dmPaperSize = SHORT(paper);
+                    dm->dmFields |= DM_PAPERSIZE;
+                }
+                GlobalUnlock(m_pd.hDevMode);
             }
         }
     } else {

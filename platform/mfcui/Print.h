@@ -76,6 +76,10 @@ typedef struct tagDEVNAMES {
 #define QV_PD_TOPAGE 0x0481   // edt2: to page
 #define QV_PD_COPIES 0x0482   // edt3: copies
 #define QV_PD_TOFILE 0x0410   // chx1: "1" prints to file
+// Of the print-setup dialog, into its DEVMODE: portrait or landscape ("1"), the paper's code.
+#define QV_PD_PORTRAIT 0x0420  // rad1
+#define QV_PD_LANDSCAPE 0x0421 // rad2
+#define QV_PD_PAPER 0x0471     // cmb2: a DMPAPER_ code
 
 // Messages of MFC's printing (string resources of the program).
 #define AFX_IDP_FAILED_TO_START_PRINT 0xF106

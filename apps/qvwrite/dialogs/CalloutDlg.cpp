@@ -3,10 +3,17 @@
 #include "apps/qvwrite/dialogs/FrameDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/ArrowLine.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/user/Menu.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
 
@@ -45,8 +52,22 @@ LRESULT CWCallPreview::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-CWCalloutDlg::CWCalloutDlg() : CXHelpPropertyPage(IDD) {}
-CWCalloutDlg::~CWCalloutDlg() = default;
+CWCalloutDlg::CWCalloutDlg() : CXHelpPropertyPage(IDD)
+{
+    m_pColourBar = CXTPPopupBar::CreatePopupBar(nullptr);
+    m_pColourBar->EnableCustomization(FALSE);
+    m_pBarColour = new CXTPControlButtonColor;
+    m_pColourBar->GetControls()->Add(m_pBarColour, int(ColourButtonCommand));
+    m_pBarSelector = new CXTPControlColorSelector;
+    m_pColourBar->GetControls()->Add(m_pBarSelector, int(ColourSelectorCommand));
+    m_pColourBar->GetControls()->Add(xtpControlButton, int(MoreColoursCommand));
+}
+
+CWCalloutDlg::~CWCalloutDlg()
+{
+    if (m_pColourBar)
+        m_pColourBar->InternalRelease();
+}
 
 void CWCalloutDlg::TakeFrom(CFrame* frame)
 {
@@ -78,7 +99,7 @@ BOOL CWCalloutDlg::OnInitDialog()
     m_lineStyles.SetCurSel(m_record.lineStyle);
     CString sample;
     sample.LoadString(14718);
-    for (CComboBox* combo : {&m_widths, &m_lengths})
+    for (CComboBox* combo : {static_cast<CComboBox*>(&m_widths), static_cast<CComboBox*>(&m_lengths)})
         for (int i = 0; i < 3; ++i)
             combo->SetItemData(combo->AddString(sample), DWORD_PTR(i));
     m_widths.SetCurSel(m_record.arrowWidth - 1);
@@ -87,10 +108,9 @@ BOOL CWCalloutDlg::OnInitDialog()
         m_arrowStyles.SetItemData(m_arrowStyles.AddString(u""), DWORD_PTR(i));
     m_arrowStyles.SetCurSel(m_record.arrowStyle);
     CheckRadioButton(kOnTop, kOff, !m_bOn ? kOff : m_record.attachment ? kOnMiddle : kOnTop);
-    if (::GetDlgItem(m_hWnd, kColour)) {
+    m_colourButton.SetColour(m_record.colour);
+    if (::GetDlgItem(m_hWnd, kColour))
         m_colourButton.SubclassDlgItem(kColour, this);
-        m_colourButton.SetColour(m_record.colour);
-    }
     EnableStyleControls();
     if (CWnd* sheet = GetParent())
         if (HWND apply = ::GetDlgItem(sheet->m_hWnd, kApplyNow))
@@ -126,15 +146,56 @@ void CWCalloutDlg::SetOn(bool on, int attachment)
 void CWCalloutDlg::SetColour(COLORREF colour)
 {
     m_record.colour = colour;
-    if (m_colourButton.m_hWnd)
-        m_colourButton.SetColour(colour);
+    m_colourButton.SetColour(colour);
     Changed();
+}
+
+void CWCalloutDlg::PopUpColourBar()
+{
+    RECT r{};
+    if (m_colourButton.m_hWnd)
+        ::GetWindowRect(m_colourButton.m_hWnd, &r);
+    m_pColourBar->TrackPopup(0, r.right, r.top, this);
+}
+
+void CWCalloutDlg::ChooseMoreColours()
+{
+    if (m_record.colour == CLR_INVALID)
+        return;
+    CColorDialog dlg(m_record.colour, CC_RGBINIT | CC_FULLOPEN, this);
+    if (dlg.DoModal() == IDOK)
+        SetColour(dlg.GetColor());
+}
+
+BOOL CWCalloutDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra &&
+        (nID == ColourButtonCommand || nID == ColourSelectorCommand || nID == MoreColoursCommand)) {
+        static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+        m_pBarColour->SetColor(m_record.colour);
+        m_pBarSelector->SetColor(m_record.colour);
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 BOOL CWCalloutDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     if (m_bReady) {
+        if (id == kColour && code == BN_CLICKED) {
+            PopUpColourBar();
+            return TRUE;
+        }
+        if (lParam == 0 && UINT(id) == ColourSelectorCommand) {
+            if (m_pBarSelector->GetColor() != CLR_INVALID)
+                SetColour(m_pBarSelector->GetColor());
+            return TRUE;
+        }
+        if (lParam == 0 && UINT(id) == MoreColoursCommand) {
+            ChooseMoreColours();
+            return TRUE;
+        }
         if (code == BN_CLICKED && (id == kOnTop || id == kOnMiddle || id == kOff)) {
             SetOn(id != kOff, id == kOnMiddle ? 1 : 0);
             return TRUE;
@@ -151,17 +212,6 @@ BOOL CWCalloutDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
-}
-
-LRESULT CWCalloutDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == CPN_SELENDOK && int(lParam) == kColour) {
-        // The automatic entry of the picker has no colour of its own: nothing changes.
-        if (COLORREF(wParam) != CLR_QV_DEFAULT)
-            SetColour(COLORREF(wParam));
-        return 0;
-    }
-    return CXHelpPropertyPage::WindowProc(message, wParam, lParam);
 }
 
 POINT CWCalloutDlg::NewCalloutPoint(CFrame* f, int attachment)
@@ -288,8 +338,15 @@ void CWCalloutDlg::PaintPreview(HDC dc, const RECT& client) const
     const Pen& p = kPens[std::clamp(m_record.lineStyle, 0, 8)];
     HPEN pen = ::CreatePen(p.style, p.width, m_record.colour);
     old = ::SelectObject(dc, pen);
-    ::MoveToEx(dc, l.from.x, l.from.y, nullptr);
-    ::LineTo(dc, l.to.x, l.to.y);
+    ArrowLineRecord line;
+    line.start = l.from;
+    line.end = l.to;
+    line.lineType = m_record.lineStyle;
+    line.arrowKind = m_record.arrowStyle;
+    line.headWidth = m_record.arrowWidth;
+    line.headLength = m_record.arrowLength;
+    line.colour = m_record.colour;
+    DrawBorderLine(dc, line);
     ::SelectObject(dc, old);
     ::DeleteObject(pen);
 }

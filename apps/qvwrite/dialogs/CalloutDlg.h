@@ -3,8 +3,9 @@
 // frame properties sheet that holds it after the frame page.
 #pragma once
 
+#include "apps/qvwrite/frames/CalloutArrowCombos.h"
 #include "apps/qvwrite/frames/CalloutCombos.h"
-#include "libs/qvctrls/colour/ColourPicker.h"
+#include "apps/qvwrite/view/ButtonCalloutColor.h"
 #include "platform/mfcui/StdControls.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
@@ -15,6 +16,9 @@
 class CFrame;
 class CFrameDlg;
 class CWCalloutDlg;
+class CXTPPopupBar;
+class CXTPControlColorSelector;
+class CXTPControlButtonColor;
 
 // The six values of a callout, as the frame keeps them.
 struct CalloutRecord {
@@ -46,7 +50,8 @@ public:
     void OnOK() override;
     BOOL OnApply() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The colour bar's update requests: its controls are enabled and show the current colour.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // Writes the record into the frame; a frame that had no callout gets its point placed.
     void WriteToFrame();
@@ -57,6 +62,10 @@ public:
     static void PlaceCallout(CFrame* frame, int attachment);
     void SetOn(bool on, int attachment);
     void SetColour(COLORREF colour);
+    // The colour bar at the colour button's top-right corner; its choice comes back as a command.
+    void PopUpColourBar();
+    // The standard colour dialog over the current colour; nothing without a colour.
+    void ChooseMoreColours();
 
     // The preview in client pixels: the box's edge, the text bars and the pointer.
     struct PreviewLayout {
@@ -72,9 +81,16 @@ public:
     CalloutRecord m_record;
     int m_bOn = 0;
     CWCalloutLineStyleComboBox m_lineStyles;
-    CComboBox m_arrowStyles, m_widths, m_lengths;
-    QVComCtrl::CColourPicker m_colourButton;
+    CWCalloutArrowStyleComboBox m_arrowStyles;
+    CWCalloutArrowWidthCombo m_widths;
+    CWCalloutArrowLengthCombo m_lengths;
+    CWButtonCalloutColorControl m_colourButton;
     CWCallPreview m_preview;
+    // The colour bar (a reference of the page): colour button, colour grid, more colours.
+    CXTPPopupBar* m_pColourBar = nullptr;
+    CXTPControlButtonColor* m_pBarColour = nullptr;
+    CXTPControlColorSelector* m_pBarSelector = nullptr;
+    enum : UINT { ColourButtonCommand = 9948, ColourSelectorCommand = 39015, MoreColoursCommand = 39025 };
 
 private:
     void EnableStyleControls();

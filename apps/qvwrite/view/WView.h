@@ -24,6 +24,7 @@ class CWVRulerBar;
 struct CWHitTest;
 struct PageFormat;
 struct _devicemodeW;
+class CWPageSetupDialog;
 class STUB_qvo_view;
 class CWQvoCmd;
 class CWViewPageGeometry;
@@ -198,6 +199,23 @@ public:
     afx_msg void OnFormatFrame();
     // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
     afx_msg void OnFilePageSetup();
+    // Asks the default printer unseen (FALSE without one, the dialog then unchanged), takes the
+    // program's printer when it has one, and fills the dialog from the current section.
+    BOOL PreparePageSetup(CWPageSetupDialog& dlg);
+    // After OK: the program keeps the dialog's printer; the section takes paper, orientation and
+    // margins.
+    void ApplyPageSetup(CWPageSetupDialog& dlg, int section);
+    // Frees the dialog's printer handles that the program does not hold.
+    static void ReleasePageSetupPrinter(CWPageSetupDialog& dlg);
+    // The section's printer paper code: its own, else its paper row's (DMPAPER_USER for none).
+    static int SectionPaperCode(const PageFormat& f);
+    // Print setup (57606): the program's printer (following the system's default printer while
+    // it is the default one) with the current section's paper and orientation; on OK the
+    // program keeps the choice and the section takes its paper, orientation and the margins
+    // turned with the page. Nothing but the caret without a printer.
+    afx_msg void OnFilePrintSetup();
+    // The program's printer handles brought up to date with the system's default printer.
+    static void RefreshProgramPrinter();
     // Text to table (38693): the main text's selection becomes a table; enabled only there.
     afx_msg void OnTextToTable();
     afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);
@@ -240,6 +258,10 @@ public:
     afx_msg void OnBorderNone();
     void ApplyBorders(BOOL lineChoice);
     static UINT GetLastBorderCommand();
+    // The colour the border-colour picker shows: the view's border colour, else (CLR_INVALID
+    // there) the colour of the side the last side command named, of the border group at the
+    // selection; CLR_INVALID when neither gives one.
+    COLORREF GetBorderPickerColor() const;
     static void ResetBorderCommandForTesting();
     afx_msg void OnGrowFont();
     afx_msg void OnShrinkFont();

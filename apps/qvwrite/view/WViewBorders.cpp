@@ -103,3 +103,22 @@ void CWView::OnBorderNone()
     m_nBorderPenStyle = 5;
     UpdateCaret(FALSE);
 }
+
+COLORREF CWView::GetBorderPickerColor() const
+{
+    if (m_crBorder != CLR_INVALID)
+        return m_crBorder;
+    CTextBody* body = GetCaretBody();
+    const int g = body ? body->FindBorderGroupAtSelection() : -1;
+    if (g < 0)
+        return CLR_INVALID;
+    const BorderGroup& group = body->borderGroups[g];
+    switch (g_lastBorderCommand) {
+    case 38500:
+    case 38505: return COLORREF(group.top[0]);
+    case 38501: return COLORREF(group.bottom[0]);
+    case 38502: return COLORREF(group.left[0]);
+    case 38504: return COLORREF(group.right[0]);
+    default: return CLR_INVALID;
+    }
+}

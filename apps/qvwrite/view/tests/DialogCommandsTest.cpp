@@ -10,8 +10,14 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "platform/mfcui/PageSetupDialog.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/user/TestInput.h"
+
+#include <array>
 
 namespace {
 
@@ -155,4 +161,128 @@ TEST_F(ViewDialogs, PageSetupOfTheSection)
     EXPECT_EQ(f.w[4], 300);
     EXPECT_EQ(f.w[2], 2159);
     EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ViewDialogs, PageSetupKeepsThePrinterAndItsPaper)
+{
+    CWOptions::Get().m_nUnits = 1;
+    auto paperOfProgram = [&] {
+        const auto* dm = static_cast<const DEVMODEW*>(::GlobalLock(app->m_hDevMode));
+        const std::pair<int, int> out{dm->dmPaperSize, dm->dmOrientation};
+        ::GlobalUnlock(app->m_hDevMode);
+        return out;
+    };
+    ::GlobalFree(app->m_hDevMode);
+    ::GlobalFree(app->m_hDevNames);
+    app->m_hDevMode = app->m_hDevNames = nullptr;
+    // A4 by size: the section's row gives the printer its code; the dialog's Letter comes back.
+    PageFormat& f = doc->GetSection(0).format;
+    EXPECT_EQ(CWView::SectionPaperCode(f), DMPAPER_A4);
+    HeadlessScriptSetForTesting({{u"#14143", IDOK, {{1137, u"Letter"}}}});
+    Command(57605);
+    ASSERT_NE(app->m_hDevMode, nullptr) << "the program keeps the default printer the dialog used";
+    EXPECT_EQ(paperOfProgram(), (std::pair<int, int>{DMPAPER_LETTER, DMORIENT_PORTRAIT}));
+    EXPECT_EQ(PaperTable()[size_t(f.w[0])].code, DMPAPER_LETTER);
+    const HGLOBAL kept = app->m_hDevMode;
+
+    // The next page setup starts from the program's printer; landscape turns the paper.
+    HeadlessScriptSetForTesting({{u"#14143", IDOK, {{1057, u"1"}}}});
+    Command(57605);
+    EXPECT_EQ(app->m_hDevMode, kept);
+    EXPECT_EQ(paperOfProgram(), (std::pair<int, int>{DMPAPER_LETTER, DMORIENT_LANDSCAPE}));
+    EXPECT_EQ(f.w[1], 0);
+    EXPECT_EQ(f.w[2], 2794);
+    EXPECT_EQ(CWView::SectionPaperCode(f), DMPAPER_LETTER);
+
+    // Cancel changes neither the section nor the program's printer.
+    const PageFormat before = f;
+    HeadlessScriptSetForTesting({{u"#14143", IDCANCEL, {{1137, u"A3"}}}});
+    Command(57605);
+    EXPECT_EQ(f, before);
+    EXPECT_EQ(app->m_hDevMode, kept);
+
+    // A paper the table has no row for keeps its own code.
+    f.w[0] = PageFormat::NoPaper;
+    f.w[24] = 70;
+    EXPECT_EQ(CWView::SectionPaperCode(f), 70);
+    f.w[24] = 0;
+    EXPECT_EQ(CWView::SectionPaperCode(f), DMPAPER_USER);
+}
+
+TEST_F(ViewDialogs, PrintSetupTurnsTheMarginsWithThePage)
+{
+    PageFormat& f = doc->GetSection(0).format;
+    view->ApplySectionPageSetup(0, 2100, 2970, 200, 300, 250, 350);
+    auto margins = [&] { return std::array<int, 4>{f.w[4], f.w[5], f.w[2] - f.w[6], f.w[3] - f.w[7]}; };
+    // To landscape: left takes the old bottom, top the old left, right the old top, bottom the
+    // old right margin.
+    HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {{QV_PD_LANDSCAPE, u"1"}}}});
+    Command(57606);
+    EXPECT_EQ(f.w[1], 0);
+    EXPECT_EQ(f.w[2], 2970);
+    EXPECT_EQ(f.w[3], 2100);
+    EXPECT_EQ(margins(), (std::array<int, 4>{350, 200, 300, 250}));
+    ASSERT_NE(app->m_hDevMode, nullptr);
+    const auto* dm = static_cast<const DEVMODEW*>(::GlobalLock(app->m_hDevMode));
+    EXPECT_EQ(dm->dmOrientation, DMORIENT_LANDSCAPE);
+    EXPECT_EQ(dm->dmPaperSize, DMPAPER_A4);
+    ::GlobalUnlock(app->m_hDevMode);
+
+    // Another paper in the same orientation keeps the margins.
+    HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {{QV_PD_PAPER, u"1"}}}});
+    Command(57606);
+    EXPECT_EQ(f.w[2], 2794);
+    EXPECT_EQ(f.w[3], 2159);
+    EXPECT_EQ(margins(), (std::array<int, 4>{350, 200, 300, 250}));
+    EXPECT_EQ(CWView::SectionPaperCode(f), DMPAPER_LETTER);
+
+    // Back to portrait turns them the other way; Cancel changes nothing.
+    HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {{QV_PD_PORTRAIT, u"1"}}}});
+    Command(57606);
+    EXPECT_EQ(f.w[2], 2159);
+    EXPECT_EQ(margins(), (std::array<int, 4>{200, 300, 250, 350}));
+    const PageFormat before = f;
+    HeadlessScriptSetForTesting({{u"Print Setup", IDCANCEL, {{QV_PD_LANDSCAPE, u"1"}}}});
+    Command(57606);
+    EXPECT_EQ(f, before);
+}
+
+TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
+{
+    // Without a printer of its own the program takes the default one.
+    ::GlobalFree(app->m_hDevMode);
+    ::GlobalFree(app->m_hDevNames);
+    app->m_hDevMode = app->m_hDevNames = nullptr;
+    CWView::RefreshProgramPrinter();
+    ASSERT_NE(app->m_hDevNames, nullptr);
+    // The default printer's handles stay while it is still the default one.
+    const HGLOBAL names = app->m_hDevNames;
+    CWView::RefreshProgramPrinter();
+    EXPECT_EQ(app->m_hDevNames, names);
+    // A printer named without the default flag is the user's choice and is never replaced.
+    auto* block = static_cast<DEVNAMES*>(::GlobalLock(app->m_hDevNames));
+    block->wDefault = 0;
+    ::GlobalUnlock(app->m_hDevNames);
+    CWView::RefreshProgramPrinter();
+    EXPECT_EQ(app->m_hDevNames, names);
+}
+
+TEST_F(ViewDialogs, BorderPickerShowsTheViewsColourElseTheNamedSide)
+{
+    CWView::ResetBorderCommandForTesting();
+    Type(u"Boxed text");
+    body->SetSelection(0, 5);
+    view->m_crBorder = RGB(0, 0, 200);
+    Command(38500); // all four sides in blue
+    view->m_crBorder = RGB(200, 0, 0);
+    Command(38501); // the bottom side in red
+    EXPECT_EQ(view->GetBorderPickerColor(), RGB(200, 0, 0));
+    // Without a colour of its own the picker shows the side the last side command named.
+    view->m_crBorder = RGB(0, 0, 200);
+    Command(38505); // the top side, blue again
+    view->m_crBorder = CLR_INVALID;
+    EXPECT_EQ(view->GetBorderPickerColor(), RGB(0, 0, 200));
+    body->borderGroups.RemoveAll();
+    EXPECT_EQ(view->GetBorderPickerColor(), CLR_INVALID) << "no group at the selection";
+    view->m_crBorder = RGB(0, 0, 0);
 }

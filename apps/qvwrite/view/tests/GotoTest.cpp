@@ -6,6 +6,10 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/GotoOps.h"
+#include "apps/qvwrite/view/GotoPane.h"
+
+#include "platform/mfcui/FrameWnd.h"
+#include "support/qvtool/taskpanel/TaskPanel.h"
 
 #include "platform/user/TestInput.h"
 
@@ -58,6 +62,70 @@ TEST_F(ViewGoto, PagesByNumberAndByStep)
     EXPECT_EQ(page(), 0);
     GoToPage(false, 0, body, view);
     EXPECT_EQ(body->caretPos, 0);
+    Finish(*app);
+}
+
+TEST_F(ViewGoto, PaneGoesByNumberStepAndLinks)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CTextBody* body = view->GetWDocument()->GetMainBody();
+    body->InsertText(0, u"one\ftwo\fthree\ffour\ffive", nullptr, TRUE);
+    view->GetWDocument()->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_EQ(view->GetPageCount(), 5);
+    auto page = [&] { return body->FindFrameIndexAt(body->caretPos); };
+
+    CWGotoPane pane;
+    ASSERT_TRUE(pane.Create(AfxGetMainWnd()));
+    ASSERT_NE(pane.m_pNumber, nullptr);
+    EXPECT_FALSE(pane.IsWindowVisible()) << "the frame shows it";
+    EXPECT_EQ(pane.m_buttons[0].GetCheck(), BST_CHECKED);
+    pane.onActivate();
+    // No objects in the text: both object targets are disabled.
+    EXPECT_FALSE(pane.m_buttons[1].IsWindowEnabled());
+    EXPECT_FALSE(pane.m_buttons[2].IsWindowEnabled());
+    int lower = 0, upper = 0;
+    pane.m_pNumber->m_spin.GetRange32(lower, upper);
+    EXPECT_EQ(upper, 5);
+
+    auto go = [&](const char16_t* text) {
+        pane.m_pNumber->m_edit.SetWindowText(text);
+        pane.OnItemClick(CWGotoPane::IdGo);
+        CString shown;
+        pane.m_pNumber->m_edit.GetWindowText(shown);
+        return std::u16string(shown.GetString());
+    };
+    // The spin button keeps its own count in the field after each go-to.
+    go(u"999");
+    EXPECT_EQ(page(), 4);
+    go(u"  -1");
+    EXPECT_EQ(page(), 3);
+    // 0 and +0 go nowhere and leave the field empty.
+    EXPECT_EQ(go(u"+0"), u"");
+    EXPECT_EQ(go(u"0"), u"");
+    EXPECT_EQ(page(), 3);
+    // The links step one page; a click on a link of the panel comes as its notification.
+    pane.OnItemClick(CWGotoPane::IdPrevious);
+    EXPECT_EQ(page(), 2);
+    CXTPTaskPanelGroupItem* next = pane.GetPanel().FindGroup(0)->FindItem(CWGotoPane::IdNext);
+    ASSERT_NE(next, nullptr);
+    pane.SendMessage(XTPWM_TASKPANEL_NOTIFY, XTP_TPN_CLICK, reinterpret_cast<LPARAM>(next));
+    EXPECT_EQ(page(), 3);
+    pane.OnItemClick(999); // not an item of the pane
+    EXPECT_EQ(page(), 3);
+
+    // A release on a target button makes it the pane's target.
+    MSG up{pane.m_buttons[2].m_hWnd, WM_LBUTTONUP, 0, 0, 0, {}};
+    pane.m_buttons[2].PreTranslateMessage(&up);
+    EXPECT_EQ(pane.GetTarget(), CWGotoPane::TargetOle);
+    EXPECT_EQ(pane.m_buttons[2].GetCheck(), BST_CHECKED);
+    go(u"1"); // no OLE object to go to
+    EXPECT_EQ(page(), 3);
+    pane.DestroyWindow();
     Finish(*app);
 }
 
