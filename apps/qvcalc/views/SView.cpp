@@ -3,6 +3,8 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -30,6 +32,9 @@ namespace {
 
 constexpr UINT kCmdPrint = 57607;
 constexpr UINT kCmdPrintDirect = 57608;
+constexpr UINT kCmdPrintPreview = 57609;
+constexpr UINT kIdpPreviewFailed = 61705;
+constexpr UINT kPaneSave = 0xEA21; // the sheet window's id while a preview stands in its place
 constexpr UINT kCmdCreatePdf = 45080;
 constexpr UINT kCmdSendAsPdf = 45182;
 constexpr UINT kIdsPdfDriverMissing = 23579;
@@ -78,7 +83,12 @@ CSDoc* CSView::CSOleViewConnector::GetActiveSheet() const
 
 CSView::CSView() : m_spread(this), m_ole(this), m_inner(&m_spread) {}
 
-CSView::~CSView() = default;
+CSView::~CSView()
+{
+    // A preview outliving its window draws nothing more.
+    if (m_pPreview != nullptr)
+        m_pPreview->m_pPrintView = nullptr;
+}
 
 CSWorkbook* CSView::GetWorkbook() const { return dynamic_cast<CSWorkbook*>(m_pDocument); }
 
@@ -132,6 +142,10 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
+        if (nID == kCmdPrintPreview) {
+            OnFilePrintPreview();
+            return TRUE;
+        }
         if (m_inner->OnCommand(nID))
             return TRUE;
     }
@@ -231,6 +245,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         case kCmdPrint:
         case kCmdPrintDirect:
             OnFilePrint(LOWORD(wParam) == kCmdPrintDirect);
+            result = 0;
+            return TRUE;
+        case kCmdPrintPreview:
+            OnFilePrintPreview();
             result = 0;
             return TRUE;
         case kCmdCreatePdf:
@@ -526,66 +544,248 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& page
     return complete;
 }
 
+void CSView::BuildJob(int scope, CSPrintJob& job)
+{
+    CSWorkbook* wb = GetWorkbook();
+    job.scope = scope;
+    job.pages.clear();
+    job.ranges.clear();
+    if (!wb)
+        return;
+    if (scope == 0) {
+        // The selection prints as pages of its own.
+        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
+        for (size_t i = 0; i < job.ranges.size(); ++i)
+            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
+    } else {
+        job.pages = PaginateJob(scope);
+    }
+}
+
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
     if (!wb || m_inner != &m_spread)
         return;
     wb->MakeFormatTablesCurrent();
-    CPrintInfo printInfo;
-    printInfo.m_pPD->m_pd.nFromPage = 1;
-    printInfo.m_pPD->m_pd.nToPage = 65535;
+    auto printInfo = std::make_unique<CSPrintInfo>();
+    CSPrintDlg* dialog = printInfo->GetPrintDlg();
+    dialog->m_nPrintScope = BYTE(m_nPrintScope);
     if (direct || IsPrintingToPdf())
-        printInfo.m_bDirect = TRUE;
+        printInfo->m_bDirect = TRUE;
     CSPrintJob job;
-    job.scope = m_nPrintScope;
-    if (job.scope == 0) {
-        // The selection prints as pages of its own.
-        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
-        for (size_t i = 0; i < job.ranges.size(); ++i)
-            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
-    } else {
-        job.pages = PaginateJob(job.scope);
-    }
-    if (job.pages.empty())
+    BuildJob(m_nPrintScope, job);
+    if (job.pages.empty() && printInfo->m_bDirect)
         return; // an empty sheet or selection has no page to print
     // The dialog offers "selection" only for a single range.
     if (m_spread.CountRanges() == 1)
-        printInfo.m_pPD->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
-    printInfo.SetMinPage(1);
-    printInfo.SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
-    if (!DoPreparePrinting(&printInfo) || !printInfo.m_pPD->m_pd.hDC)
+        dialog->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
+    printInfo->SetMinPage(1);
+    printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
+    if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
         return;
+    if (dialog->m_nClosingAction == 3) {
+        // Preview: the job information waits for the preview, which shows the chosen scope.
+        m_pendingPrintInfo = std::move(printInfo);
+        PostMessage(WM_COMMAND, kCmdPrintPreview, 0);
+        return;
+    }
+    if (dialog->m_nPrintScope != job.scope) {
+        BuildJob(dialog->m_nPrintScope, job);
+        printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
+        if (!(dialog->m_pd.Flags & PD_PAGENUMS)) {
+            dialog->m_pd.nFromPage = 1;
+            dialog->m_pd.nToPage = WORD(std::max<size_t>(job.pages.size(), 1));
+        }
+    }
+    if (job.pages.empty())
+        return;
+    printInfo->ClearPages();
+    for (DWORD entry : job.pages)
+        printInfo->AddPage(entry & 0xFFFFFF, int(entry >> 24));
     // The suite's own PDF printer chosen in the dialog: the PDF export does the job.
-    if (!IsPrintingToPdf() && printInfo.m_pPD->GetDeviceName().CompareNoCase(kPdfPrinterName) == 0) {
+    if (!IsPrintingToPdf() && dialog->GetDeviceName().CompareNoCase(kPdfPrinterName) == 0) {
         PostMessage(WM_COMMAND, kCmdCreatePdf, 0);
         return;
     }
     CString output;
-    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
+    if ((dialog->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
         return;
-    int copies = std::max<int>(printInfo.m_pPD->m_pd.nCopies, 1);
-    bool collate = (printInfo.m_pPD->m_pd.Flags & PD_COLLATE) != 0;
-    if (DEVMODEW* mode = printInfo.m_pPD->GetDevMode()) {
+    int copies = std::max<int>(dialog->m_pd.nCopies, 1);
+    bool collate = (dialog->m_pd.Flags & PD_COLLATE) != 0;
+    if (DEVMODEW* mode = dialog->GetDevMode()) {
         copies = std::max<int>(copies, mode->dmCopies);
         collate = collate || mode->dmCollate == DMCOLLATE_TRUE;
         mode->dmCopies = 1; // the program makes the copies
-        GlobalUnlock(printInfo.m_pPD->m_pd.hDevMode);
+        GlobalUnlock(dialog->m_pd.hDevMode);
     }
     const std::vector<UINT> pages =
-        PageOrder(printInfo.GetFromPage(), printInfo.GetToPage(), UINT(job.pages.size()), copies, collate);
+        PageOrder(printInfo->GetFromPage(), printInfo->GetToPage(), UINT(job.pages.size()), copies, collate);
     CString title = wb->GetTitle().Left(31);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = title.GetString();
     info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
     CDC printer;
-    printer.Attach(printInfo.m_pPD->m_pd.hDC);
+    printer.Attach(dialog->m_pd.hDC);
     printer.m_bPrinting = TRUE;
     const BOOL complete = RunJob(printer, job, pages, info);
     printer.Detach(); // the print information deletes the DC
     if (complete)
         ++s_nJobsPrinted;
+}
+
+// ---- print preview ----
+
+std::unique_ptr<CSPrintInfo> CSView::TakePendingPrintInfo() { return std::move(m_pendingPrintInfo); }
+
+void CSView::OnFilePrintPreview()
+{
+    if (m_pPreview != nullptr || m_inner != &m_spread)
+        return;
+    auto* state = new CPrintPreviewState;
+    state->nIDMainPane = AFX_IDW_PANE_FIRST;
+    state->dwStates = 2;
+    if (!DoPrintPreview(0, this, RUNTIME_CLASS(CSPrintPreviewView), state)) {
+        AfxMessageBox(kIdpPreviewFailed);
+        delete state;
+    }
+}
+
+BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPrintPreviewState* pState)
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (frame == nullptr)
+        frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame == nullptr || pPreviewViewClass == nullptr || pState == nullptr)
+        return FALSE;
+    auto* preview = dynamic_cast<CSPrintPreviewView*>(pPreviewViewClass->CreateObject());
+    if (preview == nullptr)
+        return FALSE;
+    preview->m_pPreviewState = pState;
+    frame->OnSetPreviewMode(TRUE, pState);
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(kPaneSave));
+    ShowWindow(SW_HIDE);
+    CCreateContext context;
+    context.m_pCurrentDoc = GetDocument();
+    context.m_pCurrentFrame = frame;
+    if (!preview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, r, frame, AFX_IDW_PANE_FIRST, &context)) {
+        if (preview->m_hWnd == nullptr)
+            delete preview;
+        ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
+        ShowWindow(SW_SHOW);
+        frame->OnSetPreviewMode(FALSE, pState);
+        return FALSE;
+    }
+    m_pPreview = preview;
+    preview->m_pOldActiveView = frame->GetActiveView();
+    frame->SetActiveView(preview);
+    if (!preview->SetPrintView(this)) {
+        preview->OnPreviewClose();
+        return TRUE;
+    }
+    preview->Invalidate(TRUE);
+    return TRUE;
+}
+
+BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || !info || m_inner != &m_spread)
+        return FALSE;
+    wb->MakeFormatTablesCurrent();
+    CSPrintDlg* dialog = info->GetPrintDlg();
+    if (!dialog->m_pd.hDC && !info->Pages().size())
+        dialog->m_nPrintScope = BYTE(m_nPrintScope); // a new job: the window's scope
+    m_previewJob = std::make_unique<CSPrintJob>();
+    BuildJob(dialog->m_nPrintScope, *m_previewJob);
+    if (m_previewJob->pages.empty()) {
+        m_previewJob.reset();
+        return FALSE;
+    }
+    info->ClearPages();
+    for (DWORD entry : m_previewJob->pages)
+        info->AddPage(entry & 0xFFFFFF, int(entry >> 24));
+    info->SetMinPage(1);
+    info->SetMaxPage(UINT(m_previewJob->pages.size()));
+    if (!DoPreparePrinting(info) || !dialog->m_pd.hDC) {
+        m_previewJob.reset();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSView::OnSheetBeginPrinting(HDC printer, CSPrintInfo*)
+{
+    if (!m_previewJob)
+        return;
+    CSWorkbook* wb = GetWorkbook();
+    m_nPreviewActiveSheet = wb ? wb->GetActiveSheetIndex() : 0;
+    const SSPrintViewOptions& options = CSPrinterOptions::Get().Current();
+    m_previewJob->optionMask = options.mask;
+    m_previewJob->optionValues = options.values;
+    m_nLastPaper = m_nLastOrientation = -1;
+    m_spread.BeginPrintJob(printer, *m_previewJob);
+}
+
+void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
+{
+    if (!m_previewJob || !info)
+        return;
+    const UINT page = info->m_nCurPage;
+    info->m_bContinuePrinting = page >= 1 && page <= m_previewJob->pages.size();
+    if (!info->m_bContinuePrinting || printer == nullptr)
+        return;
+    CDC dc;
+    dc.Attach(printer);
+    dc.m_bPrinting = TRUE;
+    PrepareSheetPage(dc, *m_previewJob, page);
+    dc.Detach();
+}
+
+void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
+{
+    if (!m_previewJob || !info || info->m_nCurPage < 1 || info->m_nCurPage > m_previewJob->pages.size())
+        return;
+    m_previewJob->curPage = info->m_nCurPage;
+    m_spread.PrintPage(dc, *m_previewJob);
+    m_spread.OnDraw(dc);
+}
+
+void CSView::OnSheetEndPrinting(CSPrintInfo*)
+{
+    if (!m_previewJob)
+        return;
+    if (CSWorkbook* wb = GetWorkbook())
+        wb->SetActiveSheet(m_nPreviewActiveSheet);
+    m_spread.EndPrintJob(*m_previewJob);
+    m_previewJob.reset();
+}
+
+void CSView::OnSheetEndPrintPreview(CSPrintPreviewView* preview)
+{
+    if (preview == nullptr)
+        return;
+    OnSheetEndPrinting(preview->GetPrintInfo());
+    CPrintPreviewState* state = preview->m_pPreviewState;
+    preview->m_pPreviewState = nullptr;
+    CFrameWnd* frame = preview->GetParentFrame();
+    if (frame != nullptr)
+        frame->OnSetPreviewMode(FALSE, state);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
+    ShowWindow(SW_SHOW);
+    CView* old = preview->m_pOldActiveView;
+    if (frame != nullptr)
+        frame->SetActiveView(old != nullptr && old != preview ? old : this);
+    m_pPreview = nullptr;
+    preview->DestroyWindow(); // the preview deletes itself and its job information
+    delete state;
+    if (frame != nullptr)
+        frame->RecalcLayout();
+    Invalidate(TRUE);
 }
 
 // ---- PDF export ----
