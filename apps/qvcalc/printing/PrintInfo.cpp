@@ -34,6 +34,42 @@ int EditCount(const CString& text)
 
 } // namespace
 
+BOOL CSFinishPrinterChoice(CPrintDialog& d)
+{
+    PRINTDLG& pd = d.m_pd;
+    if (pd.hDevNames == nullptr) {
+        // The default printer; a device mode of the caller's is kept.
+        HGLOBAL mode = pd.hDevMode;
+        pd.hDevMode = nullptr;
+        const DWORD flags = pd.Flags;
+        pd.Flags &= ~DWORD(PD_RETURNDC | PD_RETURNIC);
+        const BOOL ok = d.GetDefaults();
+        pd.Flags = flags;
+        if (!ok)
+            return FALSE;
+        if (mode != nullptr) {
+            GlobalFree(pd.hDevMode);
+            pd.hDevMode = mode;
+        }
+    }
+    if (pd.hDevMode != nullptr) {
+        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(pd.hDevMode))) {
+            dm->dmCopies = short(pd.nCopies);
+            dm->dmFields |= DM_COPIES | DM_COLLATE;
+            dm->dmCollate = (pd.Flags & PD_COLLATE) ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
+            GlobalUnlock(pd.hDevMode);
+        }
+    }
+    if ((pd.Flags & (PD_RETURNDC | PD_RETURNIC)) != 0) {
+        if (pd.hDC != nullptr)
+            ::DeleteDC(pd.hDC);
+        pd.hDC = nullptr;
+        if (d.CreatePrinterDC() == nullptr)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 IMPLEMENT_DYNAMIC(CSPrintDlg, CXPrintDialog)
 
 CSPrintDlg::CSPrintDlg(CWnd* parent)
@@ -52,37 +88,7 @@ INT_PTR CSPrintDlg::DoModal()
     const INT_PTR result = CDialog::DoModal();
     if (result != IDOK)
         return result == -1 ? IDCANCEL : result;
-    if (m_pd.hDevNames == nullptr) {
-        // The default printer; a device mode of the caller's is kept.
-        HGLOBAL mode = m_pd.hDevMode;
-        m_pd.hDevMode = nullptr;
-        const DWORD flags = m_pd.Flags;
-        m_pd.Flags &= ~DWORD(PD_RETURNDC | PD_RETURNIC);
-        const BOOL ok = GetDefaults();
-        m_pd.Flags = flags;
-        if (!ok)
-            return IDCANCEL;
-        if (mode != nullptr) {
-            GlobalFree(m_pd.hDevMode);
-            m_pd.hDevMode = mode;
-        }
-    }
-    if (m_pd.hDevMode != nullptr) {
-        if (auto* dm = static_cast<DEVMODEW*>(GlobalLock(m_pd.hDevMode))) {
-            dm->dmCopies = short(m_pd.nCopies);
-            dm->dmFields |= DM_COPIES | DM_COLLATE;
-            dm->dmCollate = (m_pd.Flags & PD_COLLATE) ? DMCOLLATE_TRUE : DMCOLLATE_FALSE;
-            GlobalUnlock(m_pd.hDevMode);
-        }
-    }
-    if ((m_pd.Flags & (PD_RETURNDC | PD_RETURNIC)) != 0) {
-        if (m_pd.hDC != nullptr)
-            ::DeleteDC(m_pd.hDC);
-        m_pd.hDC = nullptr;
-        if (CreatePrinterDC() == nullptr)
-            return IDCANCEL;
-    }
-    return IDOK;
+    return CSFinishPrinterChoice(*this) ? IDOK : IDCANCEL;
 }
 
 BOOL CSPrintDlg::OnInitDialog()

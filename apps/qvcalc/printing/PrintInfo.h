@@ -19,6 +19,11 @@ enum : int {
     CSIDC_PRINT_COLLATE = 0x0411,
 };
 
+// After a print dialog's own window ended with OK: the default printer when none was given (a
+// device mode of the caller's is kept), the copies and collation into the device mode, and with
+// PD_RETURNDC or PD_RETURNIC a new printer DC. FALSE when no printer or DC can be had.
+BOOL CSFinishPrinterChoice(CPrintDialog& dialog);
+
 class CSPrintDlg : public CXPrintDialog {
     DECLARE_DYNAMIC(CSPrintDlg)
 public:

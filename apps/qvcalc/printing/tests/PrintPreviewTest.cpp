@@ -3,14 +3,17 @@
 // and the pages painted on screen.
 #include "apps/qvcalc/printing/PrintInfo.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
+#include "apps/qvcalc/printing/PrintSetupDialog.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -302,4 +305,67 @@ TEST_F(Preview, OkWithoutAPrinterDoesNothing)
     // No printer selected: OK is refused, and without another answer the dialog is cancelled.
     HeadlessScriptSetForTesting({{u"Print", IDOK, {{CSIDC_PRINT_PRINTER, u"-1"}}}});
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+namespace {
+
+class PrintSetup : public ViewTest {
+protected:
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        ViewTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(PrintSetup, TheChoiceGoesIntoTheSheetsScaling)
+{
+    struct Case {
+        int choice, percent;
+        int mode;
+    };
+    const Case cases[] = {{1, 100, 2}, {0, 50, 1}, {0, 100, 0}};
+    for (const Case& c : cases) {
+        book->SetModifiedFlag(FALSE);
+        CSPrintSetupDialog d;
+        d.m_nScaling = c.choice;
+        d.m_nPercent = c.percent;
+        d.m_nPagesWide = 2;
+        d.m_nPagesTall = 3;
+        d.ApplyTo(sheet());
+        const std::array<int, 5> s = sheet().GetScaling();
+        EXPECT_EQ(s[1], c.mode) << c.choice << " " << c.percent;
+        EXPECT_EQ(s[2], c.percent);
+        EXPECT_EQ(s[3], 2);
+        EXPECT_EQ(s[4], 3);
+        EXPECT_TRUE(book->IsModified());
+        CSPrintSetupDialog back;
+        back.LoadFrom(sheet());
+        EXPECT_EQ(back.m_nScaling, c.choice);
+        EXPECT_EQ(back.m_nPagesWide, 2);
+        EXPECT_EQ(back.m_nPagesTall, 3);
+    }
+}
+
+TEST_F(PrintSetup, TheDialogTakesPagesAndRefusesPercentagesOutOfRange)
+{
+    CSPrintSetupDialog fit;
+    HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_FIT, u"1"}, {CSIDC_SETUP_WIDE, u"2"}, {CSIDC_SETUP_TALL, u"3"}}}});
+    ASSERT_EQ(fit.DoModal(), IDOK);
+    EXPECT_EQ(fit.m_nScaling, 1);
+    EXPECT_EQ(fit.m_nPagesWide, 2);
+    EXPECT_EQ(fit.m_nPagesTall, 3);
+    EXPECT_NE(fit.m_pd.hDevNames, nullptr);
+    GlobalFree(fit.m_pd.hDevNames);
+    GlobalFree(fit.m_pd.hDevMode);
+    for (const char16_t* bad : {u"0", u"101"}) {
+        CSPrintSetupDialog d;
+        HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_PERCENT, bad}}}});
+        EXPECT_EQ(d.DoModal(), IDCANCEL) << qvwin::ToUtf8(bad);
+    }
+    CSPrintSetupDialog tall;
+    HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_TALL, u"0"}}}});
+    EXPECT_EQ(tall.DoModal(), IDCANCEL);
 }
