@@ -5,6 +5,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
+#include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -34,6 +35,9 @@ constexpr UINT kCmdPrint = 57607;
 constexpr UINT kCmdPrintDirect = 57608;
 constexpr UINT kCmdPrintPreview = 57609;
 constexpr UINT kIdpPreviewFailed = 61705;
+constexpr UINT kIdsPrintOnPort = 61504;
+constexpr UINT kIdsPrintPageNumber = 61507;
+constexpr UINT kIdsPrintToFile = 61513;
 constexpr UINT kPaneSave = 0xEA21; // the sheet window's id while a preview stands in its place
 constexpr UINT kCmdCreatePdf = 45080;
 constexpr UINT kCmdSendAsPdf = 45182;
@@ -500,24 +504,31 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
     }
 }
 
-BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages)
+BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status)
 {
     for (UINT page : pages) {
         if (page > job.pages.size())
             break; // the job ends at its last page
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
+        if (status != nullptr && status->m_hWnd != nullptr) {
+            CString format, text;
+            format.LoadString(kIdsPrintPageNumber);
+            text.Format(format.GetString(), page);
+            status->SetDlgItemText(CSIDC_PRINTING_PAGE, text);
+        }
         if (printer.StartPage() <= 0)
             return FALSE;
         m_spread.PrintPage(printer.GetSafeHdc(), job);
         m_spread.OnDraw(printer.GetSafeHdc());
-        if (printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
+        if (printer.EndPage() <= 0 || !CSPrintingDialog::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
     return TRUE;
 }
 
-BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info)
+BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info,
+                    const CString& device, const CString& port)
 {
     CSWorkbook* wb = GetWorkbook();
     const int active = wb ? wb->GetActiveSheetIndex() : 0;
@@ -526,13 +537,31 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& page
     job.optionValues = options.values;
     m_nLastPaper = m_nLastOrientation = -1;
     m_spread.BeginPrintJob(printer.GetSafeHdc(), job);
-    printer.SetAbortProc(qvcore::print::AbortProc);
+    printer.SetAbortProc(CSPrintingDialog::AbortProc);
     BOOL complete = FALSE;
     {
         MainWindowDisabled disabled;
+        // The status box clears the user-abort flag: a cancelled job leaves none behind.
+        CSPrintingDialog status(this);
+        if (status.m_hWnd != nullptr) {
+            status.SetDlgItemText(CSIDC_PRINTING_DOCUMENT, info.lpszDocName ? info.lpszDocName : u"");
+            status.SetDlgItemText(CSIDC_PRINTING_PRINTER, device);
+            CString where;
+            if (info.lpszOutput != nullptr) {
+                const std::u16string_view out(info.lpszOutput);
+                const size_t cut = out.find_last_of(u"/\\:");
+                const CString file(cut == std::u16string_view::npos ? out : out.substr(cut + 1));
+                AfxFormatString1(where, kIdsPrintToFile, file.GetString());
+            } else {
+                AfxFormatString1(where, kIdsPrintOnPort, port.GetString());
+            }
+            status.SetDlgItemText(CSIDC_PRINTING_PORT, where);
+            status.ShowWindow(SW_SHOW);
+            status.UpdateWindow();
+        }
         if (printer.StartDoc(const_cast<DOCINFOW*>(&info)) <= 0) {
             AfxMessageBox(kIdpFailedToStartPrint);
-        } else if (PrintPages(printer, job, pages)) {
+        } else if (PrintPages(printer, job, pages, &status)) {
             complete = printer.EndDoc() > 0;
         } else {
             printer.AbortDoc();
@@ -629,7 +658,8 @@ void CSView::OnFilePrint(BOOL direct)
     CDC printer;
     printer.Attach(dialog->m_pd.hDC);
     printer.m_bPrinting = TRUE;
-    const BOOL complete = RunJob(printer, job, pages, info);
+    const BOOL complete = RunJob(printer, job, pages, info, output.IsEmpty() ? dialog->GetDeviceName() : CString(),
+                                 dialog->GetPortName());
     printer.Detach(); // the print information deletes the DC
     if (complete)
         ++s_nJobsPrinted;

@@ -13,6 +13,7 @@
 class CArchive;
 class CSPrintInfo;
 class CSPrintPreviewView;
+class CSPrintingDialog;
 struct CPrintPreviewState;
 struct _DOCINFOW;
 class CSWorkbook;
@@ -147,8 +148,11 @@ private:
     // Prepares the DC for the page: the page's sheet becomes active and, for a workbook job,
     // its paper and orientation go to the printer.
     void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
-    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages);
-    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info);
+    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status);
+    // The job with its status box (document, printer and port or file, page); the box's
+    // Cancel stops it.
+    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info,
+                const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job);
 

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/printing/PrintInfo.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
+#include "apps/qvcalc/printing/PrintingDialog.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -368,4 +369,27 @@ TEST_F(PrintSetup, TheDialogTakesPagesAndRefusesPercentagesOutOfRange)
     CSPrintSetupDialog tall;
     HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_TALL, u"0"}}}});
     EXPECT_EQ(tall.DoModal(), IDCANCEL);
+}
+
+TEST_F(Preview, CancelInThePrintingBoxStopsAJobAndLeavesTheNextOneAlone)
+{
+    {
+        CSPrintingDialog box(nullptr);
+        ASSERT_NE(box.m_hWnd, nullptr);
+        EXPECT_FALSE(CSPrintingDialog::UserAbort());
+        EXPECT_TRUE(CSPrintingDialog::AbortProc(nullptr, 0));
+        ::SendMessageW(box.m_hWnd, WM_COMMAND, IDCANCEL, 0);
+        EXPECT_TRUE(CSPrintingDialog::UserAbort());
+        EXPECT_FALSE(CSPrintingDialog::AbortProc(nullptr, 0));
+    }
+    FillRows(sheet(), 0, 3);
+    const std::string pdf = TempPath("after-cancel.pdf");
+    std::remove(pdf.c_str());
+    const int jobs = CSView::s_nJobsPrinted;
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+    EXPECT_EQ(CSView::s_nJobsPrinted, jobs + 1);
+    EXPECT_FALSE(CSPrintingDialog::UserAbort());
+    EXPECT_EQ(access(pdf.c_str(), F_OK), 0);
+    std::remove(pdf.c_str());
 }
