@@ -7,6 +7,7 @@
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "platform/gdi/Gdi.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <thread>
 
@@ -48,6 +50,9 @@ constexpr UINT kIdpFailedToStartPrint = 61702;
 constexpr const char16_t* kPdfPrinterName = u"Morvo Driver";
 
 int g_wheelLines = 0; // 0: not read yet
+
+// The keys a viewer may press: Page Up and Down, End, Home and the four arrows, sorted.
+constexpr UINT kViewerKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
 
 CQVApp* App() { return dynamic_cast<CQVApp*>(AfxGetApp()); }
 
@@ -213,6 +218,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         m_inner->OnLButtonUp(UINT(wParam), x, y);
         break;
     case WM_LBUTTONDBLCLK:
+        if (IsViewerMode()) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnLButtonDblClk(UINT(wParam), x, y);
         break;
     case WM_RBUTTONDOWN:
@@ -229,16 +238,25 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_KEYDOWN:
+        if (IsViewerMode() && !std::binary_search(std::begin(kViewerKeys), std::end(kViewerKeys), UINT(wParam))) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_KEYUP:
+        if (IsViewerMode()) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_SYSKEYDOWN:
         m_inner->OnSysKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_CHAR:
-        m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        if (!IsViewerMode())
+            m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         result = 0;
         return TRUE;
     case WM_MOUSEWHEEL:
