@@ -10,12 +10,14 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
 
 #include <array>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -294,18 +296,24 @@ TEST_F(Preview, TheScopeChosenInThePrintDialogPrintsTheWorkbook)
                                  {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
     ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
     const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "'");
-    EXPECT_NE(info.find("Pages:          2"), std::string::npos) << info;
+    EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
     EXPECT_NE(Output("/usr/bin/pdftotext -f 2 -l 2 '" + pdf + "' -").find("Third sheet"), std::string::npos);
     std::remove(pdf.c_str());
 }
 
 TEST_F(Preview, OkWithoutAPrinterDoesNothing)
 {
-    FillRows(sheet(), 0, 3);
     CSPrintDlg dlg;
-    // No printer selected: OK is refused, and without another answer the dialog is cancelled.
-    HeadlessScriptSetForTesting({{u"Print", IDOK, {{CSIDC_PRINT_PRINTER, u"-1"}}}});
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    ASSERT_TRUE(dlg.Create(CSIDD_PRINT, nullptr));
+    EXPECT_EQ(dlg.IsDlgButtonChecked(CSIDC_PRINT_ACTIVE_SHEETS), UINT(BST_CHECKED));
+    dlg.CheckRadioButton(CSIDC_PRINT_SELECTION, CSIDC_PRINT_WORKBOOK, CSIDC_PRINT_WORKBOOK);
+    ::SendMessageW(::GetDlgItem(dlg.m_hWnd, CSIDC_PRINT_PRINTER), CB_SETCURSEL, WPARAM(-1), 0);
+    ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dlg.m_nPrintScope, 1); // not accepted
+    ::SendMessageW(::GetDlgItem(dlg.m_hWnd, CSIDC_PRINT_PRINTER), CB_SETCURSEL, 0, 0);
+    ::SendMessageW(dlg.m_hWnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_EQ(dlg.m_nPrintScope, 2);
+    dlg.DestroyWindow();
 }
 
 namespace {
