@@ -10,8 +10,10 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/PrintSetupDialog.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
@@ -45,6 +47,7 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
+    ON_COMMAND(57606, &CSApp::OnPrintSetup)
 END_MESSAGE_MAP()
 
 CSApp::CSApp()
@@ -192,6 +195,35 @@ int CSApp::ExitInstance()
     m_bSessionOpen = FALSE;
     Step("exited");
     return result;
+}
+
+void CSApp::OnPrintSetup()
+{
+    CSCellFormatTable* const records = CSCellFormatTable::Current();
+    CCCellFormatTable* const cellFormats = CCCellFormatTable::CCellFormats;
+    CCNumberFormatTable* const numberFormats = CCNumberFormatTable::NumFormats;
+    CSPrintSetupDialog dialog;
+    auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+    if (auto* view = dynamic_cast<CSView*>(frame ? frame->GetActiveView() : nullptr))
+        if (CSWorkbook* wb = view->GetWorkbook(); wb && wb->GetActiveSheet()) {
+            wb->MakeFormatTablesCurrent();
+            dialog.LoadFrom(*wb->GetActiveSheet());
+        }
+    if (DoPrintDialog(&dialog) == IDOK) {
+        for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+            CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+            for (POSITION docPos = docTemplate->GetFirstDocPosition(); docPos;)
+                if (auto* workbook = dynamic_cast<CSWorkbook*>(docTemplate->GetNextDoc(docPos))) {
+                    workbook->MakeFormatTablesCurrent();
+                    if (CSDoc* sheet = workbook->GetActiveSheet())
+                        dialog.ApplyTo(*sheet);
+                }
+        }
+    }
+    CSCellFormatTable::SetCurrent(records);
+    CCCellFormatTable::CCellFormats = cellFormats;
+    CCNumberFormatTable::NumFormats = numberFormats;
 }
 
 BOOL CSApp::OnIdle(LONG lCount)

@@ -48,6 +48,9 @@ public:
 protected:
     // File Open: the open dialog over the file types; the chosen filter decides the type.
     afx_msg void OnFileOpenDialog();
+    // Print set-up: the scaling of the active sheet in the dialog; after OK every open
+    // workbook's active sheet takes it.
+    afx_msg void OnPrintSetup();
     DECLARE_MESSAGE_MAP()
 
 private:

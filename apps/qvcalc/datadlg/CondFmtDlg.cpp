@@ -1,5 +1,6 @@
 #include "apps/qvcalc/datadlg/CondFmtDlg.h"
 
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
 #include "apps/qvcalc/formatdlg/CellFont.h"
 #include "apps/qvcalc/formatdlg/CellFormatDialog.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -438,9 +439,17 @@ bool CSCondFmtDlg::OnSaveNamed()
     if (HasEditorText() && !OnAdd())
         return false;
     std::u16string name;
-    if (PromptSlot()) {
-        while (PromptSlot()(name) && name.empty()) {
-        }
+    // The one-line prompt unless a caller installed another; asked again while OK leaves the
+    // name empty, Cancel leaves it empty.
+    const NamePrompt ask = PromptSlot() ? PromptSlot() : NamePrompt([this](std::u16string& n) {
+        CSInputOneDlg prompt(this);
+        prompt.text = n;
+        if (prompt.DoModal() != IDOK)
+            return false;
+        n = prompt.text;
+        return true;
+    });
+    while (ask(name) && name.empty()) {
     }
     if (name.empty() || !m_workbook)
         return false;

@@ -2,10 +2,16 @@
 
 #include "apps/qvcalc/printing/HeaderFooterCodes.h"
 #include "platform/mfc/CString.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
+#include "platform/mfcui/CommonDialogs.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -36,7 +42,101 @@ std::u16string Text(HWND dialog, int id)
     return s;
 }
 
+// Font dialog flags the platform's header leaves out.
+constexpr DWORD kCfLimitSize = 0x00002000;
+constexpr DWORD kCfForceFontExist = 0x00010000;
+constexpr DWORD kCfScalableOnly = 0x00020000;
+
+int ScreenDpiY()
+{
+    int dpi = 96;
+    if (HDC screen = ::GetDC(nullptr)) {
+        dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+        ::ReleaseDC(nullptr, screen);
+    }
+    return dpi > 0 ? dpi : 96;
+}
+
+// The first and last size of the font-size list (string 10164, one size a line).
+void SizeRange(int& first, int& last)
+{
+    CString list;
+    list.LoadString(10164);
+    first = last = 0;
+    const std::u16string text = list.GetString();
+    size_t at = 0;
+    while (at <= text.size()) {
+        const size_t end = std::min(text.find(u'\n', at), text.size());
+        int v = 0;
+        bool any = false;
+        for (size_t i = at; i < end && text[i] >= u'0' && text[i] <= u'9'; ++i, any = true)
+            v = std::min(v * 10 + (text[i] - u'0'), 100000);
+        if (any) {
+            if (first == 0)
+                first = v;
+            last = v;
+        }
+        at = end + 1;
+    }
+}
+
 } // namespace
+
+CSHeaderFooterTarget::~CSHeaderFooterTarget()
+{
+    for (HFONT& f : m_fonts)
+        if (f != nullptr)
+            ::DeleteObject(f);
+}
+
+void CSHeaderFooterTarget::ApplyFonts(HWND dialog, const CSHeaderFooterData& data)
+{
+    const int dpi = ScreenDpiY();
+    for (size_t i = 0; i < kSections.size(); ++i) {
+        LOGFONTW lf = data.font[i];
+        lf.lfHeight = -MulDiv(lf.lfHeight, dpi, 72);
+        HFONT font = ::CreateFontIndirectW(&lf);
+        ::SendMessageW(::GetDlgItem(dialog, kSections[i]), WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        if (m_fonts[i] != nullptr)
+            ::DeleteObject(m_fonts[i]);
+        m_fonts[i] = font;
+    }
+}
+
+BOOL CSHeaderFooterTarget::ChooseFont(CWnd* dialog, CSHeaderFooterData& data)
+{
+    if (m_target == 0 || dialog == nullptr)
+        return FALSE;
+    const size_t section = size_t(m_target - CSIDC_HF_LEFT);
+    const int dpi = ScreenDpiY();
+    LOGFONTW lf = data.font[section];
+    lf.lfHeight = -MulDiv(lf.lfHeight, dpi, 72);
+    CDC printer;
+    CWinApp* app = AfxGetApp();
+    const bool havePrinter = app != nullptr && app->CreatePrinterDC(printer);
+    CFontDialog fonts(&lf, CF_EFFECTS | CF_BOTH | CF_INITTOLOGFONTSTRUCT | kCfScalableOnly | kCfForceFontExist | kCfLimitSize,
+                      havePrinter ? &printer : nullptr, dialog);
+    int first = 0, last = 0;
+    SizeRange(first, last);
+    fonts.m_cf.nSizeMin = first;
+    fonts.m_cf.nSizeMax = last;
+    HWND edit = ::GetDlgItem(dialog->m_hWnd, m_target);
+    if (fonts.DoModal() != IDOK) {
+        ::SetFocus(edit);
+        return FALSE;
+    }
+    LOGFONTW chosen{};
+    fonts.GetCurrentFont(&chosen);
+    HFONT screen = ::CreateFontIndirectW(&chosen);
+    ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(screen), TRUE);
+    if (m_fonts[section] != nullptr)
+        ::DeleteObject(m_fonts[section]);
+    m_fonts[section] = screen;
+    chosen.lfHeight = MulDiv(-chosen.lfHeight, 72, dpi);
+    data.font[section] = chosen;
+    ::SetFocus(edit);
+    return TRUE;
+}
 
 void CSHeaderFooterTarget::Enable(HWND dialog)
 {
@@ -87,6 +187,7 @@ BOOL CSHeaderFooterPage::OnInitDialog()
 {
     CXHelpPropertyPage::OnInitDialog();
     UpdateData(FALSE);
+    target.ApplyFonts(m_hWnd, record);
     target.Reset(m_hWnd);
     return TRUE;
 }
@@ -110,6 +211,10 @@ BOOL CSHeaderFooterPage::OnCommand(WPARAM wParam, LPARAM lParam)
         target.OnFocus(m_hWnd, id);
         return TRUE;
     }
+    if (id == CSIDC_HF_FONT && code == BN_CLICKED) {
+        target.ChooseFont(this, record);
+        return TRUE;
+    }
     for (const auto& entry : kCodes)
         if (entry.first == id && code == BN_CLICKED) {
             target.InsertCode(m_hWnd, id);
@@ -130,6 +235,7 @@ void CSFormatHeaderFooterDialog::Load(const CSHeaderFooterData& data)
     for (size_t i = 0; i < kSections.size(); ++i)
         SetDlgItemText(kSections[i], data.text[i].GetString());
     SetDlgItemText(CSIDC_HF_OFFSET, FormatHeaderFooterOffset(data.offset, m_metric, UnitSuffix(m_metric)).c_str());
+    target.ApplyFonts(m_hWnd, data);
 }
 
 void CSFormatHeaderFooterDialog::Store(CSHeaderFooterData& data)
@@ -191,6 +297,10 @@ BOOL CSFormatHeaderFooterDialog::OnCommand(WPARAM wParam, LPARAM lParam)
     const int id = LOWORD(wParam), code = HIWORD(wParam);
     if (code == EN_SETFOCUS) {
         target.OnFocus(m_hWnd, id);
+        return TRUE;
+    }
+    if (id == CSIDC_HF_FONT && code == BN_CLICKED) {
+        target.ChooseFont(this, m_tab == 0 ? header : footer);
         return TRUE;
     }
     for (const auto& entry : kCodes)

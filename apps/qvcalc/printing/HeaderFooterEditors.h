@@ -29,6 +29,10 @@ enum : int {
 // What both editors share: the target section and the code buttons.
 class CSHeaderFooterTarget {
 public:
+    CSHeaderFooterTarget() = default;
+    ~CSHeaderFooterTarget();
+    CSHeaderFooterTarget(const CSHeaderFooterTarget&) = delete;
+    CSHeaderFooterTarget& operator=(const CSHeaderFooterTarget&) = delete;
     // A control gained the focus: a section edit becomes the target, the offset and page
     // number edits leave none.
     void OnFocus(HWND dialog, int id);
@@ -36,10 +40,18 @@ public:
     void InsertCode(HWND dialog, int button);
     int Target() const { return m_target; }
     void Reset(HWND dialog);
+    // The three sections' fonts made for the screen and set on their edits (all-zero fonts
+    // give the system's default).
+    void ApplyFonts(HWND dialog, const CSHeaderFooterData& data);
+    // The font button: the target section's font in the font dialog, limited to the sizes of
+    // string 10164; on OK the record holds the choice (lfHeight in points) and the edit shows
+    // it. FALSE without a target or when the dialog is cancelled.
+    BOOL ChooseFont(CWnd* dialog, CSHeaderFooterData& data);
 
 private:
     void Enable(HWND dialog);
     int m_target = 0;
+    HFONT m_fonts[3]{}; // the edits' screen fonts, owned
 };
 
 class CSHeaderFooterPage : public CXHelpPropertyPage {

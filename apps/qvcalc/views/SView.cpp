@@ -3,7 +3,11 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/printing/PrintPreviewView.h"
+#include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "platform/gdi/Gdi.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 #include <thread>
 
@@ -30,6 +35,12 @@ namespace {
 
 constexpr UINT kCmdPrint = 57607;
 constexpr UINT kCmdPrintDirect = 57608;
+constexpr UINT kCmdPrintPreview = 57609;
+constexpr UINT kIdpPreviewFailed = 61705;
+constexpr UINT kIdsPrintOnPort = 61504;
+constexpr UINT kIdsPrintPageNumber = 61507;
+constexpr UINT kIdsPrintToFile = 61513;
+constexpr UINT kPaneSave = 0xEA21; // the sheet window's id while a preview stands in its place
 constexpr UINT kCmdCreatePdf = 45080;
 constexpr UINT kCmdSendAsPdf = 45182;
 constexpr UINT kIdsPdfDriverMissing = 23579;
@@ -39,6 +50,9 @@ constexpr UINT kIdpFailedToStartPrint = 61702;
 constexpr const char16_t* kPdfPrinterName = u"Morvo Driver";
 
 int g_wheelLines = 0; // 0: not read yet
+
+// The keys a viewer may press: Page Up and Down, End, Home and the four arrows, sorted.
+constexpr UINT kViewerKeys[] = {0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28};
 
 CQVApp* App() { return dynamic_cast<CQVApp*>(AfxGetApp()); }
 
@@ -78,7 +92,12 @@ CSDoc* CSView::CSOleViewConnector::GetActiveSheet() const
 
 CSView::CSView() : m_spread(this), m_ole(this), m_inner(&m_spread) {}
 
-CSView::~CSView() = default;
+CSView::~CSView()
+{
+    // A preview outliving its window draws nothing more.
+    if (m_pPreview != nullptr)
+        m_pPreview->m_pPrintView = nullptr;
+}
 
 CSWorkbook* CSView::GetWorkbook() const { return dynamic_cast<CSWorkbook*>(m_pDocument); }
 
@@ -132,6 +151,10 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
+        if (nID == kCmdPrintPreview) {
+            OnFilePrintPreview();
+            return TRUE;
+        }
         if (m_inner->OnCommand(nID))
             return TRUE;
     }
@@ -195,6 +218,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         m_inner->OnLButtonUp(UINT(wParam), x, y);
         break;
     case WM_LBUTTONDBLCLK:
+        if (IsViewerMode()) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnLButtonDblClk(UINT(wParam), x, y);
         break;
     case WM_RBUTTONDOWN:
@@ -211,16 +238,25 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         result = 0;
         return TRUE;
     case WM_KEYDOWN:
+        if (IsViewerMode() && !std::binary_search(std::begin(kViewerKeys), std::end(kViewerKeys), UINT(wParam))) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_KEYUP:
+        if (IsViewerMode()) {
+            result = 0;
+            return TRUE;
+        }
         m_inner->OnKeyUp(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_SYSKEYDOWN:
         m_inner->OnSysKeyDown(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         break;
     case WM_CHAR:
-        m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
+        if (!IsViewerMode())
+            m_inner->OnChar(UINT(wParam), LOWORD(lParam), HIWORD(lParam));
         result = 0;
         return TRUE;
     case WM_MOUSEWHEEL:
@@ -231,6 +267,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         case kCmdPrint:
         case kCmdPrintDirect:
             OnFilePrint(LOWORD(wParam) == kCmdPrintDirect);
+            result = 0;
+            return TRUE;
+        case kCmdPrintPreview:
+            OnFilePrintPreview();
             result = 0;
             return TRUE;
         case kCmdCreatePdf:
@@ -482,24 +522,31 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
     }
 }
 
-BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages)
+BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status)
 {
     for (UINT page : pages) {
         if (page > job.pages.size())
             break; // the job ends at its last page
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
+        if (status != nullptr && status->m_hWnd != nullptr) {
+            CString format, text;
+            format.LoadString(kIdsPrintPageNumber);
+            text.Format(format.GetString(), page);
+            status->SetDlgItemText(CSIDC_PRINTING_PAGE, text);
+        }
         if (printer.StartPage() <= 0)
             return FALSE;
         m_spread.PrintPage(printer.GetSafeHdc(), job);
         m_spread.OnDraw(printer.GetSafeHdc());
-        if (printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
+        if (printer.EndPage() <= 0 || !CSPrintingDialog::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
     return TRUE;
 }
 
-BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info)
+BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info,
+                    const CString& device, const CString& port)
 {
     CSWorkbook* wb = GetWorkbook();
     const int active = wb ? wb->GetActiveSheetIndex() : 0;
@@ -508,13 +555,31 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& page
     job.optionValues = options.values;
     m_nLastPaper = m_nLastOrientation = -1;
     m_spread.BeginPrintJob(printer.GetSafeHdc(), job);
-    printer.SetAbortProc(qvcore::print::AbortProc);
+    printer.SetAbortProc(CSPrintingDialog::AbortProc);
     BOOL complete = FALSE;
     {
         MainWindowDisabled disabled;
+        // The status box clears the user-abort flag: a cancelled job leaves none behind.
+        CSPrintingDialog status(this);
+        if (status.m_hWnd != nullptr) {
+            status.SetDlgItemText(CSIDC_PRINTING_DOCUMENT, info.lpszDocName ? info.lpszDocName : u"");
+            status.SetDlgItemText(CSIDC_PRINTING_PRINTER, device);
+            CString where;
+            if (info.lpszOutput != nullptr) {
+                const std::u16string_view out(info.lpszOutput);
+                const size_t cut = out.find_last_of(u"/\\:");
+                const CString file(cut == std::u16string_view::npos ? out : out.substr(cut + 1));
+                AfxFormatString1(where, kIdsPrintToFile, file.GetString());
+            } else {
+                AfxFormatString1(where, kIdsPrintOnPort, port.GetString());
+            }
+            status.SetDlgItemText(CSIDC_PRINTING_PORT, where);
+            status.ShowWindow(SW_SHOW);
+            status.UpdateWindow();
+        }
         if (printer.StartDoc(const_cast<DOCINFOW*>(&info)) <= 0) {
             AfxMessageBox(kIdpFailedToStartPrint);
-        } else if (PrintPages(printer, job, pages)) {
+        } else if (PrintPages(printer, job, pages, &status)) {
             complete = printer.EndDoc() > 0;
         } else {
             printer.AbortDoc();
@@ -526,66 +591,249 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& page
     return complete;
 }
 
+void CSView::BuildJob(int scope, CSPrintJob& job)
+{
+    CSWorkbook* wb = GetWorkbook();
+    job.scope = scope;
+    job.pages.clear();
+    job.ranges.clear();
+    if (!wb)
+        return;
+    if (scope == 0) {
+        // The selection prints as pages of its own.
+        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
+        for (size_t i = 0; i < job.ranges.size(); ++i)
+            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
+    } else {
+        job.pages = PaginateJob(scope);
+    }
+}
+
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
     if (!wb || m_inner != &m_spread)
         return;
     wb->MakeFormatTablesCurrent();
-    CPrintInfo printInfo;
-    printInfo.m_pPD->m_pd.nFromPage = 1;
-    printInfo.m_pPD->m_pd.nToPage = 65535;
+    auto printInfo = std::make_unique<CSPrintInfo>();
+    CSPrintDlg* dialog = printInfo->GetPrintDlg();
+    dialog->m_nPrintScope = BYTE(m_nPrintScope);
     if (direct || IsPrintingToPdf())
-        printInfo.m_bDirect = TRUE;
+        printInfo->m_bDirect = TRUE;
     CSPrintJob job;
-    job.scope = m_nPrintScope;
-    if (job.scope == 0) {
-        // The selection prints as pages of its own.
-        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
-        for (size_t i = 0; i < job.ranges.size(); ++i)
-            job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
-    } else {
-        job.pages = PaginateJob(job.scope);
-    }
-    if (job.pages.empty())
+    BuildJob(m_nPrintScope, job);
+    if (job.pages.empty() && printInfo->m_bDirect)
         return; // an empty sheet or selection has no page to print
     // The dialog offers "selection" only for a single range.
     if (m_spread.CountRanges() == 1)
-        printInfo.m_pPD->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
-    printInfo.SetMinPage(1);
-    printInfo.SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
-    if (!DoPreparePrinting(&printInfo) || !printInfo.m_pPD->m_pd.hDC)
+        dialog->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
+    printInfo->SetMinPage(1);
+    printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
+    if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
         return;
+    if (dialog->m_nClosingAction == 3) {
+        // Preview: the job information waits for the preview, which shows the chosen scope.
+        m_pendingPrintInfo = std::move(printInfo);
+        PostMessage(WM_COMMAND, kCmdPrintPreview, 0);
+        return;
+    }
+    if (dialog->m_nPrintScope != job.scope) {
+        BuildJob(dialog->m_nPrintScope, job);
+        printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
+        if (!(dialog->m_pd.Flags & PD_PAGENUMS)) {
+            dialog->m_pd.nFromPage = 1;
+            dialog->m_pd.nToPage = WORD(std::max<size_t>(job.pages.size(), 1));
+        }
+    }
+    if (job.pages.empty())
+        return;
+    printInfo->ClearPages();
+    for (DWORD entry : job.pages)
+        printInfo->AddPage(entry & 0xFFFFFF, int(entry >> 24));
     // The suite's own PDF printer chosen in the dialog: the PDF export does the job.
-    if (!IsPrintingToPdf() && printInfo.m_pPD->GetDeviceName().CompareNoCase(kPdfPrinterName) == 0) {
+    if (!IsPrintingToPdf() && dialog->GetDeviceName().CompareNoCase(kPdfPrinterName) == 0) {
         PostMessage(WM_COMMAND, kCmdCreatePdf, 0);
         return;
     }
     CString output;
-    if ((printInfo.m_pPD->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
+    if ((dialog->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
         return;
-    int copies = std::max<int>(printInfo.m_pPD->m_pd.nCopies, 1);
-    bool collate = (printInfo.m_pPD->m_pd.Flags & PD_COLLATE) != 0;
-    if (DEVMODEW* mode = printInfo.m_pPD->GetDevMode()) {
+    int copies = std::max<int>(dialog->m_pd.nCopies, 1);
+    bool collate = (dialog->m_pd.Flags & PD_COLLATE) != 0;
+    if (DEVMODEW* mode = dialog->GetDevMode()) {
         copies = std::max<int>(copies, mode->dmCopies);
         collate = collate || mode->dmCollate == DMCOLLATE_TRUE;
         mode->dmCopies = 1; // the program makes the copies
-        GlobalUnlock(printInfo.m_pPD->m_pd.hDevMode);
+        GlobalUnlock(dialog->m_pd.hDevMode);
     }
     const std::vector<UINT> pages =
-        PageOrder(printInfo.GetFromPage(), printInfo.GetToPage(), UINT(job.pages.size()), copies, collate);
+        PageOrder(printInfo->GetFromPage(), printInfo->GetToPage(), UINT(job.pages.size()), copies, collate);
     CString title = wb->GetTitle().Left(31);
     DOCINFOW info{};
     info.cbSize = sizeof info;
     info.lpszDocName = title.GetString();
     info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
     CDC printer;
-    printer.Attach(printInfo.m_pPD->m_pd.hDC);
+    printer.Attach(dialog->m_pd.hDC);
     printer.m_bPrinting = TRUE;
-    const BOOL complete = RunJob(printer, job, pages, info);
+    const BOOL complete = RunJob(printer, job, pages, info, output.IsEmpty() ? dialog->GetDeviceName() : CString(),
+                                 dialog->GetPortName());
     printer.Detach(); // the print information deletes the DC
     if (complete)
         ++s_nJobsPrinted;
+}
+
+// ---- print preview ----
+
+std::unique_ptr<CSPrintInfo> CSView::TakePendingPrintInfo() { return std::move(m_pendingPrintInfo); }
+
+void CSView::OnFilePrintPreview()
+{
+    if (m_pPreview != nullptr || m_inner != &m_spread)
+        return;
+    auto* state = new CPrintPreviewState;
+    state->nIDMainPane = AFX_IDW_PANE_FIRST;
+    state->dwStates = 2;
+    if (!DoPrintPreview(0, this, RUNTIME_CLASS(CSPrintPreviewView), state)) {
+        AfxMessageBox(kIdpPreviewFailed);
+        delete state;
+    }
+}
+
+BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPrintPreviewState* pState)
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (frame == nullptr)
+        frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    if (frame == nullptr || pPreviewViewClass == nullptr || pState == nullptr)
+        return FALSE;
+    auto* preview = dynamic_cast<CSPrintPreviewView*>(pPreviewViewClass->CreateObject());
+    if (preview == nullptr)
+        return FALSE;
+    preview->m_pPreviewState = pState;
+    frame->OnSetPreviewMode(TRUE, pState);
+    RECT r{};
+    ::GetWindowRect(m_hWnd, &r);
+    ::MapWindowPoints(nullptr, frame->m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(kPaneSave));
+    ShowWindow(SW_HIDE);
+    CCreateContext context;
+    context.m_pCurrentDoc = GetDocument();
+    context.m_pCurrentFrame = frame;
+    if (!preview->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_BORDER, r, frame, AFX_IDW_PANE_FIRST, &context)) {
+        if (preview->m_hWnd == nullptr)
+            delete preview;
+        ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
+        ShowWindow(SW_SHOW);
+        frame->OnSetPreviewMode(FALSE, pState);
+        return FALSE;
+    }
+    m_pPreview = preview;
+    preview->m_pOldActiveView = frame->GetActiveView();
+    frame->SetActiveView(preview);
+    if (!preview->SetPrintView(this)) {
+        preview->OnPreviewClose();
+        return TRUE;
+    }
+    preview->Invalidate(TRUE);
+    return TRUE;
+}
+
+BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb || !info || m_inner != &m_spread)
+        return FALSE;
+    wb->MakeFormatTablesCurrent();
+    CSPrintDlg* dialog = info->GetPrintDlg();
+    if (!dialog->m_pd.hDC && !info->Pages().size())
+        dialog->m_nPrintScope = BYTE(m_nPrintScope); // a new job: the window's scope
+    m_previewJob = std::make_unique<CSPrintJob>();
+    BuildJob(dialog->m_nPrintScope, *m_previewJob);
+    if (m_previewJob->pages.empty()) {
+        m_previewJob.reset();
+        return FALSE;
+    }
+    info->ClearPages();
+    for (DWORD entry : m_previewJob->pages)
+        info->AddPage(entry & 0xFFFFFF, int(entry >> 24));
+    info->SetMinPage(1);
+    info->SetMaxPage(UINT(m_previewJob->pages.size()));
+    if (!DoPreparePrinting(info) || !dialog->m_pd.hDC) {
+        m_previewJob.reset();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CSView::OnSheetBeginPrinting(HDC printer, CSPrintInfo*)
+{
+    if (!m_previewJob)
+        return;
+    CSWorkbook* wb = GetWorkbook();
+    m_nPreviewActiveSheet = wb ? wb->GetActiveSheetIndex() : 0;
+    const SSPrintViewOptions& options = CSPrinterOptions::Get().Current();
+    m_previewJob->optionMask = options.mask;
+    m_previewJob->optionValues = options.values;
+    m_nLastPaper = m_nLastOrientation = -1;
+    m_spread.BeginPrintJob(printer, *m_previewJob);
+}
+
+void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
+{
+    if (!m_previewJob || !info)
+        return;
+    const UINT page = info->m_nCurPage;
+    info->m_bContinuePrinting = page >= 1 && page <= m_previewJob->pages.size();
+    if (!info->m_bContinuePrinting || printer == nullptr)
+        return;
+    CDC dc;
+    dc.Attach(printer);
+    dc.m_bPrinting = TRUE;
+    PrepareSheetPage(dc, *m_previewJob, page);
+    dc.Detach();
+}
+
+void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
+{
+    if (!m_previewJob || !info || info->m_nCurPage < 1 || info->m_nCurPage > m_previewJob->pages.size())
+        return;
+    m_previewJob->curPage = info->m_nCurPage;
+    m_spread.PrintPage(dc, *m_previewJob);
+    m_spread.OnDraw(dc);
+}
+
+void CSView::OnSheetEndPrinting(CSPrintInfo*)
+{
+    if (!m_previewJob)
+        return;
+    if (CSWorkbook* wb = GetWorkbook())
+        wb->SetActiveSheet(m_nPreviewActiveSheet);
+    m_spread.EndPrintJob(*m_previewJob);
+    m_previewJob.reset();
+}
+
+void CSView::OnSheetEndPrintPreview(CSPrintPreviewView* preview)
+{
+    if (preview == nullptr)
+        return;
+    OnSheetEndPrinting(preview->GetPrintInfo());
+    CPrintPreviewState* state = preview->m_pPreviewState;
+    preview->m_pPreviewState = nullptr;
+    CFrameWnd* frame = preview->GetParentFrame();
+    if (frame != nullptr)
+        frame->OnSetPreviewMode(FALSE, state);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_ID, LONG_PTR(AFX_IDW_PANE_FIRST));
+    ShowWindow(SW_SHOW);
+    CView* old = preview->m_pOldActiveView;
+    if (frame != nullptr)
+        frame->SetActiveView(old != nullptr && old != preview ? old : this);
+    m_pPreview = nullptr;
+    preview->DestroyWindow(); // the preview deletes itself and its job information
+    delete state;
+    if (frame != nullptr)
+        frame->RecalcLayout();
+    Invalidate(TRUE);
 }
 
 // ---- PDF export ----

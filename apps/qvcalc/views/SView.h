@@ -7,9 +7,14 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/view/QVView.h"
 
+#include <memory>
 #include <vector>
 
 class CArchive;
+class CSPrintInfo;
+class CSPrintPreviewView;
+class CSPrintingDialog;
+struct CPrintPreviewState;
 struct _DOCINFOW;
 class CSWorkbook;
 class CSView;
@@ -105,6 +110,29 @@ public:
     // Print jobs of all views that ended complete.
     static int s_nJobsPrinted;
 
+    // ---- print preview ----
+    // 57609: the preview in place of the window (message 61705 when it cannot start).
+    void OnFilePrintPreview();
+    // Makes the preview view from its class and starts it over this window; FALSE when there
+    // is no frame or no preview view. A preview that cannot print closes again (TRUE).
+    BOOL DoPrintPreview(UINT nIDResource, CView* pPrintView, CRuntimeClass* pPreviewViewClass,
+                        CPrintPreviewState* pState);
+    // The job information the print dialog's preview button left (null when none).
+    std::unique_ptr<CSPrintInfo> TakePendingPrintInfo();
+    CSPrintInfo* GetPendingPrintInfo() const { return m_pendingPrintInfo.get(); }
+    // The preview's side of a job: the page list for the scope of the information's dialog
+    // and the printer (FALSE when nothing prints), the job's start, each page's sheet and
+    // paper on the printer (continue printing cleared past the last page), a page drawn into
+    // a DC at the screen's resolution, the job's end.
+    BOOL OnSheetPreparePrinting(CSPrintInfo* info);
+    void OnSheetBeginPrinting(HDC printer, CSPrintInfo* info);
+    void OnSheetPrepareDC(HDC printer, CSPrintInfo* info);
+    void OnSheetPrint(HDC dc, CSPrintInfo* info);
+    void OnSheetEndPrinting(CSPrintInfo* info);
+    // The preview closes: the job ends, this window comes back, the preview window goes.
+    void OnSheetEndPrintPreview(CSPrintPreviewView* preview);
+    CSPrintPreviewView* GetPreviewView() const { return m_pPreview; }
+
     // ---- PDF export ----
     void OnCreatePdf(BOOL sendMail);
     // The export dialog's proposed name: the title cut to 31 characters, / \ : * ? " > < | .
@@ -120,8 +148,13 @@ private:
     // Prepares the DC for the page: the page's sheet becomes active and, for a workbook job,
     // its paper and orientation go to the printer.
     void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
-    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages);
-    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info);
+    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status);
+    // The job with its status box (document, printer and port or file, page); the box's
+    // Cancel stops it.
+    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info,
+                const CString& device = CString(), const CString& port = CString());
+    // The job's pages for a scope (the selection's own pages for scope 0).
+    void BuildJob(int scope, CSPrintJob& job);
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
@@ -129,4 +162,8 @@ private:
     int m_nPrintScope = 1;
     int m_nLastPaper = -1;
     int m_nLastOrientation = -1;
+    std::unique_ptr<CSPrintInfo> m_pendingPrintInfo;
+    std::unique_ptr<CSPrintJob> m_previewJob;
+    CSPrintPreviewView* m_pPreview = nullptr;
+    int m_nPreviewActiveSheet = 0;
 };

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -720,3 +721,30 @@ TEST_F(AppTest, TheSpellingPaneShowsTheFirstWrongWordOfAMarkedCell)
 }
 
 } // namespace
+
+TEST_F(AppTest, PrintSetupFitsEveryOpenWorkbooksActiveSheetToPages)
+{
+    auto app = Start({});
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetSTemplate()->GetFirstDocPosition();
+    auto* book = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->GetNextDoc(pos));
+    ASSERT_NE(book, nullptr);
+    book->SetModifiedFlag(FALSE);
+    HeadlessScriptSetForTesting({{u"#11329", IDOK, {{1180, u"1"}, {1167, u"2"}, {1164, u"3"}}}});
+    frame->SendMessage(WM_COMMAND, 57606, 0);
+    HeadlessScriptSetForTesting({});
+    const std::array<int, 5> scaling = book->GetActiveSheet()->GetScaling();
+    EXPECT_EQ(scaling[1], 2);
+    EXPECT_EQ(scaling[3], 2);
+    EXPECT_EQ(scaling[4], 3);
+    EXPECT_TRUE(book->IsModified());
+    // Cancel changes nothing.
+    book->SetModifiedFlag(FALSE);
+    HeadlessScriptSetForTesting({{u"#11329", IDCANCEL, {{1179, u"1"}}}});
+    frame->SendMessage(WM_COMMAND, 57606, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(book->GetActiveSheet()->GetScaling()[1], 2);
+    EXPECT_FALSE(book->IsModified());
+    Finish(*app);
+}

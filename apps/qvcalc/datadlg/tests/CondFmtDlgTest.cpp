@@ -1,5 +1,6 @@
 #include "apps/qvcalc/datadlg/CondFmtDlg.h"
 
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/mfcui/AfxCmn.h"
@@ -176,4 +177,20 @@ TEST_F(CondFmt, ANamedEntryMovesItsReferencesToTheNewCell)
     booktest::Answer() = IDOK;
     EXPECT_EQ(Printed(m_wb->NamedConditionalFormats().at(u"Positive")->GetCondition(0)->first.get()), "A1>0");
     e->DestroyWindow();
+}
+
+TEST_F(CondFmt, TheNamePromptAsksAgainForAnEmptyNameAndCancelSavesNothing)
+{
+    auto d = Open(nullptr, 0, 0);
+    Select(*d, CSIDC_COND_KIND, 1);
+    Type(*d, u"=A1>0");
+    HeadlessScriptSetForTesting({{u"#11347", IDOK, {{CSIDC_INPUT_TEXT, u""}}}, {u"#11347", IDOK, {{CSIDC_INPUT_TEXT, u"Again"}}}});
+    ASSERT_TRUE(d->OnSaveNamed());
+    EXPECT_EQ(m_wb->NamedConditionalFormats().count(u"Again"), 1u);
+    Type(*d, u"=A1>1");
+    HeadlessScriptSetForTesting({{u"#11347", IDCANCEL, {}}});
+    EXPECT_FALSE(d->OnSaveNamed());
+    EXPECT_EQ(m_wb->NamedConditionalFormats().size(), 1u);
+    HeadlessScriptSetForTesting({});
+    d->DestroyWindow();
 }

@@ -1,28 +1,39 @@
-// Paginating 65,536 rows of 10 columns into the page list and looking every page up, and the
-// auto-filter's value list over 65,536 rows.
+// Paginating 65,536 rows of 10 columns into the page list and looking every page up, printing
+// them to PDF through the print dialog beside LibreOffice's headless conversion of the same cells
+// (an .xlsx written by python3-openpyxl), and the auto-filter's value list over 65,536 rows.
 #include "apps/qvcalc/datadlg/FilterValues.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/SView.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Print.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+void Fill(CSDoc& sheet)
+{
+    for (int r = 0; r < 65536; ++r)
+        for (int c = 0; c < 10; ++c)
+            sheet.SetCellText(c, r, qvwin::FromUtf8(c == 0 ? "City " + std::to_string(r % 500) : std::to_string(r + c)));
+}
+
 struct Book {
     CSWorkbook* book = new CSWorkbook;
     CSDoc& sheet;
-    Book() : sheet(*book->GetActiveSheet())
-    {
-        for (int r = 0; r < 65536; ++r)
-            for (int c = 0; c < 10; ++c)
-                sheet.SetCellText(c, r, qvwin::FromUtf8(c == 0 ? "City " + std::to_string(r % 500) : std::to_string(r + c)));
-    }
+    Book() : sheet(*book->GetActiveSheet()) { Fill(sheet); }
     ~Book() { book->OnCloseDocument(); }
 };
 
@@ -55,8 +66,72 @@ void FilterValueListOf65536Rows(benchmark::State& state)
     state.counters["entries"] = double(entries);
 }
 
+std::filesystem::path Folder()
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("qvcalc-bench-print-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void QvcalcPrints65536RowsToPdf(benchmark::State& state)
+{
+    CSAppSettings::Get().fontName = u"Liberation Sans";
+    auto* book = new CSWorkbook; // closes with its window
+    Fill(*book->GetActiveSheet());
+    CCreateContext context;
+    context.m_pCurrentDoc = book;
+    context.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    CFrameWnd frame;
+    frame.CreateEx(0, nullptr, u"Bench", WS_OVERLAPPEDWINDOW, 0, 0, 900, 700, nullptr, nullptr);
+    auto* view = dynamic_cast<CSView*>(frame.CreateView(&context, AFX_IDW_PANE_FIRST));
+    view->OnInitialUpdate();
+    const auto dir = Folder();
+    const std::string pdf = (dir / "sheet.pdf").string();
+    const int before = CSView::s_nJobsPrinted;
+    for (auto _ : state) {
+        book->GetActiveSheet()->GetRepaginator().Invalidate();
+        HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                     {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        ::SendMessageW(view->m_hWnd, WM_COMMAND, 57607, 0);
+    }
+    HeadlessScriptSetForTesting({});
+    if (CSView::s_nJobsPrinted == before)
+        state.SkipWithError("the job did not print");
+    state.counters["pdf bytes"] = double(std::filesystem::exists(pdf) ? std::filesystem::file_size(pdf) : 0);
+    frame.SetActiveView(nullptr);
+    frame.DestroyWindow();
+    std::filesystem::remove_all(dir);
+}
+
+void LibreOfficeConverts65536RowsToPdf(benchmark::State& state)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0) {
+        state.SkipWithError("LibreOffice or python3 is missing");
+        return;
+    }
+    const auto dir = Folder();
+    const std::string make = "cd '" + dir.string() +
+                             "' && /usr/bin/python3 -c \"import openpyxl; wb = openpyxl.Workbook(); ws = wb.active\n"
+                             "for r in range(65536):\n"
+                             "    ws.append(['City %d' % (r % 500)] + [r + c for c in range(1, 10)])\n"
+                             "wb.save('sheet.xlsx')\"";
+    if (std::system(make.c_str()) != 0) {
+        state.SkipWithError("python3-openpyxl could not write the workbook");
+        std::filesystem::remove_all(dir);
+        return;
+    }
+    const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+                                (dir / "profile").string() +
+                                " --headless --convert-to pdf --outdir out sheet.xlsx >/dev/null 2>&1";
+    for (auto _ : state)
+        std::system(command.c_str());
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace
 
+BENCHMARK(QvcalcPrints65536RowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(LibreOfficeConverts65536RowsToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaginateAndLookUpEveryPage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(FilterValueListOf65536Rows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WString.h"
 
 #include <gtest/gtest.h>
 
@@ -71,5 +72,33 @@ TEST_F(HeaderFooterEditors, TabsKeepBothRecordsAndTheFirstPage)
     ::SendMessageW(d.m_hWnd, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(d.footer.offset, 45);
     EXPECT_EQ(d.firstPage, 10); // not an integer: kept
+    d.DestroyWindow();
+}
+
+TEST_F(HeaderFooterEditors, TheFontButtonStoresTheChosenFontInPoints)
+{
+    CSFormatHeaderFooterDialog d(nullptr, false);
+    lstrcpynW(d.footer.font[2].lfFaceName, u"Liberation Sans", LF_FACESIZE);
+    d.footer.font[2].lfHeight = 10;
+    const LONG headerHeight = d.header.font[2].lfHeight;
+    ASSERT_TRUE(d.Create(CSIDD_HEADER_FOOTER_DIALOG, nullptr));
+    d.SelectTab(1);
+    // Without a target section the button does nothing.
+    HeadlessScriptSetForTesting({{u"Font", IDOK, {{1, u"Liberation Serif"}}}});
+    EXPECT_FALSE(d.target.ChooseFont(&d, d.footer));
+    d.target.OnFocus(d.m_hWnd, CSIDC_HF_RIGHT);
+    ::SendMessageW(d.m_hWnd, WM_COMMAND, MAKEWPARAM(CSIDC_HF_FONT, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(d.m_hWnd, CSIDC_HF_FONT)));
+    EXPECT_EQ(std::u16string(d.footer.font[2].lfFaceName), u"Liberation Serif");
+    EXPECT_EQ(d.footer.font[2].lfHeight, 10); // the size kept, in points
+    HeadlessScriptSetForTesting({{u"Font", IDOK, {{2, u"140"}, {3, u"700"}}}});
+    EXPECT_TRUE(d.target.ChooseFont(&d, d.footer));
+    EXPECT_EQ(d.footer.font[2].lfHeight, 14);
+    EXPECT_EQ(d.footer.font[2].lfWeight, 700);
+    // Cancel changes nothing; the header's fonts were never touched.
+    HeadlessScriptSetForTesting({{u"Font", IDCANCEL, {}}});
+    EXPECT_FALSE(d.target.ChooseFont(&d, d.footer));
+    EXPECT_EQ(d.footer.font[2].lfHeight, 14);
+    EXPECT_EQ(d.header.font[2].lfHeight, headerHeight);
     d.DestroyWindow();
 }

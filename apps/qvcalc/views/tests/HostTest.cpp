@@ -3,6 +3,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/tests/ModelTesting.h"
+#include "libs/qvcore/app/ViewerMode.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/user/UserTypes.h"
 
@@ -150,3 +151,23 @@ TEST(HostWithoutWindow, TimersAndBarsAnswerWithoutAHost)
 }
 
 } // namespace
+
+TEST_F(Host, ViewerModeTakesNavigationKeysOnly)
+{
+    SetViewerMode(TRUE);
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(grid().GetActiveCell().y, 1);
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(grid().GetActiveCell().x, 0);
+    const int first = grid().RowMap().m_nFirst;
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_GT(grid().RowMap().m_nFirst, first);
+    ::SendMessageW(hwnd(), WM_CHAR, u'7', 0);
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_RETURN, 0);
+    int kind = 0;
+    EXPECT_TRUE(sheet().GetCellEditText(0, grid().GetActiveCell().y, kind).empty());
+    EXPECT_EQ(frame.GetEditMode(), int(CSEDIT_NONE));
+    SetViewerMode(FALSE);
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_TAB, 0);
+    EXPECT_EQ(grid().GetActiveCell().x, 1);
+}
