@@ -356,3 +356,11 @@ int FindFontStyleByName(const std::u16string& name, const std::vector<FontStyleE
             return int(i);
     return -1;
 }
+
+int FindParaStyleByName(const std::u16string& name, const std::vector<ParaStyleEntry>& table)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (lstrcmpiW(table[i].name, name.c_str()) == 0)
+            return int(i);
+    return -1;
+}

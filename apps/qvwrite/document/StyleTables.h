@@ -39,3 +39,4 @@ struct ListStyleEntry : StyleHead {
 
 // Index of the entry of that name (case ignored); -1 when none.
 int FindFontStyleByName(const std::u16string& name, const std::vector<FontStyleEntry>& table);
+int FindParaStyleByName(const std::u16string& name, const std::vector<ParaStyleEntry>& table);

@@ -311,6 +311,13 @@ void CTextBody::SetCTypeLocaleForCharset(int pos)
 
 // ---- border groups by record ----
 
+int CTextBody::GetBorderSideWidth(int g, int side) const
+{
+    if (g < 0 || g >= borderGroups.GetCount())
+        return -4;
+    return BorderSideWidth(borderGroups[g], side);
+}
+
 int CTextBody::AppendBorderGroup(const BorderGroup& group)
 {
     borderGroups.Append(group);

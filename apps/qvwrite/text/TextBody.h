@@ -164,6 +164,8 @@ public:
     int FindShadeGroupAtSelection() const;
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
+    // The same for group index g of the body; -4 for a bad index.
+    int GetBorderSideWidth(int g, int side) const;
     // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
     // [from, to) fit between the columns, narrowing borders that cannot fit.
     void FitColumnsToBorders(ColumnBlock& block, int from, int to);

@@ -284,6 +284,10 @@ TEST_F(BodyLookups, StylesByNameAndInForce)
     table[1].SetName(u"Body Text");
     EXPECT_EQ(FindFontStyleByName(u"body TEXT", table), 1);
     EXPECT_EQ(FindFontStyleByName(u"Heading", table), -1);
+    std::vector<ParaStyleEntry> paras(3);
+    paras[2].SetName(u"Quote");
+    EXPECT_EQ(FindParaStyleByName(u"QUOTE", paras), 2);
+    EXPECT_EQ(FindParaStyleByName(u"", paras), 0) << "the first unnamed entry";
 }
 
 TEST_F(BodyLookups, ScriptDefaultsAsOneUndoStep)
@@ -318,6 +322,9 @@ TEST_F(BodyLookups, BorderGroupsFromRecords)
     EXPECT_EQ(body->borderGroups[0].sides, 12);
     EXPECT_EQ(body->borderGroups[0].top[0], 0x112233);
     EXPECT_EQ(body->AppendBorderGroup(g), 1);
+    EXPECT_EQ(body->GetBorderSideWidth(0, 1), -4) << "left is off";
+    EXPECT_EQ(body->GetBorderSideWidth(0, 4), CTextBody::BorderSideWidth(g, 4));
+    EXPECT_EQ(body->GetBorderSideWidth(7, 4), -4);
 }
 
 TEST_F(BodyLookups, LetterClassFollowsTheCharset)
