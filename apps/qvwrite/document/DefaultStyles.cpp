@@ -3,6 +3,9 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -186,4 +189,44 @@ void CWDocument::InitDefaultNamedStyles()
         e.para = para;
         namedStyles.push_back(e);
     }
+}
+
+namespace {
+
+// The indent step of the contents levels, fixed by the first document that asks.
+INT g_tocStep = 0;
+
+} // namespace
+
+void CWDocument::ResetTocStepForTesting() { g_tocStep = 0; }
+
+void CWDocument::EnsureTocStyles()
+{
+    const CString first = Load(15006);
+    for (const NamedStyleEntry& e : namedStyles)
+        if (lstrcmpiW(e.name, first.GetString()) == 0)
+            return;
+    const INT W = std::max<INT>(PrintableWidth(*this), 0);
+    if (g_tocStep == 0)
+        g_tocStep = W / 9 <= 100 ? W / 9 : 100;
+    const float spacing = paraStyles.empty() ? 1.0f : paraStyles.front().value.m_fLineSpacing;
+    const int firstPara = int(paraStyles.size());
+    for (int d = 0; d < 9; ++d) {
+        ParaStyleEntry e;
+        CString name;
+        name.Format(u"(p) TOC %d", d + 1);
+        e.SetName(name.GetString());
+        e.value = GParaStyle(SHORT(d * g_tocStep), SHORT(d * g_tocStep), spacing);
+        e.value.m_tabs.Clear();
+        e.value.m_tabs.FindOrAdd(TabStop{2, SHORT(std::clamp<INT>(W, 0, TabStops::MaxPos)), 1});
+        paraStyles.push_back(e);
+    }
+    for (int d = 0; d < 9; ++d) {
+        NamedStyleEntry e;
+        e.SetName(Load(UINT(15006 + d)).GetString());
+        e.font = 0;
+        e.para = firstPara + d;
+        namedStyles.push_back(e);
+    }
+    styleListChanged = 1;
 }

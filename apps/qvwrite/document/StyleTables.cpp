@@ -348,3 +348,19 @@ int CWDocument::FindOrAddNamedStyle(INT font, INT para)
     namedStyles.push_back(e);
     return int(namedStyles.size() - 1);
 }
+
+int FindFontStyleByName(const std::u16string& name, const std::vector<FontStyleEntry>& table)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (lstrcmpiW(table[i].name, name.c_str()) == 0)
+            return int(i);
+    return -1;
+}
+
+int FindParaStyleByName(const std::u16string& name, const std::vector<ParaStyleEntry>& table)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (lstrcmpiW(table[i].name, name.c_str()) == 0)
+            return int(i);
+    return -1;
+}

@@ -5,7 +5,9 @@
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 struct StyleHead {
     // NUL-terminated; empty for an unnamed entry.
@@ -34,3 +36,7 @@ struct NamedStyleEntry : StyleHead {
 struct ListStyleEntry : StyleHead {
     GListFormat value;
 };
+
+// Index of the entry of that name (case ignored); -1 when none.
+int FindFontStyleByName(const std::u16string& name, const std::vector<FontStyleEntry>& table);
+int FindParaStyleByName(const std::u16string& name, const std::vector<ParaStyleEntry>& table);

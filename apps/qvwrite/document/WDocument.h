@@ -19,6 +19,8 @@ class GField;
 class CWUndoRedoStack;
 class CWOpBigUndo;
 class CPrintDialog;
+class CQVOleRectItem;
+class CWView;
 
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
@@ -179,6 +181,68 @@ public:
     void DrawPage(HDC dc, int page);
     // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
     BOOL SavePdf(const CString& target);
+
+    // ---- summary counts, cells, objects and views ----
+    // "field_%i_%i" from the serial and the objects of the six header/footer bodies while the
+    // document names its fields; else the framework's name.
+    CString GetNewCellName(CString base) override;
+    // The spreadsheet cell of that exact name in the seven permanent bodies, else in the active
+    // view's document; null when none.
+    CQVOleRectItem* FindCellItem(LPCWSTR name);
+    // A spreadsheet-cell object for the item at the active body's caret, at least 200 x 50, in
+    // the text's font and colour; 0 (nothing inserted) without item.
+    int InsertCellItem(CQVOleRectItem* item);
+    int OnCreateItem(CQVOleRectItem* item) override;
+    // Counts refreshed into the summary first; FALSE (n untouched) without summary.
+    BOOL GetQVDocumentNumPages(DWORD& n) override;
+    BOOL GetNumCharsForSummary(DWORD& n);
+    BOOL GetNumWordsForSummary(DWORD& n);
+    // Letters (33 and above) and spaces of the main text and of what its objects show.
+    int UpdateCharCount();
+    int UpdatePageCount();
+    int UpdateWordCount();
+    // The page (frame index) of the embedded object with that item number; FALSE, frameIndex
+    // untouched, when no body holds it.
+    BOOL FindOleObjectPage(INT& frameIndex, DWORD id);
+    BOOL GetFocusClientRect(RECT& out);
+    // Zoom and pixels of 100 mm as the view draws, baseline alignment, transparent background.
+    BOOL PrepareViewDC(HDC dc, CWView* view);
+    // full: every body laid out again, else paginated; then the views update.
+    void RelayoutAll(BOOL full, BOOL setModified);
+    LRESULT SetViewsRedraw(BOOL redraw);
+    // The view with the focus, else the last; null without views.
+    CWView* GetActiveView();
+    void RedrawAllViews();
+    // The non-zero character set most text is in; 0 when none.
+    BYTE GetPredominantCharset();
+    // Sends by e-mail with the document counted as modified; the flag is restored after.
+    void SendAsMail();
+    void ShowSummaryInfo();
+
+    // ---- sections and page setup ----
+    // The section's format (the label format only with effective set in label mode); section 0
+    // for a bad index.
+    PageFormat& GetSectionPageFormat(int section, BOOL effective);
+    // First page and the page after the last of the section.
+    void GetSectionPages(int section, int& first, int& end);
+    // margins {left, top, right, bottom}, paper {width, height}; distances: right and bottom are
+    // distances from the edges, else the edges themselves.
+    void SetSectionPageSetup(int section, const RECT& margins, SIZE paper, BOOL distances, BOOL label);
+    // Header and footer distances from the page edge (negative: unchanged); section -1: the
+    // caret's section.
+    void SetHeaderFooterMargins(int header, int footer, int section, BOOL moveTop, BOOL moveBottom);
+    INT GetHeaderOffset(int section);
+    INT GetFooterOffset(int section);
+    // The section gets its own six header/footer bodies and frames.
+    void CreateSectionHeaderFooters(int section);
+    static SectionRecord NewSectionFrom(int start, const SectionRecord& source);
+    // The section whose header/footer of the body's kind is that body; 0 when none.
+    int FindSectionOfHeaderBody(const CTextBody* body) const;
+    // The first section's geometry after an import of an older or foreign file.
+    void ApplyPageGeometry(BOOL recomputeMargins);
+    // The nine contents styles, when the named-style table lacks them.
+    void EnsureTocStyles();
+    static void ResetTocStepForTesting();
 
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();

@@ -88,6 +88,10 @@ GField* GField::Clone() { return this; }
 BOOL GField::CanSplit() { return FALSE; }
 BOOL GField::Split(int, BOOL) { return FALSE; }
 void GField::Unsplit() {}
+BOOL GField::IsClosingPart() { return FALSE; }
+GField* GField::GetOpeningPart() { return this; }
+BOOL GField::HasGeneratedContent() { return FALSE; }
+void GField::RegenerateContent() {}
 BOOL GField::IsTail() { return FALSE; }
 GField* GField::GetHead() { return this; }
 

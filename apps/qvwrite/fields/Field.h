@@ -77,6 +77,14 @@ public:
     virtual void Unsplit();
     virtual BOOL IsTail();
     virtual GField* GetHead();
+    // What the paragraph re-layout asks before breaking lines: whether this is the closing
+    // part of a field pair (a field cell's or an entry's tail), the opening part it belongs to
+    // (null when lost; the field itself for every other object), whether the field makes its
+    // text, and that text made again (no undo recorded). The base: none of them.
+    virtual BOOL IsClosingPart();
+    virtual GField* GetOpeningPart();
+    virtual BOOL HasGeneratedContent();
+    virtual void RegenerateContent();
     // GetText for page context 0 as a string (empty for none).
     virtual CString GetString();
     // Where the text from start must break to fit width (0.1 mm): start itself when the rest

@@ -279,6 +279,12 @@ void GCell::Unsplit()
     head->m_nTo = -1;
 }
 
+void GCell::RegenerateContent()
+{
+    if (m_pNextTail)
+        Unsplit();
+}
+
 BOOL GCell::IsHyperlink()
 {
     CCCell* cell = EngineCell(m_pItem);

@@ -30,6 +30,9 @@ public:
     BOOL Split(int width, BOOL breakInWord) override;
     // Removes every tail of the chain; the head shows the whole value again.
     void Unsplit() override;
+    // A head loses its tails before its paragraph is broken into lines again.
+    BOOL HasGeneratedContent() override { return TRUE; }
+    void RegenerateContent() override;
     // The item's value (the engine's for a field cell); two spaces for an empty value or
     // without item.
     CString GetString() override;
@@ -71,6 +74,10 @@ public:
     BOOL CanSplit() override;
     BOOL IsTail() override { return TRUE; }
     GField* GetHead() override;
+    // A tail closes its head's chain; one whose head is gone is lost.
+    BOOL IsClosingPart() override { return TRUE; }
+    GField* GetOpeningPart() override { return m_pHead; }
+    void RegenerateContent() override {}
     CString GetString() override;
     BOOL IsHyperlink() override;
     CString GetHyperlink() override;

@@ -194,6 +194,9 @@ void GFieldTOC::Rebuild()
         return;
     CTextBody& b = *m_pBody;
     CWDocument* doc = b.document;
+    // The level styles the entries take ("(M) TOC 1" …) exist before the entries do.
+    if (doc)
+        doc->EnsureTocStyles();
     CWOpBigUndo* group =
         doc && doc->recordUndo == 1 && doc->undoStack ? CWOpBigUndo::Open(doc, CString(u"Temp undo op")) : nullptr;
     ClearEntries();

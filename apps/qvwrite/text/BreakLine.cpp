@@ -7,6 +7,8 @@
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,15 @@ void ReleaseAdvances(LineSegment& s)
 {
     delete[] s.advances;
     s.advances = nullptr;
+}
+
+// The object at pos when it may split across lines now (never while undo replays a group).
+GField* SplittableFieldAt(const CTextBody& b, int pos)
+{
+    if (pos < 0 || pos >= b.GetTextLength() || b.text[pos] != 1 || ::UndoReplayDepth >= 1)
+        return nullptr;
+    GField* f = b.GetFieldAt(pos);
+    return f && f->CanSplit() ? f : nullptr;
 }
 
 } // namespace
@@ -150,6 +161,7 @@ int CTextBody::BreakLine(HDC dc, int a)
         int asc = 0;
         SIZE m = MeasureSpan(t, M, FALSE, &asc, dc, -1);
         int C = M;
+        bool forced = false;
         if (m.cx > W) {
             int lo = t, hi = M, wlo = 0, whi = m.cx;
             while (true) {
@@ -185,6 +197,15 @@ int CTextBody::BreakLine(HDC dc, int a)
                 if (N == -1 && !eastAsian)
                     C = t;
                 if (unobstructed && C <= t) {
+                    // A field that can split breaks inside its text rather than moving whole.
+                    if (SplittableFieldAt(*this, L)) {
+                        forced = true;
+                        C = L;
+                        if (alignsTabs)
+                            LayoutTabs(dc, a, t, C, para);
+                        m = MeasureSpan(t, C, FALSE, &asc, dc, -1);
+                        break;
+                    }
                     if (t == L) {
                         C = L + 1;
                         break;
@@ -206,6 +227,18 @@ int CTextBody::BreakLine(HDC dc, int a)
         int next = C;
         while (next < M && text[next] == u' ')
             ++next;
+        if (C < M && next < M) {
+            if (GField* f = SplittableFieldAt(*this, next)) {
+                if (f->Split(W - m.cx, forced)) {
+                    // The tail took the place after the field: the line's text grew by one.
+                    ++M;
+                    ++E;
+                    ++next;
+                } else if (forced) {
+                    ++next;
+                }
+            }
+        }
         if (m.cy > tallest)
             tallest = m.cy;
         ascent = std::max(ascent, asc);

@@ -290,11 +290,8 @@ void CTextBody::ApplyFontStyleByName(const std::u16string& name, int start, int 
 {
     if (!document)
         return;
-    for (size_t i = 0; i < document->fontStyles.size(); ++i)
-        if (lstrcmpiW(document->fontStyles[i].name, name.c_str()) == 0) {
-            SetCharStyleRef(start, end, SHORT(i), 0);
-            break;
-        }
+    if (const int i = FindFontStyleByName(name, document->fontStyles); i >= 0)
+        SetCharStyleRef(start, end, SHORT(i), 0);
     for (size_t i = 0; i < document->namedStyles.size(); ++i)
         if (lstrcmpiW(document->namedStyles[i].name, name.c_str()) == 0) {
             SetCharStyleRef(start, end, SHORT(i), 1);

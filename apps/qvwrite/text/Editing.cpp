@@ -177,10 +177,8 @@ void CTextBody::InsertChar(int pos, char16_t c, BOOL refresh)
         blockAdded = true;
         if (c == 8 && document) {
             const int s = FindSectionAt(pos);
-            SectionRecord added = document->GetSection(s);
-            added.start = pos + 1;
-            added.sharesHeaders = 1;
-            document->sections.insert(document->sections.begin() + s + 1, added);
+            document->sections.insert(document->sections.begin() + s + 1,
+                                      CWDocument::NewSectionFrom(pos + 1, document->GetSection(s)));
             // The stack refuses it while it replays.
             Record(document, new CWOpInsertSection(this, s + 1));
         }

@@ -129,11 +129,8 @@ void CTextBody::ApplyNamedParaStyle(int start, int end, SHORT style, BYTE named)
 
 void CTextBody::ApplyParaStyleByName(const std::u16string& name, int start, int end)
 {
-    for (size_t i = 0; i < document->paraStyles.size(); ++i)
-        if (lstrcmpiW(document->paraStyles[i].name, name.c_str()) == 0) {
-            ApplyNamedParaStyle(start, end, SHORT(i), 0);
-            break;
-        }
+    if (const int i = FindParaStyleByName(name, document->paraStyles); i >= 0)
+        ApplyNamedParaStyle(start, end, SHORT(i), 0);
     for (size_t i = 0; i < document->namedStyles.size(); ++i)
         if (lstrcmpiW(document->namedStyles[i].name, name.c_str()) == 0) {
             ApplyNamedParaStyle(start, end, SHORT(i), 1);

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 
@@ -89,15 +90,34 @@ void CTextBody::ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit
     const int P = FindParagraphOfLine(fromLine);
     if (P >= paragraphs.GetCount() - 1)
         return;
-    const int paraEnd = lines[paragraphs[P + 1].firstLine].start;
-    HDC dc = GetMeasureDC(FALSE);
     int lastLine = paragraphs[P + 1].firstLine;
+    // Objects that make their text start afresh: a lost closing part goes, a split field cell
+    // is whole again until the lines below split it where they end now.
+    {
+        const int s = lines[fromLine].start;
+        for (int i = LowerBoundField(s); i < fields.GetCount() && fields[i]->m_nPos < lines[lastLine].start;) {
+            GField* f = fields[i];
+            if (f->IsClosingPart() && !f->GetOpeningPart()) {
+                DeleteCharAt(f->m_nPos);
+                continue;
+            }
+            if (f->HasGeneratedContent() && UndoReplayDepth < 1)
+                f->RegenerateContent();
+            ++i;
+        }
+    }
+    // Removed tails took their line records with them.
+    lastLine = paragraphs[P + 1].firstLine;
+    int paraEnd = lines[lastLine].start;
+    HDC dc = GetMeasureDC(FALSE);
     int g = fromLine;
     wlayout::LineBreaking() = 1;
     for (int pass = 0; pass < MaxLinesPerPass && g < lastLine; ++pass) {
         for (int k = g + 1; k < lastLine; ++k)
             lines[k].start = paraEnd;
         const int lineEnd = BreakLine(dc, g);
+        // A field split on the line put its tail into the paragraph.
+        paraEnd = lines[lastLine].start;
         UpdateLineTops(g, FALSE, anchorLimit);
         ++g;
         const int t = g < lastLine ? paraEnd : lines[lastLine].start;

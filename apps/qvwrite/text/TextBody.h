@@ -29,6 +29,7 @@ class CTableItemCell;
 class GListFormat;
 class CQVOleRectItem;
 struct ChainLineCache;
+class CWView;
 
 // The lines of a body that must be repainted.
 // A replacement: the text (empty: formats only) and the formats it takes, by style name or value.
@@ -163,6 +164,8 @@ public:
     int FindShadeGroupAtSelection() const;
     // Width of a group's side (line width + distance + 2), -4 when the side is off.
     static int BorderSideWidth(const BorderGroup& g, int side);
+    // The same for group index g of the body; -4 for a bad index.
+    int GetBorderSideWidth(int g, int side) const;
     // Widens the gaps of a 2- to 6-column layout so that the side borders of the groups over
     // [from, to) fit between the columns, narrowing borders that cannot fit.
     void FitColumnsToBorders(ColumnBlock& block, int from, int to);
@@ -200,6 +203,55 @@ public:
     const GFontStyle& GetRunFontStyle(int run) const;
     int FindScriptRunAt(int pos) const;
     int FindParagraphOfLine(int line) const;
+    // Column number (0..5) of the line within its block.
+    int GetLineColumn(int line) const;
+    // Where column `column` of block `block` starts; a column past the count or without lines
+    // gives the next block's first column.
+    int GetColumnStartPos(int block, int column) const;
+    int GetColumnFirstLine(int block, int column) const;
+    // Page coordinates of the column holding pos.
+    void GetColumnBoundsAt(int pos, INT& left, INT& right) const;
+    // Frame n of the chain: its first position, first line and section; a block without
+    // columns (or, for the position, without a first line) gives the next block's.
+    int GetFrameStartPos(int frame) const;
+    int GetFrameFirstLine(int frame) const;
+    int GetFrameSection(int frame) const;
+    // The frame's text [start, end); both 0x80000000 when it holds none.
+    void GetFrameTextRange(int frame, INT& start, INT& end) const;
+    // The page where a section begins in the main text; 0 in every other body or for a bad index.
+    int GetSectionFirstFrame(int section) const;
+    // The next tab, object or script-run start after pos; -1 when none.
+    int GetNextTabPos(int pos) const;
+    int GetNextFieldPos(int pos) const;
+    int GetNextScriptRunStart(int pos) const;
+    // End of the uniform span from pos (runs, tabs, objects, scripts, paragraph ends and line
+    // breaks cut it); never past the final paragraph mark.
+    int GetSpanEnd(int pos) const;
+    // Script runs after ch was inserted at pos (the text already holds it).
+    void UpdateScriptRunsOnInsert(char16_t ch, int pos);
+    // Script runs after [start, end) was removed; an empty range changes nothing.
+    void UpdateScriptRunsOnDelete(int start, int end);
+    // [from, to) built unit by unit; empty when from < 0, to > length or from >= to.
+    std::u16string GetTextBetween(int from, int to) const;
+    // Distance from the top of the line's column to the line's top; 0 for a bad line.
+    int GetLineOffsetInColumn(int line) const;
+    // The runtime's letter classification follows the character set at pos (Greek, Turkish,
+    // Russian, Hungarian, else English); a locale the system lacks falls back to C.UTF-8.
+    void SetCTypeLocaleForCharset(int pos);
+    // Border groups built from records (importers): appended as given; built from unset sides
+    // and the settings; applied to the record's paragraphs with exactly its sides.
+    int AppendBorderGroup(const BorderGroup& group);
+    static BorderGroup InitBorderGroup(int distance, int start, int end, int value, const INT* borderLines);
+    void ApplyBorderSpec(const BorderGroup& group);
+    // The selection (or the word at the caret) takes the document's default formats script by
+    // script, as one undo step; nothing for an empty range.
+    void ResetScriptFonts();
+    // Applies the named style whose name is that string (case ignored); nothing when none.
+    void ApplyStyleByNameId(UINT id);
+    // The named style in force at pos; -1 when none or pos is outside the text.
+    int GetNamedStyleAt(int pos) const;
+    // The double-click: a page-number object opens its dialog, plain text selects its word.
+    void EditObjectOrSelectWord(CWView* view);
 
     // Drawing order of anchored frames: to the end of the list, or one step on.
     void BringFrameToFront(CFrame* frame);
@@ -447,3 +499,9 @@ private:
     void InitTables(INT width);
     void FreeTables();
 };
+
+// Whether the candidate has every property the pattern fixes (face, size, colour, effect bits
+// the pattern's mask holds, character set).
+BOOL FontStyleMatchesPattern(const GFontStyle& candidate, const GFontStyle& pattern);
+// Whether the candidate holds every value the pattern defines, tab stops included.
+BOOL ParaFormatMatchesPattern(const GParaStyle& pattern, const GParaStyle& candidate);

@@ -1,5 +1,8 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/undo/FieldOps.h"
+
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 
@@ -348,4 +351,18 @@ CWOpBigUndo* CWOpBigUndo::Open(CWDocument* document, const CString& description,
 CWOpBigUndo* CWOpBigUndo::Open(CWDocument* document, UINT descriptionId, bool push)
 {
     return Open(document, Label(descriptionId), push);
+}
+
+void CWUndoRedoStack::ReplaceFieldReference(GField* oldObject, GField* newObject)
+{
+    for (int i = 0; i < m_capacity && i < int(m_slots.size()); ++i) {
+        CWOperationItem* op = m_slots[size_t(i)];
+        if (auto* insert = dynamic_cast<CWOpInsertField*>(op); insert && insert->liveObject == oldObject) {
+            insert->liveObject = newObject;
+            delete insert->copy;
+            insert->copy = nullptr;
+        } else if (auto* group = dynamic_cast<CWOpBigUndo*>(op); group && group->m_pNested) {
+            group->m_pNested->ReplaceFieldReference(oldObject, newObject);
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CWDocument;
+class GField;
 
 class CWUndoRedoStack : public CObject {
 public:
@@ -30,6 +31,9 @@ public:
     CString GetUndoDescription(int k);
     CString GetRedoDescription(int k);
 
+    // Every insert-object operation here and in the groups' nested stacks whose live object is
+    // old takes new, and its stored copy goes (the next undo copies the object afresh).
+    void ReplaceFieldReference(GField* oldObject, GField* newObject);
     CWOperationItem* Slot(int i) const { return i >= 0 && i < int(m_slots.size()) ? m_slots[size_t(i)] : nullptr; }
     int GetCapacity() const { return m_capacity; }
     int GetTop() const { return m_top; }

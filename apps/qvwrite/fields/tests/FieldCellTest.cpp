@@ -170,3 +170,50 @@ TEST_F(FieldCells, EmbeddedObjectRecordsAndFitting)
     EXPECT_EQ(back.m_nWidth, 400);
     EXPECT_EQ(back.m_rcDraw.bottom, 4);
 }
+
+TEST_F(FieldCells, LayoutSplitsALongCellOverLinesAndJoinsItBack)
+{
+    // "aaaa bbbb cccc" is 650 wide, "x" 50; the column 300.
+    ValueCell* head = Insert(u"aaaa bbbb cccc");
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+        body->columnBlocks[b].columns[0][0] = 300;
+    body->ReformatAll();
+    ASSERT_NE(head->m_pNextTail, nullptr);
+    GCellTail* first = head->m_pNextTail;
+    ASSERT_NE(first->m_pNextTail, nullptr);
+    EXPECT_EQ(Shown(head), u"aaaa ");
+    EXPECT_EQ(Shown(first), u"bbbb ");
+    EXPECT_EQ(Shown(first->m_pNextTail), u"cccc");
+    EXPECT_EQ(body->GetTextRange(0, 4), std::u16string(u"\1\1\1x"));
+    ASSERT_EQ(body->lines.GetCount(), 4) << "three lines and the sentinel";
+    EXPECT_EQ(body->lines[1].start, 1);
+    EXPECT_EQ(body->lines[2].start, 2);
+    EXPECT_EQ(body->caretPos, 4) << "the caret stays behind the x";
+
+    // Laid out again at once: the same lines, no further tails.
+    body->ReformatAll();
+    EXPECT_EQ(body->GetTextRange(0, 4), std::u16string(u"\1\1\1x"));
+    EXPECT_EQ(body->lines.GetCount(), 4);
+
+    // Wide enough for everything: the tails go.
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+        body->columnBlocks[b].columns[0][0] = 1000;
+    body->ReformatAll();
+    EXPECT_EQ(head->m_pNextTail, nullptr);
+    EXPECT_EQ(Shown(head), u"aaaa bbbb cccc");
+    EXPECT_EQ(body->GetTextRange(0, 2), std::u16string(u"\1x"));
+    EXPECT_EQ(body->lines.GetCount(), 2);
+    EXPECT_EQ(body->caretPos, 2);
+}
+
+TEST_F(FieldCells, ATailWithoutHeadIsDroppedByLayout)
+{
+    ValueCell* head = Insert(u"aaaa bbbb cccc");
+    ASSERT_TRUE(head->Split(300, FALSE));
+    head->m_pNextTail->DetachFromHead();
+    head->m_pNextTail = nullptr;
+    head->m_nTo = -1;
+    body->ReformatAll();
+    EXPECT_EQ(body->GetTextRange(0, 2), std::u16string(u"\1x"));
+    EXPECT_EQ(body->fields.GetCount(), 1);
+}

@@ -1,7 +1,9 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FieldOps.h"
 
 #include <memory>
 #include <string>
@@ -215,4 +217,31 @@ TEST_F(UndoStack, GroupsCloseEmptyOrNamedAndGrowWithoutLoss)
     outer->m_mode = 0;
     doc->OnCloseDocument();
     EXPECT_EQ(alive, 0);
+}
+
+TEST(UndoStackFields, ReplaceFieldReferenceReachesNestedGroups)
+{
+    qvmfc::SetStringLoader(qvwtest::IdStrings);
+    ResetUndoStateForTesting();
+    auto* doc = new CWDocument;
+    CTextBody* body = doc->GetMainBody();
+    GField oldObject(body, 0), newObject(body, 0), other(body, 0);
+    auto* outer = new CWOpInsertField(&oldObject, body, 0);
+    auto* untouched = new CWOpInsertField(&other, body, 0);
+    ASSERT_EQ(doc->undoStack->Push(outer), 1);
+    ASSERT_EQ(doc->undoStack->Push(untouched), 1);
+    CWOpBigUndo* group = CWOpBigUndo::Open(doc, CString(u"group"));
+    ASSERT_NE(group, nullptr);
+    auto* inner = new CWOpInsertField(&oldObject, body, 0);
+    ASSERT_EQ(group->m_pNested->Push(inner), 1);
+    group->Close();
+    outer->copy = oldObject.Duplicate();
+    doc->undoStack->ReplaceFieldReference(&oldObject, &newObject);
+    EXPECT_EQ(outer->liveObject, &newObject);
+    EXPECT_EQ(outer->copy, nullptr) << "the stored copy goes";
+    EXPECT_EQ(inner->liveObject, &newObject);
+    EXPECT_EQ(untouched->liveObject, &other);
+    doc->undoStack->Clear();
+    doc->OnCloseDocument();
+    qvmfc::SetStringLoader(nullptr);
 }
