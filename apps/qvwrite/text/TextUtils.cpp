@@ -4,6 +4,9 @@
 #include "libs/qvo/ctx/Context.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "platform/com/Moniker.h"
+#include "platform/com/OleIdl.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/File.h"
 #include "platform/gdi/Gdi.h"
 
 #include <algorithm>
@@ -231,6 +234,43 @@ BOOL FontCoversText(const std::u16string& face, std::u16string_view text)
         }
         return TRUE;
     });
+}
+
+void DeleteMatchingFiles(const std::u16string& pattern, const std::u16string& folder)
+{
+    std::u16string base = folder;
+    if (!base.empty() && base.back() != u'/' && base.back() != u'\\')
+        base += u'/';
+    const std::u16string search = base + pattern;
+    if (pattern.empty() || search.size() >= MAX_PATH)
+        return;
+    WIN32_FIND_DATAW found{};
+    HANDLE find = FindFirstFileW(search.c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    std::vector<std::u16string> matches;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            matches.push_back(base + found.cFileName);
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    // Deleted after the search, so that the listing does not change under it.
+    for (const std::u16string& file : matches)
+        DeleteFileW(file.c_str());
+}
+
+BOOL IsDrawingShapeOnClipboard()
+{
+    static const UINT format = RegisterClipboardFormatW(u"Office Drawing Shape Format");
+    if (!format)
+        return FALSE;
+    IDataObject* data = nullptr;
+    if (FAILED(OleGetClipboard(&data)) || !data)
+        return FALSE;
+    FORMATETC want{CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    const BOOL offered = data->QueryGetData(&want) == S_OK;
+    data->Release();
+    return offered;
 }
 
 BOOL IsNameInRunningObjectTable(const char16_t* name)

@@ -17,6 +17,11 @@ BOOL IsHyperlinkText(std::u16string_view text);
 // Lower-cases text in place; 1 and the full address (at most n units) in out, else 0 and empty.
 int MakeHyperlinkAddress(int n, std::u16string& out, std::u16string& text);
 void SplitCommaList(std::u16string_view text, std::vector<std::u16string>& items);
+// Deletes every file of the folder whose name matches the pattern ('*' and '?'); folders stay.
+// Nothing happens when folder and pattern together pass MAX_PATH characters.
+void DeleteMatchingFiles(const std::u16string& pattern, const std::u16string& folder);
+// The clipboard offers drawing shapes ("Office Drawing Shape Format") as a stream.
+BOOL IsDrawingShapeOnClipboard();
 // A family of exactly that face name is installed.
 BOOL IsFontInstalled(const std::u16string& face);
 // The face can show every character of text; a face that is not installed, or a symbol face,

@@ -2,13 +2,18 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/GraphicField.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CWOpInsertField, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpDeleteField, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWOpResize, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpInsertSection, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpDeleteSection, CWOperationItem)
 
@@ -261,6 +266,103 @@ int CWOpDeleteSection::Redo()
 }
 
 void CWOpDeleteSection::ReplaceTextBody(CTextBody* o, CTextBody* n)
+{
+    if (body == o)
+        body = n;
+}
+
+// ---- resizing ----
+
+namespace {
+
+GField* ObjectAt(CTextBody* body, int index)
+{
+    if (!body || index < 0 || index >= body->fields.GetCount())
+        return nullptr;
+    return body->fields[index];
+}
+
+SIZE SizeOf(GField* object)
+{
+    switch (object->m_nKind) {
+    case GField::Image: {
+        auto* image = static_cast<GImage*>(object);
+        return {image->m_nWidth, image->m_nHeight};
+    }
+    case GField::FieldMSG: {
+        const RECT& r = static_cast<GFieldMSG*>(object)->m_rcDraw;
+        return {r.right - r.left, r.bottom - r.top};
+    }
+    default:
+        if (auto* ole = dynamic_cast<GOle*>(object))
+            return {ole->m_nWidth, ole->m_nHeight};
+        return {0, 0};
+    }
+}
+
+} // namespace
+
+CWOpResize::CWOpResize(int index, CTextBody* b, int reformat) : body(b), objectIndex(index), reformatPosition(reformat)
+{
+    if (GField* object = ObjectAt(body, objectIndex)) {
+        const SIZE size = SizeOf(object);
+        width = size.cx;
+        height = size.cy;
+    }
+}
+
+CString CWOpResize::GetDescription()
+{
+    const GField* object = ObjectAt(body, objectIndex);
+    return Load(object && object->m_nKind == GField::Ole ? 14857 : 14858);
+}
+
+int CWOpResize::Exchange()
+{
+    GField* object = ObjectAt(body, objectIndex);
+    if (!object)
+        return 0;
+    const SIZE now = SizeOf(object);
+    switch (object->m_nKind) {
+    case GField::Image: {
+        auto* image = static_cast<GImage*>(object);
+        image->m_nWidth = width;
+        image->m_nHeight = height;
+        break;
+    }
+    case GField::FieldMSG:
+        static_cast<GFieldMSG*>(object)->SetSize(width, height);
+        break;
+    default:
+        if (auto* ole = dynamic_cast<GOle*>(object)) {
+            // The extent drives the line; the item follows it so that the object draws at that size.
+            ole->m_nWidth = width;
+            ole->m_nHeight = height;
+            if (CQVOleRectItem* item = ole->GetItem())
+                item->Move(CRect(0, 0, width, height));
+        }
+        break;
+    }
+    width = now.cx;
+    height = now.cy;
+    body->ReformatParagraphAt(reformatPosition);
+    return 1;
+}
+
+int CWOpResize::Undo()
+{
+    CWDocument* doc = body ? body->document : nullptr;
+    if (doc)
+        doc->LockLayout(0);
+    const int done = Exchange();
+    if (doc)
+        doc->LockLayout(1);
+    return done;
+}
+
+int CWOpResize::Redo() { return Exchange(); }
+
+void CWOpResize::ReplaceTextBody(CTextBody* o, CTextBody* n)
 {
     if (body == o)
         body = n;

@@ -45,6 +45,30 @@ public:
     CString cellName;
 };
 
+// A resized inline object: undo and redo are the same swap of the object's size with the one
+// kept here, followed by a re-layout of the paragraph at reformatPosition.
+class CWOpResize : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpResize)
+public:
+    // Keeps the current size of the object at objectIndex in the body's fields.
+    CWOpResize(int objectIndex, CTextBody* body, int reformatPosition);
+    // Under the document's layout lock.
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+    void ReplaceTextBody(CTextBody* o, CTextBody* n) override;
+
+    CTextBody* body;
+    int objectIndex;
+    INT width = 0;
+    INT height = 0;
+    int reformatPosition;
+
+private:
+    // 0 when the object is gone.
+    int Exchange();
+};
+
 class CWOpInsertSection : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpInsertSection)
 public:

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FieldOps.h"
 
 #include "platform/gdi/Gdi.h"
 
@@ -188,6 +189,28 @@ TEST_F(Pictures, AnEmptyPictureStillWritesARecordThatReadsBack)
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->HasPicture());
     other->OnCloseDocument();
+}
+
+TEST_F(Pictures, AResizeUndoesAndRedoesAsOneSwapOfSizes)
+{
+    auto* image = new GImage(0, MakeDib(4, 2, Quadrants), body);
+    body->InsertField(image, FALSE);
+    image->SetSize(500, 300);
+    const int index = body->FindFieldIndexAt(0);
+    ASSERT_GE(index, 0);
+    CWOpResize resize(index, body, 0);
+    image->SetSize(800, 600);
+    const SIZE expected[] = {{500, 300}, {800, 600}, {500, 300}};
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_EQ(step % 2 == 0 ? resize.Undo() : resize.Redo(), 1) << step;
+        EXPECT_EQ(image->m_nWidth, expected[step].cx) << step;
+        EXPECT_EQ(image->m_nHeight, expected[step].cy) << step;
+        EXPECT_EQ(doc->layoutLock, 0) << step;
+    }
+    // An object that is no longer there is not resized.
+    CWOpResize gone(index + 5, body, 0);
+    EXPECT_EQ(gone.Undo(), 0);
+    EXPECT_EQ(gone.Redo(), 0);
 }
 
 TEST_F(Pictures, DrawsStretchedOnTheBaselineAndFitsTheColumn)

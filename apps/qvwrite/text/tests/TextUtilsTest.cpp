@@ -1,6 +1,14 @@
 #include "apps/qvwrite/text/TextUtils.h"
 #include "platform/com/ComImpl.h"
 #include "platform/com/Moniker.h"
+#include "platform/com/OleIdl.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +96,46 @@ TEST(TextUtils, RunningObjectNames)
     moniker->Release();
     thing->Release();
     table->Release();
+}
+
+TEST(TextUtils, DeleteMatchingFilesTakesOnlyMatchingFiles)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("qvwmatch-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sub.tmp");
+    for (const char* name : {"a.tmp", "b.tmp", "keep.txt", "c.tmpx"})
+        std::ofstream(dir / name) << "x";
+    DeleteMatchingFiles(u"*.tmp", dir.u16string());
+    EXPECT_FALSE(fs::exists(dir / "a.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "b.tmp"));
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+    EXPECT_TRUE(fs::exists(dir / "c.tmpx"));
+    EXPECT_TRUE(fs::is_directory(dir / "sub.tmp"));
+    // A path past the limit deletes nothing.
+    DeleteMatchingFiles(std::u16string(300, u'k') + u"*", dir.u16string());
+    EXPECT_TRUE(fs::exists(dir / "keep.txt"));
+    fs::remove_all(dir);
+}
+
+TEST(TextUtils, DrawingShapesOnTheClipboardOnlyAsAStream)
+{
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    OleSetClipboard(nullptr);
+    EXPECT_FALSE(IsDrawingShapeOnClipboard());
+    const CLIPFORMAT format = CLIPFORMAT(RegisterClipboardFormatW(u"Office Drawing Shape Format"));
+
+    auto* global = new COleDataSource;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, 4);
+    global->CacheGlobalData(format, memory);
+    global->SetClipboard();
+    EXPECT_FALSE(IsDrawingShapeOnClipboard());
+
+    auto* stream = new COleDataSource;
+    FORMATETC asStream{format, nullptr, DVASPECT_CONTENT, -1, TYMED_ISTREAM};
+    stream->DelayRenderFileData(format, &asStream);
+    stream->SetClipboard();
+    EXPECT_TRUE(IsDrawingShapeOnClipboard());
+
+    OleSetClipboard(nullptr);
+    OleUninitialize();
 }
