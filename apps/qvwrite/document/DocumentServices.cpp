@@ -36,7 +36,9 @@ CString CWDocument::GetNewCellName(CString base)
         objects += bodies[size_t(b)]->fields.GetCount();
     CString name;
     name.Format(u"field_%i_%i", serial, objects + 1);
-    return name;
+    // The count covers only the header and footer bodies, so cells of the main text would all
+    // get the same name: the framework goes on from it to the first name not in use.
+    return CQVDoc::GetNewCellName(name);
 }
 
 CQVOleRectItem* CWDocument::FindCellItem(LPCWSTR name)
