@@ -10,6 +10,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/WinUser.h"
@@ -189,6 +190,8 @@ void CWGotoPane::CreateContent()
         if (!m_pNumber->Create(u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 130, 30), &m_panel, IdNumber)) {
             delete m_pNumber;
             m_pNumber = nullptr;
+        } else {
+            qvmfc::SetViewAutoDelete(m_pNumber);
         }
     }
     if (m_pNumber) {
