@@ -214,7 +214,7 @@ struct IWParagraphStyle : IDispatch {
     STDMETHOD(GetDefaultTabSpace)(LONG* pValue) PURE;
     // Four ints: other colour, colour, percentage, present flag.
     STDMETHOD(GetShadeStyle)(void** ppValue) PURE;
-    // Fills a border specification (16 ints) for [Pos1, Pos2]; null changes nothing.
+    // Fills a border record (16 ints) for [Pos1, Pos2]; null changes nothing.
     STDMETHOD(GetGBorder)(INT Pos1, INT Pos2, void* pValue) PURE;
     STDMETHOD(SetGParaStyle)(void* pValue) PURE;
     STDMETHOD(SetCShade)(void* pValue) PURE;

@@ -1,5 +1,5 @@
 // What the exchange objects and the filter site share: the unit conversions of the exchange,
-// the style-table lookups and the border specification.
+// the style-table lookups and the border record.
 #pragma once
 
 #include "apps/qvwrite/text/BodyRecords.h"
@@ -16,7 +16,7 @@ namespace impex {
 LONG TwipsToTenthMm(LONG twips);
 LONG TenthMmToTwips(LONG tenths);
 
-// A border specification has the layout of a paragraph border group: start, end, distance,
+// A border record has the layout of a paragraph border group: start, end, distance,
 // side mask, then the sides top, bottom, left, right (colour, 0, width code).
 using BorderSpec = BorderGroup;
 // The four ints of a shading record: other colour, colour, percentage, present flag (0 none,
