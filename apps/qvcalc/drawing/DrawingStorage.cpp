@@ -176,7 +176,7 @@ std::vector<BYTE> SaveDrawings(CSWorkbook& workbook)
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream.p)))
         AfxThrowMemoryException();
     const ctx::c_ctx c = GetDrawingContext(workbook);
-    if (!impex::escher::save(c, TComPtr<IStream>(stream.p), new RootIterator(roots)))
+    if (!impex::escher::save(c, TComPtr<IStream>(stream.p), calcdraw::NewRootIterator(roots)))
         AfxThrowArchiveException(CArchiveException::genericException);
     STATSTG st{};
     stream.p->Stat(&st, STATFLAG_NONAME);
@@ -206,7 +206,7 @@ void LoadDrawings(CSWorkbook& workbook, std::span<const BYTE> bytes)
     stream.p->Seek(zero, STREAM_SEEK_SET, nullptr);
     const ctx::c_ctx c = holder->ctx;
     TPtr<impex::I_node_map> map =
-        impex::escher::load(c, TComPtr<IStream>(stream.p), new RootIterator(SheetRoots(workbook)));
+        impex::escher::load(c, TComPtr<IStream>(stream.p), calcdraw::NewRootIterator(SheetRoots(workbook)));
     if (!map) {
         holder->commands.Clear();
         AfxThrowArchiveException(CArchiveException::badIndex);
@@ -247,3 +247,8 @@ void BindCommentNotes(CSWorkbook& workbook, const ctx::c_ctx& c, impex::I_node_m
 }
 
 } // namespace calcdraw
+
+qvo::impex::escher::root_iterator* calcdraw::NewRootIterator(std::vector<TPtr<I_root_group>> groups)
+{
+    return new RootIterator(std::move(groups));
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "libs/qvow/impex/Escher.h"
 
 #include <span>
 #include <vector>
@@ -32,6 +33,9 @@ private:
 namespace calcdraw {
 
 inline constexpr WORD kChartRecordType = 580;
+
+// The drawing exchange's walk over the given sheets' root groups, in order (the exchange owns it).
+qvo::impex::escher::root_iterator* NewRootIterator(std::vector<qvo::TPtr<qvo::I_root_group>> groups);
 
 // The sheet's records, one per chart at any depth (charts whose image cannot be made have none).
 std::vector<BYTE> WriteChartDataSourceRecords(CSDoc& sheet);

@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -36,20 +37,6 @@ struct SheetDrawing {
     CSDoc* sheet = nullptr;
     size_t begin = 0, end = 0;
     std::vector<std::shared_ptr<CSExcelObject>> objects; // in OBJ order
-};
-
-class RootList final : public impex::escher::root_iterator {
-public:
-    explicit RootList(std::vector<TPtr<I_root_group>> groups) : m_groups(std::move(groups)) {}
-    impex::escher::root_iterator* clone() const override { return new RootList(m_groups); }
-    void reset() override { m_at = 0; }
-    void next() override { ++m_at; }
-    bool is_done() const override { return m_at >= m_groups.size(); }
-    void current(TPtr<I_root_group>& out) const override { out = m_groups[m_at]; }
-
-private:
-    std::vector<TPtr<I_root_group>> m_groups;
-    size_t m_at = 0;
 };
 
 struct Header {
@@ -321,7 +308,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
     excel.put_value(impex::escher::key_excel_flavour, LONG{1});
     TPtr<impex::I_node_map> loaded;
     if (filled)
-        loaded = impex::escher::load(excel, TComPtr<IStream>(stream), new RootList(roots));
+        loaded = impex::escher::load(excel, TComPtr<IStream>(stream), calcdraw::NewRootIterator(roots));
     stream->Release();
     if (!loaded) {
         m->stream = {};
