@@ -17,8 +17,10 @@
 class CQVDrItem;
 class CTextBody;
 struct IClassFactory;
+struct IQVFlyFrame;
 struct IQVParagraphStyle;
 struct IQVSection;
+struct IQVTable;
 struct IQVImpExImage;
 struct IQVTextFontStyle;
 class CWDocument;
@@ -114,6 +116,25 @@ public:
     // Forwards to the image; E_INVALIDARG for null.
     HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
 
+    // ---- tables and text frames ----
+    HRESULT GetTableFactory(IClassFactory** pFactory);
+    HRESULT GetFlyFrameFactory(IClassFactory** pFactory);
+    // The table as a table object in its own paragraph at the end of the current body, its cells
+    // given texts, the paragraph indented and aligned as the object says. E_INVALIDARG for null,
+    // E_NOINTERFACE without the program side, E_UNEXPECTED without a body.
+    HRESULT AddTable(IQVTable* pTable);
+    // Empties the table's selection and fits its rows to their cells.
+    HRESULT EndTable(IQVTable* pTable);
+    // The next cell's text becomes current (the first cell's when none is selected); bSkipRefs
+    // passes over positions a merged cell covers.
+    HRESULT BeginTableCell(IQVTable* pTable, LONG bSkipRefs);
+    // A text frame anchored at the end of the main text, on the page holding that end; a frame
+    // placed by its paragraph is placed on that page instead. Its text becomes current.
+    HRESULT AddFlyFrame(IQVFlyFrame* pFlyFrame);
+    // A new fly-frame object with a copy of the main text's index-th frame and the paragraph
+    // level with its top. E_INVALIDARG out of range or for a null output.
+    HRESULT GetFrame(INT nFrameIndex, IQVFlyFrame** ppFlyFrame);
+
     // ---- page set-up (twips) ----
     // The first section's page; each output may be null. E_UNEXPECTED without a document.
     HRESULT GetPageInfo(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft, LONG* plMarginRight,
@@ -177,6 +198,7 @@ private:
     GParaStyle m_para{0};
     INT m_nTabInterval = 127;
     INT m_nTocPos = -1;
+    INT m_nLaidOutEnd = 0;
     INT m_counter = 0;
     std::u16string m_folder;
 };

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/ImpExFactory.h"
 #include "apps/qvwrite/drawing/ImpExInterfaces.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/drawing/QVField.h"
@@ -38,37 +39,9 @@
 
 namespace {
 
-// A class object from COM, else the class's own (the program's classes run in its process).
-template <class T>
-HRESULT ClassFactory(const CLSID& clsid, IClassFactory** pFactory)
-{
-    if (!pFactory)
-        return S_OK;
-    *pFactory = nullptr;
-    if (SUCCEEDED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
-                                   reinterpret_cast<void**>(pFactory))))
-        return S_OK;
-    T::_ClassFactoryCreator(nullptr, IID_IClassFactory, reinterpret_cast<void**>(pFactory));
-    return S_OK;
-}
-
-template <class I>
-I* CreateThrough(IClassFactory* factory)
-{
-    I* object = nullptr;
-    if (factory)
-        factory->CreateInstance(nullptr, qvcom::uuid_of<I>(), reinterpret_cast<void**>(&object));
-    return object;
-}
-
-template <class W, class I>
-W* ProgramSide(I* object)
-{
-    W* side = nullptr;
-    if (object)
-        object->QueryInterface(qvcom::uuid_of<W>(), reinterpret_cast<void**>(&side));
-    return side;
-}
+using impex::ClassFactory;
+using impex::CreateThrough;
+using impex::ProgramSide;
 
 std::u16string StyleKey(BSTR name)
 {
