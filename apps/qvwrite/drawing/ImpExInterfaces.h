@@ -441,3 +441,18 @@ struct IWFlyFrame : IDispatch {
     STDMETHOD(SetCFrame)(void* pValue) PURE;
 };
 QV_DECLARE_INTERFACE_IID(IWFlyFrame, "EAD59D13-99BE-427F-8F8E-EA94A19FEF71");
+
+// The data of an exported page-number field (12 bytes).
+struct WIE_PageNumberData {
+    SHORT nKind = 4;
+    SHORT nNumberFormat = 0;
+    INT nPage = 0;
+    INT bFormatAbove7 = 0;
+};
+
+// The data of an exported link or contents entry: the length of the shown text (or of the
+// code) and a BSTR the filter frees. 8 bytes where pointers are 32-bit; pointer-sized here.
+struct WIE_LinkFieldData {
+    INT nLength = 0;
+    BSTR bstrText = nullptr;
+};

@@ -135,6 +135,15 @@ public:
     // level with its top. E_INVALIDARG out of range or for a null output.
     HRESULT GetFrame(INT nFrameIndex, IQVFlyFrame** ppFlyFrame);
 
+    // The nNo-th exported object of the paragraph: its place in the paragraph's handed-out
+    // text, its kind (9 for embedded objects and page effects) and its data: an image object
+    // (kinds 1, 9, 13), a BSTR (2), a WIE_PageNumberData block (3), a WIE_LinkFieldData block
+    // (12, 18), a table object (15; null for a table's continuation), null (8, 10). Blocks are
+    // CoTaskMemAlloc'd. S_FALSE when the paragraph holds no such object or without a body.
+    HRESULT GetParagraphField(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType, void** ppFieldData);
+    // The colour new field cells take and underline 0.
+    HRESULT GetTOCLinkStyle(LONG* lColor, INT* nUnderline) const;
+
     // ---- page set-up (twips) ----
     // The first section's page; each output may be null. E_UNEXPECTED without a document.
     HRESULT GetPageInfo(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft, LONG* plMarginRight,

@@ -23,6 +23,8 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/TocDlg.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -921,6 +923,15 @@ HRESULT CQVWordImpExSite::EndImport()
     if (CWCustomFrameData* frame = GetCustomFrameData(); frame && frame->IsProgressShown()) {
         frame->SetProgress(100);
         frame->EndProgress();
+    }
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (m_nTocPos >= 0 && main) {
+        // The contents go where the filter met them, with the default heading levels.
+        auto* contents = new GFieldTOC(std::min(m_nTocPos, std::max(0, main->GetTextLength() - 3)), main);
+        contents->m_levelMap = CWInsertTOCDlg(m_document).m_levels;
+        main->InsertField(contents, FALSE);
+        contents->Rebuild();
+        m_nTocPos = -1;
     }
     return S_OK;
 }

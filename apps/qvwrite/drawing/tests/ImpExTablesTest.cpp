@@ -456,3 +456,51 @@ TEST_F(ImpExTables, FramesAreAnchoredAtTheEndOfTheMainTextAndComeBackOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImpExTables, FieldsGoOutWithTheirKindsPlacesAndData)
+{
+    Add(u"Page  of title");
+    const INT pageData[3] = {0, 0, 1}; // the value at offset 8 asks for number format 8
+    ASSERT_EQ(site->InsertFieldInLastPara(5, 3, pageData), S_OK);
+    ASSERT_EQ(site->InsertFieldInLastPara(10, 8, nullptr), S_OK);
+    ASSERT_EQ(site->InsertFieldInLastPara(0, 2, u"DATE \\@ \"dd.MM.yyyy\""), S_OK);
+
+    LONG pos = -1, kind = -1;
+    void* data = nullptr;
+    ASSERT_EQ(site->GetParagraphField(0, 0, &pos, &kind, &data), S_OK);
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(pos, 0);
+    BSTR picture = static_cast<BSTR>(data);
+    ASSERT_TRUE(picture);
+    EXPECT_FALSE(std::u16string(picture).empty());
+    SysFreeString(picture);
+
+    ASSERT_EQ(site->GetParagraphField(0, 1, &pos, &kind, &data), S_OK);
+    EXPECT_EQ(kind, 3);
+    EXPECT_EQ(pos, 5); // the date before it counts no position
+    auto* page = static_cast<WIE_PageNumberData*>(data);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->nKind, 4);
+    EXPECT_EQ(page->nNumberFormat, 8);
+    EXPECT_EQ(page->nPage, 1);
+    EXPECT_EQ(page->bFormatAbove7, 1);
+    CoTaskMemFree(page);
+
+    data = reinterpret_cast<void*>(1);
+    ASSERT_EQ(site->GetParagraphField(0, 2, &pos, &kind, &data), S_OK);
+    EXPECT_EQ(kind, 8);
+    EXPECT_EQ(pos, 9); // inserted at 10 after the page number, then the date went in before both
+    EXPECT_EQ(data, nullptr);
+
+    EXPECT_EQ(site->GetParagraphField(0, 3, &pos, &kind, &data), S_FALSE);
+    EXPECT_EQ(site->GetParagraphField(7, 0, &pos, &kind, &data), S_FALSE);
+    EXPECT_EQ(site->GetParagraphField(0, -1, &pos, &kind, &data), S_FALSE);
+    LONG underline = -1;
+    INT u = -1;
+    site->GetTOCLinkStyle(&underline, &u);
+    EXPECT_EQ(u, 0);
+}
+
+} // namespace
