@@ -168,6 +168,9 @@ public:
     HRESULT BeginFooter(LONG nType);
     // Back to the body that holds the current body's frame; nothing for a body in no frame.
     HRESULT ActivateParentDocPart();
+    // The text of the footnote at nPos of paragraph nPara (an index out of range: the last
+    // paragraph) becomes current; S_FALSE, changing nothing, when no footnote stands there.
+    HRESULT ActivateFootnoteDoc(INT nPara, INT nPos);
     // Text frames anchored in the main text, and the body of one (E_INVALIDARG out of range).
     HRESULT GetFrameCount(INT* pnFrameCount) const;
     HRESULT BeginFrame(INT nFrameIndex);

@@ -154,3 +154,20 @@ HRESULT CQVWordImpExSite::GetTOCLinkStyle(LONG* lColor, INT* nUnderline) const
         *nUnderline = 0;
     return S_OK;
 }
+
+HRESULT CQVWordImpExSite::ActivateFootnoteDoc(INT nPara, INT nPos)
+{
+    if (!m_body)
+        return S_FALSE;
+    const int count = m_body->paragraphs.GetCount();
+    const int para = nPara < 0 || nPara > count - 2 ? std::max(0, count - 2) : nPara;
+    const LONGLONG at = LONGLONG(m_body->ParagraphStart(para)) + nPos;
+    if (nPos < 0 || at >= m_body->GetTextLength())
+        return S_FALSE;
+    GField* field = m_body->GetFieldAt(int(at));
+    CTextBody* note = field && field->m_nKind == GField::FootNote ? field->GetNoteBody() : nullptr;
+    if (!note)
+        return S_FALSE;
+    m_body = note;
+    return S_OK;
+}

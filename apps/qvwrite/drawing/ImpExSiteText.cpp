@@ -881,6 +881,9 @@ HRESULT CQVWordImpExSite::SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape
     f.Orientation() = bLandscape ? 0 : 1;
     f.Switches() = nHeaderFromEdge >= 0 ? (f.Switches() | 2) : (f.Switches() & ~2);
     f.Switches() = nFooterFromEdge >= 0 ? (f.Switches() | 4) : (f.Switches() & ~4);
+    // The header and footer frames move to their distances from the page edge.
+    auto distance = [](LONG twips) { return int(std::clamp<LONG>(impex::TwipsToTenthMm(std::max<LONG>(0, twips)), 0, 60000)); };
+    m_document->SetHeaderFooterMargins(distance(nHeaderFromEdge), distance(nFooterFromEdge), 0, FALSE, FALSE);
     constexpr LONG NotGiven = 0x7FFFFFFF;
     for (LONG v : {nWidth, nHeight, lMarginLeft, lMarginRight, lMarginTop, lMarginBottom})
         if (v == NotGiven)

@@ -504,3 +504,41 @@ TEST_F(ImpExTables, FieldsGoOutWithTheirKindsPlacesAndData)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ImpExTables, PageSetUpMovesTheHeaderAndFooterFrames)
+{
+    constexpr LONG NotGiven = 0x7FFFFFFF;
+    ASSERT_EQ(site->SetPageInfo(NotGiven, NotGiven, 0, NotGiven, NotGiven, NotGiven, NotGiven, 720, 1440), S_OK);
+    LONG header = -1, footer = -1;
+    ASSERT_EQ(site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer, nullptr,
+                                nullptr),
+              S_OK);
+    EXPECT_EQ(header, 720);
+    EXPECT_EQ(footer, 1440);
+    // A negative distance switches the header off and puts its frame at the edge.
+    ASSERT_EQ(site->SetPageInfo(NotGiven, NotGiven, 0, NotGiven, NotGiven, NotGiven, NotGiven, -1, 567), S_OK);
+    site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer, nullptr, nullptr);
+    EXPECT_EQ(header, 0);
+    EXPECT_EQ(footer, 567);
+}
+
+TEST_F(ImpExTables, FootnotesTakeTheirTextThroughTheSite)
+{
+    Add(u"Noted");
+    ASSERT_EQ(site->InsertFieldInLastPara(5, 10, nullptr), S_OK);
+    EXPECT_EQ(site->ActivateFootnoteDoc(0, 0), S_FALSE); // no note at the paragraph's start
+    EXPECT_EQ(site->CurrentBody(), &Main());
+    ASSERT_EQ(site->ActivateFootnoteDoc(99, 5), S_OK); // out of range: the last paragraph
+    CTextBody* note = site->CurrentBody();
+    ASSERT_NE(note, &Main());
+    EXPECT_EQ(note, Main().GetFieldAt(5)->GetNoteBody());
+    Add(u"The note's text");
+    EXPECT_NE(note->GetText().find(u"note"), std::u16string::npos);
+    EXPECT_EQ(site->ActivateFootnoteDoc(0, -3), S_FALSE);
+    ASSERT_EQ(site->BeginBody(), S_OK);
+    EXPECT_EQ(site->ActivateFootnoteDoc(0, 1000), S_FALSE);
+}
+
+} // namespace
