@@ -1,5 +1,6 @@
 #include "apps/qvwrite/application/ExeModule.h"
 
+#include "apps/qvwrite/drawing/ImpExSiteObject.h"
 #include "apps/qvwrite/drawing/QVField.h"
 #include "apps/qvwrite/drawing/QVFlyFrame.h"
 #include "apps/qvwrite/drawing/QVImpExImage.h"
@@ -29,6 +30,7 @@ OBJECT_ENTRY(CLSID_QVImpExImage, CQVImpExImage)
 OBJECT_ENTRY(CLSID_QVField, CQVField)
 OBJECT_ENTRY(CLSID_QVTable, CQVTable)
 OBJECT_ENTRY(CLSID_QVFlyFrame, CQVFlyFrame)
+OBJECT_ENTRY(CLSID_QVWordImpExSite, CQVWordImpExSiteObject)
 END_OBJECT_MAP()
 
 constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";

@@ -456,3 +456,82 @@ struct WIE_LinkFieldData {
     INT nLength = 0;
     BSTR bstrText = nullptr;
 };
+
+inline constexpr CLSID CLSID_QVWordImpExSite = qvcom::ParseGuidLiteral("FD03B33E-9FF3-4CA9-821D-F91C197E4439");
+
+struct IQVDrItem;
+
+// The filter site: what a conversion filter reads and builds a word-processor document through
+// (lengths in twips, colours COLORREF, paragraphs 0-based in the current body).
+struct IQVWordImpExSite : IDispatch {
+    STDMETHOD(GetTextFontStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetParagraphStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetNumberingStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetNumberLevelFormatFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetSectionFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetTableFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetFlyFrameFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetImageFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetPageInfo)(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft, LONG* plMarginRight,
+                           LONG* plMarginTop, LONG* plMarginBottom, LONG* pnHeaderFromEdge, LONG* pnFooterFromEdge,
+                           LONG* pbDiffFirstPageHF, LONG* pbDiffOddEvenHF) PURE;
+    STDMETHOD(AddText)(BSTR szText) PURE;
+    STDMETHOD(AddTable)(IQVTable* pTable) PURE;
+    STDMETHOD(AddFlyFrame)(IQVFlyFrame* pFlyFrame) PURE;
+    STDMETHOD(AddImage)(IQVImpExImage* pABImpExImage) PURE;
+    STDMETHOD(EndTable)(IQVTable* pTable) PURE;
+    STDMETHOD(SetFontStyle)(IQVTextFontStyle* pFS) PURE;
+    STDMETHOD(SetFontStyleInLastPara)(IQVTextFontStyle* pFS, LONG nStartIdx, LONG nEndIdx) PURE;
+    STDMETHOD(BeginHeader)(LONG nType) PURE;
+    STDMETHOD(BeginFooter)(LONG nType) PURE;
+    STDMETHOD(BeginBody)() PURE;
+    STDMETHOD(BeginTableCell)(IQVTable* pABTable, LONG bSkipRefs) PURE;
+    STDMETHOD(BeginSection)(IQVSection* pSection) PURE;
+    STDMETHOD(EndDocumentPart)() PURE;
+    STDMETHOD(ActivateParentDocPart)() PURE;
+    STDMETHOD(ActivateFootnoteDoc)(INT nPara, INT nPos) PURE;
+    STDMETHOD(SetParagraphStyle)(IQVParagraphStyle* pPS) PURE;
+    STDMETHOD(SetPageInfo)(LONG nWidth, LONG nHeight, LONG bLandscape, LONG lMarginLeft, LONG lMarginRight,
+                           LONG lMarginTop, LONG lMarginBottom, LONG nHeaderFromEdge, LONG nFooterFromEdge) PURE;
+    STDMETHOD(SetOperationProgress)(float fCompleted) PURE;
+    STDMETHOD(StartImport)() PURE;
+    STDMETHOD(EndImport)() PURE;
+    STDMETHOD(MakeHyperlinkInLastPara)(BSTR strUrl, BSTR strFriendly, LONG nStartIdx, LONG nEndIdx) PURE;
+    STDMETHOD(InsertFieldInLastPara)(LONG nPosInPara, LONG nFieldType, void* pFieldData) PURE;
+    STDMETHOD(GetNumParagraphs)(INT* pnValue) PURE;
+    STDMETHOD(GetParagraphText)(INT nParagraph, BSTR* pstrValue, INT* pnFields) PURE;
+    STDMETHOD(GetParagraphStyle)(INT nParagraph, IQVParagraphStyle** ppParaStyle) PURE;
+    STDMETHOD(GetParagraphNumDifferentFontStyles)(INT nPara, LONG* pRet) PURE;
+    STDMETHOD(GetParagraphFontStyle)(INT nPara, LONG nNo, LONG* nPos1, LONG* nPos2, IQVTextFontStyle** ppFS) PURE;
+    STDMETHOD(GetParagraphField)(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType, void** ppFieldData) PURE;
+    STDMETHOD(WriteImageToFile)(IQVImpExImage* pImage, BSTR szFileName) PURE;
+    STDMETHOD(CreateImageMetafile)(IQVImpExImage* pImage, INT* phmeta) PURE;
+    STDMETHOD(GetFrameCount)(INT* pnFrameCount) PURE;
+    STDMETHOD(BeginFrame)(INT nFrameIndex) PURE;
+    STDMETHOD(GetFrame)(INT nFrameIndex, IQVFlyFrame** ppFlyFrame) PURE;
+    STDMETHOD(IsParagraphBeginningOfSection)(INT nParagraph, LONG* pbSection) PURE;
+    STDMETHOD(GetParagraphSection)(INT nParagraph, IQVSection** ppSection) PURE;
+    STDMETHOD(GetNumberOfPages)(INT* pnPages) PURE;
+    STDMETHOD(AddDrItem)(IQVDrItem* pDrItem) PURE;
+    STDMETHOD(GetDrItemFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetDrawingCount)(INT* pnDrawingCount) PURE;
+    STDMETHOD(GetDrawing)(INT nDrawingIndex, IQVDrItem** ppDrawing) PURE;
+    STDMETHOD(AddTOCBeginningPos)() PURE;
+    STDMETHOD(SetStyleToText)(BSTR strStyleName) PURE;
+    STDMETHOD(ImportStyle)(BSTR szStyleName, IQVTextFontStyle* pFS, IQVParagraphStyle* pPS) PURE;
+    STDMETHOD(SetShapeZOrder)(LONG nSize, INT* pId) PURE;
+    STDMETHOD(GetHyperLinkStyle)(LONG* lColor, INT* nUnderline) PURE;
+    STDMETHOD(GetParaBookmarkName)(INT nParagraph, BSTR* pstrValue) PURE;
+    STDMETHOD(GetTOCLinkStyle)(LONG* lColor, INT* nUnderline) PURE;
+    // Outside the type library: the factory of the empty field object.
+    STDMETHOD(GetFieldFactory)(IClassFactory** pFactory) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVWordImpExSite, "24992AD1-4E3E-46F2-AB57-4637E3B7217F");
+
+// The program's side: the document the site works on.
+struct IWWordImpExSite : IDispatch {
+    STDMETHOD(GetWDocument)(void** pValue) PURE;
+    // Binds the document (a CWDocument) and makes its main body current.
+    STDMETHOD(SetWDocument)(void* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWWordImpExSite, "8DE58901-0F2D-47F1-894C-1483BD0CD918");

@@ -182,8 +182,9 @@ STDMETHODIMP CQVTable::GetTableData(WIE_TableData_Export* pTableData)
         rec.nHeight = INT(impex::TenthMmToTwips(row.m_nHeight < 1 ? row.m_nMinHeight : row.m_nHeight));
         rec.eSizeType = WIE_FrmSize(row.m_nRule);
         const int n = int(row.m_items.size());
-        rec.pCells = n ? static_cast<WIE_TableCellData_Export*>(CoTaskMemAlloc(size_t(n) * sizeof(WIE_TableCellData_Export)))
-                       : nullptr;
+        rec.pCells =
+            n ? static_cast<WIE_TableCellData_Export*>(CoTaskMemAlloc(size_t(n) * sizeof(WIE_TableCellData_Export)))
+              : nullptr;
         if (n && !rec.pCells) {
             for (int k = 0; k < r; ++k)
                 CoTaskMemFree(out[k].pCells);

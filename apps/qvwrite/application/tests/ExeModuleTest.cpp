@@ -108,6 +108,7 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
         {u"Orvanta.QVParagraphStyle", u"{7E000201-2F8B-430A-9B40-AF184E9A7D5F}", u"QVParagraphStyle Class", true},
         {u"Orvanta.QVNumberingStyle", u"{EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355}", u"QVNumberingStyle Class", false},
         {u"Orvanta.QVTable", u"{3769AA23-B006-43D3-9829-BC80F3266B63}", u"QVTable Class", false},
+        {u"Orvanta.QVWordImpExSite", u"{FD03B33E-9FF3-4CA9-821D-F91C197E4439}", u"QVWordImpExSite Class", false},
     };
     const char16_t* section = u"CLSID\\{3093B918-4A95-4CD1-AB47-AF103C1A9AE8}";
     BOOL started = FALSE;
@@ -165,6 +166,12 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
                                reinterpret_cast<void**>(&style)),
               S_OK);
     style->Release();
+    // The document's side creates the site the same way.
+    IQVWordImpExSite* site = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVWordImpExSite, nullptr, CLSCTX_LOCAL_SERVER, IID_IQVWordImpExSite,
+                               reinterpret_cast<void**>(&site)),
+              S_OK);
+    site->Release();
     Finish(*app);
     app.reset();
 

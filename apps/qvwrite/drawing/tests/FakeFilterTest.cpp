@@ -216,8 +216,8 @@ public:
             for (const FakeRun& r : p.runs)
                 text += r.text;
             for (const FakeLink& l : p.links)
-                ASSERT_EQ(m_site.MakeHyperlinkInLastPara(Bstr(l.url), Bstr(text.substr(size_t(l.start), size_t(l.end - l.start))),
-                                                         l.start, l.end),
+                ASSERT_EQ(m_site.MakeHyperlinkInLastPara(
+                              Bstr(l.url), Bstr(text.substr(size_t(l.start), size_t(l.end - l.start))), l.start, l.end),
                           S_OK);
             m_site.AddText(Bstr(u"\r"));
         }

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/ImpExSiteObject.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/drawing/QVFlyFrame.h"
 #include "apps/qvwrite/drawing/QVTable.h"
@@ -512,14 +513,15 @@ TEST_F(ImpExTables, PageSetUpMovesTheHeaderAndFooterFrames)
     constexpr LONG NotGiven = 0x7FFFFFFF;
     ASSERT_EQ(site->SetPageInfo(NotGiven, NotGiven, 0, NotGiven, NotGiven, NotGiven, NotGiven, 720, 1440), S_OK);
     LONG header = -1, footer = -1;
-    ASSERT_EQ(site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer, nullptr,
-                                nullptr),
+    ASSERT_EQ(site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer,
+                                nullptr, nullptr),
               S_OK);
     EXPECT_EQ(header, 720);
     EXPECT_EQ(footer, 1440);
     // A negative distance switches the header off and puts its frame at the edge.
     ASSERT_EQ(site->SetPageInfo(NotGiven, NotGiven, 0, NotGiven, NotGiven, NotGiven, NotGiven, -1, 567), S_OK);
-    site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer, nullptr, nullptr);
+    site->GetPageInfo(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &header, &footer, nullptr,
+                      nullptr);
     EXPECT_EQ(header, 0);
     EXPECT_EQ(footer, 567);
 }
@@ -539,6 +541,60 @@ TEST_F(ImpExTables, FootnotesTakeTheirTextThroughTheSite)
     EXPECT_EQ(site->ActivateFootnoteDoc(0, -3), S_FALSE);
     ASSERT_EQ(site->BeginBody(), S_OK);
     EXPECT_EQ(site->ActivateFootnoteDoc(0, 1000), S_FALSE);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImpExTables, TheSiteObjectServesAFilterThroughItsInterfaces)
+{
+    IQVWordImpExSite* raw = nullptr;
+    ASSERT_EQ(CQVWordImpExSiteObject::CreateInstance<IQVWordImpExSite>(&raw), S_OK);
+    Ptr<IQVWordImpExSite> object(raw);
+    IWWordImpExSite* program = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IWWordImpExSite, reinterpret_cast<void**>(&program)), S_OK);
+    Ptr<IWWordImpExSite> side(program);
+    EXPECT_EQ(side->GetWDocument(nullptr), E_POINTER);
+    // Without a document nothing is built.
+    EXPECT_EQ(object->BeginBody(), E_UNEXPECTED);
+    ASSERT_EQ(side->SetWDocument(doc), S_OK);
+    void* bound = nullptr;
+    side->GetWDocument(&bound);
+    EXPECT_EQ(bound, doc);
+
+    // Every factory gives objects of its class.
+    HRESULT (STDMETHODCALLTYPE IQVWordImpExSite::*factories[])(IClassFactory**) = {
+        &IQVWordImpExSite::GetTextFontStyleFactory, &IQVWordImpExSite::GetParagraphStyleFactory,
+        &IQVWordImpExSite::GetNumberingStyleFactory, &IQVWordImpExSite::GetNumberLevelFormatFactory,
+        &IQVWordImpExSite::GetSectionFactory,       &IQVWordImpExSite::GetTableFactory,
+        &IQVWordImpExSite::GetFlyFrameFactory,      &IQVWordImpExSite::GetImageFactory,
+        &IQVWordImpExSite::GetFieldFactory};
+    for (auto get : factories) {
+        IClassFactory* f = nullptr;
+        EXPECT_EQ((object.get()->*get)(&f), S_OK);
+        ASSERT_TRUE(f);
+        IDispatch* made = nullptr;
+        EXPECT_EQ(f->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&made)), S_OK);
+        if (made)
+            made->Release();
+        f->Release();
+    }
+
+    BSTR text = SysAllocString(u"Through the interface\rSecond");
+    EXPECT_EQ(object->AddText(text), S_OK);
+    SysFreeString(text);
+    INT count = 0;
+    object->GetNumParagraphs(&count);
+    EXPECT_EQ(count, 2);
+    BSTR back = nullptr;
+    object->GetParagraphText(1, &back, nullptr);
+    EXPECT_EQ(std::u16string(back), u"Second");
+    SysFreeString(back);
+    INT ids[2] = {7, 3};
+    EXPECT_EQ(object->SetShapeZOrder(2, ids), S_OK);
+    EXPECT_EQ(object->SetShapeZOrder(-1, ids), E_INVALIDARG);
+    EXPECT_EQ(object->GetDrawing(0, nullptr), E_NOTIMPL);
 }
 
 } // namespace
