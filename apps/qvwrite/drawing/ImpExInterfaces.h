@@ -505,7 +505,8 @@ struct IQVWordImpExSite : IDispatch {
     STDMETHOD(GetParagraphFontStyle)(INT nPara, LONG nNo, LONG* nPos1, LONG* nPos2, IQVTextFontStyle** ppFS) PURE;
     STDMETHOD(GetParagraphField)(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType, void** ppFieldData) PURE;
     STDMETHOD(WriteImageToFile)(IQVImpExImage* pImage, BSTR szFileName) PURE;
-    STDMETHOD(CreateImageMetafile)(IQVImpExImage* pImage, INT* phmeta) PURE;
+    // The handle is pointer-sized here (an enhanced metafile the caller deletes).
+    STDMETHOD(CreateImageMetafile)(IQVImpExImage* pImage, HENHMETAFILE* phmeta) PURE;
     STDMETHOD(GetFrameCount)(INT* pnFrameCount) PURE;
     STDMETHOD(BeginFrame)(INT nFrameIndex) PURE;
     STDMETHOD(GetFrame)(INT nFrameIndex, IQVFlyFrame** ppFlyFrame) PURE;

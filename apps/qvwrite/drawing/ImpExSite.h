@@ -115,6 +115,10 @@ public:
     HRESULT AddImage(IQVImpExImage* pImage);
     // Forwards to the image; E_INVALIDARG for null.
     HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
+    // The image's picture drawn into a new enhanced metafile of its pixel size, which the caller
+    // deletes. Nothing without phmeta; E_NOINTERFACE without the program side, E_FAIL for an
+    // image without a picture.
+    HRESULT CreateImageMetafile(IQVImpExImage* pImage, HENHMETAFILE* phmeta);
 
     // ---- tables and text frames ----
     HRESULT GetTableFactory(IClassFactory** pFactory);

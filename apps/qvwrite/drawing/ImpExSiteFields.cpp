@@ -19,9 +19,11 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -170,4 +172,40 @@ HRESULT CQVWordImpExSite::ActivateFootnoteDoc(INT nPara, INT nPos)
         return S_FALSE;
     m_body = note;
     return S_OK;
+}
+
+HRESULT CQVWordImpExSite::CreateImageMetafile(IQVImpExImage* pImage, HENHMETAFILE* phmeta)
+{
+    if (!phmeta)
+        return S_OK;
+    *phmeta = nullptr;
+    IWImage* side = impex::ProgramSide<IWImage>(pImage);
+    if (!side)
+        return E_NOINTERFACE;
+    void* field = nullptr;
+    side->GetGImage(&field);
+    side->Release();
+    auto* picture = static_cast<GImage*>(field);
+    if (!picture || !picture->HasPicture())
+        return E_FAIL;
+    // The picture's pixel size, from its DIB header (width at 4, height at 8).
+    const std::vector<BYTE> dib = picture->GetDib();
+    if (dib.size() < 12)
+        return E_FAIL;
+    auto le32 = [&](size_t at) {
+        return INT(DWORD(dib[at]) | DWORD(dib[at + 1]) << 8 | DWORD(dib[at + 2]) << 16 | DWORD(dib[at + 3]) << 24);
+    };
+    const INT width = le32(4);
+    const INT height = le32(8) < 0 ? -le32(8) : le32(8);
+    if (width <= 0 || height <= 0)
+        return E_FAIL;
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    if (!dc)
+        return E_FAIL;
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetWindowExtEx(dc, width, height, nullptr);
+    picture->DrawInto(dc, RECT{0, 0, width, height});
+    *phmeta = CloseEnhMetaFile(dc);
+    return *phmeta ? S_OK : E_FAIL;
 }

@@ -288,9 +288,9 @@ STDMETHODIMP CQVWordImpExSiteObject::GetSectionFactory(IClassFactory** pFactory)
     return impex::ClassFactory<CQVSection>(CLSID_QVSection, pFactory);
 }
 
-STDMETHODIMP CQVWordImpExSiteObject::CreateImageMetafile(IQVImpExImage*, INT*)
+STDMETHODIMP CQVWordImpExSiteObject::CreateImageMetafile(IQVImpExImage* pImage, HENHMETAFILE* phmeta)
 {
-    return E_NOTIMPL;
+    return m_site.CreateImageMetafile(pImage, phmeta);
 }
 
 STDMETHODIMP CQVWordImpExSiteObject::AddDrItem(IQVDrItem*)

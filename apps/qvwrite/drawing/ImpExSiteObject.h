@@ -68,7 +68,7 @@ public:
     STDMETHODIMP GetParagraphField(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType,
                                    void** ppFieldData) override;
     STDMETHODIMP WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName) override;
-    STDMETHODIMP CreateImageMetafile(IQVImpExImage* pImage, INT* phmeta) override;
+    STDMETHODIMP CreateImageMetafile(IQVImpExImage* pImage, HENHMETAFILE* phmeta) override;
     STDMETHODIMP GetFrameCount(INT* pnFrameCount) override;
     STDMETHODIMP BeginFrame(INT nFrameIndex) override;
     STDMETHODIMP GetFrame(INT nFrameIndex, IQVFlyFrame** ppFlyFrame) override;

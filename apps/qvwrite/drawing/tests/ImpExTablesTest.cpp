@@ -6,8 +6,11 @@
 #include "apps/qvwrite/drawing/ImpExSiteObject.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/drawing/QVFlyFrame.h"
+#include "apps/qvwrite/drawing/QVImpExImage.h"
 #include "apps/qvwrite/drawing/QVTable.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -595,6 +598,58 @@ TEST_F(ImpExTables, TheSiteObjectServesAFilterThroughItsInterfaces)
     EXPECT_EQ(object->SetShapeZOrder(2, ids), S_OK);
     EXPECT_EQ(object->SetShapeZOrder(-1, ids), E_INVALIDARG);
     EXPECT_EQ(object->GetDrawing(0, nullptr), E_NOTIMPL);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImpExTables, PicturesGoOutAsMetafilesOfTheirPixels)
+{
+    DWORD cookie = 0;
+    if (!qvwtest::RegisterPictureObject(cookie))
+        GTEST_SKIP() << "the graphics component is missing";
+    struct Revoke {
+        DWORD cookie;
+        ~Revoke() { CoRevokeClassObject(cookie); }
+    } revoke{cookie};
+    const std::vector<BYTE> dib = qvwtest::MakeDib(8, 4, [](int, int) { return RGB(200, 30, 30); });
+    GImage picture(0, dib, &Main());
+    ASSERT_TRUE(picture.HasPicture());
+    IQVImpExImage* raw = nullptr;
+    ASSERT_EQ(CQVImpExImage::CreateInstance<IQVImpExImage>(&raw), S_OK);
+    Ptr<IQVImpExImage> image(raw);
+    IWImage* side = nullptr;
+    ASSERT_EQ(image->QueryInterface(IID_IWImage, reinterpret_cast<void**>(&side)), S_OK);
+    side->SetGImage(&picture);
+    side->Release();
+
+    HENHMETAFILE metafile = nullptr;
+    ASSERT_EQ(site->CreateImageMetafile(image.get(), &metafile), S_OK);
+    ASSERT_TRUE(metafile);
+    EXPECT_GT(GetEnhMetaFileBits(metafile, 0, nullptr), 0u);
+    // Played into a bitmap, the picture fills it.
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 16, 8);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT box{0, 0, 16, 8};
+    EXPECT_TRUE(PlayEnhMetaFile(dc, metafile, &box));
+    EXPECT_EQ(GetPixel(dc, 8, 4), RGB(200, 30, 30));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    DeleteEnhMetaFile(metafile);
+
+    EXPECT_EQ(site->CreateImageMetafile(image.get(), nullptr), S_OK);
+    EXPECT_EQ(site->CreateImageMetafile(nullptr, &metafile), E_NOINTERFACE);
+    GImage empty(0, &Main());
+    IWImage* emptySide = nullptr;
+    image->QueryInterface(IID_IWImage, reinterpret_cast<void**>(&emptySide));
+    emptySide->SetGImage(&empty);
+    emptySide->Release();
+    EXPECT_EQ(site->CreateImageMetafile(image.get(), &metafile), E_FAIL); // no pixels
 }
 
 } // namespace
