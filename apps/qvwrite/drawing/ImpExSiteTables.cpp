@@ -168,7 +168,7 @@ HRESULT CQVWordImpExSite::AddFlyFrame(IQVFlyFrame* pFlyFrame)
     const int page = std::max(0, main->FindFrameIndexAt(pos));
     INT vAnchor = source->vAnchor;
     INT y = source->y;
-    if (vAnchor == 2) {
+    if (vAnchor == 2 && main->lines.GetCount() > 0 && main->paragraphs.GetCount() > 0) {
         // A frame placed by its paragraph stands on that paragraph's page: the page's text top,
         // then as far below the page's first line as the paragraph is, then its own offset.
         const int para = std::max(0, main->FindParagraphAt(pos));
