@@ -126,13 +126,13 @@ HRESULT CQVWordImpExSite::GetParagraphField(INT nPara, LONG nNo, LONG* nPosInPar
         break;
     }
     case GField::Table: {
-        auto* piece = dynamic_cast<GFieldTable*>(field);
+        auto* shown = dynamic_cast<GFieldTable*>(field);
         IQVTable* table = nullptr;
         // A continuation carries no table of its own.
-        if (piece && piece->m_pTable && piece->m_nFirstRow == 0 &&
+        if (shown && shown->m_pTable && shown->m_nFirstRow == 0 &&
             SUCCEEDED(CQVTable::CreateInstance<IQVTable>(&table)) && table) {
             if (IWTable* side = impex::ProgramSide<IWTable>(table)) {
-                side->SetCTable(piece->m_pTable);
+                side->SetCTable(shown->m_pTable);
                 side->Release();
             }
         }
