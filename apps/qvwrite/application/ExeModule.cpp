@@ -1,11 +1,14 @@
 #include "apps/qvwrite/application/ExeModule.h"
 
+#include "apps/qvwrite/drawing/ImpExSiteObject.h"
 #include "apps/qvwrite/drawing/QVField.h"
+#include "apps/qvwrite/drawing/QVFlyFrame.h"
 #include "apps/qvwrite/drawing/QVImpExImage.h"
 #include "apps/qvwrite/drawing/QVNumberLevelFormat.h"
 #include "apps/qvwrite/drawing/QVNumberingStyle.h"
 #include "apps/qvwrite/drawing/QVParagraphStyle.h"
 #include "apps/qvwrite/drawing/QVSection.h"
+#include "apps/qvwrite/drawing/QVTable.h"
 #include "apps/qvwrite/drawing/QVTextFontStyle.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/TypeLib.h"
@@ -25,6 +28,9 @@ OBJECT_ENTRY(CLSID_QVNumberLevelFormat, CQVNumberLevelFormat)
 OBJECT_ENTRY(CLSID_QVSection, CQVSection)
 OBJECT_ENTRY(CLSID_QVImpExImage, CQVImpExImage)
 OBJECT_ENTRY(CLSID_QVField, CQVField)
+OBJECT_ENTRY(CLSID_QVTable, CQVTable)
+OBJECT_ENTRY(CLSID_QVFlyFrame, CQVFlyFrame)
+OBJECT_ENTRY(CLSID_QVWordImpExSite, CQVWordImpExSiteObject)
 END_OBJECT_MAP()
 
 constexpr const char16_t* AppIdKey = u"AppID\\{5945EB51-062E-44a4-8091-0500C3E788EF}";

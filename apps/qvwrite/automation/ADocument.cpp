@@ -15,11 +15,14 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvcore/macros/DocForMacros.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/FormAutomation.h"
 #include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/zoo/Creators.h"
@@ -28,6 +31,7 @@
 #include "platform/com/Guid.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/MdiChildWnd.h"
 #include "platform/mfcui/Print.h"
@@ -249,9 +253,41 @@ void CWDocument::DispInsertDateAndTime(LONG pos, LONG dateFormat, LONG timeForma
     body->InsertText(at, text, nullptr, TRUE);
 }
 
-// Mail-merge fields need the merge data chosen in the framework's dialogs, which scripts do not
-// drive here; the call changes nothing.
-void CWDocument::DispInsertMailMerge(LONG) {}
+void CWDocument::DispInsertMailMerge(LONG pos)
+{
+    CTextBody* body = GetMainBody();
+    if (!body)
+        return;
+    struct Wait {
+        CWDocument* d;
+        ~Wait() { d->EndWaitCursor(); }
+    } wait{this};
+    BeginWaitCursor();
+    try {
+        // The framework asks for the merge field (and a source when none is open).
+        CQVCell* item = CreateMailMergeItem(nullptr);
+        if (!item)
+            return;
+        item->UpdateExtent();
+        auto* cell = new GCell(ClampToText(body, pos), item, body);
+        body->InsertField(cell, TRUE);
+        SIZE size{200, 50};
+        int ascent = 0;
+        cell->Measure(size, CTextBody::GetMeasureDC(FALSE), ascent, 0);
+        cell->m_nWidth = std::max<INT>(cell->m_nWidth, 200);
+        cell->m_nHeight = std::max<INT>(cell->m_nHeight, 50);
+        // The field shows its value in the text's font and colour over the mail-merge colour.
+        GFontStyle format = body->GetFontStyleAt(cell->GetPos());
+        item->SetCFont(format.GetDisplayFont(), TRUE);
+        item->SetForeColor(LONG(format.m_crColor & 0xFFFFFF));
+        item->SetBackColor(LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+        body->MarkAllForLayout();
+        SetModifiedFlag(TRUE);
+    } catch (CException* e) {
+        e->Delete();
+        AfxMessageBox(IdsInsertFailed);
+    }
+}
 
 void CWDocument::DispInsertFootNote(LONG pos, LONG numberFormat, LONG startAt, BOOL continuous, BOOL restartEachPage)
 {

@@ -4,6 +4,7 @@
 // setter says otherwise; "unset" values are -1 and their getters answer S_FALSE.
 #pragma once
 
+#include "apps/qvwrite/drawing/ImpExInterfaces.h"
 #include "platform/win/WinDef.h"
 
 #include <string>
@@ -39,8 +40,7 @@ struct WIE_AnchorInfo {
     WIE_A_BBox sBBox;
 };
 
-// Relation codes of the anchor's references.
-inline constexpr INT WIE_REL_CHAR = 2;
+// Relation codes of the anchor's references (WIE_REL_CHAR with the orientation codes).
 inline constexpr INT WIE_REL_PAGE = 7;
 inline constexpr INT WIE_REL_PRINT_AREA = 8;
 

@@ -288,3 +288,251 @@ QV_DECLARE_INTERFACE_IID(IWImage, "2DE22DE2-3974-4FFA-AC5C-6532E5760D82");
 // An empty field object of the exchange.
 struct IQVField : IDispatch {};
 QV_DECLARE_INTERFACE_IID(IQVField, "F6F676A7-65A8-4149-8268-264E9B462B01");
+
+inline constexpr CLSID CLSID_QVTable = qvcom::ParseGuidLiteral("3769AA23-B006-43D3-9829-BC80F3266B63");
+inline constexpr CLSID CLSID_QVFlyFrame = qvcom::ParseGuidLiteral("46EBED8B-186C-4A51-83C3-F1F9191733AD");
+
+// Row height rules of the exchange (the table rows' own codes).
+enum WIE_FrmSize : LONG { WIE_ATT_VAR_SIZE = 0, WIE_ATT_FIX_SIZE = 1, WIE_ATT_MIN_SIZE = 2 };
+
+enum WIE_HoriOrient : LONG {
+    WIE_HORI_NONE = 0,
+    WIE_HORI_RIGHT = 1,
+    WIE_HORI_CENTER = 2,
+    WIE_HORI_LEFT = 3,
+    WIE_HORI_INSIDE = 4,
+    WIE_HORI_OUTSIDE = 5,
+    WIE_HORI_FULL = 6,
+    WIE_HORI_LEFT_AND_WIDTH = 7,
+};
+
+enum WIE_VertOrient : LONG {
+    WIE_VERT_NONE = 0,
+    WIE_VERT_TOP = 1,
+    WIE_VERT_CENTER = 2,
+    WIE_VERT_BOTTOM = 3,
+    WIE_VERT_CHAR_TOP = 4,
+    WIE_VERT_CHAR_CENTER = 5,
+    WIE_VERT_CHAR_BOTTOM = 6,
+    WIE_VERT_LINE_TOP = 7,
+    WIE_VERT_LINE_CENTER = 8,
+    WIE_VERT_LINE_BOTTOM = 9,
+};
+
+enum WIE_RelationOrient : LONG {
+    WIE_FRAME = 0,
+    WIE_PRTAREA = 1,
+    WIE_REL_CHAR = 2,
+    WIE_REL_PG_LEFT = 3,
+    WIE_REL_PG_RIGHT = 4,
+    WIE_REL_FRM_LEFT = 5,
+    WIE_REL_FRM_RIGHT = 6,
+    WIE_REL_PG_FRAME = 7,
+    WIE_REL_PG_PRTAREA = 8,
+    WIE_LAST_ENUM_DUMMY = 9,
+};
+
+enum WIE_Surround : LONG {
+    WIE_SURROUND_BEGIN = 0,
+    WIE_SURROUND_NONE = 0,
+    WIE_SURROUND_THROUGHT = 1,
+    WIE_SURROUND_PARALLEL = 2,
+    WIE_SURROUND_IDEAL = 3,
+    WIE_SURROUND_LEFT = 4,
+    WIE_SURROUND_RIGHT = 5,
+    WIE_SURROUND_END = 6,
+};
+
+struct WIE_TableRowData_Import;
+
+// One cell of an imported row (lengths in twips); nRows > 0 divides it into the rows of pRows.
+// 84 bytes where pointers are 32-bit; pRows is pointer-sized here.
+struct WIE_TableCellData_Import {
+    INT nWidth = 0;
+    INT nHeight = 0;
+    LONG nBackgroundColor = -1;
+    WIE_TableBorder LeftBorder;
+    WIE_TableBorder TopBorder;
+    WIE_TableBorder RightBorder;
+    WIE_TableBorder BottomBorder;
+    INT nRows = 0;
+    WIE_TableRowData_Import* pRows = nullptr;
+};
+
+// An imported row: nCells cells at pCells (pointer-sized).
+struct WIE_TableRowData_Import {
+    INT nCells = 0;
+    INT nHeight = 0;
+    WIE_FrmSize eSizeType = WIE_ATT_VAR_SIZE;
+    WIE_TableCellData_Import* pCells = nullptr;
+};
+
+// One grid position of an exported row (76 bytes). nRefCell is 0 for a real cell, else
+// ((row + 1) << 16) | (column + 1) of the cell that covers the position.
+struct WIE_TableCellData_Export {
+    INT nWidth = 0;
+    LONG nBackgroundColor = -1;
+    WIE_TableBorder LeftBorder;
+    WIE_TableBorder TopBorder;
+    WIE_TableBorder RightBorder;
+    WIE_TableBorder BottomBorder;
+    INT nRefCell = 0;
+};
+
+// An exported row (16 bytes where pointers are 32-bit; pCells is pointer-sized here).
+struct WIE_TableRowData_Export {
+    INT nHeight = 0;
+    INT nCells = 0;
+    WIE_FrmSize eSizeType = WIE_ATT_VAR_SIZE;
+    WIE_TableCellData_Export* pCells = nullptr;
+};
+
+// pRows and every row's pCells are CoTaskMemAlloc blocks the caller frees.
+struct WIE_TableData_Export {
+    INT nRows = 0;
+    WIE_TableRowData_Export* pRows = nullptr;
+};
+
+struct IQVTable : IDispatch {
+    // A null record adds nothing.
+    STDMETHOD(AddRow)(WIE_TableRowData_Import* pRow) PURE;
+    STDMETHOD(GetHorizontalAlignment)(WIE_HoriOrient* pHO) PURE;
+    STDMETHOD(GetIndentFromLeft)(INT* pnValue) PURE;
+    // S_FALSE for a null record.
+    STDMETHOD(GetTableData)(WIE_TableData_Export* pTableData) PURE;
+    STDMETHOD(Deselect)() PURE;
+    STDMETHOD(SetHorizontalAlignment)(WIE_HoriOrient HO) PURE;
+    STDMETHOD(SetIndentFromLeft)(INT nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVTable, "5AD6C160-4D57-4FF0-B8BB-74FB6507BFC2");
+
+// The program's side: the CTable and the alignment byte of the table's paragraph.
+struct IWTable : IDispatch {
+    STDMETHOD(GetCTable)(void** ppValue) PURE;
+    // Holds the given table with one more reference; null changes nothing.
+    STDMETHOD(SetCTable)(void* pValue) PURE;
+    STDMETHOD(GetParaAlign)(unsigned char* pValue) PURE;
+    STDMETHOD(SetParaAlign)(unsigned char nValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWTable, "6DF3E5A1-92E1-4194-9FBA-567B4A58DF84");
+
+// A text frame of the exchange: place, size, wrapping and distance to the text (twips).
+struct IQVFlyFrame : IDispatch {
+    // Fills the outputs and answers E_NOTIMPL.
+    STDMETHOD(GetSize)(LONG* plWidth, LONG* plHeight, WIE_FrmSize* peSizeType) PURE;
+    STDMETHOD(GetHoriOrient)(LONG* plXPos, WIE_HoriOrient* peHAlign, WIE_RelationOrient* peHRel) PURE;
+    STDMETHOD(GetVertOrient)(LONG* plYPos, WIE_VertOrient* peVAlign, WIE_RelationOrient* peVRel) PURE;
+    STDMETHOD(GetTextWrapping)(WIE_Surround* peSurround) PURE;
+    STDMETHOD(GetNumParaAnchor)(INT* pnPara) PURE;
+    STDMETHOD(GetDistanceToText)(LONG* plLeft, LONG* plRight, LONG* plTop, LONG* plBottom) PURE;
+    STDMETHOD(SetSize)(LONG lWidth, LONG lHeight, WIE_FrmSize eSizeType) PURE;
+    STDMETHOD(SetHoriOrient)(LONG lXPos, WIE_HoriOrient eHAlign, WIE_RelationOrient eHRel) PURE;
+    STDMETHOD(SetVertOrient)(LONG lYPos, WIE_VertOrient eVAlign, WIE_RelationOrient eVRel) PURE;
+    STDMETHOD(SetTextWrapping)(WIE_Surround eSurround) PURE;
+    STDMETHOD(SetNumParaAnchor)(INT nPara) PURE;
+    STDMETHOD(SetDistanceToText)(LONG lLeft, LONG lRight, LONG lTop, LONG lBottom) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVFlyFrame, "CBCD751F-619B-4A5D-A42A-C5C25132407A");
+
+// The program's side: the CFrame itself.
+struct IWFlyFrame : IDispatch {
+    STDMETHOD(GetCFrame)(void** ppValue) PURE;
+    // Destroys the held frame and owns the given one; null changes nothing.
+    STDMETHOD(SetCFrame)(void* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWFlyFrame, "EAD59D13-99BE-427F-8F8E-EA94A19FEF71");
+
+// The data of an exported page-number field (12 bytes).
+struct WIE_PageNumberData {
+    SHORT nKind = 4;
+    SHORT nNumberFormat = 0;
+    INT nPage = 0;
+    INT bFormatAbove7 = 0;
+};
+
+// The data of an exported link or contents entry: the length of the shown text (or of the
+// code) and a BSTR the filter frees. 8 bytes where pointers are 32-bit; pointer-sized here.
+struct WIE_LinkFieldData {
+    INT nLength = 0;
+    BSTR bstrText = nullptr;
+};
+
+inline constexpr CLSID CLSID_QVWordImpExSite = qvcom::ParseGuidLiteral("FD03B33E-9FF3-4CA9-821D-F91C197E4439");
+
+struct IQVDrItem;
+
+// The filter site: what a conversion filter reads and builds a word-processor document through
+// (lengths in twips, colours COLORREF, paragraphs 0-based in the current body).
+struct IQVWordImpExSite : IDispatch {
+    STDMETHOD(GetTextFontStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetParagraphStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetNumberingStyleFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetNumberLevelFormatFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetSectionFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetTableFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetFlyFrameFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetImageFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetPageInfo)(LONG* pnWidth, LONG* pnHeight, LONG* pbLandscape, LONG* plMarginLeft, LONG* plMarginRight,
+                           LONG* plMarginTop, LONG* plMarginBottom, LONG* pnHeaderFromEdge, LONG* pnFooterFromEdge,
+                           LONG* pbDiffFirstPageHF, LONG* pbDiffOddEvenHF) PURE;
+    STDMETHOD(AddText)(BSTR szText) PURE;
+    STDMETHOD(AddTable)(IQVTable* pTable) PURE;
+    STDMETHOD(AddFlyFrame)(IQVFlyFrame* pFlyFrame) PURE;
+    STDMETHOD(AddImage)(IQVImpExImage* pABImpExImage) PURE;
+    STDMETHOD(EndTable)(IQVTable* pTable) PURE;
+    STDMETHOD(SetFontStyle)(IQVTextFontStyle* pFS) PURE;
+    STDMETHOD(SetFontStyleInLastPara)(IQVTextFontStyle* pFS, LONG nStartIdx, LONG nEndIdx) PURE;
+    STDMETHOD(BeginHeader)(LONG nType) PURE;
+    STDMETHOD(BeginFooter)(LONG nType) PURE;
+    STDMETHOD(BeginBody)() PURE;
+    STDMETHOD(BeginTableCell)(IQVTable* pABTable, LONG bSkipRefs) PURE;
+    STDMETHOD(BeginSection)(IQVSection* pSection) PURE;
+    STDMETHOD(EndDocumentPart)() PURE;
+    STDMETHOD(ActivateParentDocPart)() PURE;
+    STDMETHOD(ActivateFootnoteDoc)(INT nPara, INT nPos) PURE;
+    STDMETHOD(SetParagraphStyle)(IQVParagraphStyle* pPS) PURE;
+    STDMETHOD(SetPageInfo)(LONG nWidth, LONG nHeight, LONG bLandscape, LONG lMarginLeft, LONG lMarginRight,
+                           LONG lMarginTop, LONG lMarginBottom, LONG nHeaderFromEdge, LONG nFooterFromEdge) PURE;
+    STDMETHOD(SetOperationProgress)(float fCompleted) PURE;
+    STDMETHOD(StartImport)() PURE;
+    STDMETHOD(EndImport)() PURE;
+    STDMETHOD(MakeHyperlinkInLastPara)(BSTR strUrl, BSTR strFriendly, LONG nStartIdx, LONG nEndIdx) PURE;
+    STDMETHOD(InsertFieldInLastPara)(LONG nPosInPara, LONG nFieldType, void* pFieldData) PURE;
+    STDMETHOD(GetNumParagraphs)(INT* pnValue) PURE;
+    STDMETHOD(GetParagraphText)(INT nParagraph, BSTR* pstrValue, INT* pnFields) PURE;
+    STDMETHOD(GetParagraphStyle)(INT nParagraph, IQVParagraphStyle** ppParaStyle) PURE;
+    STDMETHOD(GetParagraphNumDifferentFontStyles)(INT nPara, LONG* pRet) PURE;
+    STDMETHOD(GetParagraphFontStyle)(INT nPara, LONG nNo, LONG* nPos1, LONG* nPos2, IQVTextFontStyle** ppFS) PURE;
+    STDMETHOD(GetParagraphField)(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType, void** ppFieldData) PURE;
+    STDMETHOD(WriteImageToFile)(IQVImpExImage* pImage, BSTR szFileName) PURE;
+    // The handle is pointer-sized here (an enhanced metafile the caller deletes).
+    STDMETHOD(CreateImageMetafile)(IQVImpExImage* pImage, HENHMETAFILE* phmeta) PURE;
+    STDMETHOD(GetFrameCount)(INT* pnFrameCount) PURE;
+    STDMETHOD(BeginFrame)(INT nFrameIndex) PURE;
+    STDMETHOD(GetFrame)(INT nFrameIndex, IQVFlyFrame** ppFlyFrame) PURE;
+    STDMETHOD(IsParagraphBeginningOfSection)(INT nParagraph, LONG* pbSection) PURE;
+    STDMETHOD(GetParagraphSection)(INT nParagraph, IQVSection** ppSection) PURE;
+    STDMETHOD(GetNumberOfPages)(INT* pnPages) PURE;
+    STDMETHOD(AddDrItem)(IQVDrItem* pDrItem) PURE;
+    STDMETHOD(GetDrItemFactory)(IClassFactory** pFactory) PURE;
+    STDMETHOD(GetDrawingCount)(INT* pnDrawingCount) PURE;
+    STDMETHOD(GetDrawing)(INT nDrawingIndex, IQVDrItem** ppDrawing) PURE;
+    STDMETHOD(AddTOCBeginningPos)() PURE;
+    STDMETHOD(SetStyleToText)(BSTR strStyleName) PURE;
+    STDMETHOD(ImportStyle)(BSTR szStyleName, IQVTextFontStyle* pFS, IQVParagraphStyle* pPS) PURE;
+    STDMETHOD(SetShapeZOrder)(LONG nSize, INT* pId) PURE;
+    STDMETHOD(GetHyperLinkStyle)(LONG* lColor, INT* nUnderline) PURE;
+    STDMETHOD(GetParaBookmarkName)(INT nParagraph, BSTR* pstrValue) PURE;
+    STDMETHOD(GetTOCLinkStyle)(LONG* lColor, INT* nUnderline) PURE;
+    // Outside the type library: the factory of the empty field object.
+    STDMETHOD(GetFieldFactory)(IClassFactory** pFactory) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IQVWordImpExSite, "24992AD1-4E3E-46F2-AB57-4637E3B7217F");
+
+// The program's side: the document the site works on.
+struct IWWordImpExSite : IDispatch {
+    STDMETHOD(GetWDocument)(void** pValue) PURE;
+    // Binds the document (a CWDocument) and makes its main body current.
+    STDMETHOD(SetWDocument)(void* pValue) PURE;
+};
+QV_DECLARE_INTERFACE_IID(IWWordImpExSite, "8DE58901-0F2D-47F1-894C-1483BD0CD918");

@@ -17,8 +17,10 @@
 class CQVDrItem;
 class CTextBody;
 struct IClassFactory;
+struct IQVFlyFrame;
 struct IQVParagraphStyle;
 struct IQVSection;
+struct IQVTable;
 struct IQVImpExImage;
 struct IQVTextFontStyle;
 class CWDocument;
@@ -113,6 +115,38 @@ public:
     HRESULT AddImage(IQVImpExImage* pImage);
     // Forwards to the image; E_INVALIDARG for null.
     HRESULT WriteImageToFile(IQVImpExImage* pImage, BSTR szFileName);
+    // The image's picture drawn into a new enhanced metafile of its pixel size, which the caller
+    // deletes. Nothing without phmeta; E_NOINTERFACE without the program side, E_FAIL for an
+    // image without a picture.
+    HRESULT CreateImageMetafile(IQVImpExImage* pImage, HENHMETAFILE* phmeta);
+
+    // ---- tables and text frames ----
+    HRESULT GetTableFactory(IClassFactory** pFactory);
+    HRESULT GetFlyFrameFactory(IClassFactory** pFactory);
+    // The table as a table object in its own paragraph at the end of the current body, its cells
+    // given texts, the paragraph indented and aligned as the object says. E_INVALIDARG for null,
+    // E_NOINTERFACE without the program side, E_UNEXPECTED without a body.
+    HRESULT AddTable(IQVTable* pTable);
+    // Empties the table's selection and fits its rows to their cells.
+    HRESULT EndTable(IQVTable* pTable);
+    // The next cell's text becomes current (the first cell's when none is selected); bSkipRefs
+    // passes over positions a merged cell covers.
+    HRESULT BeginTableCell(IQVTable* pTable, LONG bSkipRefs);
+    // A text frame anchored at the end of the main text, on the page holding that end; a frame
+    // placed by its paragraph is placed on that page instead. Its text becomes current.
+    HRESULT AddFlyFrame(IQVFlyFrame* pFlyFrame);
+    // A new fly-frame object with a copy of the main text's index-th frame and the paragraph
+    // level with its top. E_INVALIDARG out of range or for a null output.
+    HRESULT GetFrame(INT nFrameIndex, IQVFlyFrame** ppFlyFrame);
+
+    // The nNo-th exported object of the paragraph: its place in the paragraph's handed-out
+    // text, its kind (9 for embedded objects and page effects) and its data: an image object
+    // (kinds 1, 9, 13), a BSTR (2), a WIE_PageNumberData block (3), a WIE_LinkFieldData block
+    // (12, 18), a table object (15; null for a table's continuation), null (8, 10). Blocks are
+    // CoTaskMemAlloc'd. S_FALSE when the paragraph holds no such object or without a body.
+    HRESULT GetParagraphField(INT nPara, LONG nNo, LONG* nPosInPara, LONG* nFieldType, void** ppFieldData);
+    // The colour new field cells take and underline 0.
+    HRESULT GetTOCLinkStyle(LONG* lColor, INT* nUnderline) const;
 
     // ---- page set-up (twips) ----
     // The first section's page; each output may be null. E_UNEXPECTED without a document.
@@ -138,6 +172,9 @@ public:
     HRESULT BeginFooter(LONG nType);
     // Back to the body that holds the current body's frame; nothing for a body in no frame.
     HRESULT ActivateParentDocPart();
+    // The text of the footnote at nPos of paragraph nPara (an index out of range: the last
+    // paragraph) becomes current; S_FALSE, changing nothing, when no footnote stands there.
+    HRESULT ActivateFootnoteDoc(INT nPara, INT nPos);
     // Text frames anchored in the main text, and the body of one (E_INVALIDARG out of range).
     HRESULT GetFrameCount(INT* pnFrameCount) const;
     HRESULT BeginFrame(INT nFrameIndex);
@@ -177,6 +214,7 @@ private:
     GParaStyle m_para{0};
     INT m_nTabInterval = 127;
     INT m_nTocPos = -1;
+    INT m_nLaidOutEnd = 0;
     INT m_counter = 0;
     std::u16string m_folder;
 };

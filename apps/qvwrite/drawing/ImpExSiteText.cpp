@@ -3,6 +3,7 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/ImpExFactory.h"
 #include "apps/qvwrite/drawing/ImpExInterfaces.h"
 #include "apps/qvwrite/drawing/ImpExStyles.h"
 #include "apps/qvwrite/drawing/QVField.h"
@@ -22,6 +23,8 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/TocDlg.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -38,37 +41,9 @@
 
 namespace {
 
-// A class object from COM, else the class's own (the program's classes run in its process).
-template <class T>
-HRESULT ClassFactory(const CLSID& clsid, IClassFactory** pFactory)
-{
-    if (!pFactory)
-        return S_OK;
-    *pFactory = nullptr;
-    if (SUCCEEDED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
-                                   reinterpret_cast<void**>(pFactory))))
-        return S_OK;
-    T::_ClassFactoryCreator(nullptr, IID_IClassFactory, reinterpret_cast<void**>(pFactory));
-    return S_OK;
-}
-
-template <class I>
-I* CreateThrough(IClassFactory* factory)
-{
-    I* object = nullptr;
-    if (factory)
-        factory->CreateInstance(nullptr, qvcom::uuid_of<I>(), reinterpret_cast<void**>(&object));
-    return object;
-}
-
-template <class W, class I>
-W* ProgramSide(I* object)
-{
-    W* side = nullptr;
-    if (object)
-        object->QueryInterface(qvcom::uuid_of<W>(), reinterpret_cast<void**>(&side));
-    return side;
-}
+using impex::ClassFactory;
+using impex::CreateThrough;
+using impex::ProgramSide;
 
 std::u16string StyleKey(BSTR name)
 {
@@ -906,6 +881,9 @@ HRESULT CQVWordImpExSite::SetPageInfo(LONG nWidth, LONG nHeight, LONG bLandscape
     f.Orientation() = bLandscape ? 0 : 1;
     f.Switches() = nHeaderFromEdge >= 0 ? (f.Switches() | 2) : (f.Switches() & ~2);
     f.Switches() = nFooterFromEdge >= 0 ? (f.Switches() | 4) : (f.Switches() & ~4);
+    // The header and footer frames move to their distances from the page edge.
+    auto distance = [](LONG twips) { return int(std::clamp<LONG>(impex::TwipsToTenthMm(std::max<LONG>(0, twips)), 0, 60000)); };
+    m_document->SetHeaderFooterMargins(distance(nHeaderFromEdge), distance(nFooterFromEdge), 0, FALSE, FALSE);
     constexpr LONG NotGiven = 0x7FFFFFFF;
     for (LONG v : {nWidth, nHeight, lMarginLeft, lMarginRight, lMarginTop, lMarginBottom})
         if (v == NotGiven)
@@ -948,6 +926,15 @@ HRESULT CQVWordImpExSite::EndImport()
     if (CWCustomFrameData* frame = GetCustomFrameData(); frame && frame->IsProgressShown()) {
         frame->SetProgress(100);
         frame->EndProgress();
+    }
+    CTextBody* main = m_document ? m_document->GetMainBody() : nullptr;
+    if (m_nTocPos >= 0 && main) {
+        // The contents go where the filter met them, with the default heading levels.
+        auto* contents = new GFieldTOC(std::min(m_nTocPos, std::max(0, main->GetTextLength() - 3)), main);
+        contents->m_levelMap = CWInsertTOCDlg(m_document).m_levels;
+        main->InsertField(contents, FALSE);
+        contents->Rebuild();
+        m_nTocPos = -1;
     }
     return S_OK;
 }

@@ -42,7 +42,12 @@
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
 #include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Menu.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/Wnd.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
@@ -374,6 +379,9 @@ result32 STUB_qvo_view::on_signal(ctx::c_ctx c, LONG code, LONG_PTR parameter)
         }
         break;
     }
+    case signals::code_show_context_menu:
+        ShowContextMenu(c);
+        break;
     case signals::code_doc_change_objects_pose:
         if (m_layout)
             m_layout->install(c);
@@ -383,6 +391,29 @@ result32 STUB_qvo_view::on_signal(ctx::c_ctx c, LONG code, LONG_PTR parameter)
         break;
     }
     return ok;
+}
+
+void STUB_qvo_view::ShowContextMenu(const ctx::c_ctx& c)
+{
+    if (!c.entity<I_selection>(ctx::keys::selection))
+        return;
+    constexpr UINT MenuObjects = 17113;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCE(MenuObjects), RT_MENU);
+    HMENU menu = LoadMenuW(module, MAKEINTRESOURCE(MenuObjects));
+    if (!menu)
+        return;
+    POINT at{};
+    GetCursorPos(&at);
+    CWnd* owner = AfxGetMainWnd();
+    if (!owner)
+        owner = CWnd::FromHandle(m_window);
+    if (HMENU popup = GetSubMenu(menu, 0); popup && owner) {
+        CMenu wrapper;
+        wrapper.Attach(popup);
+        CXTPCommandBars::TrackPopupMenu(&wrapper, TPM_RIGHTBUTTON, at.x, at.y, owner);
+        wrapper.Detach();
+    }
+    DestroyMenu(menu);
 }
 
 bool STUB_qvo_view::accepts_undo(ctx::c_ctx) { return m_document && m_document->recordUndo && m_document->undoStack; }

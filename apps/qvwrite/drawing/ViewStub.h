@@ -87,6 +87,9 @@ public:
 
     // The command code of a shape command identifier; 0 when unmapped.
     static LONG MapShapeCommandId(UINT id);
+    // The objects' context menu (17113) at the cursor, when the context has a selection; the
+    // chosen command goes to the main window (the view's window without one).
+    void ShowContextMenu(const qvo::ctx::c_ctx& c);
     // The clipboard format of drawing records.
     static WORD DrawingClipboardFormat();
 

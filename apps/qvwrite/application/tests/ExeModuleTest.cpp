@@ -107,6 +107,8 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
         {u"Orvanta.QVTextFontStyle", u"{3CDA9726-359B-465B-80DB-18C47E995A4A}", u"QVTextFontStyle Class", true},
         {u"Orvanta.QVParagraphStyle", u"{7E000201-2F8B-430A-9B40-AF184E9A7D5F}", u"QVParagraphStyle Class", true},
         {u"Orvanta.QVNumberingStyle", u"{EF63E343-9CF6-4CFD-8C0B-6EDDF0B3E355}", u"QVNumberingStyle Class", false},
+        {u"Orvanta.QVTable", u"{3769AA23-B006-43D3-9829-BC80F3266B63}", u"QVTable Class", false},
+        {u"Orvanta.QVWordImpExSite", u"{FD03B33E-9FF3-4CA9-821D-F91C197E4439}", u"QVWordImpExSite Class", false},
     };
     const char16_t* section = u"CLSID\\{3093B918-4A95-4CD1-AB47-AF103C1A9AE8}";
     BOOL started = FALSE;
@@ -136,6 +138,14 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
               CString(u"{E95C8B21-AA1E-4AF4-B65B-698BC3C5A2EC}"));
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"QVWordImpEx.QVField.1\\CLSID", nullptr),
               CString(u"{6C6F60AD-A03E-4A26-8DB1-13F52401CA91}"));
+    // The fly frame names the filters' library and the program's AppID.
+    const char16_t* frame = u"CLSID\\{46EBED8B-186C-4A51-83C3-F1F9191733AD}";
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Orvanta.QVFlyFrame\\CLSID", nullptr),
+              CString(u"{46EBED8B-186C-4A51-83C3-F1F9191733AD}"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(frame) + u"\\TypeLib").c_str(), nullptr),
+              CString(u"{E95C8B21-AA1E-4AF4-B65B-698BC3C5A2EC}"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, frame, u"AppID"),
+              CString(u"{5945EB51-062E-44a4-8091-0500C3E788EF}"));
     // The section is a local server of its versioned ProgID.
     EXPECT_NE(qvwtest::ReadValue(HKEY_CLASSES_ROOT, (std::u16string(section) + u"\\LocalServer32").c_str(), nullptr),
               CString(u"<no key>"));
@@ -156,6 +166,12 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
                                reinterpret_cast<void**>(&style)),
               S_OK);
     style->Release();
+    // The document's side creates the site the same way.
+    IQVWordImpExSite* site = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_QVWordImpExSite, nullptr, CLSCTX_LOCAL_SERVER, IID_IQVWordImpExSite,
+                               reinterpret_cast<void**>(&site)),
+              S_OK);
+    site->Release();
     Finish(*app);
     app.reset();
 
@@ -169,6 +185,7 @@ TEST_F(ProgramClassesTest, StartRegistersTheExchangeClassesAndUnregServerRemoves
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"AppID\\Qvwrite.EXE", u"AppID"), CString(u"<no key>"));
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, u"Qvwrite.QVSection", nullptr), CString(u"<no key>"));
     EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, section, nullptr), CString(u"<no key>"));
+    EXPECT_EQ(qvwtest::ReadValue(HKEY_CLASSES_ROOT, frame, nullptr), CString(u"<no key>"));
     Finish(*app);
 }
 

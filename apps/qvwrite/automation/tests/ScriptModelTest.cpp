@@ -11,17 +11,20 @@
 #include "apps/qvwrite/automation/tests/DispatchCaller.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvcore/macros/MacroServices.h"
 #include "libs/qvmcommon/macros/MacroAddress.h"
 #include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
+#include "libs/qvcore/seams/Seams.h"
 #include "platform/com/Guid.h"
 #include "platform/com/TypeLib.h"
 #include "platform/mfcui/Print.h"
@@ -316,6 +319,58 @@ TEST_F(ScriptModel, FieldInsertionsClampAndShapeTheirFields)
     EXPECT_EQ(note->m_nNumStyle, 3);
     EXPECT_EQ(note->m_nFixedNumber, 5);
     EXPECT_EQ(note->m_bRestartEachPage, 1);
+}
+
+TEST_F(ScriptModel, AMailMergeFieldGoesWhereTheScriptSaysOnceAFieldIsChosen)
+{
+    // Merge cells are items of the field control server, registered here from its module.
+    HMODULE module = LoadLibraryW(u"fieldctl");
+    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
+    auto get = module ? reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject")) : nullptr;
+    IUnknown* fieldClass = nullptr;
+    DWORD cookie = 0;
+    if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+        GTEST_SKIP() << "the field control server is missing";
+    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                    &cookie),
+              S_OK);
+    fieldClass->Release();
+    struct Revoke {
+        DWORD cookie;
+        ~Revoke() { CoRevokeClassObject(cookie); }
+    } revoke{cookie};
+    body->InsertText(0, u"Dear ,", nullptr, TRUE);
+    auto& hooks = qvcore::seams::Get();
+    // No source is chosen: the dialog that would follow is answered with a cancel.
+    qvcore::seams::Override<decltype(hooks.chooseMergeSource)> noSource(
+        hooks.chooseMergeSource, [](CQVDoc*, CString&, CString&) { return false; });
+    {
+        qvcore::seams::Override<decltype(hooks.insertMergeField)> cancel(
+            hooks.insertMergeField, [](CString&, CString&, CString&) { return false; });
+        Caller c(document);
+        c.Get(u"InsertMailMerge", {I4(5)});
+        EXPECT_EQ(body->fields.GetCount(), 0); // no field chosen: nothing goes in
+    }
+    qvcore::seams::Override<decltype(hooks.insertMergeField)> choose(
+        hooks.insertMergeField, [](CString& name, CString& type, CString& field) {
+            name = u"Contacts";
+            type = u"csv";
+            field = u"Surname";
+            return true;
+        });
+    Caller c(document);
+    c.Get(u"InsertMailMerge", {I4(5)});
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPos(), 5);
+    auto* item = dynamic_cast<CQVCell*>(body->GetFieldObjectAt(5));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetFieldType(), 1);
+    EXPECT_EQ(item->GetDataSourceItem(), CString(u"Surname"));
+    EXPECT_GE(cell->m_nWidth, 200);
+    EXPECT_GE(cell->m_nHeight, 50);
+    EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
 }
 
 TEST_F(ScriptModel, DialogsByNameIgnoreCaseAndBlanksAndUnknownNamesDoNothing)

@@ -24,6 +24,9 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -415,6 +418,54 @@ TEST_F(ViewStub, PasteSpecialWithoutDrawingTextIsTheTextViews)
     EXPECT_EQ(ui.enabled, -1);
     // Paste with only text is the text view's too.
     EXPECT_FALSE(a.stub->OnCmdMsg(57637, CN_COMMAND, nullptr, nullptr));
+}
+
+} // namespace
+
+namespace {
+
+// A view window whose route takes Copy and records it.
+class CopyRecordingWnd : public CWnd {
+public:
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID != 57634)
+            return CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+        if (nCode == CN_COMMAND)
+            ++copies;
+        else if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra)
+            static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+        return TRUE;
+    }
+    int copies = 0;
+};
+
+TEST_F(ViewStub, TheObjectsContextMenuSendsItsChoiceToTheOwner)
+{
+    HMODULE language = ::LoadLibraryW(u"QVEnu.dll");
+    if (!language)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
+    struct Restore {
+        HINSTANCE old;
+        HMODULE language;
+        ~Restore()
+        {
+            AfxSetResourceHandle(old);
+            ::FreeLibrary(language);
+        }
+    } restore{old, language};
+    CopyRecordingWnd window;
+    window.CreateEx(0, AfxRegisterWndClass(0), u"view", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr);
+    std::unique_ptr<STUB_qvo_view> stub(static_cast<STUB_qvo_view*>(RUNTIME_CLASS(C_W_qvo_view_stub)->CreateObject()));
+    stub->setup(nullptr, window.m_hWnd, a.doc, &a.geometry);
+    TestPopupMenuChoose(57634); // Copy
+    stub->on_signal(stub->context(), signals::code_show_context_menu, 0);
+    // Without a main window the view's window takes the choice.
+    EXPECT_EQ(window.copies, 1);
+    stub.reset();
+    window.DestroyWindow();
 }
 
 } // namespace
