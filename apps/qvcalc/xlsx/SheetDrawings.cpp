@@ -8,6 +8,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
+#include "apps/qvcalc/xlsx/OOXMLContext.h"
+#include "apps/qvcalc/xlsx/TextBrutalXporter.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
@@ -15,7 +17,6 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/Creators.h"
-#include "libs/qvow/zoo/PictureImport.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -66,8 +67,6 @@ constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/dra
 const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr double kEmuPerUnit = 9525.0;
 constexpr double kDegreesPerRadian = 57.29577951308238;
-// The largest offset a package may put a corner at: about 56 inches, well past a sheet's end.
-constexpr std::int64_t kMaxEmu = std::int64_t(1) << 40;
 
 std::atomic<int> g_chartNumber{1};
 constexpr int kKindPicture = 6;
@@ -82,37 +81,6 @@ std::u16string Decimal(std::int64_t n)
 std::int64_t Emu(double units)
 {
     return std::int64_t(units * kEmuPerUnit);
-}
-
-// A number element's value (an integer of either width); 0 when absent or not a number.
-std::int64_t IntegerOf(const xmlbind::impl::A_string_element* e)
-{
-    if (!e)
-        return 0;
-    xmlbind::st_value v;
-    e->get(v);
-    if (!v.failed && (v.form == xmlbind::value_form::i32 || v.form == xmlbind::value_form::i64))
-        return v.n.i;
-    const xmlbind::opt_string text = e->get_value();
-    if (!text.has())
-        return 0;
-    std::int64_t n = 0;
-    bool negative = false;
-    for (size_t i = 0; i < text.value.size(); ++i) {
-        const char16_t c = text.value[i];
-        if (i == 0 && c == u'-')
-            negative = true;
-        else if (c >= u'0' && c <= u'9' && n < kMaxEmu)
-            n = n * 10 + (c - u'0');
-        else
-            break;
-    }
-    return negative ? -n : n;
-}
-
-std::int32_t Clamp32(std::int64_t v)
-{
-    return std::int32_t(std::clamp<std::int64_t>(v, -kMaxEmu / 64, kMaxEmu / 64));
 }
 
 // Colours resolve against the default scheme; the workbook's theme is the fixed one we write.
@@ -407,39 +375,6 @@ struct DrawingWriter {
         return anchor;
     }
 
-    static std::u16string PlainText(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& ctx)
-    {
-        TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
-        TPtr<qvo::zoo::text::I_text_item> text =
-            shell ? query<qvo::zoo::text::I_text_item>(shell->find_decorator(ctx, u"text"))
-                  : TPtr<qvo::zoo::text::I_text_item>();
-        return text ? qvo::zoo::text::buffer_text(text->get_plain_text(ctx).get()) : std::u16string();
-    }
-
-    // One paragraph a line of the object's text; null for an object without text.
-    static dml::C_CT_TextBody* TextBody(sd::C_CT_Shape* sp, const std::u16string& text)
-    {
-        if (text.empty())
-            return nullptr;
-        auto* body = sp->new_txBody();
-        body->new_bodyPr();
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t end = text.find_first_of(u"\r\n", start);
-            if (end == std::u16string::npos)
-                end = text.size();
-            auto* p = body->append_p();
-            if (end > start)
-                p->append_r()->new_t()->set_value(xmlbind::opt_string(text.substr(start, end - start)));
-            if (end >= text.size())
-                break;
-            start = end + (text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? 2 : 1);
-            if (start >= text.size())
-                break;
-        }
-        return body;
-    }
-
     // The plain fill and line of the attributes, in 8-bit channels (peers refuse scRGB's
     // percentages); a colour the set names by reference is left to the reader's default.
     static void WriteFillAndLine(dml::C_CT_ShapeProperties& spPr, IAttributeSet* set)
@@ -528,7 +463,10 @@ struct DrawingWriter {
         if (const std::int32_t rot = Rotation(object, c))
             xfrm->set_rot(xmlbind::opt_i32(rot));
         Place(xfrm, rect);
-        TextBody(sp, PlainText(object, c));
+        // The object's rich text as the shape's text body.
+        CTextBrutalXporter exporter;
+        if (dml::C_CT_TextBody* body = ExportObjectText(exporter, object, c, r.io))
+            sp->put_txBody(body);
         return sp;
     }
 
@@ -723,356 +661,6 @@ bool HasDrawingObjects(STUB_sheet& stub)
     return false;
 }
 
-// ---- reading ----
-
-AnchorPoint ReadMarker(const sd::C_CT_Marker* marker)
-{
-    AnchorPoint p;
-    if (!marker)
-        return p;
-    p.col = Clamp32(IntegerOf(marker->get_col()));
-    p.row = Clamp32(IntegerOf(marker->get_row()));
-    p.colOff = Clamp32(IntegerOf(marker->get_colOff()));
-    p.rowOff = Clamp32(IntegerOf(marker->get_rowOff()));
-    return p;
-}
-
-struct DrawingReader {
-    CSOOXMLRun& r;
-    CSDoc& sheet;
-    STUB_sheet& stub;
-    pkgzip::Part* part;
-    PropsContext props;
-    qvo::ctx::c_ctx c;
-
-    DrawingReader(CSOOXMLRun& run, CSDoc& s, STUB_sheet& st, pkgzip::Part* p)
-        : r(run), sheet(s), stub(st), part(p), props(run.io, p), c(st.Context())
-    {
-    }
-
-    qvo::DRect RectOf(const AnchorPoint& from, const AnchorPoint& to) const
-    {
-        return {AnchorX(sheet, from), AnchorY(sheet, from), AnchorX(sheet, to), AnchorY(sheet, to)};
-    }
-
-    // The member's rectangle in sheet units through its group's child space.
-    struct Space {
-        double x = 0, y = 0, sx = 1.0 / kEmuPerUnit, sy = 1.0 / kEmuPerUnit; // units = x + (emu - ox) * sx
-        double ox = 0, oy = 0;
-        qvo::DRect Map(std::int64_t offX, std::int64_t offY, std::int64_t cx, std::int64_t cy) const
-        {
-            const double x0 = x + double(offX - std::int64_t(ox)) * sx, y0 = y + double(offY - std::int64_t(oy)) * sy;
-            return {x0, y0, x0 + double(cx) * sx, y0 + double(cy) * sy};
-        }
-    };
-
-    template <class Xfrm>
-    static bool Extent(const Xfrm* xfrm, std::int64_t& x, std::int64_t& y, std::int64_t& cx, std::int64_t& cy)
-    {
-        if (!xfrm || !xfrm->get_off() || !xfrm->get_ext())
-            return false;
-        x = std::clamp<std::int64_t>(xfrm->get_off()->get_x().value, -kMaxEmu, kMaxEmu);
-        y = std::clamp<std::int64_t>(xfrm->get_off()->get_y().value, -kMaxEmu, kMaxEmu);
-        cx = std::clamp<std::int64_t>(xfrm->get_ext()->get_cx().value, 0, kMaxEmu);
-        cy = std::clamp<std::int64_t>(xfrm->get_ext()->get_cy().value, 0, kMaxEmu);
-        return true;
-    }
-
-    static float Angle(std::int32_t rot)
-    {
-        const double degrees = double(rot % 21600000) / 60000.0;
-        return float(-(degrees / kDegreesPerRadian));
-    }
-
-    static std::u16string BodyText(const dgxio::tx::Body* body)
-    {
-        std::u16string text;
-        if (!body)
-            return text;
-        for (size_t i = 0; i < body->paragraphs.size(); ++i) {
-            if (i)
-                text += u'\r';
-            for (const dgxio::tx::Run* run : body->paragraphs[i]->runs)
-                text += run->kind == dgxio::tx::Run::line_break ? std::u16string(u"\v") : run->text;
-        }
-        return text;
-    }
-
-    // A new object for the shape, not yet on the sheet; empty when none can be made.
-    TPtr<qvo::I_base_object> MakeShape(const sd::C_CT_Shape* sp, const qvo::DRect* placed, const Space& space)
-    {
-        if (!props.Ready())
-            return {};
-        dgxio::Shape* shape = props.top->add_shape();
-        if (const auto* nv = sp->get_nvSpPr())
-            shape->read_id(nv->get_cNvPr());
-        shape->read_shape_properties(sp->get_spPr());
-        shape->read_style(sp->get_style());
-        shape->read_text_body(sp->get_txBody());
-        const bool textBox = sp->get_nvSpPr() && sp->get_nvSpPr()->get_cNvSpPr() &&
-                             sp->get_nvSpPr()->get_cNvSpPr()->get_txBox().value;
-        return Finish(shape, placed, space, sp->get_spPr(), textBox);
-    }
-
-    TPtr<qvo::I_base_object> Finish(dgxio::Shape* shape, const qvo::DRect* placed, const Space& space,
-                                    const dml::C_CT_ShapeProperties* spPr, bool textBox = false)
-    {
-        qvo::DRect rect{};
-        std::int64_t x = 0, y = 0, cx = 0, cy = 0;
-        const dml::C_CT_Transform2D* xfrm = spPr ? spPr->get_xfrm() : nullptr;
-        if (placed)
-            rect = *placed;
-        else if (Extent(xfrm, x, y, cx, cy))
-            rect = space.Map(x, y, cx, cy);
-        IAttributeSet* set = nullptr;
-        CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set));
-        if (set) {
-            dgxio::set_attribute(set, dgxio::attr::filled, 0);
-            dgxio::set_attribute(set, dgxio::attr::line_on, 0);
-            shape->apply(props, set);
-        }
-        // A custom outline becomes a curve drawn through it; a preset the drawing server has no
-        // shape type for comes in as a rectangle.
-        const LONG type = shape->preset && shape->preset->has_shape_type() ? shape->preset->shape_type() : 1;
-        TPtr<qvo::I_the_object> object;
-        if (shape->custom && !textBox) {
-            const qvo::TDPoint<double> corners[2] = {{rect.x0, rect.y0}, {rect.x1, rect.y1}};
-            const LONG kinds[2] = {0, 1};
-            object = qvo::zoo::create_curve(c, 2, corners, kinds, qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
-            IDrawing* drawing = object ? calcdraw::GetShapeDrawing(query<qvo::I_base_object>(object), c) : nullptr;
-            const bool drawn = drawing && shape->custom->build_curve(drawing, {rect.x0, rect.y0, rect.x1, rect.y1});
-            if (drawing)
-                drawing->Release();
-            if (drawn) {
-                if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object))
-                    a->set_rect(c, rect.x0, rect.y0, rect.x1, rect.y1);
-            } else {
-                object = {};
-            }
-        }
-        if (!object)
-            object = textBox ? qvo::zoo::create_text_box(c, rect, u"")
-                             : qvo::zoo::create_autoshape(c, rect, type, qvo::TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
-        if (set)
-            set->Release();
-        if (!object)
-            return {};
-        const std::u16string text = BodyText(shape->text);
-        if (!text.empty())
-            if (TPtr<qvo::zoo::text::I_text_item> item =
-                    query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text")))
-                item->set_plain_text(c, qvo::zoo::text::text_buffer(text));
-        if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-            if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object))
-                a->set_angle(c, Angle(xfrm->get_rot().value));
-        return query<qvo::I_base_object>(object);
-    }
-
-    TPtr<qvo::I_base_object> MakeGroup(const sd::C_CT_GroupShape* group, const qvo::DRect* placed, const Space& outer)
-    {
-        const dml::C_CT_GroupTransform2D* xfrm = group->get_grpSpPr() ? group->get_grpSpPr()->get_xfrm() : nullptr;
-        std::int64_t x = 0, y = 0, cx = 0, cy = 0;
-        qvo::DRect rect{};
-        const bool sized = Extent(xfrm, x, y, cx, cy);
-        if (placed)
-            rect = *placed;
-        else if (sized)
-            rect = outer.Map(x, y, cx, cy);
-        // Members are placed through the child space onto the group's rectangle.
-        Space inner;
-        inner.x = rect.x0;
-        inner.y = rect.y0;
-        if (xfrm && xfrm->get_chOff() && xfrm->get_chExt() && xfrm->get_chExt()->get_cx().value > 0 &&
-            xfrm->get_chExt()->get_cy().value > 0) {
-            inner.ox = double(std::clamp<std::int64_t>(xfrm->get_chOff()->get_x().value, -kMaxEmu, kMaxEmu));
-            inner.oy = double(std::clamp<std::int64_t>(xfrm->get_chOff()->get_y().value, -kMaxEmu, kMaxEmu));
-            inner.sx = (rect.x1 - rect.x0) / double(xfrm->get_chExt()->get_cx().value);
-            inner.sy = (rect.y1 - rect.y0) / double(xfrm->get_chExt()->get_cy().value);
-        } else if (sized) {
-            inner.ox = double(x);
-            inner.oy = double(y);
-        }
-        std::vector<TPtr<qvo::I_base_object>> members;
-        for (std::uint32_t i = 0; i < group->count(); ++i) {
-            TPtr<qvo::I_base_object> member;
-            switch (group->kind(i)) {
-            case 0: member = MakeShape(group->sp_at(i), nullptr, inner); break;
-            case 1: member = MakeGroup(group->grpSp_at(i), nullptr, inner); break;
-            case 4: member = MakePicture(group->pic_at(i), nullptr, inner); break;
-            default: break; // frames and connectors inside groups are not read
-            }
-            if (member)
-                members.push_back(member);
-        }
-        if (members.empty())
-            return {};
-        TPtr<qvo::I_group> made =
-            qvo::create_group_object(c, qvo::iterators::impl::make_simple<qvo::object_iterator>(members));
-        if (TPtr<qvo::I_anchor> a = made ? query<qvo::I_anchor>(made) : TPtr<qvo::I_anchor>()) {
-            // A nested group takes the place its transform gives (the root's comes with its anchor).
-            if (!placed && sized)
-                a->set_rect(c, rect.x0, rect.y0, rect.x1, rect.y1);
-            if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-                a->set_angle(c, Angle(xfrm->get_rot().value));
-        }
-        return query<qvo::I_base_object>(made);
-    }
-
-    // The picture's media part through a temporary file into the image pool; empty when the
-    // bytes are no picture.
-    TPtr<qvo::I_base_object> MakePicture(const sd::C_CT_Picture* pic, const qvo::DRect* placed, const Space& space)
-    {
-        const dml::C_CT_BlipFillProperties* fill = pic->get_blipFill();
-        const dml::C_CT_Blip* blip = fill ? fill->get_blip() : nullptr;
-        if (!blip || !blip->get_embed().has())
-            return {};
-        pkgzip::Relationship* rel = part->relationships().by_id(blip->get_embed().value);
-        xmlbind::stream_ptr stream = rel && rel->mode() == pkgzip::target_mode::internal && rel->target_part()
-                                         ? rel->target_part()->stream()
-                                         : nullptr;
-        if (!stream || stream->size() == 0 || stream->size() > (256u << 20))
-            return {};
-        WCHAR folder[MAX_PATH] = {}, file[MAX_PATH] = {};
-        if (!GetTempPathW(MAX_PATH, folder) || !GetTempFileNameW(folder, u"qvx", 0, file))
-            return {};
-        bool written = false;
-        HANDLE h = CreateFileW(file, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) {
-            DWORD done = 0;
-            const auto bytes = stream->content();
-            written = WriteFile(h, bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size();
-            CloseHandle(h);
-        }
-        LONG image = 0;
-        qvo::TDPoint<double> size{0, 0};
-        if (written)
-            (void)qvo::load_image(file, 0, image, size);
-        DeleteFileW(file);
-        if (image <= 0)
-            return {};
-        qvo::DRect rect{};
-        std::int64_t x = 0, y = 0, cx = 0, cy = 0;
-        const dml::C_CT_Transform2D* xfrm = pic->get_spPr() ? pic->get_spPr()->get_xfrm() : nullptr;
-        if (placed)
-            rect = *placed;
-        else if (Extent(xfrm, x, y, cx, cy))
-            rect = space.Map(x, y, cx, cy);
-        TPtr<qvo::I_the_object> object = qvo::zoo::create_image(c, rect, ULONG(image));
-        if (object && xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-            if (TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object))
-                a->set_angle(c, Angle(xfrm->get_rot().value));
-        return query<qvo::I_base_object>(object);
-    }
-
-    bool ImportChart(const ch::C_CT_RelId* ref, const qvo::DRect& rect)
-    {
-        if (!ref || !ref->get_id().has())
-            return false;
-        pkgzip::Relationship* rel = part->relationships().by_id(ref->get_id().value);
-        if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
-            return false;
-        xmlbind::stream_ptr stream = rel->target_part()->stream();
-        if (!stream)
-            return false;
-        stream->seek(0);
-        auto* space = ch::C_CT_ChartSpace::create(r.io->ct_scope());
-        xmlbind::impl::IOCONTEXT ctx;
-        if (!space || !xmlbind::sax::load_element_here(r.io, &ctx, *stream, space))
-            return false;
-        qvo::zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
-        if (!item || !item->create_stored_item_embed(CLSID_QVChart, nullptr))
-            return false;
-        TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(stub, rect, item);
-        IQVChart* chart = object ? calcdraw::GetDrawingChart(query<qvo::I_base_object>(object), c) : nullptr;
-        bool ok = false;
-        if (chart) {
-            CSOOXMLChart bridge(space, chart, &props, &sheet);
-            ok = bridge.import_chart();
-            chart->Release();
-        }
-        if (!ok && object)
-            stub.remove(c, query<qvo::I_base_object>(object));
-        return ok;
-    }
-
-    bool ReadFrame(const sd::C_CT_GraphicalObjectFrame* frame, const qvo::DRect& rect)
-    {
-        const dml::C_CT_GraphicalObject* graphic = frame ? frame->get_graphic() : nullptr;
-        const dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
-        if (!data)
-            return true;
-        bool ok = true;
-        for (std::uint32_t i = 0; i < data->any_count(); ++i) {
-            xmlbind::impl::A_CT_base* any = data->any_at(i);
-            if (any && any->type_id() == ch::C_CT_RelId::k_type_id)
-                (void)ImportChart(static_cast<const ch::C_CT_RelId*>(any), rect);
-            else
-                ok = false;
-        }
-        return ok;
-    }
-
-    void Place(const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
-    {
-        if (object)
-            stub.move_in(c, object, rect);
-    }
-
-    template <class Anchor>
-    void ReadContent(const Anchor* anchor, const qvo::DRect& rect)
-    {
-        switch (anchor->kind()) {
-        case 0: Place(MakeShape(anchor->get_sp(), &rect, Space()), rect); break;
-        case 1: Place(MakeGroup(anchor->get_grpSp(), &rect, Space()), rect); break;
-        case 2: (void)ReadFrame(anchor->get_graphicFrame(), rect); break;
-        case 3: // a connector or content part keeps its place as a plain rectangle
-        case 5: (void)calcdraw::CreateImportedAutoShape(stub, rect); break;
-        case 4: Place(MakePicture(anchor->get_pic(), &rect, Space()), rect); break;
-        default: break;
-        }
-    }
-
-    void Run(const sd::C_CT_Drawing& drawing)
-    {
-        for (std::uint32_t i = 0; i < drawing.count(); ++i) {
-            switch (drawing.kind(i)) {
-            case 0: {
-                const sd::C_CT_TwoCellAnchor* a = drawing.twoCellAnchor_at(i);
-                ReadContent(a, RectOf(ReadMarker(a->get_from()), ReadMarker(a->get_to())));
-                break;
-            }
-            case 1: {
-                const sd::C_CT_OneCellAnchor* a = drawing.oneCellAnchor_at(i);
-                const AnchorPoint from = ReadMarker(a->get_from());
-                AnchorPoint to = from;
-                if (const auto* ext = a->get_ext()) {
-                    to.colOff = Clamp32(std::int64_t(from.colOff) + std::clamp<std::int64_t>(ext->get_cx().value, 0, kMaxEmu));
-                    to.rowOff = Clamp32(std::int64_t(from.rowOff) + std::clamp<std::int64_t>(ext->get_cy().value, 0, kMaxEmu));
-                }
-                ReadContent(a, RectOf(from, to));
-                break;
-            }
-            case 2: {
-                const sd::C_CT_AbsoluteAnchor* a = drawing.absoluteAnchor_at(i);
-                AnchorPoint from, to;
-                if (const auto* pos = a->get_pos()) {
-                    from.colOff = Clamp32(pos->get_x().value);
-                    from.rowOff = Clamp32(pos->get_y().value);
-                }
-                to = from;
-                if (const auto* ext = a->get_ext()) {
-                    to.colOff = Clamp32(std::int64_t(from.colOff) + std::clamp<std::int64_t>(ext->get_cx().value, 0, kMaxEmu));
-                    to.rowOff = Clamp32(std::int64_t(from.rowOff) + std::clamp<std::int64_t>(ext->get_cy().value, 0, kMaxEmu));
-                }
-                ReadContent(a, RectOf(from, to));
-                break;
-            }
-            default: break;
-            }
-        }
-    }
-};
-
 } // namespace
 
 double AnchorX(const CSDoc& sheet, const AnchorPoint& p)
@@ -1116,24 +704,39 @@ bool WriteSheetDrawing(CSOOXMLRun& r, sml::C_CT_Worksheet& ws, CSDoc& sheet, int
 
 void ReadSheetDrawing(CSOOXMLRun& r, const sml::C_CT_Worksheet& ws, CSDoc& sheet, pkgzip::Part& sheetPart)
 {
-    const auto* element = ws.get_drawing();
-    if (!element || !element->get_id().has())
-        return;
-    pkgzip::Relationship* rel = sheetPart.relationships().by_id(element->get_id().value);
-    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
-        return;
-    pkgzip::Part* part = rel->target_part();
-    xmlbind::stream_ptr stream = part->stream();
+    CSOOXMLContext::ImportDrawing(ws, sheetPart, r, sheet);
+}
+
+bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet, const ch::C_CT_RelId* ref,
+                      const qvo::DRect& rect, dgxio::ChartPartFormatting* props)
+{
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
-    if (!stream || !stub)
-        return;
+    if (!stub || !ref || !ref->get_id().has())
+        return false;
+    pkgzip::Relationship* rel = drawingPart.relationships().by_id(ref->get_id().value);
+    if (!rel || rel->mode() != pkgzip::target_mode::internal || !rel->target_part())
+        return false;
+    xmlbind::stream_ptr stream = rel->target_part()->stream();
+    if (!stream)
+        return false;
     stream->seek(0);
-    auto* drawing = sd::C_CT_Drawing::create(r.io->ct_scope());
-    if (!drawing)
-        return;
-    // A part that does not parse keeps what was read of it.
+    auto* space = ch::C_CT_ChartSpace::create(r.io->ct_scope());
     xmlbind::impl::IOCONTEXT ctx;
-    (void)xmlbind::sax::load_element_here(r.io, &ctx, *stream, drawing);
-    DrawingReader reader(r, sheet, *stub, part);
-    reader.Run(*drawing);
+    if (!space || !xmlbind::sax::load_element_here(r.io, &ctx, *stream, space))
+        return false;
+    const qvo::ctx::c_ctx& c = stub->Context();
+    qvo::zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
+    if (!item || !item->create_stored_item_embed(CLSID_QVChart, nullptr))
+        return false;
+    TPtr<qvo::I_the_object> object = calcdraw::CreateItemObject(*stub, rect, item);
+    IQVChart* chart = object ? calcdraw::GetDrawingChart(query<qvo::I_base_object>(object), c) : nullptr;
+    bool ok = false;
+    if (chart) {
+        CSOOXMLChart bridge(space, chart, props, &sheet);
+        ok = bridge.import_chart();
+        chart->Release();
+    }
+    if (!ok && object)
+        stub->remove(c, query<qvo::I_base_object>(object));
+    return ok;
 }
