@@ -135,7 +135,7 @@ void CTextBrutalXporter::Export(dgxio::tx::ABrutalBuilder& builder)
     if (!m_helper)
         return;
     const std::u16string text = qvo::zoo::text::buffer_text(m_helper->get_text().get());
-    qvo::smart_pointer<qvo::arg::I_buff> list = m_helper->get_para_format_runs();
+    qvo::smart_pointer<qvo::arg::I_buff> list = m_helper->get_paragraph_runs();
     const auto paragraphs = ReadList<PARAFORMAT2>(list.get(), qvo::rtf::para_list_header, qvo::rtf::para_run_size);
     const std::uint32_t size = std::uint32_t(text.size());
     for (const auto& [range, format] : paragraphs) {
