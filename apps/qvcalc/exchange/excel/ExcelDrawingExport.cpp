@@ -17,11 +17,15 @@
 #include "platform/com/ObjIdl.h"
 #include "platform/com/OleAuto.h"
 #include "platform/com/StgApi.h"
+#include "platform/win/File.h"
+#include "platform/win/Handle.h"
+#include "platform/win/WinCrypt.h"
 #include "libs/qvo/core/Anchor.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <map>
 #include <string>
@@ -180,58 +184,6 @@ struct Note {
     std::u16string text;
 };
 
-// A text and its TXO runs (u16 first character, u16 FONT index, u32 0; the last closes).
-struct ObjectText {
-    std::u16string text;
-    std::vector<BYTE> runs;
-};
-
-// The object's text with its runs' fonts; empty text for an object without one.
-ObjectText MakeObjectText(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c,
-                          CSExcelDrawingExport::Host& host)
-{
-    ObjectText out;
-    TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
-    TPtr<qvo::zoo::text::I_text_item> item =
-        shell ? query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text")) : TPtr<qvo::zoo::text::I_text_item>();
-    TPtr<qvo::rtf::I_helper> helper = item ? qvo::rtf::create_helper(c) : TPtr<qvo::rtf::I_helper>();
-    if (!helper)
-        return out;
-    if (qvo::smart_pointer<qvo::arg::I_buff> rtf = item->get_rich_text(c))
-        helper->set_rtf(rtf.get());
-    else
-        helper->set_text(item->get_plain_text(c).get());
-    out.text = qvo::zoo::text::buffer_text(helper->get_text().get()).substr(0, 32767);
-    // Excel breaks lines with LF alone.
-    std::replace(out.text.begin(), out.text.end(), u'\r', u'\n');
-    if (out.text.empty())
-        return out;
-    biff::Body runs;
-    size_t count = 0;
-    qvo::smart_pointer<qvo::arg::I_buff> table = helper->get_char_format_runs();
-    const BYTE* p = table ? static_cast<const BYTE*>(table->data()) : nullptr;
-    const std::uint32_t size = table ? table->size() : 0;
-    const std::uint32_t n = size >= qvo::rtf::char_list_header ? U32At({p, size}, 0) : 0;
-    if (n && n <= (size - qvo::rtf::char_list_header) / qvo::rtf::char_run_size)
-        for (std::uint32_t i = 0; i < n && count < kMaxRuns - 1; ++i) {
-            const BYTE* r = p + qvo::rtf::char_list_header + std::size_t(i) * qvo::rtf::char_run_size;
-            const DWORD start = U32At({r, 8}, 0);
-            if (start >= out.text.size())
-                continue;
-            CHARFORMAT2W cf{};
-            std::memcpy(&cf, r + 8, sizeof cf);
-            cf.cbSize = sizeof cf;
-            cf.szFaceName[LF_FACESIZE - 1] = 0;
-            runs.U16(unsigned(start)).U16(host.RunFontIndex(cf)).U32(0);
-            ++count;
-        }
-    if (count == 0)
-        runs.U16(0).U16(0).U32(0);
-    runs.U16(unsigned(out.text.size())).U16(0).U32(0);
-    out.runs = std::move(runs.b);
-    return out;
-}
-
 // TXO and its CONTINUE records: the text in chunks (each with its option byte), then the runs.
 void WriteText(biff::StreamWriter& out, unsigned options, const std::u16string& text, const std::vector<BYTE>& runs)
 {
@@ -251,6 +203,193 @@ void WriteText(biff::StreamWriter& out, unsigned options, const std::u16string& 
 
 } // namespace
 
+const CSExcelObjectText* ObjectTextMap::Find(const TPtr<qvo::I_base_object>& object) const
+{
+    const ULONG id = object ? qvo::impex::identity_of(TPtr<qvo::I_entity>(object)) : 0;
+    const auto it = id ? m_entries.find(id) : m_entries.end();
+    return it == m_entries.end() ? nullptr : it->second.get();
+}
+
+void ObjectTextMap::Set(ULONG identity, std::shared_ptr<const CSExcelObjectText> entry)
+{
+    if (identity && entry)
+        m_entries[identity] = std::move(entry);
+}
+
+std::shared_ptr<const CSExcelObjectText> MakeObjectText(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c,
+                                                        CSExcelDrawingHost& host)
+{
+    TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
+    TPtr<qvo::zoo::text::I_text_item> item =
+        shell ? query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text")) : TPtr<qvo::zoo::text::I_text_item>();
+    TPtr<qvo::rtf::I_helper> helper = item ? qvo::rtf::create_helper(c) : TPtr<qvo::rtf::I_helper>();
+    if (!helper)
+        return nullptr;
+    if (qvo::smart_pointer<qvo::arg::I_buff> rtf = item->get_rich_text(c))
+        helper->set_rtf(rtf.get());
+    else
+        helper->set_text(item->get_plain_text(c).get());
+    auto out = std::make_shared<CSExcelObjectText>();
+    out->text = qvo::zoo::text::buffer_text(helper->get_text().get()).substr(0, 32767);
+    // Excel breaks lines with LF alone.
+    std::replace(out->text.begin(), out->text.end(), u'\r', u'\n');
+    if (out->text.empty())
+        return nullptr;
+    out->count = DWORD(out->text.size());
+    biff::Body runs;
+    size_t count = 0;
+    qvo::smart_pointer<qvo::arg::I_buff> table = helper->get_char_format_runs();
+    const BYTE* p = table ? static_cast<const BYTE*>(table->data()) : nullptr;
+    const std::uint32_t size = table ? table->size() : 0;
+    const std::uint32_t n = size >= qvo::rtf::char_list_header ? U32At({p, size}, 0) : 0;
+    if (n && n <= (size - qvo::rtf::char_list_header) / qvo::rtf::char_run_size)
+        for (std::uint32_t i = 0; i < n && count < kMaxRuns - 1; ++i) {
+            const BYTE* r = p + qvo::rtf::char_list_header + std::size_t(i) * qvo::rtf::char_run_size;
+            const DWORD start = U32At({r, 8}, 0);
+            if (start >= out->count)
+                continue;
+            CHARFORMAT2W cf{};
+            std::memcpy(&cf, r + 8, sizeof cf);
+            cf.cbSize = sizeof cf;
+            cf.szFaceName[LF_FACESIZE - 1] = 0;
+            runs.U16(unsigned(start)).U16(host.RunFontIndex(cf)).U32(0);
+            ++count;
+        }
+    if (count == 0)
+        runs.U16(0).U16(0).U32(0);
+    runs.U16(unsigned(out->count)).U16(0).U32(0);
+    out->runs = std::move(runs.b);
+    return out;
+}
+
+void AddObjectText(ObjectTextMap& map, const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c,
+                   CSExcelDrawingHost& host)
+{
+    // A text that cannot be prepared leaves the object without an entry (an empty TXO).
+    try {
+        if (auto entry = MakeObjectText(object, c, host))
+            map.Set(qvo::impex::identity_of(TPtr<qvo::I_entity>(object)), std::move(entry));
+    } catch (const std::exception&) {
+    }
+}
+
+void CollectSheetObjectTexts(CSDoc& sheet, ObjectTextMap& map, CSExcelDrawingHost& host)
+{
+    STUB_sheet* stub = calcdraw::FindSheetStub(sheet);
+    if (!stub)
+        return;
+    std::vector<TPtr<qvo::I_base_object>> objects;
+    Collect(TPtr<qvo::I_base_object_holder>(static_cast<qvo::I_root_group*>(stub)), objects);
+    for (const TPtr<qvo::I_base_object>& o : objects)
+        AddObjectText(map, o, stub->Context(), host);
+}
+
+void CollectObjectTexts(CSWorkbook& workbook, ObjectTextMap& map, CSExcelDrawingHost& host)
+{
+    for (int i = 0; i < workbook.GetSheetCount(); ++i)
+        if (CSDoc* sheet = workbook.GetSheet(i))
+            CollectSheetObjectTexts(*sheet, map, host);
+}
+
+IQVChart* GetObjectChart(const qvo::ctx::c_ctx& c, const TPtr<qvo::I_base_object>& object, RECT& anchor)
+{
+    IQVChart* chart = object ? calcdraw::GetDrawingChart(object, c) : nullptr;
+    if (chart) {
+        TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object);
+        const qvo::DRect r = a ? qvo::zoo::rect::normalised(a->get_rect(c)) : qvo::DRect{};
+        anchor = {LONG(r.x0), LONG(r.y0), LONG(r.x1), LONG(r.y1)};
+    }
+    return chart;
+}
+
+CSCell* GetObjectCommentCell(const qvo::ctx::c_ctx& c, const TPtr<qvo::I_base_object>& object)
+{
+    return object ? static_cast<CSCell*>(calcdraw::GetNotePointer(object, c)) : nullptr;
+}
+
+bool MakePictureBlip(std::u16string_view fileName, BlipDescriptor& blip)
+{
+    const std::u16string name(fileName);
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    LARGE_INTEGER size{};
+    std::vector<BYTE> bytes;
+    if (GetFileSizeEx(h, &size) && size.QuadPart > 0 && size.QuadPart < (LONGLONG(1) << 30)) {
+        bytes.resize(size_t(size.QuadPart));
+        DWORD got = 0;
+        if (!ReadFile(h, bytes.data(), DWORD(bytes.size()), &got, nullptr) || got != bytes.size())
+            bytes.clear();
+    }
+    CloseHandle(h);
+    if (bytes.empty())
+        return false;
+    static constexpr BYTE kJfif[10] = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 0x4A, 0x46, 0x49, 0x46};
+    if (bytes.size() >= 10 && std::equal(kJfif, kJfif + 10, bytes.begin())) {
+        blip.type = 0xF01D;
+        blip.header = 0x46A0;
+    } else if (bytes.size() > 14 && bytes[0] == 'B' && bytes[1] == 'M') {
+        blip.type = 0xF01F;
+        blip.header = 0x7A80;
+        bytes.erase(bytes.begin(), bytes.begin() + 14);
+    } else {
+        blip.type = 0xF01E;
+        blip.header = 0x6E00;
+    }
+    std::memset(blip.id, 0, sizeof blip.id);
+    HCRYPTPROV prov = 0;
+    HCRYPTHASH hash = 0;
+    if (CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+        DWORD length = sizeof blip.id;
+        if (CryptCreateHash(prov, CALG_MD5, 0, 0, &hash)) {
+            if (CryptHashData(hash, bytes.data(), DWORD(bytes.size()), 0))
+                CryptGetHashParam(hash, HP_HASHVAL, blip.id, &length, 0);
+            CryptDestroyHash(hash);
+        }
+        CryptReleaseContext(prov, 0);
+    }
+    blip.tag = 0xFF;
+    blip.data = std::move(bytes);
+    return true;
+}
+
+namespace {
+// Open records of the streams being built: the stream and where its length field is.
+thread_local std::vector<std::pair<const std::vector<BYTE>*, size_t>> t_open;
+} // namespace
+
+void BeginDrawingRecord(DWORD headerWord, DWORD length, std::vector<BYTE>& stream)
+{
+    biff::Body h;
+    h.U16(headerWord & 0xFFFF).U16(headerWord >> 16).U32(length);
+    stream.insert(stream.end(), h.b.begin(), h.b.end());
+    t_open.emplace_back(&stream, length == 0 ? stream.size() - 4 : size_t(-1));
+}
+
+void EndDrawingRecord(std::vector<BYTE>& stream)
+{
+    for (auto it = t_open.rbegin(); it != t_open.rend(); ++it)
+        if (it->first == &stream) {
+            const size_t at = it->second;
+            if (at != size_t(-1) && at + 4 <= stream.size()) {
+                const DWORD length = DWORD(stream.size() - at - 4);
+                for (int k = 0; k < 4; ++k)
+                    stream[at + size_t(k)] = BYTE(length >> (8 * k));
+            }
+            t_open.erase(std::next(it).base());
+            return;
+        }
+}
+
+void WriteBlipRecord(std::vector<BYTE>& stream, const BlipDescriptor& blip)
+{
+    BeginDrawingRecord(DWORD(blip.header) | DWORD(blip.type) << 16, DWORD(blip.data.size() + 17), stream);
+    stream.insert(stream.end(), blip.id, blip.id + 16);
+    stream.push_back(blip.tag);
+    stream.insert(stream.end(), blip.data.begin(), blip.data.end());
+    EndDrawingRecord(stream);
+}
+
 struct CSExcelDrawingExport::Context {
     explicit Context(CSWorkbook& wb) : workbook(wb) {}
     CSWorkbook& workbook;
@@ -263,6 +402,7 @@ struct CSExcelDrawingExport::Context {
     };
     std::map<int, Saved> saved;
     DWORD lastDg = 0;
+    ObjectTextMap texts;
     // Written drawings: id, shapes (the group shape included) and the last shape id.
     struct Written {
         DWORD dg, shapes, lastSpid;
@@ -276,8 +416,9 @@ CSExcelDrawingExport::CSExcelDrawingExport(CSWorkbook& workbook) : m(std::make_u
 
 CSExcelDrawingExport::~CSExcelDrawingExport() = default;
 
-void CSExcelDrawingExport::SaveSheets()
+void CSExcelDrawingExport::SaveSheets(Host& host)
 {
+    CollectObjectTexts(m->workbook, m->texts, host);
     std::vector<TPtr<qvo::I_root_group>> roots;
     std::vector<int> sheets;
     for (int i = 0; i < m->workbook.GetSheetCount(); ++i) {
@@ -532,8 +673,11 @@ void CSExcelDrawingExport::WriteSheetDrawing(biff::StreamWriter& out, int n, Hos
                 host.WriteEmbeddedChart(out, chart, a ? qvo::zoo::rect::normalised(a->get_rect(c)) : qvo::DRect{});
             }
         } else {
-            const ObjectText text = ref.object ? MakeObjectText(ref.object, c, host) : ObjectText();
-            WriteText(out, 0x0422, text.text, text.runs);
+            const CSExcelObjectText* text = m->texts.Find(ref.object);
+            if (text)
+                WriteText(out, 0x0422, text->text, text->runs);
+            else
+                WriteText(out, 0x0422, {}, {});
         }
         if (chart)
             chart->Release();

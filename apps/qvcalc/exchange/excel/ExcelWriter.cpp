@@ -694,7 +694,7 @@ std::vector<BYTE> WorkbookData::Write()
     for (int i = 0; i < sheetCount; ++i)
         m_wb.GetSheet(i);
     BuildNames();
-    m_drawings.SaveSheets();
+    m_drawings.SaveSheets(*this);
     std::vector<std::vector<BYTE>> sheets;
     for (int i = 0; i < sheetCount; ++i)
         sheets.push_back(Sheet(i));

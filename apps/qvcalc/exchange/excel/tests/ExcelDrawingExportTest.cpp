@@ -16,7 +16,9 @@
 #include "libs/qvo/objects/Group.h"
 #include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cmath>
@@ -292,6 +294,108 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     EXPECT_EQ(count("<draw:image"), 2u);
     EXPECT_EQ(count("<chart:chart "), 1u);
     EXPECT_NE(fods.find("Sheet1.A1:Sheet1.A3"), std::string::npos);
+}
+
+TEST(ExcelDrawingRecords, OpenLengthsCloseAtTheirEndsAndBlipsCarryTheirKind)
+{
+    std::vector<BYTE> stream;
+    BeginDrawingRecord(0xF000000F, 0, stream);
+    BeginDrawingRecord(0xF0060000, 4, stream);
+    stream.insert(stream.end(), {1, 2, 3, 4});
+    EndDrawingRecord(stream);
+    EndDrawingRecord(stream);
+    EndDrawingRecord(stream); // none open: nothing
+    EXPECT_EQ(stream, (std::vector<BYTE>{0x0F, 0, 0x00, 0xF0, 12, 0, 0, 0, 0, 0, 0x06, 0xF0, 4, 0, 0, 0, 1, 2, 3, 4}));
+
+    const std::string dir = testing::TempDir() + "blips-" + std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    const struct {
+        const char* name;
+        std::vector<BYTE> bytes;
+        WORD header, type;
+        size_t size;
+    } cases[] = {
+        {"a.jpg", {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 1}, 0x46A0, 0xF01D, 12},
+        {"b.bmp", std::vector<BYTE>(40, 'B'), 0x7A80, 0xF01F, 26},
+        {"c.png", {0x89, 'P', 'N', 'G', 1, 2}, 0x6E00, 0xF01E, 6},
+        // A JPEG without the JFIF header goes out as PNG.
+        {"d.jpg", {0xFF, 0xD8, 0xFF, 0xE1, 0, 0}, 0x6E00, 0xF01E, 6},
+    };
+    for (const auto& k : cases) {
+        std::vector<BYTE> bytes = k.bytes;
+        if (k.name[0] == 'b')
+            bytes[1] = 'M';
+        const std::string path = dir + "/" + k.name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        BlipDescriptor blip;
+        ASSERT_TRUE(MakePictureBlip(qvwin::FromUtf8(path), blip)) << k.name;
+        EXPECT_EQ(blip.header, k.header) << k.name;
+        EXPECT_EQ(blip.type, k.type) << k.name;
+        EXPECT_EQ(blip.data.size(), k.size) << k.name;
+        std::vector<BYTE> out;
+        WriteBlipRecord(out, blip);
+        ASSERT_EQ(out.size(), 8 + 17 + k.size) << k.name;
+        EXPECT_EQ(out[8 + 16], 0xFF);
+    }
+    // The identifier is the data's MD5: "abc" gives 900150983cd24fb0d6963f7d28e17f72.
+    std::ofstream(dir + "/abc.png", std::ios::binary) << "abc";
+    BlipDescriptor abc;
+    ASSERT_TRUE(MakePictureBlip(qvwin::FromUtf8(dir + "/abc.png"), abc));
+    EXPECT_EQ(abc.id[0], 0x90);
+    EXPECT_EQ(abc.id[15], 0x72);
+    BlipDescriptor none;
+    EXPECT_FALSE(MakePictureBlip(qvwin::FromUtf8(dir + "/missing.png"), none));
+    std::filesystem::remove_all(dir);
+}
+
+// Fonts numbered by the runs' sizes, so a test sees which run went where.
+struct SizeFonts : CSExcelDrawingHost {
+    WORD RunFontIndex(const CHARFORMAT2W& cf) override { return WORD(cf.yHeight / 20); }
+    void WriteEmbeddedChart(biff::StreamWriter&, IQVChart*, const qvo::DRect&) override {}
+};
+
+TEST_F(ExcelDrawingExportPeer, ObjectTextsKeepTheirRunsUpTo1024)
+{
+    // 1500 one-character runs alternating between 10 and 11 points.
+    std::u16string text(1500, u'x');
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    ASSERT_TRUE(helper);
+    helper->set_text(zoo::text::text_buffer(text).get());
+    std::vector<BYTE> table(1500 * rtf::char_run_size);
+    for (UINT32 i = 0; i < 1500; ++i) {
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_SIZE;
+        cf.yHeight = LONG(i % 2 ? 220 : 200);
+        const UINT32 end = i + 1;
+        std::memcpy(table.data() + i * rtf::char_run_size, &i, 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 4, &end, 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 8, &cf, sizeof cf);
+    }
+    helper->set_char_format_runs(table.data(), 1500);
+    TPtr<I_the_object> box = zoo::create_text_box(c, {10, 10, 100, 50}, u"");
+    query<zoo::text::I_text_item>(box->find_decorator(c, u"text"))->set_rich_text(c, helper->get_rtf());
+    stub->move_in(c, query<I_base_object>(box), {10, 10, 100, 50});
+    TPtr<I_the_object> plain = zoo::create_text_box(c, {10, 60, 100, 90}, u"one\rtwo");
+    stub->move_in(c, query<I_base_object>(plain), {10, 60, 100, 90});
+    TPtr<I_the_object> empty = zoo::create_autoshape(c, {10, 100, 50, 140}, 1, {});
+    stub->move_in(c, query<I_base_object>(empty), {10, 100, 50, 140});
+
+    ObjectTextMap map;
+    SizeFonts fonts;
+    CollectObjectTexts(*wb, map, fonts);
+    EXPECT_EQ(map.Size(), 2u);
+    const CSExcelObjectText* many = map.Find(query<I_base_object>(box));
+    ASSERT_TRUE(many);
+    EXPECT_EQ(many->count, 1500u);
+    ASSERT_EQ(many->runs.size(), 1024u * 8);
+    EXPECT_EQ(many->runs[8 * 1] | many->runs[8 * 1 + 1] << 8, 1);       // the second run starts at 1
+    EXPECT_EQ(many->runs[8 * 1 + 2], 11);                                  // in its own font
+    EXPECT_EQ(many->runs[8 * 1023] | many->runs[8 * 1023 + 1] << 8, 1500); // the closing run
+    const CSExcelObjectText* lines = map.Find(query<I_base_object>(plain));
+    ASSERT_TRUE(lines);
+    EXPECT_EQ(lines->text, u"one\ntwo");
+    EXPECT_EQ(map.Find(query<I_base_object>(empty)), nullptr);
 }
 
 } // namespace
