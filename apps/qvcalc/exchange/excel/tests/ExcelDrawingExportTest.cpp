@@ -254,6 +254,7 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     EXPECT_EQ(charts, 1);
     EXPECT_EQ(pictures, 1);
     EXPECT_EQ(texts, 2);
+    EXPECT_EQ(notes, 1);
     ASSERT_TRUE(back->GetSheet(0)->FindCell(1, 0) && back->GetSheet(0)->FindCell(1, 0)->GetComment());
     EXPECT_EQ(booktest::U8(back->GetSheet(0)->FindCell(1, 0)->GetComment()->GetText()), "Note text");
     Close(back);
@@ -294,6 +295,11 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     EXPECT_EQ(count("<draw:image"), 2u);
     EXPECT_EQ(count("<chart:chart "), 1u);
     EXPECT_NE(fods.find("Sheet1.A1:Sheet1.A3"), std::string::npos);
+    // Its flat ODF leaves comments out; its package holds ours.
+    Shell("cd '" + folder + "' && HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+          "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' ours.xls");
+    const std::string comments = Shell("/usr/bin/unzip -p '" + folder + "/x/ours.xlsx' xl/comments1.xml");
+    EXPECT_NE(comments.find("Note text"), std::string::npos) << comments;
 }
 
 TEST(ExcelDrawingRecords, OpenLengthsCloseAtTheirEndsAndBlipsCarryTheirKind)
