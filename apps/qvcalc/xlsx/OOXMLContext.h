@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+class COOXMLDrawingContext;
 class CSDoc;
 class CSWorkbook;
 struct CSOOXMLRun;
@@ -39,6 +40,13 @@ public:
     // sheet's import; no drawing element, a missing part or unreadable content is passed over.
     static void ImportDrawing(const msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, pkgzip::Part& worksheetPart,
                               CSOOXMLRun& run, CSDoc& sheet);
+
+    // The sheet's drawing part, linked from the worksheet, with every object written into the
+    // returned context's data object (saved by the caller); null for a sheet without objects,
+    // or, with run.error set, when the part could not be made.
+    static std::unique_ptr<COOXMLDrawingContext> SaveSheetDrawing(msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws,
+                                                                  pkgzip::Part& worksheetPart, CSOOXMLRun& run,
+                                                                  CSDoc& sheet, int index);
 
     const std::string& Error() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvcalc/xlsx/OOXMLShape.h"
+#include "libs/qvo/core/Geometry.h"
 #include "libs/qvo/ctx/Context.h"
 
 #include <cstdint>
@@ -11,7 +12,11 @@
 
 namespace msox::ooxml::dml::_2006::spreadsheetDrawing {
 class C_CT_Drawing;
-}
+class C_CT_AbsoluteAnchor;
+class C_CT_Shape;
+class C_CT_Picture;
+class C_CT_GroupShape;
+} // namespace msox::ooxml::dml::_2006::spreadsheetDrawing
 namespace dgxio {
 class AFactory;
 class AShapePropsContext;
@@ -37,6 +42,28 @@ public:
 
     // The root group's members become the sheet's objects, in the order the part gave them.
     bool CreateImportedObjects();
+
+    // ---- writing: every object of the sheet as an absolute anchor of the drawing part ----
+    // Comment notes are left to the legacy drawing. True when the root group has members
+    // (never on export); Failed() tells whether a part could not be made.
+    bool WriteObjects();
+    // One object by its kind: a group, a shape (auto shape, curve, text art, text box), a
+    // picture or a chart; embedded objects are left to the legacy drawing.
+    void WriteObject(const qvo::DRect& rect, const qvo::TPtr<qvo::I_base_object>& object);
+    void WriteShapeAnchor(const qvo::DRect& rect, const qvo::TPtr<qvo::I_base_object>& object);
+    void WritePictureAnchor(const qvo::DRect& rect, const qvo::TPtr<qvo::I_base_object>& object);
+    void WriteGroupAnchor(const qvo::DRect& rect, const qvo::TPtr<qvo::I_base_object>& group);
+    // New elements, not yet placed; null when none can be made (a picture without bytes too).
+    msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_Shape* WriteShape(const qvo::TPtr<qvo::I_base_object>& object,
+                                                                     const qvo::DRect& rect);
+    msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_Picture* WritePicture(
+        const qvo::TPtr<qvo::I_base_object>& object, const qvo::DRect& rect);
+    msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_GroupShape* WriteGroup(
+        const qvo::TPtr<qvo::I_base_object>& group, const qvo::DRect& rect);
+    // A new anchor at the end of the drawing, with its place and client data.
+    msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_AbsoluteAnchor* MakeAbsoluteAnchor(const qvo::DRect& rect);
+    bool Failed() const { return m_failed; }
+    void SetFailed() { m_failed = true; }
 
     CSOOXMLRun& Run() const { return m_run; }
     pkgzip::Part* DrawingPart() const { return m_drawingPart; }
@@ -65,4 +92,5 @@ private:
     std::unique_ptr<COOXMLShapeContext> m_theme;
     COOXMLShapeGroup m_group;
     std::uint32_t m_shapeCounter = 1;
+    bool m_failed = false;
 };

@@ -9,7 +9,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
-#include "apps/qvcalc/xlsx/TextBrutalXporter.h"
+#include "apps/qvcalc/xlsx/OOXMLDrawingContext.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
@@ -66,11 +66,8 @@ constexpr std::u16string_view kSdNs = u"http://schemas.openxmlformats.org/drawin
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
 const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 constexpr double kEmuPerUnit = 9525.0;
-constexpr double kDegreesPerRadian = 57.29577951308238;
 
 std::atomic<int> g_chartNumber{1};
-constexpr int kKindPicture = 6;
-constexpr std::uint32_t kPresetRect = 5; // "rect" in the schema's order of shape types
 
 std::u16string Decimal(std::int64_t n)
 {
@@ -314,353 +311,6 @@ bool SaveRoot(CSOOXMLRun& r, pkgzip::Part* part, xmlbind::impl::A_CT_base* root,
     return true;
 }
 
-// ---- writing ----
-
-bool IsCommentNote(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c);
-
-struct DrawingWriter {
-    CSOOXMLRun& r;
-    CSDoc& sheet;
-    STUB_sheet& stub;
-    pkgzip::Part* part;
-    sd::C_CT_Drawing* root;
-    PropsContext props;
-    qvo::ctx::c_ctx c;
-    std::uint32_t nextId = 1;
-    bool failed = false;
-
-    DrawingWriter(CSOOXMLRun& run, CSDoc& s, STUB_sheet& st, pkgzip::Part* p, sd::C_CT_Drawing* d)
-        : r(run), sheet(s), stub(st), part(p), root(d), props(run.io, p), c(st.Context())
-    {
-    }
-
-    // The object's rectangle in whole units, left above right and top above bottom.
-    static qvo::DRect Bounds(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& ctx)
-    {
-        TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object);
-        qvo::DRect rect = a ? a->get_rect(ctx) : qvo::DRect{};
-        rect = {std::trunc(rect.x0), std::trunc(rect.y0), std::trunc(rect.x1), std::trunc(rect.y1)};
-        if (rect.x0 > rect.x1)
-            std::swap(rect.x0, rect.x1);
-        if (rect.y0 > rect.y1)
-            std::swap(rect.y0, rect.y1);
-        return rect;
-    }
-
-    // Degrees counter-clockwise as the sheet turns objects; DrawingML turns the other way.
-    static std::int32_t Rotation(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& ctx)
-    {
-        TPtr<qvo::I_anchor> a = query<qvo::I_anchor>(object);
-        const double degrees = a ? -(double(a->get_angle(ctx)) * kDegreesPerRadian) : 0.0;
-        return std::int32_t(std::llround(std::fmod(degrees, 360.0) * 60000.0));
-    }
-
-    template <class Xfrm>
-    static void Place(Xfrm* xfrm, const qvo::DRect& rect)
-    {
-        xfrm->new_off()->set_x(xmlbind::opt_i64(Emu(rect.x0)));
-        xfrm->new_off()->set_y(xmlbind::opt_i64(Emu(rect.y0)));
-        xfrm->new_ext()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
-        xfrm->new_ext()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
-    }
-
-    sd::C_CT_AbsoluteAnchor* MakeAbsoluteAnchor(const qvo::DRect& rect)
-    {
-        auto* anchor = root->append_absoluteAnchor();
-        anchor->new_pos()->set_x(xmlbind::opt_i64(Emu(rect.x0)));
-        anchor->new_pos()->set_y(xmlbind::opt_i64(Emu(rect.y0)));
-        anchor->new_ext()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
-        anchor->new_ext()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
-        anchor->new_clientData();
-        return anchor;
-    }
-
-    // The plain fill and line of the attributes, in 8-bit channels (peers refuse scRGB's
-    // percentages); a colour the set names by reference is left to the reader's default.
-    static void WriteFillAndLine(dml::C_CT_ShapeProperties& spPr, IAttributeSet* set)
-    {
-        auto rgb = [](std::int32_t colorref) {
-            const std::uint32_t v = std::uint32_t(colorref);
-            return (v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16 & 0xFF);
-        };
-        const auto filled = dgxio::get_attribute(set, dgxio::attr::filled, true);
-        const auto fill = dgxio::get_attribute(set, dgxio::attr::fill_color, true);
-        const auto type = dgxio::get_attribute(set, dgxio::attr::fill_type, true);
-        if (filled && *filled == 0)
-            spPr.new_noFill();
-        else if (fill && (std::uint32_t(*fill) >> 24) == 0 && type.value_or(0) == 0)
-            spPr.new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(rgb(*fill)));
-        auto* ln = spPr.new_ln();
-        const auto on = dgxio::get_attribute(set, dgxio::attr::line_on, true);
-        if (on && *on == 0) {
-            ln->new_noFill();
-            return;
-        }
-        if (const auto width = dgxio::get_attribute(set, dgxio::attr::line_width, true)) {
-            float points = 0;
-            const std::uint32_t bits = std::uint32_t(*width);
-            std::memcpy(&points, &bits, sizeof points);
-            if (std::isfinite(points) && points >= 0 && points < 1584)
-                ln->set_w(xmlbind::opt_i32(std::int32_t(points * 12700)));
-        }
-        if (const auto line = dgxio::get_attribute(set, dgxio::attr::line_color, true); line && (std::uint32_t(*line) >> 24) == 0)
-            ln->new_solidFill()->new_srgbClr()->set_val(xmlbind::opt_u32(rgb(*line)));
-    }
-
-    sd::C_CT_Shape* WriteShape(sd::C_CT_Shape* sp, const TPtr<qvo::I_base_object>& object, int kind,
-                               const qvo::DRect& rect)
-    {
-        const std::uint32_t id = nextId++;
-        auto* nv = sp->new_nvSpPr();
-        nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
-        nv->new_cNvPr()->set_name(xmlbind::opt_string((kind == 5 ? u"TextBox " : u"Shape ") + Decimal(id)));
-        auto* cnv = nv->new_cNvSpPr();
-        if (kind == 5)
-            cnv->set_txBox(xmlbind::opt_bool(true));
-        dml::C_CT_ShapeProperties* spPr = nullptr;
-        IDrawing* drawing = calcdraw::GetShapeDrawing(object, c);
-        if (props.Ready()) {
-            dgxio::Shape* shape = props.top->add_shape();
-            IAttributeSet* set = nullptr;
-            if (drawing)
-                drawing->DoAttributeSet(2, &set);
-            // Curves and text art keep their outline; every other kind its preset.
-            if (drawing && (kind == 3 || kind == 4)) {
-                auto* custom = props.scope->factory()->create_custom_geometry(props.scope.get());
-                if (custom->import_drawing(drawing))
-                    shape->custom = custom;
-            }
-            if (!shape->custom) {
-                shape->preset = props.scope->factory()->create_preset_geometry(props.scope.get());
-                if (shape->preset->import_attributes(object->get_shape_type(c), set) == 2)
-                    shape->preset->import_attributes(1, set);
-            }
-            spPr = shape->write_shape_properties();
-            if (spPr && set)
-                WriteFillAndLine(*spPr, set);
-            // The outline's points are EMU of the drawing's own box: each path says how big that
-            // box is, so readers scale it onto the shape.
-            _tagAARect_i box{};
-            if (spPr && shape->custom && drawing && SUCCEEDED(drawing->GetBox(&box)))
-                if (auto* paths = spPr->get_custGeom() ? spPr->get_custGeom()->get_pathLst() : nullptr)
-                    for (std::uint32_t i = 0; i < paths->path_count(); ++i) {
-                        dml::C_CT_Path2D* path = paths->path_at(i);
-                        if (!path->get_w().has())
-                            path->set_w(xmlbind::opt_i64(std::int64_t(double(box.Xmax - box.Xmin) * 12700)));
-                        if (!path->get_h().has())
-                            path->set_h(xmlbind::opt_i64(std::int64_t(double(box.Ymax - box.Ymin) * 12700)));
-                    }
-            if (set)
-                set->Release();
-        }
-        if (drawing)
-            drawing->Release();
-        if (spPr)
-            sp->put_spPr(spPr);
-        else
-            sp->new_spPr()->new_prstGeom()->set_prst(xmlbind::opt_u32(kPresetRect));
-        auto* xfrm = sp->new_spPr()->new_xfrm();
-        if (const std::int32_t rot = Rotation(object, c))
-            xfrm->set_rot(xmlbind::opt_i32(rot));
-        Place(xfrm, rect);
-        // The object's rich text as the shape's text body.
-        CTextBrutalXporter exporter;
-        if (dml::C_CT_TextBody* body = ExportObjectText(exporter, object, c, r.io))
-            sp->put_txBody(body);
-        return sp;
-    }
-
-    // inGroup: the frame carries its own place (a member of a group has no anchor).
-    bool WriteChart(sd::C_CT_GraphicalObjectFrame* frame, const TPtr<qvo::I_base_object>& object,
-                    const qvo::DRect& rect, bool inGroup = false)
-    {
-        IQVChart* chart = calcdraw::GetDrawingChart(object, c);
-        if (!chart)
-            return false;
-        const int number = g_chartNumber.fetch_add(1);
-        auto* space = ch::C_CT_ChartSpace::create(r.io->ct_scope());
-        bool written = false;
-        if (space) {
-            // Charts go out without their fills and lines: their scRGB colours are refused by
-            // peers that read percentages up to 100.
-            CSOOXMLChart bridge(space, nullptr, nullptr);
-            written = bridge.export_chart(chart);
-            if (written && !space->get_style())
-                space->new_style()->set_val(xmlbind::opt_u32(2));
-        }
-        chart->Release();
-        if (!written)
-            return false;
-        pkgzip::Part* chartPart =
-            r.package->create_part(u"/xl/charts/chart" + Decimal(number) + u".xml",
-                                   u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
-        pkgzip::Relationship* rel = chartPart ? part->relationships().add(chartPart, kRel + u"chart") : nullptr;
-        if (!rel) {
-            r.error = "cannot create a part";
-            failed = true;
-            return false;
-        }
-        if (!SaveRoot(r, chartPart, space, kChartNs, u"c", u"chartSpace")) {
-            failed = true;
-            return false;
-        }
-        auto* nv = frame->new_nvGraphicFramePr();
-        nv->new_cNvPr()->set_id(xmlbind::opt_u32(nextId++));
-        nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Decimal(number)));
-        nv->new_cNvGraphicFramePr();
-        // The anchor places a frame of its own; its transform keeps only the size.
-        auto* xfrm = frame->new_xfrm();
-        xfrm->new_off()->set_x(xmlbind::opt_i64(inGroup ? Emu(rect.x0) : 0));
-        xfrm->new_off()->set_y(xmlbind::opt_i64(inGroup ? Emu(rect.y0) : 0));
-        xfrm->new_ext()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
-        xfrm->new_ext()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
-        auto* data = frame->new_graphic()->new_graphicData();
-        data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
-        auto* ref = ch::C_CT_RelId::create(r.io->ct_scope());
-        ref->set_element_name(kChartNs, u"c", u"chart");
-        ref->set_id(xmlbind::opt_string(rel->id()));
-        data->add_any(ref);
-        return true;
-    }
-
-    // A picture of the image pool as a PNG media part; null when the pool gives no bytes.
-    sd::C_CT_Picture* WritePicture(const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
-    {
-        TPtr<qvo::I_the_object> shell = query<qvo::I_the_object>(object);
-        const LONG image = shell ? shell->get_marker(c) : 0;
-        IImageSource* pool = nullptr;
-        if (image <= 0 || FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, IID_IImageSource,
-                                                  reinterpret_cast<void**>(&pool))) ||
-            !pool)
-            return nullptr;
-        LONG type = 0, size = 0;
-        BYTE* bits = nullptr;
-        const HRESULT hr = pool->SaveImageBits(image, QVIMAGE_PNG, &type, &size, &bits);
-        pool->Release();
-        std::vector<std::uint8_t> bytes;
-        if (SUCCEEDED(hr) && bits && size > 0)
-            bytes.assign(bits, bits + size);
-        CoTaskMemFree(bits);
-        if (bytes.empty() || type != QVIMAGE_PNG)
-            return nullptr;
-        pkgzip::Part* media = r.package->create_part(u"/xl/media/image" + Decimal(++r.media) + u".png", u"image/png");
-        pkgzip::Relationship* rel = media ? part->relationships().add(media, kRel + u"image") : nullptr;
-        xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
-        if (!rel || !stream) {
-            r.error = "cannot create a part";
-            failed = true;
-            return nullptr;
-        }
-        stream->write(bytes.data(), bytes.size());
-        auto* pic = sd::C_CT_Picture::create(r.io->ct_scope());
-        const std::uint32_t id = nextId++;
-        auto* nv = pic->new_nvPicPr();
-        nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
-        nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Picture " + Decimal(id)));
-        nv->new_cNvPicPr();
-        auto* fill = pic->new_blipFill();
-        fill->new_blip()->set_embed(xmlbind::opt_string(rel->id()));
-        fill->new_stretch()->new_fillRect();
-        auto* spPr = pic->new_spPr();
-        auto* xfrm = spPr->new_xfrm();
-        if (const std::int32_t rot = Rotation(object, c))
-            xfrm->set_rot(xmlbind::opt_i32(rot));
-        Place(xfrm, rect);
-        spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(kPresetRect));
-        return pic;
-    }
-
-    void WriteGroup(sd::C_CT_GroupShape* group, const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect)
-    {
-        auto* nv = group->new_nvGrpSpPr();
-        const std::uint32_t id = nextId++;
-        nv->new_cNvPr()->set_id(xmlbind::opt_u32(id));
-        nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Group " + Decimal(id)));
-        nv->new_cNvGrpSpPr();
-        auto* xfrm = group->new_grpSpPr()->new_xfrm();
-        if (const std::int32_t rot = Rotation(object, c))
-            xfrm->set_rot(xmlbind::opt_i32(rot));
-        // The members keep sheet coordinates: the child space is the group's own rectangle.
-        Place(xfrm, rect);
-        xfrm->new_chOff()->set_x(xmlbind::opt_i64(Emu(rect.x0)));
-        xfrm->new_chOff()->set_y(xmlbind::opt_i64(Emu(rect.y0)));
-        xfrm->new_chExt()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
-        xfrm->new_chExt()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
-        TPtr<qvo::I_base_object_holder> holder = query<qvo::I_base_object_holder>(object);
-        std::unique_ptr<qvo::object_iterator> it(holder ? holder->iterate() : nullptr);
-        for (; it && !it->is_done(); it->next()) {
-            TPtr<qvo::I_base_object> member;
-            it->current(member);
-            if (!member)
-                continue;
-            const qvo::DRect box = Bounds(member, c);
-            if (query<qvo::I_base_object_holder>(member) && member->get_kind(c) == qvo::kind_group) {
-                WriteGroup(group->append_grpSp(), member, box);
-                continue;
-            }
-            const int kind = calcdraw::GetObjectKind(member, c);
-            if (kind >= 2 && kind <= 5)
-                WriteShape(group->append_sp(), member, kind, box);
-            else if (kind == kKindPicture) {
-                if (sd::C_CT_Picture* pic = WritePicture(member, box))
-                    group->push_pic(pic);
-            }
-            else if (kind == calcdraw::kind_chart)
-                (void)WriteChart(group->append_graphicFrame(), member, box, true);
-            // Embedded objects and notes inside a group have no place in the drawing part.
-        }
-    }
-
-    void WriteObjects()
-    {
-        for (const TPtr<qvo::I_base_object>& object : stub.Objects().items()) {
-            if (failed)
-                return;
-            if (IsCommentNote(object, c))
-                continue;
-            const qvo::DRect rect = Bounds(object, c);
-            if (query<qvo::I_base_object_holder>(object) && object->get_kind(c) == qvo::kind_group) {
-                auto* anchor = MakeAbsoluteAnchor(rect);
-                WriteGroup(anchor->new_grpSp(), object, rect);
-                continue;
-            }
-            const int kind = calcdraw::GetObjectKind(object, c);
-            if (kind >= 2 && kind <= 5) {
-                WriteShape(MakeAbsoluteAnchor(rect)->new_sp(), object, kind, rect);
-            } else if (kind == kKindPicture) {
-                if (sd::C_CT_Picture* pic = WritePicture(object, rect))
-                    MakeAbsoluteAnchor(rect)->put_pic(pic);
-            } else if (kind == calcdraw::kind_chart) {
-                auto* frame = sd::C_CT_GraphicalObjectFrame::create(r.io->ct_scope());
-                if (WriteChart(frame, object, rect))
-                    MakeAbsoluteAnchor(rect)->put_graphicFrame(frame);
-            }
-        }
-    }
-};
-
-// Comment notes go to the legacy drawing with their comments.
-bool IsCommentNote(const TPtr<qvo::I_base_object>& object, const qvo::ctx::c_ctx& c)
-{
-    TPtr<qvo::I_properties> p = query<qvo::I_properties>(object);
-    return p && (p->has_property(c, calcdraw::prop_comment) || p->has_property(c, calcdraw::prop_cell_comment));
-}
-
-bool HasDrawingObjects(STUB_sheet& stub)
-{
-    const qvo::ctx::c_ctx& c = stub.Context();
-    for (const TPtr<qvo::I_base_object>& object : stub.Objects().items()) {
-        if (IsCommentNote(object, c))
-            continue;
-        if (query<qvo::I_base_object_holder>(object) && object->get_kind(c) == qvo::kind_group)
-            return true;
-        const int kind = calcdraw::GetObjectKind(object, c);
-        if ((kind >= 2 && kind <= 6) || kind == calcdraw::kind_chart)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 double AnchorX(const CSDoc& sheet, const AnchorPoint& p)
@@ -681,25 +331,72 @@ int NextChartNumberForTesting()
     return g_chartNumber.load();
 }
 
-bool WriteSheetDrawing(CSOOXMLRun& r, sml::C_CT_Worksheet& ws, CSDoc& sheet, int index, pkgzip::Part& sheetPart)
+bool WriteSheetChart(COOXMLDrawingContext& drawing, sd::C_CT_GraphicalObjectFrame* frame,
+                     const TPtr<qvo::I_base_object>& object, const qvo::DRect& rect, bool inGroup)
 {
-    STUB_sheet* stub = calcdraw::FindSheetStub(sheet);
-    if (!stub || !HasDrawingObjects(*stub))
-        return true;
-    pkgzip::Part* part = r.package->create_part(u"/xl/drawings/drawing" + Decimal(index + 1) + u".xml",
-                                                u"application/vnd.openxmlformats-officedocument.drawing+xml");
-    pkgzip::Relationship* rel = part ? sheetPart.relationships().add(part, kRel + u"drawing") : nullptr;
-    auto* root = sd::C_CT_Drawing::create(r.io->ct_scope());
-    if (!rel || !root) {
+    CSOOXMLRun& r = drawing.Run();
+    pkgzip::Part* part = drawing.DrawingPart();
+    const qvo::ctx::c_ctx& c = drawing.Context();
+    if (!frame || !part)
+        return false;
+    IQVChart* chart = calcdraw::GetDrawingChart(object, c);
+    if (!chart)
+        return false;
+    const int number = g_chartNumber.fetch_add(1);
+    auto* space = ch::C_CT_ChartSpace::create(r.io->ct_scope());
+    bool written = false;
+    if (space) {
+        // Charts go out without their fills and lines: their scRGB colours are refused by
+        // peers that read percentages up to 100.
+        CSOOXMLChart bridge(space, nullptr, nullptr);
+        written = bridge.export_chart(chart);
+        if (written && !space->get_style())
+            space->new_style()->set_val(xmlbind::opt_u32(2));
+    }
+    chart->Release();
+    if (!written)
+        return false;
+    pkgzip::Part* chartPart =
+        r.package->create_part(u"/xl/charts/chart" + Decimal(number) + u".xml",
+                               u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    pkgzip::Relationship* rel = chartPart ? part->relationships().add(chartPart, kRel + u"chart") : nullptr;
+    if (!rel) {
         r.error = "cannot create a part";
+        drawing.SetFailed();
         return false;
     }
-    ws.new_drawing()->set_id(xmlbind::opt_string(rel->id()));
-    DrawingWriter writer(r, sheet, *stub, part, root);
-    writer.WriteObjects();
-    if (writer.failed)
+    if (!SaveRoot(r, chartPart, space, kChartNs, u"c", u"chartSpace")) {
+        drawing.SetFailed();
         return false;
-    return SaveRoot(r, part, root, kSdNs, u"xdr", u"wsDr");
+    }
+    auto* nv = frame->new_nvGraphicFramePr();
+    nv->new_cNvPr()->set_id(xmlbind::opt_u32(drawing.NextShapeId()));
+    nv->new_cNvPr()->set_name(xmlbind::opt_string(u"Chart " + Decimal(number)));
+    nv->new_cNvGraphicFramePr();
+    // The anchor places a frame of its own; its transform keeps only the size.
+    auto* xfrm = frame->new_xfrm();
+    xfrm->new_off()->set_x(xmlbind::opt_i64(inGroup ? Emu(rect.x0) : 0));
+    xfrm->new_off()->set_y(xmlbind::opt_i64(inGroup ? Emu(rect.y0) : 0));
+    xfrm->new_ext()->set_cx(xmlbind::opt_i64(Emu(rect.x1 - rect.x0)));
+    xfrm->new_ext()->set_cy(xmlbind::opt_i64(Emu(rect.y1 - rect.y0)));
+    auto* data = frame->new_graphic()->new_graphicData();
+    data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));
+    auto* ref = ch::C_CT_RelId::create(r.io->ct_scope());
+    ref->set_element_name(kChartNs, u"c", u"chart");
+    ref->set_id(xmlbind::opt_string(rel->id()));
+    data->add_any(ref);
+    return true;
+}
+
+
+bool WriteSheetDrawing(CSOOXMLRun& r, sml::C_CT_Worksheet& ws, CSDoc& sheet, int index, pkgzip::Part& sheetPart)
+{
+    const std::unique_ptr<COOXMLDrawingContext> drawing = CSOOXMLContext::SaveSheetDrawing(ws, sheetPart, r, sheet, index);
+    if (!drawing)
+        return r.error.empty();
+    if (drawing->Failed())
+        return false;
+    return SaveRoot(r, drawing->DrawingPart(), drawing->Drawing(), kSdNs, u"xdr", u"wsDr");
 }
 
 void ReadSheetDrawing(CSOOXMLRun& r, const sml::C_CT_Worksheet& ws, CSDoc& sheet, pkgzip::Part& sheetPart)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "libs/qvo/core/Geometry.h"
+#include "libs/qvo/ctx/Context.h"
 
 #include <cstdint>
 #include <string>
@@ -14,6 +15,13 @@ class C_CT_Worksheet;
 namespace msox::ooxml::dml::_2006::ch {
 class C_CT_RelId;
 }
+namespace msox::ooxml::dml::_2006::spreadsheetDrawing {
+class C_CT_GraphicalObjectFrame;
+}
+namespace qvo {
+class I_base_object;
+}
+class COOXMLDrawingContext;
 namespace dgxio {
 struct ChartPartFormatting;
 }
@@ -50,6 +58,13 @@ void ReadSheetDrawing(CSOOXMLRun& r, const msox::ooxml::sml::_2006::main::C_CT_W
 bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet,
                       const msox::ooxml::dml::_2006::ch::C_CT_RelId* ref, const qvo::DRect& rect,
                       dgxio::ChartPartFormatting* props);
+
+// The chart of the object as a new chart part related from the drawing part, and the frame
+// naming it (inGroup: the frame carries its place, a member of a group having no anchor). False
+// for an object without a chart or a chart that does not go out; a part that cannot be made
+// marks the drawing failed.
+bool WriteSheetChart(COOXMLDrawingContext& drawing, msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_GraphicalObjectFrame* frame,
+                     const qvo::TPtr<qvo::I_base_object>& object, const qvo::DRect& rect, bool inGroup);
 
 // The process-wide number the next chart part gets (frame name and part path); it never
 // restarts, so charts of a second workbook saved by the same program continue the numbering.
