@@ -151,10 +151,10 @@ void CTextBrutalXporter::Export(dgxio::tx::ABrutalBuilder& builder)
         for (const auto& [run, cf] : runs) {
             const std::uint32_t s = std::clamp(run.first, start, std::min(end, size));
             const std::uint32_t e = std::clamp(run.second, s, std::min(end, size));
-            std::u16string piece = text.substr(s, e - s);
+            std::u16string chunk = text.substr(s, e - s);
             // Marks of other paragraphs never travel inside a run.
-            std::erase(piece, u'\r');
-            builder.add_text(&cf, piece.c_str());
+            std::erase(chunk, u'\r');
+            builder.add_text(&cf, chunk.c_str());
         }
         builder.end_paragraph(&format);
     }

@@ -72,7 +72,7 @@ Art Shape(DWORD spid, bool client, bool text, size_t extra = 0)
     return Art().container(0xF004, inner);
 }
 
-// Record ids written, with the lengths of MSODRAWING pieces, and the client calls between them.
+// Record ids written, with the lengths of MSODRAWING records, and the client calls between them.
 struct Cut {
     std::string log;
     size_t drawn = 0;
@@ -114,7 +114,7 @@ TEST(ExcelDrawingCut, EachClientRecordEndsAPieceAndTheRestFollows)
                                                           .container(0xF003, Art().then(Shape(1026, false, false)).then(Shape(1027, true, false)))))
             .b;
     const Cut cut = CutOf(drawing);
-    // Every byte of the drawing lies in some piece; each piece ends with a client record's header.
+    // Every byte of the drawing lies in some record; each one ends with a client record's header.
     EXPECT_EQ(cut.drawn, drawing.size());
     EXPECT_EQ(cut.log, "00EC 88\n005D 1\n00EC 8\n005D 1\n00EC 64\n005D 1\n--\n"
                        "data 1\ntext 1\ndata 3\n")
