@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/RangeLists.h"
+#include "apps/qvcalc/exchange/text/ChangeCase.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -12,11 +13,6 @@
 #include <vector>
 
 namespace {
-
-bool IsLetter(char16_t c) { return IsCharAlphaW(c) != 0; }
-
-// A sentence ends at '.', '!' or '?'; the next letter after one starts the next sentence.
-bool EndsSentence(char16_t c) { return c == u'.' || c == u'!' || c == u'?'; }
 
 // The range limited to the used area (U the last used cell); empty (left > right) when
 // nothing of it is used.
@@ -37,47 +33,7 @@ CSRange LimitToUsed(const CSDoc& sheet, CSRange r)
 
 void ConvertTextCase(std::u16string& text, int mode)
 {
-    switch (mode) {
-    case 0: {
-        bool start = true;
-        for (char16_t& c : text) {
-            if (IsLetter(c)) {
-                c = start ? qvwin::ToUpper(c) : qvwin::ToLower(c);
-                start = false;
-            } else if (EndsSentence(c)) {
-                start = true;
-            }
-        }
-        break;
-    }
-    case 1:
-        for (char16_t& c : text)
-            c = qvwin::ToLower(c);
-        break;
-    case 2:
-        for (char16_t& c : text)
-            c = qvwin::ToUpper(c);
-        break;
-    case 3: {
-        bool wordStart = true;
-        for (char16_t& c : text) {
-            if (IsLetter(c)) {
-                c = wordStart ? qvwin::ToUpper(c) : qvwin::ToLower(c);
-                wordStart = false;
-            } else {
-                // Digits and apostrophes stay inside a word ("it's", "3rd").
-                wordStart = !(IsCharAlphaNumericW(c) || c == u'\'' || c == u'\u2019');
-            }
-        }
-        break;
-    }
-    case 4:
-        for (char16_t& c : text)
-            c = IsCharUpperW(c) ? qvwin::ToLower(c) : IsCharLowerW(c) ? qvwin::ToUpper(c) : c;
-        break;
-    default:
-        break;
-    }
+    ChangeTextCase(text, mode);
 }
 
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)

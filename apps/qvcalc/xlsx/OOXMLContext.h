@@ -9,8 +9,16 @@
 #include <string>
 #include <string_view>
 
+class COOXMLDrawingContext;
+class CSDoc;
 class CSWorkbook;
 struct CSOOXMLRun;
+namespace msox::ooxml::sml::_2006::main {
+class C_CT_Worksheet;
+}
+namespace pkgzip {
+class Part;
+}
 
 class CSOOXMLContext {
 public:
@@ -27,6 +35,18 @@ public:
     // S_OK when the package opened and its workbook part was read (whatever it holds); E_FAIL
     // for a missing file, a damaged package or one without a workbook relationship.
     HRESULT ImportWorkbook(std::u16string_view path);
+
+    // The drawing part the worksheet names, read into the sheet's drawing layer during the
+    // sheet's import; no drawing element, a missing part or unreadable content is passed over.
+    static void ImportDrawing(const msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, pkgzip::Part& worksheetPart,
+                              CSOOXMLRun& run, CSDoc& sheet);
+
+    // The sheet's drawing part, linked from the worksheet, with every object written into the
+    // returned context's data object (saved by the caller); null for a sheet without objects,
+    // or, with run.error set, when the part could not be made.
+    static std::unique_ptr<COOXMLDrawingContext> SaveSheetDrawing(msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws,
+                                                                  pkgzip::Part& worksheetPart, CSOOXMLRun& run,
+                                                                  CSDoc& sheet, int index);
 
     const std::string& Error() const;
     // Set when the package held more sheets than a workbook can (the first ones were read).

@@ -3,11 +3,27 @@
 // frames; and the reading of such a part from any of its three anchor kinds.
 #pragma once
 
+#include "libs/qvo/core/Geometry.h"
+#include "libs/qvo/ctx/Context.h"
+
 #include <cstdint>
 #include <string>
 
 namespace msox::ooxml::sml::_2006::main {
 class C_CT_Worksheet;
+}
+namespace msox::ooxml::dml::_2006::ch {
+class C_CT_RelId;
+}
+namespace msox::ooxml::dml::_2006::spreadsheetDrawing {
+class C_CT_GraphicalObjectFrame;
+}
+namespace qvo {
+class I_base_object;
+}
+class COOXMLDrawingContext;
+namespace dgxio {
+struct ChartPartFormatting;
 }
 namespace pkgzip {
 class Part;
@@ -35,6 +51,20 @@ bool WriteSheetDrawing(CSOOXMLRun& r, msox::ooxml::sml::_2006::main::C_CT_Worksh
 // read is skipped; a connector or content part becomes a rectangle at its anchor.
 void ReadSheetDrawing(CSOOXMLRun& r, const msox::ooxml::sml::_2006::main::C_CT_Worksheet& ws, CSDoc& sheet,
                       pkgzip::Part& sheetPart);
+
+// The chart part the drawing part's reference names, as a chart object over the rectangle with
+// its series bound to the workbook's cells where they name them. False when the part is missing
+// or does not read; nothing is then left on the sheet.
+bool ImportSheetChart(CSOOXMLRun& r, pkgzip::Part& drawingPart, CSDoc& sheet,
+                      const msox::ooxml::dml::_2006::ch::C_CT_RelId* ref, const qvo::DRect& rect,
+                      dgxio::ChartPartFormatting* props);
+
+// The chart of the object as a new chart part related from the drawing part, and the frame
+// naming it (inGroup: the frame carries its place, a member of a group having no anchor). False
+// for an object without a chart or a chart that does not go out; a part that cannot be made
+// marks the drawing failed.
+bool WriteSheetChart(COOXMLDrawingContext& drawing, msox::ooxml::dml::_2006::spreadsheetDrawing::C_CT_GraphicalObjectFrame* frame,
+                     const qvo::TPtr<qvo::I_base_object>& object, const qvo::DRect& rect, bool inGroup);
 
 // The process-wide number the next chart part gets (frame name and part path); it never
 // restarts, so charts of a second workbook saved by the same program continue the numbering.

@@ -5,6 +5,8 @@
 
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ChartExport.h"
+#include "apps/qvcalc/exchange/excel/ExcelDrawingExport.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -72,7 +74,7 @@ std::vector<BYTE> U16Body(unsigned v)
     return Body().U16(v).b;
 }
 
-class WorkbookData : public ExcelEncodeTables {
+class WorkbookData : public ExcelEncodeTables, public CSExcelDrawingExport::Host {
 public:
     explicit WorkbookData(CSWorkbook& wb) : m_wb(wb)
     {
@@ -131,6 +133,10 @@ public:
     }
     static constexpr int kAddInSheet = -2;
 
+    // ---- CSExcelDrawingExport::Host ----
+    WORD RunFontIndex(const CHARFORMAT2W& cf) override;
+    void WriteEmbeddedChart(biff::StreamWriter& out, IQVChart* chart, const qvo::DRect& rect) override;
+
     WORD XfIndex(const CSFormat& format, cells::CTX& ctx);
     DWORD SharedString(const std::u16string& s)
     {
@@ -157,7 +163,6 @@ private:
     void BuildNames();
     std::vector<BYTE> Sheet(int n);
     void SharedStrings(biff::StreamWriter& out);
-    void Comments(biff::StreamWriter& out, CSDoc& sheet, int n);
 
     CSWorkbook& m_wb;
     std::vector<std::vector<BYTE>> m_fonts;
@@ -166,8 +171,7 @@ private:
     std::vector<std::pair<std::u16string, std::vector<BYTE>>> m_names;
     std::vector<int> m_xti;
     std::vector<std::u16string> m_addins;
-    // The drawings holding the comments: drawing id and its shapes, the group included.
-    std::vector<std::pair<DWORD, DWORD>> m_drawings;
+    CSExcelDrawingExport m_drawings{m_wb};
     std::vector<std::u16string> m_sst;
     std::unordered_map<std::u16string, DWORD> m_sstIndex;
     DWORD m_sstTotal = 0;
@@ -197,6 +201,50 @@ WORD WorkbookData::FontIndex(const CSCellFormat& r)
     if (p == m_fonts.size())
         m_fonts.push_back(std::move(body));
     return WORD(p >= 4 ? p + 1 : p);
+}
+
+WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
+{
+    std::u16string face;
+    if (cf.dwMask & CFM_FACE)
+        face.assign(cf.szFaceName, std::find(cf.szFaceName, cf.szFaceName + LF_FACESIZE, u'\0'));
+    if (face.empty())
+        face = u"Arial";
+    const unsigned height = (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : 200;
+    const unsigned weight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? 700 : 400;
+    unsigned options = weight >= 700 ? 0x1 : 0;
+    if ((cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC))
+        options |= 0x2;
+    if ((cf.dwMask & CFM_STRIKEOUT) && (cf.dwEffects & CFE_STRIKEOUT))
+        options |= 0x8;
+    const unsigned underline = (cf.dwMask & CFM_UNDERLINE) && (cf.dwEffects & CFE_UNDERLINE) ? 1 : 0;
+    const unsigned colour = (cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR)
+                                ? unsigned(NearestExcelColour(COLORREF(cf.crTextColor)))
+                                : 8;
+    const unsigned charset = (cf.dwMask & CFM_CHARSET) && cf.bCharSet != 1 ? cf.bCharSet : 0;
+    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset);
+    size_t p = 0;
+    while (p < m_fonts.size() && m_fonts[p] != body)
+        ++p;
+    if (p == m_fonts.size())
+        m_fonts.push_back(std::move(body));
+    return WORD(p >= 4 ? p + 1 : p);
+}
+
+void WorkbookData::WriteEmbeddedChart(biff::StreamWriter& out, IQVChart* chart, const qvo::DRect& r)
+{
+    int dpiX = 96, dpiY = 96;
+    if (HDC dc = GetDC(nullptr)) {
+        dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+        dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+        ReleaseDC(nullptr, dc);
+    }
+    const CSExcelChartPlace place{r.x0 * 72.0 / dpiX, r.y0 * 72.0 / dpiY, (r.x1 - r.x0) * 72.0 / dpiX,
+                                  (r.y1 - r.y0) * 72.0 / dpiY};
+    WriteChartSubstream(out, chart, place, [this](std::u16string_view name) {
+        const int index = m_wb.FindSheetByName(name);
+        return index < 0 ? -1 : Xti(index);
+    });
 }
 
 WORD WorkbookData::FormatIndex(const CSFormat& f, cells::CTX& ctx)
@@ -545,7 +593,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
             out.Record(0x01BE, dv);
     }
 
-    Comments(out, sheet, n);
+    m_drawings.WriteSheetDrawing(out, n, *this);
 
     // WINDOW2 and PANE.
     WORD options = 0x06B6;
@@ -585,169 +633,6 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     }
     out.Record(kEof, std::span<const BYTE>());
     return std::move(out.Bytes());
-}
-
-// The sheet's comments as Excel keeps them: a drawing of hidden text boxes (one shape a
-// comment, anchored beside its cell), each with its OBJ, its text in a TXO and a NOTE at the cell.
-void WorkbookData::Comments(biff::StreamWriter& out, CSDoc& sheet, int n)
-{
-    struct Note {
-        int col, row;
-        std::u16string text;
-    };
-    std::vector<Note> notes;
-    int lastCol = 0, lastRow = 0;
-    sheet.GetLastCell(lastCol, lastRow);
-    sheet.EnumCells(0, 0, lastCol, lastRow, [&](CCCell* c, int col, int row) {
-        const CSCommentData* comment = static_cast<CSCell*>(c)->GetComment();
-        if (comment && notes.size() < 1023)
-            notes.push_back({col, row, comment->GetText().substr(0, 32767)});
-        return true;
-    });
-    // The sheet's charts (not those inside groups), each with its place and its chart.
-    struct ChartShape {
-        qvo::DRect rect;
-        IQVChart* chart = nullptr; // counted
-    };
-    std::vector<ChartShape> charts;
-    if (STUB_sheet* stub = calcdraw::FindSheetStub(sheet)) {
-        const qvo::ctx::c_ctx& c = stub->Context();
-        for (const qvo::TPtr<qvo::I_base_object>& object : stub->Objects().items())
-            if (calcdraw::GetObjectKind(object, c) == calcdraw::kind_chart && charts.size() < 1000)
-                if (IQVChart* chart = calcdraw::GetDrawingChart(object, c)) {
-                    qvo::TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(object);
-                    charts.push_back({a ? qvo::zoo::rect::normalised(a->get_rect(c)) : qvo::DRect{}, chart});
-                }
-    }
-    struct Release {
-        std::vector<ChartShape>& list;
-        ~Release()
-        {
-            for (ChartShape& s : list)
-                s.chart->Release();
-        }
-    } release{charts};
-    if (notes.empty() && charts.empty())
-        return;
-    const DWORD dg = DWORD(n + 1);
-    const DWORD base = dg << 10;
-    auto header = [](Body& b, unsigned verInst, unsigned type, size_t length) {
-        b.U16(verInst).U16(type).U32(DWORD(length));
-    };
-    // One comment's shape: FSP, OPT, anchor, client data (and its text box, in a later record).
-    constexpr size_t kOpt = 3 * 6;
-    constexpr size_t kShape = 8 + 8 + 8 + 8 + kOpt + 8 + 18 + 8 + 8;
-    constexpr size_t kGroup = 8 + 8 + 16 + 8 + 8;
-    // A chart's shape: FSP, OPT of nine properties, anchor and client data.
-    constexpr size_t kChartOpt = 9 * 6;
-    constexpr size_t kChartShape = 8 + 8 + 8 + 8 + kChartOpt + 8 + 18 + 8;
-    const size_t shapes = charts.size() + notes.size();
-    const size_t spgr = kGroup + charts.size() * kChartShape + notes.size() * kShape;
-    Body first;
-    header(first, 0x000F, 0xF002, 16 + 8 + spgr);
-    header(first, unsigned(dg << 4), 0xF008, 8);
-    first.U32(DWORD(shapes + 1)).U32(base + DWORD(shapes));
-    header(first, 0x000F, 0xF003, spgr);
-    header(first, 0x000F, 0xF004, kGroup - 8);
-    header(first, 0x0001, 0xF009, 16);
-    first.U32(0).U32(0).U32(0).U32(0);
-    header(first, 0x0002, 0xF00A, 8);
-    first.U32(base).U32(0x005);
-    bool opened = false;
-    // Charts first: each shape, its OBJ (a chart) and the chart's substream.
-    int dpiX = 96, dpiY = 96;
-    if (HDC dc = GetDC(nullptr)) {
-        dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
-        dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
-        ReleaseDC(nullptr, dc);
-    }
-    for (size_t i = 0; i < charts.size(); ++i) {
-        const DWORD spid = base + DWORD(i + 1);
-        Body shape = opened ? Body() : first;
-        opened = true;
-        header(shape, 0x000F, 0xF004, kChartShape - 8);
-        header(shape, (201u << 4) | 0x2, 0xF00A, 8);
-        shape.U32(spid).U32(0xA00);
-        header(shape, (9u << 4) | 0x3, 0xF00B, kChartOpt);
-        shape.U16(0x007F).U32(0x01040104);
-        shape.U16(0x00BF).U32(0x00080008);
-        shape.U16(0x0181).U32(0x0800004E);
-        shape.U16(0x0183).U32(0x0800004D);
-        shape.U16(0x01BF).U32(0x00110010);
-        shape.U16(0x01C0).U32(0x0800004D);
-        shape.U16(0x01FF).U32(0x00080008);
-        shape.U16(0x023F).U32(0x00020000);
-        shape.U16(0x03BF).U32(0x00080000);
-        header(shape, 0x0000, 0xF010, 18);
-        BYTE anchor[18];
-        calcdraw::RectToClientAnchor(charts[i].rect, sheet, anchor);
-        shape.Raw(std::span<const BYTE>(anchor, 18));
-        header(shape, 0x0000, 0xF011, 0);
-        out.Record(0x00EC, shape.b);
-        Body obj;
-        obj.U16(0x0015).U16(18).U16(0x05).U16(unsigned(i + 1)).U16(0x6011).U32(0).U32(0).U32(0);
-        obj.U16(0).U16(0);
-        out.Record(0x005D, obj.b);
-        const qvo::DRect& r = charts[i].rect;
-        CSExcelChartPlace place{r.x0 * 72.0 / dpiX, r.y0 * 72.0 / dpiY, (r.x1 - r.x0) * 72.0 / dpiX,
-                                (r.y1 - r.y0) * 72.0 / dpiY};
-        WriteChartSubstream(out, charts[i].chart, place, [this](std::u16string_view name) {
-            const int index = m_wb.FindSheetByName(name);
-            return index < 0 ? -1 : Xti(index);
-        });
-    }
-    for (size_t i = 0; i < notes.size(); ++i) {
-        const Note& note = notes[i];
-        const DWORD spid = base + DWORD(charts.size() + i + 1);
-        Body shape = opened ? Body() : first;
-        opened = true;
-        header(shape, 0x000F, 0xF004, kShape - 8);
-        header(shape, (202u << 4) | 0x2, 0xF00A, 8);
-        shape.U32(spid).U32(0xA00);
-        header(shape, (3u << 4) | 0x3, 0xF00B, kOpt);
-        shape.U16(0x0080).U32(0);          // the text's id
-        shape.U16(0x0181).U32(0x08000050); // the tooltip background
-        shape.U16(0x03BF).U32(0x00020002); // hidden until shown
-        header(shape, 0x0000, 0xF010, 18);
-        shape.U16(3)
-            .U16(unsigned(std::min(note.col + 1, 255)))
-            .U16(0)
-            .U16(unsigned(std::max(note.row - 1, 0)))
-            .U16(0)
-            .U16(unsigned(std::min(note.col + 3, 255)))
-            .U16(0)
-            .U16(unsigned(std::min(note.row + 4, 65535)))
-            .U16(0);
-        header(shape, 0x0000, 0xF011, 0);
-        out.Record(0x00EC, shape.b);
-        Body obj;
-        obj.U16(0x0015).U16(18).U16(0x19).U16(unsigned(charts.size() + i + 1)).U16(0x4011).U32(0).U32(0).U32(0);
-        obj.U16(0x000D).U16(22).U32(0).U32(0).U32(0).U32(0).U16(0).U32(0);
-        obj.U16(0).U16(0);
-        out.Record(0x005D, obj.b);
-        Body textbox;
-        header(textbox, 0x0000, 0xF00D, 0);
-        out.Record(0x00EC, textbox.b);
-        out.Record(0x01B6, Body().U16(0x0212).U16(0).U16(0).U16(0).U16(0).U16(unsigned(note.text.size())).U16(16).U32(0).b);
-        for (size_t at = 0; at < note.text.size(); at += 4000) {
-            Body chunk;
-            chunk.U8(1);
-            for (size_t k = at; k < std::min(note.text.size(), at + 4000); ++k)
-                chunk.U16(note.text[k]);
-            out.Record(kContinue, chunk.b);
-        }
-        out.Record(kContinue, Body().U16(0).U16(0).U32(0).U16(unsigned(note.text.size())).U16(0).U32(0).b);
-    }
-    for (size_t i = 0; i < notes.size(); ++i)
-        out.Record(0x001C, Body()
-                               .U16(unsigned(notes[i].row))
-                               .U16(unsigned(notes[i].col))
-                               .U16(0)
-                               .U16(unsigned(charts.size() + i + 1))
-                               .Str16(u"")
-                               .U8(0)
-                               .b);
-    m_drawings.emplace_back(dg, DWORD(shapes + 1));
 }
 
 void WorkbookData::SharedStrings(biff::StreamWriter& out)
@@ -809,6 +694,7 @@ std::vector<BYTE> WorkbookData::Write()
     for (int i = 0; i < sheetCount; ++i)
         m_wb.GetSheet(i);
     BuildNames();
+    m_drawings.SaveSheets(*this);
     std::vector<std::vector<BYTE>> sheets;
     for (int i = 0; i < sheetCount; ++i)
         sheets.push_back(Sheet(i));
@@ -849,22 +735,8 @@ std::vector<BYTE> WorkbookData::Write()
         const std::u16string name(m_wb.GetSheetName(i).GetString());
         out.Record(kBoundSheet, Body().U32(0).U8(sheet->IsShown() ? 0 : 1).U8(0).Str8(name).b);
     }
-    if (!m_drawings.empty()) {
-        // MSODRAWINGGROUP: the drawing group with one id cluster per drawing.
-        DWORD shapes = 0, spidMax = 0;
-        for (const auto& [dg, count] : m_drawings) {
-            shapes += count;
-            spidMax = std::max(spidMax, (dg << 10) + count);
-        }
-        Body dgg;
-        dgg.U32(spidMax + 1).U32(DWORD(m_drawings.size() + 1)).U32(shapes).U32(DWORD(m_drawings.size()));
-        for (const auto& [dg, count] : m_drawings)
-            dgg.U32(dg).U32(count + 1);
-        Body group;
-        group.U16(0x000F).U16(0xF000).U32(DWORD(8 + dgg.b.size()));
-        group.U16(0x0000).U16(0xF006).U32(DWORD(dgg.b.size())).Raw(dgg.b);
-        out.Record(0x00EB, group.b);
-    }
+    if (const std::vector<BYTE> group = m_drawings.DrawingGroup(); !group.empty())
+        out.Record(0x00EB, group); // MSODRAWINGGROUP
     out.Record(kSupBook, Body().U16(unsigned(sheetCount)).U16(0x0401).b);
     if (!m_addins.empty()) {
         out.Record(kSupBook, Body().U16(1).U16(0x3A01).b);

@@ -5,7 +5,9 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
+#include "apps/qvcalc/xlsx/TextAccumulator.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
@@ -15,6 +17,8 @@
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/OleAuto.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "shared/dgxio/props/PropsBase.h"
 #include "support/pkgzip/Package.h"
 
 #include <cmath>
@@ -158,13 +162,18 @@ protected:
 
     // A package of one sheet whose drawing part holds the anchors given.
     static void DrawingPackage(const std::string& path, const std::string& anchors,
-                               const std::string& chartPart = {})
+                               const std::string& chartPart = {}, const std::string& theme = {})
     {
         pkgzip::PackagePtr p = pkgzip::zip_package(qvwin::FromUtf8(path));
         const std::u16string rel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
         const std::u16string type = u"application/vnd.openxmlformats-officedocument.";
         auto* book = p->create_part(u"/xl/workbook.xml", type + u"spreadsheetml.sheet.main+xml");
         p->relationships().add(book, rel + u"officeDocument");
+        if (!theme.empty()) {
+            auto* part = p->create_part(u"/xl/theme/theme1.xml", type + u"theme+xml");
+            book->relationships().add(part, rel + u"theme");
+            part->stream()->write(theme);
+        }
         auto* sheet = p->create_part(u"/xl/worksheets/sheet1.xml", type + u"spreadsheetml.worksheet+xml");
         const std::string sheetId = booktest::U8(book->relationships().add(sheet, rel + u"worksheet")->id());
         auto* drawing = p->create_part(u"/xl/drawings/drawing1.xml", type + u"drawing+xml");
@@ -596,6 +605,155 @@ TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
     EXPECT_EQ(s->count(), 7) << dump;
     EXPECT_NE(dump.find("kind 6"), std::string::npos) << dump;
     Close(back);
+}
+
+
+TEST(XlsxShapeText, ParagraphsCloseWithTheirMark)
+{
+    struct Case {
+        std::vector<std::u16string> paragraphs; // each a list of one run's text, "" for none
+        std::u16string text;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> paras, runs;
+    } cases[] = {
+        {{u"xy"}, u"xy\n", {{0, 3}}, {{0, 3}}},
+        {{u""}, u"\n", {{0, 1}}, {{0, 1}}},
+        {{u"a", u"bc"}, u"a\nbc\n", {{0, 2}, {2, 5}}, {{0, 2}, {2, 5}}},
+    };
+    for (const Case& k : cases) {
+        CTextAccumulator acc;
+        CHARFORMAT2W bold{};
+        bold.cbSize = sizeof bold;
+        bold.dwMask = CFM_BOLD;
+        bold.dwEffects = CFE_BOLD;
+        for (const std::u16string& p : k.paragraphs) {
+            acc.BeginParagraph();
+            if (!p.empty())
+                acc.AddRun(&bold, p.c_str());
+            acc.EndParagraph(nullptr);
+        }
+        EXPECT_EQ(acc.Text(), k.text);
+        ASSERT_EQ(acc.Paragraphs().size(), k.paras.size());
+        for (size_t i = 0; i < k.paras.size(); ++i) {
+            EXPECT_EQ(acc.Paragraphs()[i].start, k.paras[i].first);
+            EXPECT_EQ(acc.Paragraphs()[i].end, k.paras[i].second);
+        }
+        ASSERT_EQ(acc.Runs().size(), k.runs.size());
+        for (size_t i = 0; i < k.runs.size(); ++i) {
+            EXPECT_EQ(acc.Runs()[i].start, k.runs[i].first);
+            EXPECT_EQ(acc.Runs()[i].end, k.runs[i].second);
+            EXPECT_EQ(acc.Runs()[i].format.cbSize, 116u);
+        }
+    }
+    // An empty paragraph's run is bare.
+    CTextAccumulator empty;
+    empty.BeginParagraph();
+    empty.EndParagraph(nullptr);
+    EXPECT_EQ(empty.Runs()[0].format.dwMask, 0u);
+}
+
+TEST_F(XlsxDrawings, ShapeTextKeepsItsRunsBothWays)
+{
+    const std::string path = TempPath("text-in.xlsx");
+    DrawingPackage(path, "<xdr:absoluteAnchor><xdr:pos x=\"0\" y=\"0\"/><xdr:ext cx=\"1905000\" cy=\"952500\"/>"
+                         "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>"
+                         "<a:prstGeom prst=\"rect\"/></xdr:spPr><xdr:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2000\" "
+                         "b=\"1\"/><a:t>Big</a:t></a:r><a:r><a:rPr sz=\"1000\"/><a:t> small</a:t></a:r></a:p><a:p>"
+                         "<a:r><a:rPr sz=\"1400\" i=\"1\"/><a:t>next</a:t></a:r></a:p></xdr:txBody></xdr:sp>"
+                         "<xdr:clientData/></xdr:absoluteAnchor>");
+    // Runs of the object's rich text as "text:bold,italic,points" lines.
+    auto runs = [](CSWorkbook& book) {
+        STUB_sheet* s = calcdraw::GetSheetStub(*book.GetSheet(0));
+        const ctx::c_ctx& c = s->Context();
+        std::string out;
+        if (s->count() != 1)
+            return std::string("objects ") + std::to_string(s->count());
+        TPtr<I_the_object> shell = query<I_the_object>(s->Objects().at(0));
+        TPtr<zoo::text::I_text_item> t = query<zoo::text::I_text_item>(shell->find_decorator(c, u"text"));
+        if (!t)
+            return std::string("no text");
+        for (const TextRun& r : RunsOfRichText(c, t->get_rich_text(c).get(), u"")) {
+            std::u16string text = r.text;
+            std::replace(text.begin(), text.end(), u'\r', u'|');
+            out += booktest::U8(text) + ":" + ((r.format.dwEffects & CFE_BOLD) ? "b" : "") +
+                   ((r.format.dwEffects & CFE_ITALIC) ? "i" : "") + "," + std::to_string(r.format.yHeight / 20) + "\n";
+        }
+        return out;
+    };
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    const std::string read = runs(*book);
+    // Sizes, faces and colours come through the reader-writer; it keeps no other effects.
+    EXPECT_NE(read.find("Big:,20\n"), std::string::npos) << read;
+    EXPECT_NE(read.find(" small|:,10\n"), std::string::npos) << read;
+    EXPECT_NE(read.find("next:,14\n"), std::string::npos) << read;
+    const std::string out = TempPath("text-out.xlsx");
+    ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(out)));
+    Close(book);
+    const std::string part = PartText(out, u"/xl/drawings/drawing1.xml");
+    EXPECT_NE(part.find("<a:rPr sz=\"2000\""), std::string::npos) << part;
+    EXPECT_NE(part.find("<a:t>Big</a:t>"), std::string::npos) << part;
+    EXPECT_NE(part.find("</a:p><a:p>"), std::string::npos) << part;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(out)));
+    EXPECT_EQ(runs(*back), read);
+    Close(back);
+}
+
+TEST_F(XlsxDrawings, ShapesTakeTheWorkbookThemeAndTheirTransformsFlips)
+{
+    const std::string theme =
+        "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"t\"><a:themeElements>"
+        "<a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"
+        "<a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2>"
+        "<a:accent1><a:srgbClr val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"123456\"/></a:accent2>"
+        "<a:accent3><a:srgbClr val=\"9BBB59\"/></a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4>"
+        "<a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5><a:accent6><a:srgbClr val=\"F79646\"/></a:accent6>"
+        "<a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink><a:srgbClr val=\"800080\"/></a:folHlink>"
+        "</a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Cambria\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst/><a:lnStyleLst/>"
+        "<a:effectStyleLst/><a:bgFillStyleLst/></a:fmtScheme></a:themeElements></a:theme>";
+    auto marker = [](const char* tag, int col, int colOff, int row, int rowOff) {
+        return std::string("<xdr:") + tag + "><xdr:col>" + std::to_string(col) + "</xdr:col><xdr:colOff>" +
+               std::to_string(colOff) + "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+               std::to_string(rowOff) + "</xdr:rowOff></xdr:" + tag + ">";
+    };
+    auto sp = [](const std::string& xfrm) {
+        return "<xdr:sp><xdr:nvSpPr><xdr:cNvPr id=\"2\" name=\"s\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + xfrm +
+               "<a:prstGeom prst=\"rect\"/><a:solidFill><a:schemeClr val=\"accent2\"/></a:solidFill></xdr:spPr></xdr:sp>";
+    };
+    const std::string path = TempPath("theme-in.xlsx");
+    // From B2 to D5 plus one point each way; the second the same, flipped across.
+    DrawingPackage(path,
+                   "<xdr:twoCellAnchor>" + marker("from", 1, 0, 1, 0) + marker("to", 3, 12700, 4, 12700) + sp("") +
+                       "<xdr:clientData/></xdr:twoCellAnchor><xdr:twoCellAnchor>" + marker("from", 1, 0, 1, 0) +
+                       marker("to", 3, 12700, 4, 12700) +
+                       sp("<a:xfrm flipH=\"1\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"10\" cy=\"10\"/></a:xfrm>") +
+                       "<xdr:clientData/></xdr:twoCellAnchor>",
+                   {}, theme);
+    CSWorkbook* book = NewBook();
+    ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(path)));
+    CSDoc* sheet = book->GetSheet(0);
+    STUB_sheet* s = calcdraw::GetSheetStub(*sheet);
+    const ctx::c_ctx& c = s->Context();
+    ASSERT_EQ(s->count(), 2);
+    const double left = calcdraw::ColumnStart(1, *sheet), top = calcdraw::RowStart(1, *sheet);
+    const double right = calcdraw::ColumnStart(3, *sheet) + 96.0 / 72.0, bottom = calcdraw::RowStart(4, *sheet) + 96.0 / 72.0;
+    for (LONG i = 0; i < 2; ++i) {
+        const DRect r = query<I_anchor>(s->Objects().at(i))->get_rect(c);
+        EXPECT_NEAR(std::min(r.x0, r.x1), left, 1e-6) << i;
+        EXPECT_NEAR(std::max(r.x0, r.x1), right, 1e-6) << i;
+        EXPECT_NEAR(r.y0, top, 1e-6) << i;
+        EXPECT_NEAR(r.y1, bottom, 1e-6) << i;
+        IDrawing* drawing = calcdraw::GetShapeDrawing(s->Objects().at(i), c);
+        ASSERT_TRUE(drawing);
+        IAttributeSet* set = nullptr;
+        ASSERT_TRUE(SUCCEEDED(drawing->GetAttributes(&set)) && set);
+        EXPECT_EQ(dgxio::get_attribute(set, dgxio::attr::fill_color, true).value_or(-1), 0x563412) << i;
+        set->Release();
+        drawing->Release();
+    }
+    Close(book);
 }
 
 } // namespace
