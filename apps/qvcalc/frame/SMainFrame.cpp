@@ -2,12 +2,14 @@
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
+#include "apps/qvcalc/datadlg/FindReplacePanes.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/OleApp.h"
@@ -338,3 +340,10 @@ void CSMainFrame::OnFillColor() { ApplyFillColor(); }
 void CSMainFrame::OnNothing() {}
 
 CSMainFrame* GetSMainFrame() { return dynamic_cast<CSMainFrame*>(AfxGetMainWnd()); }
+
+void CSMainFrame::InitPanes()
+{
+    CQVMDIFrame::InitPanes();
+    if (auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager()))
+        CreateFindReplacePanes(this, *panes);
+}
