@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
 #include "apps/qvcalc/datadlg/FindReplacePanes.h"
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/views/Edit.h"
@@ -112,6 +113,7 @@ CSMainFrame::CSMainFrame() : CQVMDIFrame(ResourceId)
 {
     SetShapesTypeToCreate_(true, false, true);
     IsPaintingServerRegistered();
+    InstallSheetDialogPrompts();
 }
 
 CSMainFrame::~CSMainFrame()
