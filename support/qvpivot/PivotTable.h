@@ -26,6 +26,9 @@ public:
 class CPivotCalcField final : public CPivotField {
 public:
     CPivotCalcField(CString base, int calcFunction);
+    // The name the field takes for a function: the function's name, " of ", the base field
+    // ("Average of Sales"); the base field alone for an unknown function.
+    CString generateName(int calcFunction) const;
     CString baseField;
     int function = cfSum;
 };
