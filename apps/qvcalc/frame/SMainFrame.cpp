@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/datadlg/FindReplacePanes.h"
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/views/Edit.h"
@@ -346,6 +347,9 @@ CSMainFrame* GetSMainFrame() { return dynamic_cast<CSMainFrame*>(AfxGetMainWnd()
 void CSMainFrame::InitPanes()
 {
     CQVMDIFrame::InitPanes();
-    if (auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager()))
-        CreateFindReplacePanes(this, *panes);
+    auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!panes)
+        return;
+    CreateFindReplacePanes(this, *panes);
+    CreatePivotPane(this, *panes);
 }
