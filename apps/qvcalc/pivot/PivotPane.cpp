@@ -124,7 +124,7 @@ void CSPivotPane::OnLinkClick(UINT id)
             if (::SendMessageW(m_fields.m_hWnd, LB_GETSEL, WPARAM(i), 0) > 0) {
                 CString text;
                 m_fields.GetText(i, text);
-                chosen.emplace_back(std::u16string(text.GetString(), size_t(text.GetLength())));
+                chosen.push_back(PString(std::u16string_view(text.GetString(), size_t(text.GetLength()))));
             }
     m_pView->AddFieldsToArea(chosen, area);
 }
