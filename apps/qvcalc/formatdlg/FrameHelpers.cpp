@@ -49,6 +49,17 @@ const CCFunc* FindBuiltInFunction(DWORD id)
     return nullptr;
 }
 
+DWORD FindBuiltInFunctionIdByName(std::u16string name)
+{
+    // The size is asked again after each entry, as the table may be filled while it is walked.
+    for (int i = 0; i < GetBuiltInFuncSize(); ++i) {
+        const CCFunc* f = GetBuiltInFunc()[i];
+        if (f && f->GetText() && name == f->GetText())
+            return f->GetId();
+    }
+    return 0;
+}
+
 COLORREF GetPickerColorRGB(int paletteIndex)
 {
     if (paletteIndex == 255)

@@ -5,6 +5,8 @@
 
 #include "platform/win/WinDef.h"
 
+#include <string>
+
 class CCFunc;
 class CFrameWnd;
 class CWnd;
@@ -17,6 +19,9 @@ CWnd* FindBarChildById(CFrameWnd* frame, UINT id);
 
 // The built-in function whose id this is, in table order; null for none.
 const CCFunc* FindBuiltInFunction(DWORD id);
+
+// The id of the built-in function of that name (letter case counts); 0 for none.
+DWORD FindBuiltInFunctionIdByName(std::u16string name);
 
 // A picker's palette index as RGB; 255 (automatic) is entry 0 with the top byte 0xFF.
 COLORREF GetPickerColorRGB(int paletteIndex);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 TEST(FrameHelpers, BarControlsAreFoundByTheirIdBlock)
 {
     CFrameWnd frame;
@@ -82,6 +84,17 @@ TEST(FrameHelpers, BuiltInFunctionsAndThePickersAutomaticColour)
     ASSERT_NE(FindBuiltInFunction(second->GetId()), nullptr);
     EXPECT_EQ(FindBuiltInFunction(second->GetId())->GetId(), second->GetId());
     EXPECT_EQ(FindBuiltInFunction(0xFFFFFFF0u), nullptr);
+    // By name, letter case counting.
+    const std::u16string name = second->GetText();
+    EXPECT_EQ(FindBuiltInFunctionIdByName(name), FindBuiltInFunction(second->GetId())->GetId());
+    std::u16string lower = name;
+    for (char16_t& c : lower)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    if (lower != name) {
+        EXPECT_EQ(FindBuiltInFunctionIdByName(lower), 0u);
+    }
+    EXPECT_EQ(FindBuiltInFunctionIdByName(u"NO SUCH FUNCTION"), 0u);
     BuildAppPalettes();
     EXPECT_EQ(GetPickerColorRGB(255), PaletteIndexToRGB(0) | 0xFF000000u);
     EXPECT_EQ(GetPickerColorRGB(3), PaletteIndexToRGB(3));
