@@ -57,6 +57,16 @@ CPivotCalcField::CPivotCalcField(CString base, int calcFunction) : baseField(std
     name = baseField;
 }
 
+CString CPivotCalcField::generateName(int calcFunction) const
+{
+    static const char16_t* const names[kCalcFunctionCount] = {u"Sum",        u"Count",  u"Average", u"Max",
+                                                              u"Min",        u"Product", u"Count Nums", u"StdDev",
+                                                              u"StdDevp",    u"Var",    u"Varp"};
+    if (calcFunction < 0 || calcFunction >= kCalcFunctionCount)
+        return baseField;
+    return CString(names[calcFunction]) + CString(u" of ") + baseField;
+}
+
 CBasePivotTable::CBasePivotTable(std::unique_ptr<CPivotDataSource> source) : m_source(std::move(source)) {}
 
 CBasePivotTable::~CBasePivotTable() = default;

@@ -26,6 +26,9 @@ public:
 class CPivotCalcField final : public CPivotField {
 public:
     CPivotCalcField(CString base, int calcFunction);
+    // The name the field takes for a function: the function's name, " of ", the base field
+    // ("Average of Sales"); the base field alone for an unknown function.
+    CString generateName(int calcFunction) const;
     CString baseField;
     int function = cfSum;
 };
@@ -94,10 +97,25 @@ public:
     bool mergeLabels = false;
     bool preserveFormatting = false;
     bool fieldCaptions = true;
+    // The options dialog's setters: each change makes the next update recompute.
+    void setCaption(const CString& text) { set(caption, text); }
+    void setColsGrandTotals(bool on) { set(columnGrandTotals, on); }
+    void setRowsGrandTotals(bool on) { set(rowGrandTotals, on); }
+    void setAutoFormat(bool on) { set(autoFormat, on); }
+    void setMergeLabels(bool on) { set(mergeLabels, on); }
+    void setPreserveFormatting(bool on) { set(preserveFormatting, on); }
     CString getPivotDesingStyle() const { return m_designStyle; }
     void setPivotDesingStyle(const CString& name) { m_designStyle = name; }
 
 private:
+    template <class T>
+    void set(T& field, const T& value)
+    {
+        if (!(field == value)) {
+            field = value;
+            m_changed = true;
+        }
+    }
     std::vector<CString> labels(int area) const;
     CPivotField* findKeyField(const CString& name, int* area = nullptr, size_t* index = nullptr) const;
 

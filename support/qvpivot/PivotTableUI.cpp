@@ -338,6 +338,18 @@ bool CPivotTableUI::changeFieldOptions(CPivotField& field, const CString& captio
     return true;
 }
 
+bool CPivotTableUI::changeFieldOptions(CPivotCalcField& field, const CString& name, int calcFunction)
+{
+    if (calcFunction < 0 || calcFunction >= kCalcFunctionCount)
+        return false;
+    if (field.label() == name && field.function == calcFunction)
+        return false;
+    field.caption = name;
+    field.function = calcFunction;
+    invalidatePivotTable();
+    return true;
+}
+
 void CPivotTableUI::invalidatePivotTable()
 {
     if (m_table)

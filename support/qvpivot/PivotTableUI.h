@@ -105,6 +105,9 @@ public:
     bool setNoSubtotal(CPivotField& field);
     bool setAutoSubtotal(CPivotField& field);
     bool changeFieldOptions(CPivotField& field, const CString& caption, const CPivotFieldSubtotals& subtotals);
+    // A calculated field's shown name and function; false (nothing changed) when both are equal
+    // already or the function is unknown.
+    bool changeFieldOptions(CPivotCalcField& field, const CString& name, int calcFunction);
     // The next update recomputes.
     void invalidatePivotTable();
 

@@ -1,5 +1,6 @@
 #include "support/qvpivot/Subtotals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanta::pivot {
@@ -166,6 +167,23 @@ bool CValueFilter::hidesAny() const
         if (!e.shown)
             return true;
     return false;
+}
+
+bool CPivotFieldSubtotals::find(int function) const
+{
+    return std::find(functions.begin(), functions.end(), function) != functions.end();
+}
+
+void CPivotFieldSubtotals::setType(int newType)
+{
+    type = newType;
+    functions.clear();
+}
+
+void CPivotFieldSubtotals::addFunction(int function)
+{
+    if (!find(function))
+        functions.push_back(function);
 }
 
 } // namespace orvanta::pivot

@@ -74,6 +74,11 @@ public:
     enum Type { kAutomatic = 0, kCustom = 1, kNone = 2 };
     int type = kAutomatic;
     std::vector<int> functions; // custom: the chosen functions; automatic: the one it uses
+    bool find(int function) const;
+    // A new type starts with no functions.
+    void setType(int newType);
+    // Added once, in call order.
+    void addFunction(int function);
     bool operator==(const CPivotFieldSubtotals&) const = default;
 };
 

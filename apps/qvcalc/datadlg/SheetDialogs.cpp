@@ -1,10 +1,13 @@
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
 
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfc/MemFile.h"
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 
@@ -369,4 +372,67 @@ void CSInputOneDlg::OnOK()
     GetDlgItemText(CSIDC_INPUT_TEXT, t);
     text = t.GetString();
     CXHelpDialog::OnOK();
+}
+
+// ---- tab colour ----
+
+CSSheetColorDialog::CSSheetColorDialog(CWnd* parent) : CXHelpDialog(CSIDD_SHEET_COLOR, parent) {}
+
+CSSheetColorDialog::~CSSheetColorDialog() = default;
+
+BOOL CSSheetColorDialog::OnInitDialog()
+{
+    CXHelpDialog::OnInitDialog();
+    m_grid.SubclassDlgItem(CSIDC_SHEET_COLOR_GRID, this);
+    m_grid.SelectPaletteIndex(color);
+    return TRUE;
+}
+
+void CSSheetColorDialog::OnOK()
+{
+    color = m_grid.selection >= 0 && m_grid.selection < 56 ? m_grid.selection : -1;
+    CXHelpDialog::OnOK();
+}
+
+BOOL CSSheetColorDialog::Ask(int& paletteIndex)
+{
+    CSSheetColorDialog dialog(AfxGetMainWnd());
+    dialog.color = paletteIndex;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    paletteIndex = dialog.color;
+    return TRUE;
+}
+
+// ---- the frame's prompts ----
+
+namespace {
+
+// The workbook of the main window's active child, or null.
+CSWorkbook* ActiveWorkbook()
+{
+    auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+    return frame ? dynamic_cast<CSWorkbook*>(frame->GetActiveDocument()) : nullptr;
+}
+
+} // namespace
+
+void InstallSheetDialogPrompts()
+{
+    CSInsertDeleteCommands::SetDirectionDialog([](BOOL deleting, int& direction) {
+        return CSShiftCellsDialog::Ask(deleting, direction);
+    });
+    CSWorkbook::SetTabColorPrompt([](int& index) { return CSSheetColorDialog::Ask(index); });
+    CSWorkbook::SetSheetNamePrompt([](UINT caption, CString& name) -> BOOL {
+        CSWorkbook* book = ActiveWorkbook();
+        // Renaming edits the active sheet's name; a new sheet's name belongs to no sheet yet.
+        const int renamed = book && caption == CSSTR_RENAME_SHEET ? book->GetActiveSheetIndex() : -1;
+        CSRenSheetDlg dialog(book, caption, renamed, AfxGetMainWnd());
+        dialog.name = std::u16string(name.GetString(), size_t(name.GetLength()));
+        if (dialog.DoModal() != IDOK)
+            return FALSE;
+        name = dialog.name.c_str();
+        return TRUE;
+    });
 }

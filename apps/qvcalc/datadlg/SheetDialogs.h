@@ -3,6 +3,7 @@
 // sheet and a one-line prompt.
 #pragma once
 
+#include "apps/qvcalc/formatdlg/ColorCtrl.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
 #include <string>
@@ -16,6 +17,8 @@ enum : int {
     CSIDD_RENAME_SHEET = 11324,
     CSIDD_ACTIVE_SHEET = 11333,
     CSIDD_INPUT_ONE = 11347,
+    CSIDD_SHEET_COLOR = 11346,
+    CSIDC_SHEET_COLOR_GRID = 1376,
     CSIDC_SELECT_LIST = 1157,
     CSIDC_MOVE_SOURCE = 1158,
     CSIDC_MOVE_TARGET = 1159,
@@ -126,3 +129,25 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
 };
+
+// A sheet tab's colour from the 56-colour grid.
+class CSSheetColorDialog : public CXHelpDialog {
+public:
+    explicit CSSheetColorDialog(CWnd* parent = nullptr);
+    ~CSSheetColorDialog() override;
+    // Palette index 0-55 preset and chosen; -1: none (the grid's no-colour box).
+    int color = -1;
+    // The workbook's tab-colour prompt: the preset in, the choice out; FALSE when cancelled.
+    static BOOL Ask(int& paletteIndex);
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    qvcalc::CSColorCtrl m_grid;
+};
+
+// The frame's prompts for the workbook and the views: the insert and delete cells dialogs, the
+// rename and insert sheet-name dialog (over the active workbook) and the tab-colour dialog.
+void InstallSheetDialogPrompts();

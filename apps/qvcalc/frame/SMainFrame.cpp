@@ -2,12 +2,16 @@
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
+#include "apps/qvcalc/datadlg/FindReplacePanes.h"
+#include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/OleApp.h"
@@ -110,6 +114,7 @@ CSMainFrame::CSMainFrame() : CQVMDIFrame(ResourceId)
 {
     SetShapesTypeToCreate_(true, false, true);
     IsPaintingServerRegistered();
+    InstallSheetDialogPrompts();
 }
 
 CSMainFrame::~CSMainFrame()
@@ -338,3 +343,13 @@ void CSMainFrame::OnFillColor() { ApplyFillColor(); }
 void CSMainFrame::OnNothing() {}
 
 CSMainFrame* GetSMainFrame() { return dynamic_cast<CSMainFrame*>(AfxGetMainWnd()); }
+
+void CSMainFrame::InitPanes()
+{
+    CQVMDIFrame::InitPanes();
+    auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!panes)
+        return;
+    CreateFindReplacePanes(this, *panes);
+    CreatePivotPane(this, *panes);
+}

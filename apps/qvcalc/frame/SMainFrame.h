@@ -42,6 +42,8 @@ public:
     int OnCreateStatusBar() override;
     CXProgressStatusBar* GetStatusbar() override { return &m_statusBar; }
     CSStatusBar& GetSheetStatusBar() { return m_statusBar; }
+    // The framework's panes, then the find and replace panes and the pivot field pane.
+    void InitPanes() override;
 
     // The painting server's class is registered (probed once by the first frame).
     static BOOL IsPaintingServerRegistered();

@@ -7,6 +7,7 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/ToolBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WinBase.h"
@@ -29,6 +30,7 @@ BEGIN_MESSAGE_MAP(CSPrintPreviewView, CScrollView)
     ON_WM_LBUTTONDOWN()
     ON_WM_ERASEBKGND()
     ON_WM_SETCURSOR()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSPrintPreviewView::CSPrintPreviewView() { qvmfc::SetViewAutoDelete(this); }
@@ -97,7 +99,93 @@ BOOL CSPrintPreviewView::SetPrintView(CSView* view)
     m_nZoomOutPages = m_nPages;
     SetPageScrollBar();
     SetCurrentPage(m_pInfo->m_nCurPage, TRUE);
+    if (m_pInfo->m_strPageDesc.IsEmpty())
+        m_pInfo->m_strPageDesc.LoadString(CSSTR_PREVIEW_PAGEDESC);
+    CreateToolBar();
     return TRUE;
+}
+
+// ---- the tool bar ----
+
+namespace {
+
+// The buttons in their order on the bar.
+constexpr UINT kBarButtons[] = {CSID_PREVIEW_PRINT, CSID_PREVIEW_NEXT,   CSID_PREVIEW_PREV, CSID_PREVIEW_NUMPAGE,
+                                CSID_PREVIEW_ZOOMIN, CSID_PREVIEW_ZOOMOUT, CSID_PREVIEW_CLOSE};
+
+// The short text of a command: the part of its prompt after the line break.
+CString ButtonText(UINT id)
+{
+    CString prompt;
+    prompt.LoadString(id);
+    const int cut = prompt.Find(u'\n');
+    return cut >= 0 ? prompt.Mid(cut + 1) : prompt;
+}
+
+} // namespace
+
+void CSPrintPreviewView::CreateToolBar()
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (m_pToolBar != nullptr || frame == nullptr || frame->m_hWnd == nullptr)
+        return;
+    auto* bar = new CToolBar;
+    if (!bar->Create(frame, WS_CHILD | WS_VISIBLE | CBRS_TOP, CSID_PREVIEW_BAR)) {
+        delete bar;
+        return;
+    }
+    bar->m_bAutoDelete = TRUE;
+    bar->SetButtons(kBarButtons, int(std::size(kBarButtons)));
+    for (int i = 0; i < int(std::size(kBarButtons)); ++i)
+        bar->SetButtonText(i, ButtonText(kBarButtons[i]));
+    m_pToolBar = bar;
+    UpdateToolBar();
+    frame->RecalcLayout();
+}
+
+void CSPrintPreviewView::UpdateToolBar()
+{
+    if (m_pToolBar == nullptr || m_pToolBar->m_hWnd == nullptr)
+        return;
+    CString text;
+    text.LoadString(NumPageTextId());
+    const int index = m_pToolBar->CommandToIndex(CSID_PREVIEW_NUMPAGE);
+    if (index >= 0 && m_pToolBar->GetButtonText(index) != text)
+        m_pToolBar->SetButtonText(index, text);
+    if (CFrameWnd* frame = GetParentFrame())
+        m_pToolBar->OnUpdateCmdUI(frame, FALSE);
+}
+
+void CSPrintPreviewView::OnDestroy()
+{
+    // The frame owns the bar; it goes with the preview and the frame lays out without it.
+    if (m_pToolBar != nullptr && m_pToolBar->m_hWnd != nullptr) {
+        CFrameWnd* frame = GetParentFrame();
+        m_pToolBar->DestroyWindow();
+        if (frame != nullptr && frame->m_hWnd != nullptr)
+            frame->DelayRecalcLayout();
+    }
+    m_pToolBar = nullptr;
+    CScrollView::OnDestroy();
+}
+
+CString CSPrintPreviewView::GetPageDescription() const
+{
+    if (!m_pInfo || m_pInfo->m_strPageDesc.IsEmpty())
+        return CString();
+    const CString& desc = m_pInfo->m_strPageDesc;
+    const int cut = desc.Find(u'\n');
+    CString out;
+    if (m_nPages == 1 || cut < 0) {
+        out.Format((cut < 0 ? desc : desc.Left(cut)).GetString(), m_nCurrentPage);
+    } else {
+        CString second = desc.Mid(cut + 1);
+        if (const int end = second.Find(u'\n'); end >= 0)
+            second = second.Left(end);
+        const UINT last = std::min(m_nCurrentPage + 1, UINT(WORD(m_pInfo->GetMaxPage())));
+        out.Format(second.GetString(), m_nCurrentPage, last);
+    }
+    return out;
 }
 
 void CSPrintPreviewView::SetPageScrollBar()
@@ -399,6 +487,9 @@ void CSPrintPreviewView::OnDraw(CDC* pDC)
         PrintPageInto(dc, i);
     }
     m_pInfo->m_nCurPage = m_nCurrentPage;
+    UpdateToolBar();
+    if (CFrameWnd* frame = GetParentFrame(); frame != nullptr && m_hWnd != nullptr)
+        frame->SetMessageText(GetPageDescription());
 }
 
 // ---- input ----

@@ -9,6 +9,7 @@
 #include <memory>
 
 class CSPrintInfo;
+class CToolBar;
 class CSView;
 struct CPrintPreviewState;
 
@@ -21,6 +22,8 @@ enum : UINT {
     CSID_PREVIEW_PRINT = 58116,
     CSID_PREVIEW_ZOOMIN = 58117,
     CSID_PREVIEW_ZOOMOUT = 58118,
+    CSID_PREVIEW_BAR = 0xE805,     // the tool bar's window id in the frame
+    CSSTR_PREVIEW_PAGEDESC = 61215, // "page\npages from-to"
 };
 
 class CSPrintPreviewView : public CScrollView {
@@ -70,11 +73,19 @@ public:
     // Ends the preview: the sheet window comes back; the job information goes with the view.
     afx_msg void OnPreviewClose();
 
+    // The preview's tool bar in the frame (print, next, previous, one or two pages, zoom in,
+    // zoom out, close), made by SetPrintView and gone with the preview; null without a frame.
+    CToolBar* GetToolBar() const { return m_pToolBar; }
+    // What the status bar shows after a paint: the current page, or the two pages shown, from
+    // the job's page description; empty when the job has none.
+    CString GetPageDescription() const;
+
 protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    afx_msg void OnDestroy();
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     DECLARE_MESSAGE_MAP()
@@ -93,6 +104,9 @@ private:
     void ClearRatios();
     // Prints page `page` of the job into the screen rectangle.
     BOOL PrintPageInto(HDC dc, int index);
+    void CreateToolBar();
+    // The one/two pages button's text follows the pages shown.
+    void UpdateToolBar();
 
     CSView* m_pPrintView = nullptr;
     std::unique_ptr<CSPrintInfo> m_pInfo;
@@ -107,5 +121,6 @@ private:
     CSize m_screenDpi{96, 96};
     CSize m_printerDpi{96, 96};
     HCURSOR m_hMagnifyCursor = nullptr;
+    CToolBar* m_pToolBar = nullptr; // deletes itself with its window
     friend class CSView;
 };

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/RangeLists.h"
 #include "apps/qvcalc/exchange/text/ChangeCase.h"
+#include "apps/qvcalc/datadlg/TextToColumns.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -41,6 +42,19 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
     if (id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER) {
         if (view.GetFrameEditMode() == 0)
             AdvancedFilter(view);
+        return TRUE;
+    }
+    if (id == ID_S_RBNS_TEXT_TO_COLUMNS || id == ID_S_DATA_TEXT_TO_COLUMNS) {
+        CSDoc* sheet = view.GetActiveSheet();
+        if (view.GetFrameEditMode() == 0 && sheet) {
+            std::vector<CSRange> ranges;
+            for (const CSRangeNodeView& node : view.GetRangeList()) {
+                const RECT n = CSGridView::Normalize(node.range);
+                ranges.push_back(CSRange{n.left, n.top, n.right, n.bottom});
+            }
+            if (RunTextToColumns(*sheet, ranges.data(), int(ranges.size())))
+                view.Invalidate(TRUE);
+        }
         return TRUE;
     }
     if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)

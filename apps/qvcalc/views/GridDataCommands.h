@@ -14,6 +14,8 @@ enum : UINT {
     ID_S_CASE_TOGGLE = 42105,
     ID_S_RBNS_ADVFILTER = 37413,
     ID_S_DATA_ADVFILTER = 37226,
+    ID_S_RBNS_TEXT_TO_COLUMNS = 37414,
+    ID_S_DATA_TEXT_TO_COLUMNS = 37230,
 };
 
 // Case modes: 0 sentence case, 1 lower, 2 upper, 3 capitalised words, 4 toggled. Another mode

@@ -1,4 +1,6 @@
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
+#include "apps/qvcalc/datadlg/ValidationDropDown.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -41,6 +43,7 @@ CSGridView::CSGridView()
 {
     m_ranges.push_back(CSRangeNodeView{});
     m_pPanTool = std::make_unique<CSPanTool>(this);
+    m_pDropDown = std::make_unique<CSValidationListDropDown>(this);
     m_optionMask = 0;
     m_optionValues = 0x7 | (47u << 19) | (1u << 11) | (1u << 12) | (1u << 17);
     RecalcAreaOrigin();
@@ -833,9 +836,13 @@ void CSGridView::SetActiveCell(POINT cell)
     m_ptActiveCell = cell;
     if (!moved || m_bPrinting)
         return;
+    m_pDropDown->Hide();
     DestroyValidationMessageBox();
-    if (const CSDoc* sheet = GetActiveSheet())
-        ShowValidationInputMessage(*this, cell, sheet->GetValidationRule(cell.x, cell.y));
+    if (const CSDoc* sheet = GetActiveSheet()) {
+        const CSValidationRule* rule = sheet->GetValidationRule(cell.x, cell.y);
+        ShowValidationInputMessage(*this, cell, rule);
+        m_pDropDown->ShowForCell(&cell, rule);
+    }
 }
 
 CSRichEdit& CSGridView::ValidationMessageBox()

@@ -13,6 +13,7 @@
 class CSGridTool;
 class CSGridSelTool;
 class CSRichEdit;
+class CSValidationListDropDown;
 class CSGridFCTool;
 class CSFormat;
 
@@ -171,6 +172,8 @@ public:
     CSRichEdit& ValidationMessageBox();
     CSRichEdit* GetValidationMessageBox() const { return m_pRichEdit.get(); }
     void DestroyValidationMessageBox();
+    // The drop-down button of a list rule beside the active cell (made with the view).
+    CSValidationListDropDown& ValidationDropDown() { return *m_pDropDown; }
 
     // ---- mouse tools and input ----
     void CreateTools();
@@ -264,6 +267,7 @@ protected:
     std::vector<CSRangeNodeView> m_ranges;
     POINT m_ptActiveCell{0, 0};
     std::unique_ptr<CSRichEdit> m_pRichEdit;
+    std::unique_ptr<CSValidationListDropDown> m_pDropDown;
     DWORD m_optionMask = 0;
     DWORD m_optionValues = 0;
     BOOL m_bPanMode = FALSE;

@@ -656,6 +656,20 @@ void CSSpreadView::ShowFoundCell()
     UpdateFormatControls(255);
 }
 
+CCFindData& CSSpreadView::GetFindData()
+{
+    if (!m_findData)
+        return NewFindData(1);
+    return *m_findData;
+}
+
+CCFindData& CSSpreadView::NewFindData(int mode)
+{
+    m_findData = std::make_unique<CCFindData>();
+    m_findMode = mode == 2 ? 2 : 1;
+    return *m_findData;
+}
+
 std::u16string CSSpreadView::GetRepeatSearchText() const
 {
     auto str = [](UINT id) {

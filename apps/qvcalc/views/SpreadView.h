@@ -118,6 +118,10 @@ public:
     void ShowFoundCell();
     // The repeat-search command's text: 10116, 10118 or 10119, a tab and 10130.
     std::u16string GetRepeatSearchText() const;
+    // The search the find panes fill: made (find mode, count 0) when the view has none.
+    CCFindData& GetFindData();
+    // A fresh search (count 0) in the mode (1 find, 2 replace); the kept one is deleted.
+    CCFindData& NewFindData(int mode);
 
 private:
     void AfterSelectionMove(const RECT& before, POINT activeBefore);

@@ -1,6 +1,8 @@
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
 
@@ -153,4 +155,29 @@ TEST_F(SheetDialogs, HiddenSheetsActiveSheetAndPrompt)
     CSInputOneDlg input;
     EXPECT_EQ(input.DoModal(), IDOK);
     EXPECT_EQ(input.text, u"hello");
+}
+
+TEST_F(SheetDialogs, TheFramesPromptsRunTheDialogs)
+{
+    InstallSheetDialogPrompts();
+    CSDoc& sheet = *m_wb->GetSheet(0);
+    // The tab colour: the preset is the nearest palette entry; OK keeps it, Cancel changes nothing.
+    sheet.SetTabColor(RGB(250, 5, 5));
+    HeadlessScriptSetForTesting({{u"#11346", IDOK, {}}, {u"#11346", IDCANCEL, {}}});
+    EXPECT_TRUE(m_wb->OnSheetTabColor());
+    EXPECT_EQ(sheet.GetTabColor(), PaletteIndexToRGB(qvcalc::CSColorCtrl::NearestColorIndex(RGB(250, 5, 5))));
+    sheet.SetTabColor(RGB(0, 0, 255));
+    const COLORREF before = sheet.GetTabColor();
+    EXPECT_FALSE(m_wb->OnSheetTabColor());
+    EXPECT_EQ(sheet.GetTabColor(), before);
+
+    // Rename through the sheet-name dialog; Cancel keeps the name.
+    HeadlessScriptSetForTesting({{u"#11324", IDOK, {{CSIDC_RENAME_NAME, u"Totals"}}}, {u"#11324", IDCANCEL, {}}});
+    EXPECT_TRUE(m_wb->OnRenameSheet());
+    EXPECT_FALSE(m_wb->OnRenameSheet());
+    EXPECT_EQ(Names(*m_wb), u"Totals,Sheet2,Sheet3");
+
+    CSWorkbook::SetTabColorPrompt(nullptr);
+    CSWorkbook::SetSheetNamePrompt(nullptr);
+    CSInsertDeleteCommands::SetDirectionDialog(nullptr);
 }

@@ -2,6 +2,9 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/formats/Format.h"
+#include "apps/qvcalc/pivot/NewPivotStyleSheetDialog.h"
+#include "platform/user/TestInput.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
@@ -196,4 +199,43 @@ TEST_F(PivotStyleSheets, DamagedFilesAddNothingAndFailedSavesKeepTheOldFile)
     EXPECT_FALSE(SavePivotStyleSheets(path));
     EXPECT_EQ(ReadAll(DataFile()), before);
     EXPECT_FALSE(SavePivotStyleSheets(u"\\no\\such\\folder\\pivotss.xml"));
+}
+
+TEST_F(PivotStyleSheets, TheNewStyleSheetDialogNamesAndFormatsElements)
+{
+    // Each edit adds a fill of the next colour to what the element has.
+    int edits = 0;
+    const CSNewPivotSS::FormatEditor editor = [&](CSFormat& format) {
+        ++edits;
+        format.Record().flags |= CSCF_BACKGROUND;
+        format.Record().background = BYTE(edits + 2);
+        return TRUE;
+    };
+    // An empty name keeps the dialog open; two edits of the whole table, the second replacing
+    // the first; OK with a name adds the sheet and saves the collection.
+    HeadlessScriptSetForTesting({
+        {u"New Pivot Style Sheet", IDOK, {{CSIDC_NEW_PIVOT_SS_NAME, u""}}},
+        {u"New Pivot Style Sheet", CSIDC_NEW_PIVOT_SS_FORMAT, {{CSIDC_NEW_PIVOT_SS_ELEMENTS, u"Whole Table"}}},
+        {u"New Pivot Style Sheet", CSIDC_NEW_PIVOT_SS_FORMAT, {}},
+        {u"New Pivot Style Sheet", CSIDC_NEW_PIVOT_SS_OTHER, {}},
+        {u"New Pivot Style Sheet", IDOK, {{CSIDC_NEW_PIVOT_SS_NAME, u"Banded"}}},
+    });
+    EXPECT_TRUE(RunNewPivotStyleSheet(nullptr, editor));
+    EXPECT_EQ(edits, 2);
+    const CSPivotStyleSheet* added = FindPivotStyleSheet(u"Banded");
+    ASSERT_NE(added, nullptr);
+    ASSERT_NE(added->GetElementFormat(0), nullptr);
+    EXPECT_EQ(added->GetElementFormat(0)->background, 4);
+    EXPECT_TRUE(added->GetElementFormat(0)->IsSet(CSCF_BACKGROUND));
+    EXPECT_EQ(added->GetElementFormat(1), nullptr);
+    EXPECT_EQ(added->firstRowStripeSize, 1);
+    EXPECT_TRUE(std::filesystem::exists(DataFile()));
+
+    // Cancel adds nothing; the collection is saved all the same.
+    std::filesystem::remove(DataFile());
+    HeadlessScriptSetForTesting({{u"New Pivot Style Sheet", IDCANCEL, {{CSIDC_NEW_PIVOT_SS_NAME, u"Other"}}}});
+    EXPECT_FALSE(RunNewPivotStyleSheet(nullptr, editor));
+    EXPECT_EQ(FindPivotStyleSheet(u"Other"), nullptr);
+    EXPECT_TRUE(std::filesystem::exists(DataFile()));
+    HeadlessScriptSetForTesting({});
 }

@@ -11,6 +11,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/ToolBar.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Utf.h"
@@ -400,4 +401,58 @@ TEST_F(Preview, CancelInThePrintingBoxStopsAJobAndLeavesTheNextOneAlone)
     EXPECT_FALSE(CSPrintingDialog::UserAbort());
     EXPECT_EQ(access(pdf.c_str(), F_OK), 0);
     std::remove(pdf.c_str());
+}
+
+namespace {
+
+bool ButtonEnabled(CToolBar& bar, UINT id)
+{
+    const int index = bar.CommandToIndex(id);
+    return index >= 0 && (bar.GetButtonStyle(index) & TBBS_DISABLED) == 0;
+}
+
+} // namespace
+
+TEST_F(Preview, TheToolBarFollowsThePreviewAndGoesWithIt)
+{
+    FillPages(5);
+    CSPrintPreviewView* p = OpenPreview();
+    ASSERT_NE(p, nullptr);
+    CToolBar* bar = p->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(bar->m_hWnd), int(CSID_PREVIEW_BAR));
+    EXPECT_EQ(::GetParent(bar->m_hWnd), frame.m_hWnd);
+    ASSERT_EQ(bar->GetCount(), 7);
+    EXPECT_EQ(bar->GetItemID(0), UINT(CSID_PREVIEW_PRINT));
+    EXPECT_EQ(bar->GetItemID(6), UINT(CSID_PREVIEW_CLOSE));
+    const int numPage = bar->CommandToIndex(CSID_PREVIEW_NUMPAGE);
+    EXPECT_EQ(std::u16string(bar->GetButtonText(numPage).GetString()), u"#61505");
+
+    // The buttons take the commands' rules; one page shown offers two.
+    ::UpdateWindow(p->m_hWnd);
+    p->SendMessage(WM_PAINT);
+    EXPECT_FALSE(ButtonEnabled(*bar, CSID_PREVIEW_PREV));
+    EXPECT_TRUE(ButtonEnabled(*bar, CSID_PREVIEW_NEXT));
+    EXPECT_FALSE(ButtonEnabled(*bar, CSID_PREVIEW_ZOOMOUT));
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, CSID_PREVIEW_NUMPAGE, 0);
+    EXPECT_EQ(p->GetPagesShown(), 1u);
+    p->SendMessage(WM_PAINT);
+    EXPECT_EQ(std::u16string(bar->GetButtonText(numPage).GetString()), u"#61506");
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, CSID_PREVIEW_ZOOMIN, 0);
+    p->SendMessage(WM_PAINT);
+    EXPECT_TRUE(ButtonEnabled(*bar, CSID_PREVIEW_ZOOMOUT));
+
+    // The status text names the page, or both pages shown.
+    p->GetPrintInfo()->m_strPageDesc = u"Page %u\nPages %u-%u\n";
+    EXPECT_EQ(std::u16string(p->GetPageDescription().GetString()), u"Page 1");
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, CSID_PREVIEW_ZOOMOUT, 0);
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, CSID_PREVIEW_NUMPAGE, 0);
+    p->SetCurrentPage(3, TRUE);
+    EXPECT_EQ(std::u16string(p->GetPageDescription().GetString()), u"Pages 3-4");
+
+    // Close from the bar: the bar goes with the preview.
+    const HWND barWindow = bar->m_hWnd;
+    ::SendMessageW(frame.m_hWnd, WM_COMMAND, CSID_PREVIEW_CLOSE, 0);
+    EXPECT_EQ(view->GetPreviewView(), nullptr);
+    EXPECT_FALSE(::IsWindow(barWindow));
 }
