@@ -6,8 +6,12 @@
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/vml/Colors.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/win/File.h"
@@ -26,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -353,14 +358,20 @@ bool HasPictureOrText(Element* e)
     return false;
 }
 
-// The shape type number of "#_x0000_tN"; rectangle for anything else.
+// The shape type number of "#_x0000_tN" (some writers leave out the "#"); rectangle for anything
+// else.
 INT VmlTypeNumber(const xmlbind::opt_string& type)
 {
-    constexpr std::u16string_view prefix = u"#_x0000_t";
-    if (!type.has() || type.value.rfind(prefix, 0) != 0)
+    constexpr std::u16string_view prefix = u"_x0000_t";
+    if (!type.has())
+        return 1;
+    std::u16string_view id = type.value;
+    if (!id.empty() && id.front() == u'#')
+        id.remove_prefix(1);
+    if (id.rfind(prefix, 0) != 0 || id.size() == prefix.size())
         return 1;
     INT n = 0;
-    for (char16_t c : std::u16string_view(type.value).substr(prefix.size())) {
+    for (char16_t c : id.substr(prefix.size())) {
         if (c < u'0' || c > u'9' || n > 1000)
             return 1;
         n = n * 10 + (c - u'0');
@@ -368,12 +379,47 @@ INT VmlTypeNumber(const xmlbind::opt_string& type)
     return n >= 1 && n <= 202 ? n : 1;
 }
 
-template <class Element>
-bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
+// The vertical anchor of a shape's text: 0 top, 1 middle, 2 bottom.
+LONG VmlTextAnchor(std::u16string_view v)
 {
-    if (!e || HasPictureOrText(e) || !e->get_style().has())
+    if (v.rfind(u"middle", 0) == 0)
+        return 1;
+    return v.rfind(u"bottom", 0) == 0 ? 2 : 0;
+}
+
+// Gives the object anchored at pos of the site's current body its rich text.
+void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG valign)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document || rtf.empty() || rtf.size() > 0x7FFFFFF)
+        return;
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::zoo::text::I_text_item> text =
+        object ? qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"))
+               : qvo::TPtr<qvo::zoo::text::I_text_item>();
+    if (!text)
+        return;
+    // The text item reads RTF up to its terminating zero.
+    qvo::smart_pointer<qvo::arg::I_buff> buffer(qvo::arg::create_buff(nullptr, UINT32(rtf.size() + 1), true));
+    auto* bytes = static_cast<char*>(buffer->data());
+    std::memcpy(bytes, rtf.data(), rtf.size());
+    bytes[rtf.size()] = 0;
+    text->set_rich_text(c, buffer);
+    text->set_valign(c, valign);
+}
+
+template <class Element>
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr)
+{
+    if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
     double width = 0, height = 0, left = 0, top = 0;
+    LONG valign = 0;
     bool absolute = false;
     WIE_AnchorInfo a;
     a.nSurrtype = 2;
@@ -393,6 +439,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
             a.sHOrient.nRelation = VmlRelation(value);
         else if (name == u"mso-position-vertical-relative")
             a.sVOrient.nRelation = VmlRelation(value);
+        else if (name == u"v-text-anchor")
+            valign = VmlTextAnchor(value);
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
@@ -414,7 +462,35 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
         item.SetBorderNone(1);
     else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
         item.SetLineColor(*line);
-    return site.AddDrItem(&item) == S_OK;
+    // The site anchors the object at the end of its current body.
+    CTextBody* body = site.CurrentBody();
+    const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+    if (site.AddDrItem(&item) != S_OK)
+        return false;
+    if (rtf)
+        SetShapeText(site, pos, *rtf, valign);
+    return true;
+}
+
+template <class Element>
+A_CT_base* TextContentOf(Element* e)
+{
+    for (std::uint32_t k = 0; e && k < e->count(); ++k)
+        if (auto* box = e->textbox_at(k); box && box->get_txbxContent())
+            return box->get_txbxContent();
+    return nullptr;
+}
+
+// Whether the element gives a colour for its fill or line, as attribute or child.
+template <class Element>
+bool GivesColour(Element* e)
+{
+    if (e->get_fillcolor().has() || e->get_strokecolor().has())
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (e->fill_at(k) || e->stroke_at(k))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -455,6 +531,8 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
         content = TextBoxOf(rect, style, wrap);
     else if (auto* round = any->as<vml::C_CT_RoundRect>())
         content = TextBoxOf(round, style, wrap);
+    else if (auto* oval = any->as<vml::C_CT_Oval>())
+        content = TextBoxOf(oval, style, wrap);
     if (!content)
         return nullptr;
     frame = DocxFrameProps{};
@@ -503,6 +581,41 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
     frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
     return content;
+}
+
+A_CT_base* DrawnShapeText(A_CT_base* any)
+{
+    if (!any)
+        return nullptr;
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return TextContentOf(oval);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return TextContentOf(round);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return GivesColour(rect) ? TextContentOf(rect) : nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>()) {
+        // Shape types 1 (a rectangle, the default) and 202 (the text box) are boxes around text.
+        const INT type = VmlTypeNumber(shape->get_type());
+        if (type == CQVDrItem::TextBox || (type == 1 && !GivesColour(shape)))
+            return nullptr;
+        return TextContentOf(shape);
+    }
+    return nullptr;
+}
+
+bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, CQVWordImpExSite& site)
+{
+    if (!DrawnShapeText(any))
+        return false;
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return PlaceVmlShape(oval, 3, site, &rtf);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return PlaceVmlShape(round, 2, site, &rtf);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return PlaceVmlShape(rect, 1, site, &rtf);
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, &rtf);
+    return false;
 }
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)

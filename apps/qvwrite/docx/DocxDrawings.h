@@ -36,10 +36,20 @@ int ImportVmlPicture(xmlbind::impl::A_CT_base* pict, pkgzip::Part* part, CQVWord
 // sized and placed by their style. Returns the number placed.
 int ImportVmlShapes(xmlbind::impl::A_CT_base* pict, CQVWordImpExSite& site);
 
-// A VML shape (shape, rect or roundrect) holding a text box: the box's content (txbxContent) and
-// into frame the frame its style and wrap ask for. Null when it holds no text or its size is
+// A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
+// and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
 // unreadable.
 xmlbind::impl::A_CT_base* VmlTextBox(xmlbind::impl::A_CT_base* shape, DocxFrameProps& frame);
+
+// The text box content of a VML element that draws a shape of its own around its text: an oval,
+// a rounded rectangle, a shape of a numbered type other than the text box, or a rectangle that
+// gives a fill or line colour. Null for every other element (plain text boxes become frames).
+xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
+
+// The drawn shape of DrawnShapeText as a drawing object like ImportVmlShapes makes, holding rtf
+// as its text, its vertical anchor from the style's v-text-anchor. False when nothing is placed
+// (no size).
+bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

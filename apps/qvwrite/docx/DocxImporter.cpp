@@ -21,6 +21,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/TextRtf.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/win/Locale.h"
@@ -1214,6 +1215,25 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     return docx::ImportDrawing(e, state.part, *drawingSite);
 }
 
+bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
+{
+    if (!content || level > 32)
+        return false;
+    bool plain = true;
+    ForEachChild(content, [&](A_CT_base* child, std::u16string_view local) {
+        static constexpr std::u16string_view kNotText[] = {u"tbl", u"drawing", u"pict", u"object",
+                                                           u"footnoteReference", u"endnoteReference",
+                                                           u"fldChar", u"fldSimple", u"hyperlink", u"sdt"};
+        if (!plain)
+            return;
+        if (std::find(std::begin(kNotText), std::end(kNotText), local) != std::end(kNotText))
+            plain = false;
+        else if (local == u"p" || local == u"r" || local == u"ins" || local == u"smartTag")
+            plain = IsPlainTextContent(child, level + 1);
+    });
+    return plain;
+}
+
 int DocxImporter::ImportVmlTextBoxes(A_CT_base* e)
 {
     auto* pict = e ? e->as<wml::C_CT_Picture>() : nullptr;
@@ -1222,6 +1242,23 @@ int DocxImporter::ImportVmlTextBoxes(A_CT_base* e)
         return 0;
     int made = 0;
     for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+        // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text
+        // when the text is only paragraphs; anything more goes into a frame as a text box does.
+        if (A_CT_base* text = docx::DrawnShapeText(pict->any_at(i)); text && IsPlainTextContent(text)) {
+            CTextBody words(document, CTextBody::FrameBody);
+            const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+            state.body = &words;
+            ImportChildren(text);
+            state.body = owner;
+            pendingFrame = outer;
+            words.RemoveTrailingParagraphMark();
+            const std::string rtf = TextBodyToRtf(words, 0, std::max(0, words.GetTextLength() - 3));
+            drawingSite->SetCurrentBody(owner);
+            if (docx::ImportVmlTextShape(pict->any_at(i), rtf, *drawingSite)) {
+                ++made;
+                continue;
+            }
+        }
         DocxFrameProps props;
         A_CT_base* content = docx::VmlTextBox(pict->any_at(i), props);
         if (!content)

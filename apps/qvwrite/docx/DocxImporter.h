@@ -120,6 +120,9 @@ private:
     // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
     // frame at the end of the body holding the box's paragraphs; the number made.
     int ImportVmlTextBoxes(xmlbind::impl::A_CT_base* e);
+    // Whether a text box content holds only paragraphs of text (no tables, drawings, objects,
+    // notes, fields, links or content controls); false past a nesting of 32.
+    static bool IsPlainTextContent(xmlbind::impl::A_CT_base* content, int level = 0);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);
