@@ -5,6 +5,7 @@
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/vml/Colors.h"
+#include "shared/dgxio/vml/Parsers.h"
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/DrItem.h"
@@ -387,6 +388,17 @@ LONG VmlTextAnchor(std::u16string_view v)
     return v.rfind(u"bottom", 0) == 0 ? 2 : 0;
 }
 
+// A VML rotation in degrees, clockwise: a number, or "fd" units of 1/65536 degree; 0 when
+// unreadable, the angle kept within one turn.
+double VmlDegrees(std::u16string_view v)
+{
+    const std::optional<double> n = dgxio::read_leading_number(v);
+    if (!n || !std::isfinite(*n) || std::fabs(*n) > 1e12)
+        return 0;
+    const double degrees = v.size() > 2 && v.substr(v.size() - 2) == u"fd" ? *n / 65536 : *n;
+    return std::fmod(degrees, 360.0);
+}
+
 // Gives the object anchored at pos of the site's current body its rich text.
 void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG valign)
 {
@@ -418,7 +430,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
-    double width = 0, height = 0, left = 0, top = 0;
+    double width = 0, height = 0, left = 0, top = 0, rotation = 0;
     LONG valign = 0;
     bool absolute = false;
     WIE_AnchorInfo a;
@@ -441,6 +453,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
             a.sVOrient.nRelation = VmlRelation(value);
         else if (name == u"v-text-anchor")
             valign = VmlTextAnchor(value);
+        else if (name == u"rotation")
+            rotation = VmlDegrees(value);
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
@@ -454,6 +468,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     } else {
         item.SetWriteWrapMode(5);
     }
+    // VML turns clockwise, the drawing layer counter-clockwise.
+    if (rotation != 0)
+        item.SetRotateAngle(INT(std::lround(-rotation * 100)), 1);
     if (e->get_filled().has() && !e->get_filled().value)
         item.SetFilled(0);
     else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))

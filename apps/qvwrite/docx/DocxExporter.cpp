@@ -29,7 +29,9 @@
 #include "apps/qvwrite/view/TextRtf.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/shapetypes/Shapetypes.h"
 #include "shared/dgxio/vml/Parsers.h"
@@ -763,8 +765,13 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             }
     link = nullptr;
 
+    // Copies: an object's own text (a shape's text box) adds formats to the document's tables,
+    // which may move the ones the walk reads.
+    const GFontStyle baseFont = *fontBase;
+    fontBase = &baseFont;
+    GFontStyle pendingFont = normalFont;
+    const GFontStyle* pendingFormat = &pendingFont;
     std::u16string pending;
-    const GFontStyle* pendingFormat = nullptr;
     CharRun pendingRun{};
     auto flush = [&] {
         if (pending.empty())
@@ -784,7 +791,7 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             runIndex = r;
             pendingRun = body->charRuns.GetCount() > 0 ? body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)]
                                                        : CharRun{0, 0, 0};
-            pendingFormat = body->charRuns.GetCount() > 0 ? &body->GetRunFontStyle(r) : &normalFont;
+            pendingFont = body->charRuns.GetCount() > 0 ? body->GetRunFontStyle(r) : normalFont;
         }
         if (c == kTab || c == kLine) {
             flush();
@@ -1336,28 +1343,87 @@ void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
 
 bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
 {
-    std::vector<RtfRun> runs;
-    if (!RtfToRuns(rtf, runs))
-        return false;
     CTextBody text(document, CTextBody::FrameBody);
-    int at = 0;
-    for (RtfRun& run : runs) {
-        // Only the body's own breaks reach it.
-        std::erase_if(run.text, [](char16_t c) { return c < 32 && c != 9 && c != 10 && c != 13; });
-        if (run.text.empty())
-            continue;
-        const int before = text.GetTextLength();
-        text.InsertText(at, run.text, nullptr, FALSE);
-        const int end = at + text.GetTextLength() - before;
-        GFontStyle change;
-        for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
-                         GFontStyle::Superscript, GFontStyle::Subscript})
-            change.SetEffect(bit, (run.effects & bit) ? 1 : 0);
-        if (end > at)
-            text.ApplyFontStyle(at, end, change);
-        at = end;
+    // The text services read the RTF into text and character-format runs (face, size, colour,
+    // effects); a text that does not read there keeps the effects its words carry.
+    qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(document->context);
+    qvo::smart_pointer<qvo::arg::I_buff> rich(qvo::arg::create_buff(nullptr, UINT32(rtf.size() + 1), true));
+    std::memcpy(rich->data(), rtf.c_str(), rtf.size() + 1);
+    if (helper)
+        helper->set_rtf(rich.get());
+    qvo::smart_pointer<qvo::arg::I_buff> plain = helper && SUCCEEDED(helper->last_result()) ? helper->get_text()
+                                                                                         : qvo::smart_pointer<qvo::arg::I_buff>();
+    if (plain && plain->data() && plain->size() >= sizeof(char16_t)) {
+        std::u16string words(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
+        words = words.substr(0, words.find(u'\0'));
+        // Only the body's own breaks reach it; a kept length keeps the runs' positions.
+        for (char16_t& ch : words)
+            if (ch < 32 && ch != 9 && ch != 13)
+                ch = ch == 11 ? 10 : 32;
+        text.InsertText(0, words, nullptr, FALSE);
+        const int length = std::max(0, text.GetTextLength() - 3);
+        qvo::smart_pointer<qvo::arg::I_buff> runs = helper->get_char_format_runs();
+        const auto* bytes = runs ? static_cast<const BYTE*>(runs->data()) : nullptr;
+        const size_t size = runs && bytes ? runs->size() : 0;
+        UINT32 count = 0;
+        if (size >= qvo::rtf::char_list_header)
+            std::memcpy(&count, bytes, 4);
+        for (UINT32 i = 0; i < count; ++i) {
+            const size_t at = qvo::rtf::char_list_header + size_t(i) * qvo::rtf::char_run_size;
+            if (at + qvo::rtf::char_run_size > size)
+                break;
+            LONG from = 0, to = 0;
+            CHARFORMAT2W cf{};
+            std::memcpy(&from, bytes + at, 4);
+            std::memcpy(&to, bytes + at + 4, 4);
+            std::memcpy(&cf, bytes + at + 8, sizeof cf);
+            from = std::clamp<LONG>(from, 0, length);
+            to = std::clamp<LONG>(to, from, length);
+            if (from == to)
+                continue;
+            GFontStyle f;
+            if ((cf.dwMask & CFM_FACE) && cf.szFaceName[0]) {
+                cf.szFaceName[LF_FACESIZE - 1] = 0;
+                f.SetFaceName(cf.szFaceName);
+            }
+            if ((cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 32000)
+                f.SetSize(INT(std::lround(cf.yHeight * 254.0 / 1440)));
+            if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR))
+                f.SetColor(cf.crTextColor & 0xFFFFFF);
+            const std::pair<WORD, DWORD> effects[] = {{GFontStyle::Bold, CFE_BOLD},
+                                                      {GFontStyle::Italic, CFE_ITALIC},
+                                                      {GFontStyle::Underline, CFE_UNDERLINE},
+                                                      {GFontStyle::StrikeOut, CFE_STRIKEOUT},
+                                                      {GFontStyle::Superscript, CFE_SUPERSCRIPT},
+                                                      {GFontStyle::Subscript, CFE_SUBSCRIPT}};
+            for (const auto& [bit, effect] : effects)
+                f.SetEffect(bit, (cf.dwEffects & effect) ? 1 : 0);
+            text.ApplyFontStyle(from, to, f);
+        }
+    } else {
+        std::vector<RtfRun> runs;
+        if (!RtfToRuns(rtf, runs))
+            return false;
+        int at = 0;
+        for (RtfRun& run : runs) {
+            std::erase_if(run.text, [](char16_t ch) { return ch < 32 && ch != 9 && ch != 10 && ch != 13; });
+            if (run.text.empty())
+                continue;
+            const int before = text.GetTextLength();
+            text.InsertText(at, run.text, nullptr, FALSE);
+            const int end = at + text.GetTextLength() - before;
+            GFontStyle change;
+            for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                             GFontStyle::Superscript, GFontStyle::Subscript})
+                change.SetEffect(bit, (run.effects & bit) ? 1 : 0);
+            if (end > at)
+                text.ApplyFontStyle(at, end, change);
+            at = end;
+        }
     }
+    wml::C_CT_Hyperlink* const outer = link;
     WriteBody(content, &text, false);
+    link = outer;
     return true;
 }
 
@@ -1390,7 +1456,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     }
 
     // Size and place: floating objects stand on the page, others in the line.
-    const qvo::DRect r = placed->get_bounds(c);
+    const qvo::DRect r = placed->get_rect(c);
     const double width = std::fabs(r.x1 - r.x0), height = std::fabs(r.y1 - r.y0);
     const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
     std::u16string style;
@@ -1400,6 +1466,9 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     style += u"width:" + Points(width) + u";height:" + Points(height);
     if (floating)
         style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    // The drawing layer turns counter-clockwise in radians, VML clockwise in degrees.
+    if (const double degrees = -double(placed->get_angle(c)) * 57.29577951308232; std::fabs(degrees) >= 0.005)
+        style += u";rotation:" + dgxio::format_general(degrees);
     qvo::TPtr<qvo::zoo::text::I_text_item> text =
         qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"));
     if (text && text->get_valign(c) == 1)

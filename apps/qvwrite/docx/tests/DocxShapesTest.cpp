@@ -57,6 +57,7 @@ struct Seen {
     bool bold = false; // some run of the text is bold
     DRect rect{};
     LONG valign = 0;
+    float angle = 0; // radians, counter-clockwise
 };
 
 class DocxShapes : public Import {
@@ -91,8 +92,10 @@ protected:
                 TPtr<I_the_object> object = query<I_the_object>(o);
                 TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
                 s.type = shape ? shape->get_shape_type() : -1;
-                if (TPtr<I_anchor> a = query<I_anchor>(o))
+                if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
+                    s.angle = a->get_angle(c);
+                }
                 TPtr<zoo::text::I_text_item> text =
                     object ? query<zoo::text::I_text_item>(object->find_decorator(c, u"text"))
                            : TPtr<zoo::text::I_text_item>();
@@ -262,12 +265,16 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
     const std::string body =
         Para(TextRun("Saved shapes") +
              Vml("oval", "fillcolor=\"#ffcc00\" strokecolor=\"blue\"", at(72) + ";v-text-anchor:middle",
-                 Para(TextRun("Oval ") + TextRun("bold", true))) +
-             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216), Para(TextRun("Triangle one"))) +
+                 Para(TextRun("Oval ") + TextRun("bold", true) +
+                      "<w:r><w:rPr><w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>"
+                      "<w:color w:val=\"FF0000\"/><w:sz w:val=\"32\"/></w:rPr><w:t>big</w:t></w:r>")) +
+             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216) + ";rotation:30",
+                 Para(TextRun("Triangle one"))) +
              Vml("shape", "type=\"#_x0000_t5\"", at(360), Para(TextRun("Triangle two")))) +
         Para(TextRun("After the shapes."));
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_EQ(Shapes(doc.get()).size(), 3u);
+    EXPECT_NEAR(Shapes(doc.get())[1].angle, -30 * 3.14159265 / 180, 1e-4); // turned clockwise
     const std::filesystem::path out = dir / "shapes.docx";
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
@@ -287,6 +294,14 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
     EXPECT_EQ(count("<w:txbxContent"), 3u);
     EXPECT_NE(xml.find("fillcolor=\"#FFCC00\""), std::string::npos);
     EXPECT_NE(xml.find("v-text-anchor:middle"), std::string::npos);
+    EXPECT_NE(xml.find("rotation:30"), std::string::npos);
+    // The text keeps its face, size and colour.
+    const std::string box = xml.substr(xml.find("<w:txbxContent"));
+    EXPECT_NE(box.find("<w:sz w:val=\"32\"/>"), std::string::npos) << box;
+    EXPECT_NE(box.find("<w:color w:val=\"ff0000\"/>"), std::string::npos) << box;
+    EXPECT_NE(box.find("Liberation Serif"), std::string::npos) << box;
+    // The runs of the text around keep their own format.
+    EXPECT_EQ(count("<w:rFonts "), 1u) << xml;
 
     // Read back: the same shapes, places and words.
     Doc again = Open(out);
@@ -298,6 +313,7 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
         EXPECT_EQ(after[i].text, before[i].text);
         EXPECT_EQ(after[i].bold, before[i].bold);
         EXPECT_EQ(after[i].valign, before[i].valign);
+        EXPECT_NEAR(after[i].angle, before[i].angle, 1e-4);
         EXPECT_NEAR(after[i].rect.x0, before[i].rect.x0, 2);
         EXPECT_NEAR(after[i].rect.y0, before[i].rect.y0, 2);
         EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 2);
@@ -319,10 +335,11 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
             for (size_t p = odf.find(shape); p != std::string::npos; p = odf.find(shape, p + 1))
                 ++drawn;
         EXPECT_EQ(drawn, 3u) << odf;
-        for (const char* words : {"Oval ", "bold", "Triangle one", "Triangle two", "After the shapes."})
+        for (const char* words : {"Oval ", "bold", "big", "Triangle one", "Triangle two", "After the shapes."})
             EXPECT_NE(odf.find(words), std::string::npos) << words;
         EXPECT_NE(odf.find("<draw:ellipse"), std::string::npos);
         EXPECT_NE(odf.find("draw:fill-color=\"#ffcc00\""), std::string::npos);
+        EXPECT_NE(odf.find("draw:transform=\"rotate"), std::string::npos);
     }
 }
 
