@@ -243,15 +243,11 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
 
 } // namespace
 
-int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
-    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
-    if (!pict)
-        return 0;
     int placed = 0;
     static int files = 0;
-    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
-        A_CT_base* any = pict->any_at(i);
+    for (A_CT_base* any : elements) {
         auto* shape = any && any->type_id() == vml::C_CT_Shape::k_type_id ? static_cast<vml::C_CT_Shape*>(any) : nullptr;
         if (!shape)
             continue;
@@ -512,12 +508,10 @@ bool GivesColour(Element* e)
 
 } // namespace
 
-int ImportVmlShapes(A_CT_base* element, CQVWordImpExSite& site)
+int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
 {
-    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
     int placed = 0;
-    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
-        A_CT_base* any = pict->any_at(i);
+    for (A_CT_base* any : elements) {
         if (!any)
             continue;
         // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
@@ -598,6 +592,168 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
     frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
     return content;
+}
+
+namespace {
+
+// A VML group's members in its place: the group maps its coordinate space (coordorigin,
+// coordsize) onto its own box.
+class GroupFlattener {
+public:
+    explicit GroupFlattener(std::vector<A_CT_base*>& out) : out(out) {}
+
+    void Add(vml::C_CT_Group* group, int depth)
+    {
+        if (!group || depth > 16 || !group->get_style().has())
+            return;
+        Box box;
+        std::vector<std::pair<std::u16string, std::u16string>> refs;
+        bool absolute = false;
+        for (const auto& [name, value] : VmlStyle(group->get_style().value)) {
+            if (name == u"width")
+                box.w = VmlTwips(value);
+            else if (name == u"height")
+                box.h = VmlTwips(value);
+            else if (name == u"margin-left" || name == u"left")
+                box.x += VmlTwips(value);
+            else if (name == u"margin-top" || name == u"top")
+                box.y += VmlTwips(value);
+            else if (name == u"position")
+                absolute = value == u"absolute" || value == u"relative";
+            else if (name.rfind(u"mso-position-", 0) == 0)
+                refs.emplace_back(name, value);
+        }
+        const auto [cw, ch] = Pair(group->get_coordsize(), 1000);
+        const auto [ox, oy] = Pair(group->get_coordorigin(), 0);
+        if (!(box.w > 0 && box.h > 0 && cw > 0 && ch > 0))
+            return;
+        const double sx = box.w / cw, sy = box.h / ch;
+        for (std::uint32_t k = 0; k < group->count(); ++k) {
+            A_CT_base* child = nullptr;
+            switch (group->kind(k)) {
+            case 23: child = group->group_at(k); break;
+            case 24: child = group->shape_at(k); break;
+            case 30: child = group->oval_at(k); break;
+            case 32: child = group->rect_at(k); break;
+            case 33: child = group->roundrect_at(k); break;
+            default: break;
+            }
+            if (!child)
+                continue;
+            // The member's box in twips of the group's reference.
+            Box own;
+            std::u16string style;
+            std::vector<std::pair<std::u16string, std::u16string>> ownRefs;
+            for (const auto& [name, value] : VmlStyle(StyleOf(child))) {
+                const double n = dgxio::read_leading_number(value).value_or(0);
+                if (name.rfind(u"mso-position-", 0) == 0 && name.find(u"-relative") != std::u16string::npos)
+                    ownRefs.emplace_back(name, value);
+                if (name == u"left" || name == u"margin-left")
+                    own.x += n;
+                else if (name == u"top" || name == u"margin-top")
+                    own.y += n;
+                else if (name == u"width")
+                    own.w = n;
+                else if (name == u"height")
+                    own.h = n;
+                else if (name != u"position" && name.rfind(u"mso-position-", 0) != 0)
+                    style += name + u":" + value + u";";
+            }
+            auto points = [](double twips) {
+                return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + u"pt";
+            };
+            style += u"margin-left:" + points(box.x + (own.x - ox) * sx) + u";margin-top:" +
+                     points(box.y + (own.y - oy) * sy) + u";width:" + points(own.w * sx) + u";height:" +
+                     points(own.h * sy);
+            if (absolute) {
+                style += u";position:absolute";
+                // The group's references; where it gives none, the member's own (some writers
+                // put them on the members only).
+                for (const char16_t* axis : {u"mso-position-horizontal-relative", u"mso-position-vertical-relative"}) {
+                    auto named = [&](const auto& list) {
+                        return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == axis; });
+                    };
+                    if (auto it = named(refs); it != refs.end())
+                        style += u";" + it->first + u":" + it->second;
+                    else if (auto mine = named(ownRefs); mine != ownRefs.end())
+                        style += u";" + mine->first + u":" + mine->second;
+                }
+            }
+            SetStyleOf(child, style);
+            if (auto* inner = child->as<vml::C_CT_Group>())
+                Add(inner, depth + 1);
+            else
+                out.push_back(child);
+        }
+    }
+
+private:
+    struct Box {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+
+    // "a,b" as two numbers; fallback for each that is missing or unreadable.
+    static std::pair<double, double> Pair(const xmlbind::opt_string& text, double fallback)
+    {
+        if (!text.has())
+            return {fallback, fallback};
+        const std::u16string& t = text.value;
+        const size_t comma = t.find(u',');
+        const std::optional<double> a = dgxio::read_leading_number(std::u16string_view(t).substr(0, comma));
+        const std::optional<double> b =
+            comma == std::u16string::npos ? std::nullopt
+                                          : dgxio::read_leading_number(std::u16string_view(t).substr(comma + 1));
+        auto sane = [&](const std::optional<double>& v) { return v && std::isfinite(*v) && std::fabs(*v) < 1e9 ? *v : fallback; };
+        return {sane(a), sane(b)};
+    }
+
+    template <class F>
+    static bool Visit(A_CT_base* e, F&& f)
+    {
+        if (auto* g = e->as<vml::C_CT_Group>())
+            return f(g), true;
+        if (auto* s = e->as<vml::C_CT_Shape>())
+            return f(s), true;
+        if (auto* o = e->as<vml::C_CT_Oval>())
+            return f(o), true;
+        if (auto* r = e->as<vml::C_CT_Rect>())
+            return f(r), true;
+        if (auto* r = e->as<vml::C_CT_RoundRect>())
+            return f(r), true;
+        return false;
+    }
+    static std::u16string StyleOf(A_CT_base* e)
+    {
+        std::u16string style;
+        Visit(e, [&](auto* x) {
+            if (x->get_style().has())
+                style = x->get_style().value;
+        });
+        return style;
+    }
+    static void SetStyleOf(A_CT_base* e, const std::u16string& style)
+    {
+        Visit(e, [&](auto* x) { x->set_style(xmlbind::opt_string(style)); });
+    }
+
+    std::vector<A_CT_base*>& out;
+};
+
+} // namespace
+
+std::vector<A_CT_base*> VmlElements(A_CT_base* element)
+{
+    std::vector<A_CT_base*> out;
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    GroupFlattener groups(out);
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (auto* group = any ? any->as<vml::C_CT_Group>() : nullptr)
+            groups.Add(group, 0);
+        else if (any)
+            out.push_back(any);
+    }
+    return out;
 }
 
 A_CT_base* DrawnShapeText(A_CT_base* any)

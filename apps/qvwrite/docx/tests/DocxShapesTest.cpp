@@ -254,6 +254,34 @@ TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
     }
 }
 
+// A group arrives through its VML fallback as its members, each in its place on the page with
+// its text (the route holds no groups).
+TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "group.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    const struct {
+        LONG type;
+        const char16_t* text;
+        double x0, y0;
+    } cases[] = {{3, u"One", 500, 800}, {1, u"Two", 1000, 1100}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].type, cases[i].type);
+        EXPECT_NE(shapes[i].text.find(cases[i].text), std::u16string::npos);
+        EXPECT_NEAR(shapes[i].rect.x0, cases[i].x0, 4);
+        EXPECT_NEAR(shapes[i].rect.y0, cases[i].y0, 4);
+        EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, 400, 4);
+        EXPECT_NEAR(shapes[i].rect.y1 - shapes[i].rect.y0, 200, 4);
+    }
+}
+
 // Shapes with text go out as VML with a text box, each preset without an element of its own
 // with one shape type; the saved file opens again with the same shapes and text, and LibreOffice
 // and python3-docx open it with the shapes and their words.

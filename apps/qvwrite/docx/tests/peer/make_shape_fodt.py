@@ -29,3 +29,21 @@ with open(folder + "/shape.fodt", "w") as out:
 <text:p>After.</text:p>
 </office:text></office:body></office:document>
 ''')
+
+# group.fodt: a group of an ellipse holding "One" (5 cm, 8 cm, 4 by 2 cm) and a rectangle holding
+# "Two" (10 cm, 11 cm, 4 by 2 cm), anchored to the paragraph and placed on the page.
+with open(folder + "/group.fodt", "w") as out:
+    out.write(f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document {ns} office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid"
+ draw:fill-color="#ffcc00" draw:auto-grow-height="false" style:wrap="parallel" style:horizontal-pos="from-left"
+ style:horizontal-rel="page" style:vertical-pos="from-top" style:vertical-rel="page"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p>Group.<draw:g draw:style-name="gr1" text:anchor-type="paragraph"><draw:custom-shape draw:style-name="gr1"
+ svg:x="5cm" svg:y="8cm" svg:width="4cm" svg:height="2cm"><text:p>One</text:p><draw:enhanced-geometry
+ draw:type="ellipse"/></draw:custom-shape><draw:custom-shape draw:style-name="gr1" svg:x="10cm" svg:y="11cm"
+ svg:width="4cm" svg:height="2cm"><text:p>Two</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape></draw:g></text:p>
+</office:text></office:body></office:document>
+''')
