@@ -50,6 +50,33 @@ std::string Slurp(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas;
+// empty when it validates or xmllint is absent.
+std::string DocumentSchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
+{
+    if (!Have("test -x /usr/bin/xmllint && test -x /usr/bin/unzip"))
+        return {};
+    namespace fs = std::filesystem;
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path driver = work / "driver.xsd";
+    std::ofstream out(driver);
+    out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
+    for (const auto& [ns, schema] : std::vector<std::pair<std::string, std::string>>{
+             {"http://www.w3.org/XML/1998/namespace", "xml.xsd"},
+             {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "wml.xsd"},
+             {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+             {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
+             {"urn:schemas-microsoft-com:office:word", "vml-wordprocessingDrawing.xsd"}})
+        out << "<xs:import namespace='" << ns << "' schemaLocation='" << (data / schema).string() << "'/>";
+    out << "</xs:schema>\n";
+    out.close();
+    const fs::path part = work / "document.xml";
+    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml > '" + part.string() + "'");
+    const std::string verdict =
+        Output("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "' 2>&1");
+    return verdict.find(" validates") == std::string::npos ? verdict : std::string();
+}
+
 // One drawing object as the tests compare it.
 struct Seen {
     LONG type = 0;
@@ -330,6 +357,8 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
     EXPECT_NE(box.find("Liberation Serif"), std::string::npos) << box;
     // The runs of the text around keep their own format.
     EXPECT_EQ(count("<w:rFonts "), 1u) << xml;
+
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
 
     // Read back: the same shapes, places and words.
     Doc again = Open(out);
