@@ -506,6 +506,40 @@ bool GivesColour(Element* e)
     return false;
 }
 
+// "x,y" of a line's end as twips; both 0 when missing.
+std::pair<double, double> LinePoint(const xmlbind::opt_string& text)
+{
+    if (!text.has())
+        return {0, 0};
+    const std::u16string& t = text.value;
+    const size_t comma = t.find(u',');
+    const double x = VmlTwips(std::u16string_view(t).substr(0, comma));
+    const double y = comma == std::u16string::npos ? 0 : VmlTwips(std::u16string_view(t).substr(comma + 1));
+    return {x, y};
+}
+
+bool LineBoxIntoStyle(vml::C_CT_Line* line)
+{
+    // The box runs between the ends (a level line is one twip high); the style's offsets move it.
+    const auto [fx, fy] = LinePoint(line->get_from());
+    const auto [tx, ty] = LinePoint(line->get_to());
+    double left = std::min(fx, tx), top = std::min(fy, ty);
+    const double width = std::max(1.0, std::fabs(tx - fx)), height = std::max(1.0, std::fabs(ty - fy));
+    std::u16string style;
+    for (const auto& [name, value] : VmlStyle(line->get_style().has() ? line->get_style().value : u""))
+        if (name == u"margin-left" || name == u"left")
+            left += VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top += VmlTwips(value);
+        else if (name != u"width" && name != u"height")
+            style += name + u":" + value + u";";
+    auto points = [](double twips) { return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + u"pt"; };
+    style += u"margin-left:" + points(left) + u";margin-top:" + points(top) + u";width:" + points(width) +
+             u";height:" + points(height);
+    line->set_style(xmlbind::opt_string(style));
+    return true;
+}
+
 } // namespace
 
 int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
@@ -524,6 +558,8 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
             done = PlaceVmlShape(oval, 3, site);
         else if (auto* shape = any->as<vml::C_CT_Shape>())
             done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+        else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
+            done = PlaceVmlShape(line, 20, site);
         placed += done ? 1 : 0;
     }
     return placed;

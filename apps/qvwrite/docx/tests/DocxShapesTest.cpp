@@ -240,6 +240,24 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
 }
 
+// A VML line spans its two ends, moved by its style: from 0,0 to 100 pt is 352 (0.1 mm) wide.
+TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
+{
+    const std::string body =
+        Para(TextRun("Lines") + "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"0,0\" to=\"100pt,0\" style=\"" + kPage +
+             "margin-left:72pt;margin-top:72pt\" strokecolor=\"red\"/><v:line xmlns:v=\"" + kV +
+             "\" from=\"36pt,72pt\" to=\"0,0\" style=\"" + kPage + "margin-left:216pt;margin-top:72pt\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> lines = Shapes(doc.get());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].type, 20);
+    EXPECT_NEAR(lines[0].rect.x0, 254, 3);
+    EXPECT_NEAR(lines[0].rect.x1 - lines[0].rect.x0, 352, 3);
+    EXPECT_NEAR(lines[1].rect.x0, 762, 3);
+    EXPECT_NEAR(lines[1].rect.x1 - lines[1].rect.x0, 127, 3);
+    EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
+}
+
 // LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
 // opens as an ellipse with its fill, holding its words with their bold run, and prints them.
 TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
