@@ -1444,16 +1444,6 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         type = 1;
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
-    auto* pict = NewRun(p, format, base, run)->append_pict();
-
-    // Presets without an element of their own refer to a shape type of the part, written once.
-    if (type > 3 && shapetypes.insert({part, type}).second) {
-        msox::vml::C_CT_Shapetype* shapetype = nullptr;
-        if (dgxio::make_shapetype(std::int32_t(type), io, shapetype) && shapetype) {
-            shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
-            pict->add_any(shapetype);
-        }
-    }
 
     // Size and place: floating objects stand on the page, others in the line.
     const qvo::DRect r = placed->get_rect(c);
@@ -1495,6 +1485,15 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         return box;
     };
     auto finish = [&](auto* e, std::u16string_view local) {
+        auto* pict = NewRun(p, format, base, run)->append_pict();
+        // Presets without an element of their own refer to a shape type of the part, written once.
+        if (type > 3 && shapetypes.insert({part, type}).second) {
+            msox::vml::C_CT_Shapetype* shapetype = nullptr;
+            if (dgxio::make_shapetype(std::int32_t(type), io, shapetype) && shapetype) {
+                shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
+                pict->add_any(shapetype);
+            }
+        }
         e->set_element_name(kVmlNs, u"v", local);
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
@@ -1527,7 +1526,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         }
         break;
     }
-    return true;
+    return false;
 }
 
 // ---- the package ----
