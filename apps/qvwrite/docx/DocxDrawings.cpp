@@ -5,9 +5,14 @@
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/vml/Colors.h"
+#include "shared/dgxio/vml/Parsers.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/win/File.h"
@@ -26,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -237,15 +243,11 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
 
 } // namespace
 
-int ImportVmlPicture(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
+int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
-    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
-    if (!pict)
-        return 0;
     int placed = 0;
     static int files = 0;
-    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
-        A_CT_base* any = pict->any_at(i);
+    for (A_CT_base* any : elements) {
         auto* shape = any && any->type_id() == vml::C_CT_Shape::k_type_id ? static_cast<vml::C_CT_Shape*>(any) : nullptr;
         if (!shape)
             continue;
@@ -353,14 +355,20 @@ bool HasPictureOrText(Element* e)
     return false;
 }
 
-// The shape type number of "#_x0000_tN"; rectangle for anything else.
+// The shape type number of "#_x0000_tN" (some writers leave out the "#"); rectangle for anything
+// else.
 INT VmlTypeNumber(const xmlbind::opt_string& type)
 {
-    constexpr std::u16string_view prefix = u"#_x0000_t";
-    if (!type.has() || type.value.rfind(prefix, 0) != 0)
+    constexpr std::u16string_view prefix = u"_x0000_t";
+    if (!type.has())
+        return 1;
+    std::u16string_view id = type.value;
+    if (!id.empty() && id.front() == u'#')
+        id.remove_prefix(1);
+    if (id.rfind(prefix, 0) != 0 || id.size() == prefix.size())
         return 1;
     INT n = 0;
-    for (char16_t c : std::u16string_view(type.value).substr(prefix.size())) {
+    for (char16_t c : id.substr(prefix.size())) {
         if (c < u'0' || c > u'9' || n > 1000)
             return 1;
         n = n * 10 + (c - u'0');
@@ -368,12 +376,58 @@ INT VmlTypeNumber(const xmlbind::opt_string& type)
     return n >= 1 && n <= 202 ? n : 1;
 }
 
-template <class Element>
-bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
+// The vertical anchor of a shape's text: 0 top, 1 middle, 2 bottom.
+LONG VmlTextAnchor(std::u16string_view v)
 {
-    if (!e || HasPictureOrText(e) || !e->get_style().has())
+    if (v.rfind(u"middle", 0) == 0)
+        return 1;
+    return v.rfind(u"bottom", 0) == 0 ? 2 : 0;
+}
+
+// A VML rotation in degrees, clockwise: a number, or "fd" units of 1/65536 degree; 0 when
+// unreadable, the angle kept within one turn.
+double VmlDegrees(std::u16string_view v)
+{
+    const std::optional<double> n = dgxio::read_leading_number(v);
+    if (!n || !std::isfinite(*n) || std::fabs(*n) > 1e12)
+        return 0;
+    const double degrees = v.size() > 2 && v.substr(v.size() - 2) == u"fd" ? *n / 65536 : *n;
+    return std::fmod(degrees, 360.0);
+}
+
+// Gives the object anchored at pos of the site's current body its rich text.
+void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG valign)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document || rtf.empty() || rtf.size() > 0x7FFFFFF)
+        return;
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::zoo::text::I_text_item> text =
+        object ? qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"))
+               : qvo::TPtr<qvo::zoo::text::I_text_item>();
+    if (!text)
+        return;
+    // The text item reads RTF up to its terminating zero.
+    qvo::smart_pointer<qvo::arg::I_buff> buffer(qvo::arg::create_buff(nullptr, UINT32(rtf.size() + 1), true));
+    auto* bytes = static_cast<char*>(buffer->data());
+    std::memcpy(bytes, rtf.data(), rtf.size());
+    bytes[rtf.size()] = 0;
+    text->set_rich_text(c, buffer);
+    text->set_valign(c, valign);
+}
+
+template <class Element>
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr)
+{
+    if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
-    double width = 0, height = 0, left = 0, top = 0;
+    double width = 0, height = 0, left = 0, top = 0, rotation = 0;
+    LONG valign = 0;
     bool absolute = false;
     WIE_AnchorInfo a;
     a.nSurrtype = 2;
@@ -393,6 +447,10 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
             a.sHOrient.nRelation = VmlRelation(value);
         else if (name == u"mso-position-vertical-relative")
             a.sVOrient.nRelation = VmlRelation(value);
+        else if (name == u"v-text-anchor")
+            valign = VmlTextAnchor(value);
+        else if (name == u"rotation")
+            rotation = VmlDegrees(value);
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
@@ -406,6 +464,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
     } else {
         item.SetWriteWrapMode(5);
     }
+    // VML turns clockwise, the drawing layer counter-clockwise.
+    if (rotation != 0)
+        item.SetRotateAngle(INT(std::lround(-rotation * 100)), 1);
     if (e->get_filled().has() && !e->get_filled().value)
         item.SetFilled(0);
     else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
@@ -414,17 +475,77 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site)
         item.SetBorderNone(1);
     else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
         item.SetLineColor(*line);
-    return site.AddDrItem(&item) == S_OK;
+    // The site anchors the object at the end of its current body.
+    CTextBody* body = site.CurrentBody();
+    const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+    if (site.AddDrItem(&item) != S_OK)
+        return false;
+    if (rtf)
+        SetShapeText(site, pos, *rtf, valign);
+    return true;
+}
+
+template <class Element>
+A_CT_base* TextContentOf(Element* e)
+{
+    for (std::uint32_t k = 0; e && k < e->count(); ++k)
+        if (auto* box = e->textbox_at(k); box && box->get_txbxContent())
+            return box->get_txbxContent();
+    return nullptr;
+}
+
+// Whether the element gives a colour for its fill or line, as attribute or child.
+template <class Element>
+bool GivesColour(Element* e)
+{
+    if (e->get_fillcolor().has() || e->get_strokecolor().has())
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (e->fill_at(k) || e->stroke_at(k))
+            return true;
+    return false;
+}
+
+// "x,y" of a line's end as twips; both 0 when missing.
+std::pair<double, double> LinePoint(const xmlbind::opt_string& text)
+{
+    if (!text.has())
+        return {0, 0};
+    const std::u16string& t = text.value;
+    const size_t comma = t.find(u',');
+    const double x = VmlTwips(std::u16string_view(t).substr(0, comma));
+    const double y = comma == std::u16string::npos ? 0 : VmlTwips(std::u16string_view(t).substr(comma + 1));
+    return {x, y};
+}
+
+bool LineBoxIntoStyle(vml::C_CT_Line* line)
+{
+    // The box runs between the ends (a level line is one twip high); the style's offsets move it.
+    const auto [fx, fy] = LinePoint(line->get_from());
+    const auto [tx, ty] = LinePoint(line->get_to());
+    double left = std::min(fx, tx), top = std::min(fy, ty);
+    const double width = std::max(1.0, std::fabs(tx - fx)), height = std::max(1.0, std::fabs(ty - fy));
+    std::u16string style;
+    for (const auto& [name, value] : VmlStyle(line->get_style().has() ? line->get_style().value : u""))
+        if (name == u"margin-left" || name == u"left")
+            left += VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top += VmlTwips(value);
+        else if (name != u"width" && name != u"height")
+            style += name + u":" + value + u";";
+    auto points = [](double twips) { return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + u"pt"; };
+    style += u"margin-left:" + points(left) + u";margin-top:" + points(top) + u";width:" + points(width) +
+             u";height:" + points(height);
+    line->set_style(xmlbind::opt_string(style));
+    return true;
 }
 
 } // namespace
 
-int ImportVmlShapes(A_CT_base* element, CQVWordImpExSite& site)
+int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
 {
-    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
     int placed = 0;
-    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
-        A_CT_base* any = pict->any_at(i);
+    for (A_CT_base* any : elements) {
         if (!any)
             continue;
         // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
@@ -437,6 +558,8 @@ int ImportVmlShapes(A_CT_base* element, CQVWordImpExSite& site)
             done = PlaceVmlShape(oval, 3, site);
         else if (auto* shape = any->as<vml::C_CT_Shape>())
             done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+        else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
+            done = PlaceVmlShape(line, 20, site);
         placed += done ? 1 : 0;
     }
     return placed;
@@ -455,6 +578,8 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
         content = TextBoxOf(rect, style, wrap);
     else if (auto* round = any->as<vml::C_CT_RoundRect>())
         content = TextBoxOf(round, style, wrap);
+    else if (auto* oval = any->as<vml::C_CT_Oval>())
+        content = TextBoxOf(oval, style, wrap);
     if (!content)
         return nullptr;
     frame = DocxFrameProps{};
@@ -503,6 +628,203 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
     frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
     return content;
+}
+
+namespace {
+
+// A VML group's members in its place: the group maps its coordinate space (coordorigin,
+// coordsize) onto its own box.
+class GroupFlattener {
+public:
+    explicit GroupFlattener(std::vector<A_CT_base*>& out) : out(out) {}
+
+    void Add(vml::C_CT_Group* group, int depth)
+    {
+        if (!group || depth > 16 || !group->get_style().has())
+            return;
+        Box box;
+        std::vector<std::pair<std::u16string, std::u16string>> refs;
+        bool absolute = false;
+        for (const auto& [name, value] : VmlStyle(group->get_style().value)) {
+            if (name == u"width")
+                box.w = VmlTwips(value);
+            else if (name == u"height")
+                box.h = VmlTwips(value);
+            else if (name == u"margin-left" || name == u"left")
+                box.x += VmlTwips(value);
+            else if (name == u"margin-top" || name == u"top")
+                box.y += VmlTwips(value);
+            else if (name == u"position")
+                absolute = value == u"absolute" || value == u"relative";
+            else if (name.rfind(u"mso-position-", 0) == 0)
+                refs.emplace_back(name, value);
+        }
+        const auto [cw, ch] = Pair(group->get_coordsize(), 1000);
+        const auto [ox, oy] = Pair(group->get_coordorigin(), 0);
+        if (!(box.w > 0 && box.h > 0 && cw > 0 && ch > 0))
+            return;
+        const double sx = box.w / cw, sy = box.h / ch;
+        for (std::uint32_t k = 0; k < group->count(); ++k) {
+            A_CT_base* child = nullptr;
+            switch (group->kind(k)) {
+            case 23: child = group->group_at(k); break;
+            case 24: child = group->shape_at(k); break;
+            case 30: child = group->oval_at(k); break;
+            case 32: child = group->rect_at(k); break;
+            case 33: child = group->roundrect_at(k); break;
+            default: break;
+            }
+            if (!child)
+                continue;
+            // The member's box in twips of the group's reference.
+            Box own;
+            std::u16string style;
+            std::vector<std::pair<std::u16string, std::u16string>> ownRefs;
+            for (const auto& [name, value] : VmlStyle(StyleOf(child))) {
+                const double n = dgxio::read_leading_number(value).value_or(0);
+                if (name.rfind(u"mso-position-", 0) == 0 && name.find(u"-relative") != std::u16string::npos)
+                    ownRefs.emplace_back(name, value);
+                if (name == u"left" || name == u"margin-left")
+                    own.x += n;
+                else if (name == u"top" || name == u"margin-top")
+                    own.y += n;
+                else if (name == u"width")
+                    own.w = n;
+                else if (name == u"height")
+                    own.h = n;
+                else if (name != u"position" && name.rfind(u"mso-position-", 0) != 0)
+                    style += name + u":" + value + u";";
+            }
+            auto points = [](double twips) {
+                return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + u"pt";
+            };
+            style += u"margin-left:" + points(box.x + (own.x - ox) * sx) + u";margin-top:" +
+                     points(box.y + (own.y - oy) * sy) + u";width:" + points(own.w * sx) + u";height:" +
+                     points(own.h * sy);
+            if (absolute) {
+                style += u";position:absolute";
+                // The group's references; where it gives none, the member's own (some writers
+                // put them on the members only).
+                for (const char16_t* axis : {u"mso-position-horizontal-relative", u"mso-position-vertical-relative"}) {
+                    auto named = [&](const auto& list) {
+                        return std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.first == axis; });
+                    };
+                    if (auto it = named(refs); it != refs.end())
+                        style += u";" + it->first + u":" + it->second;
+                    else if (auto mine = named(ownRefs); mine != ownRefs.end())
+                        style += u";" + mine->first + u":" + mine->second;
+                }
+            }
+            SetStyleOf(child, style);
+            if (auto* inner = child->as<vml::C_CT_Group>())
+                Add(inner, depth + 1);
+            else
+                out.push_back(child);
+        }
+    }
+
+private:
+    struct Box {
+        double x = 0, y = 0, w = 0, h = 0;
+    };
+
+    // "a,b" as two numbers; fallback for each that is missing or unreadable.
+    static std::pair<double, double> Pair(const xmlbind::opt_string& text, double fallback)
+    {
+        if (!text.has())
+            return {fallback, fallback};
+        const std::u16string& t = text.value;
+        const size_t comma = t.find(u',');
+        const std::optional<double> a = dgxio::read_leading_number(std::u16string_view(t).substr(0, comma));
+        const std::optional<double> b =
+            comma == std::u16string::npos ? std::nullopt
+                                          : dgxio::read_leading_number(std::u16string_view(t).substr(comma + 1));
+        auto sane = [&](const std::optional<double>& v) { return v && std::isfinite(*v) && std::fabs(*v) < 1e9 ? *v : fallback; };
+        return {sane(a), sane(b)};
+    }
+
+    template <class F>
+    static bool Visit(A_CT_base* e, F&& f)
+    {
+        if (auto* g = e->as<vml::C_CT_Group>())
+            return f(g), true;
+        if (auto* s = e->as<vml::C_CT_Shape>())
+            return f(s), true;
+        if (auto* o = e->as<vml::C_CT_Oval>())
+            return f(o), true;
+        if (auto* r = e->as<vml::C_CT_Rect>())
+            return f(r), true;
+        if (auto* r = e->as<vml::C_CT_RoundRect>())
+            return f(r), true;
+        return false;
+    }
+    static std::u16string StyleOf(A_CT_base* e)
+    {
+        std::u16string style;
+        Visit(e, [&](auto* x) {
+            if (x->get_style().has())
+                style = x->get_style().value;
+        });
+        return style;
+    }
+    static void SetStyleOf(A_CT_base* e, const std::u16string& style)
+    {
+        Visit(e, [&](auto* x) { x->set_style(xmlbind::opt_string(style)); });
+    }
+
+    std::vector<A_CT_base*>& out;
+};
+
+} // namespace
+
+std::vector<A_CT_base*> VmlElements(A_CT_base* element)
+{
+    std::vector<A_CT_base*> out;
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    GroupFlattener groups(out);
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (auto* group = any ? any->as<vml::C_CT_Group>() : nullptr)
+            groups.Add(group, 0);
+        else if (any)
+            out.push_back(any);
+    }
+    return out;
+}
+
+A_CT_base* DrawnShapeText(A_CT_base* any)
+{
+    if (!any)
+        return nullptr;
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return TextContentOf(oval);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return TextContentOf(round);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return GivesColour(rect) ? TextContentOf(rect) : nullptr;
+    if (auto* shape = any->as<vml::C_CT_Shape>()) {
+        // Shape types 1 (a rectangle, the default) and 202 (the text box) are boxes around text.
+        const INT type = VmlTypeNumber(shape->get_type());
+        if (type == CQVDrItem::TextBox || (type == 1 && !GivesColour(shape)))
+            return nullptr;
+        return TextContentOf(shape);
+    }
+    return nullptr;
+}
+
+bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, CQVWordImpExSite& site)
+{
+    if (!DrawnShapeText(any))
+        return false;
+    if (auto* oval = any->as<vml::C_CT_Oval>())
+        return PlaceVmlShape(oval, 3, site, &rtf);
+    if (auto* round = any->as<vml::C_CT_RoundRect>())
+        return PlaceVmlShape(round, 2, site, &rtf);
+    if (auto* rect = any->as<vml::C_CT_Rect>())
+        return PlaceVmlShape(rect, 1, site, &rtf);
+    if (auto* shape = any->as<vml::C_CT_Shape>())
+        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, &rtf);
+    return false;
 }
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)

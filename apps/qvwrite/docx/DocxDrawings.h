@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CQVWordImpExSite;
 class GField;
@@ -27,19 +28,36 @@ namespace docx {
 // load are skipped.
 int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
 
-// The same for a w:pict whose VML shape shows a picture (the fallback other writers give for
-// drawings that need newer markup): its style gives the size and, when absolute, the place.
-int ImportVmlPicture(xmlbind::impl::A_CT_base* pict, pkgzip::Part* part, CQVWordImpExSite& site);
+// The VML elements of a w:pict as the importers below take them: the members of a group (of
+// groups within it too, 16 deep) stand in the group's place, each member's style rewritten from
+// the group's coordinates into the group's own place and reference. Rewrites the tree: call once
+// for a w:pict. Empty for anything else.
+std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict);
 
-// The plain VML shapes of a w:pict (rect, roundrect, oval, or a shape of a numbered shape type),
-// neither picture nor text box, as drawing objects of their kind with their fill and line colours,
-// sized and placed by their style. Returns the number placed.
-int ImportVmlShapes(xmlbind::impl::A_CT_base* pict, CQVWordImpExSite& site);
+// The same for the VML shapes that show a picture (the fallback other writers give for drawings
+// that need newer markup): the style gives the size and, when absolute, the place.
+int ImportVmlPicture(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
+                     CQVWordImpExSite& site);
 
-// A VML shape (shape, rect or roundrect) holding a text box: the box's content (txbxContent) and
-// into frame the frame its style and wrap ask for. Null when it holds no text or its size is
+// The plain VML shapes (rect, roundrect, oval, or a shape of a numbered shape type), neither
+// picture nor text box, as drawing objects of their kind with their fill and line colours, sized
+// and placed by their style. Returns the number placed.
+int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, CQVWordImpExSite& site);
+
+// A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
+// and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
 // unreadable.
 xmlbind::impl::A_CT_base* VmlTextBox(xmlbind::impl::A_CT_base* shape, DocxFrameProps& frame);
+
+// The text box content of a VML element that draws a shape of its own around its text: an oval,
+// a rounded rectangle, a shape of a numbered type other than the text box, or a rectangle that
+// gives a fill or line colour. Null for every other element (plain text boxes become frames).
+xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
+
+// The drawn shape of DrawnShapeText as a drawing object like ImportVmlShapes makes, holding rtf
+// as its text, its vertical anchor from the style's v-text-anchor. False when nothing is placed
+// (no size).
+bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

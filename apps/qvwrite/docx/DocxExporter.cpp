@@ -26,8 +26,15 @@
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/TextRtf.h"
 
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "ooxml/oxscopes/Scopes.h"
+#include "shared/dgxio/shapetypes/Shapetypes.h"
+#include "shared/dgxio/vml/Parsers.h"
 #include "platform/win/File.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "platform/win/Thread.h"
@@ -39,13 +46,17 @@
 #include "oxcomplex/ch_ct.h"
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/odep/CT_Properties.h"
+#include "oxcomplex/vml_ct.h"
+#include "oxcomplex/vmlw_ct.h"
 #include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -62,6 +73,8 @@ namespace {
 constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
 constexpr std::u16string_view kChartNs = u"http://schemas.openxmlformats.org/drawingml/2006/chart";
+constexpr std::u16string_view kVmlNs = u"urn:schemas-microsoft-com:vml";
+constexpr std::u16string_view kWordVmlNs = u"urn:schemas-microsoft-com:office:word";
 const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 const std::u16string kType = u"application/vnd.openxmlformats-officedocument.wordprocessingml.";
 
@@ -160,6 +173,9 @@ struct DocxExportContext {
     pkgzip::Part* current = nullptr;
     // Pictures and charts written so far: the drawing's id and the chart part's number.
     int shapes = 0;
+    // VML shapes written (their ids) and the shape types each part holds already.
+    int vmlShapes = 0;
+    std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
     // Contents: the targets of the main text's entries in text order (the paragraph holding one
     // gets its bookmark), the contents field whose end is still to come (written after the
     // paragraph of its last entry), and the hyperlink a contents line's runs go into.
@@ -225,6 +241,13 @@ struct DocxExportContext {
     // the chart cannot be written (nothing is added then).
     bool WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                     const CharRun& run);
+    // An anchored shape or text box as a VML element in a w:pict: its preset (a shape type of
+    // the part for the presets VML has no element of), size, place, fill, line and its text as
+    // the shape's text box. False when the object is no shape or text box (nothing is added).
+    bool WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
+                    const CharRun& run);
+    // The shape's rich text as paragraphs of content; false when the RTF does not read.
+    bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
@@ -498,6 +521,8 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
     if (field->m_nKind == GField::Anchor && ownPart &&
         docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
         return;
+    if (field->m_nKind == GField::Anchor && WriteShape(p, *static_cast<GFieldAnchor*>(field), format, base, run))
+        return;
     switch (field->m_nKind) {
     case GField::DateTime: {
         auto* date = static_cast<GDateTime*>(field);
@@ -740,8 +765,13 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             }
     link = nullptr;
 
+    // Copies: an object's own text (a shape's text box) adds formats to the document's tables,
+    // which may move the ones the walk reads.
+    const GFontStyle baseFont = *fontBase;
+    fontBase = &baseFont;
+    GFontStyle pendingFont = normalFont;
+    const GFontStyle* pendingFormat = &pendingFont;
     std::u16string pending;
-    const GFontStyle* pendingFormat = nullptr;
     CharRun pendingRun{};
     auto flush = [&] {
         if (pending.empty())
@@ -761,7 +791,7 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
             runIndex = r;
             pendingRun = body->charRuns.GetCount() > 0 ? body->charRuns[std::clamp(r, 0, body->charRuns.GetCount() - 1)]
                                                        : CharRun{0, 0, 0};
-            pendingFormat = body->charRuns.GetCount() > 0 ? &body->GetRunFontStyle(r) : &normalFont;
+            pendingFont = body->charRuns.GetCount() > 0 ? body->GetRunFontStyle(r) : normalFont;
         }
         if (c == kTab || c == kLine) {
             flush();
@@ -1248,6 +1278,255 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     ref->set_id(xmlbind::opt_string(id));
     data->add_any(ref);
     return true;
+}
+
+namespace {
+
+// VML colours: "#RRGGBB" of the drawing layer's COLORREF.
+std::u16string VmlColour(LONG_PTR c)
+{
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    const std::uint32_t v = std::uint32_t(c);
+    const std::uint32_t rgb = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    std::u16string out = u"#";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out.push_back(kHex[(rgb >> shift) & 0xF]);
+    return out;
+}
+
+std::u16string Points(double mm10)
+{
+    return dgxio::format_number(mm10 * 72.0 / 254.0) + u"pt";
+}
+
+template <class Element>
+void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
+{
+    // Attribute ids of the drawing layer: fill on, fill colour, line on, line colour, width.
+    constexpr LONG kFilled = 0x1BB, kFillColour = 0x181, kLineOn = 0x1FC, kLineColour = 0x1C0, kLineWidth = 0x1CB;
+    const qvo::attribute_found filled = a ? a->find(kFilled, true) : qvo::attribute_found{};
+    const qvo::attribute_found fill = a ? a->find(kFillColour, true) : qvo::attribute_found{};
+    if (!filled.missing && filled.value == 0)
+        e->set_filled(xmlbind::opt_bool(false));
+    else if (!fill.missing)
+        e->set_fillcolor(xmlbind::opt_string(VmlColour(fill.value)));
+    const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
+    if (!on.missing && on.value == 0) {
+        e->set_stroked(xmlbind::opt_bool(false));
+        return;
+    }
+    if (const qvo::attribute_found line = a ? a->find(kLineColour, true) : qvo::attribute_found{}; !line.missing)
+        e->set_strokecolor(xmlbind::opt_string(VmlColour(line.value)));
+    if (const qvo::attribute_found width = a ? a->find(kLineWidth, true) : qvo::attribute_found{}; !width.missing) {
+        // The width is a float in points, held in the value's low 32 bits.
+        const std::uint32_t bits = std::uint32_t(width.value);
+        float points = 0;
+        std::memcpy(&points, &bits, sizeof points);
+        if (std::isfinite(points) && points > 0 && points < 1000)
+            e->set_strokeweight(xmlbind::opt_string(dgxio::format_number(points) + u"pt"));
+    }
+}
+
+template <class Element>
+void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
+{
+    auto* wrap = msox::office::word::C_CT_Wrap::create(scope);
+    if (!wrap)
+        return;
+    // Wrap types by position: topAndBottom 1, square 2, none 3.
+    wrap->set_type(xmlbind::opt_u32(free ? 3 : 2));
+    wrap->set_element_name(kWordVmlNs, u"w10", u"wrap");
+    e->push_wrap(wrap);
+}
+
+} // namespace
+
+bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
+{
+    CTextBody text(document, CTextBody::FrameBody);
+    // The text services read the RTF into text and character-format runs (face, size, colour,
+    // effects); a text that does not read there keeps the effects its words carry.
+    qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(document->context);
+    qvo::smart_pointer<qvo::arg::I_buff> rich(qvo::arg::create_buff(nullptr, UINT32(rtf.size() + 1), true));
+    std::memcpy(rich->data(), rtf.c_str(), rtf.size() + 1);
+    if (helper)
+        helper->set_rtf(rich.get());
+    qvo::smart_pointer<qvo::arg::I_buff> plain = helper && SUCCEEDED(helper->last_result()) ? helper->get_text()
+                                                                                         : qvo::smart_pointer<qvo::arg::I_buff>();
+    if (plain && plain->data() && plain->size() >= sizeof(char16_t)) {
+        std::u16string words(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
+        words = words.substr(0, words.find(u'\0'));
+        // Only the body's own breaks reach it; a kept length keeps the runs' positions.
+        for (char16_t& ch : words)
+            if (ch < 32 && ch != 9 && ch != 13)
+                ch = ch == 11 ? 10 : 32;
+        text.InsertText(0, words, nullptr, FALSE);
+        const int length = std::max(0, text.GetTextLength() - 3);
+        qvo::smart_pointer<qvo::arg::I_buff> runs = helper->get_char_format_runs();
+        const auto* bytes = runs ? static_cast<const BYTE*>(runs->data()) : nullptr;
+        const size_t size = runs && bytes ? runs->size() : 0;
+        UINT32 count = 0;
+        if (size >= qvo::rtf::char_list_header)
+            std::memcpy(&count, bytes, 4);
+        for (UINT32 i = 0; i < count; ++i) {
+            const size_t at = qvo::rtf::char_list_header + size_t(i) * qvo::rtf::char_run_size;
+            if (at + qvo::rtf::char_run_size > size)
+                break;
+            LONG from = 0, to = 0;
+            CHARFORMAT2W cf{};
+            std::memcpy(&from, bytes + at, 4);
+            std::memcpy(&to, bytes + at + 4, 4);
+            std::memcpy(&cf, bytes + at + 8, sizeof cf);
+            from = std::clamp<LONG>(from, 0, length);
+            to = std::clamp<LONG>(to, from, length);
+            if (from == to)
+                continue;
+            GFontStyle f;
+            if ((cf.dwMask & CFM_FACE) && cf.szFaceName[0]) {
+                cf.szFaceName[LF_FACESIZE - 1] = 0;
+                f.SetFaceName(cf.szFaceName);
+            }
+            if ((cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 32000)
+                f.SetSize(INT(std::lround(cf.yHeight * 254.0 / 1440)));
+            if ((cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR))
+                f.SetColor(cf.crTextColor & 0xFFFFFF);
+            const std::pair<WORD, DWORD> effects[] = {{GFontStyle::Bold, CFE_BOLD},
+                                                      {GFontStyle::Italic, CFE_ITALIC},
+                                                      {GFontStyle::Underline, CFE_UNDERLINE},
+                                                      {GFontStyle::StrikeOut, CFE_STRIKEOUT},
+                                                      {GFontStyle::Superscript, CFE_SUPERSCRIPT},
+                                                      {GFontStyle::Subscript, CFE_SUBSCRIPT}};
+            for (const auto& [bit, effect] : effects)
+                f.SetEffect(bit, (cf.dwEffects & effect) ? 1 : 0);
+            text.ApplyFontStyle(from, to, f);
+        }
+    } else {
+        std::vector<RtfRun> runs;
+        if (!RtfToRuns(rtf, runs))
+            return false;
+        int at = 0;
+        for (RtfRun& run : runs) {
+            std::erase_if(run.text, [](char16_t ch) { return ch < 32 && ch != 9 && ch != 10 && ch != 13; });
+            if (run.text.empty())
+                continue;
+            const int before = text.GetTextLength();
+            text.InsertText(at, run.text, nullptr, FALSE);
+            const int end = at + text.GetTextLength() - before;
+            GFontStyle change;
+            for (WORD bit : {GFontStyle::Bold, GFontStyle::Italic, GFontStyle::Underline, GFontStyle::StrikeOut,
+                             GFontStyle::Superscript, GFontStyle::Subscript})
+                change.SetEffect(bit, (run.effects & bit) ? 1 : 0);
+            if (end > at)
+                text.ApplyFontStyle(at, end, change);
+            at = end;
+        }
+    }
+    wml::C_CT_Hyperlink* const outer = link;
+    WriteBody(content, &text, false);
+    link = outer;
+    return true;
+}
+
+bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
+                                   const GFontStyle& base, const CharRun& run)
+{
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_entity> entity = anchor.impl ? anchor.impl->object() : qvo::TPtr<qvo::I_entity>();
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(entity);
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(entity);
+    // Shapes and text boxes; curves, text art, pictures and embedded objects have other forms.
+    const LONG kind = object ? object->get_kind(c) : -1;
+    if (!shape || !placed || (kind != 2 && kind != 5))
+        return false;
+    LONG type = kind == 5 ? 202 : shape->get_shape_type();
+    if (type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
+        type = 1;
+    pkgzip::Part* part = current ? current : main;
+    xmlbind::impl::CTSCOPE* scope = Ct();
+
+    // Size and place: floating objects stand on the page, others in the line.
+    const qvo::DRect r = placed->get_rect(c);
+    const double width = std::fabs(r.x1 - r.x0), height = std::fabs(r.y1 - r.y0);
+    const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
+    std::u16string style;
+    if (floating)
+        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
+                Points(std::min(r.y0, r.y1)) + u";";
+    style += u"width:" + Points(width) + u";height:" + Points(height);
+    if (floating)
+        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    // The drawing layer turns counter-clockwise in radians, VML clockwise in degrees.
+    if (const double degrees = -double(placed->get_angle(c)) * 57.29577951308232; std::fabs(degrees) >= 0.005)
+        style += u";rotation:" + dgxio::format_general(degrees);
+    qvo::TPtr<qvo::zoo::text::I_text_item> text =
+        qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"));
+    if (text && text->get_valign(c) == 1)
+        style += u";v-text-anchor:middle";
+    else if (text && text->get_valign(c) == 2)
+        style += u";v-text-anchor:bottom";
+
+    const std::string number = std::to_string(1024 + ++vmlShapes);
+    const std::u16string id = u"_x0000_s" + std::u16string(number.begin(), number.end());
+    qvo::smart_pointer<qvo::I_attributes_wrapper> look = shape->get_attributes();
+    const bool free = floating && anchor.impl->holder->mode == CWPlaceHolder::FloatingFree;
+    // The text box of the shape, from its rich text.
+    auto textbox = [&]() -> msox::vml::C_CT_Textbox* {
+        qvo::smart_pointer<qvo::arg::I_buff> rich = text ? text->get_rich_text(c) : qvo::smart_pointer<qvo::arg::I_buff>();
+        if (!rich || !rich->data() || rich->size() == 0)
+            return nullptr;
+        const auto* bytes = static_cast<const char*>(rich->data());
+        std::string rtf(bytes, rich->size());
+        rtf = rtf.substr(0, rtf.find('\0'));
+        auto* box = msox::vml::C_CT_Textbox::create(scope);
+        if (!box || !WriteShapeText(box->new_txbxContent(), rtf))
+            return nullptr;
+        box->set_element_name(kVmlNs, u"v", u"textbox");
+        return box;
+    };
+    auto finish = [&](auto* e, std::u16string_view local) {
+        auto* pict = NewRun(p, format, base, run)->append_pict();
+        // Presets without an element of their own refer to a shape type of the part, written once.
+        if (type > 3 && shapetypes.insert({part, type}).second) {
+            msox::vml::C_CT_Shapetype* shapetype = nullptr;
+            if (dgxio::make_shapetype(std::int32_t(type), io, shapetype) && shapetype) {
+                shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
+                pict->add_any(shapetype);
+            }
+        }
+        e->set_element_name(kVmlNs, u"v", local);
+        e->set_id(xmlbind::opt_string(id));
+        e->set_style(xmlbind::opt_string(style));
+        SetShapeLook(e, look.get());
+        if (msox::vml::C_CT_Textbox* box = textbox())
+            e->push_textbox(box);
+        if (floating)
+            AddWrap(e, scope, free);
+        pict->add_any(e);
+        return true;
+    };
+    switch (type) {
+    case 1:
+        if (auto* e = msox::vml::C_CT_Rect::create(scope))
+            return finish(e, u"rect");
+        break;
+    case 2:
+        if (auto* e = msox::vml::C_CT_RoundRect::create(scope))
+            return finish(e, u"roundrect");
+        break;
+    case 3:
+        if (auto* e = msox::vml::C_CT_Oval::create(scope))
+            return finish(e, u"oval");
+        break;
+    default:
+        if (auto* e = msox::vml::C_CT_Shape::create(scope)) {
+            const std::string n = std::to_string(type);
+            e->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(n.begin(), n.end())));
+            return finish(e, u"shape");
+        }
+        break;
+    }
+    return false;
 }
 
 // ---- the package ----

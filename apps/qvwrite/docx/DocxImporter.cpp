@@ -21,6 +21,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/TextRtf.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/win/Locale.h"
@@ -1208,22 +1209,59 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         drawingSite->SetWDocument(document);
     }
     drawingSite->SetCurrentBody(state.body);
-    if (e->type_id() == wml::C_CT_Picture::k_type_id)
-        return docx::ImportVmlPicture(e, state.part, *drawingSite) + docx::ImportVmlShapes(e, *drawingSite) +
-               ImportVmlTextBoxes(e);
+    if (e->type_id() == wml::C_CT_Picture::k_type_id) {
+        const std::vector<A_CT_base*> elements = docx::VmlElements(e);
+        return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
+               docx::ImportVmlShapes(elements, *drawingSite) + ImportVmlTextBoxes(elements);
+    }
     return docx::ImportDrawing(e, state.part, *drawingSite);
 }
 
-int DocxImporter::ImportVmlTextBoxes(A_CT_base* e)
+bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
 {
-    auto* pict = e ? e->as<wml::C_CT_Picture>() : nullptr;
+    if (!content || level > 32)
+        return false;
+    bool plain = true;
+    ForEachChild(content, [&](A_CT_base* child, std::u16string_view local) {
+        static constexpr std::u16string_view kNotText[] = {u"tbl", u"drawing", u"pict", u"object",
+                                                           u"footnoteReference", u"endnoteReference",
+                                                           u"fldChar", u"fldSimple", u"hyperlink", u"sdt"};
+        if (!plain)
+            return;
+        if (std::find(std::begin(kNotText), std::end(kNotText), local) != std::end(kNotText))
+            plain = false;
+        else if (local == u"p" || local == u"r" || local == u"ins" || local == u"smartTag")
+            plain = IsPlainTextContent(child, level + 1);
+    });
+    return plain;
+}
+
+int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
+{
     CTextBody* owner = state.body;
-    if (!pict || std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
+    if (std::find(document->bodies.begin(), document->bodies.end(), owner) == document->bodies.end())
         return 0;
     int made = 0;
-    for (std::uint32_t i = 0; i < pict->any_count(); ++i) {
+    for (A_CT_base* element : elements) {
+        // A drawn shape (an oval, a coloured rectangle ...) keeps its text as its own rich text
+        // when the text is only paragraphs; anything more goes into a frame as a text box does.
+        if (A_CT_base* text = docx::DrawnShapeText(element); text && IsPlainTextContent(text)) {
+            CTextBody words(document, CTextBody::FrameBody);
+            const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
+            state.body = &words;
+            ImportChildren(text);
+            state.body = owner;
+            pendingFrame = outer;
+            words.RemoveTrailingParagraphMark();
+            const std::string rtf = TextBodyToRtf(words, 0, std::max(0, words.GetTextLength() - 3));
+            drawingSite->SetCurrentBody(owner);
+            if (docx::ImportVmlTextShape(element, rtf, *drawingSite)) {
+                ++made;
+                continue;
+            }
+        }
         DocxFrameProps props;
-        A_CT_base* content = docx::VmlTextBox(pict->any_at(i), props);
+        A_CT_base* content = docx::VmlTextBox(element, props);
         if (!content)
             continue;
         // The box's paragraphs go into a frame of their own; framed paragraphs around it wait.

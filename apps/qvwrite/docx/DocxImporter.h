@@ -118,8 +118,12 @@ private:
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
     int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
-    // frame at the end of the body holding the box's paragraphs; the number made.
-    int ImportVmlTextBoxes(xmlbind::impl::A_CT_base* e);
+    // frame at the end of the body holding the box's paragraphs, or as the text of a drawn
+    // shape; the number made.
+    int ImportVmlTextBoxes(const std::vector<xmlbind::impl::A_CT_base*>& elements);
+    // Whether a text box content holds only paragraphs of text (no tables, drawings, objects,
+    // notes, fields, links or content controls); false past a nesting of 32.
+    static bool IsPlainTextContent(xmlbind::impl::A_CT_base* content, int level = 0);
     // Containers whose content arrives as if they were not there (content controls, inserted
     // text, smart tags, custom XML, simple fields and hyperlinks).
     int WalkThrough(xmlbind::impl::A_CT_base* e, std::u16string_view local);

@@ -35,9 +35,9 @@ constexpr LONG PropLineColour = 0x1C0, PropCompound = 0x1CD, PropDashing = 0x1CE
 // Drawing units (0.1 mm) to the exchange's twips-like export factor.
 constexpr double ExportScale = 5.65625;
 
-// COLORREF (0x00BBGGRR) and the drawing layer's 0x00RRGGBB, both ways.
-LONG_PTR ToRgb(COLORREF c) { return LONG_PTR(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)); }
-COLORREF ToColorRef(LONG_PTR v) { return COLORREF(((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF)); }
+// The drawing layer's colour attributes hold COLORREFs (0x00BBGGRR) as the exchange does.
+LONG_PTR ToRgb(COLORREF c) { return LONG_PTR(c & 0xFFFFFF); }
+COLORREF ToColorRef(LONG_PTR v) { return COLORREF(v & 0xFFFFFF); }
 
 smart_pointer<I_attributes_wrapper> AttributesOf(const ctx::c_ctx& c, const TPtr<I_the_object>& object)
 {

@@ -42,7 +42,10 @@ bool Set(CQVCell& item, std::u16string_view formula)
         return false;
     const std::u16string text(formula);
     CQVDoc::CCalcEngine current(item.GetQVDocument());
-    const std::unique_ptr<CCFormula> parsed(ParseFormula(*ctx, text.c_str()));
+    // The older "@" form is parsed as the engine reads it (its DOS syntax), else it never parses.
+    const size_t first = text.find_first_not_of(u' ');
+    const char16_t* start = text.c_str() + (first == std::u16string::npos ? text.size() : first);
+    const std::unique_ptr<CCFormula> parsed(*start == u'@' ? QVDOSParse(*ctx, start) : ParseFormula(*ctx, text.c_str()));
     if (!parsed || ReachesOutside(parsed.get()))
         return false;
     const BOOL notify = manager->GetNotifyEnable();

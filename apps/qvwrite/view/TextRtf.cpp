@@ -58,7 +58,7 @@ std::string TextBodyToRtf(CTextBody& body, int start, int end)
             if (ci == colours.end())
                 ci = colours.insert(colours.end(), ink);
             // Sizes are 0.1 mm; RTF counts half points.
-            const int halfPoints = f.m_nSize > 0 ? std::max(1, int(f.m_nSize * 144L / 254)) : 24;
+            const int halfPoints = f.m_nSize > 0 ? std::max(1, int((f.m_nSize * 144L + 127) / 254)) : 24;
             const WORD e = f.m_wEffects;
             text += "\\plain\\f" + std::to_string(fi - faces.begin()) + "\\fs" + std::to_string(halfPoints) + "\\cf" +
                     std::to_string(ci - colours.begin() + 1);

@@ -345,12 +345,12 @@ TEST_F(Xtx, CellsTakeNamesFormulasAndFormats)
 {
     if (!s_fields)
         GTEST_SKIP() << "the field control is not built beside the tests";
-    const std::string settings = "R0C0 TOTAL=+2*3\nR0C1 other==1.5*2\nR1C0 far=+Sheet2!A1\n";
+    const std::string settings = "R0C0 TOTAL=+2*3\nR0C1 other==1.5*2\nR1C0 far=+Sheet2!A1\nR1C1 dos=@SUM(2,3,4)\n";
     const std::string formats = "R0C0 0\nR0C1 !\n";
     int result = -1;
-    Doc doc = Read(File("Sum \x03\x03 and \x05 end\nx \x03\n", settings, formats), &result);
+    Doc doc = Read(File("Sum \x03\x03 and \x05 end\nx \x03 \x05\n", settings, formats), &result);
     ASSERT_EQ(result, GDosConvertor::Success);
-    EXPECT_EQ(Main(doc.get()), u"Sum \x01 and \x01 end\rx \x01\r");
+    EXPECT_EQ(Main(doc.get()), u"Sum \x01 and \x01 end\rx \x01 \x01\r");
     CTextBody* main = doc->GetMainBody();
     auto* total = dynamic_cast<GCell*>(main->GetFieldAt(4));
     auto* other = dynamic_cast<GCell*>(main->GetFieldAt(10));
@@ -365,6 +365,10 @@ TEST_F(Xtx, CellsTakeNamesFormulasAndFormats)
     EXPECT_EQ(std::u16string(other->GetString().View()), u"3");
     // A formula reaching another sheet is not set.
     EXPECT_EQ(std::u16string(far->GetString().View()), u"  ");
+    // The older "@" functions are the engine's too.
+    auto* dos = dynamic_cast<GCell*>(main->GetFieldAt(20));
+    ASSERT_NE(dos, nullptr);
+    EXPECT_EQ(std::u16string(dos->GetString().View()), u"9.00");
 }
 
 TEST_F(Xtx, TheDocumentOpensXtxFiles)

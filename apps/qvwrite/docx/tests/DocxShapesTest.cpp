@@ -1,0 +1,421 @@
+// Shapes with text of .docx files: the VML form (the fallback of newer shape markup) of an oval, a
+// coloured rectangle or a preset shape with a text box becomes a drawing object holding its text;
+// plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
+// out as VML with their text box, which LibreOffice and python3-docx read.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/view/TextRtf.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/session/Session.h"
+#include "libs/qvow/zoo/TextItem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+using namespace qvo;
+
+bool Have(const std::string& check) { return std::system(check.c_str()) == 0; }
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (size_t n = fread(buffer, 1, sizeof buffer, p))
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+std::string Slurp(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas;
+// empty when it validates or xmllint is absent.
+std::string DocumentSchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
+{
+    if (!Have("test -x /usr/bin/xmllint && test -x /usr/bin/unzip"))
+        return {};
+    namespace fs = std::filesystem;
+    const fs::path data = fs::weakly_canonical(fs::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const fs::path driver = work / "driver.xsd";
+    std::ofstream out(driver);
+    out << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
+    for (const auto& [ns, schema] : std::vector<std::pair<std::string, std::string>>{
+             {"http://www.w3.org/XML/1998/namespace", "xml.xsd"},
+             {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "wml.xsd"},
+             {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+             {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
+             {"urn:schemas-microsoft-com:office:word", "vml-wordprocessingDrawing.xsd"}})
+        out << "<xs:import namespace='" << ns << "' schemaLocation='" << (data / schema).string() << "'/>";
+    out << "</xs:schema>\n";
+    out.close();
+    const fs::path part = work / "document.xml";
+    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml > '" + part.string() + "'");
+    const std::string verdict =
+        Output("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "' 2>&1");
+    return verdict.find(" validates") == std::string::npos ? verdict : std::string();
+}
+
+// One drawing object as the tests compare it.
+struct Seen {
+    LONG type = 0;
+    std::u16string text;
+    bool bold = false; // some run of the text is bold
+    DRect rect{};
+    LONG valign = 0;
+    float angle = 0; // radians, counter-clockwise
+};
+
+class DocxShapes : public Import {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_ready = qvwtest::RegisterDrawingServers(s_cookies);
+        s_session = qvo::qvow_startup().get<LONG>(0);
+    }
+    static void TearDownTestSuite()
+    {
+        qvo::qvow_shutdown(s_session);
+        qvwtest::RevokeDrawingServers(s_cookies);
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+
+    // The document's drawing objects, sorted by their left edge.
+    static std::vector<Seen> Shapes(CWDocument* doc)
+    {
+        std::vector<Seen> out;
+        const ctx::c_ctx c = doc->context;
+        for (auto& [key, group] : doc->pageGroups)
+            for (auto& o : group->Objects()) {
+                Seen s;
+                TPtr<I_the_object> object = query<I_the_object>(o);
+                TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+                s.type = shape ? shape->get_shape_type() : -1;
+                if (TPtr<I_anchor> a = query<I_anchor>(o)) {
+                    s.rect = a->get_rect(c);
+                    s.angle = a->get_angle(c);
+                }
+                TPtr<zoo::text::I_text_item> text =
+                    object ? query<zoo::text::I_text_item>(object->find_decorator(c, u"text"))
+                           : TPtr<zoo::text::I_text_item>();
+                if (text) {
+                    s.valign = text->get_valign(c);
+                    smart_pointer<arg::I_buff> rich = text->get_rich_text(c);
+                    std::vector<RtfRun> runs;
+                    if (rich && rich->data() &&
+                        RtfToRuns(std::string(static_cast<const char*>(rich->data()), rich->size()), runs))
+                        for (const RtfRun& run : runs) {
+                            s.text += run.text;
+                            s.bold = s.bold || ((run.effects & GFontStyle::Bold) && !run.text.empty());
+                        }
+                }
+                out.push_back(s);
+            }
+        std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
+        return out;
+    }
+
+    static std::string Script(const char* name)
+    {
+        return std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/" + name;
+    }
+
+    // LibreOffice converts file into the folder out (as format); the converted file's path.
+    std::filesystem::path Convert(const std::filesystem::path& file, const std::string& format,
+                                  const std::filesystem::path& out)
+    {
+        const std::filesystem::path profile = dir / "lo-profile";
+        Output("cd '" + dir.string() + "' && timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+               profile.string() + " --headless --convert-to '" + format + "' --outdir '" + out.string() + "' '" +
+               file.string() + "' >/dev/null 2>&1");
+        const std::string ext = format.substr(0, format.find(':'));
+        return out / (file.stem().string() + "." + ext);
+    }
+
+    static inline bool s_ready = false;
+    static inline LONG s_session = 0;
+    static inline std::vector<DWORD> s_cookies;
+};
+
+const std::string kV = "urn:schemas-microsoft-com:vml";
+const std::string kPage = "position:absolute;mso-position-horizontal-relative:page;mso-position-vertical-relative:page;";
+
+std::string Vml(const std::string& element, const std::string& attributes, const std::string& style,
+                const std::string& content)
+{
+    return "<w:r><w:pict><v:" + element + " xmlns:v=\"" + kV + "\" " + attributes + " style=\"" + style +
+           "\"><v:textbox><w:txbxContent>" + content + "</w:txbxContent></v:textbox></v:" + element +
+           "></w:pict></w:r>";
+}
+
+std::string Para(const std::string& runs) { return "<w:p>" + runs + "</w:p>"; }
+std::string TextRun(const std::string& text, bool bold = false)
+{
+    return std::string("<w:r>") + (bold ? "<w:rPr><w:b/></w:rPr>" : "") + "<w:t xml:space=\"preserve\">" + text +
+           "</w:t></w:r>";
+}
+
+// Which VML text boxes become shapes with their text and which stay frames: a drawn outline (an
+// oval, a rounded rectangle, a preset of its own, a rectangle with a colour) keeps its shape when
+// its text is paragraphs only; text boxes (type 202, an uncoloured rectangle) and content with a
+// table become frames as before.
+TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
+{
+    const std::string table = "<w:tbl><w:tr><w:tc>" + Para(TextRun("cell")) + "</w:tc></w:tr></w:tbl>";
+    auto at = [](int left) {
+        return kPage + "margin-left:" + std::to_string(left) + "pt;margin-top:72pt;width:72pt;height:36pt";
+    };
+    const std::string body =
+        Para(TextRun("Shapes") +
+             Vml("oval", "fillcolor=\"#ffcc00\"", at(36) + ";v-text-anchor:middle",
+                 Para(TextRun("Oval ") + TextRun("words", true)) + Para(TextRun("second"))) +
+             Vml("rect", "fillcolor=\"red\"", at(144), Para(TextRun("Red box"))) +
+             Vml("shape", "type=\"_x0000_t5\"", at(252), Para(TextRun("Triangle"))) +
+             Vml("roundrect", "", at(360), Para(TextRun("Rounded")) + table) +
+             Vml("shape", "type=\"#_x0000_t202\" fillcolor=\"#729fcf\"", at(468), Para(TextRun("Text box"))) +
+             Vml("rect", "", at(576), Para(TextRun("Plain box"))));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 3u);
+    struct Case {
+        LONG type;
+        std::u16string text;
+        bool bold;
+        double x0;
+        LONG valign;
+    };
+    const Case cases[] = {
+        {3, u"Oval words\rsecond", true, 127, 1},
+        {1, u"Red box", false, 508, 0},
+        {5, u"Triangle", false, 889, 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].type, cases[i].type);
+        std::u16string text = shapes[i].text;
+        while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+            text.pop_back();
+        std::replace(text.begin(), text.end(), u'\n', u'\r');
+        EXPECT_EQ(text, cases[i].text);
+        EXPECT_EQ(shapes[i].bold, cases[i].bold);
+        EXPECT_NEAR(shapes[i].rect.x0, cases[i].x0, 3); // through whole twips
+        EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, 254, 3);
+        EXPECT_EQ(shapes[i].valign, cases[i].valign);
+    }
+    // The rest are frames with their text; the shapes' words are not in the flow.
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 3);
+    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Text box\r\f");
+    EXPECT_EQ(main->anchoredFrames[2]->contentBody->GetText(), u"Plain box\r\f");
+    EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
+}
+
+// A VML line spans its two ends, moved by its style: from 0,0 to 100 pt is 352 (0.1 mm) wide.
+TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
+{
+    const std::string body =
+        Para(TextRun("Lines") + "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"0,0\" to=\"100pt,0\" style=\"" + kPage +
+             "margin-left:72pt;margin-top:72pt\" strokecolor=\"red\"/><v:line xmlns:v=\"" + kV +
+             "\" from=\"36pt,72pt\" to=\"0,0\" style=\"" + kPage + "margin-left:216pt;margin-top:72pt\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> lines = Shapes(doc.get());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].type, 20);
+    EXPECT_NEAR(lines[0].rect.x0, 254, 3);
+    EXPECT_NEAR(lines[0].rect.x1 - lines[0].rect.x0, 352, 3);
+    EXPECT_NEAR(lines[1].rect.x0, 762, 3);
+    EXPECT_NEAR(lines[1].rect.x1 - lines[1].rect.x0, 127, 3);
+    EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
+}
+
+// LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
+// opens as an ellipse with its fill, holding its words with their bold run, and prints them.
+TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "shape.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].type, 3);
+    EXPECT_NE(shapes[0].text.find(u"Shape text"), std::u16string::npos);
+    EXPECT_TRUE(shapes[0].bold);
+    // 5 cm from the page's left edge, 6 cm wide.
+    EXPECT_NEAR(shapes[0].rect.x0, 500, 3);
+    EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 600, 3);
+    EXPECT_NE(MainText(doc.get()).find(u"Before the shape."), std::u16string::npos);
+    if (Have("test -x /usr/bin/pdftotext")) {
+        const std::filesystem::path pdf = dir / "shape.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+        EXPECT_NE(words.find("Shape text"), std::string::npos) << words;
+        EXPECT_NE(words.find("Before the shape."), std::string::npos) << words;
+        // The ellipse is drawn in its own fill colour.
+        if (Have("test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null")) {
+            Output("/usr/bin/pdftoppm -r 30 -png -singlefile '" + pdf.string() + "' '" + (dir / "page").string() + "'");
+            const std::string counts = Output(
+                "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                "d = list(p.getdata()); near = lambda c: sum(1 for q in d if all(abs(q[i] - c[i]) < 40 for i in range(3))); "
+                "print(near((255, 204, 0)), near((0, 204, 255)))\" '" + (dir / "page.png").string() + "'");
+            std::istringstream read(counts);
+            int own = 0, swapped = 0;
+            ASSERT_TRUE(read >> own >> swapped) << counts;
+            EXPECT_GT(own, 100);
+            EXPECT_EQ(swapped, 0);
+        }
+    }
+}
+
+// A group arrives through its VML fallback as its members, each in its place on the page with
+// its text (the route holds no groups).
+TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "group.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    const struct {
+        LONG type;
+        const char16_t* text;
+        double x0, y0;
+    } cases[] = {{3, u"One", 500, 800}, {1, u"Two", 1000, 1100}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].type, cases[i].type);
+        EXPECT_NE(shapes[i].text.find(cases[i].text), std::u16string::npos);
+        EXPECT_NEAR(shapes[i].rect.x0, cases[i].x0, 4);
+        EXPECT_NEAR(shapes[i].rect.y0, cases[i].y0, 4);
+        EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, 400, 4);
+        EXPECT_NEAR(shapes[i].rect.y1 - shapes[i].rect.y0, 200, 4);
+    }
+}
+
+// Shapes with text go out as VML with a text box, each preset without an element of its own
+// with one shape type; the saved file opens again with the same shapes and text, and LibreOffice
+// and python3-docx open it with the shapes and their words.
+TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
+{
+    auto at = [](int left) {
+        return kPage + "margin-left:" + std::to_string(left) + "pt;margin-top:144pt;width:108pt;height:54pt";
+    };
+    const std::string body =
+        Para(TextRun("Saved shapes") +
+             Vml("oval", "fillcolor=\"#ffcc00\" strokecolor=\"blue\"", at(72) + ";v-text-anchor:middle",
+                 Para(TextRun("Oval ") + TextRun("bold", true) +
+                      "<w:r><w:rPr><w:rFonts w:ascii=\"Liberation Serif\" w:hAnsi=\"Liberation Serif\"/>"
+                      "<w:color w:val=\"FF0000\"/><w:sz w:val=\"32\"/></w:rPr><w:t>big</w:t></w:r>")) +
+             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216) + ";rotation:30",
+                 Para(TextRun("Triangle one"))) +
+             Vml("shape", "type=\"#_x0000_t5\"", at(360), Para(TextRun("Triangle two")))) +
+        Para(TextRun("After the shapes."));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_EQ(Shapes(doc.get()).size(), 3u);
+    EXPECT_NEAR(Shapes(doc.get())[1].angle, -30 * 3.14159265 / 180, 1e-4); // turned clockwise
+    const std::filesystem::path out = dir / "shapes.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+
+    // The part: one oval, two shapes of one shape type written once, each with its text box.
+    ASSERT_TRUE(Have("test -x /usr/bin/unzip"));
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("<v:oval "), 1u);
+    EXPECT_EQ(count("<v:shapetype "), 1u);
+    EXPECT_EQ(count("<v:shape "), 2u);
+    EXPECT_EQ(count("<w:txbxContent"), 3u);
+    EXPECT_NE(xml.find("fillcolor=\"#FFCC00\""), std::string::npos);
+    EXPECT_NE(xml.find("v-text-anchor:middle"), std::string::npos);
+    EXPECT_NE(xml.find("rotation:30"), std::string::npos);
+    // The text keeps its face, size and colour.
+    const std::string box = xml.substr(xml.find("<w:txbxContent"));
+    EXPECT_NE(box.find("<w:sz w:val=\"32\"/>"), std::string::npos) << box;
+    EXPECT_NE(box.find("<w:color w:val=\"ff0000\"/>"), std::string::npos) << box;
+    EXPECT_NE(box.find("Liberation Serif"), std::string::npos) << box;
+    // The runs of the text around keep their own format.
+    EXPECT_EQ(count("<w:rFonts "), 1u) << xml;
+
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+
+    // Read back: the same shapes, places and words.
+    Doc again = Open(out);
+    const std::vector<Seen> before = Shapes(doc.get()), after = Shapes(again.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].text, before[i].text);
+        EXPECT_EQ(after[i].bold, before[i].bold);
+        EXPECT_EQ(after[i].valign, before[i].valign);
+        EXPECT_NEAR(after[i].angle, before[i].angle, 1e-4);
+        EXPECT_NEAR(after[i].rect.x0, before[i].rect.x0, 2);
+        EXPECT_NEAR(after[i].rect.y0, before[i].rect.y0, 2);
+        EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 2);
+    }
+    EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
+
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        const std::string text = Output("/usr/bin/python3 -c \"import docx,sys; "
+                                        "print('|'.join(p.text for p in docx.Document(sys.argv[1]).paragraphs))\" '" +
+                                        out.string() + "'");
+        EXPECT_NE(text.find("Saved shapes|After the shapes."), std::string::npos) << text;
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path fodt = Convert(out, "fodt", dir / "lo");
+        const std::string odf = Slurp(fodt);
+        ASSERT_FALSE(odf.empty());
+        size_t drawn = 0;
+        for (const std::string shape : {"<draw:custom-shape", "<draw:ellipse"})
+            for (size_t p = odf.find(shape); p != std::string::npos; p = odf.find(shape, p + 1))
+                ++drawn;
+        EXPECT_EQ(drawn, 3u) << odf;
+        for (const char* words : {"Oval ", "bold", "big", "Triangle one", "Triangle two", "After the shapes."})
+            EXPECT_NE(odf.find(words), std::string::npos) << words;
+        EXPECT_NE(odf.find("<draw:ellipse"), std::string::npos);
+        EXPECT_NE(odf.find("draw:fill-color=\"#ffcc00\""), std::string::npos);
+        EXPECT_NE(odf.find("draw:transform=\"rotate"), std::string::npos);
+    }
+}
+
+} // namespace
