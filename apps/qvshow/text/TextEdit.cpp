@@ -127,6 +127,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     m_undo.Reset();
     m_formatsChanged = false;
+    m_object->SetTextEditor(this);
     m_host.window = m_hWnd;
     m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
     m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
@@ -714,12 +715,21 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Editing ends: what the editor did becomes the document's, as one step.
         m_undo.Reset();
         CommitText();
+        if (m_object && m_object->TextEditor() == this)
+            m_object->SetTextEditor(nullptr);
         m_host.Services()->OnTxInPlaceDeactivate();
         m_host.window = nullptr;
         break;
     case WM_CONTEXTMENU:
         ShowContextMenu();
         return 0;
+    case EM_SETSEL:
+    case EM_EXGETSEL: {
+        // The selection lives in the text services.
+        const LRESULT result = m_host.Send(message, wParam, lParam);
+        Invalidate(FALSE);
+        return result;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
