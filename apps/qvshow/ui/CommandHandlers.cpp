@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/HtmlExportWizard.h"
 #include "apps/qvshow/ui/ImageExport.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
@@ -49,6 +50,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdShowSetup, &IMP_commands_document::OnShowSetup)
     ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
+    ON_COMMAND(IMP_commands_document::kCmdExportHtml, &IMP_commands_document::OnExportHtml)
     ON_COMMAND(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnShowFromFirst)
     ON_COMMAND(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnShowFromCurrent)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
@@ -167,6 +169,8 @@ void IMP_commands_document::OnSummary()
 }
 
 void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
+
+void IMP_commands_document::OnExportHtml() { RunHtmlExport(m_doc); }
 
 void IMP_commands_document::OnShowFromFirst() { CPSlideShowWnd::StartSlideShow(m_doc, false, AfxGetMainWnd()); }
 

@@ -41,7 +41,7 @@ public:
     enum : UINT {
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
         kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
-        kCmdShowSetup = 40212, kCmdSummary = 42068,
+        kCmdShowSetup = 40212, kCmdSummary = 42068, kCmdExportHtml = 40255,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -55,6 +55,7 @@ protected:
     // The statistics brought up to date, then the summary-information sheet.
     afx_msg void OnSummary();
     afx_msg void OnSavePictures();
+    afx_msg void OnExportHtml();
     // The slide show from the first or from the current slide.
     afx_msg void OnShowFromFirst();
     afx_msg void OnShowFromCurrent();
