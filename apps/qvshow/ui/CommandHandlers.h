@@ -102,19 +102,45 @@ private:
     CPDoc* m_doc;
 };
 
+class CXTPRibbonBar;
+class CXTPControlGalleryItems;
+
 // The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
-// classic ids.
+// classic ids; building the ribbon (tabs, zoom box, galleries); the galleries' picks and the
+// contextual drawing tab.
 class IMP_commands_mainframe_ribbon : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe_ribbon)
 public:
+    enum : UINT { kGalleryTransitions = 40390, kGalleryNewSlide = 40366, kGalleryLayouts = 40359,
+                  kGalleryShapes = 42142, kTabUpdate = 9604, kTabDrawing = 42164 };
     explicit IMP_commands_mainframe_ribbon(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe_ribbon() override;
     // The classic id of a ribbon-only id, else the id itself.
     static UINT ClassicId(UINT id);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Fills the frame's ribbon from the tab definitions and completes it; false without a bar.
+    bool BuildRibbon(CXTPRibbonBar* ribbon);
+    CXTPRibbonBar* Ribbon() const { return m_ribbon; }
+    CXTPControlGalleryItems* TransitionItems() const { return m_transitions; }
+    CXTPControlGalleryItems* NewSlideItems() const { return m_newSlides; }
+    CXTPControlGalleryItems* LayoutItems() const { return m_layouts; }
+    // Shows the drawing tab while slide objects are selected.
+    void UpdateContextualTab();
+
+protected:
+    afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
+    afx_msg void OnTransitionGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnNewSlideGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnLayoutGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 
 private:
     CFrameWnd* m_frame;
+    CXTPRibbonBar* m_ribbon = nullptr;
+    // Owned by the frame's command bars (reference counted there).
+    CXTPControlGalleryItems* m_transitions = nullptr;
+    CXTPControlGalleryItems* m_newSlides = nullptr;
+    CXTPControlGalleryItems* m_layouts = nullptr;
 };
 
 class CPSlideView;

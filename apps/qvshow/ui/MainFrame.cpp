@@ -2,6 +2,7 @@
 
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -15,6 +16,7 @@
 IMPLEMENT_DYNCREATE(CMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -32,6 +34,16 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    // Without a ribbon bar (no interface builder) the frame keeps its menu.
+    if (result != -1 && IsRibbonStyle())
+        if (auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar()))
+            m_ribbon->BuildRibbon(ribbon);
+    return result;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)

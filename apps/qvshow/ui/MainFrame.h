@@ -30,6 +30,8 @@ public:
     void ShowMainWindow();
 
 protected:
+    // In ribbon style the ribbon is built once the frame's bars exist.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     // Stores the window placement, then closes.
     afx_msg void OnClose();
     DECLARE_MESSAGE_MAP()

@@ -1,0 +1,178 @@
+// The main frame's ribbon, started in process: the tabs of the program's definitions, the zoom
+// box, the galleries and the contextual drawing tab. Apart from the program's other tests, whose
+// headers clash with the toolkit's ribbon names.
+#include "apps/qvshow/application/PApp.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/MainFrame.h"
+#include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "libs/qvcore/frame/QVMultiDocTemplate.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class RibbonApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"qvdraw", {CLSID_DrawingDocument, CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve, CLSID_Connector,
+                         CLSID_TextArt, CLSID_Group}},
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                    m_cookies.push_back(cookie);
+                factory->Release();
+            }
+        }
+        msoxie::InstallPackageRoute();
+        Point("XDG_DATA_HOME", m_config.file("data"));
+        Point("XDG_RUNTIME_DIR", m_config.file("run"));
+        ::chmod(m_config.file("run").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetCommandLineArgs({});
+        HeadlessScriptSetForTesting({});
+        for (const auto& [name, old] : m_saved)
+            old.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), old.c_str(), 1);
+        for (DWORD cookie : m_cookies)
+            CoRevokeClassObject(cookie);
+        CoUninitialize();
+    }
+    void Point(const char* name, const std::string& folder)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? old : "");
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
+    std::unique_ptr<CPApp> Start(std::vector<std::u16string> args)
+    {
+        qvmfc::SetCommandLineArgs(std::move(args));
+        auto app = std::make_unique<CPApp>();
+        app->InitInstance();
+        return app;
+    }
+    void Finish(CPApp& app)
+    {
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    TempConfigDir m_config;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+    std::vector<DWORD> m_cookies;
+};
+
+} // namespace
+
+TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
+{
+    // The tab definitions are read through the XML reader's class, registered as installed.
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    ASSERT_EQ(commands->Ribbon(), ribbon);
+    for (int tab : {40268, 40269, 40271, 40272, 40273})
+        EXPECT_NE(ribbon->FindTab(tab), nullptr) << tab;
+    EXPECT_NE(dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234)), nullptr);
+    auto* speeds = dynamic_cast<CXTPControlComboBox*>(ribbon->FindGroup(40298)->FindControl(40362));
+    ASSERT_NE(speeds, nullptr);
+    EXPECT_EQ(speeds->GetCount(), 3);
+    auto* transitions = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_NE(transitions, nullptr);
+    // Six section labels and 31 transitions.
+    EXPECT_EQ(transitions->GetItemCount(), 37);
+    EXPECT_EQ(commands->LayoutItems()->GetItemCount(), 21);
+
+    // A transition picked in the gallery applies as its menu command does.
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    int pick = -1;
+    for (int i = 0; i < transitions->GetItemCount(); ++i)
+        if (transitions->GetItem(i)->GetID() == 40444)
+            pick = i;
+    ASSERT_GE(pick, 0);
+    transitions->SetSelectedItem(pick);
+    NMXTPCONTROL notify{};
+    notify.hdr.idFrom = 40390;
+    notify.hdr.code = 100;
+    notify.pControl = transitions;
+    LRESULT result = 0;
+    AFX_NOTIFY info{&result, &notify.hdr};
+    EXPECT_TRUE(frame->OnCmdMsg(40390, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(slide->Animation().effect, IMP_commands_selection_transition::TypeOfCommand(40444));
+
+    // The drawing tab shows while a slide object is selected.
+    if (CXTPRibbonTab* drawing = ribbon->FindTab(42164)) {
+        const CPRectF box{10, 10, 100, 100};
+        CPSlideObject* shape = slide->NewObject(1, &box);
+        ASSERT_NE(shape, nullptr);
+        doc->GetSelection()->SelectObject(shape, 4);
+        commands->UpdateContextualTab();
+        EXPECT_TRUE(drawing->IsVisible());
+        doc->GetSelection()->ClearObjects();
+        commands->UpdateContextualTab();
+        EXPECT_FALSE(drawing->IsVisible());
+    }
+    Finish(*app);
+}
