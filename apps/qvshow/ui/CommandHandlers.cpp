@@ -6,6 +6,8 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
 #include "apps/qvshow/ui/HtmlExportWizard.h"
 #include "apps/qvshow/ui/ImageExport.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
@@ -318,6 +320,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_slide_view, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnUpdateSelectAll)
     ON_UPDATE_COMMAND_UI(17270, &IMP_commands_slide_view::OnUpdateAlways)
     ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusPosition, &IMP_commands_slide_view::OnUpdatePosition)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusZoom, &IMP_commands_slide_view::OnUpdateStatusZoom)
+    ON_COMMAND(IMP_commands_slide_view::kStatusZoom, &IMP_commands_slide_view::OnStatusZoom)
 END_MESSAGE_MAP()
 
 IMP_commands_slide_view::~IMP_commands_slide_view() = default;
@@ -372,6 +376,40 @@ void IMP_commands_slide_view::OnUpdatePosition(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
     pCmdUI->SetText(m_view->PositionText().GetString());
+}
+
+namespace {
+
+CXProgressStatusBar* ProgramStatusBar()
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXProgressStatusBar* bar = frame ? frame->GetStatusbar() : nullptr;
+    return bar && bar->GetSafeHwnd() ? bar : nullptr;
+}
+
+} // namespace
+
+void IMP_commands_slide_view::OnUpdateStatusZoom(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    CXProgressStatusBar* bar = ProgramStatusBar();
+    if (!bar)
+        return;
+    const int percent = int(std::lround(m_view->GetZoom() * 100.0f));
+    if (auto* slider = dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(kStatusZoom)))
+        slider->UpdatePositionByZoom(percent);
+    if (CXTPStatusBarPane* text = bar->FindPane(kCmdZoomDialog)) {
+        CString shown;
+        shown.Format(u"%d%%", percent);
+        text->SetText(shown);
+    }
+}
+
+void IMP_commands_slide_view::OnStatusZoom()
+{
+    CXProgressStatusBar* bar = ProgramStatusBar();
+    if (auto* slider = bar ? dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(kStatusZoom)) : nullptr)
+        m_view->SetZoom(float(slider->GetPos()) / 100.0f, false);
 }
 
 // ---- the main frame ----

@@ -150,7 +150,7 @@ class IMP_commands_slide_view : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_slide_view)
 public:
     enum : UINT { kCmdZoomIn = 42005, kCmdZoomOut = 42006, kCmdFit = 40386, kCmdSelectAll = 57642,
-                  kStatusPosition = 17310, kCmdZoomDialog = 40206 };
+                  kStatusPosition = 17310, kCmdZoomDialog = 40206, kStatusZoom = 42389 };
     explicit IMP_commands_slide_view(CPSlideView* view) : m_view(view) {}
     ~IMP_commands_slide_view() override;
 
@@ -163,6 +163,9 @@ protected:
     afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    // The status bar's zoom slider and percentage follow the view; a slider move zooms.
+    afx_msg void OnUpdateStatusZoom(CCmdUI* pCmdUI);
+    afx_msg void OnStatusZoom();
     DECLARE_MESSAGE_MAP()
 
 private:

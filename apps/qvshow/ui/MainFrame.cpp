@@ -1,6 +1,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
@@ -44,6 +45,22 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         if (auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar()))
             m_ribbon->BuildRibbon(ribbon);
     return result;
+}
+
+int CMainFrame::OnCreateStatusBar()
+{
+    CXProgressStatusBar* bar = GetStatusbar();
+    if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kStatusBarId))
+        return -1;
+    bar->AddIndicator(0u);
+    bar->AddIndicator(kPanePosition);
+    CXTPStatusBarPane* percent = bar->AddIndicator(kPaneZoomText);
+    percent->SetText(u"100%");
+    percent->SetBestFit(TRUE);
+    bar->AddIndicator(new CXStatusBarZoomPane(10, 400, 100, FALSE), kPaneZoom);
+    if (!CPGlobalSettings::Instance().statusBar)
+        bar->ShowWindow(SW_HIDE);
+    return 0;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)

@@ -28,6 +28,10 @@ public:
     int DoOpenFile(LPCWSTR path) override;
     // The saved placement and show state, else maximised.
     void ShowMainWindow();
+    enum : UINT { kStatusBarId = 59393, kPanePosition = 17310, kPaneZoomText = 40206, kPaneZoom = 42389 };
+    // The status bar: the message, the slide position, the zoom percentage and the zoom slider
+    // (10 to 400 %); hidden when the "StatusBar" option is off.
+    int OnCreateStatusBar() override;
 
 protected:
     // In ribbon style the ribbon is built once the frame's bars exist.

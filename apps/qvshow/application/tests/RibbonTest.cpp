@@ -1,5 +1,5 @@
-// The main frame's ribbon, started in process: the tabs of the program's definitions, the zoom
-// box, the galleries and the contextual drawing tab. Apart from the program's other tests, whose
+// The main frame's bars, started in process: the ribbon's tabs, zoom box, galleries and contextual
+// drawing tab; the status bar's panes. Apart from the program's other tests, whose
 // headers clash with the toolkit's ribbon names.
 #include "apps/qvshow/application/PApp.h"
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -11,6 +11,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "platform/com/ObjBase.h"
@@ -22,6 +23,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 #include <gtest/gtest.h>
@@ -174,5 +176,40 @@ TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
         commands->UpdateContextualTab();
         EXPECT_FALSE(drawing->IsVisible());
     }
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheStatusBarShowsThePositionAndFollowsTheZoom)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXProgressStatusBar* bar = frame->GetStatusbar();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    EXPECT_EQ(bar->GetDlgCtrlID(), 59393);
+    ASSERT_NE(bar->FindPane(17310), nullptr);
+    ASSERT_NE(bar->FindPane(40206), nullptr);
+    auto* slider = dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(42389));
+    ASSERT_NE(slider, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlideView* view = nullptr;
+    for (POSITION v = doc->GetFirstViewPosition(); v && !view;)
+        view = dynamic_cast<CPSlideView*>(doc->GetNextView(v));
+    if (!view) {
+        Finish(*app);
+        GTEST_SKIP() << "no slide view";
+    }
+    view->SetZoom(0.5f, false);
+    CCmdUI ui;
+    ui.m_nID = 42389;
+    ui.DoUpdate(view, TRUE);
+    EXPECT_EQ(slider->GetPos(), 50);
+    EXPECT_EQ(CString(bar->FindPane(40206)->GetText()), CString(u"50%"));
+    // Moving the slider zooms the view.
+    slider->UpdatePositionByZoom(150);
+    view->OnCmdMsg(42389, CN_COMMAND, nullptr, nullptr);
+    EXPECT_NEAR(view->GetZoom(), 1.5f, 1e-4);
     Finish(*app);
 }
