@@ -1,5 +1,8 @@
 #include "apps/qvshow/text/TextEdit.h"
 
+#include "apps/qvshow/ui/MainFrame.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -662,7 +665,16 @@ void CPTextEdit::ShowContextMenu()
         owner = this;
     CMenu shown;
     shown.Attach(popup);
-    CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    // With the formatting bar the menu shows under it, as the command bars' context menu 17111
+    // (the toolkit's list has no removal; a later menu replaces it).
+    CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(AfxGetMainWnd());
+    auto* frame = mini ? dynamic_cast<CXTPMDIFrameWnd*>(AfxGetMainWnd()) : nullptr;
+    CXTPCommandBarsContextMenus* menus = frame ? frame->GetCommandBars()->GetContextMenus() : nullptr;
+    if (CXTPPopupBar* bar = menus ? menus->Add(kContextMenu, u"Context Menu", &shown) : nullptr) {
+        mini->TrackPopupMenu(bar, TPM_RIGHTBUTTON, at.x + 1, at.y);
+    } else {
+        CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    }
     shown.Detach();
 }
 
@@ -730,8 +742,19 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate(FALSE);
         return result;
     }
+    case WM_LBUTTONUP: {
+        // With text selected the formatting bar floats just above the release point.
+        const CHARRANGE selection = Selection();
+        if (selection.cpMin != selection.cpMax)
+            if (CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(AfxGetMainWnd())) {
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - 10};
+                ::ClientToScreen(m_hWnd, &at);
+                mini->TrackMiniBar(0, at.x, at.y);
+            }
+        m_host.Send(message, wParam, lParam);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDBLCLK:
         m_host.Send(message, wParam, lParam);

@@ -3,6 +3,10 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -40,11 +44,44 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1)
+        CreateMiniBar();
     // Without a ribbon bar (no interface builder) the frame keeps its menu.
     if (result != -1 && IsRibbonStyle())
         if (auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar()))
             m_ribbon->BuildRibbon(ribbon);
     return result;
+}
+
+void CMainFrame::CreateMiniBar()
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !bars->GetContextMenus())
+        return;
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, kMiniBarId);
+    mini->SetWidth(275);
+    CXTPControls* controls = mini->GetControls();
+    auto* font = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42307));
+    font->SetDropDownListStyle(TRUE);
+    font->SetWidth(150);
+    auto* size = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42308));
+    size->SetDropDownListStyle(TRUE);
+    size->SetWidth(35);
+    for (int id : {42039, 42040, 42017, 42016, 42007, 42008, 42009, 42015, 42014, 42013})
+        controls->Add(xtpControlButton, id);
+    for (int id : {42010, 42096, 42097})
+        controls->Add(xtpControlSplitButtonPopup, id);
+    bars->GetContextMenus()->Add(mini);
+    mini->InternalRelease(); // the context menus hold it
+}
+
+CXTPMiniToolBar* CMainFrame::FindMiniBar(CWnd* mainWnd)
+{
+    auto* frame = dynamic_cast<CXTPMDIFrameWnd*>(mainWnd);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    return bars && bars->GetContextMenus()
+               ? dynamic_cast<CXTPMiniToolBar*>(bars->GetContextMenus()->FindCommandBar(kMiniBarId))
+               : nullptr;
 }
 
 int CMainFrame::OnCreateStatusBar()

@@ -9,6 +9,7 @@
 
 class IMP_commands_mainframe;
 class IMP_commands_mainframe_ribbon;
+class CXTPMiniToolBar;
 
 class CMainFrame : public CQVMDIFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -32,6 +33,10 @@ public:
     // The status bar: the message, the slide position, the zoom percentage and the zoom slider
     // (10 to 400 %); hidden when the "StatusBar" option is off.
     int OnCreateStatusBar() override;
+    enum : UINT { kMiniBarId = 17167 };
+    // The floating formatting bar among the command bars' context menus; null when it was not
+    // made (no command bars).
+    static CXTPMiniToolBar* FindMiniBar(CWnd* mainWnd);
 
 protected:
     // In ribbon style the ribbon is built once the frame's bars exist.
@@ -41,6 +46,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void CreateMiniBar();
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
     std::unique_ptr<IMP_commands_mainframe> m_commands;
 };

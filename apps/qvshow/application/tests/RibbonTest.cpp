@@ -8,6 +8,8 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
@@ -17,12 +19,15 @@
 #include "platform/com/ObjBase.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
@@ -211,5 +216,46 @@ TEST_F(RibbonApp, TheStatusBarShowsThePositionAndFollowsTheZoom)
     slider->UpdatePositionByZoom(150);
     view->OnCmdMsg(42389, CN_COMMAND, nullptr, nullptr);
     EXPECT_NEAR(view->GetZoom(), 1.5f, 1e-4);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(frame);
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetControls()->GetCount(), 15);
+    EXPECT_EQ(mini->GetControls()->GetAt(0)->GetID(), 42307);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlideView* view = nullptr;
+    for (POSITION v = doc->GetFirstViewPosition(); v && !view;)
+        view = dynamic_cast<CPSlideView*>(doc->GetNextView(v));
+    if (!view) {
+        Finish(*app);
+        GTEST_SKIP() << "no slide view";
+    }
+    const CPRectF box{100, 100, 400, 200};
+    CPSlideObject* object = doc->GetSelection()->GetCurrentSlide()->NewObject(202, &box);
+    ASSERT_TRUE(object && object->GetText());
+    object->GetText()->StoreText(u"Hello world");
+    ASSERT_TRUE(view->BeginTextEdit(object));
+    HWND editor = object->TextEditor()->GetSafeHwnd();
+    ASSERT_TRUE(editor);
+    // Releasing the button with nothing selected shows no bar; with "Hello" selected it shows
+    // (dismissed here: no choice is made).
+    ::SendMessageW(editor, EM_SETSEL, 0, 0);
+    HeadlessLogTakeForTesting();
+    ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+    object->SelectText(0, 4);
+    ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], u"TrackPopupMenu: dismissed");
+    view->EndTextEdit();
     Finish(*app);
 }
