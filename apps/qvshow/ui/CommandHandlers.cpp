@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/MainFrame.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "apps/qvshow/ui/HtmlExportWizard.h"
@@ -420,7 +421,15 @@ BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
     ON_COMMAND(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBox)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnUpdateZoomBox)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
+    ON_COMMAND(IMP_commands_mainframe::kCmdLayoutPane, &IMP_commands_mainframe::OnLayoutPane)
+    ON_COMMAND(IMP_commands_mainframe::kCmdLayout, &IMP_commands_mainframe::OnLayoutPane)
 END_MESSAGE_MAP()
+
+void IMP_commands_mainframe::OnLayoutPane()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_frame))
+        frame->ShowSlideLayoutPane();
+}
 
 IMP_commands_mainframe::~IMP_commands_mainframe() = default;
 

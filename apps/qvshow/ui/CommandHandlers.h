@@ -177,7 +177,7 @@ private:
 class IMP_commands_mainframe : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe)
 public:
-    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310 };
+    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310, kCmdLayoutPane = 40475, kCmdLayout = 17308 };
     explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe() override;
     // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
@@ -188,6 +188,8 @@ protected:
     afx_msg void OnZoomBox() {}
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    // The task panes shown with the slide-layout pane active.
+    afx_msg void OnLayoutPane();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -3,6 +3,9 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/SlidePane.h"
+#include "apps/qvshow/ui/SpellPane.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/Controls.h"
@@ -82,6 +85,51 @@ CXTPMiniToolBar* CMainFrame::FindMiniBar(CWnd* mainWnd)
     return bars && bars->GetContextMenus()
                ? dynamic_cast<CXTPMiniToolBar*>(bars->GetContextMenus()->FindCommandBar(kMiniBarId))
                : nullptr;
+}
+
+void CMainFrame::InitPanes()
+{
+    CQVMDIFrame::InitPanes();
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    auto spell = std::make_unique<CPSpellPane>();
+    if (spell->Create(WS_CHILD, client, this, kSpellPaneId) && manager->addPane(spell.get()))
+        m_spellPane = spell.release();
+    const PaneNotify spelling{PaneNotifySpelling, nullptr};
+    manager->notifyPanes(this, &spelling);
+    auto slide = std::make_unique<CPSlidePane>();
+    if (slide->Create(WS_CHILD, client, this) && manager->addPane(slide.get()))
+        m_slidePane = slide.release();
+    manager->onThemeChanged(this);
+}
+
+void CMainFrame::ShowSlideLayoutPane()
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager || !m_slidePane)
+        return;
+    if (manager->isPaneClosed())
+        manager->showPanes(TRUE);
+    manager->activatePane(m_slidePane);
+}
+
+void CMainFrame::AttachSlidePane(CPDoc* doc)
+{
+    if (!m_slidePane || !doc)
+        return;
+    m_slidePane->AttachDocument(doc);
+    m_slidePaneDoc = doc;
+}
+
+void CMainFrame::DetachSlidePane(CPDoc* doc)
+{
+    if (!m_slidePane || doc != m_slidePaneDoc)
+        return;
+    m_slidePane->DetachDocument();
+    m_slidePaneDoc = nullptr;
 }
 
 int CMainFrame::OnCreateStatusBar()
@@ -227,8 +275,17 @@ void CChildFrame::SaveLayouts()
         LayoutOf(mode)->Save(LayoutSection(mode));
 }
 
+void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CQVChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        bActivate ? main->AttachSlidePane(m_doc) : main->DetachSlidePane(m_doc);
+}
+
 void CChildFrame::OnDestroy()
 {
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        main->DetachSlidePane(m_doc);
     CQVChildWnd::OnDestroy();
     SaveLayouts();
 }

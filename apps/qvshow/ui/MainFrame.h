@@ -10,6 +10,9 @@
 class IMP_commands_mainframe;
 class IMP_commands_mainframe_ribbon;
 class CXTPMiniToolBar;
+class CPSlidePane;
+class CPSpellPane;
+class CPDoc;
 
 class CMainFrame : public CQVMDIFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -37,6 +40,19 @@ public:
     // The floating formatting bar among the command bars' context menus; null when it was not
     // made (no command bars).
     static CXTPMiniToolBar* FindMiniBar(CWnd* mainWnd);
+    enum : UINT { kSpellPaneId = 18073, kSlidePaneId = 18074 };
+    // The framework's panes, then the spell-check pane and the slide-layout pane in the task-pane
+    // area (which owns them).
+    void InitPanes() override;
+    // Null when the task-pane area is not there.
+    CPSlidePane* SlidePane() const { return m_slidePane; }
+    CPSpellPane* SpellPane() const { return m_spellPane; }
+    // The task panes shown (when closed) with the slide-layout pane active.
+    void ShowSlideLayoutPane();
+    // The slide-layout pane follows the active presentation; detaching a document that is not
+    // attached changes nothing.
+    void AttachSlidePane(CPDoc* doc);
+    void DetachSlidePane(CPDoc* doc);
 
 protected:
     // In ribbon style the ribbon is built once the frame's bars exist.
@@ -49,6 +65,9 @@ private:
     void CreateMiniBar();
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
     std::unique_ptr<IMP_commands_mainframe> m_commands;
+    CPSlidePane* m_slidePane = nullptr; // owned by the task-pane area
+    CPSpellPane* m_spellPane = nullptr; // owned by the task-pane area
+    CPDoc* m_slidePaneDoc = nullptr;
 };
 
 class CPDoc;
@@ -68,6 +87,8 @@ public:
     ~CChildFrame() override;
     // Always maximised, whatever is asked.
     void ActivateFrame(int nCmdShow = -1) override;
+    // The main frame's slide-layout pane follows the active presentation.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 
     // Stores the panes' arrangement in the current mode's layout and applies the new mode's;
     // other modes than 2, 3 and 4 change nothing.

@@ -1,5 +1,5 @@
 // The main frame's bars, started in process: the ribbon's tabs, zoom box, galleries and contextual
-// drawing tab; the status bar's panes. Apart from the program's other tests, whose
+// drawing tab; the status bar's panes; the formatting bar; the task panes. Apart from the program's other tests, whose
 // headers clash with the toolkit's ribbon names.
 #include "apps/qvshow/application/PApp.h"
 #include "apps/qvshow/doc/DrawingServer.h"
@@ -13,7 +13,10 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/ui/SpellPane.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "apps/qvshow/ui/SmallControls.h"
 #include "libs/qvcore/frame/QVMultiDocTemplate.h"
 #include "platform/com/ObjBase.h"
@@ -33,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -257,5 +261,34 @@ TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0], u"TrackPopupMenu: dismissed");
     view->EndTextEdit();
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    if (!manager) {
+        Finish(*app);
+        GTEST_SKIP() << "no task-pane area";
+    }
+    ASSERT_NE(frame->SlidePane(), nullptr);
+    ASSERT_NE(frame->SpellPane(), nullptr);
+    EXPECT_EQ(frame->SpellPane()->GetDlgCtrlID(), 18073);
+    const std::vector<COrvantaPaneBase*> panes = manager->GetPanes();
+    EXPECT_NE(std::find(panes.begin(), panes.end(), frame->SlidePane()), panes.end());
+    EXPECT_NE(std::find(panes.begin(), panes.end(), frame->SpellPane()), panes.end());
+    // The open presentation is attached: its layout grid is enabled.
+    EXPECT_TRUE(frame->SlidePane()->Dialog()->m_enabled);
+    // The layout command shows the area with the slide-layout pane.
+    manager->showPanes(FALSE);
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    EXPECT_FALSE(manager->isPaneClosed());
+    EXPECT_EQ(manager->getActivePane(), frame->SlidePane());
+    // Closing the presentation detaches it.
+    app->CloseAllDocuments(TRUE);
+    EXPECT_FALSE(frame->SlidePane()->Dialog()->m_enabled);
     Finish(*app);
 }
