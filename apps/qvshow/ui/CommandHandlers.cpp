@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
 #include "apps/qvshow/ui/MainFrame.h"
+#include "apps/qvshow/ui/OptionsSheet.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "apps/qvshow/ui/HtmlExportWizard.h"
@@ -54,6 +55,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
     ON_COMMAND(IMP_commands_document::kCmdExportHtml, &IMP_commands_document::OnExportHtml)
+    ON_COMMAND(IMP_commands_document::kCmdOptions, &IMP_commands_document::OnOptions)
     ON_COMMAND(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnShowFromFirst)
     ON_COMMAND(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnShowFromCurrent)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
@@ -174,6 +176,8 @@ void IMP_commands_document::OnSummary()
 void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
 
 void IMP_commands_document::OnExportHtml() { RunHtmlExport(m_doc); }
+
+void IMP_commands_document::OnOptions() { RunOptions(AfxGetMainWnd(), CPOptionsPropertySheet::kPageView); }
 
 void IMP_commands_document::OnShowFromFirst() { CPSlideShowWnd::StartSlideShow(m_doc, false, AfxGetMainWnd()); }
 
@@ -423,7 +427,18 @@ BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
     ON_COMMAND(IMP_commands_mainframe::kCmdLayoutPane, &IMP_commands_mainframe::OnLayoutPane)
     ON_COMMAND(IMP_commands_mainframe::kCmdLayout, &IMP_commands_mainframe::OnLayoutPane)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptions, IMP_commands_mainframe::kCmdOptions, &IMP_commands_mainframe::OnOptions)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsRecent, IMP_commands_mainframe::kCmdOptionsRecent, &IMP_commands_mainframe::OnOptions)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsSpelling, IMP_commands_mainframe::kCmdOptionsSpelling, &IMP_commands_mainframe::OnOptions)
 END_MESSAGE_MAP()
+
+void IMP_commands_mainframe::OnOptions(UINT nID)
+{
+    const int page = nID == kCmdOptionsRecent     ? CPOptionsPropertySheet::kPageRecentFiles
+                     : nID == kCmdOptionsSpelling ? CPOptionsPropertySheet::kPageSpelling
+                                                  : CPOptionsPropertySheet::kPageView;
+    RunOptions(m_frame, page);
+}
 
 void IMP_commands_mainframe::OnLayoutPane()
 {

@@ -41,7 +41,7 @@ public:
     enum : UINT {
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
         kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
-        kCmdShowSetup = 40212, kCmdSummary = 42068, kCmdExportHtml = 40255,
+        kCmdShowSetup = 40212, kCmdSummary = 42068, kCmdExportHtml = 40255, kCmdOptions = 42187,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -56,6 +56,8 @@ protected:
     afx_msg void OnSummary();
     afx_msg void OnSavePictures();
     afx_msg void OnExportHtml();
+    // The options sheet at its view page (the document's route comes before the frame's).
+    afx_msg void OnOptions();
     // The slide show from the first or from the current slide.
     afx_msg void OnShowFromFirst();
     afx_msg void OnShowFromCurrent();
@@ -177,7 +179,8 @@ private:
 class IMP_commands_mainframe : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe)
 public:
-    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310, kCmdLayoutPane = 40475, kCmdLayout = 17308 };
+    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310, kCmdLayoutPane = 40475, kCmdLayout = 17308,
+                  kCmdOptions = 42187, kCmdOptionsRecent = 40476, kCmdOptionsSpelling = 43200 };
     explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe() override;
     // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
@@ -190,6 +193,8 @@ protected:
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
     // The task panes shown with the slide-layout pane active.
     afx_msg void OnLayoutPane();
+    // The options sheet at its view, recent-files or spelling page, without a document.
+    afx_msg void OnOptions(UINT nID);
     DECLARE_MESSAGE_MAP()
 
 private:

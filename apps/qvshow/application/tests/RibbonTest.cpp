@@ -1,10 +1,11 @@
 // The main frame's bars, started in process: the ribbon's tabs, zoom box, galleries and contextual
-// drawing tab; the status bar's panes; the formatting bar; the task panes. Apart from the program's other tests, whose
+// drawing tab; the status bar's panes; the formatting bar; the task panes; the options sheet. Apart from the program's other tests, whose
 // headers clash with the toolkit's ribbon names.
 #include "apps/qvshow/application/PApp.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/pptx/PptxPackage.h"
@@ -290,5 +291,35 @@ TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
     // Closing the presentation detaches it.
     app->CloseAllDocuments(TRUE);
     EXPECT_FALSE(frame->SlidePane()->Dialog()->m_enabled);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXProgressStatusBar* bar = frame->GetStatusbar();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    const int black = CPGlobalSettings::Instance().blackSlide;
+    // Reset reloads the stored values, then OK applies the second answer only.
+    HeadlessScriptSetForTesting({
+        {u"Options", 1233, {{55074, black ? u"0" : u"1"}}},
+        {u"Options", IDOK, {{55205, u"0"}, {55204, u"2"}, {55202, u"C:\\Words\\mine.dic"}}},
+    });
+    frame->SendMessage(WM_COMMAND, 42187, 0);
+    EXPECT_EQ(CPGlobalSettings::Instance().blackSlide, black) << "the reset answer was not kept";
+    EXPECT_EQ(CPGlobalSettings::Instance().statusBar, 0);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"StatusBar", -1)), 0);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), 2);
+    EXPECT_EQ(CString(app->GetProfileString(u"Options", u"User Dictionary", u"")), CString(u"C:\\Words\\mine.dic"));
+    // Cancel changes nothing; the spelling page's command opens the same sheet.
+    HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {{55205, u"1"}}}});
+    frame->SendMessage(WM_COMMAND, 43200, 0);
+    EXPECT_EQ(CPGlobalSettings::Instance().statusBar, 0);
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{55205, u"1"}}}});
+    frame->SendMessage(WM_COMMAND, 40476, 0);
+    EXPECT_TRUE(bar->IsWindowVisible());
     Finish(*app);
 }
