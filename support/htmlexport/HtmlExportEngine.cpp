@@ -157,6 +157,21 @@ SlideText ReadSlideText(IQVPPTImpExSlide* slide)
     return out;
 }
 
+// Every missing level of a folder (a drive or the root is never made).
+bool EnsureFolderPath(const std::u16string& folder)
+{
+    for (size_t i = 1; i <= folder.size(); ++i) {
+        if (i < folder.size() && folder[i] != u'\\' && folder[i] != u'/')
+            continue;
+        const std::u16string level = folder.substr(0, i);
+        if (level.empty() || level.back() == u':')
+            continue;
+        if (!EnsureFolder(level))
+            return false;
+    }
+    return true;
+}
+
 std::u16string FolderOf(const std::u16string& path, char16_t& separator)
 {
     const size_t cut = path.find_last_of(u"\\/");
@@ -265,6 +280,9 @@ STDMETHODIMP CHtmlExportEngine::Export(HtmlExportSettings* settings)
         return 1;
     char16_t sep = u'\\';
     const std::u16string folder = FolderOf(output, sep);
+    // The user may have agreed to a folder that does not exist yet.
+    if (!folder.empty() && !EnsureFolderPath(folder.substr(0, folder.size() - 1)))
+        return 1;
     std::u16string extension = Str(settings->FileExtension);
     if (extension.empty())
         extension = u"html";

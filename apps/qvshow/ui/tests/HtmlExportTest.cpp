@@ -249,16 +249,16 @@ TEST_F(HtmlExport, TheCommandWritesAPagePerSlideThatXmllintParses)
         ASSERT_TRUE(title && title->EnsureText());
         title->GetText()->StoreText(titles[i]);
     }
-    const std::u16string out = qvwin::FromLinuxPath((dir / "web").string());
+    const std::u16string out = qvwin::FromLinuxPath((dir / "web" / "site").string());
     HeadlessScriptSetForTesting({
         Answer(u"Save as Web Page", 55141,
                {{55114, out + u"\\index.html"}, {55139, u"1"}, {55140, u"img"}, {55103, u"1"}, {55105, u"1"},
                 {55093, u"1"}, {55119, u"00:07"}}),
         Answer(u"Save Design", IDCANCEL),
     });
-    fs::create_directories(dir / "web");
+    // The folder does not exist: the question's default (Yes) goes on and the folders are made.
     RunHtmlExport(doc.get());
-    const fs::path web = dir / "web";
+    const fs::path web = dir / "web" / "site";
     ASSERT_TRUE(fs::exists(web / "index.html"));
     const std::string index = ReadAll(web / "index.html");
     EXPECT_NE(index.find("Q3 &lt;review&gt;"), std::string::npos);
