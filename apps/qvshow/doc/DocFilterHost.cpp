@@ -371,4 +371,6 @@ private:
 
 IQVPPTImpExDocument* DocumentInterface(CPDoc* doc) { return doc ? new DocumentHost(doc) : nullptr; }
 
+IUnknown* DocumentUnknown(CPDoc* doc) { return DocumentInterface(doc); }
+
 } // namespace qvshow::filterhost

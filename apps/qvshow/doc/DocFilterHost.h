@@ -5,11 +5,14 @@
 
 class CPDoc;
 struct IQVPPTImpExDocument;
+struct IUnknown;
 
 namespace qvshow::filterhost {
 
 // One reference for the caller (it also answers the picture container); null for a null
 // document.
 IQVPPTImpExDocument* DocumentInterface(CPDoc* doc);
+// The same object as IUnknown, for callers that only hand it on (the HTML export engine).
+IUnknown* DocumentUnknown(CPDoc* doc);
 
 } // namespace qvshow::filterhost

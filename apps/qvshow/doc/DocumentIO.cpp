@@ -281,6 +281,8 @@ void CPDoc::SaveToStorage(CObject*)
 BOOL CPDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
     m_documentName = lpszPathName ? lpszPathName : u"";
+    if (CPSelection* selection = GetSelection())
+        selection->CommitTextEdits();
     UpdateSummaryInfo();
     const int type = GetFormatType(lpszPathName);
     if (type >= 3 && type <= 6) {

@@ -127,6 +127,13 @@ BOOL CPSelection::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void CPSelection::CommitTextEdits()
+{
+    for (CPSlideObject* object : Objects())
+        object->SaveEditorText();
+    m_doc->Notify(65538, 0);
+}
+
 CPUndoCommandData* CPSelection::OpenRecord(int commandId) { return m_doc->AddUndoCommand(this, 0, commandId, 1); }
 
 std::vector<CPSlideObject*> CPSelection::Objects() const

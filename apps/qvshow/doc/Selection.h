@@ -59,6 +59,9 @@ public:
     void SelectObject(CPSlideObject* object, unsigned flags);
     int GetObjectCount() const { return m_objects->GetCount(); }
     std::vector<CPSlideObject*> Objects() const;
+    // Every selected object with an open in-place editor stores the editor's text; then 65538
+    // is notified. Before a save and before a show, so nothing typed is left out.
+    void CommitTextEdits();
     bool IsObjectIdSelected(int id) const { return m_objects->IndexOfId(id) >= 0; }
     // Every selected object deletes itself, as one undo step; nothing without a selection.
     int DeleteObjects(unsigned flags);

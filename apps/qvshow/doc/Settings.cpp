@@ -1,5 +1,6 @@
 #include "apps/qvshow/doc/Settings.h"
 
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <cmath>
@@ -135,6 +136,21 @@ bool CPColorScheme::Equals(const CPColorScheme& other) const
         if (GetColor(i) != other.GetColor(i))
             return false;
     return true;
+}
+
+HPALETTE CPColorScheme::CreatePalette() const
+{
+    // The header and eight entries in one block, laid out as the variable-length LOGPALETTE.
+    struct {
+        WORD version;
+        WORD count;
+        PALETTEENTRY entries[8];
+    } palette{0x300, 8, {}};
+    for (int i = 0; i < 8; ++i) {
+        const DWORD c = GetColor(i);
+        palette.entries[i] = PALETTEENTRY{GetRValue(c), GetGValue(c), GetBValue(c), 0};
+    }
+    return ::CreatePalette(reinterpret_cast<const LOGPALETTE*>(&palette));
 }
 
 void CPColorScheme::SetColors(const DWORD* colors, int n)

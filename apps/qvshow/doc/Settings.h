@@ -59,6 +59,9 @@ public:
     void SetColors(const DWORD* colors, int n);
     int GetCount() const { return int(m_colors.size()); }
     const std::vector<DWORD>& Colors() const { return m_colors; }
+    // A GDI palette (version 0x300) of the first eight colours, flags 0; the caller deletes it.
+    // Each call builds its own entries, so palettes may be made at the same time.
+    HPALETTE CreatePalette() const;
 
 private:
     std::vector<DWORD> m_colors;

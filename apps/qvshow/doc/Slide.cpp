@@ -277,6 +277,8 @@ void CPSlide::SetFactory(std::unique_ptr<CPObjectFactory> factory) { m_factory =
 
 bool CPSlide::OnLoaded()
 {
+    for (CPSlideObject* object : ObjectsInZOrder())
+        object->ApplyRecolor();
     if (m_factory && m_factory->IsImport()) {
         for (CPSlideObject* object : ObjectsInZOrder())
             m_factory->FinishImportedObject(object);

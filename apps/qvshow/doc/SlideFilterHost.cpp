@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/FilterExchange.h"
 #include "apps/qvshow/doc/FilterTearOff.h"
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/ObjectFactory.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/ShowSettings.h"
@@ -155,7 +156,15 @@ public:
         *schemes = block;
         return S_OK;
     }
-    STDMETHODIMP SaveSlideImage() override { return E_NOTIMPL; }
+    STDMETHODIMP SaveSlideImage(BSTR path, LONG, LONG width, LONG height, LONG) override
+    {
+        if (!path || !*path || width < 1 || height < 1)
+            return E_INVALIDARG;
+        return Guarded([&] {
+            CPSaveToImageManager saver(width, height);
+            return saver.SaveSlideToFile(m_owner, path) ? S_OK : S_FALSE;
+        });
+    }
     STDMETHODIMP GetTextStyle(LONG type, LONG mode, IQVPPTTextStyle** pp) override
     {
         if (!pp)

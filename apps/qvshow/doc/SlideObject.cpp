@@ -10,6 +10,7 @@
 #include "apps/qvshow/text/TextEdit.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "apps/qvshow/ui/SmallControls.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -544,6 +545,90 @@ void CPSlideObject::RemoveWithUndo()
 bool CPSlideObject::StoreRecolorInfo(std::span<const BYTE> data)
 {
     m_recolor.assign(data.begin(), data.end());
+    return true;
+}
+
+void CPSlideObject::SaveEditorText()
+{
+    if (m_textEditor && m_textEditor->GetSafeHwnd())
+        m_textEditor->CommitText();
+}
+
+void CPSlideObject::SelectText(int first, int last)
+{
+    if (m_textEditor && m_textEditor->GetSafeHwnd())
+        m_textEditor->SendMessage(EM_SETSEL, WPARAM(first), LPARAM(last + 1));
+}
+
+bool CPSlideObject::ApplyRecolor()
+{
+    constexpr LONG kFillPicture = 0x0186, kPicture = 0x0104, kFillColor = 0x0181;
+    CPDoc* doc = m_site ? m_site->GetDocument() : nullptr;
+    IImageSource* pool = doc ? doc->ImagePool() : nullptr;
+    if (m_recolor.empty() || !pool)
+        return false;
+    IAttributeSet* attrs = GetAttributeSet();
+    if (!attrs)
+        return false;
+    struct Releaser {
+        IAttributeSet* set;
+        ~Releaser() { set->Release(); }
+    } releaser{attrs};
+    LONG_PTR value = 0;
+    LONG property = 0;
+    const bool knownSource = m_sourceImageId != 0;
+    if (SUCCEEDED(attrs->GetAttribute(kFillPicture, FALSE, &value)) && value > 0)
+        property = kFillPicture;
+    else if (SUCCEEDED(attrs->GetAttribute(kPicture, FALSE, &value)) && value > 0)
+        property = kPicture;
+    if (!knownSource) {
+        if (!property) {
+            m_sourceImageId = 0;
+            return false;
+        }
+        m_sourceImageId = LONG(value);
+    }
+    if (!property)
+        property = kPicture;
+
+    DWORD scheme[8] = {};
+    for (int i = 0; i < 8; ++i) {
+        const COLORREF c = m_site->TranslateColor(0x08000000u | DWORD(i), kFillColor, attrs);
+        scheme[i] = DWORD(GetRValue(c)) << 16 | DWORD(GetGValue(c)) << 8 | GetBValue(c);
+    }
+    std::vector<std::pair<DWORD, DWORD>> pairs;
+    if (!ParseRecolor(m_recolor, scheme, pairs))
+        return false;
+
+    // A picture already recoloured is recoloured again in place; else a copy is made, so the
+    // source stays as the file gave it.
+    LONG image = 0;
+    LONG_PTR current = 0;
+    if (knownSource && SUCCEEDED(attrs->GetAttribute(kPicture, FALSE, &current)) && current > 0)
+        image = LONG(current);
+    else if (FAILED(pool->CloneImage(m_sourceImageId, nullptr, 0, &image)) || image == 0)
+        return false;
+    IMAGEOBJECT object{};
+    if (FAILED(pool->FastGetImage(image, &object)) || !object.pUnk)
+        return false;
+    if (!pairs.empty()) {
+        if (object.type == QVIMAGEOBJECT_SURFACE) {
+            for (const auto& [from, to] : pairs)
+                object.pSurface->ReplaceColor(to, from);
+        } else if (object.type == QVIMAGEOBJECT_METAFILE) {
+            // The metafile takes COLORREFs.
+            auto ref = [](DWORD rgb) { return COLORREF(RGB(BYTE(rgb >> 16), BYTE(rgb >> 8), BYTE(rgb))); };
+            std::vector<COLORREF> olds, news;
+            for (const auto& [from, to] : pairs) {
+                olds.push_back(ref(to));
+                news.push_back(ref(from));
+            }
+            object.pMetaFile->Recolor(LONG(olds.size()), olds.data(), news.data());
+        } else {
+            return false;
+        }
+    }
+    attrs->SetAttribute(property, image);
     return true;
 }
 

@@ -20,6 +20,7 @@ class CPCntrItem;
 class CPContextMenuInfo;
 class CPOleObject;
 class CPSlide;
+class CPTextEdit;
 
 // The implementation kinds a holder switches between.
 enum class CPImplKind : int {
@@ -77,6 +78,14 @@ public:
     // Set while an in-place editor works on the object's text.
     bool IsEditing() const { return m_editing; }
     void SetEditing(bool editing) { m_editing = editing; }
+    // The in-place editor working on the object's text (null when none); the editor sets and
+    // clears it with its window.
+    void SetTextEditor(CPTextEdit* editor) { m_textEditor = editor; }
+    CPTextEdit* TextEditor() const { return m_textEditor; }
+    // The open editor's changes go into the slide text (one undo step); nothing without one.
+    void SaveEditorText();
+    // Selects characters first to last inclusive in the open editor; nothing without one.
+    void SelectText(int first, int last);
     // After editing: a text placeholder left empty shows its placeholder again (not recorded,
     // as filling it was not).
     void RestorePlaceholderIfEmpty();
@@ -180,6 +189,10 @@ public:
     // (the second the colour count c, the third the fill count f, each at most 64) and
     // (c + f) entries of 44 bytes; false for any other length. An index below 8 takes the
     // scheme colour from `scheme` instead of the stored one.
+    // Recolours the object's picture from the stored record: a copy of the picture gets the
+    // record's colour pairs and takes its place. False (the picture unchanged) without a record,
+    // a picture or the image pool, or for a malformed record.
+    bool ApplyRecolor();
     static bool ParseRecolor(std::span<const BYTE> data, const DWORD scheme[8],
                              std::vector<std::pair<DWORD, DWORD>>& pairs);
 
@@ -209,6 +222,7 @@ private:
     IDrawing* m_drawing = nullptr;
     CPText* m_text = nullptr;
     std::vector<BYTE> m_recolor;
+    LONG m_sourceImageId = 0; // the picture recolouring started from
     bool m_importedMark = false;
     int m_masterLinkId = -1;
     int m_placeholderKind = 0;
@@ -216,6 +230,7 @@ private:
     int m_placementId = -1;
     bool m_tracking = false;
     bool m_editing = false;
+    CPTextEdit* m_textEditor = nullptr;
     RectF m_trackStart{};
     std::unique_ptr<CPOleObject> m_ole;
 };

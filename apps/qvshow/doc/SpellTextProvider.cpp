@@ -47,6 +47,12 @@ bool CPSpellTextProvider::ShowCurrentWord()
     CPSelection* selection = m_doc->GetSelection();
     selection->SelectSlide(slide, CPSelection::kReplace | CPSelection::kNotify);
     selection->SelectObject(object, 0xF0000004);
+    // The word is shown in the object's editor: editing begins where it has not yet.
+    if (!object->TextEditor())
+        m_doc->Notify(4, LPARAM(object));
+    CPText* text = object->GetText();
+    if (const CPWord* word = text ? text->GetWord(m_currentWord) : nullptr)
+        object->SelectText(word->start, word->end);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "apps/qvshow/text/TextEdit.h"
 
+#include "apps/qvshow/ui/MainFrame.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+
 #include "apps/qvshow/doc/DrawingServer.h"
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/Slide.h"
@@ -127,6 +130,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
     }
     m_undo.Reset();
     m_formatsChanged = false;
+    m_object->SetTextEditor(this);
     m_host.window = m_hWnd;
     m_host.notify = [this](DWORD code, void* data) { return OnTxNotify(code, data); };
     m_host.Send(EM_SETEVENTMASK, 0, LPARAM(ENM_CHANGE | ENM_REQUESTRESIZE | ENM_SELCHANGE));
@@ -661,7 +665,16 @@ void CPTextEdit::ShowContextMenu()
         owner = this;
     CMenu shown;
     shown.Attach(popup);
-    CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    // With the formatting bar the menu shows under it, as the command bars' context menu 17111
+    // (the toolkit's list has no removal; a later menu replaces it).
+    CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(AfxGetMainWnd());
+    auto* frame = mini ? dynamic_cast<CXTPMDIFrameWnd*>(AfxGetMainWnd()) : nullptr;
+    CXTPCommandBarsContextMenus* menus = frame ? frame->GetCommandBars()->GetContextMenus() : nullptr;
+    if (CXTPPopupBar* bar = menus ? menus->Add(kContextMenu, u"Context Menu", &shown) : nullptr) {
+        mini->TrackPopupMenu(bar, TPM_RIGHTBUTTON, at.x + 1, at.y);
+    } else {
+        CXTPCommandBars::TrackPopupMenu(&shown, TPM_RIGHTBUTTON, at.x, at.y, owner);
+    }
     shown.Detach();
 }
 
@@ -714,14 +727,34 @@ LRESULT CPTextEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Editing ends: what the editor did becomes the document's, as one step.
         m_undo.Reset();
         CommitText();
+        if (m_object && m_object->TextEditor() == this)
+            m_object->SetTextEditor(nullptr);
         m_host.Services()->OnTxInPlaceDeactivate();
         m_host.window = nullptr;
         break;
     case WM_CONTEXTMENU:
         ShowContextMenu();
         return 0;
+    case EM_SETSEL:
+    case EM_EXGETSEL: {
+        // The selection lives in the text services.
+        const LRESULT result = m_host.Send(message, wParam, lParam);
+        Invalidate(FALSE);
+        return result;
+    }
+    case WM_LBUTTONUP: {
+        // With text selected the formatting bar floats just above the release point.
+        const CHARRANGE selection = Selection();
+        if (selection.cpMin != selection.cpMax)
+            if (CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(AfxGetMainWnd())) {
+                POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) - 10};
+                ::ClientToScreen(m_hWnd, &at);
+                mini->TrackMiniBar(0, at.x, at.y);
+            }
+        m_host.Send(message, wParam, lParam);
+        return 0;
+    }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
     case WM_MOUSEMOVE:
     case WM_LBUTTONDBLCLK:
         m_host.Send(message, wParam, lParam);

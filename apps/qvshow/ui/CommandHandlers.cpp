@@ -6,6 +6,11 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/ui/GridDlg.h"
+#include "apps/qvshow/ui/MainFrame.h"
+#include "apps/qvshow/ui/OptionsSheet.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
+#include "apps/qvshow/ui/HtmlExportWizard.h"
 #include "apps/qvshow/ui/ImageExport.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/PageSetupDlg.h"
@@ -49,6 +54,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_document, IMP_commands_base)
     ON_COMMAND(IMP_commands_document::kCmdShowSetup, &IMP_commands_document::OnShowSetup)
     ON_COMMAND(IMP_commands_document::kCmdSummary, &IMP_commands_document::OnSummary)
     ON_COMMAND(IMP_commands_document::kCmdSavePictures, &IMP_commands_document::OnSavePictures)
+    ON_COMMAND(IMP_commands_document::kCmdExportHtml, &IMP_commands_document::OnExportHtml)
+    ON_COMMAND(IMP_commands_document::kCmdOptions, &IMP_commands_document::OnOptions)
     ON_COMMAND(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnShowFromFirst)
     ON_COMMAND(IMP_commands_document::kCmdShowFromCurrent, &IMP_commands_document::OnShowFromCurrent)
     ON_UPDATE_COMMAND_UI(IMP_commands_document::kCmdShowFromFirst, &IMP_commands_document::OnUpdateShow)
@@ -167,6 +174,10 @@ void IMP_commands_document::OnSummary()
 }
 
 void IMP_commands_document::OnSavePictures() { RunImageExport(m_doc); }
+
+void IMP_commands_document::OnExportHtml() { RunHtmlExport(m_doc); }
+
+void IMP_commands_document::OnOptions() { RunOptions(AfxGetMainWnd(), CPOptionsPropertySheet::kPageView); }
 
 void IMP_commands_document::OnShowFromFirst() { CPSlideShowWnd::StartSlideShow(m_doc, false, AfxGetMainWnd()); }
 
@@ -314,6 +325,8 @@ BEGIN_MESSAGE_MAP(IMP_commands_slide_view, IMP_commands_base)
     ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kCmdSelectAll, &IMP_commands_slide_view::OnUpdateSelectAll)
     ON_UPDATE_COMMAND_UI(17270, &IMP_commands_slide_view::OnUpdateAlways)
     ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusPosition, &IMP_commands_slide_view::OnUpdatePosition)
+    ON_UPDATE_COMMAND_UI(IMP_commands_slide_view::kStatusZoom, &IMP_commands_slide_view::OnUpdateStatusZoom)
+    ON_COMMAND(IMP_commands_slide_view::kStatusZoom, &IMP_commands_slide_view::OnStatusZoom)
 END_MESSAGE_MAP()
 
 IMP_commands_slide_view::~IMP_commands_slide_view() = default;
@@ -370,6 +383,40 @@ void IMP_commands_slide_view::OnUpdatePosition(CCmdUI* pCmdUI)
     pCmdUI->SetText(m_view->PositionText().GetString());
 }
 
+namespace {
+
+CXProgressStatusBar* ProgramStatusBar()
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXProgressStatusBar* bar = frame ? frame->GetStatusbar() : nullptr;
+    return bar && bar->GetSafeHwnd() ? bar : nullptr;
+}
+
+} // namespace
+
+void IMP_commands_slide_view::OnUpdateStatusZoom(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    CXProgressStatusBar* bar = ProgramStatusBar();
+    if (!bar)
+        return;
+    const int percent = int(std::lround(m_view->GetZoom() * 100.0f));
+    if (auto* slider = dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(kStatusZoom)))
+        slider->UpdatePositionByZoom(percent);
+    if (CXTPStatusBarPane* text = bar->FindPane(kCmdZoomDialog)) {
+        CString shown;
+        shown.Format(u"%d%%", percent);
+        text->SetText(shown);
+    }
+}
+
+void IMP_commands_slide_view::OnStatusZoom()
+{
+    CXProgressStatusBar* bar = ProgramStatusBar();
+    if (auto* slider = bar ? dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(kStatusZoom)) : nullptr)
+        m_view->SetZoom(float(slider->GetPos()) / 100.0f, false);
+}
+
 // ---- the main frame ----
 
 IMPLEMENT_DYNAMIC(IMP_commands_mainframe, IMP_commands_base)
@@ -378,7 +425,26 @@ BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
     ON_COMMAND(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBox)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnUpdateZoomBox)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
+    ON_COMMAND(IMP_commands_mainframe::kCmdLayoutPane, &IMP_commands_mainframe::OnLayoutPane)
+    ON_COMMAND(IMP_commands_mainframe::kCmdLayout, &IMP_commands_mainframe::OnLayoutPane)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptions, IMP_commands_mainframe::kCmdOptions, &IMP_commands_mainframe::OnOptions)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsRecent, IMP_commands_mainframe::kCmdOptionsRecent, &IMP_commands_mainframe::OnOptions)
+    ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsSpelling, IMP_commands_mainframe::kCmdOptionsSpelling, &IMP_commands_mainframe::OnOptions)
 END_MESSAGE_MAP()
+
+void IMP_commands_mainframe::OnOptions(UINT nID)
+{
+    const int page = nID == kCmdOptionsRecent     ? CPOptionsPropertySheet::kPageRecentFiles
+                     : nID == kCmdOptionsSpelling ? CPOptionsPropertySheet::kPageSpelling
+                                                  : CPOptionsPropertySheet::kPageView;
+    RunOptions(m_frame, page);
+}
+
+void IMP_commands_mainframe::OnLayoutPane()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_frame))
+        frame->ShowSlideLayoutPane();
+}
 
 IMP_commands_mainframe::~IMP_commands_mainframe() = default;
 

@@ -41,7 +41,7 @@ public:
     enum : UINT {
         kCmdGridDialog = 40263, kCmdSavePictures = 40264, kCmdShowFromFirst = 40202, kCmdShowFromCurrent = 40345,
         kCmdShowGrid = 42024, kCmdShowGuides = 40388, kCmdSnapToGrid = 42028, kCmdPageSetup = 57605,
-        kCmdShowSetup = 40212, kCmdSummary = 42068,
+        kCmdShowSetup = 40212, kCmdSummary = 42068, kCmdExportHtml = 40255, kCmdOptions = 42187,
     };
     enum : LPARAM { kHintGridChanged = 0x10005 };
     explicit IMP_commands_document(CPDoc* doc) : m_doc(doc) {}
@@ -55,6 +55,9 @@ protected:
     // The statistics brought up to date, then the summary-information sheet.
     afx_msg void OnSummary();
     afx_msg void OnSavePictures();
+    afx_msg void OnExportHtml();
+    // The options sheet at its view page (the document's route comes before the frame's).
+    afx_msg void OnOptions();
     // The slide show from the first or from the current slide.
     afx_msg void OnShowFromFirst();
     afx_msg void OnShowFromCurrent();
@@ -101,19 +104,45 @@ private:
     CPDoc* m_doc;
 };
 
+class CXTPRibbonBar;
+class CXTPControlGalleryItems;
+
 // The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
-// classic ids.
+// classic ids; building the ribbon (tabs, zoom box, galleries); the galleries' picks and the
+// contextual drawing tab.
 class IMP_commands_mainframe_ribbon : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe_ribbon)
 public:
+    enum : UINT { kGalleryTransitions = 40390, kGalleryNewSlide = 40366, kGalleryLayouts = 40359,
+                  kGalleryShapes = 42142, kTabUpdate = 9604, kTabDrawing = 42164 };
     explicit IMP_commands_mainframe_ribbon(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe_ribbon() override;
     // The classic id of a ribbon-only id, else the id itself.
     static UINT ClassicId(UINT id);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // Fills the frame's ribbon from the tab definitions and completes it; false without a bar.
+    bool BuildRibbon(CXTPRibbonBar* ribbon);
+    CXTPRibbonBar* Ribbon() const { return m_ribbon; }
+    CXTPControlGalleryItems* TransitionItems() const { return m_transitions; }
+    CXTPControlGalleryItems* NewSlideItems() const { return m_newSlides; }
+    CXTPControlGalleryItems* LayoutItems() const { return m_layouts; }
+    // Shows the drawing tab while slide objects are selected.
+    void UpdateContextualTab();
+
+protected:
+    afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
+    afx_msg void OnTransitionGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnNewSlideGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnLayoutGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    DECLARE_MESSAGE_MAP()
 
 private:
     CFrameWnd* m_frame;
+    CXTPRibbonBar* m_ribbon = nullptr;
+    // Owned by the frame's command bars (reference counted there).
+    CXTPControlGalleryItems* m_transitions = nullptr;
+    CXTPControlGalleryItems* m_newSlides = nullptr;
+    CXTPControlGalleryItems* m_layouts = nullptr;
 };
 
 class CPSlideView;
@@ -123,7 +152,7 @@ class IMP_commands_slide_view : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_slide_view)
 public:
     enum : UINT { kCmdZoomIn = 42005, kCmdZoomOut = 42006, kCmdFit = 40386, kCmdSelectAll = 57642,
-                  kStatusPosition = 17310, kCmdZoomDialog = 40206 };
+                  kStatusPosition = 17310, kCmdZoomDialog = 40206, kStatusZoom = 42389 };
     explicit IMP_commands_slide_view(CPSlideView* view) : m_view(view) {}
     ~IMP_commands_slide_view() override;
 
@@ -136,6 +165,9 @@ protected:
     afx_msg void OnUpdateSelectAll(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    // The status bar's zoom slider and percentage follow the view; a slider move zooms.
+    afx_msg void OnUpdateStatusZoom(CCmdUI* pCmdUI);
+    afx_msg void OnStatusZoom();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -147,7 +179,8 @@ private:
 class IMP_commands_mainframe : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe)
 public:
-    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310 };
+    enum : UINT { kZoomBox = 40234, kStatusPosition = 17310, kCmdLayoutPane = 40475, kCmdLayout = 17308,
+                  kCmdOptions = 42187, kCmdOptionsRecent = 40476, kCmdOptionsSpelling = 43200 };
     explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe() override;
     // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
@@ -158,6 +191,10 @@ protected:
     afx_msg void OnZoomBox() {}
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
+    // The task panes shown with the slide-layout pane active.
+    afx_msg void OnLayoutPane();
+    // The options sheet at its view, recent-files or spelling page, without a document.
+    afx_msg void OnOptions(UINT nID);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -4,36 +4,13 @@
 
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinDef.h"
+#include "support/htmlexport/public/HtmlExport.h"
 
 #include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
-
-// The engine's record; strings are BSTRs the record owns (a null or empty one counts as empty).
-struct HtmlExportSettings {
-    DWORD Flags;
-    BSTR OutputPath;
-    BSTR TemplateFolder;
-    BSTR TemplateRoot;
-    BSTR FileExtension;
-    BSTR ImageFolder;
-    DWORD ImageFormat; // 0 GIF, 1 JPG, 2 PNG
-    DWORD ImageWidth;
-    DWORD ImageHeight;
-    DWORD AuxImageWidth;
-    DWORD AuxImageHeight;
-    DWORD ExportKind;
-    DWORD AuxImageOption;
-    BSTR TitleLines[4];
-    BSTR TitleText;
-    BSTR DocumentPath;
-    DWORD AdvanceSeconds;
-    COLORREF Colors[5];
-    DWORD ColorChoice;
-    DWORD TypeVariant;
-};
 
 // Frees the strings and zeroes the record.
 void FreeSettings(HtmlExportSettings& s);

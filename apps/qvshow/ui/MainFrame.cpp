@@ -1,7 +1,16 @@
 #include "apps/qvshow/ui/MainFrame.h"
 
 #include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Settings.h"
 #include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/SlidePane.h"
+#include "apps/qvshow/ui/SpellPane.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "support/qvtool/docking/DockingPaneManager.h"
@@ -15,6 +24,7 @@
 IMPLEMENT_DYNCREATE(CMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
     ON_WM_CLOSE()
 END_MESSAGE_MAP()
 
@@ -32,6 +42,110 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
     if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1)
+        CreateMiniBar();
+    // Without a ribbon bar (no interface builder) the frame keeps its menu.
+    if (result != -1 && IsRibbonStyle())
+        if (auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar()))
+            m_ribbon->BuildRibbon(ribbon);
+    return result;
+}
+
+void CMainFrame::CreateMiniBar()
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !bars->GetContextMenus())
+        return;
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, kMiniBarId);
+    mini->SetWidth(275);
+    CXTPControls* controls = mini->GetControls();
+    auto* font = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42307));
+    font->SetDropDownListStyle(TRUE);
+    font->SetWidth(150);
+    auto* size = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42308));
+    size->SetDropDownListStyle(TRUE);
+    size->SetWidth(35);
+    for (int id : {42039, 42040, 42017, 42016, 42007, 42008, 42009, 42015, 42014, 42013})
+        controls->Add(xtpControlButton, id);
+    for (int id : {42010, 42096, 42097})
+        controls->Add(xtpControlSplitButtonPopup, id);
+    bars->GetContextMenus()->Add(mini);
+    mini->InternalRelease(); // the context menus hold it
+}
+
+CXTPMiniToolBar* CMainFrame::FindMiniBar(CWnd* mainWnd)
+{
+    auto* frame = dynamic_cast<CXTPMDIFrameWnd*>(mainWnd);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    return bars && bars->GetContextMenus()
+               ? dynamic_cast<CXTPMiniToolBar*>(bars->GetContextMenus()->FindCommandBar(kMiniBarId))
+               : nullptr;
+}
+
+void CMainFrame::InitPanes()
+{
+    CQVMDIFrame::InitPanes();
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    auto spell = std::make_unique<CPSpellPane>();
+    if (spell->Create(WS_CHILD, client, this, kSpellPaneId) && manager->addPane(spell.get()))
+        m_spellPane = spell.release();
+    const PaneNotify spelling{PaneNotifySpelling, nullptr};
+    manager->notifyPanes(this, &spelling);
+    auto slide = std::make_unique<CPSlidePane>();
+    if (slide->Create(WS_CHILD, client, this) && manager->addPane(slide.get()))
+        m_slidePane = slide.release();
+    manager->onThemeChanged(this);
+}
+
+void CMainFrame::ShowSlideLayoutPane()
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager || !m_slidePane)
+        return;
+    if (manager->isPaneClosed())
+        manager->showPanes(TRUE);
+    manager->activatePane(m_slidePane);
+}
+
+void CMainFrame::AttachSlidePane(CPDoc* doc)
+{
+    if (!m_slidePane || !doc)
+        return;
+    m_slidePane->AttachDocument(doc);
+    m_slidePaneDoc = doc;
+}
+
+void CMainFrame::DetachSlidePane(CPDoc* doc)
+{
+    if (!m_slidePane || doc != m_slidePaneDoc)
+        return;
+    m_slidePane->DetachDocument();
+    m_slidePaneDoc = nullptr;
+}
+
+int CMainFrame::OnCreateStatusBar()
+{
+    CXProgressStatusBar* bar = GetStatusbar();
+    if (!bar->Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kStatusBarId))
+        return -1;
+    bar->AddIndicator(0u);
+    bar->AddIndicator(kPanePosition);
+    CXTPStatusBarPane* percent = bar->AddIndicator(kPaneZoomText);
+    percent->SetText(u"100%");
+    percent->SetBestFit(TRUE);
+    bar->AddIndicator(new CXStatusBarZoomPane(10, 400, 100, FALSE), kPaneZoom);
+    if (!CPGlobalSettings::Instance().statusBar)
+        bar->ShowWindow(SW_HIDE);
+    return 0;
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
@@ -161,8 +275,17 @@ void CChildFrame::SaveLayouts()
         LayoutOf(mode)->Save(LayoutSection(mode));
 }
 
+void CChildFrame::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd)
+{
+    CQVChildWnd::OnMDIActivate(bActivate, pActivateWnd, pDeactivateWnd);
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        bActivate ? main->AttachSlidePane(m_doc) : main->DetachSlidePane(m_doc);
+}
+
 void CChildFrame::OnDestroy()
 {
+    if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        main->DetachSlidePane(m_doc);
     CQVChildWnd::OnDestroy();
     SaveLayouts();
 }

@@ -9,6 +9,10 @@
 
 class IMP_commands_mainframe;
 class IMP_commands_mainframe_ribbon;
+class CXTPMiniToolBar;
+class CPSlidePane;
+class CPSpellPane;
+class CPDoc;
 
 class CMainFrame : public CQVMDIFrame {
     DECLARE_DYNCREATE(CMainFrame)
@@ -28,15 +32,42 @@ public:
     int DoOpenFile(LPCWSTR path) override;
     // The saved placement and show state, else maximised.
     void ShowMainWindow();
+    enum : UINT { kStatusBarId = 59393, kPanePosition = 17310, kPaneZoomText = 40206, kPaneZoom = 42389 };
+    // The status bar: the message, the slide position, the zoom percentage and the zoom slider
+    // (10 to 400 %); hidden when the "StatusBar" option is off.
+    int OnCreateStatusBar() override;
+    enum : UINT { kMiniBarId = 17167 };
+    // The floating formatting bar among the command bars' context menus; null when it was not
+    // made (no command bars).
+    static CXTPMiniToolBar* FindMiniBar(CWnd* mainWnd);
+    enum : UINT { kSpellPaneId = 18073, kSlidePaneId = 18074 };
+    // The framework's panes, then the spell-check pane and the slide-layout pane in the task-pane
+    // area (which owns them).
+    void InitPanes() override;
+    // Null when the task-pane area is not there.
+    CPSlidePane* SlidePane() const { return m_slidePane; }
+    CPSpellPane* SpellPane() const { return m_spellPane; }
+    // The task panes shown (when closed) with the slide-layout pane active.
+    void ShowSlideLayoutPane();
+    // The slide-layout pane follows the active presentation; detaching a document that is not
+    // attached changes nothing.
+    void AttachSlidePane(CPDoc* doc);
+    void DetachSlidePane(CPDoc* doc);
 
 protected:
+    // In ribbon style the ribbon is built once the frame's bars exist.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     // Stores the window placement, then closes.
     afx_msg void OnClose();
     DECLARE_MESSAGE_MAP()
 
 private:
+    void CreateMiniBar();
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
     std::unique_ptr<IMP_commands_mainframe> m_commands;
+    CPSlidePane* m_slidePane = nullptr; // owned by the task-pane area
+    CPSpellPane* m_spellPane = nullptr; // owned by the task-pane area
+    CPDoc* m_slidePaneDoc = nullptr;
 };
 
 class CPDoc;
@@ -56,6 +87,8 @@ public:
     ~CChildFrame() override;
     // Always maximised, whatever is asked.
     void ActivateFrame(int nCmdShow = -1) override;
+    // The main frame's slide-layout pane follows the active presentation.
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 
     // Stores the panes' arrangement in the current mode's layout and applies the new mode's;
     // other modes than 2, 3 and 4 change nothing.

@@ -61,6 +61,8 @@ bool CPSlideShowWnd::StartSlideShow(CPDoc* doc, bool fromCurrent, CWnd* mainFram
 {
     if (!doc || !doc->Slides() || doc->Slides()->GetCount() == 0)
         return false;
+    if (CPSelection* selection = doc->GetSelection())
+        selection->CommitTextEdits();
     EndSlideShowFor(doc);
     auto wnd = std::make_unique<CPSlideShowWnd>();
     wnd->m_mainFrame = mainFrame;

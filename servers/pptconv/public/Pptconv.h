@@ -279,7 +279,9 @@ struct IQVPPTImpExSlide : IUnknown {
     // The host frees pSchemes.
     STDMETHOD(SetColorSchemes)(LONG nCount, ColorScheme* pSchemes) PURE;
     STDMETHOD(GetColorSchemes)(LONG* pnCount, ColorScheme** ppSchemes) PURE;
-    STDMETHOD(SaveSlideImage)() PURE;
+    // The slide drawn at width x height pixels into the picture file at path (format by its
+    // extension); S_FALSE when nothing was saved.
+    STDMETHOD(SaveSlideImage)(BSTR path, LONG reserved1, LONG width, LONG height, LONG reserved2) PURE;
     STDMETHOD(GetTextStyle)(LONG nTextType, LONG nMode, struct IQVPPTTextStyle** ppStyle) PURE;
     STDMETHOD(SetTransition)(SlideTransitionInfo* pInfo) PURE;
     STDMETHOD(GetTransition)(SlideTransitionInfo* pInfo) PURE;

@@ -64,7 +64,7 @@ public:
     STDMETHODIMP GetColorScheme(LONG* colors) override;
     STDMETHODIMP SetColorSchemes(LONG n, ColorScheme* schemes) override;
     STDMETHODIMP GetColorSchemes(LONG* n, ColorScheme** schemes) override;
-    STDMETHODIMP SaveSlideImage() override { return E_NOTIMPL; }
+    STDMETHODIMP SaveSlideImage(BSTR, LONG, LONG, LONG, LONG) override { return E_NOTIMPL; }
     STDMETHODIMP GetTextStyle(LONG type, LONG mode, IQVPPTTextStyle** pp) override;
     STDMETHODIMP SetTransition(SlideTransitionInfo* info) override;
     STDMETHODIMP GetTransition(SlideTransitionInfo* info) override;

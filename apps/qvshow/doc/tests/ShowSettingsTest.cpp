@@ -1,4 +1,6 @@
 #include "apps/qvshow/doc/ShowSettings.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "platform/gdi/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -74,4 +76,21 @@ TEST(ColorSchemes, ListAndPalette)
     EXPECT_EQ(p.version, 0x300);
     ASSERT_EQ(p.entries.size(), 8u);
     EXPECT_EQ(p.entries[0][1], 0xFF);
+    // GDI palettes: two made at once keep their own entries.
+    CPColorScheme other;
+    other.SetColor(7, RGB(1, 2, 3));
+    HPALETTE first = probe.CreatePalette();
+    HPALETTE second = other.CreatePalette();
+    ASSERT_TRUE(first && second);
+    PALETTEENTRY entries[8] = {};
+    ASSERT_EQ(GetPaletteEntries(first, 0, 8, entries), 8u);
+    EXPECT_EQ(entries[0].peGreen, 0xFF);
+    EXPECT_EQ(entries[7].peRed, 0);
+    ASSERT_EQ(GetPaletteEntries(second, 0, 8, entries), 8u);
+    EXPECT_EQ(entries[0].peGreen, 0);
+    EXPECT_EQ(entries[7].peRed, 1);
+    EXPECT_EQ(entries[7].peBlue, 3);
+    EXPECT_EQ(entries[7].peFlags, 0);
+    DeleteObject(first);
+    DeleteObject(second);
 }

@@ -2,6 +2,7 @@
 // the edit handed to the document as one undo step.
 #include "apps/qvshow/text/TextEdit.h"
 
+#include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -206,4 +207,29 @@ TEST_F(InPlaceEditor, TheWindowFollowsItsTextAsTheKindAllows)
         object->GetText()->StoreText(u"Hello");
         doc->SetModifiedFlag(FALSE);
     }
+}
+
+TEST_F(InPlaceEditor, TheSelectionStoresTheOpenEditorsTextAndSelectsRanges)
+{
+    Begin();
+    EXPECT_EQ(object->TextEditor(), edit.get());
+    TestInputText(u"!!");
+    TestPumpMessages();
+    // A save or a show asks the selection to store what the open editors hold.
+    doc->GetSelection()->SelectObject(object, 4);
+    doc->GetSelection()->CommitTextEdits();
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello!!");
+    EXPECT_TRUE(IsWindow(edit->GetSafeHwnd())) << "editing goes on";
+    // Characters 1 to 3 inclusive.
+    object->SelectText(1, 3);
+    CHARRANGE range{};
+    SendMessageW(edit->GetSafeHwnd(), EM_EXGETSEL, 0, LPARAM(&range));
+    EXPECT_EQ(range.cpMin, 1);
+    EXPECT_EQ(range.cpMax, 4);
+    edit->DestroyWindow();
+    EXPECT_EQ(object->TextEditor(), nullptr);
+    // Without an editor both do nothing.
+    object->SelectText(0, 1);
+    object->SaveEditorText();
+    EXPECT_EQ(object->GetText()->GetString(), u"Hello!!");
 }

@@ -1,0 +1,325 @@
+// The main frame's bars, started in process: the ribbon's tabs, zoom box, galleries and contextual
+// drawing tab; the status bar's panes; the formatting bar; the task panes; the options sheet. Apart from the program's other tests, whose
+// headers clash with the toolkit's ribbon names.
+#include "apps/qvshow/application/PApp.h"
+#include "apps/qvshow/doc/DrawingServer.h"
+#include "apps/qvshow/doc/PDoc.h"
+#include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextEdit.h"
+#include "apps/qvshow/ui/CommandHandlers.h"
+#include "apps/qvshow/ui/MainFrame.h"
+#include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlidePane.h"
+#include "apps/qvshow/ui/SlideView.h"
+#include "apps/qvshow/ui/SpellPane.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "libs/qvcore/frame/QVMultiDocTemplate.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/Menu.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class RibbonApp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        const struct {
+            const char16_t* module;
+            std::vector<CLSID> classes;
+        } servers[] = {
+            {u"qvdraw", {CLSID_DrawingDocument, CLSID_AttributeSet, CLSID_AutoShape, CLSID_Curve, CLSID_Connector,
+                         CLSID_TextArt, CLSID_Group}},
+            {u"support_graphics", {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}},
+        };
+        for (const auto& server : servers) {
+            HMODULE module = LoadLibraryW(server.module);
+            auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
+                                    GetProcAddress(module, "DllGetClassObject"))
+                              : nullptr;
+            for (const CLSID& clsid : server.classes) {
+                IUnknown* factory = nullptr;
+                if (!get || get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) != S_OK)
+                    continue;
+                DWORD cookie = 0;
+                if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                    m_cookies.push_back(cookie);
+                factory->Release();
+            }
+        }
+        msoxie::InstallPackageRoute();
+        Point("XDG_DATA_HOME", m_config.file("data"));
+        Point("XDG_RUNTIME_DIR", m_config.file("run"));
+        ::chmod(m_config.file("run").c_str(), 0700);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetCommandLineArgs({});
+        HeadlessScriptSetForTesting({});
+        for (const auto& [name, old] : m_saved)
+            old.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), old.c_str(), 1);
+        for (DWORD cookie : m_cookies)
+            CoRevokeClassObject(cookie);
+        CoUninitialize();
+    }
+    void Point(const char* name, const std::string& folder)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? old : "");
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
+    std::unique_ptr<CPApp> Start(std::vector<std::u16string> args)
+    {
+        qvmfc::SetCommandLineArgs(std::move(args));
+        auto app = std::make_unique<CPApp>();
+        app->InitInstance();
+        return app;
+    }
+    void Finish(CPApp& app)
+    {
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+
+    TempConfigDir m_config;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+    std::vector<DWORD> m_cookies;
+};
+
+} // namespace
+
+TEST_F(RibbonApp, HoldsTheTabsZoomBoxAndGalleries)
+{
+    // The tab definitions are read through the XML reader's class, registered as installed.
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    ASSERT_EQ(commands->Ribbon(), ribbon);
+    for (int tab : {40268, 40269, 40271, 40272, 40273})
+        EXPECT_NE(ribbon->FindTab(tab), nullptr) << tab;
+    EXPECT_NE(dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234)), nullptr);
+    auto* speeds = dynamic_cast<CXTPControlComboBox*>(ribbon->FindGroup(40298)->FindControl(40362));
+    ASSERT_NE(speeds, nullptr);
+    EXPECT_EQ(speeds->GetCount(), 3);
+    auto* transitions = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_NE(transitions, nullptr);
+    // Six section labels and 31 transitions.
+    EXPECT_EQ(transitions->GetItemCount(), 37);
+    EXPECT_EQ(commands->LayoutItems()->GetItemCount(), 21);
+
+    // A transition picked in the gallery applies as its menu command does.
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    int pick = -1;
+    for (int i = 0; i < transitions->GetItemCount(); ++i)
+        if (transitions->GetItem(i)->GetID() == 40444)
+            pick = i;
+    ASSERT_GE(pick, 0);
+    transitions->SetSelectedItem(pick);
+    NMXTPCONTROL notify{};
+    notify.hdr.idFrom = 40390;
+    notify.hdr.code = 100;
+    notify.pControl = transitions;
+    LRESULT result = 0;
+    AFX_NOTIFY info{&result, &notify.hdr};
+    EXPECT_TRUE(frame->OnCmdMsg(40390, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(slide->Animation().effect, IMP_commands_selection_transition::TypeOfCommand(40444));
+
+    // The drawing tab shows while a slide object is selected.
+    if (CXTPRibbonTab* drawing = ribbon->FindTab(42164)) {
+        const CPRectF box{10, 10, 100, 100};
+        CPSlideObject* shape = slide->NewObject(1, &box);
+        ASSERT_NE(shape, nullptr);
+        doc->GetSelection()->SelectObject(shape, 4);
+        commands->UpdateContextualTab();
+        EXPECT_TRUE(drawing->IsVisible());
+        doc->GetSelection()->ClearObjects();
+        commands->UpdateContextualTab();
+        EXPECT_FALSE(drawing->IsVisible());
+    }
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheStatusBarShowsThePositionAndFollowsTheZoom)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXProgressStatusBar* bar = frame->GetStatusbar();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    EXPECT_EQ(bar->GetDlgCtrlID(), 59393);
+    ASSERT_NE(bar->FindPane(17310), nullptr);
+    ASSERT_NE(bar->FindPane(40206), nullptr);
+    auto* slider = dynamic_cast<CXStatusBarZoomPane*>(bar->FindPane(42389));
+    ASSERT_NE(slider, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlideView* view = nullptr;
+    for (POSITION v = doc->GetFirstViewPosition(); v && !view;)
+        view = dynamic_cast<CPSlideView*>(doc->GetNextView(v));
+    if (!view) {
+        Finish(*app);
+        GTEST_SKIP() << "no slide view";
+    }
+    view->SetZoom(0.5f, false);
+    CCmdUI ui;
+    ui.m_nID = 42389;
+    ui.DoUpdate(view, TRUE);
+    EXPECT_EQ(slider->GetPos(), 50);
+    EXPECT_EQ(CString(bar->FindPane(40206)->GetText()), CString(u"50%"));
+    // Moving the slider zooms the view.
+    slider->UpdatePositionByZoom(150);
+    view->OnCmdMsg(42389, CN_COMMAND, nullptr, nullptr);
+    EXPECT_NEAR(view->GetZoom(), 1.5f, 1e-4);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheFormattingBarFloatsOverSelectedText)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXTPMiniToolBar* mini = CMainFrame::FindMiniBar(frame);
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetControls()->GetCount(), 15);
+    EXPECT_EQ(mini->GetControls()->GetAt(0)->GetID(), 42307);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlideView* view = nullptr;
+    for (POSITION v = doc->GetFirstViewPosition(); v && !view;)
+        view = dynamic_cast<CPSlideView*>(doc->GetNextView(v));
+    if (!view) {
+        Finish(*app);
+        GTEST_SKIP() << "no slide view";
+    }
+    const CPRectF box{100, 100, 400, 200};
+    CPSlideObject* object = doc->GetSelection()->GetCurrentSlide()->NewObject(202, &box);
+    ASSERT_TRUE(object && object->GetText());
+    object->GetText()->StoreText(u"Hello world");
+    ASSERT_TRUE(view->BeginTextEdit(object));
+    HWND editor = object->TextEditor()->GetSafeHwnd();
+    ASSERT_TRUE(editor);
+    // Releasing the button with nothing selected shows no bar; with "Hello" selected it shows
+    // (dismissed here: no choice is made).
+    ::SendMessageW(editor, EM_SETSEL, 0, 0);
+    HeadlessLogTakeForTesting();
+    ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+    object->SelectText(0, 4);
+    ::SendMessageW(editor, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], u"TrackPopupMenu: dismissed");
+    view->EndTextEdit();
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheTaskPanesHoldTheSpellingAndSlideLayoutPanes)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    if (!manager) {
+        Finish(*app);
+        GTEST_SKIP() << "no task-pane area";
+    }
+    ASSERT_NE(frame->SlidePane(), nullptr);
+    ASSERT_NE(frame->SpellPane(), nullptr);
+    EXPECT_EQ(frame->SpellPane()->GetDlgCtrlID(), 18073);
+    const std::vector<COrvantaPaneBase*> panes = manager->GetPanes();
+    EXPECT_NE(std::find(panes.begin(), panes.end(), frame->SlidePane()), panes.end());
+    EXPECT_NE(std::find(panes.begin(), panes.end(), frame->SpellPane()), panes.end());
+    // The open presentation is attached: its layout grid is enabled.
+    EXPECT_TRUE(frame->SlidePane()->Dialog()->m_enabled);
+    // The layout command shows the area with the slide-layout pane.
+    manager->showPanes(FALSE);
+    frame->SendMessage(WM_COMMAND, 40475, 0);
+    EXPECT_FALSE(manager->isPaneClosed());
+    EXPECT_EQ(manager->getActivePane(), frame->SlidePane());
+    // Closing the presentation detaches it.
+    app->CloseAllDocuments(TRUE);
+    EXPECT_FALSE(frame->SlidePane()->Dialog()->m_enabled);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXProgressStatusBar* bar = frame->GetStatusbar();
+    ASSERT_TRUE(bar->GetSafeHwnd());
+    const int black = CPGlobalSettings::Instance().blackSlide;
+    // Reset reloads the stored values, then OK applies the second answer only.
+    HeadlessScriptSetForTesting({
+        {u"Options", 1233, {{55074, black ? u"0" : u"1"}}},
+        {u"Options", IDOK, {{55205, u"0"}, {55204, u"2"}, {55202, u"C:\\Words\\mine.dic"}}},
+    });
+    frame->SendMessage(WM_COMMAND, 42187, 0);
+    EXPECT_EQ(CPGlobalSettings::Instance().blackSlide, black) << "the reset answer was not kept";
+    EXPECT_EQ(CPGlobalSettings::Instance().statusBar, 0);
+    EXPECT_FALSE(bar->IsWindowVisible());
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"StatusBar", -1)), 0);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), 2);
+    EXPECT_EQ(CString(app->GetProfileString(u"Options", u"User Dictionary", u"")), CString(u"C:\\Words\\mine.dic"));
+    // Cancel changes nothing; the spelling page's command opens the same sheet.
+    HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {{55205, u"1"}}}});
+    frame->SendMessage(WM_COMMAND, 43200, 0);
+    EXPECT_EQ(CPGlobalSettings::Instance().statusBar, 0);
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{55205, u"1"}}}});
+    frame->SendMessage(WM_COMMAND, 40476, 0);
+    EXPECT_TRUE(bar->IsWindowVisible());
+    Finish(*app);
+}
