@@ -118,6 +118,10 @@ public:
     // at the target. A plain move records only a move record as its undo step.
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
     int FindNext(CCFindData& search) override;
+    // The rows (orientation 1) or columns of the range reordered by the record's keys, as one
+    // step (10109); the range's far edge is cut to the used lines. Lines with equal keys keep
+    // their order. A locked range is refused (10041).
+    virtual void SortRange(const CSRange& range, const CSSortRecord& sort);
     void SetColumnWidth(int col, int width) override;
     void SetColumnWidths(const CSRange& range, int width) override;
     void SetRowHeight(int row, int height) override;
