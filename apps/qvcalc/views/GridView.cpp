@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/views/PageBreakTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -955,6 +956,8 @@ void CSGridView::CreateTools()
     m_tools.push_back(std::make_unique<CSResizeTool>(this, true));
     m_tools.push_back(std::make_unique<CSGridFCTool>(this));
     m_tools.push_back(std::make_unique<CSGridDDTool>(this));
+    // In page-break preview the breaks and print areas come before the cells' own gestures.
+    m_tools.insert(m_tools.begin(), std::make_unique<CSPageBreakTool>(this));
 }
 
 CSGridFCTool* CSGridView::GetFillTool() const

@@ -88,6 +88,13 @@ void CSTable::SetShowPageBreaks(BOOL on)
     RepaintAll();
 }
 
+void CSTable::SetPageBreakPreview(BOOL on)
+{
+    m_pageBreakPreview = on != 0;
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
 void CSTable::SetZoom(int zoom)
 {
     m_zoom = short(zoom);

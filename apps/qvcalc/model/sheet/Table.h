@@ -93,6 +93,9 @@ public:
     BOOL GetShowPageBreaks() const { return m_showPageBreaks; }
     virtual void SetShowGrid(BOOL on);
     virtual void SetShowPageBreaks(BOOL on);
+    // Page-break preview: the sheet shows its print areas and lets their breaks be dragged.
+    BOOL GetPageBreakPreview() const { return m_pageBreakPreview; }
+    virtual void SetPageBreakPreview(BOOL on);
     short GetZoom() const { return m_zoom; }
     void SetZoom(int zoom);
 
