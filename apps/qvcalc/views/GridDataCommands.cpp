@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/GridDataCommands.h"
+#include "apps/qvcalc/views/CommentTool.h"
 
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/RangeLists.h"
@@ -85,6 +86,11 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
     if (id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER) {
         if (view.GetFrameEditMode() == 0)
             AdvancedFilter(view);
+        return TRUE;
+    }
+    if (id == ID_S_RBNS_EDIT_COMMENT || id == ID_S_INSERT_COMMENT) {
+        if (view.GetFrameEditMode() == 0)
+            view.OnEditComment();
         return TRUE;
     }
     if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)
