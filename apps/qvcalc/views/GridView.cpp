@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridView.h"
 #include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/views/FormulaTipTool.h"
 #include "apps/qvcalc/views/PageBreakTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
@@ -959,7 +960,16 @@ void CSGridView::CreateTools()
     m_tools.push_back(std::make_unique<CSGridDDTool>(this));
     // In page-break preview the breaks and print areas come before the cells' own gestures.
     m_tools.insert(m_tools.begin(), std::make_unique<CSPageBreakTool>(this));
+    m_tools.push_back(std::make_unique<CSPointTimerTool>(this));
     m_tools.push_back(std::make_unique<CSGridCommentTool>(this));
+}
+
+CSPointTimerTool* CSGridView::GetFormulaTipTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* tip = dynamic_cast<CSPointTimerTool*>(tool.get()))
+            return tip;
+    return nullptr;
 }
 
 CSGridCommentTool* CSGridView::GetCommentTool() const
@@ -1073,9 +1083,14 @@ void CSGridView::OnMouseMove(UINT flags, int x, int y)
 
 void CSGridView::OnTimer(UINT_PTR id)
 {
-    // The comment note's delay runs while no tool captures the mouse.
+    // The note and tip delays run while no tool captures the mouse.
     if (id == CSTIMER_COMMENT) {
         if (CSGridCommentTool* tool = GetCommentTool())
+            tool->OnTimer(id);
+        return;
+    }
+    if (id == CSTIMER_FORMULA_TIP) {
+        if (CSPointTimerTool* tool = GetFormulaTipTool())
             tool->OnTimer(id);
         return;
     }

@@ -15,6 +15,7 @@ class CSGridSelTool;
 class CSRichEdit;
 class CSGridFCTool;
 class CSGridCommentTool;
+class CSPointTimerTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -181,6 +182,8 @@ public:
     CSGridFCTool* GetFillTool() const;
     // The comment tool of the chain; null before the tools exist.
     CSGridCommentTool* GetCommentTool() const;
+    // The formula tip tool of the chain; null before the tools exist.
+    CSPointTimerTool* GetFormulaTipTool() const;
     // The comment tool captures the mouse and opens the active cell's comment for editing.
     void OnEditComment();
     CSGridTool* GetCapturingTool() const { return m_pCapture; }
