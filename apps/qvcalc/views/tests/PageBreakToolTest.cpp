@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/PageBreakTool.h"
+#include "apps/qvcalc/views/ViewCommands.h"
 
 #include <string>
 
@@ -128,6 +129,19 @@ TEST_F(PageBreakTool, APrintAreaEdgeMovesAndKeepsAColumn)
     TestPumpMessages();
     ASSERT_EQ(sheet().GetRepaginator().GetFragmentCount(), 1);
     EXPECT_EQ(sheet().GetRepaginator().GetFragment(0)->GetRange(), (CSPrintRect{4, 1, 4, 10}));
+}
+
+TEST_F(PageBreakTool, TheViewCommandsSwitchThePreview)
+{
+    const auto command = [&](UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); };
+    command(ID_S_VIEW_NORMAL);
+    EXPECT_FALSE(sheet().GetPageBreakPreview());
+    EXPECT_TRUE(CSViewCommands::IsChecked(grid(), ID_S_VIEW_NORMAL));
+    command(ID_S_VIEW_PAGEBREAKVIEW);
+    EXPECT_TRUE(sheet().GetPageBreakPreview());
+    EXPECT_TRUE(CSViewCommands::IsChecked(grid(), ID_S_VIEW_PAGEBREAKVIEW));
+    command(ID_S_VIEW_PAGEBREAKVIEW);
+    EXPECT_FALSE(sheet().GetPageBreakPreview()) << "the preview command switches back";
 }
 
 } // namespace
