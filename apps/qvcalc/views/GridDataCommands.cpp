@@ -162,6 +162,19 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet)
         return;
+    // While the dialog is open the sheet points at ranges for it; afterwards the cell that was
+    // active is active again, whatever was picked.
+    struct Picking {
+        CSSpreadView& view;
+        POINT active;
+        explicit Picking(CSSpreadView& v) : view(v), active(v.GetActiveCell()) { view.SetEditMode(2); }
+        ~Picking()
+        {
+            view.SetEditMode(0);
+            view.SelectRangeWithActive(RECT{active.x, active.y, active.x, active.y}, active);
+            view.Invalidate(TRUE);
+        }
+    } picking(view);
     HWND host = view.GetHostWindow();
     CSAdvancedFilterDialog dialog(host ? CWnd::FromHandle(host) : nullptr, *sheet);
     dialog.proposedList = view.ReferenceText(view.GetSelectionRange()).c_str();
