@@ -139,7 +139,8 @@ void CSRepaginator::SetFragmentRect(const CSPrintRect& range, int index)
 {
     if (index < 0 || index >= int(m_areas.size()))
         return;
-    if (range.left == range.right || range.top == range.bottom) {
+    // One column or row is still an area; only a reversed range is none.
+    if (range.right < range.left || range.bottom < range.top) {
         m_areas.erase(m_areas.begin() + index);
         return;
     }

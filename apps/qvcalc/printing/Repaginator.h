@@ -28,8 +28,8 @@ public:
     bool IsRowBreakInColumn(int column, int row);
 
     void AddFragment(const CSPrintRect& range);
-    // A negative or too large index: nothing. An empty rectangle (left == right or
-    // top == bottom) deletes the area.
+    // A negative or too large index: nothing. An empty rectangle (right before left or
+    // bottom above top) deletes the area.
     void SetFragmentRect(const CSPrintRect& range, int index);
     void ClearFragments() { m_areas.clear(); }
     int GetFragmentCount() const { return int(m_areas.size()); }

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/GridDataCommands.h"
+#include "apps/qvcalc/views/CommentTool.h"
 
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
 #include "apps/qvcalc/datadlg/RangeLists.h"
@@ -55,6 +56,11 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
             if (RunTextToColumns(*sheet, ranges.data(), int(ranges.size())))
                 view.Invalidate(TRUE);
         }
+        return TRUE;
+    }
+    if (id == ID_S_RBNS_EDIT_COMMENT || id == ID_S_INSERT_COMMENT) {
+        if (view.GetFrameEditMode() == 0)
+            view.OnEditComment();
         return TRUE;
     }
     if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)
@@ -126,6 +132,19 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet)
         return;
+    // While the dialog is open the sheet points at ranges for it; afterwards the cell that was
+    // active is active again, whatever was picked.
+    struct Picking {
+        CSSpreadView& view;
+        POINT active;
+        explicit Picking(CSSpreadView& v) : view(v), active(v.GetActiveCell()) { view.SetEditMode(2); }
+        ~Picking()
+        {
+            view.SetEditMode(0);
+            view.SelectRangeWithActive(RECT{active.x, active.y, active.x, active.y}, active);
+            view.Invalidate(TRUE);
+        }
+    } picking(view);
     HWND host = view.GetHostWindow();
     CSAdvancedFilterDialog dialog(host ? CWnd::FromHandle(host) : nullptr, *sheet);
     dialog.proposedList = view.ReferenceText(view.GetSelectionRange()).c_str();

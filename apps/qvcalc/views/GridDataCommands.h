@@ -1,5 +1,5 @@
 // The grid's data commands: change case over the selection (limited to the used area) with the
-// text case conversions it uses, and the advanced filter.
+// text case conversions it uses, the advanced filter, and opening the active cell's comment.
 #pragma once
 
 #include "platform/win/WinDef.h"

@@ -1,6 +1,9 @@
 #include "apps/qvcalc/views/GridView.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/datadlg/ValidationDropDown.h"
+#include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/views/FormulaTipTool.h"
+#include "apps/qvcalc/views/PageBreakTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -962,6 +965,37 @@ void CSGridView::CreateTools()
     m_tools.push_back(std::make_unique<CSResizeTool>(this, true));
     m_tools.push_back(std::make_unique<CSGridFCTool>(this));
     m_tools.push_back(std::make_unique<CSGridDDTool>(this));
+    // In page-break preview the breaks and print areas come before the cells' own gestures.
+    m_tools.insert(m_tools.begin(), std::make_unique<CSPageBreakTool>(this));
+    m_tools.push_back(std::make_unique<CSPointTimerTool>(this));
+    m_tools.push_back(std::make_unique<CSGridCommentTool>(this));
+}
+
+CSPointTimerTool* CSGridView::GetFormulaTipTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* tip = dynamic_cast<CSPointTimerTool*>(tool.get()))
+            return tip;
+    return nullptr;
+}
+
+CSGridCommentTool* CSGridView::GetCommentTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* comment = dynamic_cast<CSGridCommentTool*>(tool.get()))
+            return comment;
+    return nullptr;
+}
+
+void CSGridView::OnEditComment()
+{
+    CSGridCommentTool* tool = GetCommentTool();
+    if (!tool || !GetActiveSheet())
+        return;
+    if (m_pCapture && m_pCapture != tool)
+        m_pCapture->Cancel();
+    m_pCapture = tool;
+    tool->EditComment(m_ptActiveCell.x, m_ptActiveCell.y);
 }
 
 CSGridFCTool* CSGridView::GetFillTool() const
@@ -1056,6 +1090,17 @@ void CSGridView::OnMouseMove(UINT flags, int x, int y)
 
 void CSGridView::OnTimer(UINT_PTR id)
 {
+    // The note and tip delays run while no tool captures the mouse.
+    if (id == CSTIMER_COMMENT) {
+        if (CSGridCommentTool* tool = GetCommentTool())
+            tool->OnTimer(id);
+        return;
+    }
+    if (id == CSTIMER_FORMULA_TIP) {
+        if (CSPointTimerTool* tool = GetFormulaTipTool())
+            tool->OnTimer(id);
+        return;
+    }
     if (m_pCapture)
         m_pCapture->OnTimer(id);
 }

@@ -15,6 +15,8 @@ class CSGridSelTool;
 class CSRichEdit;
 class CSValidationListDropDown;
 class CSGridFCTool;
+class CSGridCommentTool;
+class CSPointTimerTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -181,6 +183,12 @@ public:
     CSGridSelTool* GetSelectionTool() const { return m_pSelTool; }
     // The fill handle of the chain; null before the tools exist.
     CSGridFCTool* GetFillTool() const;
+    // The comment tool of the chain; null before the tools exist.
+    CSGridCommentTool* GetCommentTool() const;
+    // The formula tip tool of the chain; null before the tools exist.
+    CSPointTimerTool* GetFormulaTipTool() const;
+    // The comment tool captures the mouse and opens the active cell's comment for editing.
+    void OnEditComment();
     CSGridTool* GetCapturingTool() const { return m_pCapture; }
     // The first tool of the chain that takes the point for the kind (1 left, 2 right, 3 double
     // click), the selection tool last; null when none does.

@@ -11,6 +11,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FillCommands.h"
+#include "apps/qvcalc/views/SortCommands.h"
 #include "apps/qvcalc/views/FormatDialogCommands.h"
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/views/FormatCommands.h"
@@ -831,6 +832,6 @@ BOOL CSSpreadView::OnCommand(UINT id)
         return CSGridCommands::Run(*this, id) || CSFormatCommands::Run(*this, id) || CSZoomCommands::Run(*this, id) ||
                CSInsertDeleteCommands::Run(*this, id) || CSNumberFormatCommands::Run(*this, id) ||
                CSViewCommands::Run(*this, id) || CSFillCommands::Run(*this, id) || CSGridDataCommands::Run(*this, id) ||
-               CSFormatDialogCommands::Run(*this, id);
+               CSFormatDialogCommands::Run(*this, id) || CSSortCommands::Run(*this, id);
     }
 }

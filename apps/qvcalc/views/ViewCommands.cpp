@@ -77,13 +77,26 @@ BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
     }
 }
 
+BOOL CSViewCommands::IsChecked(const CSSpreadView& view, UINT id)
+{
+    const CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return FALSE;
+    if (id == ID_S_VIEW_PAGEBREAKVIEW)
+        return sheet->GetPageBreakPreview();
+    if (id == ID_S_VIEW_NORMAL)
+        return !sheet->GetPageBreakPreview();
+    return FALSE;
+}
+
 BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
 {
     switch (id) {
     case ID_S_VIEW_FORMULAS: case ID_S_VIEW_PAGEBREAKS: case ID_S_TOOLS_AUTOCALC: case ID_S_TOOLS_CALCULATENOW:
     case ID_S_STANDARD_WIDTH: case ID_S_STANDARD_HEIGHT: case ID_S_ROW_BREAK: case ID_S_COLUMN_BREAK:
     case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
-    case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE:
+    case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE: case ID_S_VIEW_PAGEBREAKVIEW:
+    case ID_S_VIEW_NORMAL:
         break;
     default:
         return FALSE;
@@ -101,6 +114,11 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         break;
     case ID_S_VIEW_PAGEBREAKS:
         sheet->SetShowPageBreaks(!sheet->GetShowPageBreaks());
+        view.Invalidate(TRUE);
+        break;
+    case ID_S_VIEW_PAGEBREAKVIEW:
+    case ID_S_VIEW_NORMAL:
+        sheet->SetPageBreakPreview(id == ID_S_VIEW_PAGEBREAKVIEW ? !sheet->GetPageBreakPreview() : FALSE);
         view.Invalidate(TRUE);
         break;
     case ID_S_TOOLS_AUTOCALC:

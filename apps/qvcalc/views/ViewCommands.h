@@ -1,6 +1,6 @@
 // View and sheet layout commands of the sheet view: formulas and page breaks shown, automatic
-// calculation, standard column widths and row heights, manual page breaks, frozen panes and
-// select all.
+// calculation, standard column widths and row heights, manual page breaks, frozen panes, select
+// all, and page-break preview against normal view.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -25,12 +25,16 @@ enum : UINT {
     ID_S_FREEZE_FIRST_COLUMN = 37422,
     ID_EDIT_SELECT_ALL = 57642,
     ID_S_SCROLL_TO_ACTIVE = 37014,
+    ID_S_VIEW_PAGEBREAKVIEW = 37248,
+    ID_S_VIEW_NORMAL = 37417,
 };
 
 class CSViewCommands {
 public:
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
+    // The check mark of page-break preview (37248) and normal view (37417); FALSE for others.
+    static BOOL IsChecked(const CSSpreadView& view, UINT id);
     // The freeze command's text: 10139 with frozen columns or rows, else 10138.
     static std::u16string FreezeText(const CSSpreadView& view);
 };

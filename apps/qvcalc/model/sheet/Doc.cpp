@@ -434,6 +434,53 @@ CSRepaginator& CSDoc::GetRepaginator()
     return *m_repaginator;
 }
 
+CSRepaginator& CSDoc::GetCurrentPagination()
+{
+    PreparePagination();
+    return *m_repaginator;
+}
+
+void CSDoc::RemovePageBreaksAt(int col, int row, bool rows, bool columns)
+{
+    CSRepaginator& pages = GetRepaginator();
+    if (columns) {
+        SetColumnPageBreak(col, false);
+        if (pages.AreAreasInForce())
+            pages.RemoveManualColumnBreakAt(col, row);
+    }
+    if (rows) {
+        SetRowPageBreak(row, false);
+        if (pages.AreAreasInForce())
+            pages.RemoveManualRowBreakAt(col, row);
+    }
+    SetDirty();
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
+void CSDoc::MovePageBreaks(POINT from, POINT to, bool rows, bool columns)
+{
+    if (!IsInBounds(int(from.x), int(from.y)) || !IsInBounds(int(to.x), int(to.y)))
+        return;
+    RemovePageBreaksAt(int(from.x), int(from.y), rows, columns);
+    CSRepaginator& pages = GetRepaginator();
+    if (columns) {
+        SetColumnPageBreak(int(to.x), true);
+        if (pages.AreAreasInForce())
+            pages.AddManualColumnBreakAt(int(to.x), int(to.y));
+    }
+    if (rows) {
+        SetRowPageBreak(int(to.y), true);
+        if (pages.AreAreasInForce())
+            pages.AddManualRowBreakAt(int(to.x), int(to.y));
+    }
+    // A break past the used cells must still be paginated.
+    pages.Invalidate();
+    OnExtentChanged();
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
 int CSDoc::GetPrintableWidth() const
 {
     CSPageRect r;

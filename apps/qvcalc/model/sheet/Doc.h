@@ -137,6 +137,14 @@ public:
     // the sheet's scaling group and its manual breaks the row and column records, each time
     // pages are counted or looked up.
     CSRepaginator& GetRepaginator();
+    // The manual breaks that follow the cell's column (columns) and row (rows), in the sheet's
+    // records and in the print areas that hold the cell; a computed break stays.
+    void RemovePageBreaksAt(int col, int row, bool rows, bool columns);
+    // The pagination with the records' manual breaks, the scaling and every break computed.
+    CSRepaginator& GetCurrentPagination();
+    // The breaks after the from cell's column and row move to follow the to cell's; the used
+    // extent grows to reach them.
+    void MovePageBreaks(POINT from, POINT to, bool rows, bool columns);
     // The last column and row holding content, formatting or spilling text; 0 and 0 when empty.
     void GetUsedExtent(int& col, int& row) override { GetContentExtent(col, row); }
     int GetPrintableWidth() const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 // What the Repeat command repeats: the last repeatable action's parameters.
 struct CSTable::RepeatRecord {
@@ -23,6 +24,7 @@ struct CSTable::RepeatRecord {
     int shift = 0;
     CSFillSeries fill;
     CCFindData find;
+    CSSortRecord sort;
 };
 
 CSTable::SSUndoRedoBuff::~SSUndoRedoBuff() = default;
@@ -82,6 +84,13 @@ void CSTable::SetShowGrid(BOOL on)
 void CSTable::SetShowPageBreaks(BOOL on)
 {
     m_showPageBreaks = on != 0;
+    RecomputeAllBreaks();
+    RepaintAll();
+}
+
+void CSTable::SetPageBreakPreview(BOOL on)
+{
+    m_pageBreakPreview = on != 0;
     RecomputeAllBreaks();
     RepaintAll();
 }
@@ -299,6 +308,74 @@ void CSTable::FillSeries(const CSRange& range, const CSFillSeries& series)
         m_lastAction = CSACT_FILLSERIES;
         m_repeat->fill = series;
     }
+}
+
+void CSTable::SortRange(const CSRange& range, const CSSortRecord& record)
+{
+    if (IsRangeLocked(range))
+        return Warn(CSMSG_LOCKED);
+    CSSortRecord sort = record;
+    sort.range = range;
+    RunOperation(&range, CSACT_SORT, [&] {
+        int lastCol = 0, lastRow = 0;
+        GetLastCell(lastCol, lastRow);
+        const bool rows = sort.orientation == 1;
+        if (rows)
+            sort.range.bottom = std::min(sort.range.bottom, std::max(lastRow, GetLastRowRecord()));
+        else
+            sort.range.right = std::min(sort.range.right, std::max(lastCol, GetLastColumnRecord()));
+        const int first = rows ? sort.range.top : sort.range.left;
+        const int last = rows ? sort.range.bottom : sort.range.right;
+        if (last <= first)
+            return;
+        const int count = last - first + 1;
+        std::vector<int> order(size_t(count), 0);
+        for (int i = 0; i < count; ++i)
+            order[size_t(i)] = first + i;
+        // A stable order: rows that tie on every key stay as the user had them.
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return CompareLines(a, b, sort) < 0; });
+        BeginProgress(100);
+        SetProgressRange(0, count);
+        // at[p]: the original line now at position p; where[l]: the position of original line l.
+        std::vector<int> at(static_cast<size_t>(count)), where(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            at[size_t(i)] = where[size_t(i)] = i;
+        for (int j = 0; j < count; ++j) {
+            const int wanted = order[size_t(j)] - first;
+            const int from = where[size_t(wanted)];
+            if (from != j) {
+                SwapLines(first + j, first + from, sort);
+                const int displaced = at[size_t(j)];
+                at[size_t(from)] = displaced;
+                where[size_t(displaced)] = from;
+                at[size_t(j)] = wanted;
+                where[size_t(wanted)] = j;
+            }
+            StepProgress(j + 1);
+        }
+    });
+    if (IsWholeSheet(range)) {
+        OnColumnWidthsChanged();
+        OnRowHeightsChanged();
+        RecomputeAllBreaks();
+    } else {
+        if (IsWholeColumns(range)) {
+            OnColumnWidthsChanged();
+            OnColumnLayoutChanged();
+        }
+        if (IsWholeRows(range)) {
+            OnRowHeightsChanged();
+            OnRowLayoutChanged();
+        }
+    }
+    NotifyRegionChanged(sort.range);
+    EndProgress();
+    if (m_recording) {
+        m_lastAction = CSACT_SORT;
+        m_repeat->sort = record;
+    }
+    SetDirty();
+    RepaintAll();
 }
 
 void CSTable::RememberShift(int action, int value)
@@ -920,6 +997,9 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
         FillSeries(target, series);
         break;
     }
+    case CSACT_SORT:
+        SortRange(target, r.sort);
+        break;
     case CSACT_FIND:
         if (FindNextMatch(m_repeat->find, true) == 2)
             ShowSearchEndMessage(m_repeat->find);

@@ -93,6 +93,9 @@ public:
     BOOL GetShowPageBreaks() const { return m_showPageBreaks; }
     virtual void SetShowGrid(BOOL on);
     virtual void SetShowPageBreaks(BOOL on);
+    // Page-break preview: the sheet shows its print areas and lets their breaks be dragged.
+    BOOL GetPageBreakPreview() const { return m_pageBreakPreview; }
+    virtual void SetPageBreakPreview(BOOL on);
     short GetZoom() const { return m_zoom; }
     void SetZoom(int zoom);
 
@@ -118,6 +121,10 @@ public:
     // at the target. A plain move records only a move record as its undo step.
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
     int FindNext(CCFindData& search) override;
+    // The rows (orientation 1) or columns of the range reordered by the record's keys, as one
+    // step (10109); the range's far edge is cut to the used lines. Lines with equal keys keep
+    // their order. A locked range is refused (10041).
+    virtual void SortRange(const CSRange& range, const CSSortRecord& sort);
     void SetColumnWidth(int col, int width) override;
     void SetColumnWidths(const CSRange& range, int width) override;
     void SetRowHeight(int row, int height) override;

@@ -157,9 +157,9 @@ TEST(Repaginator, PrintAreasFollowOneAnother)
     EXPECT_EQ(rects.size(), 2u);
 
     // An index equal to the count does nothing; an empty rectangle removes the area.
-    r.SetFragmentRect({0, 0, 0, 4}, 2);
+    r.SetFragmentRect({1, 0, 0, 4}, 2);
     EXPECT_EQ(r.GetFragmentCount(), 2);
-    r.SetFragmentRect({0, 0, 0, 4}, 0);
+    r.SetFragmentRect({1, 0, 0, 4}, 0);
     EXPECT_EQ(r.GetFragmentCount(), 1);
     EXPECT_EQ(s.doc.GetAreaPageCount(), 3);
     // Ignoring the areas gives the whole sheet again: 4 across (7 × 200 px), 4 down.

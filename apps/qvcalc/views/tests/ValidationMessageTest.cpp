@@ -6,6 +6,8 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/views/GridDataCommands.h"
 #include "apps/qvcalc/views/RichEdit.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/UserResource.h"
 
@@ -217,6 +219,33 @@ TEST_F(SheetDataCommands, ASelectionRightOfTheUsedAreaChangesNothing)
     EXPECT_EQ(sheet().GetUndoStackSize(), before + 1);
 }
 
+CSSpreadView* g_pointingView = nullptr;
+int g_modeWhileOpen = -1;
+int RecordMode(LPCWSTR, UINT, UINT)
+{
+    g_modeWhileOpen = g_pointingView ? g_pointingView->GetEditMode() : -1;
+    return IDOK;
+}
+
+TEST_F(SheetDataCommands, TheSheetPointsForTheAdvancedFilterWhileItsDialogIsOpen)
+{
+    sheet().SetCellText(0, 0, u"Name");
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 3}, POINT{1, 2});
+    g_pointingView = &grid();
+    qvmfc::SetMessageBoxHook(RecordMode);
+    // A criteria range that reads as none: the dialog warns and stays open, then is cancelled.
+    HeadlessScriptSetForTesting({{u"#11341", IDOK, {{CSIDC_ADV_LIST, u"A1..B4"}, {CSIDC_ADV_CRITERIA, u"?"}}},
+                                 {u"#11341", IDCANCEL, {}}});
+    Command(ID_S_DATA_ADVFILTER);
+    HeadlessScriptSetForTesting({});
+    qvmfc::SetMessageBoxHook(nullptr);
+    g_pointingView = nullptr;
+    EXPECT_EQ(g_modeWhileOpen, 2) << "range picking while the dialog is open";
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_EQ(grid().GetActiveCell().x, 1);
+    EXPECT_EQ(grid().GetActiveCell().y, 2);
+}
+
 TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
 {
     // The criteria formula names the sheet (the tests' string loader names it "#id").
@@ -231,8 +260,12 @@ TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
     Command(ID_S_RBNS_ADVFILTER);
     EXPECT_FALSE(sheet().IsRowHidden(1)) << "cancelled";
     HeadlessScriptSetForTesting({{u"#11341", IDOK, {{CSIDC_ADV_LIST, u"A1..B4"}, {CSIDC_ADV_CRITERIA, u"D1..D2"}}}});
+    grid().SelectRangeWithActive(RECT{0, 0, 1, 3}, POINT{1, 2});
     Command(ID_S_DATA_ADVFILTER);
     HeadlessScriptSetForTesting({});
+    EXPECT_EQ(grid().GetEditMode(), 0) << "pointing ends with the dialog";
+    EXPECT_EQ(grid().GetActiveCell().x, 1);
+    EXPECT_EQ(grid().GetActiveCell().y, 2) << "the active cell is where it was";
     EXPECT_TRUE(sheet().IsRowHidden(1));
     EXPECT_FALSE(sheet().IsRowHidden(2));
     EXPECT_TRUE(sheet().IsRowHidden(3));

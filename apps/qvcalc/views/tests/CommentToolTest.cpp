@@ -1,0 +1,100 @@
+// The comment tool: a press in the top-right corner of a cell with a comment shows its note
+// after 100 ms and leaves the selection; a press elsewhere hides it; the comment commands open
+// the active cell's comment.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/drawing/CommentNotes.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/user/TestInput.h"
+
+namespace {
+
+class CommentTool : public viewtest::ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        frame.SetActiveView(view, FALSE);
+        UserTestClockEnableForTesting(TRUE);
+    }
+    void TearDown() override
+    {
+        UserTestClockEnableForTesting(FALSE);
+        ViewTest::TearDown();
+    }
+    void Comment(int col, int row)
+    {
+        calcdraw::ShowComment(grid(), col, row);
+        calcdraw::HideComment(grid());
+    }
+    POINT Corner(int col, int row)
+    {
+        const RECT r = grid().RangeToClientRect(RECT{col, row, col, row}, 0);
+        return POINT{r.right - 2, r.top + 2};
+    }
+    void Press(POINT p)
+    {
+        Click(WM_LBUTTONDOWN, p);
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+    }
+    void Wait(DWORD ms)
+    {
+        UserTestClockAdvanceForTesting(ms);
+        TestPumpMessages();
+    }
+    static inline bool s_ready = false;
+};
+
+TEST_F(CommentTool, ACornerPressShowsTheNoteAfterTheDelayAndKeepsTheSelection)
+{
+    Comment(2, 3);
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    Press(Corner(2, 3));
+    EXPECT_EQ(grid().GetActiveCell().x, 0) << "the cell is not selected";
+    Wait(99);
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    Wait(1);
+    EXPECT_TRUE(calcdraw::HoverNote(grid()));
+    // A press anywhere else hides it (and selects as usual).
+    Press(CellCenter(4, 6));
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    EXPECT_EQ(grid().GetActiveCell().x, 4);
+}
+
+TEST_F(CommentTool, CornersWithoutACommentOrOfACoveredCellShowNothing)
+{
+    // No comment: the press selects the cell.
+    Press(Corner(1, 1));
+    EXPECT_EQ(grid().GetActiveCell().y, 1);
+    // A comment on a cell that a merged area starting before it covers.
+    Comment(2, 6);
+    sheet().MergeCells(CSRange{1, 6, 2, 6}, nullptr);
+    Press(Corner(2, 6));
+    Wait(200);
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    EXPECT_EQ(grid().GetCommentTool()->GetRunningTimer(), 0u);
+}
+
+TEST_F(CommentTool, TheCommentCommandsOpenTheActiveCellsComment)
+{
+    sheet().MergeCells(CSRange{1, 2, 2, 3}, nullptr);
+    for (UINT id : {ID_S_INSERT_COMMENT, ID_S_RBNS_EDIT_COMMENT}) {
+        calcdraw::HideComment(grid());
+        grid().SelectRangeWithActive(RECT{1, 2, 2, 3}, POINT{2, 3});
+        ::SendMessageW(hwnd(), WM_COMMAND, id, 0);
+        EXPECT_TRUE(calcdraw::EditNote(grid())) << id;
+        const CSCell* anchor = sheet().FindCell(2, 1);
+        EXPECT_TRUE(anchor && anchor->GetComment()) << "the merged area's anchor holds it";
+        EXPECT_EQ(grid().GetCapturingTool(), grid().GetCommentTool());
+    }
+}
+
+} // namespace
