@@ -3,6 +3,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/SysInfo.h"
 
 #include <cstring>
 #include <string>
@@ -45,6 +46,9 @@ HGLOBAL NewDevNames(const char16_t* driver, const char16_t* device, const char16
     return h;
 }
 
+short g_testPaper = 0;
+short g_testOrientation = DMORIENT_PORTRAIT;
+
 HGLOBAL NewDevMode(const char16_t* device)
 {
     HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODEW));
@@ -56,8 +60,11 @@ HGLOBAL NewDevMode(const char16_t* device)
     dm->dmSpecVersion = DM_SPECVERSION;
     dm->dmSize = QV_DEVMODEW_SIZE;
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
-    dm->dmOrientation = DMORIENT_PORTRAIT;
-    dm->dmPaperSize = DMPAPER_LETTER;
+    dm->dmOrientation = g_testOrientation;
+    // As a printer driver installs: Letter where the user's locale measures in inches, else A4.
+    WCHAR measure[4] = {};
+    const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == u'0';
+    dm->dmPaperSize = g_testPaper != 0 ? g_testPaper : metric ? DMPAPER_A4 : DMPAPER_LETTER;
     dm->dmCopies = 1;
     GlobalUnlock(h);
     return h;
@@ -90,6 +97,12 @@ CString DevName(HGLOBAL hDevNames, int which)
 } // namespace
 
 namespace qvmfc {
+void SetDefaultPrinterPaperForTesting(short paper, short orientation)
+{
+    g_testPaper = paper;
+    g_testOrientation = orientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+}
+
 HDC CreatePrinterDCFromHandles(HGLOBAL hDevNames, HGLOBAL hDevMode)
 {
     CString driver = DevName(hDevNames, 0), device = DevName(hDevNames, 1), port = DevName(hDevNames, 2);

@@ -162,4 +162,7 @@ public:
 namespace qvmfc {
 // A printer DC from DEVNAMES and DEVMODE blocks; null when hDevNames is null or bad.
 HDC CreatePrinterDCFromHandles(HGLOBAL hDevNames, HGLOBAL hDevMode);
+// Test set-up: the paper code and orientation the default printer's settings start with (paper 0:
+// Letter or A4 by the user's locale, portrait).
+void SetDefaultPrinterPaperForTesting(short paper, short orientation);
 } // namespace qvmfc
