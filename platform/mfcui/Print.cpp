@@ -1,10 +1,12 @@
 #include "platform/mfcui/Print.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/SysInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -151,7 +153,13 @@ INT_PTR CPrintDialog::DoModal()
 {
     const char16_t* title = (m_pd.Flags & PD_PRINTSETUP) ? u"Print Setup" : u"Print";
     HeadlessAnswer answer;
-    if (HeadlessScriptTake(title, u"", &answer)) {
+    if ((m_pd.Flags & (PD_ENABLEPRINTTEMPLATE | PD_PRINTSETUP)) == PD_ENABLEPRINTTEMPLATE &&
+        m_pd.lpPrintTemplateName != nullptr) {
+        // The program's own template: its controls are the dialog (answered as "#<id>").
+        m_lpszTemplateName = m_pd.lpPrintTemplateName;
+        if (CDialog::DoModal() != IDOK)
+            return IDCANCEL;
+    } else if (HeadlessScriptTake(title, u"", &answer)) {
         if (answer.button != IDOK)
             return answer.button == IDOK ? IDOK : IDCANCEL;
         int orientation = 0, paper = 0;
@@ -212,6 +220,33 @@ INT_PTR CPrintDialog::DoModal()
             return IDCANCEL;
     }
     return IDOK;
+}
+
+BOOL CPrintDialog::OnInitDialog()
+{
+    if (HWND printers = ::GetDlgItem(m_hWnd, QV_PD_PRINTER)) {
+        ::SendMessageW(printers, CB_RESETCONTENT, 0, 0);
+        ::SendMessageW(printers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(QV_PRINTER_DEVICE));
+        ::SendMessageW(printers, CB_SETCURSEL, 0, 0);
+    }
+    if (::GetDlgItem(m_hWnd, QV_PD_COPIES) != nullptr)
+        SetDlgItemInt(QV_PD_COPIES, std::max<UINT>(m_pd.nCopies, 1), FALSE);
+    if (::GetDlgItem(m_hWnd, QV_PD_TOFILE) != nullptr)
+        CheckDlgButton(QV_PD_TOFILE, (m_pd.Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
+    return CDialog::OnInitDialog();
+}
+
+void CPrintDialog::OnOK()
+{
+    if (::GetDlgItem(m_hWnd, QV_PD_COPIES) != nullptr) {
+        BOOL ok = FALSE;
+        const UINT copies = GetDlgItemInt(QV_PD_COPIES, &ok, FALSE);
+        if (ok && copies > 0 && copies <= 9999)
+            m_pd.nCopies = WORD(copies);
+    }
+    if (::GetDlgItem(m_hWnd, QV_PD_TOFILE) != nullptr)
+        m_pd.Flags = IsDlgButtonChecked(QV_PD_TOFILE) ? (m_pd.Flags | PD_PRINTTOFILE) : (m_pd.Flags & ~DWORD(PD_PRINTTOFILE));
+    CDialog::OnOK();
 }
 
 HDC CPrintDialog::CreatePrinterDC()
