@@ -17,7 +17,13 @@ IMessagingSystem* WriteMessagingSystem()
 void InstallWriteMessaging()
 {
     auto& hooks = qvcore::seams::Get();
-    hooks.ipmInit = [](BOOL startedForDde) { return WriteMessaging().IPM_Init(startedForDde) != 0 ? TRUE : FALSE; };
+    // Messaging that cannot start (no message store, no XML component registered) is let go:
+    // the word processor starts without it rather than not at all.
+    hooks.ipmInit = [](BOOL startedForDde) {
+        if (WriteMessaging().IPM_Init(startedForDde) == 0)
+            WriteMessaging().IPM_Release();
+        return TRUE;
+    };
     hooks.ipmRelease = [] { WriteMessaging().IPM_Release(); };
     hooks.ipmShowBubblePushMsg = [] { WriteMessaging().IPM_ShowBubblePushMsg(); };
     hooks.ipmCheckForUpdates = [] { WriteMessaging().IPM_CheckForUpdates(); };

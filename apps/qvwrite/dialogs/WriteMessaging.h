@@ -11,5 +11,6 @@ CXIPMImpl& WriteMessaging();
 // The started messaging system; null before start-up, after release or when it failed.
 IMessagingSystem* WriteMessagingSystem();
 // Points the framework's messaging calls (start-up, release, push display, updates, archive) at
-// WriteMessaging(). The program calls it once, before its application starts.
+// WriteMessaging(). The program calls it once, before its application starts. Messaging that
+// fails to start is released and the program starts without it.
 void InstallWriteMessaging();

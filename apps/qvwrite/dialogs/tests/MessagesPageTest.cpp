@@ -131,3 +131,16 @@ TEST_F(MessagesPage, TheCommandOpensThePageAndOKStoresThePolicy)
     EXPECT_EQ(RunOptionsCommand(38610), IDOK);
     EXPECT_EQ(reader.GetAutoDownloadState(), eOptOut);
 }
+
+TEST_F(MessagesPage, MessagingThatCannotStartLetsTheProgramStartWithoutIt)
+{
+    if (m_language == nullptr)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    // A fresh registry without the XML component: the message store cannot be read.
+    InstallWriteMessaging();
+    EXPECT_TRUE(qvcore::seams::Get().ipmInit(FALSE));
+    EXPECT_EQ(WriteMessagingSystem(), nullptr);
+    CWOptionsDlg sheet(CWOptionsDlg::Messages, 513);
+    EXPECT_EQ(sheet.GetPageCount(), 9);
+    qvcore::seams::Get().ipmRelease();
+}
