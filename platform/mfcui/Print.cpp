@@ -1,9 +1,12 @@
 #include "platform/mfcui/Print.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/SysInfo.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -45,6 +48,9 @@ HGLOBAL NewDevNames(const char16_t* driver, const char16_t* device, const char16
     return h;
 }
 
+short g_testPaper = 0;
+short g_testOrientation = DMORIENT_PORTRAIT;
+
 HGLOBAL NewDevMode(const char16_t* device)
 {
     HGLOBAL h = GlobalAlloc(GHND, sizeof(DEVMODEW));
@@ -56,8 +62,11 @@ HGLOBAL NewDevMode(const char16_t* device)
     dm->dmSpecVersion = DM_SPECVERSION;
     dm->dmSize = QV_DEVMODEW_SIZE;
     dm->dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES;
-    dm->dmOrientation = DMORIENT_PORTRAIT;
-    dm->dmPaperSize = DMPAPER_LETTER;
+    dm->dmOrientation = g_testOrientation;
+    // As a printer driver installs: Letter where the user's locale measures in inches, else A4.
+    WCHAR measure[4] = {};
+    const bool metric = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == u'0';
+    dm->dmPaperSize = g_testPaper != 0 ? g_testPaper : metric ? DMPAPER_A4 : DMPAPER_LETTER;
     dm->dmCopies = 1;
     GlobalUnlock(h);
     return h;
@@ -90,6 +99,12 @@ CString DevName(HGLOBAL hDevNames, int which)
 } // namespace
 
 namespace qvmfc {
+void SetDefaultPrinterPaperForTesting(short paper, short orientation)
+{
+    g_testPaper = paper;
+    g_testOrientation = orientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+}
+
 HDC CreatePrinterDCFromHandles(HGLOBAL hDevNames, HGLOBAL hDevMode)
 {
     CString driver = DevName(hDevNames, 0), device = DevName(hDevNames, 1), port = DevName(hDevNames, 2);
@@ -138,7 +153,13 @@ INT_PTR CPrintDialog::DoModal()
 {
     const char16_t* title = (m_pd.Flags & PD_PRINTSETUP) ? u"Print Setup" : u"Print";
     HeadlessAnswer answer;
-    if (HeadlessScriptTake(title, u"", &answer)) {
+    if ((m_pd.Flags & (PD_ENABLEPRINTTEMPLATE | PD_PRINTSETUP)) == PD_ENABLEPRINTTEMPLATE &&
+        m_pd.lpPrintTemplateName != nullptr) {
+        // The program's own template: its controls are the dialog (answered as "#<id>").
+        m_lpszTemplateName = m_pd.lpPrintTemplateName;
+        if (CDialog::DoModal() != IDOK)
+            return IDCANCEL;
+    } else if (HeadlessScriptTake(title, u"", &answer)) {
         if (answer.button != IDOK)
             return answer.button == IDOK ? IDOK : IDCANCEL;
         int orientation = 0, paper = 0;
@@ -199,6 +220,33 @@ INT_PTR CPrintDialog::DoModal()
             return IDCANCEL;
     }
     return IDOK;
+}
+
+BOOL CPrintDialog::OnInitDialog()
+{
+    if (HWND printers = ::GetDlgItem(m_hWnd, QV_PD_PRINTER)) {
+        ::SendMessageW(printers, CB_RESETCONTENT, 0, 0);
+        ::SendMessageW(printers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(QV_PRINTER_DEVICE));
+        ::SendMessageW(printers, CB_SETCURSEL, 0, 0);
+    }
+    if (::GetDlgItem(m_hWnd, QV_PD_COPIES) != nullptr)
+        SetDlgItemInt(QV_PD_COPIES, std::max<UINT>(m_pd.nCopies, 1), FALSE);
+    if (::GetDlgItem(m_hWnd, QV_PD_TOFILE) != nullptr)
+        CheckDlgButton(QV_PD_TOFILE, (m_pd.Flags & PD_PRINTTOFILE) ? BST_CHECKED : BST_UNCHECKED);
+    return CDialog::OnInitDialog();
+}
+
+void CPrintDialog::OnOK()
+{
+    if (::GetDlgItem(m_hWnd, QV_PD_COPIES) != nullptr) {
+        BOOL ok = FALSE;
+        const UINT copies = GetDlgItemInt(QV_PD_COPIES, &ok, FALSE);
+        if (ok && copies > 0 && copies <= 9999)
+            m_pd.nCopies = WORD(copies);
+    }
+    if (::GetDlgItem(m_hWnd, QV_PD_TOFILE) != nullptr)
+        m_pd.Flags = IsDlgButtonChecked(QV_PD_TOFILE) ? (m_pd.Flags | PD_PRINTTOFILE) : (m_pd.Flags & ~DWORD(PD_PRINTTOFILE));
+    CDialog::OnOK();
 }
 
 HDC CPrintDialog::CreatePrinterDC()

@@ -80,6 +80,8 @@ typedef struct tagDEVNAMES {
 #define QV_PD_PORTRAIT 0x0420  // rad1
 #define QV_PD_LANDSCAPE 0x0421 // rad2
 #define QV_PD_PAPER 0x0471     // cmb2: a DMPAPER_ code
+// Of a print dialog on the program's template: the printer list (one entry, the PDF printer).
+#define QV_PD_PRINTER 0x0473 // cmb4
 
 // Messages of MFC's printing (string resources of the program).
 #define AFX_IDP_FAILED_TO_START_PRINT 0xF106
@@ -105,7 +107,13 @@ public:
     // IDCANCEL and the QV_PD_* values; without an entry the default printer is taken (one line
     // logged). On IDOK m_pd holds the printer's DEVMODE and DEVNAMES and, with PD_RETURNDC,
     // a new DC (the previous one is deleted).
+    //
+    // With PD_ENABLEPRINTTEMPLATE and lpPrintTemplateName (not for print setup) the dialog is the
+    // program's template, run as a dialog: the printer list QV_PD_PRINTER, copies QV_PD_COPIES
+    // and print-to-file QV_PD_TOFILE are the common dialog's, any other control the program's.
     INT_PTR DoModal() override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
     // The default printer into m_pd without showing anything (hDevMode and hDevNames must be
     // null: they are allocated here); with PD_RETURNDC also its DC. FALSE when there is none.
     BOOL GetDefaults();
@@ -162,4 +170,7 @@ public:
 namespace qvmfc {
 // A printer DC from DEVNAMES and DEVMODE blocks; null when hDevNames is null or bad.
 HDC CreatePrinterDCFromHandles(HGLOBAL hDevNames, HGLOBAL hDevMode);
+// Test set-up: the paper code and orientation the default printer's settings start with (paper 0:
+// Letter or A4 by the user's locale, portrait).
+void SetDefaultPrinterPaperForTesting(short paper, short orientation);
 } // namespace qvmfc

@@ -1090,6 +1090,39 @@ def table_textures():
 
 
 
+def border_buttons():
+    """The word processor's border buttons (bitmaps 14258 to 14265): a page-like square whose
+    sides each button sets or toggles are drawn black, the others as a dotted grey guide;
+    id -> 20 x 20 rows of RGB."""
+    face, guide, ink, text = (255, 255, 255), (160, 160, 160), (0, 0, 0), (128, 128, 128)
+    sides = {14258: "ltrb", 14259: "", 14260: "t", 14261: "l", 14262: "b", 14263: "r", 14264: "tb", 14265: "lr"}
+    pictures = {}
+    for pid, on in sides.items():
+        rows = [[face] * 20 for _ in range(20)]
+        # Grey text lines inside the square, as the preview shows them.
+        for y in (7, 10, 13):
+            for x in range(6, 14 if y == 13 else 15):
+                rows[y][x] = text
+        # Guides first, so that drawn sides keep their corners.
+        for side in sorted("ltrb", key=lambda side: side in on):
+            drawn = side in on
+            for i in range(2, 18):
+                if not drawn and i % 2:
+                    continue
+                colour = ink if drawn else guide
+                for w in ((0, 1) if drawn else (0,)):
+                    if side == "l":
+                        rows[i][2 + w] = colour
+                    elif side == "r":
+                        rows[i][17 - w] = colour
+                    elif side == "t":
+                        rows[2 + w][i] = colour
+                    else:
+                        rows[17 - w][i] = colour
+        pictures[pid] = rows
+    return pictures
+
+
 # ---- the word processor's ruler glyphs, button strip and bar cursors ----
 
 KEY_BLUE = (0, 0, 255)  # the ruler glyphs' transparent ground before recolouring
@@ -1340,6 +1373,10 @@ def main(argv):
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     # The word processor's border-art tiles, cell textures and picture placeholder.
     for pid, rows in sorted(table_textures().items()):
+        write(os.path.join(out, "%d.bmp" % pid), bmp_rows(rows))
+        lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
+    # The word processor's border buttons of the borders page.
+    for pid, rows in sorted(border_buttons().items()):
         write(os.path.join(out, "%d.bmp" % pid), bmp_rows(rows))
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     write(os.path.join(out, "23184.avi"), avi(transfer_frames(), 64, 32))

@@ -1,5 +1,6 @@
 // The program qvwrite: its one application object and the entry point.
 #include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/dialogs/WriteMessaging.h"
 
 #include "platform/mfcui/AppMain.h"
 
@@ -17,6 +18,7 @@ CWApp theApp;
 
 int main(int argc, char** argv)
 {
+    InstallWriteMessaging(); // the framework starts and ends the program's messaging
 #if QVWRITE_DOCX
     InstallDocxReader(); // .docx files open through the DOCX import
     InstallDocxWriter(); // and are saved through the DOCX export

@@ -9,6 +9,7 @@
 #include "platform/mfcui/StdControls.h"
 #include "support/qvshare/dialogs/HelpDialogs.h"
 
+#include <array>
 #include <vector>
 
 class CWBorderDlg;
@@ -26,6 +27,8 @@ public:
     // The border buttons in the order of their "last button" numbers.
     enum Button { Box, LeftRight, Left, Right, None, TopBottom, Top, Bottom };
     static constexpr int ButtonIds[8] = {55282, 55300, 55288, 55297, 55295, 55303, 55285, 55292};
+    // Their pictures in the language resources, in the same order.
+    static constexpr UINT ButtonImages[8] = {14258, 14265, 14261, 14263, 14259, 14264, 14260, 14262};
 
     // Works on a copy of the border record; OK writes it back.
     explicit CWBorderDlg(BorderGroup* borders);
@@ -69,6 +72,9 @@ public:
     QVComCtrl::CBitmapPickerCombo m_styles;
     QVComCtrl::CColourPicker m_picker;
     CWBorderPreview m_preview;
+    // The border buttons' pictures (null where the resources lack one: that button shows its
+    // caption).
+    std::array<HBITMAP, 8> m_buttonImages{};
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -77,5 +83,8 @@ private:
     INT* SideEntry(int side);
     void GiveSides(Button button);
     void Redraw();
+    // Turns the border buttons into picture buttons drawn by the page.
+    void MakePictureButtons();
+    bool DrawPictureButton(const DRAWITEMSTRUCT& item) const;
     bool m_bReady = false;
 };

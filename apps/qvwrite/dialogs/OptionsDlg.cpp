@@ -1,10 +1,13 @@
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
 
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/dialogs/WriteMessaging.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/inmsg/interface/XIPMCallback.h"
+#include "libs/inmsg/interface/XIPMImpl.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AfxCmn.h"
@@ -643,7 +646,7 @@ void CWOptionsGlobalization::OnOK()
 // ---- the sheet ----
 
 CWOptionsDlg::CWOptionsDlg(UINT firstPage, unsigned autoCorrectFlags)
-    : CXHelpPropertySheet(14810, nullptr, firstPage <= Globalization ? firstPage : 0)
+    : CXHelpPropertySheet(14810, nullptr, firstPage <= Messages ? firstPage : 0)
 {
     CWOptions& o = CWOptions::Get();
     if (CQVApp* app = QvApp())
@@ -660,6 +663,18 @@ CWOptionsDlg::CWOptionsDlg(UINT firstPage, unsigned autoCorrectFlags)
     AddPage(&m_recent);
     AddPage(&m_autoCorrect);
     AddPage(&m_globalization);
+    if (dynamic_cast<CQVApp*>(AfxGetApp()) != nullptr) {
+        IMessagingSystem* messaging = WriteMessagingSystem();
+        if (HINSTANCE resources = MessagingResources(messaging)) {
+            m_messages = std::make_unique<CXIPMMessageSettingsDlg>();
+            m_messages->SetIPMSystem(messaging);
+            m_messages->m_hResourceModule = resources;
+            AddPage(m_messages.get());
+        }
+    }
+    // Without the messaging page its command opens the sheet at the first page.
+    if (GetPageCount() <= int(firstPage))
+        m_psh.nStartPage = 0;
 }
 
 CWOptionsDlg::~CWOptionsDlg() = default;

@@ -155,9 +155,22 @@ protected:
     void EnableEdits();
 };
 
+class CXIPMMessageSettingsDlg;
+
 class CWOptionsDlg : public CXHelpPropertySheet {
 public:
-    enum Page { General, Spelling, Colors, Zoom, PageMargins, DefaultFont, RecentFiles, AutoCorrect, Globalization };
+    enum Page {
+        General,
+        Spelling,
+        Colors,
+        Zoom,
+        PageMargins,
+        DefaultFont,
+        RecentFiles,
+        AutoCorrect,
+        Globalization,
+        Messages
+    };
 
     explicit CWOptionsDlg(UINT firstPage, unsigned autoCorrectFlags = 0);
     ~CWOptionsDlg() override;
@@ -171,6 +184,9 @@ public:
     CSetNumRecentFilesAndDirsDlg m_recent{1};
     CQVAutoCorrectDlg m_autoCorrect;
     CWOptionsGlobalization m_globalization;
+    // The messaging library's settings page: only under the framework's application, and only
+    // while the program's messaging runs (the page's template is in its resource library).
+    std::unique_ptr<CXIPMMessageSettingsDlg> m_messages;
 };
 
 // Runs the options sheet for one of its commands (38610, 42187, 45039, 45038, 39043, 39050, or

@@ -1,9 +1,14 @@
 #include "apps/qvwrite/document/Section.h"
 
+#include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/Archive.h"
+#include "platform/mfcui/PageSetupDialog.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -40,14 +45,96 @@ static_assert(std::size(kPapers) == 118);
 
 std::span<const PaperSize> PaperTable() { return kPapers; }
 
+namespace {
+
+// What the default printer gives a new page format.
+struct PrinterDefaults {
+    bool printer = false;
+    bool colour = false;
+    bool paper = false;
+    int code = 0;
+    bool landscape = false;
+    LONG width = 0, height = 0; // hundredths of a millimetre, as the page-setup dialog gives them
+};
+
+PrinterDefaults AskDefaultPrinter()
+{
+    PrinterDefaults d;
+    CPrintDialog printer(TRUE);
+    if (!printer.GetDefaults())
+        return d;
+    d.printer = true;
+    if (const DEVMODEW* dm = printer.GetDevMode()) {
+        d.colour = (dm->dmFields & DM_COLOR) != 0 && dm->dmColor == DMCOLOR_COLOR;
+        GlobalUnlock(printer.m_pd.hDevMode);
+    }
+    GlobalFree(printer.m_pd.hDevMode);
+    GlobalFree(printer.m_pd.hDevNames);
+    printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    CPageSetupDialog setup(PSD_RETURNDEFAULT | PSD_INHUNDREDTHSOFMILLIMETERS | PSD_MINMARGINS);
+    if (setup.DoModal() == IDOK && setup.GetPaperCode() > 0) {
+        d.paper = true;
+        d.code = setup.GetPaperCode();
+        d.landscape = setup.GetOrientation() == DMORIENT_LANDSCAPE;
+        d.width = setup.GetPaperSize().cx;
+        d.height = setup.GetPaperSize().cy;
+    }
+    GlobalFree(setup.m_psd.hDevMode);
+    GlobalFree(setup.m_psd.hDevNames);
+    setup.m_psd.hDevMode = setup.m_psd.hDevNames = nullptr;
+    return d;
+}
+
+std::optional<PrinterDefaults>& CachedDefaults()
+{
+    static std::optional<PrinterDefaults> cached;
+    return cached;
+}
+
+// Asked once a process: every new page format starts from the same printer.
+const PrinterDefaults& DefaultPrinter()
+{
+    std::optional<PrinterDefaults>& cached = CachedDefaults();
+    if (!cached)
+        cached = AskDefaultPrinter();
+    return *cached;
+}
+
+} // namespace
+
+void PageFormat::AskPrinterAgainForTesting()
+{
+    CachedDefaults().reset();
+}
+
 void PageFormat::InitFromPrinter()
 {
-    // No printer is installed in this system's print setup: portrait A4.
     std::fill(std::begin(w), std::end(w), 0);
+    const PrinterDefaults& printer = DefaultPrinter();
+    // Without a printer or its paper: portrait A4.
     Orientation() = 1;
     Width() = 2100;
     Height() = 2970;
-    w[23] = 0;
+    if (printer.printer)
+        w[23] = printer.colour ? 1 : 0;
+    if (printer.paper) {
+        Orientation() = printer.landscape ? 0 : 1;
+        const PaperSize* known = nullptr;
+        for (const PaperSize& p : kPapers)
+            if (p.code == printer.code && p.width > 0) {
+                known = &p;
+                break;
+            }
+        if (known != nullptr) {
+            Width() = printer.landscape ? known->height : known->width;
+            Height() = printer.landscape ? known->width : known->height;
+        } else if (printer.width / 10 > 0 && printer.height / 10 > 0) {
+            // A paper of the printer's own: its code is kept, its size is the dialog's.
+            w[24] = printer.code;
+            Width() = INT(printer.width / 10);
+            Height() = INT(printer.height / 10);
+        }
+    }
     SetPaperIndexFromSize();
     w[8] = 1;
     w[22] = 1;

@@ -32,8 +32,11 @@ struct PageFormat {
     INT PrintableWidth() const { return w[6] - w[4]; }
     INT PrintableHeight() const { return w[7] - w[5]; }
 
-    // Defaults of the default printer (portrait A4 without one).
+    // Defaults of the default printer, asked once a process (portrait A4 without one or without
+    // its paper).
     void InitFromPrinter();
+    // The next InitFromPrinter asks the default printer again.
+    static void AskPrinterAgainForTesting();
     // The paper whose size matches within 2 units (either orientation as the format's), else
     // noMatch.
     void SetPaperIndexFromSize(INT noMatch = NoPaper);

@@ -6,7 +6,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/GotoPane.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/panes/PanesManager.h"
 
 #include "platform/mfcui/CommCtrl.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
@@ -15,6 +17,7 @@
 #include "platform/win/Utf.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -90,6 +93,19 @@ int CWMainFrame::OnCreateStatusBar()
     if (m_nPendingZoom >= 0)
         UpdateZoomDisplay(m_nPendingZoom);
     return 0;
+}
+
+void CWMainFrame::InitPanes()
+{
+    CQVMDIFrame::InitPanes();
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (manager == nullptr)
+        return;
+    // A pane whose window cannot be made is left out; the frame goes on without it.
+    auto goTo = std::make_unique<CWGotoPane>();
+    if (goTo->Create(this) && manager->addPane(goTo.get()))
+        m_taskPanes.push_back(goTo.release());
+    manager->onThemeChanged(this);
 }
 
 void CWMainFrame::OnSize(UINT nType, int cx, int cy)

@@ -7,7 +7,10 @@
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
+class COrvantaPaneBase;
+
 #include <string>
+#include <vector>
 
 class CCmdUI;
 
@@ -41,6 +44,12 @@ public:
     void BuildRibbon();
     // Shows the contextual tabs that the bits ask for and hides the others.
     void UpdateContextualTabs();
+
+    // The framework's panes, then the word processor's task panes (the go-to pane), each
+    // registered with the pane manager, which destroys them.
+    void InitPanes() override;
+    // The task panes made by InitPanes, in their order (not owned).
+    std::vector<COrvantaPaneBase*> m_taskPanes;
 
 protected:
     int OnCreateStatusBar() override;

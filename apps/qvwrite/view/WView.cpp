@@ -1,6 +1,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/PrnDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
@@ -587,6 +588,11 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
     m_pDoc->LayoutAllBodies();
     RefreshPages();
     const UINT total = UINT(std::max(m_nPageCount, 1));
+    // The program's print dialog: a typed page list, the current page, odd or even pages.
+    if (!toPdf && !pInfo->m_bDirect && !pInfo->m_bPreview && dynamic_cast<CPrnDlg*>(pInfo->m_pPD) == nullptr) {
+        delete pInfo->m_pPD;
+        pInfo->m_pPD = new CPrnDlg(this);
+    }
     pInfo->m_pPD->m_pd.Flags &= ~DWORD(PD_USEDEVMODECOPIESANDCOLLATE);
     pInfo->SetMinPage(1);
     pInfo->SetMaxPage(total);
@@ -715,7 +721,10 @@ void CWView::OnFilePrint()
         if (printer.StartDoc(&info) <= 0) {
             failed = true;
         } else {
-            failed = !PrintPageList(printer, printInfo, PageRange(printInfo),
+            std::vector<UINT> pages = PageRange(printInfo);
+            if (const auto* chosen = dynamic_cast<const CPrnDlg*>(printInfo.m_pPD))
+                pages = chosen->PagesToPrint(pages, UINT(std::max(m_nCurPage, 0) + 1), printInfo.GetMaxPage());
+            failed = !PrintPageList(printer, printInfo, pages,
                                     s_bProgramCollates ? s_nProgramCopies : 1,
                                     s_bProgramCollates ? 1 : s_nProgramCopies);
             if (failed)

@@ -2,10 +2,14 @@
 #include "platform/mfcui/PageSetupDialog.h"
 
 #include "platform/gdi/GdiTypes.h"
+#include "platform/mfcui/Print.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
 
 TEST(PageSetupDialog, ScriptAnswersInTheRecordsUnit)
 {
@@ -61,4 +65,38 @@ TEST(PageSetupDialog, DevModeGivesAndTakesOrientationAndPaper)
     GlobalUnlock(dlg.m_psd.hDevMode);
     GlobalFree(dlg.m_psd.hDevMode);
     HeadlessLogTakeForTesting();
+}
+
+TEST(PageSetupDialog, TheDefaultPrintersPaperFollowsTheLocalesMeasurement)
+{
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    const struct {
+        const char* locale;
+        short paper;
+    } cases[] = {{"de_DE.UTF-8", DMPAPER_A4}, {"en_GB.UTF-8", DMPAPER_A4}, {"en_US.UTF-8", DMPAPER_LETTER},
+                 {"C", DMPAPER_LETTER}};
+    for (const auto& c : cases) {
+        ::setenv("LC_ALL", c.locale, 1);
+        CPageSetupDialog defaults(PSD_RETURNDEFAULT | PSD_INHUNDREDTHSOFMILLIMETERS);
+        EXPECT_EQ(defaults.DoModal(), IDOK);
+        EXPECT_EQ(defaults.GetPaperCode(), c.paper) << c.locale;
+        EXPECT_EQ(defaults.GetPaperSize().cx, c.paper == DMPAPER_A4 ? 21000 : 21590) << c.locale;
+        GlobalFree(defaults.m_psd.hDevMode);
+        GlobalFree(defaults.m_psd.hDevNames);
+    }
+    if (old)
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    // A set-up paper and orientation stand before the locale's.
+    qvmfc::SetDefaultPrinterPaperForTesting(DMPAPER_A3, DMORIENT_LANDSCAPE);
+    CPageSetupDialog set(PSD_RETURNDEFAULT | PSD_INHUNDREDTHSOFMILLIMETERS);
+    EXPECT_EQ(set.DoModal(), IDOK);
+    EXPECT_EQ(set.GetPaperCode(), DMPAPER_A3);
+    EXPECT_EQ(set.GetOrientation(), DMORIENT_LANDSCAPE);
+    EXPECT_EQ(set.GetPaperSize().cx, 42000);
+    GlobalFree(set.m_psd.hDevMode);
+    GlobalFree(set.m_psd.hDevNames);
+    qvmfc::SetDefaultPrinterPaperForTesting(0, DMORIENT_PORTRAIT);
 }

@@ -3,7 +3,10 @@
 #pragma once
 
 #include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/document/Section.h"
 
+#include "platform/gdi/GdiTypes.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Registry.h"
@@ -75,6 +78,9 @@ class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // New documents take the printer's paper: the tests lay out on A4 whatever the locale.
+        qvmfc::SetDefaultPrinterPaperForTesting(DMPAPER_A4, DMORIENT_PORTRAIT);
+        PageFormat::AskPrinterAgainForTesting();
         m_data = std::make_unique<EnvFolder>("XDG_DATA_HOME", m_config.file("data"));
         m_runtime = std::make_unique<EnvFolder>("XDG_RUNTIME_DIR", m_config.file("run"));
         ::chmod(m_config.file("run").c_str(), 0700);
@@ -84,6 +90,8 @@ protected:
     {
         CWApp::s_stepLog = nullptr;
         CQVApp::s_bRegisterOnly = FALSE;
+        qvmfc::SetDefaultPrinterPaperForTesting(0, DMORIENT_PORTRAIT);
+        PageFormat::AskPrinterAgainForTesting();
         qvmfc::SetCommandLineArgs({});
     }
     // Starts an application on the arguments; Finish ends it.

@@ -154,3 +154,55 @@ TEST_F(BordersPage, TheStylePickerShowsTheNineLines)
     EXPECT_TRUE(UserSaveWindowPng(page->m_preview.m_hWnd, (root / "borders.png").c_str()));
     sheet.DestroyWindow();
 }
+
+TEST_F(BordersPage, TheBorderButtonsShowTheirPictures)
+{
+    BorderGroup borders{};
+    auto page = std::make_unique<CWBorderDlg>(&borders);
+    CPropertySheet sheet(u"Borders");
+    sheet.AddPage(page.get());
+    ASSERT_TRUE(sheet.Create(frame));
+    for (int b = 0; b < 8; ++b) {
+        ASSERT_NE(page->m_buttonImages[size_t(b)], nullptr) << CWBorderDlg::ButtonImages[b];
+        HWND button = ::GetDlgItem(page->m_hWnd, CWBorderDlg::ButtonIds[b]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(DWORD(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_OWNERDRAW));
+    }
+    // The box button's picture is drawn at the button's centre: its four black sides differ
+    // from the none button's grey guides at the same place.
+    auto centrePixels = [&](int id) {
+        HWND button = ::GetDlgItem(page->m_hWnd, id);
+        RECT client{};
+        ::GetClientRect(button, &client);
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        ::SendMessageW(button, WM_PRINTCLIENT, WPARAM(dc), 0);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = UINT(id);
+        item.hwndItem = button;
+        item.hDC = dc;
+        item.rcItem = client;
+        page->SendMessage(WM_DRAWITEM, WPARAM(id), LPARAM(&item));
+        const int left = (client.right - 20) / 2, top = (client.bottom - 20) / 2;
+        std::vector<COLORREF> pixels;
+        for (int i = 2; i < 18; ++i)
+            pixels.push_back(::GetPixel(dc, left + 2, top + i)); // the left side
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(nullptr, screen);
+        return pixels;
+    };
+    for (COLORREF c : centrePixels(55282))
+        EXPECT_EQ(c, RGB(0, 0, 0));
+    const std::vector<COLORREF> none = centrePixels(55295);
+    EXPECT_EQ(none[0], RGB(160, 160, 160));
+    EXPECT_EQ(none[1], RGB(255, 255, 255));
+    EXPECT_EQ(centrePixels(55288), centrePixels(55282)) << "the left button draws the left side";
+    EXPECT_EQ(centrePixels(55297), none) << "the right button leaves the left side a guide";
+    EXPECT_TRUE(UserSaveWindowPng(page->m_hWnd, (root / "borders-page.png").c_str()));
+    sheet.DestroyWindow();
+}

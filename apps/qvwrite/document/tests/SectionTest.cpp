@@ -4,6 +4,8 @@
 
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/gdi/GdiTypes.h"
+#include "platform/mfcui/Print.h"
 
 namespace {
 
@@ -149,4 +151,43 @@ TEST_F(Sections, LabelSheets)
     EXPECT_EQ(doc->SheetToSection(0, rest), 0);
     EXPECT_EQ(rest, 0);
     doc->OnCloseDocument();
+}
+
+TEST_F(Sections, NewFormatsTakeTheDefaultPrintersPaperAndOrientation)
+{
+    const struct {
+        short paper, orientation;
+        INT width, height, orientationWord, paperIndex, ownCode;
+    } cases[] = {
+        {DMPAPER_A4, DMORIENT_PORTRAIT, 2100, 2970, 1, 2, 0},
+        {DMPAPER_LETTER, DMORIENT_PORTRAIT, 2159, 2794, 1, 0, 0},
+        {DMPAPER_A4, DMORIENT_LANDSCAPE, 2970, 2100, 0, 2, 0},
+        {DMPAPER_LEGAL, DMORIENT_LANDSCAPE, 3556, 2159, 0, 1, 0},
+        // A paper of the printer's own keeps its code; the size is the page-setup dialog's.
+        {300, DMORIENT_PORTRAIT, 2100, 2970, 1, 2, 300},
+    };
+    for (const auto& c : cases) {
+        qvmfc::SetDefaultPrinterPaperForTesting(c.paper, c.orientation);
+        PageFormat::AskPrinterAgainForTesting();
+        PageFormat f;
+        f.InitFromPrinter();
+        EXPECT_EQ(f.Width(), c.width) << c.paper;
+        EXPECT_EQ(f.Height(), c.height) << c.paper;
+        EXPECT_EQ(f.Orientation(), c.orientationWord) << c.paper;
+        EXPECT_EQ(f.PaperIndex(), c.paperIndex) << c.paper;
+        EXPECT_EQ(f.w[24], c.ownCode) << c.paper;
+        EXPECT_EQ(f.LeftMargin(), 254);
+        EXPECT_EQ(f.RightEdge(), c.width - 254);
+        EXPECT_EQ(f.BottomEdge(), c.height - 254);
+        EXPECT_EQ(f.w[23], 0) << "the printer's settings say nothing of colour";
+    }
+    // The printer is asked once a process: a change of its paper reaches formats made after the
+    // next ask only.
+    qvmfc::SetDefaultPrinterPaperForTesting(DMPAPER_LETTER, DMORIENT_PORTRAIT);
+    PageFormat before;
+    before.InitFromPrinter();
+    EXPECT_EQ(before.Width(), 2100);
+    EXPECT_EQ(SectionRecord::MakeDefault().format.Width(), 2100);
+    PageFormat::AskPrinterAgainForTesting();
+    EXPECT_EQ(SectionRecord::MakeDefault().format.Width(), 2159);
 }

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfcui/Print.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +28,9 @@ protected:
     void SetUp() override
     {
         qvmfc::SetStringLoader(IdStrings);
+        // New documents take the printer's paper: the tests lay out on A4 whatever the locale.
+        qvmfc::SetDefaultPrinterPaperForTesting(DMPAPER_A4, DMORIENT_PORTRAIT);
+        PageFormat::AskPrinterAgainForTesting();
         CWOptions::ResetForTesting();
         CWDocument::ResetCounterForTesting();
         ResetUndoStateForTesting();
@@ -33,6 +39,8 @@ protected:
     {
         qvmfc::SetStringLoader(nullptr);
         CWOptions::ResetForTesting();
+        qvmfc::SetDefaultPrinterPaperForTesting(0, DMORIENT_PORTRAIT);
+        PageFormat::AskPrinterAgainForTesting();
     }
 };
 

@@ -4,10 +4,12 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/GotoOps.h"
 #include "apps/qvwrite/view/GotoPane.h"
 
+#include "libs/qvcore/panes/PanesManager.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "support/qvtool/taskpanel/TaskPanel.h"
 
@@ -130,3 +132,34 @@ TEST_F(ViewGoto, PaneGoesByNumberStepAndLinks)
 }
 
 } // namespace
+
+TEST_F(ViewGoto, TheMainFrameMakesThePaneAndItsManagerShowsIt)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(frame->m_taskPanes.size(), 1u);
+    auto* pane = dynamic_cast<CWGotoPane*>(frame->m_taskPanes[0]);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetParent(), frame);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    ASSERT_NE(manager, nullptr);
+    // Registered under its name: a second pane of that name is refused.
+    CWGotoPane twin;
+    ASSERT_TRUE(twin.Create(frame));
+    EXPECT_FALSE(manager->addPane(&twin));
+    // Shown by name, it counts the active document's pages.
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    view->GetWDocument()->GetMainBody()->InsertText(0, u"one\ftwo\fthree", nullptr, TRUE);
+    view->GetWDocument()->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    ASSERT_TRUE(manager->activatePane(pane->getName()));
+    EXPECT_EQ(manager->getActivePane(), pane);
+    int lower = 0, upper = 0;
+    pane->m_pNumber->m_spin.GetRange32(lower, upper);
+    EXPECT_EQ(upper, 3);
+    Finish(*app);
+}

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/PrnDlg.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfcui/Print.h"
@@ -88,7 +89,7 @@ TEST_F(ViewPrint, ARangeCountingDownPrintsEachPageOnItsSectionsPaper)
     }
 
     const std::string pdf = m_config.file("printed.pdf");
-    HeadlessAnswer print{u"Print", IDOK, {{QV_PD_FROMPAGE, u"4"}, {QV_PD_TOPAGE, u"1"}, {QV_PD_TOFILE, u"1"}}};
+    HeadlessAnswer print{u"#14139", IDOK, {{55125, u"1"}, {55128, u"4,3,2,1"}, {QV_PD_TOFILE, u"1"}}};
     HeadlessAnswer file{u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}};
     HeadlessScriptSetForTesting({print, file});
     const int jobs = CWView::s_nJobsPrinted;
@@ -118,13 +119,93 @@ TEST_F(ViewPrint, CancellingThePrintToFileQuestionPrintsNothing)
     CWView* view = GetActiveWView();
     ASSERT_NE(view, nullptr);
     view->GetWDocument()->GetMainBody()->InsertText(0, u"text", nullptr, FALSE);
-    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDCANCEL, {}}});
+    HeadlessScriptSetForTesting({{u"#14139", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDCANCEL, {}}});
     const int jobs = CWView::s_nJobsPrinted;
     view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
     HeadlessScriptSetForTesting({});
     EXPECT_EQ(CWView::s_nJobsPrinted, jobs);
     EXPECT_EQ(view->GetPrintingCount(), 0);
     Finish(*app);
+}
+
+TEST_F(ViewPrint, ThePrintDialogsPageListCurrentPageAndParityChooseThePages)
+{
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CTextBody* body = view->GetWDocument()->GetMainBody();
+    // Nine pages, one page break after each "Sheet n".
+    std::u16string text;
+    for (int i = 1; i <= 9; ++i)
+        text += u"Sheet " + std::u16string(1, char16_t(u'0' + i)) + (i < 9 ? u"\r" : u"");
+    body->InsertText(0, text, nullptr, FALSE);
+    for (int i = 8; i >= 1; --i)
+        body->InsertChar(int(body->GetText().find(u"Sheet " + std::u16string(1, char16_t(u'0' + i + 1)))), 12, FALSE);
+    view->GetWDocument()->LayoutAllBodies();
+    ASSERT_EQ(view->GetWDocument()->GetPageCount(), 9);
+
+    auto printed = [&](std::vector<std::pair<int, std::u16string>> values) {
+        const std::string pdf = m_config.file("list.pdf");
+        std::remove(pdf.c_str());
+        values.push_back({QV_PD_TOFILE, u"1"});
+        HeadlessScriptSetForTesting({{u"#14139", IDOK, values}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+        HeadlessScriptSetForTesting({});
+        std::vector<int> sheets;
+        const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "'");
+        std::smatch m;
+        if (!std::regex_search(info, m, std::regex(R"(Pages:\s+(\d+))")))
+            return sheets;
+        const int count = std::stoi(m[1]);
+        for (int n = 1; n <= count; ++n) {
+            const std::string page = Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) +
+                                            " '" + pdf + "' -");
+            std::smatch sheet;
+            sheets.push_back(std::regex_search(page, sheet, std::regex(R"(Sheet (\d))")) ? std::stoi(sheet[1]) : 0);
+        }
+        return sheets;
+    };
+    EXPECT_EQ(printed({{55125, u"1"}, {55128, u"1,3, 5-7"}}), (std::vector<int>{1, 3, 5, 6, 7}));
+    // Odd and even entries of the list; pages past the end are left out.
+    EXPECT_EQ(printed({{55125, u"1"}, {55128, u"9,12,2,8"}, {55172, u"1"}}), (std::vector<int>{9, 2}));
+    EXPECT_EQ(printed({{55125, u"1"}, {55128, u"1-6"}, {55172, u"2"}}), (std::vector<int>{2, 4, 6}));
+    // The current page; all pages.
+    view->GetWDocument()->GetMainBody()->SetCaret(int(body->GetText().find(u"Sheet 4")));
+    view->UpdateCaret(TRUE);
+    EXPECT_EQ(printed({{55114, u"1"}}), (std::vector<int>{view->GetCurrentPage() + 1}));
+    EXPECT_EQ(printed({}), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    Finish(*app);
+}
+
+TEST(PrintDialogPages, ChoicesGiveThePagesInOrder)
+{
+    const std::vector<UINT> all{1, 2, 3, 4, 5};
+    const struct {
+        int range;
+        const char16_t* typed;
+        int parity;
+        std::vector<UINT> pages;
+    } cases[] = {
+        {CPrnDlg::AllPages, u"", CPrnDlg::AllEntries, {1, 2, 3, 4, 5}},
+        {CPrnDlg::AllPages, u"", CPrnDlg::OddEntries, {1, 3, 5}},
+        {CPrnDlg::CurrentPage, u"", CPrnDlg::AllEntries, {4}},
+        {CPrnDlg::PageList, u"5,1,,3", CPrnDlg::AllEntries, {5, 1, 3}},
+        {CPrnDlg::PageList, u"7-5", CPrnDlg::AllEntries, {1, 2, 3, 4, 5}}, // nothing typed: the range
+        {CPrnDlg::PageList, u"2-4", CPrnDlg::EvenEntries, {3}},
+        {CPrnDlg::PageList, u"0, 6, 2", CPrnDlg::AllEntries, {2}},
+    };
+    for (const auto& c : cases) {
+        CPrnDlg dlg;
+        dlg.m_nRange = c.range;
+        dlg.m_bCurrentPage = c.range == CPrnDlg::CurrentPage;
+        dlg.m_strPages = c.typed;
+        dlg.m_nParity = c.parity;
+        EXPECT_EQ(dlg.PagesToPrint(all, 4, 5), c.pages) << qvwin::ToUtf8(c.typed) << " " << c.range << " " << c.parity;
+    }
 }
 
 TEST(ViewPdfName, TitlesBecomeFileNamesWithoutPathCharacters)
