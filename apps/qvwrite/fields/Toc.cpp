@@ -399,7 +399,7 @@ BOOL GFieldTOCEntry::Split(int width, BOOL breakInWord)
     if (!m_pBody || ::UndoReplayDepth >= 1)
         return FALSE;
     const int at = FindBreak(width, 0, breakInWord);
-    if (at <= 0)
+    if (at <= 0 || (m_pFirstTail && at >= m_pFirstTail->m_nFrom))
         return FALSE;
     NoRecording quiet(m_pBody);
     const int pos = m_nPos + 1;
