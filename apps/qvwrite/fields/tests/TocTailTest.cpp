@@ -123,7 +123,14 @@ TEST_F(TocTails, RecordsNameTheirEntryAndLinkWhenRead)
     CTextBody* d = damaged->GetMainBody();
     d->InsertText(0, u"0123456789", nullptr, FALSE);
     const auto bad = Bytes().u32(1).u8(19).u32(1).u32(0).u32(0xFFFFFFFF).u32(0).b;
-    EXPECT_THROW(LoadBytes(bad, [&](CArchive& ar) { fieldlist::ReadFieldList(ar, *d, FALSE); }), CArchiveException*);
+    int cause = -1;
+    try {
+        LoadBytes(bad, [&](CArchive& ar) { fieldlist::ReadFieldList(ar, *d, FALSE); });
+    } catch (CArchiveException* e) {
+        cause = e->m_cause;
+        e->Delete();
+    }
+    EXPECT_EQ(cause, CArchiveException::badIndex);
     damaged->OnCloseDocument();
 }
 
