@@ -337,6 +337,22 @@ BOOL COleClientItem::SaveObjectToItemStorage()
     return stg && SUCCEEDED(SaveObject(stg, TRUE));
 }
 
+BOOL COleClientItem::SaveObjectToItemStorage(BOOL bSameAsLoad)
+{
+    IStorage* stg = GetItemStorage();
+    return stg && SUCCEEDED(SaveObject(stg, bSameAsLoad));
+}
+
+void COleClientItem::CommitItem(BOOL bSuccess)
+{
+    if (!m_lpStorage)
+        return;
+    if (bSuccess)
+        m_lpStorage->Commit(0);
+    else
+        m_lpStorage->Revert();
+}
+
 BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem)
 {
     if (m_lpObject || !pSrcItem || !pSrcItem->m_lpObject)

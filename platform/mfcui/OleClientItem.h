@@ -100,6 +100,12 @@ public:
     void Serialize(CArchive& ar) override;
     // Saves the object into the item's own storage; FALSE when the object refuses.
     BOOL SaveObjectToItemStorage();
+    // The same, telling the object whether the storage is the one it was loaded from (FALSE:
+    // a copy, after which the object still counts as unsaved).
+    BOOL SaveObjectToItemStorage(BOOL bSameAsLoad);
+    // After a save: the item's storage keeps what was written into it (bSuccess), else goes
+    // back to what it last kept.
+    virtual void CommitItem(BOOL bSuccess);
     // The item's storage (made on first use); null when none can be made.
     IStorage* GetItemStorage();
 

@@ -3,7 +3,9 @@
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/DocTemplate.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleApp.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
 #include "platform/win/Path.h"
@@ -249,6 +251,24 @@ CDocItem* COleDocument::GetInPlaceActiveItem(CWnd* pWnd)
         if (CDocItem* item = GetNextItem(pos); item && item->IsInPlaceActiveIn(pWnd))
             return item;
     return nullptr;
+}
+
+void COleDocument::SaveItems()
+{
+    POSITION pos = GetStartPosition();
+    while (pos) {
+        auto* item = dynamic_cast<COleClientItem*>(GetNextItem(pos));
+        if (item && item->m_lpObject && !item->SaveObjectToItemStorage(m_bSameAsLoad))
+            AfxThrowOleException(E_FAIL);
+    }
+}
+
+void COleDocument::CommitItems(BOOL bSuccess)
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<COleClientItem*>(GetNextItem(pos)))
+            item->CommitItem(bSuccess);
 }
 
 BOOL COleDocument::OnNewDocument()

@@ -113,6 +113,13 @@ public:
     BOOL m_bRemember = TRUE;
     BOOL m_bSameAsLoad = TRUE;
 
+    // Each client item saves its object into the item's own storage: as the storage it was
+    // loaded from while m_bSameAsLoad is set, else as a copy. COleException from the first
+    // object that refuses (the items before it stay saved).
+    virtual void SaveItems();
+    // Ends a save of the items: each client item keeps what it wrote (bSuccess) or drops it.
+    virtual void CommitItems(BOOL bSuccess);
+
 protected:
     CPtrList m_docItemList;
     DWORD m_dwNextItemNumber = 1;

@@ -615,6 +615,14 @@ void COleServerItem::OnHide()
 
 void COleServerItem::OnUpdate(COleServerItem*, LPARAM, CObject*, DVASPECT nDrawAspect) { NotifyChanged(nDrawAspect); }
 
+BOOL COleServerItem::IsConnected() const
+{
+    for (IAdviseSink* s : m_sinks)
+        if (s)
+            return TRUE;
+    return FALSE;
+}
+
 void COleServerItem::NotifyChanged(DVASPECT nDrawAspect)
 {
     for (IAdviseSink* s : std::vector<IAdviseSink*>(m_sinks))

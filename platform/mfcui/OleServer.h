@@ -59,6 +59,8 @@ public:
     virtual void OnFrameWindowActivate(BOOL bActivate);
     virtual COleIPFrameWnd* CreateInPlaceFrame(CWnd* pParentWnd);
     virtual void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd);
+    // The embedded item when one has been made, else null (nothing is made).
+    COleServerItem* GetExistingEmbeddedItem() const { return m_pEmbeddedItem; }
 
 protected:
     // The embedded item of the document (the derived document makes it).
@@ -132,6 +134,8 @@ public:
     virtual void OnHide();
     virtual void OnUpdate(COleServerItem* pSender, LPARAM lHint, CObject* pHint, DVASPECT nDrawAspect);
     void NotifyChanged(DVASPECT nDrawAspect = DVASPECT_CONTENT);
+    // A client holds an advise connection on the item.
+    BOOL IsConnected() const;
     IOleObject* GetOleObject();
     // The embedded item is one object with its document: what the item lacks (persistence,
     // in-place object, automation) its document answers.

@@ -13,7 +13,10 @@
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvo/layout/SignalBus.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvspell/Speller.h"
 #include "platform/user/Clipboard.h"
 
 #include <algorithm>
@@ -171,14 +174,48 @@ CWDocument::DocxWriter CWDocument::htmlWriter = nullptr;
 
 void CWDocument::OnCloseDocument()
 {
+    NotifyEmbeddedItemClients();
     m_ownStack.reset();
     undoStack = nullptr;
+    // A check walking this document's text must not outlive it.
+    if (auto* app = dynamic_cast<CQVApp*>(AfxGetApp()))
+        if (CSpeller* speller = app->GetSpeller(); speller && speller->isInSpell()) {
+            speller->setTextProvider(nullptr);
+            speller->endSpell();
+        }
     recordUndo = 0;
     try {
         CQVDoc::OnCloseDocument();
     } catch (CException* e) {
         e->Delete();
     }
+}
+
+void CWDocument::NotifyEmbeddedItemClients()
+{
+    if (COleServerItem* item = GetExistingEmbeddedItem(); item && item->IsConnected())
+        item->NotifyChanged();
+}
+
+void CWDocument::OnDeactivateUI(BOOL bUndoable)
+{
+    CQVDoc::OnDeactivateUI(bUndoable);
+    NotifyEmbeddedItemClients();
+}
+
+void CWDocument::CommitItemsQuietly(BOOL storage)
+{
+    m_bSameAsLoad = FALSE;
+    m_bRemember = FALSE;
+    try {
+        SaveItems();
+        CommitItems(storage);
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+    m_bSameAsLoad = TRUE;
+    m_bRemember = TRUE;
 }
 
 int CWDocument::FindSectionAt(int pos) const

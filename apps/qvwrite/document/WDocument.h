@@ -21,6 +21,8 @@ class CWOpBigUndo;
 class CPrintDialog;
 class CQVOleRectItem;
 class CWView;
+class COleClientItem;
+struct IDataObject;
 
 class CWDocument : public CQVDoc {
     DECLARE_DYNCREATE(CWDocument)
@@ -81,7 +83,14 @@ public:
     void SaveToStorage(CObject* pObject = nullptr) override;
     // "Contents", then "PageFX" when present; damage in either throws the archive exception.
     void LoadFromStorage() override;
+    // Tells the clients of the embedded item that the document changed (when it has any),
+    // closes a spelling check still running and closes; an exception from closing is dropped.
     void OnCloseDocument() override;
+    // The framework's step, then the embedded item's clients hear of a change.
+    void OnDeactivateUI(BOOL bUndoable) override;
+    // Saves the OLE items into their own storages as copies and ends the save (storage: kept
+    // or dropped); a failure is dropped, and the same-as-load flags are set again after.
+    void CommitItemsQuietly(BOOL storage);
 
     // ---- bodies, frames, sections ----
     int GetBodyCount() const { return int(bodies.size()); }
@@ -97,6 +106,25 @@ public:
     // deleted, a frame released.
     void RemoveBodyAt(int index);
     void RemoveFrameAt(int index);
+    // A new text frame with a body of its own anchored at the paragraph; the layout stays locked
+    // once more (the caller unlocks). Null without anchor.
+    CFrame* InsertTextFrame(CTextBody* anchor, int paragraph, INT left, INT top, INT right, INT bottom);
+    // Removes a frame anchored in a body, with its body, as one undo step (unlinked from its chain
+    // first); unrecorded, both are freed. Nothing for a frame anchored nowhere.
+    void RemoveFrame(CFrame* frame);
+    // Links following after frame as one undo step, when frame is alone in its own frame body
+    // and both are anchored in the same body; otherwise nothing.
+    void RecordFrameLink(CFrame* frame, CFrame* following);
+    // Takes the frame out of its chain into a body of its own as one undo step; nothing for a
+    // frame alone.
+    void RecordFrameUnlink(CFrame* frame);
+    BOOL IsItemInPlaceActive() const;
+    // Reads the native format of the data object (a storage) into this document, the clipboard
+    // document; without that format nothing changes, and a damaged storage keeps what was read.
+    void PasteNativeClipboard(IDataObject* data);
+    // After a converter's import: each underscore standing alone becomes character 128 in the
+    // format of its run, in every body and table cell.
+    void ConvertLoneUnderscores();
 
     // 0 the main body, 1..6 the headers and footers of the caret's section, else the active body.
     CTextBody* GetBodyByKind(int kind);
@@ -267,6 +295,8 @@ public:
     // The first seven belong to the permanent bodies.
     std::vector<CFrame*> frames;
     std::array<GField*, 4> currentObjects{};
+    // The OLE item the view has current (not owned); null by default.
+    COleClientItem* currentItem = nullptr;
     INT styleListChanged = 0;
     BYTE loaded = 0;
     CWUndoRedoStack* undoStack = nullptr;
@@ -344,6 +374,7 @@ private:
     DECLARE_DISPATCH_MAP()
 
 private:
+    void NotifyEmbeddedItemClients();
     void DestroyContents();
     void Store281(CArchive& ar);
     // "NEWDATASTREAM": empty in the current form, the label-sheet record in the older one.

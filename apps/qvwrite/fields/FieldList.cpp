@@ -91,6 +91,7 @@ std::unique_ptr<GField> CreateStoredField(BYTE kind, CTextBody* body, BOOL old)
     case GField::FootNote: return std::make_unique<GFootNote>(body, 0, -1);
     case GField::TOC: return std::make_unique<GFieldTOC>(0, body);
     case GField::TOCEntry: return std::make_unique<GFieldTOCEntry>(0, body);
+    case GField::TOCEntryTail: return std::make_unique<GFieldTOCEntryTail>(body, 0);
     case GField::IndexEntry: return std::make_unique<GFieldIndexEntry>(0, body);
     case GField::Caption: return std::make_unique<GCaption>(0, nullptr, body, 0);
     case GField::Anchor: return std::make_unique<GFieldAnchor>(0, GFieldAnchor::Pending, nullptr, body);

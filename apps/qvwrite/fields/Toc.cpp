@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,39 @@ GField* FieldFromFile(CArchive& ar, CTextBody* body, BYTE kind)
         AfxThrowArchiveException(CArchiveException::badIndex);
     return body->fields[index];
 }
+
+// Edits of the split bookkeeping are layout's own: never recorded for undo.
+class NoRecording {
+public:
+    explicit NoRecording(CTextBody* body) : m_doc(body ? body->document : nullptr)
+    {
+        if (m_doc) {
+            m_saved = m_doc->recordUndo;
+            m_doc->recordUndo = 0;
+        }
+    }
+    ~NoRecording()
+    {
+        if (m_doc)
+            m_doc->recordUndo = m_saved;
+    }
+    NoRecording(const NoRecording&) = delete;
+    NoRecording& operator=(const NoRecording&) = delete;
+
+private:
+    CWDocument* m_doc;
+    INT m_saved = 0;
+};
+
+// A tail placeholder went in at pos: the caret and the selection behind it move on.
+void ShiftSelectionForTail(CTextBody& body, int pos)
+{
+    for (INT* p : {&body.caretPos, &body.selStart, &body.selEnd})
+        if (*p >= pos)
+            ++*p;
+}
+
+constexpr int kMaxTails = 1000000;
 
 } // namespace
 
@@ -325,6 +359,14 @@ GFieldTOCEntry::~GFieldTOCEntry()
 {
     if (m_pOwner)
         m_pOwner->RemoveEntry(this);
+    // Tails left without their entry are dropped when their paragraph is laid out.
+    int guard = 0;
+    for (GFieldTOCEntryTail* t = m_pFirstTail; t && guard < kMaxTails; ++guard) {
+        GFieldTOCEntryTail* next = t->m_pNextTail;
+        t->m_pNextTail = nullptr;
+        t->DetachFromHead();
+        t = next;
+    }
 }
 
 void GFieldTOCEntry::Release() { delete this; }
@@ -346,7 +388,71 @@ const char16_t* GFieldTOCEntry::GetText(int)
         const int frame = m_pBody ? m_pBody->FindFrameIndexAt(m_nTarget) : 0;
         m_strText.Format(u"%d", frame + 1);
     }
-    return m_strText;
+    if (!m_pFirstTail)
+        return m_strText;
+    m_shown = m_strText.Left(std::clamp(m_pFirstTail->m_nFrom, 0, m_strText.GetLength()));
+    return m_shown;
+}
+
+BOOL GFieldTOCEntry::Split(int width, BOOL breakInWord)
+{
+    if (!m_pBody || ::UndoReplayDepth >= 1)
+        return FALSE;
+    const int at = FindBreak(width, 0, breakInWord);
+    if (at <= 0 || (m_pFirstTail && at >= m_pFirstTail->m_nFrom))
+        return FALSE;
+    NoRecording quiet(m_pBody);
+    const int pos = m_nPos + 1;
+    auto* tail = new GFieldTOCEntryTail(m_pBody, pos, this, at);
+    tail->m_nTo = m_pFirstTail ? m_pFirstTail->m_nFrom : -1;
+    tail->m_pNextTail = m_pFirstTail;
+    m_pBody->InsertField(tail, FALSE);
+    ShiftSelectionForTail(*m_pBody, pos);
+    m_pFirstTail = tail;
+    return TRUE;
+}
+
+void GFieldTOCEntry::Unsplit()
+{
+    CTextBody* body = m_pBody;
+    if (!m_pFirstTail || !body)
+        return;
+    NoRecording quiet(body);
+    std::vector<GFieldTOCEntryTail*> tails;
+    for (GFieldTOCEntryTail* t = m_pFirstTail; t && tails.size() < size_t(kMaxTails); t = t->m_pNextTail)
+        tails.push_back(t);
+    // The chain goes first: the tails' destructors then unlink nothing.
+    m_pFirstTail = nullptr;
+    for (GFieldTOCEntryTail* t : tails) {
+        t->m_pNextTail = nullptr;
+        t->DetachFromHead();
+    }
+    CWDocument* doc = body->document;
+    if (doc)
+        ++doc->loadDepth;
+    // Deleting puts the caret at the deleted place: caret and selection come back one place
+    // for each tail before them.
+    INT caret = body->caretPos, selStart = body->selStart, selEnd = body->selEnd;
+    for (auto it = tails.rbegin(); it != tails.rend(); ++it) {
+        const int pos = (*it)->m_nPos;
+        if (body->GetFieldAt(pos) != *it)
+            continue;
+        body->DeleteRange(pos, pos + 1, FALSE);
+        for (INT* p : {&caret, &selStart, &selEnd})
+            if (*p > pos)
+                --*p;
+    }
+    body->caretPos = caret;
+    body->selStart = selStart;
+    body->selEnd = selEnd;
+    if (doc)
+        --doc->loadDepth;
+}
+
+void GFieldTOCEntry::RegenerateContent()
+{
+    if (m_pFirstTail)
+        Unsplit();
 }
 
 void GFieldTOCEntry::Update()
@@ -374,6 +480,110 @@ void GFieldTOCEntry::Store(CArchive& ar)
 }
 
 GField* GFieldTOCEntry::Duplicate() const { return new GFieldTOCEntry(*this, nullptr, m_pBody); }
+
+// ---- GFieldTOCEntryTail ----
+
+GFieldTOCEntryTail::GFieldTOCEntryTail(CTextBody* body, int pos, GFieldTOCEntry* head, int from)
+    : GField(body, pos), m_pHead(head), m_nFrom(from)
+{
+    m_nKind = TOCEntryTail;
+}
+
+GFieldTOCEntryTail::GFieldTOCEntryTail(GFieldTOCEntry* head, const GFieldTOCEntryTail& source)
+    : GField(source), m_pHead(head), m_nFrom(source.m_nFrom), m_nTo(source.m_nTo)
+{
+    if (!head)
+        return;
+    GFieldTOCEntryTail** link = &head->m_pFirstTail;
+    for (int guard = 0; *link && (*link)->m_nFrom <= m_nFrom && guard < kMaxTails; ++guard)
+        link = &(*link)->m_pNextTail;
+    m_pNextTail = *link;
+    *link = this;
+}
+
+GFieldTOCEntryTail::~GFieldTOCEntryTail()
+{
+    if (!m_pHead)
+        return;
+    if (m_pHead->m_pFirstTail == this) {
+        m_pHead->m_pFirstTail = m_pNextTail;
+        return;
+    }
+    GFieldTOCEntryTail* before = m_pHead->m_pFirstTail;
+    for (int guard = 0; before && before->m_pNextTail != this && guard < kMaxTails; ++guard)
+        before = before->m_pNextTail;
+    if (before && before->m_pNextTail == this) {
+        before->m_pNextTail = m_pNextTail;
+        before->m_nTo = m_nTo;
+    }
+}
+
+void GFieldTOCEntryTail::Release() { delete this; }
+
+const char16_t* GFieldTOCEntryTail::GetText(int)
+{
+    if (!m_pHead)
+        return u"";
+    m_pHead->GetText(0); // a page-number entry refreshes its number first
+    const CString& whole = m_pHead->m_strText;
+    const int from = std::clamp(int(m_nFrom), 0, whole.GetLength());
+    const int to = m_nTo < 0 ? whole.GetLength() : std::clamp(int(m_nTo), from, whole.GetLength());
+    m_shown = whole.Mid(from, to - from);
+    return m_shown;
+}
+
+void GFieldTOCEntryTail::Update()
+{
+    if (m_pHead && m_pHead->m_pOwner)
+        m_pHead->m_pOwner->Update();
+}
+
+BOOL GFieldTOCEntryTail::Split(int width, BOOL breakInWord)
+{
+    if (!m_pBody || !m_pHead || ::UndoReplayDepth >= 1)
+        return FALSE;
+    const int at = FindBreak(width, m_nFrom, breakInWord);
+    if (at <= m_nFrom || (m_nTo >= 0 && at >= m_nTo))
+        return FALSE;
+    NoRecording quiet(m_pBody);
+    const int pos = m_nPos + 1;
+    auto* tail = new GFieldTOCEntryTail(m_pBody, pos, m_pHead, at);
+    tail->m_nTo = m_nTo;
+    tail->m_pNextTail = m_pNextTail;
+    m_pBody->InsertField(tail, FALSE);
+    ShiftSelectionForTail(*m_pBody, pos);
+    m_nTo = at;
+    m_pNextTail = tail;
+    return TRUE;
+}
+
+GField* GFieldTOCEntryTail::GetHead() { return m_pHead; }
+GField* GFieldTOCEntryTail::GetOpeningPart() { return m_pHead; }
+CString GFieldTOCEntryTail::GetString() { return m_pHead ? m_pHead->m_strText : CString(); }
+
+void GFieldTOCEntryTail::Load(CArchive& ar)
+{
+    GField::Load(ar);
+    ar >> m_nFrom >> m_nTo;
+    if (m_nFrom < 0 || m_nTo < -1)
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    auto* head = static_cast<GFieldTOCEntry*>(FieldFromFile(ar, m_pBody, TOCEntry));
+    if (!head)
+        return;
+    m_pHead = head;
+    GFieldTOCEntryTail** link = &head->m_pFirstTail;
+    for (int guard = 0; *link && guard < kMaxTails; ++guard)
+        link = &(*link)->m_pNextTail;
+    *link = this;
+}
+
+void GFieldTOCEntryTail::Store(CArchive& ar)
+{
+    GField::Store(ar);
+    ar << m_nFrom << m_nTo << INT(IndexInList(m_pBody, m_pHead));
+}
+
+GField* GFieldTOCEntryTail::Duplicate() const { return new GFieldTOCEntryTail(nullptr, *this); }
 
 // ---- GFieldIndexEntry ----
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class GFieldTOCEntry;
+class GFieldTOCEntryTail;
 
 // Style names in the level map are kept in code-unit order.
 struct StyleNameLess {
@@ -79,11 +80,62 @@ public:
     void Store(CArchive& ar) override;
     GField* Duplicate() const override;
 
+    // A text running past its line goes on in a tail after the entry (nothing while undo
+    // replays, or when no break fits); Unsplit deletes the tails again.
+    BOOL CanSplit() override { return TRUE; }
+    BOOL Split(int width, BOOL breakInWord) override;
+    void Unsplit() override;
+    // Whole again before its paragraph is laid out, so that the lines split it afresh.
+    BOOL HasGeneratedContent() override { return TRUE; }
+    void RegenerateContent() override;
+
     BYTE m_bPageNumber = 0;
     CString m_strText;
     INT m_nTarget = 0;
     GFieldTOC* m_pOwner = nullptr;
     GFieldTOCEntry* m_pNext = nullptr;
+    GFieldTOCEntryTail* m_pFirstTail = nullptr; // not owned
+
+private:
+    CString m_shown;
+};
+
+// The continuation of an entry's text on a further line: the head's text from m_nFrom to m_nTo
+// (-1: to its end).
+class GFieldTOCEntryTail : public GField {
+public:
+    GFieldTOCEntryTail(CTextBody* body = nullptr, int pos = 0, GFieldTOCEntry* head = nullptr, int from = 0);
+    // Joins the head's tails in the order of m_nFrom; without a head the copy stands alone.
+    GFieldTOCEntryTail(GFieldTOCEntry* head, const GFieldTOCEntryTail& source);
+    // Leaves its head's tails: the piece before it shows its range too.
+    ~GFieldTOCEntryTail() override;
+
+    void Release() override;
+    const char16_t* GetText(int page) override;
+    // The head's table of contents rebuilds its list.
+    void Update() override;
+    BOOL CanSplit() override { return m_pHead != nullptr; }
+    BOOL Split(int width, BOOL breakInWord) override;
+    void Unsplit() override {}
+    BOOL IsTail() override { return TRUE; }
+    GField* GetHead() override;
+    // A tail whose entry is gone is dropped by layout.
+    BOOL IsClosingPart() override { return TRUE; }
+    GField* GetOpeningPart() override;
+    CString GetString() override;
+    // The head index must name an entry read before (-1: none).
+    void Load(CArchive& ar) override;
+    void Store(CArchive& ar) override;
+    GField* Duplicate() const override;
+    void DetachFromHead() { m_pHead = nullptr; }
+
+    GFieldTOCEntry* m_pHead = nullptr; // not owned
+    GFieldTOCEntryTail* m_pNextTail = nullptr;
+    INT m_nFrom = 0;
+    INT m_nTo = -1;
+
+private:
+    CString m_shown;
 };
 
 class GFieldIndexEntry : public GField {

@@ -2,10 +2,13 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/TextOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include <algorithm>
 
@@ -399,15 +402,55 @@ void CTextBody::InsertField(GField* field, BOOL refresh)
 {
     if (!field)
         return;
+    const int k = field->m_nKind;
+    if (k == GField::Ole || k == GField::Cell)
+        if (auto* ole = dynamic_cast<GOle*>(field); ole && ole->GetItem())
+            ole->GetItem()->AddDocumentRef();
+    const int last = GetTextLength() - 3;
+    if (field->m_nPos > last) {
+        const int previous = field->m_nPos;
+        field->m_nPos = last;
+        field->OnPosChanged(previous);
+    }
     field->m_pBody = this;
-    const int pos = std::clamp(field->m_nPos, 0, GetTextLength() - 3);
+    const int pos = std::max(field->m_nPos, 0);
     InsertChar(pos, 1, FALSE);
     field->m_nPos = pos;
-    fields.InsertAt(LowerBoundField(pos), field);
-    const int k = field->m_nKind;
+    const int index = LowerBoundField(pos);
+    fields.InsertAt(index, field);
     // Anchors of drawing objects record their own steps.
     if (Recording() && !(k >= 4 && k <= 7) && k != 16 && k != GField::Anchor)
         Record(document, new CWOpInsertField(field, this, pos));
-    if (refresh)
-        ReformatParagraphAt(pos);
+    if (pendingActive) {
+        ApplyPending(pos, pos + 1);
+        pendingActive = 0;
+    }
+    if (k == GField::List && refresh)
+        RefreshListNumbers(index, TRUE);
+    if (k == GField::Caption)
+        for (int i = index + 1; i < fields.GetCount(); ++i)
+            if (fields[i]->m_nKind == GField::Caption)
+                fields[i]->Update();
+    // Without refresh the caller is a reader or keeps its own positions (labels, tails): no
+    // caption and no caret move.
+    if (!refresh)
+        return;
+    // A caption of its own for a new object, when the options ask; never while undo replays,
+    // which brings back the recorded caption itself.
+    const int captionSet = k == GField::Ole || k == GField::Reserved21 ? 0
+                           : k == GField::Image                          ? 1
+                           : k == GField::Cell                           ? 2
+                                                                         : -1;
+    const CWOptions& options = CWOptions::Get();
+    if (captionSet >= 0 && options.m_bAutoCaption && options.m_bAutoCaptionKind[size_t(captionSet)] &&
+        !Replaying(document) && ::UndoReplayDepth < 1) {
+        const int c = caretPos;
+        caretPos = c + 1;
+        auto* caption = new GCaption(c, field, this);
+        caption->Update();
+        InsertField(caption, TRUE);
+    }
+    if (field->m_nPos == caretPos)
+        SetCaret(field->m_nPos + 1);
+    ReformatParagraphAt(field->m_nPos);
 }

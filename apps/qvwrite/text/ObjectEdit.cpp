@@ -1,14 +1,22 @@
-// The double-click action on the text: an object under the selection opens its dialog, plain text
-// selects its word.
+// The double-click action on the text: an object under the selection opens its dialog (a list label
+// its command), plain text selects its word.
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
+
+namespace {
+
+// The view's bullets-and-numbering command.
+constexpr UINT FormatBulletsNumberingCommand = 38537;
+
+} // namespace
 
 void CTextBody::EditObjectOrSelectWord(CWView* view)
 {
@@ -36,8 +44,29 @@ void CTextBody::EditObjectOrSelectWord(CWView* view)
                     document->SetModifiedFlag(TRUE);
             }
         }
+    } else if (objectKind == GField::DateTime) {
+        std::unique_ptr<GDateTime> edited;
+        BOOL asField = TRUE;
+        if (dateTimeDialog && dateTimeDialog(*static_cast<GDateTime*>(field), view, edited, asField) == IDOK &&
+            edited) {
+            const int pos = field->m_nPos;
+            DeleteCharAt(pos);
+            if (asField) {
+                edited->m_nPos = pos;
+                edited->m_pBody = this;
+                InsertField(edited.release(), TRUE);
+            } else {
+                edited->Update();
+                const std::u16string shown = edited->GetText(0);
+                InsertText(pos, shown, nullptr, TRUE);
+            }
+            if (document)
+                document->SetModifiedFlag(TRUE);
+        }
+    } else if (objectKind == GField::List) {
+        if (view)
+            view->OnCmdMsg(FormatBulletsNumberingCommand, CN_COMMAND, nullptr, nullptr);
     }
-    // Date and time objects and list labels open dialogs this program does not have yet.
     if (view)
         view->UpdateCaret();
 }

@@ -1,8 +1,10 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/undo/FormatOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include <algorithm>
 
@@ -32,6 +34,20 @@ ShadeGroup Group(int start, int end, const INT* w)
 
 } // namespace
 
+int CTextBody::CellPatternStyle(int density, int kind)
+{
+    if (kind == 1) {
+        if (density == 0)
+            return 0;
+        for (int d : {100, 5, 10, 20, 25, 30, 40, 50, 60, 70, 80, 90})
+            if (density == d)
+                return 1;
+        return -1;
+    }
+    constexpr int solid[] = {2, 7, 4, 3, 5, 6}; // kinds 2..7
+    return density == 100 && kind >= 2 && kind <= 7 ? solid[kind - 2] : -1;
+}
+
 void CTextBody::SortShadeGroups()
 {
     for (int i = 0; i + 1 < shadeGroups.GetCount(); ++i) {
@@ -44,7 +60,7 @@ void CTextBody::SortShadeGroups()
     }
 }
 
-void CTextBody::SetParaShading(int start, int end, const INT* w, BOOL)
+void CTextBody::SetParaShading(int start, int end, const INT* w, BOOL cells)
 {
     int s = std::min(selStart, selEnd), e = std::max(selStart, selEnd);
     if (s == e)
@@ -62,6 +78,16 @@ void CTextBody::SetParaShading(int start, int end, const INT* w, BOOL)
         auto* op = new CWOpSetShade(this, s, e, w);
         if (!document->undoStack->Push(op))
             delete op;
+    }
+    if (cells) {
+        const int style = CellPatternStyle(w[2], w[3]);
+        for (int i = 0; i < fields.GetCount() && style >= 0; ++i) {
+            GField* f = fields[i];
+            if (f->m_nKind == GField::Cell && f->m_nPos >= s && f->m_nPos < e)
+                if (auto* cell = dynamic_cast<GOle*>(f))
+                    if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem()))
+                        item->SetPatternStyle(style);
+        }
     }
     bool settled = false;
     int S = 0, E = 0;

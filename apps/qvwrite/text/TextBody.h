@@ -18,6 +18,7 @@
 class CWDocument;
 class CFrame;
 class GField;
+class GDateTime;
 class CWPlaceHolder;
 class ScriptFontSwitcher;
 class CWOperationItem;
@@ -180,7 +181,10 @@ public:
     void FormatColumns(int count, int start, int end, const INT* pairs, BOOL equal, BOOL separator);
 
     // ---- paragraph shading: {colour, colour, density (0 none), pattern} over whole paragraphs ----
+    // cells: the field cells in the range take the shading's pattern style as well.
     void SetParaShading(int start, int end, const INT* words, BOOL cells);
+    // The field item's pattern style for a shading's density and pattern kind; -1 when none fits.
+    static int CellPatternStyle(int density, int kind);
     void SortShadeGroups();
 
     // ---- character commands on the selection (or the word at the caret) ----
@@ -250,8 +254,15 @@ public:
     void ApplyStyleByNameId(UINT id);
     // The named style in force at pos; -1 when none or pos is outside the text.
     int GetNamedStyleAt(int pos) const;
-    // The double-click: a page-number object opens its dialog, plain text selects its word.
+    // The double-click: a page-number or date/time object opens its dialog, a list label runs
+    // the view's bullets-and-numbering command, plain text selects its word.
     void EditObjectOrSelectWord(CWView* view);
+    // The date/time dialog on a copy of a date/time object: IDOK with the new object in result and
+    // whether it stays a field. The dialogs install it; while none is installed a date/time
+    // object only moves the caret.
+    using DateTimeDialog = INT_PTR (*)(const GDateTime& field, CWView* view, std::unique_ptr<GDateTime>& result,
+                                       BOOL& asField);
+    static inline DateTimeDialog dateTimeDialog = nullptr;
 
     // Drawing order of anchored frames: to the end of the list, or one step on.
     void BringFrameToFront(CFrame* frame);

@@ -19,8 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using namespace frametest;
 
@@ -588,6 +590,40 @@ TEST_F(OleFixture, ClientItemsEmbedSaveReloadAndCloneTheirObjects)
         EXPECT_EQ(none->GetItemState(), COleClientItem::emptyState);
         none->Delete();
     }
+}
+
+TEST_F(OleFixture, DocumentsSaveAndCommitTheirItemsApart)
+{
+    auto* multi = new CMultiDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));
+    app.AddDocTemplate(multi);
+    server.ConnectTemplate(kServerClsid, multi, FALSE);
+    ASSERT_TRUE(server.Register());
+    CCntrDoc cntr;
+    auto* item = new CCntrItem(&cntr);
+    ASSERT_TRUE(item->CreateNewItem(kServerClsid));
+    auto* empty = new CCntrItem(&cntr); // no object: nothing to save
+    CServerDoc* serverDoc = ServerDocOf(item);
+    ASSERT_TRUE(serverDoc);
+    serverDoc->text = u"kept apart";
+    for (BOOL sameAsLoad : {FALSE, TRUE}) {
+        cntr.m_bSameAsLoad = sameAsLoad;
+        cntr.SaveItems();
+        cntr.CommitItems(TRUE);
+        // The item's storage holds the object as it is now.
+        IStream* stm = nullptr;
+        ASSERT_EQ(item->GetItemStorage()->OpenStream(u"Contents", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stm),
+                  S_OK);
+        std::vector<char> bytes(4096);
+        ULONG got = 0;
+        stm->Read(bytes.data(), ULONG(bytes.size()), &got);
+        stm->Release();
+        const std::u16string text = sameAsLoad ? u"saved as loaded" : u"kept apart";
+        const char* raw = reinterpret_cast<const char*>(text.data());
+        EXPECT_NE(std::search(bytes.begin(), bytes.begin() + got, raw, raw + text.size() * 2), bytes.begin() + got);
+        serverDoc->text = u"saved as loaded";
+    }
+    cntr.CommitItems(FALSE);
+    empty->Delete();
 }
 
 TEST_F(OleFixture, ClientItemsActivateInPlaceInTheirView)

@@ -4,8 +4,13 @@
 
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "platform/com/ComImpl.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OleServer.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,4 +118,87 @@ TEST_F(DocumentServices, TocLevelStepByWidth)
         EXPECT_EQ(d->paraStyles[paras + 2].value.m_tabs[0].kind, 2);
         d->OnCloseDocument();
     }
+}
+
+namespace {
+
+// A client of the embedded item: counts the change notices it hears.
+class CountingSink final : public qvcom::ComImpl<IAdviseSink> {
+public:
+    int changes = 0;
+    STDMETHODIMP_(void) OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    STDMETHODIMP_(void) OnViewChange(DWORD, LONG) override { ++changes; }
+    STDMETHODIMP_(void) OnRename(IMoniker*) override {}
+    STDMETHODIMP_(void) OnSave() override {}
+    STDMETHODIMP_(void) OnClose() override {}
+};
+
+class PlainServerItem : public COleServerItem {
+public:
+    explicit PlainServerItem(COleServerDoc* doc) : COleServerItem(doc, TRUE) {}
+    BOOL OnDraw(CDC*, CSize&) override { return FALSE; }
+};
+
+class EmbeddingDocument : public CWDocument {
+protected:
+    COleServerItem* OnGetEmbeddedItem() override { return new PlainServerItem(this); }
+};
+
+// An item that notes how its document's flags stood when the items were committed.
+class NotingItem : public COleClientItem {
+public:
+    explicit NotingItem(COleDocument* doc, bool fail) : COleClientItem(doc), m_fail(fail) {}
+    void CommitItem(BOOL bSuccess) override
+    {
+        seen.push_back({bSuccess, m_pDocument->m_bSameAsLoad, m_pDocument->m_bRemember});
+        if (m_fail)
+            AfxThrowOleException(E_FAIL);
+    }
+    struct Seen {
+        BOOL success, sameAsLoad, remember;
+    };
+    std::vector<Seen> seen;
+
+private:
+    bool m_fail;
+};
+
+} // namespace
+
+TEST_F(DocumentServices, DeactivatingAndClosingTellTheEmbeddedItemsClients)
+{
+    auto* embedding = new EmbeddingDocument;
+    embedding->OnDeactivateUI(FALSE);
+    EXPECT_EQ(embedding->GetExistingEmbeddedItem(), nullptr) << "no item is made to be told";
+    COleServerItem* item = embedding->GetEmbeddedItem();
+    ASSERT_NE(item, nullptr);
+    embedding->OnDeactivateUI(FALSE);
+    auto* sink = new CountingSink;
+    DWORD cookie = 0;
+    ASSERT_EQ(item->GetOleObject()->Advise(sink, &cookie), S_OK);
+    embedding->OnDeactivateUI(TRUE);
+    EXPECT_EQ(sink->changes, 1);
+    embedding->OnCloseDocument();
+    EXPECT_EQ(sink->changes, 2);
+    sink->Release();
+}
+
+TEST_F(DocumentServices, CommitItemsQuietlySavesAsACopyAndDropsFailures)
+{
+    for (bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "the commit throws" : "the commit succeeds");
+        auto* first = new NotingItem(doc, false);
+        auto* second = new NotingItem(doc, fail);
+        doc->CommitItemsQuietly(TRUE);
+        ASSERT_EQ(first->seen.size(), 1u);
+        EXPECT_EQ(first->seen[0].success, TRUE);
+        EXPECT_EQ(first->seen[0].sameAsLoad, FALSE);
+        EXPECT_EQ(first->seen[0].remember, FALSE);
+        EXPECT_EQ(second->seen.size(), 1u);
+        EXPECT_EQ(doc->m_bSameAsLoad, TRUE);
+        EXPECT_EQ(doc->m_bRemember, TRUE);
+        first->Delete();
+        second->Delete();
+    }
+    doc->CommitItemsQuietly(FALSE);
 }

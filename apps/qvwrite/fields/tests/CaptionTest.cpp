@@ -2,11 +2,15 @@
 #include "apps/qvwrite/fields/Caption.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Exceptions.h"
+
+#include <vector>
 
 namespace {
 
@@ -162,4 +166,61 @@ TEST_F(Captions, RecordsInBothVersionsAndCheckedObjectIndex)
         e->Delete();
     }
     EXPECT_EQ(cause, CArchiveException::badIndex);
+}
+
+TEST_F(Captions, AnEarlierCaptionRenumbersTheLaterOnes)
+{
+    GCaption* later = Add(6);
+    EXPECT_EQ(Text(later), u"Figure 1");
+    // Numbered before it goes in, as a new caption is.
+    auto* earlier = new GCaption(2, nullptr, body, 0);
+    earlier->Update();
+    body->InsertField(earlier, FALSE);
+    EXPECT_EQ(Text(earlier), u"Figure 1");
+    EXPECT_EQ(Text(later), u"Figure 2");
+}
+
+TEST_F(Captions, ANewObjectAtTheCaretGetsItsCaptionWhenTheOptionsAsk)
+{
+    struct Case {
+        BOOL master, objects;
+        std::vector<BYTE> kinds; // of the body's objects after the insertion
+        int caret;
+    } cases[] = {
+        {FALSE, TRUE, {GField::Ole}, 4},
+        {TRUE, FALSE, {GField::Ole}, 4},
+        {TRUE, TRUE, {GField::Caption, GField::Ole}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.master << c.objects);
+        body->Reset();
+        body->InsertText(0, u"abcdefgh", nullptr, FALSE);
+        CWOptions::Get().m_bAutoCaption = c.master;
+        CWOptions::Get().m_bAutoCaptionKind[0] = c.objects;
+        body->SetCaret(3);
+        body->InsertField(new GOle(3, nullptr, body), TRUE);
+        std::vector<BYTE> kinds;
+        for (int i = 0; i < body->fields.GetCount(); ++i)
+            kinds.push_back(body->fields[i]->m_nKind);
+        EXPECT_EQ(kinds, c.kinds);
+        EXPECT_EQ(body->caretPos, c.caret) << "the caret goes behind the object";
+        if (kinds.size() == 2) {
+            auto* caption = static_cast<GCaption*>(body->fields[0]);
+            EXPECT_EQ(caption->m_nPos, 3);
+            EXPECT_EQ(caption->m_pObject, body->fields[1]);
+            EXPECT_EQ(Text(caption), u"Figure 1");
+        }
+    }
+}
+
+TEST_F(Captions, AnObjectTakesTheFormatWaitingForTheNextCharacter)
+{
+    GFontStyle bold = body->GetFontStyleAt(0);
+    bold.m_wEffects |= GFontStyle::Bold;
+    body->pendingActive = 1;
+    body->pendingFormat = bold;
+    body->InsertField(new GOle(2, nullptr, body), FALSE);
+    EXPECT_EQ(body->pendingActive, 0);
+    EXPECT_TRUE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(1).m_wEffects & GFontStyle::Bold);
 }

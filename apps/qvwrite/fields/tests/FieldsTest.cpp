@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -362,6 +363,66 @@ TEST_F(Fields, OlderStreamCarriesTheCodeAsBytes)
     EXPECT_EQ(d->m_strPicture.Str(), u"LY-M");
     d->Update();
     EXPECT_EQ(Text(*d), u"2026-1");
+}
+
+
+// What the date/time dialog answers in the double-click test.
+struct DateTimeAnswer {
+    INT_PTR result = IDCANCEL;
+    BOOL asField = TRUE;
+    int calls = 0;
+};
+DateTimeAnswer g_dateTimeAnswer;
+
+INT_PTR AnswerDateTimeDialog(const GDateTime& field, CWView*, std::unique_ptr<GDateTime>& result, BOOL& asField)
+{
+    ++g_dateTimeAnswer.calls;
+    if (g_dateTimeAnswer.result == IDOK) {
+        result = std::make_unique<GDateTime>(field);
+        result->m_strPicture = u"LY";
+    }
+    asField = g_dateTimeAnswer.asField;
+    return g_dateTimeAnswer.result;
+}
+
+TEST_F(Fields, DoubleClickOnADateEditsItAsAFieldOrAsItsText)
+{
+    struct Case {
+        bool installed;
+        INT_PTR result;
+        BOOL asField;
+        const char16_t* text;
+        bool field;
+        const char16_t* picture;
+        BOOL modified;
+    } cases[] = {
+        {false, IDOK, TRUE, u"ab\x01" u"cd", true, u"MM/DD/SY", FALSE},
+        {true, IDCANCEL, TRUE, u"ab\x01" u"cd", true, u"MM/DD/SY", FALSE},
+        {true, IDOK, TRUE, u"ab\x01" u"cd", true, u"LY", TRUE},
+        {true, IDOK, FALSE, u"ab2026cd", false, nullptr, TRUE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.installed << " " << c.result << " " << c.asField);
+        body->Reset();
+        doc->SetModifiedFlag(FALSE);
+        body->InsertText(0, u"abcd", nullptr, FALSE);
+        body->InsertField(new GDateTime(2, nullptr), FALSE);
+        body->SetCaret(2);
+        g_dateTimeAnswer = {c.result, c.asField, 0};
+        CTextBody::dateTimeDialog = c.installed ? &AnswerDateTimeDialog : nullptr;
+        body->EditObjectOrSelectWord(nullptr);
+        CTextBody::dateTimeDialog = nullptr;
+        EXPECT_EQ(g_dateTimeAnswer.calls, c.installed ? 1 : 0);
+        EXPECT_EQ(body->GetTextBetween(0, body->GetTextLength() - 3), c.text);
+        ASSERT_EQ(body->fields.GetCount(), c.field ? 1 : 0);
+        if (c.field) {
+            auto* d = static_cast<GDateTime*>(body->fields[0]);
+            EXPECT_EQ(d->m_nPos, 2);
+            EXPECT_EQ(d->m_pBody, body);
+            EXPECT_EQ(d->m_strPicture.Str(), c.picture);
+        }
+        EXPECT_EQ(doc->IsModified(), c.modified);
+    }
 }
 
 } // namespace

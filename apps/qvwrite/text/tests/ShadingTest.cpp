@@ -50,3 +50,13 @@ TEST_F(Shading, SplitsIntoThreeMergesAndRemoves)
     body->SetParaShading(-1, -1, grey, FALSE);
     EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{9, 13}}));
 }
+
+TEST(ShadingCells, PatternStyleOfDensityAndKind)
+{
+    struct Case {
+        int density, kind, style;
+    } cases[] = {{0, 1, 0},   {100, 1, 1}, {5, 1, 1},    {90, 1, 1},  {15, 1, -1}, {100, 2, 2}, {100, 3, 7},
+                 {100, 4, 4}, {100, 5, 3}, {100, 6, 5},  {100, 7, 6}, {50, 2, -1}, {100, 8, -1}, {0, 0, -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CTextBody::CellPatternStyle(c.density, c.kind), c.style) << c.density << "," << c.kind;
+}
