@@ -1,4 +1,5 @@
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/SplitTails.h"
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -20,29 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Splitting and unsplitting are layout's doing: no undo step of their own.
-class NoRecording {
-public:
-    explicit NoRecording(CTextBody* body) : m_doc(body ? body->document : nullptr)
-    {
-        if (m_doc) {
-            m_saved = m_doc->recordUndo;
-            m_doc->recordUndo = 0;
-        }
-    }
-    ~NoRecording()
-    {
-        if (m_doc)
-            m_doc->recordUndo = m_saved;
-    }
-    NoRecording(const NoRecording&) = delete;
-    NoRecording& operator=(const NoRecording&) = delete;
-
-private:
-    CWDocument* m_doc;
-    INT m_saved = 0;
-};
 
 constexpr int kTailRecordLength = 8;
 
@@ -213,7 +191,7 @@ void GCell::Draw(HDC dc, BOOL shading, int page, CWView*)
 
 BOOL GCell::Split(int width, BOOL breakInWord)
 {
-    NoRecording quiet(m_pBody);
+    splittails::NoRecording quiet(m_pBody);
     const int at = FindBreak(width, m_nFrom, breakInWord);
     if (at <= m_nFrom || !m_pBody)
         return FALSE;
@@ -228,9 +206,7 @@ BOOL GCell::Split(int width, BOOL breakInWord)
     tail->m_nFrom = at;
     tail->m_nTo = -1;
     m_pBody->InsertField(tail, FALSE);
-    for (INT* p : {&m_pBody->caretPos, &m_pBody->selStart, &m_pBody->selEnd})
-        if (*p >= pos)
-            ++*p;
+    splittails::ShiftSelectionForTail(*m_pBody, pos);
     last->m_pNextTail = tail;
     m_nTo = at;
     return TRUE;
@@ -243,7 +219,7 @@ void GCell::Unsplit()
     CTextBody* body = m_pBody;
     if (!head || !body)
         return;
-    NoRecording quiet(body);
+    splittails::NoRecording quiet(body);
     std::vector<GCellTail*> tails;
     for (GCellTail* t = head->m_pNextTail; t && tails.size() < 1000000; t = t->m_pNextTail)
         tails.push_back(t);
@@ -255,27 +231,7 @@ void GCell::Unsplit()
         t->m_pNextTail = nullptr;
         t->DetachFromHead();
     }
-    CWDocument* doc = body->document;
-    if (doc)
-        ++doc->loadDepth;
-    // Deleting puts the caret at the deleted place: the caret and selection come back one
-    // place further left for each tail before them.
-    INT caret = body->caretPos, selStart = body->selStart, selEnd = body->selEnd;
-    // Last first, so that the earlier tails keep their positions.
-    for (auto it = tails.rbegin(); it != tails.rend(); ++it) {
-        const int pos = (*it)->m_nPos;
-        if (body->GetFieldAt(pos) != *it)
-            continue;
-        body->DeleteRange(pos, pos + 1, FALSE);
-        for (INT* p : {&caret, &selStart, &selEnd})
-            if (*p > pos)
-                --*p;
-    }
-    body->caretPos = caret;
-    body->selStart = selStart;
-    body->selEnd = selEnd;
-    if (doc)
-        --doc->loadDepth;
+    splittails::DeleteTails(*body, tails);
     head->m_nTo = -1;
 }
 

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/fields/SplitTails.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -39,37 +40,6 @@ GField* FieldFromFile(CArchive& ar, CTextBody* body, BYTE kind)
     if (index < 0 || !body || index >= body->fields.GetCount() || body->fields[index]->m_nKind != kind)
         AfxThrowArchiveException(CArchiveException::badIndex);
     return body->fields[index];
-}
-
-// Edits of the split bookkeeping are layout's own: never recorded for undo.
-class NoRecording {
-public:
-    explicit NoRecording(CTextBody* body) : m_doc(body ? body->document : nullptr)
-    {
-        if (m_doc) {
-            m_saved = m_doc->recordUndo;
-            m_doc->recordUndo = 0;
-        }
-    }
-    ~NoRecording()
-    {
-        if (m_doc)
-            m_doc->recordUndo = m_saved;
-    }
-    NoRecording(const NoRecording&) = delete;
-    NoRecording& operator=(const NoRecording&) = delete;
-
-private:
-    CWDocument* m_doc;
-    INT m_saved = 0;
-};
-
-// A tail placeholder went in at pos: the caret and the selection behind it move on.
-void ShiftSelectionForTail(CTextBody& body, int pos)
-{
-    for (INT* p : {&body.caretPos, &body.selStart, &body.selEnd})
-        if (*p >= pos)
-            ++*p;
 }
 
 constexpr int kMaxTails = 1000000;
@@ -401,13 +371,13 @@ BOOL GFieldTOCEntry::Split(int width, BOOL breakInWord)
     const int at = FindBreak(width, 0, breakInWord);
     if (at <= 0 || (m_pFirstTail && at >= m_pFirstTail->m_nFrom))
         return FALSE;
-    NoRecording quiet(m_pBody);
+    splittails::NoRecording quiet(m_pBody);
     const int pos = m_nPos + 1;
     auto* tail = new GFieldTOCEntryTail(m_pBody, pos, this, at);
     tail->m_nTo = m_pFirstTail ? m_pFirstTail->m_nFrom : -1;
     tail->m_pNextTail = m_pFirstTail;
     m_pBody->InsertField(tail, FALSE);
-    ShiftSelectionForTail(*m_pBody, pos);
+    splittails::ShiftSelectionForTail(*m_pBody, pos);
     m_pFirstTail = tail;
     return TRUE;
 }
@@ -417,7 +387,7 @@ void GFieldTOCEntry::Unsplit()
     CTextBody* body = m_pBody;
     if (!m_pFirstTail || !body)
         return;
-    NoRecording quiet(body);
+    splittails::NoRecording quiet(body);
     std::vector<GFieldTOCEntryTail*> tails;
     for (GFieldTOCEntryTail* t = m_pFirstTail; t && tails.size() < size_t(kMaxTails); t = t->m_pNextTail)
         tails.push_back(t);
@@ -427,26 +397,7 @@ void GFieldTOCEntry::Unsplit()
         t->m_pNextTail = nullptr;
         t->DetachFromHead();
     }
-    CWDocument* doc = body->document;
-    if (doc)
-        ++doc->loadDepth;
-    // Deleting puts the caret at the deleted place: caret and selection come back one place
-    // for each tail before them.
-    INT caret = body->caretPos, selStart = body->selStart, selEnd = body->selEnd;
-    for (auto it = tails.rbegin(); it != tails.rend(); ++it) {
-        const int pos = (*it)->m_nPos;
-        if (body->GetFieldAt(pos) != *it)
-            continue;
-        body->DeleteRange(pos, pos + 1, FALSE);
-        for (INT* p : {&caret, &selStart, &selEnd})
-            if (*p > pos)
-                --*p;
-    }
-    body->caretPos = caret;
-    body->selStart = selStart;
-    body->selEnd = selEnd;
-    if (doc)
-        --doc->loadDepth;
+    splittails::DeleteTails(*body, tails);
 }
 
 void GFieldTOCEntry::RegenerateContent()
@@ -545,13 +496,13 @@ BOOL GFieldTOCEntryTail::Split(int width, BOOL breakInWord)
     const int at = FindBreak(width, m_nFrom, breakInWord);
     if (at <= m_nFrom || (m_nTo >= 0 && at >= m_nTo))
         return FALSE;
-    NoRecording quiet(m_pBody);
+    splittails::NoRecording quiet(m_pBody);
     const int pos = m_nPos + 1;
     auto* tail = new GFieldTOCEntryTail(m_pBody, pos, m_pHead, at);
     tail->m_nTo = m_nTo;
     tail->m_pNextTail = m_pNextTail;
     m_pBody->InsertField(tail, FALSE);
-    ShiftSelectionForTail(*m_pBody, pos);
+    splittails::ShiftSelectionForTail(*m_pBody, pos);
     m_nTo = at;
     m_pNextTail = tail;
     return TRUE;
