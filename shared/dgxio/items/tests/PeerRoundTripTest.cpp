@@ -12,6 +12,7 @@
 #include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 
+#include "libs/qvo/core/ComPtr0.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_OfficeStyleSheet.h"
@@ -19,16 +20,25 @@
 #include "oxcomplex/dml/CT_ShapeStyle.h"
 #include "oxcomplex/dml/CT_TextBody.h"
 #include "oxcomplex/pml/CT_Shape.h"
+#include "platform/com/ObjBase.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/win/Module.h"
 #include "platform/win/Path.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/pkgzip/Package.h"
 #include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -414,6 +424,265 @@ TEST(PeerRoundTrip, RewrittenShapesRenderAsTheOriginal)
     }
     EXPECT_GT(ink, a.size() / 50) << "the original shows its drawings";
     EXPECT_LT(double(differ), 0.02 * double(a.size())) << differ << " of " << a.size() << " pixels differ";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// ---- our drawing beside LibreOffice's ----
+
+namespace {
+
+// A grey page, one byte a pixel.
+struct Page {
+    int width = 0, height = 0;
+    std::vector<unsigned char> pixels;
+};
+
+// The first page of a package as LibreOffice renders it at 40 dpi; empty when a step fails.
+Page rendered_page(const std::filesystem::path& file, const std::filesystem::path& dir)
+{
+    Page page;
+    const std::string stem = file.stem().string();
+    const std::string convert = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+                                "' /usr/bin/timeout 240 /usr/bin/soffice -env:UserInstallation=file://" +
+                                (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
+                                (dir / "pdf").string() + "' '" + file.string() + "' >/dev/null 2>&1";
+    const std::string raster = "/usr/bin/pdftoppm -gray -r 40 -f 1 -l 1 -singlefile '" +
+                               (dir / "pdf" / (stem + ".pdf")).string() + "' '" + (dir / stem).string() + "'";
+    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0)
+        return page;
+    std::ifstream pgm(dir / (stem + ".pgm"), std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    pgm >> magic >> page.width >> page.height >> maxval;
+    pgm.get();
+    if (magic != "P5" || page.width <= 0 || page.height <= 0 || page.width > 4000 || page.height > 4000)
+        return Page();
+    page.pixels.resize(size_t(page.width) * size_t(page.height));
+    pgm.read(reinterpret_cast<char*>(page.pixels.data()), std::streamsize(page.pixels.size()));
+    return pgm ? page : Page();
+}
+
+// The page's pixels as grey over white, from a PNG; empty when it cannot be read.
+Page grey_of_png(const std::string& png)
+{
+    Page page;
+    cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(s);
+        page.width = cairo_image_surface_get_width(s);
+        page.height = cairo_image_surface_get_height(s);
+        const int stride = cairo_image_surface_get_stride(s);
+        const unsigned char* data = cairo_image_surface_get_data(s);
+        const bool alpha = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
+        page.pixels.resize(size_t(page.width) * size_t(page.height));
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                std::uint32_t p = 0;
+                std::memcpy(&p, data + y * stride + 4 * x, 4);
+                const unsigned a = alpha ? p >> 24 : 255;
+                // Premultiplied channels over a white page.
+                const double r = ((p >> 16) & 255) + (255 - a), g = ((p >> 8) & 255) + (255 - a), b = (p & 255) + (255 - a);
+                page.pixels[size_t(y) * size_t(page.width) + size_t(x)] =
+                    static_cast<unsigned char>(std::min(255.0, 0.299 * r + 0.587 * g + 0.114 * b));
+            }
+    }
+    cairo_surface_destroy(s);
+    return page;
+}
+
+// Each block of n by n pixels as its mean grey.
+Page coarse(const Page& in, int n)
+{
+    Page out;
+    out.width = in.width / n;
+    out.height = in.height / n;
+    out.pixels.resize(size_t(out.width) * size_t(out.height));
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            unsigned sum = 0;
+            for (int dy = 0; dy < n; ++dy)
+                for (int dx = 0; dx < n; ++dx)
+                    sum += in.pixels[size_t(y * n + dy) * size_t(in.width) + size_t(x * n + dx)];
+            out.pixels[size_t(y) * size_t(out.width) + size_t(x)] = static_cast<unsigned char>(sum / unsigned(n * n));
+        }
+    return out;
+}
+
+class OurDrawing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = std::filesystem::temp_directory_path() / ("dgxio-canvas-" + std::to_string(getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
+        CoInitialize(nullptr);
+        auto load_registered = [](const char16_t* name, HMODULE& module) {
+            if ((module = LoadLibraryW(name)))
+                if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")))
+                    return reg() == S_OK;
+            return false;
+        };
+        // The drawing server reads its preset definitions through the document object model's server.
+        s_ready = load_registered(u"msxml6", s_xml);
+        s_ready = load_registered(u"qvdraw", s_draw) && s_ready;
+        s_ready = load_registered(u"support_graphics", s_graphics) && s_ready;
+    }
+    static void TearDownTestSuite()
+    {
+        for (HMODULE m : {s_draw, s_graphics, s_xml}) {
+            if (!m)
+                continue;
+            if (auto unreg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllUnregisterServer")))
+                unreg();
+            FreeLibrary(m);
+        }
+        CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
+    }
+
+    // The drawings on a white page of width by height pixels showing the slide's points.
+    static bool draw_page(const std::vector<qvo::T_com_ptr_0<IDrawing>>& drawings, int width, int height,
+                          double slide_w, double slide_h, const std::string& png)
+    {
+        qvo::T_com_ptr_0<ISurface> surface;
+        if (FAILED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_ALL, IID_ISurface,
+                                    reinterpret_cast<void**>(surface.put()))))
+            return false;
+        surface->CreateSurface32(width, height);
+        HDC dc = nullptr;
+        surface->GetDC(&dc);
+        qvo::T_com_ptr_0<IGraphics> g;
+        bool ok = dc && SUCCEEDED(CoCreateInstance(CLSID_QVGraphics, nullptr, CLSCTX_ALL, IID_IGraphics,
+                                                   reinterpret_cast<void**>(g.put())));
+        if (ok) {
+            RECT all{0, 0, width, height};
+            _tagAARect_i logical{0, 0, float(slide_w), float(slide_h)};
+            g->SetHDC(dc);
+            g->SetupViewportEx(&all, &logical);
+            g->LoadIdentity();
+            for (const auto& d : drawings)
+                d->Draw(g.get());
+            g->SetHDC(nullptr);
+            ok = GdiSaveDCPng(dc, png.c_str());
+        }
+        surface->ReleaseDC(dc);
+        return ok;
+    }
+
+    static inline std::filesystem::path s_dir;
+    static inline HMODULE s_draw = nullptr, s_graphics = nullptr, s_xml = nullptr;
+    static inline bool s_ready = false;
+};
+
+} // namespace
+
+// LibreOffice's drawings, read by the reader-writer and applied to the drawing server's shapes
+// (the objects the canvas draws), drawn through the graphics component: the page looks like
+// LibreOffice's rendering of the same package, compared coarsely (8 by 8 pixel blocks of grey).
+// Text is drawn on LibreOffice's side alone; the drawing server fills a hatch with its colour.
+TEST_F(OurDrawing, ShapesDrawAsLibreOfficeRendersThem)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/pdftoppm", X_OK) != 0 ||
+        access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or /usr/bin/python3 is not installed";
+    if (!s_ready)
+        GTEST_SKIP() << "the drawing server or the graphics component is not built beside the tests";
+    const std::filesystem::path dir = s_dir / "work";
+    std::filesystem::create_directories(dir);
+    const std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) +
+                            "/shared/dgxio/items/tests/peers/make_pptx.py " + dir.string() + " > " +
+                            (dir / "log").string() + " 2>&1";
+    ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+    const std::filesystem::path original = dir / "drawings.pptx";
+    const Page theirs = rendered_page(original, dir);
+    ASSERT_FALSE(theirs.pixels.empty());
+
+    std::vector<qvo::T_com_ptr_0<IDrawing>> drawings;
+    double slide_w = 0, slide_h = 0;
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    {
+        pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath(original.string()));
+        ASSERT_TRUE(package && package->is_open());
+        const std::vector<std::uint8_t> pres = bytes_of(*package, u"/ppt/presentation.xml");
+        const std::string text(pres.begin(), pres.end());
+        const size_t at = text.find("<p:sldSz");
+        ASSERT_NE(at, std::string::npos);
+        const size_t cx = text.find("cx=\"", at), cy = text.find("cy=\"", at);
+        ASSERT_TRUE(cx != std::string::npos && cy != std::string::npos);
+        slide_w = std::strtod(text.c_str() + cx + 4, nullptr) / 12700.0;
+        slide_h = std::strtod(text.c_str() + cy + 4, nullptr) / 12700.0;
+        ASSERT_GT(slide_w, 0);
+        ASSERT_GT(slide_h, 0);
+
+        dgxio::ScopeRef scope = dgxio::create_scope(nullptr, io, dgxio::ImagesRef());
+        dgxio::color::ManagerRef manager;
+        scope->color_manager(manager);
+        auto* theme = new dgxio::Theme(scope.get());
+        theme->Load(load(io, *package, u"/ppt/theme/theme1.xml")->as<dml::C_CT_OfficeStyleSheet>());
+        HostContext ctx(theme, manager);
+        xmlbind::impl::A_CT_base* slide = load(io, *package, u"/ppt/slides/slide1.xml");
+        ASSERT_NE(slide, nullptr);
+        std::vector<PeerShape> shapes;
+        collect(slide, shapes);
+        ASSERT_EQ(shapes.size(), 6u);
+        dgxio::Group* top = scope->factory()->create_top_group(scope.get());
+        for (const PeerShape& p : shapes) {
+            const std::string name(p.name.begin(), p.name.end());
+            dgxio::Shape* read = top->add_shape();
+            read->read_shape_properties(p.props);
+            read->read_style(p.style);
+            ASSERT_TRUE(read->transform() && read->transform()->bounds) << name;
+            const dgxio::Transform2D::Bounds b = *read->transform()->bounds;
+            qvo::T_com_ptr_0<IDrawing> d;
+            if (read->custom) {
+                ASSERT_EQ(CoCreateInstance(CLSID_Curve, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawing>(),
+                                           reinterpret_cast<void**>(d.put())),
+                          S_OK);
+                ASSERT_TRUE(read->custom->build_curve(d.get(), {std::min(b.left, b.right), std::min(b.top, b.bottom),
+                                                                std::max(b.left, b.right), std::max(b.top, b.bottom)}))
+                    << name;
+            } else if (read->preset) {
+                ASSERT_EQ(CoCreateInstance(CLSID_AutoShape, nullptr, CLSCTX_ALL, qvcom::uuid_of<IDrawing>(),
+                                           reinterpret_cast<void**>(d.put())),
+                          S_OK);
+                ASSERT_EQ(d->put_ShapeType(read->preset->shape_type()), S_OK) << name;
+                // A mirrored shape has a box whose ends are exchanged, as the bounds are.
+                _tagAARect_i box{float(b.left), float(b.top), float(b.right), float(b.bottom)};
+                d->SetBox(&box);
+            } else {
+                continue; // no geometry to draw
+            }
+            qvo::T_com_ptr_0<IAttributeSet> own;
+            ASSERT_EQ(d->GetAttributes(own.put()), S_OK);
+            read->apply(ctx, own.get());
+            d->DoAttributeSet(1, nullptr);
+            if (read->transform()->rotation)
+                d->SetRotationA(*read->transform()->rotation);
+            drawings.push_back(d);
+        }
+        ASSERT_EQ(drawings.size(), 6u);
+    }
+    io->destroy();
+    const std::string png = (dir / "ours.png").string();
+    ASSERT_TRUE(draw_page(drawings, theirs.width, theirs.height, slide_w, slide_h, png));
+    drawings.clear();
+    const Page ours = grey_of_png(png);
+    ASSERT_EQ(ours.width, theirs.width);
+    ASSERT_EQ(ours.height, theirs.height);
+    const Page a = coarse(theirs, 8), b = coarse(ours, 8);
+    size_t differ = 0, ink_a = 0, ink_b = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        differ += std::abs(int(a.pixels[i]) - int(b.pixels[i])) > 64;
+        ink_a += a.pixels[i] < 200;
+        ink_b += b.pixels[i] < 200;
+    }
+    EXPECT_GT(ink_a, a.pixels.size() / 20) << "LibreOffice shows the drawings";
+    EXPECT_GT(ink_b, b.pixels.size() / 20) << "we show the drawings";
+    EXPECT_LT(double(differ), 0.10 * double(a.pixels.size()))
+        << differ << " of " << a.pixels.size() << " blocks differ (" << png << ")";
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

@@ -1,7 +1,10 @@
 // Picture fills through a package's relationships and a recording image pool.
 #include "shared/dgxio/core/tests/Doubles.h"
 #include "shared/dgxio/images/Images.h"
+#include "shared/dgxio/items/Factory.h"
+#include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Pictures.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_BlipFillProperties.h"
@@ -126,6 +129,25 @@ TEST(PictureFill, CropBothWays)
     EXPECT_NE(data.find("r:id=\"rId"), std::string::npos) << data;
     auto* empty = new dgxio::PictureFill(f.scope.get());
     EXPECT_EQ(empty->make_image_data(), nullptr);
+
+    // A VML shape holds its picture after its id and style, before its fill and stroke.
+    dgxio::Group* top = f.scope->factory()->create_top_group(f.scope.get());
+    dgxio::Shape* shape = top->add_shape();
+    FakeSet attrs;
+    attrs.values = {{260, 12}, {385, 0xFF}, {443, 1}, {448, 0}, {508, 1}};
+    shape->import_attributes(ctx, &attrs);
+    shape->preset = f.scope->factory()->create_preset_geometry(f.scope.get());
+    shape->preset->import_attributes(1, &attrs);
+    shape->create_vml_style();
+    shape->set_id(3);
+    const std::string vml = f.print(shape->write_vml());
+    std::size_t last = 0;
+    for (const char* child : {"id=\"_x0000_s3\"", "style=", "<v:imagedata", "<v:fill", "<v:stroke"}) {
+        const std::size_t at = vml.find(child);
+        ASSERT_NE(at, std::string::npos) << child << " in " << vml;
+        EXPECT_GT(at, last) << child << " in " << vml;
+        last = at;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The theme: loading colour scheme and style lists, clamped style lookups, saving the fixed
 // lists with the theme's own colours and background fills, and shape styles applied through it.
+#include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/core/tests/Doubles.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
@@ -11,6 +12,7 @@
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_OfficeStyleSheet.h"
+#include "oxcomplex/dml/CT_SchemeColor.h"
 #include "oxcomplex/dml/CT_ShapeStyle.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
@@ -65,6 +67,17 @@ TEST(Theme, LoadsSchemeAndListsAndClampsLookups)
                                 "<a:accent1><a:srgbClr val=\"FF0000\"/></a:accent1></a:clrScheme>");
     EXPECT_EQ(bare->scheme()->GetColor(4), (RGBA{1, 0, 0, 1}));
     EXPECT_EQ(bare->scheme()->GetColor(5), (RGBA{0, 0, 0, 1}));
+    // accent1 with lumMod resolved through the loaded theme: red at half its lightness.
+    ManagerRef manager;
+    f.scope->color_manager(manager);
+    dgxio::XML_color xc{manager};
+    ValueRef dark = xc.load(f.parse<dml::C_CT_SchemeColor>(std::string("<a:schemeClr") + k_a +
+                                                           " val=\"accent1\"><a:lumMod val=\"50000\"/></a:schemeClr>"));
+    ASSERT_TRUE(dark);
+    const RGBA r = dark->Resolve(bare->scheme());
+    EXPECT_NEAR(r.r, 0.5f, 1e-5f);
+    EXPECT_NEAR(r.g, 0.0f, 1e-5f);
+    EXPECT_NEAR(r.b, 0.0f, 1e-5f);
     EXPECT_EQ(bare->fills.size(), 1u);
     EXPECT_EQ(bare->FillStyle(3), bare->fills[0]);
 
