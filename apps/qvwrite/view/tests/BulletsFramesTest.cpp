@@ -20,13 +20,13 @@
 
 namespace {
 
-constexpr UINT CmdBulletsNumbering = 38537, CmdNumberingPage = 39046, CmdBullets = 38538;
+constexpr UINT CmdBulletsNumbering = 38537, CmdNumberingPage = 39046, CmdBullets = 38538, CmdNumbers = 38546;
 constexpr UINT CmdFrameDelete = 38676, CmdUndo = 57643, CmdRedo = 57644;
 constexpr const char16_t* Sheet = u"Text Properties";
 // The bullets page's preset buttons: the second built-in list and "none".
 constexpr int SecondPreset = 55127, NoBulletsPreset = 55133;
-// The numbering page's list of numbered styles.
-constexpr int NumberedStyles = 55214;
+// The numbering page's list of numbered styles, and its "no numbering" button.
+constexpr int NumberedStyles = 55214, NoNumbering = 55335;
 
 class ViewBulletsFrames : public qvwtest::AppFixture {
 protected:
@@ -111,7 +111,7 @@ TEST_F(ViewBulletsFrames, TheSheetPutsListsOnAndTakesThemOffAsOneStep)
     struct Case {
         const char* what;
         UINT command;
-        int startStyle; // the list on paragraphs 0-2 before (-1: none)
+        int startStyle; // the list on paragraphs 0-2 before (-1: none, 0: bullets, 6: numbers)
         std::vector<HeadlessAnswer> script;
         int styleAfter; // of paragraphs 0-2 (-1: no labels)
     };
@@ -124,13 +124,15 @@ TEST_F(ViewBulletsFrames, TheSheetPutsListsOnAndTakesThemOffAsOneStep)
          {{Sheet, IDOK, {{NumberedStyles, numberedName}}}}, numbered},
         {"another bullet preset over bullets", CmdBulletsNumbering, 0,
          {{Sheet, SecondPreset, {}}, {Sheet, IDOK, {}}}, 1},
+        {"no numbering and no bullets on numbered paragraphs", CmdNumberingPage, 6,
+         {{Sheet, NoNumbering, {}}, {Sheet, IDOK, {}}}, -1},
     };
     const int typed = Steps();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SelectParagraphs(0, 2);
-        if (c.startStyle == 0)
-            Command(CmdBullets);
+        if (c.startStyle >= 0)
+            Command(c.startStyle == 0 ? CmdBullets : CmdNumbers);
         ASSERT_EQ(StyleOf(1), c.startStyle);
         const int steps = Steps();
         HeadlessScriptSetForTesting(c.script);
