@@ -197,6 +197,14 @@ public:
     afx_msg void OnLabels();
     // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
     afx_msg void OnFormatFrame();
+    // Deletes the frame whose text holds the caret, with its text, as one undo step (38676).
+    afx_msg void OnFrameDelete();
+    // A press on a handle of the inline picture, embedded object or graphic at pos (or just
+    // before it) tracks the handle and resizes the object within its paragraph and page, one
+    // undo step; FALSE when the press is not on such a handle.
+    BOOL TrackInlineObject(CTextBody* body, int pos, CPoint point);
+    // An inline object's placeholder at pos in client pixels.
+    CRect GetInlineObjectDeviceRect(CTextBody* body, int pos);
     // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
     afx_msg void OnFilePageSetup();
     // Asks the default printer unseen (FALSE without one, the dialog then unchanged), takes the
@@ -364,6 +372,10 @@ public:
     afx_msg void OnListRestart();
     afx_msg void OnUpdateListToggle(CCmdUI* pCmdUI);
     afx_msg void OnUpdateListLevel(CCmdUI* pCmdUI);
+    // The bullets and numbering sheet (38537 and 39048 open on the bullets page, 39046 on the
+    // numbering page) over the selection's paragraphs; what it chose is applied as one undo step.
+    afx_msg void OnBulletsNumberingCommand(UINT nID);
+    void OnFormatBulletsNumbering(bool bullets);
     // Header and footer editing (38617, 38560, 38752; 38615, 38534, 38753): the current page's
     // header (footer) becomes the active body, switching the section's headers (footers) on;
     // the same command while one is active, or 38614, returns to the main text.

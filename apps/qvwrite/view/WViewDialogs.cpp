@@ -123,6 +123,21 @@ void CWView::OnFormatFrame()
     UpdateCaret(TRUE);
 }
 
+void CWView::OnFrameDelete()
+{
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || !body->firstFrame ||
+        !body->firstFrame->anchorBody)
+        return;
+    const int pages = GetPageCount();
+    CFrame* frame = body->firstFrame;
+    // The caret leaves the frame's text before that text goes with the frame.
+    SetActiveTextBody(frame->anchorBody);
+    m_pDoc->RemoveFrame(frame);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
 void CWView::OnUpdateTextToTable(CCmdUI* pCmdUI)
 {
     CTextBody* body = GetCaretBody();

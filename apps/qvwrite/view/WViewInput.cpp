@@ -465,6 +465,12 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     CTextBody* body = hit.pBody ? hit.pBody : active;
     const bool shift = (nFlags & MK_SHIFT) != 0;
     const int pos = hit.GetPosition();
+    if (hit.nKind == CWHitTest::HitInText && !shift && TrackInlineObject(body, pos, point)) {
+        m_pDoc->LockLayout(1);
+        AfterEdit(m_nPageCount);
+        UpdateCaret(FALSE);
+        return;
+    }
     const int s = body->selStart, e = body->selEnd;
     if (hit.nKind == CWHitTest::HitInText && s != e && pos >= s && pos < e && !shift && e - s < 1000) {
         m_pDoc->LockLayout(1);
@@ -615,6 +621,13 @@ void CWView::OnLButtonDblClk(UINT, CPoint point)
         const int end = active->ParagraphStart(para + 1);
         active->SetSelection(start, end);
         active->caretPos = active->selEnd;
+    } else if (hit.nKind == CWHitTest::HitInText && active->GetListFieldAt(hit.GetPosition())) {
+        // A list label: the text body's double-click action opens the bullets and numbering
+        // sheet, whose changes are recorded.
+        active->SetCaret(hit.GetPosition());
+        m_pDoc->recordUndo = recording;
+        active->EditObjectOrSelectWord(this);
+        return;
     } else if (hit.nKind == CWHitTest::HitInText) {
         int s = 0, e = 0;
         WordBounds(*active, hit.GetPosition(), s, e);

@@ -5,6 +5,9 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/BulletsDlg.h"
+#include "apps/qvwrite/dialogs/NumbersDlg.h"
+#include "apps/qvwrite/dialogs/TextProp.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -197,4 +200,93 @@ void CWView::OnUpdateListLevel(CCmdUI* pCmdUI)
         if (text.LoadString(IdsContinueNumbering))
             pCmdUI->SetText(text);
     }
+}
+
+void CWView::OnBulletsNumberingCommand(UINT nID) { OnFormatBulletsNumbering(nID != 39046); }
+
+void CWView::OnFormatBulletsNumbering(bool bullets)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = 0, end = 0;
+    CommandRange(*body, start, end);
+    const bool hadSelection = start != end;
+    const int first = body->FindParagraphAt(start);
+    const int last = std::max(first, hadSelection ? body->FindParagraphAt(end - 1) : first);
+    // The sheet opens on the list of the range's first labelled paragraph.
+    int bulletChoice = CWBulletsDlg::NoBullets, numberChoice = 0;
+    for (int para = first; para <= last && para < body->paragraphs.GetCount() - 1; ++para)
+        if (GList* label = LabelOfParagraph(*body, para)) {
+            if (IsPlainBullets(*body, *label))
+                bulletChoice = label->m_nListStyle;
+            else
+                numberChoice = label->m_nListStyle;
+            break;
+        }
+    CWTextProp::Inputs in;
+    in.bullets = &bulletChoice;
+    in.numbering = &numberChoice;
+    in.firstPage = bullets ? 0 : 1;
+    in.body = body;
+    in.document = m_pDoc;
+    CWTextProp sheet(in);
+    const INT_PTR result = sheet.DoModal();
+    if (sheet.m_numbers) {
+        // The numbering page adds a working entry to the list styles when it is made, and only
+        // its own OK or Cancel take it away again: a page never shown gets neither.
+        CNumbersDlg& page = *sheet.m_numbers;
+        auto& styles = m_pDoc->listStyles;
+        if (result != 1)
+            styles = page.m_backup;
+        else if (page.GetChosenListStyle() < 0 && page.m_nPlaceholder >= 0 &&
+                 page.m_backup.size() == size_t(page.m_nPlaceholder) && styles.size() == size_t(page.m_nPlaceholder) + 1)
+            RemoveListStyleAt(styles, page.m_nPlaceholder);
+    }
+    if (result != 1) {
+        UpdateCaret(TRUE);
+        return;
+    }
+    const int numbering = sheet.m_numbers ? sheet.m_numbers->GetChosenListStyle() : -1;
+    // Level 0: labels already there keep their levels, new ones start at the first.
+    constexpr int KeepLevels = 0;
+    const bool bulletsOn = sheet.m_bullets && sheet.m_bullets->m_bWasActive && bulletChoice != CWBulletsDlg::NoBullets;
+    const int pages = m_nPageCount;
+    // Whatever the sheet applies (labels removed, a list put on) is one step.
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack
+                             ? CWOpBigUndo::Open(m_pDoc, bulletsOn ? IdsBullets : IdsNumbering)
+                             : nullptr;
+    m_pDoc->LockLayout(0);
+    if (bulletsOn) {
+        body->ApplyListStyle(bulletChoice, KeepLevels, Unset(), FALSE, TRUE);
+    } else {
+        if (bulletChoice == CWBulletsDlg::NoBullets && first < body->paragraphs.GetCount() - 1) {
+            // No bullets: the labels of a bulleted range go; with no numbering chosen either,
+            // numbered labels go too (nothing else would take them off through the sheet).
+            GList* label = LabelOfParagraph(*body, first);
+            if (label && (numbering < 0 || IsPlainBullets(*body, *label))) {
+                for (int para = last; para >= first; --para) {
+                    if (!LabelOfParagraph(*body, para))
+                        continue;
+                    const int p = body->ParagraphStart(para);
+                    body->DeleteListLabel(p);
+                    if (start > p)
+                        --start;
+                    if (end > p)
+                        --end;
+                }
+                body->SetSelection(start, hadSelection ? std::max(start, end) : start);
+                if (!hadSelection)
+                    body->SetCaret(start);
+                body->MarkAllForLayout();
+            }
+        }
+        if (numbering >= 0)
+            body->ApplyListStyle(numbering, KeepLevels, Unset(), FALSE, TRUE);
+    }
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
 }
