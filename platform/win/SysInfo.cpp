@@ -1,6 +1,7 @@
 #include "platform/win/SysInfo.h"
 
 #include "platform/win/LastError.h"
+#include "platform/win/LocaleEnum.h"
 #include "platform/win/WinError.h"
 
 #include <algorithm>
@@ -139,8 +140,21 @@ std::string MeasurementSystem(const std::string& country)
 
 } // namespace
 
-int GetLocaleInfoW(LCID, LCTYPE LCType, LPWSTR lpLCData, int cchData)
+int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData)
 {
+    std::u16string ofLocale;
+    if (qvwin::LocaleInfoOfLcid(Locale, LCType, ofLocale)) {
+        const int size = int(ofLocale.size()) + 1;
+        if (cchData == 0)
+            return size;
+        if (!lpLCData || cchData < size) {
+            SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return 0;
+        }
+        ofLocale.copy(lpLCData, ofLocale.size());
+        lpLCData[ofLocale.size()] = 0;
+        return size;
+    }
     std::string language, country;
     UserLocale(language, country);
     std::string value;

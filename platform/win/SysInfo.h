@@ -85,3 +85,8 @@ typedef DWORD LCTYPE;
 // or a period by language and country), the list separator and the measurement system are offered (else ERROR_INVALID_FLAGS); cchData 0 returns the size needed with the terminator.
 int GetLocaleInfoW(LCID Locale, LCTYPE LCType, LPWSTR lpLCData, int cchData);
 #define GetLocaleInfo GetLocaleInfoW
+
+// Answered for the locale given (see LocaleEnum.h).
+#define LOCALE_SLANGUAGE 0x0002
+#define LOCALE_ICALENDARTYPE 0x1009
+#define LOCALE_IOPTIONALCALENDAR 0x100B

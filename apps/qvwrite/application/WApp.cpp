@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/application/OdfImport.h"
 #include "apps/qvwrite/automation/AApplication.h"
+#include "apps/qvwrite/dialogs/DateTimeDlg.h"
 #include "apps/qvwrite/dialogs/TipDlg.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
@@ -206,6 +207,8 @@ BOOL CWApp::InitInstance()
     Step("drawing session");
     // Scripts reach the word processor's object model as "Application".
     CQVGlobalMacros::SetApplicationProvider(&CApplication::GetCachedInstance);
+    // A double-click on a date/time object opens the date and time dialog.
+    InstallDateTimeDialog();
     const BOOL frameworkStarted = CQVApp::InitInstance();
     // The options load whether or not the framework started.
     CWOptions::Get().Load();

@@ -246,6 +246,11 @@ public:
     // Page break (38578, 38760, Ctrl+Enter) and section break (38695): main text only.
     afx_msg void OnInsertPageBreak();
     afx_msg void OnInsertSectionBreak();
+    // The date and time dialog (38571, 38570; 38582 starts from the time picture) on a new
+    // date/time field at the caret; on OK the field, or its current text, is inserted there.
+    afx_msg void OnInsertDateTime();
+    afx_msg void OnInsertTime();
+    void InsertDateTime(bool timeOnly);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
