@@ -15,6 +15,14 @@
 namespace {
 
 constexpr size_t kMaxFitText = 8192;
+// The largest size the size dialogs and the resize tool give a line; a longer text must not
+// wrap the 16-bit size round to a narrow one.
+constexpr int kMaxFitSize = 16384;
+
+int Clamped(int size)
+{
+    return std::min(size, kMaxFitSize);
+}
 
 bool Wraps(const CSFormat& f)
 {
@@ -108,7 +116,7 @@ void CSViewTable::FitColumnWidths(const CSRange& range)
                 best = std::max<int>(best, s.cx);
         }
         if (best >= 0)
-            CSViewTable::SetColumnWidth(col, best + 4);
+            CSViewTable::SetColumnWidth(col, Clamped(best + 4));
     }
 }
 
@@ -129,7 +137,7 @@ void CSViewTable::FitRowHeights(const CSRange& range)
                 if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
                     best = std::max<int>(best, s.cy);
             }
-        CSViewTable::SetRowHeight(row, best >= 0 ? best + 2 : GetDefaultRowHeight());
+        CSViewTable::SetRowHeight(row, best >= 0 ? Clamped(best + 2) : GetDefaultRowHeight());
     }
 }
 
@@ -156,7 +164,7 @@ void CSViewTable::FitColumnWidthsInSelection(const CSRangeNode& list)
     }
     for (const auto& [col, width] : best)
         if (width + 4 > 0)
-            CSViewTable::SetColumnWidth(col, width + 4);
+            CSViewTable::SetColumnWidth(col, Clamped(width + 4));
 }
 
 void CSViewTable::FitRowHeightsInSelection(const CSRangeNode& list)
@@ -182,5 +190,5 @@ void CSViewTable::FitRowHeightsInSelection(const CSRangeNode& list)
     }
     for (const auto& [row, height] : best)
         if (height + 2 > 0)
-            CSViewTable::SetRowHeight(row, height + 2);
+            CSViewTable::SetRowHeight(row, Clamped(height + 2));
 }

@@ -156,3 +156,11 @@ TEST_F(BestFit, ProtectedSheetsRefuseWith10043)
     EXPECT_EQ(s->GetColumnWidth(0), width);
     EXPECT_EQ(s->GetRowHeight(0), 60);
 }
+
+TEST_F(BestFit, AVeryLongTextStopsAtTheLargestWidth)
+{
+    // 20,000 pixels of text would wrap a 16-bit width round to a narrow column.
+    Enter(*s, 0, 0, std::u16string(8000, u'W').c_str());
+    s->AutoFitColumns({0, 0, 0, 0});
+    EXPECT_EQ(s->GetColumnWidth(0), 16384);
+}
