@@ -143,6 +143,11 @@ void CSDoc::OnExtentChanged()
     InvalidateBreaks();
     if (m_repaginator)
         m_repaginator->Invalidate();
+    // Hint 9: the views' scroll ranges follow the used cells.
+    int col = 0, row = 0;
+    GetLastCell(col, row);
+    const POINT last{col, row};
+    UpdateViews(nullptr, 9, &last);
 }
 
 void CSDoc::UpdateViews(CView* sender, LPARAM hint, const void* object)

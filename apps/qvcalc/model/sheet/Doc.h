@@ -68,6 +68,7 @@ public:
     int SetCellText(int col, int row, std::u16string_view text) override;
     BOOL Protect(LPCWSTR password) override;
     BOOL UnProtect(LPCWSTR password) override;
+    // Breaks and pagination invalidated; hint 9 with the last used cell.
     void OnExtentChanged() override;
     // The cells' extent, widened over the cells the sheet's drawing objects cover.
     void GetContentExtent(int& col, int& row) override;

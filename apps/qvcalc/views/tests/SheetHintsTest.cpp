@@ -1,7 +1,9 @@
 // The sheet window follows changes the sheet makes itself (not through the window's commands):
-// an edited cell repaints, new widths and heights move the grid, nothing reaches it while view
-// updates are off.
+// an edited cell repaints, new widths and heights move the grid, the scroll range follows the
+// used cells, nothing reaches it while view updates are off.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "platform/user/ScrollBar.h"
 
 namespace {
 
@@ -68,4 +70,14 @@ TEST_F(SheetHints, WidthsAndHeightsMoveTheGrid)
     EXPECT_EQ(bottom - top, 45);
     // The cells right of the column move: the whole window repaints.
     EXPECT_TRUE(Covers(Pending(), RECT{right, 0, width, height}));
+}
+
+TEST_F(SheetHints, TheScrollRangeFollowsTheUsedCells)
+{
+    int low = 0, high = 0;
+    ::GetScrollRange(hwnd(), SB_VERT, &low, &high);
+    ASSERT_LT(high, 900);
+    sheet().SetCellText(0, 900, u"far down");
+    ::GetScrollRange(hwnd(), SB_VERT, &low, &high);
+    EXPECT_GT(high, 900);
 }
