@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridCommands.h"
 
+#include "apps/qvcalc/formatdlg/SizeDialog.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -7,6 +8,8 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+#include "platform/win/WString.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 
@@ -79,8 +82,65 @@ BOOL CSGridCommands::IsEnabled(const CSSpreadView& view, UINT id)
         return FALSE;
     if (id == ID_S_SUBTOTALS)
         return CanSubtotal(view);
+    if (id == ID_S_COLUMN_WIDTH_DLG || id == ID_S_ROW_HEIGHT_DLG) {
+        const CSDoc* sheet = view.GetActiveSheet();
+        return sheet && !sheet->IsProtected();
+    }
     return TRUE;
 }
+
+namespace {
+
+// The size dialog over the selection: the common size of every range as its number (empty
+// when one differs); OK sets the typed size, OK with no number or the standard button fits.
+void RunSizeDialog(CSSpreadView& view, CSDoc& sheet, bool rows)
+{
+    CSRowHeightDialog rowDialog;
+    CSColumnWidthDialog columnDialog;
+    CSSizeDialog& dialog = rows ? static_cast<CSSizeDialog&>(rowDialog) : columnDialog;
+    // Columns show twice as wide while formulas are shown; rows never scale.
+    const int num = !rows && sheet.IsShowingFormulas() ? 2 : 1, den = 1;
+    std::vector<CSRange> ranges;
+    for (const CSRangeNodeView& n : view.GetRangeList()) {
+        const RECT r = CSGridView::Normalize(n.range);
+        ranges.push_back(CSRange{r.left, r.top, r.right, r.bottom});
+    }
+    bool uniform = true;
+    int value = 0;
+    for (const CSRange& r : ranges) {
+        WORD size = 0;
+        BYTE differs = 0;
+        if (rows)
+            sheet.GetUniformRowHeight(r, size, differs);
+        else
+            sheet.GetUniformColumnWidth(r, size, differs);
+        if (differs) {
+            uniform = false;
+            break;
+        }
+        value = MulDiv(size, den, num);
+    }
+    dialog.text = uniform && !ranges.empty() ? CString(Number(value).c_str()) : CString();
+    const INT_PTR result = dialog.DoModal();
+    const bool typed = !dialog.text.IsEmpty();
+    if (result == IDOK && typed) {
+        const int size = WORD(MulDiv(_wtoi(dialog.text.GetString()), num, den));
+        for (const CSRange& r : ranges)
+            rows ? sheet.SetRowHeights(r, size) : sheet.SetColumnWidths(r, size);
+    } else if (result == IDOK || result == CSIDC_SIZE_STANDARD) {
+        for (const CSRange& r : ranges)
+            rows ? sheet.AutoFitRows(r) : sheet.AutoFitColumns(r);
+    } else {
+        return;
+    }
+    if (rows)
+        view.RecalcRowMaps();
+    else
+        view.RecalcColumnMaps();
+    view.Invalidate(TRUE);
+}
+
+} // namespace
 
 BOOL CSGridCommands::ApplySubtotals(CSSpreadView& view, const CSSubtotalsChoice& choice)
 {
@@ -180,6 +240,12 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
 {
     switch (id) {
     case ID_S_VIEW_GRIDLINES:
+    case ID_S_COLUMN_WIDTH_DLG:
+    case ID_S_ROW_HEIGHT_DLG:
+    case ID_S_FIT_COLUMNS:
+    case ID_S_FIT_COLUMNS2:
+    case ID_S_FIT_ROWS:
+    case ID_S_FIT_ROWS2:
     case ID_S_HIDE_COLUMNS:
     case ID_S_UNHIDE_COLUMNS:
     case ID_S_HIDE_ROWS:
@@ -204,6 +270,29 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
         view.SetViewOptions(view.GetOptionMask() | 1, view.GetOptionValues() ^ 1);
         view.Invalidate(TRUE);
         view.UpdateWindow();
+        return TRUE;
+    }
+    case ID_S_COLUMN_WIDTH_DLG:
+    case ID_S_ROW_HEIGHT_DLG:
+        RunSizeDialog(view, *sheet, id == ID_S_ROW_HEIGHT_DLG);
+        return TRUE;
+    case ID_S_FIT_COLUMNS:
+    case ID_S_FIT_COLUMNS2:
+    case ID_S_FIT_ROWS:
+    case ID_S_FIT_ROWS2: {
+        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        if (!list)
+            return TRUE;
+        const bool rows = id == ID_S_FIT_ROWS || id == ID_S_FIT_ROWS2;
+        if (rows)
+            sheet->AutoFitRowsInList(*list);
+        else
+            sheet->AutoFitColumnsInList(*list);
+        if (rows)
+            view.RecalcRowMaps();
+        else
+            view.RecalcColumnMaps();
+        view.Invalidate(TRUE);
         return TRUE;
     }
     case ID_S_HIDE_COLUMNS:

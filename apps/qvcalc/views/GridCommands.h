@@ -1,5 +1,5 @@
-// The grid's sheet commands through the selection: gridlines, hiding and showing rows and
-// columns, and subtotals.
+// The grid's sheet commands through the selection: gridlines, best fit, the row height and
+// column width dialogs, hiding and showing rows and columns, and subtotals.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -13,6 +13,12 @@ class CSSpreadView;
 
 enum : UINT {
     ID_S_VIEW_GRIDLINES = 37011,
+    ID_S_COLUMN_WIDTH_DLG = 37053,
+    ID_S_ROW_HEIGHT_DLG = 37054,
+    ID_S_FIT_COLUMNS = 37215,
+    ID_S_FIT_COLUMNS2 = 37062,
+    ID_S_FIT_ROWS = 37218,
+    ID_S_FIT_ROWS2 = 37065,
     ID_S_HIDE_COLUMNS = 37216,
     ID_S_UNHIDE_COLUMNS = 37217,
     ID_S_HIDE_ROWS = 37219,
@@ -37,7 +43,8 @@ public:
 
     // TRUE when the id is one of these commands (it ran, or did nothing while editing).
     static BOOL Run(CSSpreadView& view, UINT id);
-    // FALSE while a cell is edited, and for subtotals without a usable selection.
+    // FALSE while a cell is edited, for subtotals without a usable selection and for the size
+    // dialogs on a protected sheet.
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
 
     // One range whose second corner lies right of and below its first, as stored.

@@ -103,8 +103,16 @@ void CSGridView::PrintPage(HDC printer, CSPrintJob& job)
         r = sheet->GetPrintPageRange(int(page));
     }
     m_rcPageRange = RECT{r.left, r.top, r.right, r.bottom};
-    // The sheet's own frozen panes are not printed; the page starts the scrolling pane.
+    // The print titles (the sheet's frozen lines) repeat on pages that start past them; the
+    // page starts the scrolling pane.
     SetFrozenPanesQuietly(nullptr, nullptr);
+    const auto titleCols = sheet->GetPrintTitlesFirst(), titleRows = sheet->GetPrintTitlesSecond();
+    const bool withCols = titleCols && sheet->GetPrintTitleExtent(false) > 0 && r.left > titleCols->second;
+    const bool withRows = titleRows && sheet->GetPrintTitleExtent(true) > 0 && r.top > titleRows->second;
+    const int cols[2] = {titleCols ? titleCols->first : 0, titleCols ? titleCols->second : 0};
+    const int rows[2] = {titleRows ? titleRows->first : 0, titleRows ? titleRows->second : 0};
+    if (withCols || withRows)
+        SetFrozenPanesQuietly(withCols ? cols : nullptr, withRows ? rows : nullptr);
     m_colMap.FillFrom(r.left);
     m_colMap.Rebuild(nullptr);
     m_rowMap.FillFrom(r.top);

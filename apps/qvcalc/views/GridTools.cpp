@@ -202,53 +202,16 @@ BOOL CSResizeTool::OnLButtonDblClk(UINT, POINT pt)
     CSDoc* sheet = v.GetActiveSheet();
     if (!sheet || line < 0)
         return FALSE;
-    const int size = FitSize(v, m_rows, line);
-    if (size <= 0)
-        return FALSE;
-    if (m_rows)
-        sheet->SetRowHeight(line, size);
-    else
-        sheet->SetColumnWidth(line, size);
-    if (m_rows)
+    // The sheet's best fit of the whole line, one undo step.
+    if (m_rows) {
+        sheet->AutoFitRows(CSRange{0, line, sheet->GetLastColumn(), line});
         v.RecalcRowMaps();
-    else
+    } else {
+        sheet->AutoFitColumns(CSRange{line, 0, line, sheet->GetLastRow()});
         v.RecalcColumnMaps();
+    }
     v.Invalidate(TRUE);
     return FALSE;
-}
-
-int CSResizeTool::FitSize(CSGridView& view, bool rows, int index)
-{
-    CSDoc* sheet = view.GetActiveSheet();
-    HWND host = view.GetHostWindow();
-    if (!sheet)
-        return 0;
-    HDC dc = ::GetDC(host);
-    int best = 0;
-    const int last = rows ? sheet->GetLastColumn() : sheet->GetLastRow();
-    int lastCol = 0, lastRow = 0;
-    sheet->GetLastCell(lastCol, lastRow);
-    const int end = std::min(last, rows ? lastCol : lastRow);
-    for (int i = 0; i <= end; ++i) {
-        const int col = rows ? i : index, row = rows ? index : i;
-        const CSCell* c = sheet->FindCell(WORD(row), BYTE(col));
-        if (!c || c->IsEmpty())
-            continue;
-        CSFormat format;
-        view.GetDisplayFormat(col, row, format);
-        const std::u16string text = sheet->GetCellDisplayText(col, row);
-        HFONT font = CSCreateCellFont(dc, format, 100);
-        HGDIOBJ old = SelectObject(dc, font);
-        const bool wrap = (format.Record().alignment & 0x10) && format.Record().IsSet(CSCF_WRAP);
-        RECT calc{0, 0, rows && wrap ? std::max(1, sheet->GetColumnWidth(col) - 4) : 0, 0};
-        DrawTextW(dc, text.c_str(), int(text.size()), &calc,
-                  DT_CALCRECT | DT_NOPREFIX | (rows && wrap ? DT_WORDBREAK : DT_SINGLELINE));
-        SelectObject(dc, old);
-        DeleteObject(font);
-        best = std::max<int>(best, rows ? calc.bottom - calc.top + 4 : calc.right - calc.left + 6);
-    }
-    ::ReleaseDC(host, dc);
-    return best;
 }
 
 // ---- selection ----

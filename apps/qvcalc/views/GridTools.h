@@ -59,8 +59,6 @@ public:
     int SizeAt(POINT pt) const;
     // The size as the status text shows it.
     std::u16string GetStatusText(POINT pt) const;
-    // The line's size fitted to what its cells show.
-    static int FitSize(CSGridView& view, bool rows, int index);
 
 private:
     void DrawGuide();

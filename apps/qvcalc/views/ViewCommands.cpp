@@ -133,8 +133,9 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         for (const CSRangeNodeView& n : std::vector<CSRangeNodeView>(view.GetRangeList())) {
             const RECT r = CSGridView::Normalize(n.range);
             const CSRange range{r.left, r.top, r.right, r.bottom};
+            // The standard width in the sheet's own units: twice as wide while formulas show.
             if (id == ID_S_STANDARD_WIDTH)
-                sheet->SetColumnWidths(range, CSAppSettings::Get().columnSize);
+                sheet->SetColumnWidths(range, CSAppSettings::Get().columnSize * (sheet->IsShowingFormulas() ? 2 : 1));
             else
                 sheet->SetRowHeights(range, CSAppSettings::Get().rowSize);
         }

@@ -515,6 +515,7 @@ void CSCell::Recalc(cells::CTX& ctx)
     CSFormat before;
     GetFormat(before);
     CCCell::Recalc(ctx);
+    UpdateNumberFormat(ctx);
     if (m_sheet) {
         CSFormat after;
         GetFormat(after);
@@ -523,6 +524,21 @@ void CSCell::Recalc(cells::CTX& ctx)
             m_sheet->NotifyCellChanged(*this, GetValue(), before, GetValue(), after);
     }
     NotifyValue(old);
+}
+
+void CSCell::UpdateNumberFormat(cells::CTX& ctx)
+{
+    if (GetValue().IsNumber() && !GetValue().IsLogical())
+        if (const auto* sheet = dynamic_cast<const CSViewTable*>(m_sheet)) {
+            CCNumberFormat n = GetValue().GetNumberFormat();
+            sheet->ApplyInheritedNumberFormat(GetRow(), n, GetCol());
+            if (!(n == GetValue().GetNumberFormat())) {
+                CCCellValue v = GetValue();
+                v.SetNumberFormat(n);
+                StoreValue(v);
+            }
+        }
+    CCCell::UpdateNumberFormat(ctx);
 }
 
 void CSCell::OnValueChanged(cells::CTX& ctx)

@@ -58,6 +58,9 @@ public:
     void SetValue(cells::CTX& ctx, const CCCellValue& value) override;
     BOOL SetFormula(cells::CTX& ctx, CCFormula* formula) override;
     void Recalc(cells::CTX& ctx) override;
+    // A number takes the number format its row, column and sheet records give a General (or
+    // fixed) format, so that a precision set on a line shows in the line's formulas.
+    void UpdateNumberFormat(cells::CTX& ctx) override;
     // A hyperlink formula gives the record underline, text colour 12 and vertical centring.
     void OnValueChanged(cells::CTX& ctx) override;
 

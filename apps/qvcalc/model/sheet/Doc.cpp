@@ -143,6 +143,59 @@ void CSDoc::OnExtentChanged()
     InvalidateBreaks();
     if (m_repaginator)
         m_repaginator->Invalidate();
+    // Hint 9: the views' scroll ranges follow the used cells.
+    int col = 0, row = 0;
+    GetLastCell(col, row);
+    const POINT last{col, row};
+    UpdateViews(nullptr, 9, &last);
+}
+
+void CSDoc::UpdateViews(CView* sender, LPARAM hint, const void* object)
+{
+    CSWorkbook* book = GetWorkbookDocument();
+    if (!m_viewUpdate || !book)
+        return;
+    // The hint's record travels as the framework's opaque hint object.
+    book->UpdateAllViews(sender, hint, static_cast<CObject*>(const_cast<void*>(object)));
+}
+
+void CSDoc::NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
+                              const CCCellValue& newShown, const CSFormat& newFormat)
+{
+    CSTable::NotifyCellChanged(cell, oldShown, oldFormat, newShown, newFormat);
+    const POINT at{cell.GetCol(), cell.GetRow()};
+    UpdateViews(nullptr, 1, &at);
+}
+
+void CSDoc::NotifyRegionChanged(const CSRange& range)
+{
+    const RECT r{range.left, range.top, range.right, range.bottom};
+    UpdateViews(nullptr, 2, &r);
+}
+
+void CSDoc::RepaintAll()
+{
+    UpdateViews(nullptr, 3, nullptr);
+}
+
+void CSDoc::NotifyDefaultFormatChanged()
+{
+    UpdateViews(nullptr, 4, nullptr);
+}
+
+void CSDoc::OnZoomChanged(int zoom)
+{
+    UpdateViews(nullptr, 5, &zoom);
+}
+
+void CSDoc::OnColumnWidthsChanged()
+{
+    UpdateViews(nullptr, 7, nullptr);
+}
+
+void CSDoc::OnRowHeightsChanged()
+{
+    UpdateViews(nullptr, 8, nullptr);
 }
 
 void CSDoc::OnColumnLayoutChanged()
@@ -187,6 +240,43 @@ void CSDoc::SetFrozenPanes(int cols, int rows)
     m_frozenRowLast = std::max(0, std::min(rows, 65536) - 1);
     InvalidateBreaks();
     SetDirty();
+}
+
+std::optional<std::pair<int, int>> CSDoc::GetPrintTitlesFirst() const
+{
+    if (!m_frozenCols)
+        return std::nullopt;
+    return std::make_pair(0, m_frozenColLast);
+}
+
+std::optional<std::pair<int, int>> CSDoc::GetPrintTitlesSecond() const
+{
+    if (!m_frozenRows)
+        return std::nullopt;
+    return std::make_pair(0, m_frozenRowLast);
+}
+
+void CSDoc::SetPrintTitles(std::optional<std::pair<int, int>> columns, std::optional<std::pair<int, int>> rows)
+{
+    // Frozen panes always start at the first line.
+    SetFrozenPanes(columns ? std::max(columns->first, columns->second) + 1 : 0,
+                   rows ? std::max(rows->first, rows->second) + 1 : 0);
+    if (m_repaginator)
+        m_repaginator->Invalidate();
+    UpdateViews(nullptr, 17, nullptr);
+}
+
+int CSDoc::GetPrintTitleExtent(bool rows) const
+{
+    const auto titles = rows ? GetPrintTitlesSecond() : GetPrintTitlesFirst();
+    if (!titles)
+        return 0;
+    CSPageRect page;
+    GetPrintableRect(page);
+    const int room = rows ? page.bottom - page.top : page.right - page.left;
+    const int extent = rows ? int(RowSpanHeight(titles->second, titles->first, true))
+                            : int(ColumnSpanWidth(titles->second, titles->first, true));
+    return extent < room ? extent : 0;
 }
 
 // ---- page settings ----
@@ -481,18 +571,19 @@ void CSDoc::MovePageBreaks(POINT from, POINT to, bool rows, bool columns)
     RepaintAll();
 }
 
+// Pages keep room for the titles they repeat, so that no line is cut off below them.
 int CSDoc::GetPrintableWidth() const
 {
     CSPageRect r;
     GetPrintableRect(r);
-    return r.right - r.left;
+    return r.right - r.left - GetPrintTitleExtent(false);
 }
 
 int CSDoc::GetPrintableHeight() const
 {
     CSPageRect r;
     GetPrintableRect(r);
-    return r.bottom - r.top;
+    return r.bottom - r.top - GetPrintTitleExtent(true);
 }
 
 void CSDoc::PreparePagination()

@@ -13,9 +13,11 @@
 #include <map>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class CArchive;
+class CView;
 class CSDataFilter;
 class CSRepaginator;
 class CCFormula;
@@ -66,12 +68,27 @@ public:
     int SetCellText(int col, int row, std::u16string_view text) override;
     BOOL Protect(LPCWSTR password) override;
     BOOL UnProtect(LPCWSTR password) override;
+    // Breaks and pagination invalidated; hint 9 with the last used cell.
     void OnExtentChanged() override;
     // The cells' extent, widened over the cells the sheet's drawing objects cover.
     void GetContentExtent(int& col, int& row) override;
     void OnColumnLayoutChanged() override;
     void OnRowLayoutChanged() override;
     void RecomputeAllBreaks() override;
+
+    // ---- what the views hear (nothing while view updates are off or without a workbook) ----
+    // The workbook's views get the hint; object is the hint's record (a cell, a range, ...).
+    void UpdateViews(CView* sender, LPARAM hint, const void* object);
+    // Hint 1 with the cell's position.
+    void NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, const CSFormat& oldFormat,
+                           const CCCellValue& newShown, const CSFormat& newFormat) override;
+    // Hint 2 with the range (left, top, right, bottom).
+    void NotifyRegionChanged(const CSRange& range) override;
+    void RepaintAll() override;                // hint 3
+    void NotifyDefaultFormatChanged() override; // hint 4
+    void OnZoomChanged(int zoom) override;      // hint 5 with the zoom
+    void OnColumnWidthsChanged() override;      // hint 7
+    void OnRowHeightsChanged() override;        // hint 8
     // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
     void PrepareForRemoval();
     // The sheet's drawing layer (made by the drawing code on first need; it lets go of the
@@ -82,6 +99,15 @@ public:
 
     // ---- frozen panes ----
     void SetFrozenPanes(int cols, int rows);
+    // The print titles are the frozen columns (first) and rows (second), repeated on printed
+    // pages that start right of (below) them: (first, last), none when nothing is frozen.
+    std::optional<std::pair<int, int>> GetPrintTitlesFirst() const;
+    std::optional<std::pair<int, int>> GetPrintTitlesSecond() const;
+    // Freezes from the first line up to each pair's last (none unfreezes); the views follow.
+    void SetPrintTitles(std::optional<std::pair<int, int>> columns, std::optional<std::pair<int, int>> rows);
+    // The room each page keeps for the title rows (columns): their height (width); 0 without
+    // titles or when they would fill the page.
+    int GetPrintTitleExtent(bool rows) const;
     bool HasFrozenColumns() const { return m_frozenCols; }
     bool HasFrozenRows() const { return m_frozenRows; }
     int GetFrozenColumns() const { return m_frozenCols ? m_frozenColLast + 1 : 0; }
@@ -147,6 +173,7 @@ public:
     void MovePageBreaks(POINT from, POINT to, bool rows, bool columns);
     // The last column and row holding content, formatting or spilling text; 0 and 0 when empty.
     void GetUsedExtent(int& col, int& row) override { GetContentExtent(col, row); }
+    // The page less its margins and headings, and less the room its print titles keep.
     int GetPrintableWidth() const;
     int GetPrintableHeight() const;
     // The percentage the sheet prints at: 100 at actual size, else the pagination's (fit to

@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
@@ -539,6 +540,74 @@ void CSTable::SetRowHeights(const CSRange& range, int height)
     ResizeRows(range.top, range.bottom, height, [&] { CSViewTable::SetRowHeights(range, height); });
 }
 
+namespace {
+
+// The lines of one range over the whole other axis: the part of the sheet a fit changes.
+CSRange ColumnBand(const CSTable& t, const CSRange& r)
+{
+    return CSRange{std::min(r.left, r.right), 0, std::max(r.left, r.right), t.GetLastRow()};
+}
+
+CSRange RowBand(const CSTable& t, const CSRange& r)
+{
+    return CSRange{0, std::min(r.top, r.bottom), t.GetLastColumn(), std::max(r.top, r.bottom)};
+}
+
+} // namespace
+
+template <class Work>
+void CSTable::FitLines(bool rows, const CSRangeNode& list, Work&& work)
+{
+    if (IsProtected())
+        return Warn(CSMSG_STRUCTURE);
+    const int action = rows ? CSACT_FITROWS : CSACT_FITCOLUMNS;
+    // The step keeps whole lines, so that undo brings their records back.
+    const CSRange first = rows ? RowBand(*this, list.Range()) : ColumnBand(*this, list.Range());
+    RunOperation(&first, action, [&] {
+        for (const CSRangeNode* n = list.next.get(); n; n = n->next.get())
+            AppendUndo(rows ? RowBand(*this, n->Range()) : ColumnBand(*this, n->Range()), action);
+        work();
+    });
+    if (m_recording)
+        m_lastAction = action;
+    if (rows) {
+        OnRowHeightsChanged();
+        OnRowLayoutChanged();
+    } else {
+        OnColumnWidthsChanged();
+        OnColumnLayoutChanged();
+    }
+    RepaintAll();
+}
+
+void CSTable::AutoFitColumns(const CSRange& range)
+{
+    const CSRangeNode one(this, range);
+    FitLines(false, one, [&] { CSViewTable::FitColumnWidths(range); });
+}
+
+void CSTable::AutoFitColumnsInList(const CSRangeNode& list)
+{
+    FitLines(false, list, [&] {
+        for (const CSRangeNode* n = &list; n; n = n->next.get())
+            CSViewTable::FitColumnWidths(n->Range());
+    });
+}
+
+void CSTable::AutoFitRows(const CSRange& range)
+{
+    const CSRangeNode one(this, range);
+    FitLines(true, one, [&] { CSViewTable::FitRowHeights(range); });
+}
+
+void CSTable::AutoFitRowsInList(const CSRangeNode& list)
+{
+    FitLines(true, list, [&] {
+        for (const CSRangeNode* n = &list; n; n = n->next.get())
+            CSViewTable::FitRowHeights(n->Range());
+    });
+}
+
 // ---- undo state ----
 
 void CSTable::InitUndoState()
@@ -983,6 +1052,12 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
         break;
     case CSACT_ROWHEIGHT:
         SetRowHeights(target, r.size);
+        break;
+    case CSACT_FITCOLUMNS:
+        AutoFitColumns(target);
+        break;
+    case CSACT_FITROWS:
+        AutoFitRows(target);
         break;
     case CSACT_TEXTINRANGE:
         SetTextInRange(target, r.text, r.format);

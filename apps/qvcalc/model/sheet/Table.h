@@ -36,6 +36,8 @@ enum : int {
     CSACT_MOVE = 10126,
     CSACT_FILLSERIES = 10131,
     CSACT_NOREPEAT = 10132,
+    CSACT_FITCOLUMNS = 10135,
+    CSACT_FITROWS = 10136,
     CSACT_TEXTINRANGE = 10137,
     CSACT_HIDEROWS = 10450,
     CSACT_SHOWROWS = 10451,
@@ -129,6 +131,12 @@ public:
     void SetColumnWidths(const CSRange& range, int width) override;
     void SetRowHeight(int row, int height) override;
     void SetRowHeights(const CSRange& range, int height) override;
+    // Best fit as one undo step over the columns (rows) of the range or of every listed range;
+    // any protection refuses (10043).
+    virtual void AutoFitColumns(const CSRange& range);
+    virtual void AutoFitColumnsInList(const CSRangeNode& list);
+    virtual void AutoFitRows(const CSRange& range);
+    virtual void AutoFitRowsInList(const CSRangeNode& list);
 
     // ---- find and replace with confirmation, counts and undo ----
     // 0 found (the cell selected), 1 the user declined to wrap, 2 nothing more to find.
@@ -263,6 +271,8 @@ protected:
     void ResizeColumns(int left, int right, int width, Work&& work);
     template <class Work>
     void ResizeRows(int top, int bottom, int height, Work&& work);
+    template <class Work>
+    void FitLines(bool rows, const CSRangeNode& list, Work&& work);
     BOOL m_showGrid = TRUE;
     BOOL m_showPageBreaks = TRUE;
     short m_zoom = 100;

@@ -10,6 +10,8 @@
 #include <vector>
 
 struct CSRangeNode;
+class CSAppSettings;
+struct SSPrintViewOptions;
 class CCNumberFormat;
 class CCRef;
 
@@ -90,6 +92,16 @@ public:
     virtual void SetRowPageBreak(int row, bool on);
     virtual void SetPageBreaksAt(int col, int row, bool columnOn, bool rowOn);
     virtual void ClearPageBreaksAt(int col, int row, bool clearColumn, bool clearRow);
+    // ---- best fit: the cells' texts measured in their formats on the screen ----
+    // Every column of the range that holds a measured cell takes its widest text + 4 (a last
+    // row of -1 means the last row with cells); other columns keep their widths.
+    virtual void FitColumnWidths(const CSRange& range);
+    // Every row of the range takes its tallest text + 2 over all columns, the default height
+    // when nothing in it is measured.
+    virtual void FitRowHeights(const CSRange& range);
+    // Only the listed cells count; a column (row) without a measured cell keeps its size.
+    virtual void FitColumnWidthsInSelection(const CSRangeNode& list);
+    virtual void FitRowHeightsInSelection(const CSRangeNode& list);
     virtual void HideRows(const CSRangeNode& list);
     virtual void ShowRows(const CSRangeNode& list);
     virtual void HideColumnRange(int first, int last);
@@ -131,6 +143,15 @@ public:
     // sheet default, the row and the column records (later ones win).
     void ApplyInheritedNumberFormat(int row, CCNumberFormat& format, int col) const;
     void GetApplicationDefaultCopy(CSFormat& format) const { format = m_appDefault; }
+    // After the application's options changed (previous: those in force before): a new default
+    // cell format becomes the sheet's copy and the records drop what they repeat of it, the
+    // default sizes and the sheet's bounds are read again, and the cells re-normalise their
+    // formats. True when the default format or the spelling options changed.
+    virtual bool ApplyApplicationDefaults(const CSAppSettings& previous);
+    // True when the range meets the used area and no position of it up to the used area shows
+    // a border, nor (when the print options print cell colours) a background other than the
+    // sheet's. Options null: the current printer's.
+    virtual bool IsRangePlain(const CSRange& range, const SSPrintViewOptions* options) const;
     // The application default with the sheet default record over it.
     void GetDefaultDisplayFormat(CSFormat& format) const;
     // The application default, the position's inheritance, then extra when given.
@@ -207,6 +228,9 @@ private:
     // Records of [first, last] move by delta (copy keeps the originals); targets go first.
     void ShiftRecords(Axis& axis, int first, int last, int delta, bool copy, int maxIndex);
     void Swap(Axis& axis, int a, int b);
+    struct FitMeasure;
+    // The measured size of a cell that takes part in best fit; false when it does not count.
+    bool MeasureForFit(FitMeasure& m, const CSCell* cell, int col, int row, SIZE& size) const;
     void InitRecords();
     using LineRecords = std::vector<std::pair<int, std::unique_ptr<CSRCFormat>>>;
     // The default record into the transfer, then both entry lists, each checked to rise

@@ -3,7 +3,9 @@
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -388,4 +390,107 @@ void CSViewTable::MergeAndCenterKeepingBorders(const CSRange& range)
     centre.Record().SetHAlign(1);
     centre.Record().SetVAlign(1);
     CSDataTable::ApplyFormatToRange(CSRange{range.left, range.top, range.left, range.top}, centre, nullptr);
+}
+
+// ---- the application's defaults ----
+
+namespace {
+
+bool SameFormat(const CSFormat& a, const CSFormat& b)
+{
+    return a.Engine() == b.Engine() && CSCellFormat::IsEqual(a.Record(), b.Record());
+}
+
+bool SpellingDiffers(const CSAppSettings& now, const CSAppSettings& before)
+{
+    if (now.autoRecognize != before.autoRecognize)
+        return true;
+    return now.autoRecognize != 0 &&
+           (now.useOnlyMainDictionary != before.useOnlyMainDictionary || now.userDictionary != before.userDictionary ||
+            now.spellErrorColor != before.spellErrorColor);
+}
+
+} // namespace
+
+bool CSViewTable::ApplyApplicationDefaults(const CSAppSettings& previous)
+{
+    const CSAppSettings& now = CSAppSettings::Get();
+    CSFormat d;
+    d.SetDefaults();
+    const bool formatChanged = !SameFormat(d, m_appDefault);
+    if (formatChanged) {
+        m_appDefault = d;
+        // What a record repeats of the default goes; alignment and number formats stay, a
+        // record may set them on purpose.
+        CSFormat common = d;
+        common.Record().flags &= ~CSCF_HALIGN;
+        common.Engine().Clear(CF_NUMBERFORMAT | CF_NFTYPE | CF_NFPRECISION | CF_NFCOMMAS);
+        m_default.ClearMatching(common);
+        CSFormat lines = common;
+        lines.Merge(m_default);
+        for (Axis* axis : {&m_cols, &m_rows})
+            for (int i = 0; i <= axis->last; ++i)
+                if (CSRCFormat* rec = Get(*axis, i)) {
+                    rec->ClearMatching(lines);
+                    if (IsRecordEmpty(*rec))
+                        Remove(*axis, i);
+                }
+    }
+    m_default.columnWidth = short(now.columnSize);
+    m_default.rowHeight = short(now.rowSize);
+    const bool spellingChanged = SpellingDiffers(now, previous);
+    if (formatChanged) {
+        int highCol = 0, highRow = 0;
+        GetLastCell(highCol, highRow);
+        BeginProgress((highRow + 1) * (highCol + 1));
+        int step = 0;
+        for (int row = 0; row <= highRow; ++row) {
+            if (!HasCellsInRow(row))
+                continue;
+            for (int col = 0; col <= highCol; ++col)
+                if (CSCell* cell = FindCell(WORD(row), BYTE(col))) {
+                    cell->RemoveInheritedFormat(*ctx(), true);
+                    StepProgress(++step);
+                }
+        }
+        EndProgress();
+    }
+    SetBounds(now.maxCol, now.maxRow);
+    return formatChanged || spellingChanged;
+}
+
+// ---- plain ranges ----
+
+bool CSViewTable::IsRangePlain(const CSRange& range, const SSPrintViewOptions* options) const
+{
+    const SSPrintViewOptions& o = options ? *options : CSPrinterOptions::Get().Current();
+    if (GetCellCount() == 0)
+        return false;
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    const int left = std::max(0, std::min(range.left, range.right)), top = std::max(0, std::min(range.top, range.bottom));
+    const int right = std::min(std::max(range.left, range.right), highCol);
+    const int bottom = std::min(std::max(range.top, range.bottom), highRow);
+    if (left > right || top > bottom)
+        return false;
+    // Cell colours count only when the printer's options print them.
+    const bool colours = (o.mask & 0x80) && (o.values & 0x800);
+    auto backgroundOf = [](const CSFormat& f) {
+        return f.Record().IsSet(CSCF_BACKGROUND) ? PaletteIndexToRGB(f.Record().background) : COLORREF(-1);
+    };
+    CSFormat sheetDefault;
+    GetDefaultDisplayFormat(sheetDefault);
+    const COLORREF plain = backgroundOf(sheetDefault);
+    for (int row = top; row <= bottom; ++row)
+        for (int col = left; col <= right; ++col) {
+            CSFormat f;
+            GetCellDisplayFormat(f, col, row, FindCell(WORD(row), BYTE(col)));
+            const CSCellFormat& r = f.Record();
+            for (int side = 0; side < 4; ++side)
+                if (r.IsSet(DWORD(CSCF_LEFTSTYLE) << side) && r.GetBorderStyle(side) != 0)
+                    return false;
+            if (colours && backgroundOf(f) != plain)
+                return false;
+        }
+    return true;
 }

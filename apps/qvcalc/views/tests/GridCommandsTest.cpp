@@ -1,9 +1,11 @@
 // The grid's sheet commands through the window: subtotals (the worked examples below and
-// above, a protected sheet, a reversed selection), gridlines, hiding rows, and the commands
-// disabled while a cell is edited.
+// above, a protected sheet, a reversed selection), gridlines, hiding rows, best fit and the size
+// dialogs, and the commands disabled while a cell is edited.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/formatdlg/SizeDialog.h"
 #include "apps/qvcalc/views/GridCommands.h"
+#include "platform/user/TestInput.h"
 #include "support/qvcells/Parse.h"
 
 #include <string>
@@ -23,6 +25,7 @@ protected:
     void TearDown() override
     {
         CSGridCommands::SetSubtotalsDialog(nullptr);
+        HeadlessScriptSetForTesting({});
         ViewTest::TearDown();
     }
     std::u16string Cell(int col, int row)
@@ -151,6 +154,82 @@ TEST_F(GridCommand, GridlinesHidingAndTheEditState)
     Command(ID_S_HIDE_ROWS);
     EXPECT_FALSE(sheet().IsRowHidden(2));
     frame.CancelEdit();
+}
+
+TEST_F(GridCommand, BestFitCommandsFitEverySelectedRange)
+{
+    const int def = sheet().GetDefaultColumnWidth();
+    sheet().SetCellText(0, 0, u"a text wider than its column");
+    sheet().SetCellText(3, 4, u"a text wider than its column");
+    sheet().SetCellText(5, 0, u"a text wider than its column");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    grid().AddRange(RECT{3, 2, 3, 6}, POINT{3, 2});
+    Command(ID_S_FIT_COLUMNS);
+    EXPECT_GT(sheet().GetColumnWidth(0), def);
+    EXPECT_EQ(sheet().GetColumnWidth(3), sheet().GetColumnWidth(0));
+    EXPECT_EQ(sheet().GetColumnWidth(5), def);
+    // The grid's column positions follow.
+    int left = 0, right = 0;
+    grid().GetColumnExtent(0, &left, &right);
+    EXPECT_EQ(right - left, sheet().GetColumnWidth(0));
+    sheet().Undo();
+    EXPECT_EQ(sheet().GetColumnWidth(0), def);
+    EXPECT_EQ(sheet().GetColumnWidth(3), def);
+
+    sheet().SetRowHeight(4, 70);
+    Command(ID_S_FIT_ROWS2);
+    EXPECT_LT(sheet().GetRowHeight(4), 70);
+    EXPECT_GT(sheet().GetRowHeight(4), 5);
+}
+
+TEST_F(GridCommand, SizeDialogsProposeTheCommonSizeAndFitWithoutANumber)
+{
+    sheet().SetCellText(0, 1, u"x");
+    sheet().SetRowHeights(CSRange{0, 1, sheet().GetLastColumn(), 2}, 50);
+    grid().SelectRangeWithActive(RECT{0, 1, 2, 2}, POINT{0, 1});
+    struct Case {
+        const char* what;
+        int secondRow; // height given to row 3 first
+        INT_PTR result;
+        const char16_t* typed;
+        bool fitted;
+        int height; // of row 2 afterwards when not fitted
+    } cases[] = {
+        {"common size kept", 50, IDOK, nullptr, false, 50},
+        {"a typed size", 50, IDOK, u"33", false, 33},
+        {"cancel", 50, IDCANCEL, u"12", false, 50},
+        {"the standard button fits", 50, CSIDC_SIZE_STANDARD, nullptr, true, 0},
+        {"sizes differ: no number, so OK fits", 60, IDOK, nullptr, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sheet().SetRowHeights(CSRange{0, 1, sheet().GetLastColumn(), 1}, 50);
+        sheet().SetRowHeight(2, c.secondRow);
+        std::vector<std::pair<int, std::u16string>> fields;
+        if (c.typed)
+            fields.emplace_back(CSIDC_SIZE_VALUE, c.typed);
+        HeadlessScriptSetForTesting({{u"#11312", int(c.result), fields}});
+        Command(ID_S_ROW_HEIGHT_DLG);
+        if (c.fitted) {
+            EXPECT_LT(sheet().GetRowHeight(1), 50);
+            EXPECT_EQ(sheet().GetRowHeight(2), sheet().GetDefaultRowHeight());
+        } else {
+            EXPECT_EQ(sheet().GetRowHeight(1), c.height);
+        }
+    }
+    // The column dialog works in the sheet's own units: while formulas are shown (the columns
+    // twice as wide) a typed 100 shows as 200.
+    sheet().SetShowFormulas(true);
+    HeadlessScriptSetForTesting({{u"#11303", IDOK, {{CSIDC_SIZE_VALUE, u"100"}}}});
+    Command(ID_S_COLUMN_WIDTH_DLG);
+    EXPECT_EQ(sheet().GetColumnWidth(0), 200);
+    sheet().SetShowFormulas(false);
+    EXPECT_EQ(sheet().GetColumnWidth(0), 100);
+    // A protected sheet disables both dialogs.
+    sheet().Protect(u"");
+    EXPECT_FALSE(CSGridCommands::IsEnabled(grid(), ID_S_ROW_HEIGHT_DLG));
+    EXPECT_FALSE(CSGridCommands::IsEnabled(grid(), ID_S_COLUMN_WIDTH_DLG));
+    EXPECT_TRUE(CSGridCommands::IsEnabled(grid(), ID_S_FIT_ROWS));
 }
 
 } // namespace

@@ -132,6 +132,34 @@ TEST_F(Printing, PagesCountingDownPrintInThatOrder)
     std::remove(pdf.c_str());
 }
 
+TEST_F(Printing, TitleRowsRepeatFromPageTwoAndNoRowIsLost)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 120);
+    sheet().SetPrintTitles(std::nullopt, std::make_pair(0, 1));
+    EXPECT_TRUE(grid().HasFrozenRows());
+    const std::string pdf = Print("titles.pdf");
+    const int pages = int(PageSizes(pdf).size());
+    ASSERT_GE(pages, 3);
+    std::string all;
+    for (int page = 1; page <= pages; ++page) {
+        const std::string text = PageText(pdf, page);
+        SCOPED_TRACE(page);
+        // Each page shows the titles once, first.
+        const size_t first = text.find("Row 1\n"), second = text.find("Row 2\n");
+        ASSERT_NE(first, std::string::npos) << text;
+        EXPECT_LT(first, second);
+        EXPECT_EQ(text.find("Row 1\n", first + 1), std::string::npos);
+        all += text;
+    }
+    for (int r = 3; r <= 120; ++r)
+        EXPECT_NE(all.find("Row " + std::to_string(r) + "\n"), std::string::npos) << r;
+    // The window keeps its frozen rows.
+    EXPECT_TRUE(grid().HasFrozenRows());
+    std::remove(pdf.c_str());
+}
+
 TEST_F(Printing, AnEmptySheetPrintsNothing)
 {
     const int jobs = CSView::s_nJobsPrinted;

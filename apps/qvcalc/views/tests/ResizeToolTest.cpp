@@ -97,7 +97,9 @@ TEST_F(Resize, DoubleClickFitsTheColumnBeforeTheBoundary)
     Click(WM_LBUTTONUP, border);
     TestPumpMessages();
     EXPECT_GT(sheet().GetColumnWidth(1), before + 60);
-    EXPECT_EQ(sheet().GetColumnWidth(1), CSResizeTool::FitSize(grid(), false, 1));
+    // The sheet's best fit, one undo step.
+    sheet().Undo();
+    EXPECT_EQ(sheet().GetColumnWidth(1), before);
     // A press while a cell is edited is not the tool's.
     frame.BeginEdit(u"x", CSEDIT_ENTER);
     CSResizeTool probe(&grid(), false);

@@ -62,6 +62,10 @@ TEST_F(ViewCommand, SelectAllFormulasSizesAndBreaks)
     sheet().SetColumnWidth(2, 200);
     grid().SelectRangeWithActive(RECT{2, 0, 2, 0}, POINT{2, 0});
     Command(ID_S_STANDARD_WIDTH);
+    // The standard width is stored; formulas shown, it shows twice as wide.
+    ASSERT_TRUE(sheet().IsShowingFormulas());
+    EXPECT_EQ(sheet().GetColumnWidth(2), 2 * CSAppSettings::Get().columnSize);
+    Command(ID_S_VIEW_FORMULAS);
     EXPECT_EQ(sheet().GetColumnWidth(2), CSAppSettings::Get().columnSize);
 
     grid().SelectRangeWithActive(RECT{2, 4, 2, 4}, POINT{2, 4});

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 #include "apps/qvcalc/model/sheet/ViewTable.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
@@ -236,4 +237,65 @@ TEST(LineFormats, HiddenReferencesOfAProtectedSheetRegisterNothing)
     EXPECT_EQ(s.warnings, std::vector<UINT>{CSMSG_HIDDEN});
     EXPECT_EQ(s.RegisterDependentChecked(open, dependent), 1);
     EXPECT_EQ(s.warnings.size(), 1u);
+}
+
+TEST(LineFormats, PlainRangesHaveNoBordersAndPrintedColoursOnlyWhenAsked)
+{
+    FormatTables tables;
+    CSViewTable s;
+    SSPrintViewOptions noColours{0, 0}, colours{0x80, 0x800};
+    EXPECT_FALSE(s.IsRangePlain({0, 0, 5, 5}, &noColours)); // no used area
+    s.GetOrCreateCell(3, 3)->SetText(*s.ctx(), u"x");
+    EXPECT_TRUE(s.IsRangePlain({0, 0, 5, 5}, &noColours));
+    EXPECT_FALSE(s.IsRangePlain({4, 4, 9, 9}, &noColours)); // beyond the used area
+    // A background counts only when the printer prints cell colours.
+    CSFormat fill;
+    fill.Record().SetBackground(5);
+    s.ApplyFormatToRange({1, 1, 1, 1}, fill, nullptr);
+    EXPECT_TRUE(s.IsRangePlain({0, 0, 3, 3}, &noColours));
+    EXPECT_FALSE(s.IsRangePlain({0, 0, 3, 3}, &colours));
+    EXPECT_TRUE(s.IsRangePlain({2, 2, 3, 3}, &colours));
+    // A border anywhere, an inherited one too (a whole column's), is not plain.
+    CSFormat line;
+    line.Record().SetBottomBorder(1);
+    s.ApplyFormatToRange({2, 0, 2, kLastRow}, line, nullptr);
+    EXPECT_FALSE(s.IsRangePlain({2, 2, 3, 3}, &noColours));
+    EXPECT_TRUE(s.IsRangePlain({3, 2, 3, 3}, &noColours));
+}
+
+TEST(LineFormats, NewApplicationDefaultsLeaveTheRecordsWhatTheyRepeat)
+{
+    FormatTables tables;
+    CSAppSettings::Get() = CSAppSettings();
+    CSViewTable s;
+    CSFormat big;
+    big.Record().size = 14;
+    big.Record().flags |= CSCF_SIZE;
+    s.ApplyFormatToRange({0, 4, s.GetLastColumn(), 4}, big, nullptr); // row 5 at 14 points
+    CSFormat bigBold = big;
+    bigBold.Record().SetBold(true);
+    s.ApplyFormatToRange({2, 0, 2, kLastRow}, bigBold, nullptr); // column C bold at 14
+    CSCell* cell = s.GetOrCreateCell(7, 7);
+    cell->SetText(*s.ctx(), u"x");
+    cell->ApplyFormat(*s.ctx(), big);
+    ASSERT_TRUE(tables.records.GetAt(cell->GetRecordIndex()).IsSet(CSCF_SIZE));
+
+    const CSAppSettings before = CSAppSettings::Get();
+    EXPECT_FALSE(s.ApplyApplicationDefaults(before)); // nothing changed
+    CSAppSettings::Get().fontSize = 14;
+    CSAppSettings::Get().columnSize = 80;
+    CSAppSettings::Get().maxRow = 999;
+    EXPECT_TRUE(s.ApplyApplicationDefaults(before));
+    EXPECT_EQ(s.GetRowRecord(4), nullptr); // it only repeated the default
+    ASSERT_NE(s.GetColumnRecord(2), nullptr);
+    EXPECT_TRUE(s.GetColumnRecord(2)->Record().IsBold());
+    EXPECT_FALSE(s.GetColumnRecord(2)->Record().IsSet(CSCF_SIZE));
+    EXPECT_FALSE(tables.records.GetAt(cell->GetRecordIndex()).IsSet(CSCF_SIZE));
+    EXPECT_EQ(s.GetDefaultColumnWidth(), 80);
+    EXPECT_EQ(s.GetLastRow(), 999);
+    // Spelling options alone count as a change too.
+    CSAppSettings spelling = CSAppSettings::Get();
+    spelling.autoRecognize = 1;
+    EXPECT_TRUE(s.ApplyApplicationDefaults(spelling));
+    CSAppSettings::Get() = CSAppSettings();
 }

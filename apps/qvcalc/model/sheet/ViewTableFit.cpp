@@ -1,0 +1,194 @@
+// CSViewTable: best fit of column widths and row heights to the texts the cells show, each
+// measured in the cell's display format on a screen context.
+#include "apps/qvcalc/model/sheet/ViewTable.h"
+
+#include "apps/qvcalc/formatdlg/CellFont.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+constexpr size_t kMaxFitText = 8192;
+// The largest size the size dialogs and the resize tool give a line; a longer text must not
+// wrap the 16-bit size round to a narrow one.
+constexpr int kMaxFitSize = 16384;
+
+int Clamped(int size)
+{
+    return std::min(size, kMaxFitSize);
+}
+
+bool Wraps(const CSFormat& f)
+{
+    return f.Record().IsSet(CSCF_WRAP) && (f.Record().alignment & 0x10);
+}
+
+// The text's extent in the format's font at zoom 100, in sheet units; wrapped to the column
+// when the format wraps and the text is wider. 0 x 0 when no font can be made.
+SIZE MeasureCellText(std::u16string_view text, const CSFormat& format, int columnWidth, HDC dc)
+{
+    SIZE size{0, 0};
+    HFONT font = CSCreateCellFont(dc, format, 100);
+    if (!font)
+        return size;
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextExtentPoint32W(dc, text.data(), int(text.size()), &size);
+    const int dpiX = std::max(1, GetDeviceCaps(dc, LOGPIXELSX));
+    const int dpiY = std::max(1, GetDeviceCaps(dc, LOGPIXELSY));
+    const int columnPx = MulDiv(columnWidth, dpiX * 100, 9600);
+    if (Wraps(format) && size.cx > columnPx && columnPx > 0) {
+        RECT r{0, 0, columnPx, 0};
+        DrawTextW(dc, text.data(), int(std::min(text.size(), size_t(4095))), &r,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+        size.cx = r.right - r.left;
+        size.cy = r.bottom - r.top;
+    }
+    SelectObject(dc, old);
+    DeleteObject(font);
+    size.cx = MulDiv(size.cx, 9600, dpiX * 100);
+    size.cy = MulDiv(size.cy, 9600, dpiY * 100);
+    return size;
+}
+
+} // namespace
+
+// One screen context for a whole fit.
+struct CSViewTable::FitMeasure {
+    HDC dc = nullptr;
+    FitMeasure() : dc(CreateICW(u"DISPLAY", nullptr, nullptr, nullptr)) {}
+    ~FitMeasure()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+    FitMeasure(const FitMeasure&) = delete;
+    FitMeasure& operator=(const FitMeasure&) = delete;
+};
+
+bool CSViewTable::MeasureForFit(FitMeasure& m, const CSCell* cell, int col, int row, SIZE& size) const
+{
+    if (!cell || !m.dc)
+        return false;
+    // Empty cells count on a protected sheet only when locked or hiding a formula.
+    if (cell->GetValue().IsEmpty() && !(IsProtected() && (cell->IsLocked() || (cell->IsHidden() && cell->GetFormula()))))
+        return false;
+    CSFormat format;
+    GetCellDisplayFormat(format, col, row, cell);
+    // A wrapping anchor of a region over several rows shares its height with them.
+    if (Wraps(format) && cell->GetMergeRows() != 0)
+        return false;
+    std::u16string text = cell->GetValueString(*const_cast<CSViewTable*>(this)->ctx());
+    if (text.size() > kMaxFitText)
+        text.resize(kMaxFitText);
+    size = MeasureCellText(text, format, GetColumnWidth(col), m.dc);
+    return true;
+}
+
+void CSViewTable::FitColumnWidths(const CSRange& range)
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    if (GetCellCount() == 0)
+        return;
+    const int left = std::max(0, std::min(range.left, range.right));
+    const int right = std::min(std::max(range.left, range.right), highCol);
+    int top = range.top, bottom = range.bottom;
+    if (bottom == -1)
+        bottom = highRow;
+    if (top > bottom)
+        std::swap(top, bottom);
+    top = std::max(top, 0);
+    bottom = std::min(bottom, highRow);
+    FitMeasure m;
+    for (int col = left; col <= right; ++col) {
+        if (GetColumnCount(col) == 0)
+            continue;
+        int best = -1;
+        for (int row = top; row <= bottom; ++row) {
+            SIZE s{};
+            if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
+                best = std::max<int>(best, s.cx);
+        }
+        if (best >= 0)
+            CSViewTable::SetColumnWidth(col, Clamped(best + 4));
+    }
+}
+
+void CSViewTable::FitRowHeights(const CSRange& range)
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    const bool any = GetCellCount() != 0;
+    const int top = std::max(0, std::min(range.top, range.bottom));
+    // Rows past the last used one and the last record already have the default height.
+    const int bottom = std::min({std::max(range.top, range.bottom), GetLastRow(), std::max(any ? highRow : 0, m_rows.last)});
+    FitMeasure m;
+    for (int row = top; row <= bottom; ++row) {
+        int best = -1;
+        if (any && HasCellsInRow(row))
+            for (int col = 0; col <= highCol; ++col) {
+                SIZE s{};
+                if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
+                    best = std::max<int>(best, s.cy);
+            }
+        CSViewTable::SetRowHeight(row, best >= 0 ? Clamped(best + 2) : GetDefaultRowHeight());
+    }
+}
+
+void CSViewTable::FitColumnWidthsInSelection(const CSRangeNode& list)
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    if (GetCellCount() == 0)
+        return;
+    FitMeasure m;
+    std::map<int, int> best; // column -> widest text, in column order
+    for (const CSRangeNode* n = &list; n; n = n->next.get()) {
+        const int left = std::max(0, std::min(n->left, n->right)), right = std::min(std::max(n->left, n->right), highCol);
+        const int top = std::max(0, std::min(n->top, n->bottom)), bottom = std::min(std::max(n->top, n->bottom), highRow);
+        for (int col = left; col <= right; ++col) {
+            if (GetColumnCount(col) == 0)
+                continue;
+            for (int row = top; row <= bottom; ++row) {
+                SIZE s{};
+                if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
+                    best[col] = std::max<int>(best.count(col) ? best[col] : 0, s.cx);
+            }
+        }
+    }
+    for (const auto& [col, width] : best)
+        if (width + 4 > 0)
+            CSViewTable::SetColumnWidth(col, Clamped(width + 4));
+}
+
+void CSViewTable::FitRowHeightsInSelection(const CSRangeNode& list)
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    if (GetCellCount() == 0)
+        return;
+    FitMeasure m;
+    std::map<int, int> best; // row -> tallest text, in row order
+    for (const CSRangeNode* n = &list; n; n = n->next.get()) {
+        const int left = std::max(0, std::min(n->left, n->right)), right = std::min(std::max(n->left, n->right), highCol);
+        const int top = std::max(0, std::min(n->top, n->bottom)), bottom = std::min(std::max(n->top, n->bottom), highRow);
+        for (int row = top; row <= bottom; ++row) {
+            if (!HasCellsInRow(row))
+                continue;
+            for (int col = left; col <= right; ++col) {
+                SIZE s{};
+                if (MeasureForFit(m, FindCell(WORD(row), BYTE(col)), col, row, s))
+                    best[row] = std::max<int>(best.count(row) ? best[row] : 0, s.cy);
+            }
+        }
+    }
+    for (const auto& [row, height] : best)
+        if (height + 2 > 0)
+            CSViewTable::SetRowHeight(row, Clamped(height + 2));
+}
