@@ -251,7 +251,7 @@ void CSLotusImp::ReadCell(WORD type, std::span<const BYTE> data)
             prefix = m_labelPrefix;
         format.Record().SetHAlign(prefix == '"' ? 2 : prefix == '^' ? 1 : 0);
         CCCellValue text;
-        text.SetText(Ansi(value.subspan(1)));
+        text.SetText(LabelText(value));
         m_sheet->GetOrCreateCell(row, BYTE(col))->SetValueAndApplyFormat(ctx, text, format);
         break;
     }
@@ -261,11 +261,9 @@ void CSLotusImp::ReadCell(WORD type, std::span<const BYTE> data)
         double cached = F64(value, 0);
         if (!std::isfinite(cached))
             cached = 0;
-        const size_t length = std::min<size_t>(U16(value, 8), value.size() - 10);
-        CSLotusUnparser unparser(col, row, value.subspan(10, length));
         std::u16string text;
         CCFormula* formula = nullptr;
-        if (unparser.Translate(text)) {
+        if (FormulaText(col, row, value, text)) {
             cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
             formula = ParseFormula(ctx, text.c_str());
         }
@@ -278,6 +276,31 @@ void CSLotusImp::ReadCell(WORD type, std::span<const BYTE> data)
     default:
         break;
     }
+}
+
+std::u16string CSLotusImp::LabelText(std::span<const BYTE> value)
+{
+    return Ansi(value.subspan(1));
+}
+
+bool CSLotusImp::FormulaText(WORD col, WORD row, std::span<const BYTE> value, std::u16string& text)
+{
+    const size_t length = std::min<size_t>(U16(value, 8), value.size() - 10);
+    CSLotusUnparser unparser(col, row, value.subspan(10, length));
+    return unparser.Translate(text);
+}
+
+bool CSLotusImp::FormulaData(WORD col, WORD row, const CCFormula* formula, std::vector<BYTE>& out)
+{
+    CSLotusReparse reparse{col, row};
+    return reparse.Translate(formula, out);
+}
+
+void CSLotusImp::LabelData(char prefix, const std::string& text, std::vector<BYTE>& out)
+{
+    out.push_back(BYTE(prefix));
+    out.insert(out.end(), text.begin(), text.end());
+    out.push_back(0);
 }
 
 void CSLotusImp::ApplyHeaderFooter(bool header, std::span<const BYTE> data)
@@ -354,7 +377,7 @@ std::vector<BYTE> CSLotusImp::WriteActiveSheet()
     lastRow = std::clamp(lastRow, 0, 65535);
 
     // The leading block: BOF, RANGE, calculation and window settings.
-    w.Header(kBof, 2), w.U16(0x0404);
+    w.Header(kBof, 2), w.U16(BofVersion());
     w.Header(6, 8), w.U16(0), w.U16(0), w.U16(unsigned(lastCol)), w.U16(unsigned(lastRow));
     w.Header(47, 1), w.U8(0x32);
     w.Header(2, 1), w.U8(0xFF);
@@ -387,8 +410,7 @@ std::vector<BYTE> CSLotusImp::WriteActiveSheet()
                 format.Engine().SetNumberFormat(value.GetNumberFormat());
             if (cell->GetFormula()) {
                 std::vector<BYTE> code;
-                CSLotusReparse reparse{WORD(col), WORD(row)};
-                if (reparse.Translate(cell->GetFormula(), code)) {
+                if (FormulaData(WORD(col), WORD(row), cell->GetFormula(), code)) {
                     w.Header(kFormula, 13 + code.size());
                     w.U8(FormatByte(format)), w.U16(unsigned(col)), w.U16(unsigned(row));
                     w.F64(value.IsNumber() && std::isfinite(value.GetDouble()) ? value.GetDouble() : 0.0);
@@ -403,11 +425,11 @@ std::vector<BYTE> CSLotusImp::WriteActiveSheet()
                 const char prefix = align == 2 ? '"' : align == 1 ? '^' : '\'';
                 std::string text = ToAnsi(value.GetText().view());
                 text.resize(std::min<size_t>(text.size(), 0xFFFF - 7));
-                w.Header(kLabel, 5 + text.size() + 2);
+                std::vector<BYTE> data;
+                LabelData(prefix, text, data);
+                w.Header(kLabel, 5 + data.size());
                 w.U8(0x71), w.U16(unsigned(col)), w.U16(unsigned(row));
-                w.U8(BYTE(prefix));
-                w.Raw(text.data(), text.size());
-                w.U8(0);
+                w.Raw(data.data(), data.size());
             } else if (value.IsNumber()) {
                 w.Header(kNumber, 13);
                 w.U8(FormatByte(format)), w.U16(unsigned(col)), w.U16(unsigned(row));
@@ -629,6 +651,54 @@ void CSLotusImpNew::SheetName(std::span<const BYTE> data)
     m_workbook.RenameSheet(number, name);
 }
 
+// ---- DOS Vantrel ----
+
+bool CSVantroDosImpExp::ReadOwnVersion(std::span<const BYTE> file)
+{
+    if (file.size() < 6 || U16(file, 0) != kBof || U16(file, 2) != 2 || U16(file, 4) != kVersion)
+        return false;
+    return ReadOneSheet(file);
+}
+
+BOOL CSVantroDosImpExp::Import()
+{
+    std::vector<BYTE> file;
+    return ReadFile(file) && ReadOwnVersion(file);
+}
+
+std::u16string CSVantroDosImpExp::LabelText(std::span<const BYTE> value)
+{
+    // The record's length decides, not the length byte.
+    return value.size() > 2 ? Ansi(value.subspan(2)) : std::u16string();
+}
+
+bool CSVantroDosImpExp::FormulaText(WORD col, WORD row, std::span<const BYTE> value, std::u16string& text)
+{
+    if (value.size() < 14)
+        return false;
+    const size_t end = 10 + size_t(U16(value, 8));
+    const size_t cells = 10 + size_t(U16(value, 10));
+    const size_t ranges = 10 + size_t(U16(value, 12));
+    if (cells < 14 || cells > ranges || ranges > end || end > value.size())
+        return false;
+    CSVantroDosUnparse unparser(col, WORD(row & 0x1FFF), value.subspan(14, cells - 14),
+                                value.subspan(cells, ranges - cells), value.subspan(ranges, end - ranges));
+    return unparser.Translate(text);
+}
+
+bool CSVantroDosImpExp::FormulaData(WORD col, WORD row, const CCFormula* formula, std::vector<BYTE>& out)
+{
+    CSVantroDosReparse reparse(col, row);
+    return reparse.Translate(formula, out);
+}
+
+void CSVantroDosImpExp::LabelData(char prefix, const std::string& text, std::vector<BYTE>& out)
+{
+    out.push_back(BYTE(prefix));
+    out.push_back(BYTE(std::min<size_t>(text.size(), 255)));
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 // ---- the workbook's routes ----
 
 bool OpenLotusFile(CSWorkbook& workbook, std::u16string_view path)
@@ -640,5 +710,17 @@ bool OpenLotusFile(CSWorkbook& workbook, std::u16string_view path)
 bool SaveLotusFile(CSWorkbook& workbook, std::u16string_view path)
 {
     CSLotusImpNew exchange(path, workbook);
+    return exchange.Export() != FALSE;
+}
+
+bool OpenVantrelDosFile(CSWorkbook& workbook, std::u16string_view path)
+{
+    CSVantroDosImpExp exchange(path, workbook);
+    return exchange.Import() != FALSE;
+}
+
+bool SaveVantrelDosFile(CSWorkbook& workbook, std::u16string_view path)
+{
+    CSVantroDosImpExp exchange(path, workbook);
     return exchange.Export() != FALSE;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+class CCFormula;
 class CSDoc;
 class CSFormat;
 class CSWorkbook;
@@ -39,6 +40,18 @@ public:
     static BYTE FormatByte(const CSFormat& format);
 
 protected:
+    // The parts a worksheet generation lays out its own way.
+    virtual WORD BofVersion() const { return 0x0404; }
+    // The text of LABEL data after the cell header.
+    virtual std::u16string LabelText(std::span<const BYTE> value);
+    // The formula text of FORMULA data after the cell header; false: the cell keeps its cached
+    // result (the first 8 bytes, which every generation has).
+    virtual bool FormulaText(WORD col, WORD row, std::span<const BYTE> value, std::u16string& text);
+    // FORMULA data after the cached result; false: the cell is written by its value.
+    virtual bool FormulaData(WORD col, WORD row, const CCFormula* formula, std::vector<BYTE>& out);
+    // LABEL data after the cell header.
+    virtual void LabelData(char prefix, const std::string& text, std::vector<BYTE>& out);
+
     bool ReadFile(std::vector<BYTE>& out) const;
     void ReadCell(WORD type, std::span<const BYTE> data);
     void ApplyHeaderFooter(bool header, std::span<const BYTE> data);
@@ -65,6 +78,27 @@ private:
     BYTE m_sheetCount = 0;
 };
 
+// DOS Vantrel worksheets: the 1-2-3 framing with BOF version 0x5120, counted labels (prefix,
+// length byte, text) and Vantrel formula code with its reference areas.
+class CSVantroDosImpExp : public CSLotusImp {
+public:
+    using CSLotusImp::CSLotusImp;
+    static constexpr WORD kVersion = 0x5120;
+
+    // A DOS Vantrel file only (its BOF version); false for any other.
+    BOOL Import() override;
+    bool ReadOwnVersion(std::span<const BYTE> file);
+
+protected:
+    WORD BofVersion() const override { return kVersion; }
+    std::u16string LabelText(std::span<const BYTE> value) override;
+    bool FormulaText(WORD col, WORD row, std::span<const BYTE> value, std::u16string& text) override;
+    bool FormulaData(WORD col, WORD row, const CCFormula* formula, std::vector<BYTE>& out) override;
+    void LabelData(char prefix, const std::string& text, std::vector<BYTE>& out) override;
+};
+
 // The workbook routes: 1-2-3 files open into the workbook and the active sheet saves as WKS.
 bool OpenLotusFile(CSWorkbook& workbook, std::u16string_view path);
 bool SaveLotusFile(CSWorkbook& workbook, std::u16string_view path);
+bool OpenVantrelDosFile(CSWorkbook& workbook, std::u16string_view path);
+bool SaveVantrelDosFile(CSWorkbook& workbook, std::u16string_view path);

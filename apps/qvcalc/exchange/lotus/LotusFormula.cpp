@@ -4,6 +4,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Ref.h"
+#include "platform/win/CodePage.h"
 
 #include <charconv>
 #include <cmath>
@@ -145,6 +146,29 @@ struct Wk1Table {
 
 constexpr Wk1Table kWk1;
 
+// DOS Vantrel numbers its opcodes like WK1, with a few functions of its own and without the
+// 1-2-3 ones it lacks.
+struct VantrelTable : Wk1Table {
+    constexpr VantrelTable()
+    {
+        for (int i : {0x1F, 0x20, 0x48, 0x55, 0x5A, 0x5B, 0x5C, 0x5D, 0x5E, 0x5F, 0x60, 0x61, 0x62})
+            ops[i] = {};
+        ops[0x31] = {kFixed, 1, u"ISNA"};
+        ops[0x33] = {kFixed, 0, u"FALSE"};
+        ops[0x34] = {kFixed, 0, u"TRUE"};
+        ops[0x52] = {kList, 0, u"COUNT"};
+        ops[0x57] = {kList, 0, u"VAR"};
+        ops[0x58] = {kList, 0, u"STD"};
+        ops[0x59] = {kFixed, 3, u"IRR"};
+        ops[0x71] = {kFixed, 2, u"EXACT"};
+        ops[0x8A] = {kFixed, 1, u"DEGREES"};
+        ops[0x8B] = {kFixed, 1, u"RADIANS"};
+        ops[0x8E] = {kFixed, 0, u"TODAY"};
+    }
+};
+
+constexpr VantrelTable kVantrel;
+
 // WK3/WK4 opcodes in the WK1 numbering; -1 unknown, -2 a function the engine cannot take.
 struct Wk4Map {
     short map[256];
@@ -171,6 +195,15 @@ struct Wk4Map {
 };
 
 constexpr Wk4Map kWk4;
+
+// One byte of the ANSI code page.
+char16_t AnsiChar(BYTE c)
+{
+    char16_t out = u'?';
+    const char in = char(c);
+    MultiByteToWideChar(CP_ACP, 0, &in, 1, reinterpret_cast<LPWSTR>(&out), 1);
+    return out;
+}
 
 } // namespace
 
@@ -371,7 +404,7 @@ bool CSLotusUnparser::PushInfix(const char16_t* op, int precedence)
 
 bool CSLotusUnparser::Step(int opcode)
 {
-    const Op& op = kWk1.ops[opcode];
+    const Op& op = IsVantrel() ? kVantrel.ops[opcode] : kWk1.ops[opcode];
     switch (op.form) {
     case kNumber: return ReadFloatOperand();
     case kCell: return ReadCellOperand();
@@ -379,6 +412,19 @@ bool CSLotusUnparser::Step(int opcode)
     case kInteger: return ReadIntegerOperand();
     case kString: {
         std::u16string text = u"\"";
+        if (IsVantrel()) {
+            // A length byte and that many ANSI bytes.
+            BYTE n;
+            if (!ReadBytes(&n, 1) || m_code.size() - m_at < n)
+                return false;
+            for (BYTE c : m_code.subspan(m_at, n)) {
+                if (c == '"')
+                    text += u'"';
+                text += AnsiChar(c);
+            }
+            m_at += n;
+            return Push(text + u"\"");
+        }
         for (;;) {
             if (m_at >= m_code.size())
                 return false;
@@ -387,7 +433,7 @@ bool CSLotusUnparser::Step(int opcode)
                 break;
             if (c == '"')
                 text += u'"'; // an inner quote doubled
-            text += char16_t(c);
+            text += AnsiChar(c);
         }
         return Push(text + u"\"");
     }
@@ -435,6 +481,71 @@ bool CSLotusUnparser::Translate(std::u16string& out)
             return false;
     }
     return false;
+}
+
+// ---- DOS Vantrel ----
+
+CSVantroDosUnparse::CSVantroDosUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> cells,
+                                       std::span<const BYTE> ranges)
+    : CSLotusUnparser(col, row, code), m_cells(cells), m_ranges(ranges)
+{
+}
+
+int CSVantroDosUnparse::MapOpcode(BYTE code) const
+{
+    return kVantrel.ops[code].form == kUnknown ? -1 : code;
+}
+
+bool CSVantroDosUnparse::ReadIntegerOperand()
+{
+    BYTE b[2];
+    if (!ReadBytes(b, 2))
+        return false;
+    const std::string digits = std::to_string(b[0] | (b[1] << 8)); // unsigned
+    return Push(std::u16string(digits.begin(), digits.end()));
+}
+
+bool CSVantroDosUnparse::Reference(std::span<const BYTE> area, size_t& at, int index, int& col, bool& absCol, int& row,
+                                   bool& absRow) const
+{
+    (void)index;
+    if (area.size() - at < 4)
+        return false;
+    const WORD c = WORD(area[at] | (area[at + 1] << 8));
+    const WORD r = WORD(area[at + 2] | (area[at + 3] << 8));
+    at += 4;
+    switch (c >> 13) {
+    case 4: col = (m_col + (c & 0xFF)) & 0xFF, absCol = false; break;
+    case 5: col = m_col + int16_t(c | 0xE000), absCol = false; break;
+    default: col = c, absCol = true; break;
+    }
+    if (!(r & 0x8000))
+        row = r, absRow = true;
+    else if ((r >> 13) == 4)
+        row = m_row + (r & 0x1FFF), absRow = false;
+    else if ((r >> 13) == 5)
+        row = m_row + int16_t(r | 0xE000), absRow = false;
+    else
+        row = m_row + int16_t(r), absRow = false;
+    return col >= 0 && col <= 255 && row >= 0 && row <= 65535;
+}
+
+bool CSVantroDosUnparse::ReadCellOperand()
+{
+    int col, row;
+    bool absCol, absRow;
+    if (!Reference(m_cells, m_cellAt, 0, col, absCol, row, absRow))
+        return false;
+    return Push(CellText(col, absCol, row, absRow));
+}
+
+bool CSVantroDosUnparse::ReadRangeOperand()
+{
+    int c1, r1, c2, r2;
+    bool a1, b1, a2, b2;
+    if (!Reference(m_ranges, m_rangeAt, 0, c1, a1, r1, b1) || !Reference(m_ranges, m_rangeAt, 1, c2, a2, r2, b2))
+        return false;
+    return Push(CellText(c1, a1, r1, b1) + u".." + CellText(c2, a2, r2, b2));
 }
 
 // ---- WK3/WK4 ----
@@ -519,9 +630,9 @@ constexpr FunctionCode kFunctions[] = {
 
 // Fixed argument counts of the WK1 functions (the reader's table), so a call the code cannot
 // hold is refused rather than written.
-int FixedCount(BYTE opcode)
+int FixedCount(BYTE opcode, bool vantrel)
 {
-    const Op& op = kWk1.ops[opcode];
+    const Op& op = vantrel ? kVantrel.ops[opcode] : kWk1.ops[opcode];
     return op.form == kFixed ? op.argc : op.form == kLiteral ? 0 : -1;
 }
 
@@ -529,8 +640,33 @@ int FixedCount(BYTE opcode)
 
 void CSLotusReparse::Word(unsigned v)
 {
-    m_code.push_back(BYTE(v));
-    m_code.push_back(BYTE(v >> 8));
+    std::vector<BYTE>& out = m_target ? *m_target : m_code;
+    out.push_back(BYTE(v));
+    out.push_back(BYTE(v >> 8));
+}
+
+bool CSVantroDosReparse::Translate(const CCFormula* formula, std::vector<BYTE>& out)
+{
+    std::vector<BYTE> code;
+    m_cells.clear();
+    m_ranges.clear();
+    if (!CSLotusReparse::Translate(formula, code) || m_cells.size() > 2048 || m_ranges.size() > 2048)
+        return false;
+    code.erase(code.begin(), code.begin() + 2); // the 1-2-3 length word
+    const size_t cellStart = 4 + code.size();
+    const size_t rangeStart = cellStart + m_cells.size();
+    const size_t end = rangeStart + m_ranges.size();
+    if (end > 0x7FFF)
+        return false;
+    out.clear();
+    for (size_t v : {end, cellStart, rangeStart}) {
+        out.push_back(BYTE(v));
+        out.push_back(BYTE(v >> 8));
+    }
+    out.insert(out.end(), code.begin(), code.end());
+    out.insert(out.end(), m_cells.begin(), m_cells.end());
+    out.insert(out.end(), m_ranges.begin(), m_ranges.end());
+    return true;
 }
 
 void CSLotusReparse::EncodeColumn(int col, bool absolute)
@@ -576,7 +712,20 @@ bool CSLotusReparse::Node(const CCFormula* f, int parentPrecedence, bool right)
     switch (f->GetType()) {
     case FK_CONST: {
         const CCCellValue& v = static_cast<const CCConstFormula*>(f)->GetValue();
-        if (v.GetKind() != VK_NUMBER || !std::isfinite(v.GetDouble()))
+        if (m_vantrel && v.IsText()) {
+            std::u16string_view t = v.GetText().view();
+            std::string bytes(t.size(), '?');
+            if (!t.empty())
+                WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(t.data()), int(t.size()), bytes.data(),
+                                    int(bytes.size()), nullptr, nullptr);
+            if (bytes.size() > 255)
+                return false;
+            m_code.push_back(6);
+            m_code.push_back(BYTE(bytes.size()));
+            m_code.insert(m_code.end(), bytes.begin(), bytes.end());
+            return true;
+        }
+        if (v.GetKind() != VK_NUMBER || !std::isfinite(v.GetDouble()) || (v.IsLogical() && !m_vantrel))
             return false;
         m_code.push_back(0);
         const double d = v.GetDouble();
@@ -593,17 +742,21 @@ bool CSLotusReparse::Node(const CCFormula* f, int parentPrecedence, bool right)
         if (ref->GetType() == RK_CELL) {
             ref->GetRect(c1, r1, c2, r2);
             m_code.push_back(1);
+            m_target = m_vantrel ? &m_cells : nullptr;
             EncodeColumn(c1, abs & 1);
             EncodeRow(r1, abs & 2);
+            m_target = nullptr;
             return true;
         }
         if (ref->GetType() == RK_REGION) {
             ref->GetRect(c1, r1, c2, r2);
             m_code.push_back(2);
+            m_target = m_vantrel ? &m_ranges : nullptr;
             EncodeColumn(c1, abs & 1);
             EncodeRow(r1, abs & 2);
             EncodeColumn(c2, abs & 4);
             EncodeRow(r2, abs & 8);
+            m_target = nullptr;
             return true;
         }
         return false;
@@ -649,10 +802,12 @@ bool CSLotusReparse::Operation(const CCOpFormula& op)
             ra->GetRef()->GetRect(c1, r1, x, y);
             rb->GetRef()->GetRect(c2, r2, x, y);
             m_code.push_back(2);
+            m_target = m_vantrel ? &m_ranges : nullptr;
             EncodeColumn(c1, ra->GetAbsFlags() & 1);
             EncodeRow(r1, ra->GetAbsFlags() & 2);
             EncodeColumn(c2, rb->GetAbsFlags() & 1);
             EncodeRow(r2, rb->GetAbsFlags() & 2);
+            m_target = nullptr;
             return true;
         }
         BYTE code = 0;
@@ -676,9 +831,22 @@ bool CSLotusReparse::Operation(const CCOpFormula& op)
         return true;
     }
     const FunctionCode* entry = nullptr;
-    for (const FunctionCode& fc : kFunctions)
-        if (fc.id == func->GetId())
-            entry = &fc;
+    FunctionCode byName{};
+    if (m_vantrel) {
+        // Vantrel's functions by the engine's name of them.
+        const std::u16string_view name = func->GetText();
+        for (int i = 0; i < 256 && !entry; ++i) {
+            const Op& o = kVantrel.ops[i];
+            if ((o.form == kFixed || o.form == kList) && o.text && name == o.text) {
+                byName = {func->GetId(), BYTE(i), o.form == kList};
+                entry = &byName;
+            }
+        }
+    } else {
+        for (const FunctionCode& fc : kFunctions)
+            if (fc.id == func->GetId())
+                entry = &fc;
+    }
     if (!entry)
         return false;
     if (entry->opcode == 0x14 || entry->opcode == 0x15) {
@@ -696,7 +864,7 @@ bool CSLotusReparse::Operation(const CCOpFormula& op)
     if (entry->list) {
         if (n < 1 || n > 255)
             return false;
-    } else if (FixedCount(entry->opcode) != n) {
+    } else if (FixedCount(entry->opcode, m_vantrel) != n) {
         return false;
     }
     for (int i = 0; i < n; ++i)

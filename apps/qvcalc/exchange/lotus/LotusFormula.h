@@ -46,6 +46,8 @@ protected:
     virtual bool ReadRangeOperand();
     // The WK1 opcode of a code byte; -1 for one the code does not have.
     virtual int MapOpcode(BYTE code) const;
+    // DOS Vantrel code: its own function table and counted string constants.
+    virtual bool IsVantrel() const { return false; }
 
     bool ReadBytes(void* out, size_t n);
     bool Push(std::u16string text, int precedence = 9);
@@ -83,13 +85,43 @@ private:
     bool ReadAddress(int flags, std::u16string& out);
 };
 
+// DOS Vantrel code: operators and functions numbered as WK1's, cell and range references in
+// areas after the code (4 bytes a cell, 8 a range), string constants counted.
+class CSVantroDosUnparse : public CSLotusUnparser {
+public:
+    CSVantroDosUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> cells,
+                       std::span<const BYTE> ranges);
+
+protected:
+    bool ReadCellOperand() override;
+    bool ReadRangeOperand() override;
+    bool ReadIntegerOperand() override;
+    int MapOpcode(BYTE code) const override;
+    bool IsVantrel() const override { return true; }
+
+private:
+    bool Reference(std::span<const BYTE> area, size_t& at, int index, int& col, bool& absCol, int& row,
+                   bool& absRow) const;
+
+    std::span<const BYTE> m_cells;
+    std::span<const BYTE> m_ranges;
+    size_t m_cellAt = 0;
+    size_t m_rangeAt = 0;
+};
+
 class CSLotusReparse {
 public:
     CSLotusReparse(WORD col, WORD row) : m_col(col), m_row(row) {}
+    virtual ~CSLotusReparse() = default;
     // The FORMULA code of the formula: a 16-bit length (the code and its end opcode), the code
     // and opcode 3. False (nothing written) for what WK1 cannot express: texts and other
     // non-number constants, names, other sheets, functions 1-2-3 lacks.
-    bool Translate(const CCFormula* formula, std::vector<BYTE>& out);
+    virtual bool Translate(const CCFormula* formula, std::vector<BYTE>& out);
+
+protected:
+    bool m_vantrel = false;
+    std::vector<BYTE> m_cells;
+    std::vector<BYTE> m_ranges;
 
 private:
     bool Node(const CCFormula* f, int parentPrecedence, bool right);
@@ -102,5 +134,15 @@ private:
     WORD m_col;
     WORD m_row;
     std::vector<BYTE> m_code;
+    std::vector<BYTE>* m_target = nullptr; // where reference words go: the code when null
     bool m_bad = false;
+};
+
+// DOS Vantrel FORMULA data after the cached result: the end of the areas, the start of the cell
+// area and the start of the range area (each counted from the second word), the code, the
+// cell references (column, row words) and the ranges. Text constants are written counted.
+class CSVantroDosReparse : public CSLotusReparse {
+public:
+    CSVantroDosReparse(WORD col, WORD row) : CSLotusReparse(col, row) { m_vantrel = true; }
+    bool Translate(const CCFormula* formula, std::vector<BYTE>& out) override;
 };

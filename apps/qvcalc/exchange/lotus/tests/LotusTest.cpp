@@ -5,6 +5,7 @@
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -469,4 +470,66 @@ TEST_F(Lotus, PeersReadOurWksFiles)
         Shell("rm -rf '" + dir + "'");
         if (getenv("QV_KEEP")) Shell("cp '" + path + "' /tmp/lprobe/ours.wks");
     }
+}
+
+TEST(LotusFormula, UnparsesVantrelDosCode)
+{
+    auto unparse = [](std::vector<BYTE> code, std::vector<BYTE> cells, std::vector<BYTE> ranges = {}) {
+        CSVantroDosUnparse u(0, 0, code, cells, ranges);
+        std::u16string text;
+        return u.Translate(text) ? booktest::U8(text) : "<refused>";
+    };
+    EXPECT_EQ(unparse({0x05, 0xFF, 0xFF, 0x03}, {}), "65535");
+    EXPECT_EQ(unparse({0x01, 0x03}, {0x02, 0x80, 0x05, 0x80}), "C6");
+    EXPECT_EQ(unparse({0x01, 0x03}, {0x02, 0x00, 0x05, 0x00}), "$C$6");
+    EXPECT_EQ(unparse({0x02, 0x03}, {}, {0x00, 0x00, 0x00, 0x00, 0x01, 0x80, 0x03, 0x80}), "$A$1..B4");
+    EXPECT_EQ(unparse({0x06, 0x03, 'a', '"', 'b', 0x03}, {}), "\"a\"\"b\"");
+    EXPECT_EQ(unparse({0x35, 0x03}, {}), "RAND()");
+    EXPECT_EQ(unparse({0x01, 0x05, 0x02, 0x00, 0x0E, 0x03}, {0x00, 0x80, 0x00, 0x80}), "A1=2");
+    EXPECT_EQ(unparse({0x05, 0x01, 0x00, 0x8A, 0x03}, {}), "DEGREES(1)");
+    EXPECT_EQ(unparse({0x01, 0x01, 0x09, 0x03}, {0x00, 0x80, 0x00, 0x80}), "<refused>"); // area used up
+    EXPECT_EQ(unparse({0x05, 0x01, 0x00, 0x48, 0x03}, {}), "<refused>");                 // not Vantrel's
+}
+
+TEST_F(Lotus, RoundTripsVantrelDosWorksheets)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"1.5");
+    Enter(s, 0, 1, u"-2");
+    Enter(s, 0, 2, u"=A1*2+A2");
+    Enter(s, 1, 0, u"a label of some length");
+    Enter(s, 1, 1, u"=IF(A1>1,\"big\",\"small\")");
+    Enter(s, 1, 2, u"=SUM($A$1..A2)");
+    CSVantroDosImpExp imp(u"", *wb);
+    const std::vector<BYTE> file = imp.WriteActiveSheet();
+    ASSERT_GE(file.size(), 6u);
+    EXPECT_EQ(file[4], 0x20);
+    EXPECT_EQ(file[5], 0x51);
+    // Labels are counted: prefix, length, text without NUL.
+    const std::string label = "a label of some length";
+    const std::vector<BYTE> counted = [&] {
+        std::vector<BYTE> v = {15, 0, BYTE(5 + 2 + label.size()), 0, 0x71, 1, 0, 0, 0, '\'', BYTE(label.size())};
+        v.insert(v.end(), label.begin(), label.end());
+        return v;
+    }();
+    EXPECT_NE(std::search(file.begin(), file.end(), counted.begin(), counted.end()), file.end());
+    CSWorkbook* back = NewBook();
+    CSVantroDosImpExp reader(u"", *back);
+    ASSERT_TRUE(reader.ReadOwnVersion(file));
+    CSDoc& r = *back->GetSheet(0);
+    EXPECT_EQ(Cell(r, 0, 0), "1.5");
+    EXPECT_EQ(Cell(r, 0, 2), "1{A1*2+A2}");
+    EXPECT_EQ(Cell(r, 1, 0), label);
+    EXPECT_EQ(Cell(r, 1, 1), "0{IF(A1>1,\"big\",\"small\")}"); // a text result is not cached
+    EXPECT_EQ(Cell(r, 1, 2), "-0.5{SUM($A$1..A2)}");
+    Close(back);
+    // The 1-2-3 reader does not take it, nor this reader a 1-2-3 file.
+    CSWorkbook* other = NewBook();
+    CSLotusImpNew lotus(u"", *other);
+    EXPECT_FALSE(lotus.ReadAnyGeneration(file));
+    CSVantroDosImpExp dos(u"", *other);
+    EXPECT_FALSE(dos.ReadOwnVersion(CSLotusImp(u"", *wb).WriteActiveSheet()));
+    Close(other);
+    Close(wb);
 }

@@ -1,6 +1,6 @@
-// The 1-2-3 readers over any bytes: the first byte picks the path (0: the file reader of every
-// generation, then the active sheet written again; 1: WK1 formula code; 2: WK3/WK4 formula
-// code). Bad input must end in a refusal or stored cells, never a crash, a hang or a large
+// The 1-2-3 and DOS Vantrel readers over any bytes: the first byte picks the path (0: the file
+// reader of every 1-2-3 generation, 3: the DOS Vantrel reader, each followed by writing the
+// active sheet again; 1: WK1 formula code; 2: WK3/WK4 formula code). Bad input must end in a refusal or stored cells, never a crash, a hang or a large
 // allocation.
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusFormula.h"
@@ -25,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0 || size > 256 * 1024)
         return 0;
     const std::span<const BYTE> rest(data + 1, size - 1);
-    if (data[0] % 3 != 0) {
+    const int mode = data[0] % 4;
+    if (mode == 1 || mode == 2) {
         std::u16string text;
-        if (data[0] % 3 == 1) {
+        if (mode == 1) {
             CSLotusUnparser u(2, 4, rest);
             (void)u.Translate(text);
         } else {
@@ -39,9 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qvmfc::SetMessageBoxHook(Quiet);
     CSWorkbook* wb = new CSWorkbook;
     wb->OnNewDocument();
-    CSLotusImpNew exchange(u"", *wb);
-    if (exchange.ReadAnyGeneration(rest))
-        (void)exchange.WriteActiveSheet();
+    if (mode == 0) {
+        CSLotusImpNew exchange(u"", *wb);
+        if (exchange.ReadAnyGeneration(rest))
+            (void)exchange.WriteActiveSheet();
+    } else {
+        CSVantroDosImpExp exchange(u"", *wb);
+        if (exchange.ReadOwnVersion(rest))
+            (void)exchange.WriteActiveSheet();
+    }
     wb->OnCloseDocument();
     return 0;
 }
