@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <sstream>
 
 using booktest::BookTest;
 using booktest::Bytes;
@@ -434,7 +435,7 @@ TEST_F(Lotus, PeersReadOurWksFiles)
     CSWorkbook* wb = NewBook();
     CSDoc& s = *wb->GetSheet(0);
     // ssconvert reads relative references to rows above as other cells (LibreOffice reads them
-    // as we write them): the formulas here refer to their own row, rows below and absolute cells.
+    // as we write them): column E, which refers upwards, is left out of its comparison.
     Enter(s, 0, 0, u"1.5");
     Enter(s, 0, 1, u"-2");
     Enter(s, 0, 2, u"=$A$1*2+$A$2");
@@ -443,19 +444,28 @@ TEST_F(Lotus, PeersReadOurWksFiles)
     Enter(s, 1, 2, u"=IF($A$1>1,10,20)");
     Enter(s, 2, 0, u"=ROUND(A1/3,2)");
     Enter(s, 3, 0, u"=A2+A3");
+    Enter(s, 4, 2, u"=A1+B2*2");
     const std::string path = TempPath("peer.wks");
     CSLotusImp imp(booktest::Path16(path).GetString(), *wb);
     ASSERT_TRUE(imp.Export());
     Close(wb);
-    const std::string expected = "1.5,label,0.5,-1\n-2,0.5,,\n1,10,,\n";
+    const std::string expected = "1.5,label,0.5,-1,\n-2,0.5,,,\n1,10,,,2.5\n";
     if (haveSs) {
         const std::string csv = TempPath("peer-ss.csv");
         Shell("/usr/bin/ssconvert --recalc '" + path + "' '" + csv + "'");
+        // Each line without its last field.
+        auto cut = [](const std::string& text) {
+            std::string out;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);)
+                out += line.substr(0, line.rfind(',')) + "\n";
+            return out;
+        };
         std::string got;
         for (BYTE c : booktest::ReadFile(csv))
             if (c != '\r')
                 got += char(c);
-        EXPECT_EQ(got, expected);
+        EXPECT_EQ(cut(got), cut(expected));
     }
     if (haveLo) {
         const std::string dir = TempPath("peer-lo");
