@@ -371,6 +371,27 @@ int CSLotusUnparser::MapOpcode(BYTE code) const
     return kWk1.ops[code].form == kUnknown ? -1 : code;
 }
 
+void CSLotusUnparser::ShiftStart(Operand& start, int by)
+{
+    std::u16string& t = start.text;
+    // A number changes; an operand that ends by taking 1 off (as the writer makes it) loses that.
+    double v = 0;
+    const std::string narrow(t.begin(), t.end());
+    const auto r = std::from_chars(narrow.data(), narrow.data() + narrow.size(), v);
+    if (start.precedence >= kUnary && r.ec == std::errc() && r.ptr == narrow.data() + narrow.size()) {
+        t = NumberText(v + by);
+        start.precedence = v + by < 0 ? kUnary : kOperand;
+        return;
+    }
+    if (by > 0 && start.precedence == kAdd && t.size() > 2 && t.ends_with(u"-1") &&
+        std::u16string_view(u"+-*/^=<>(,").find(t[t.size() - 3]) == std::u16string_view::npos) {
+        t.resize(t.size() - 2);
+        return;
+    }
+    t = (start.precedence < kAdd ? u"(" + t + u")" : t) + (by > 0 ? u"+1" : u"-1");
+    start.precedence = kAdd;
+}
+
 bool CSLotusUnparser::PushFunction(const char16_t* name, size_t argc)
 {
     if (argc > m_stack.size())
@@ -452,7 +473,11 @@ bool CSLotusUnparser::Step(int opcode)
         return Push(op.text + x.text, op.precedence);
     }
     case kInfix: return PushInfix(op.text, op.precedence);
-    case kFixed: return PushFunction(op.text, op.argc);
+    case kFixed:
+        // 1-2-3 counts @MID's and @REPLACE's start from 0, the engine from 1.
+        if (!IsVantrel() && (opcode == 0x49 || opcode == 0x6A) && m_stack.size() >= op.argc)
+            ShiftStart(m_stack[m_stack.size() - op.argc + 1], +1);
+        return PushFunction(op.text, op.argc);
     case kList: {
         BYTE n;
         return ReadBytes(&n, 1) && PushFunction(op.text, n);
@@ -867,9 +892,32 @@ bool CSLotusReparse::Operation(const CCOpFormula& op)
     } else if (FixedCount(entry->opcode, m_vantrel) != n) {
         return false;
     }
-    for (int i = 0; i < n; ++i)
-        if (!Node(args.GetAt(i), 0, false))
+    const bool shiftStart = !m_vantrel && (entry->opcode == 0x49 || entry->opcode == 0x6A);
+    for (int i = 0; i < n; ++i) {
+        const CCFormula* a = args.GetAt(i);
+        if (shiftStart && i == 1) {
+            // The engine's 1-based start as 1-2-3's offset from 0.
+            if (a->GetType() == FK_CONST && static_cast<const CCConstFormula*>(a)->GetValue().GetKind() == VK_NUMBER) {
+                const double v = static_cast<const CCConstFormula*>(a)->GetValue().GetDouble() - 1;
+                m_code.push_back(0);
+                BYTE b[8];
+                std::memcpy(b, &v, 8);
+                m_code.insert(m_code.end(), b, b + 8);
+                continue;
+            }
+            if (!Node(a, kAdd, false))
+                return false;
+            const double one = 1;
+            m_code.push_back(0);
+            BYTE b[8];
+            std::memcpy(b, &one, 8);
+            m_code.insert(m_code.end(), b, b + 8);
+            m_code.push_back(0x0A);
+            continue;
+        }
+        if (!Node(a, 0, false))
             return false;
+    }
     m_code.push_back(entry->opcode);
     if (entry->list)
         m_code.push_back(BYTE(n));

@@ -66,6 +66,7 @@ protected:
 private:
     bool Step(int opcode);
     bool Pop(Operand& out);
+    static void ShiftStart(Operand& start, int by);
     bool PushFunction(const char16_t* name, size_t argc);
     bool PushInfix(const char16_t* op, int precedence);
 };

@@ -105,6 +105,9 @@ TEST(LotusFormula, UnparsesWk1Code)
         {{0x05, 0x01, 0x00, 0x05, 0x01, 0x00, 0x03}, 0, 0, "<refused>"},                           // two left
         {{0xF0, 0x03}, 0, 0, "<refused>"},                                                         // unknown
         {{0x1F, 0x03}, 0, 0, "NA()"},
+        // @MID counts from 0, the engine's MID from 1.
+        {{0x06, 'a', 'b', 'c', 0x00, 0x05, 0x01, 0x00, 0x05, 0x02, 0x00, 0x49, 0x03}, 0, 0, "MID(\"abc\",2,2)"},
+        {{0x06, 'a', 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x05, 0x02, 0x00, 0x49, 0x03}, 0, 0, "MID(\"a\",$A$1+1,2)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Unparse(c.code, c.col, c.row), c.text) << c.text;
@@ -198,7 +201,8 @@ TEST_F(LotusReparse, RoundTripsThroughTheUnparser)
 {
     for (const char16_t* text : {u"A1+B2*C3", u"(A1+B2)*C3", u"1-(2-3)", u"-(2^2)", u"$A$1..B$7", u"IF(A1>=2,3,4)",
                                  u"ROUND(A1/3,2)", u"PMT(1000,0.05,10)", u"STDEVP(A1..A4)", u"0.1+1e-07",
-                                 u"AVERAGE(A1..B2,7)", u"NOT(A1<>B1)"}) {
+                                 u"AVERAGE(A1..B2,7)", u"NOT(A1<>B1)", u"MID(A1,B1,3)",
+                                 u"MID(A1,2,3)", u"REPLACE(A1,B1*2,2,C1)"}) {
         const std::vector<BYTE> code = Code(text, 3, 10);
         ASSERT_GT(code.size(), 3u) << booktest::U8(text);
         CSWorkbook* wb = NewBook();
