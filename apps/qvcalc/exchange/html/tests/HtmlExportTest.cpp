@@ -50,11 +50,11 @@ protected:
         std::filesystem::remove_all(m_dir);
         BookTest::TearDown();
     }
-    // Three sheets and a fourth that was never made.
+    // Three sheets and two that were never made.
     CSWorkbook* Build()
     {
         CSWorkbook* wb = NewBook();
-        wb->InitSheets(4);
+        wb->InitSheets(5);
         for (int i = 0; i < 3; ++i)
             wb->GetSheet(i);
         wb->RenameSheet(0, u"Data");
@@ -112,9 +112,11 @@ TEST_F(Html, WritesTheSiteBesideTheFrameSet)
             }
         EXPECT_TRUE(std::filesystem::exists(m_dir / decoded)) << decoded;
     }
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     EXPECT_NE(links.find(">\xe8\xa1\xa8\xce\xa9</a>"), std::string::npos);
-    EXPECT_NE(links.find("href=\"Empty.html\""), std::string::npos);
+    const size_t empty = links.find("href=\"Empty.html\"");
+    ASSERT_NE(empty, std::string::npos);
+    EXPECT_NE(links.find("href=\"Empty.html\"", empty + 1), std::string::npos);
 
     const std::string page = FileText(m_dir / "Data.html");
     EXPECT_NE(page.find("<title>Data</title>"), std::string::npos);
