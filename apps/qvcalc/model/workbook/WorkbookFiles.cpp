@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
@@ -222,12 +223,27 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         ResetToNew();
         ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
     } else {
-        // The readers of the exchange formats are not part of this build: each declines, and
-        // the chain ends with the native reader, which takes a native file under any name.
+        // The detection chain: 1-2-3, then DOS Vantrel, whatever the name says (the readers of
+        // the other exchange formats are not part of this build), then the native reader, which
+        // takes a native file under any name. An accepted import takes the reader's type and
+        // saves only through Save As: the writer keeps one sheet, and the file may have held more.
         const bool xlsxOrPdf = ExtensionOf(lpszPathName) == u"xlsx" || ExtensionOf(lpszPathName) == u"pdf";
         if (!xlsxOrPdf && (m_fileType == 12 || m_fileType == 13))
             DeleteContents();
-        ok = OpenNative(lpszPathName);
+        ResetToNew();
+        if (OpenLotusFile(*this, lpszPathName)) {
+            m_fileType = 7;
+            ok = TRUE;
+        } else if (OpenVantrelDosFile(*this, lpszPathName)) {
+            m_fileType = 8;
+            ok = TRUE;
+        }
+        if (ok) {
+            m_saveInPlace = FALSE;
+        } else {
+            ResetToNew();
+            ok = OpenNative(lpszPathName);
+        }
     }
     if (!ok) {
         CString format, text;
@@ -261,6 +277,10 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     } else if (m_fileType == 6) {
         CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);
         ok = exchange.SaveExcelWorkbook();
+    } else if (m_fileType == 7) {
+        ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 8) {
+        ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType >= 4) {
         // The other exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;

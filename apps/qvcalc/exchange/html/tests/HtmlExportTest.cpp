@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
 
@@ -213,4 +214,23 @@ TEST_F(Html, ExportsThroughTheSaveDialog)
     EXPECT_TRUE(std::filesystem::exists(m_dir / "links.html"));
     EXPECT_TRUE(Shown().empty());
     Close(wb);
+}
+
+namespace {
+
+class HtmlCommand : public viewtest::ViewTest {};
+
+} // namespace
+
+TEST_F(HtmlCommand, TheViewsCommandExportsTheWorkbook)
+{
+    const std::filesystem::path dir = TempPath("html-command");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    sheet().SetCellText(0, 0, u"shown");
+    HeadlessScriptSetForTesting({{u"Save As", IDOK, {{1148, qvwin::FromLinuxPath((dir / "site.html").string())}}}});
+    EXPECT_TRUE(view->OnCmdMsg(37191, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(std::filesystem::exists(dir / "site.html"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "links.html"));
+    std::filesystem::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 
 using booktest::BookTest;
 using booktest::Bytes;
+using booktest::Shown;
 
 namespace {
 
@@ -482,7 +483,6 @@ TEST_F(Lotus, PeersReadOurWksFiles)
                 got += char(c);
         EXPECT_EQ(got, expected);
         Shell("rm -rf '" + dir + "'");
-        if (getenv("QV_KEEP")) Shell("cp '" + path + "' /tmp/lprobe/ours.wks");
     }
 }
 
@@ -546,4 +546,64 @@ TEST_F(Lotus, RoundTripsVantrelDosWorksheets)
     EXPECT_FALSE(dos.ReadOwnVersion(CSLotusImp(u"", *wb).WriteActiveSheet()));
     Close(other);
     Close(wb);
+}
+
+// The workbook's open and save: 1-2-3 and DOS Vantrel files under their own names, under a
+// name the workbook does not know and under each other's names.
+TEST_F(Lotus, TheWorkbookOpensAndSavesWorksheetFiles)
+{
+    struct Case {
+        int saveType;           // 7: 1-2-3, 8: DOS Vantrel
+        const char* savedAs;
+        const char* openedAs;
+    } cases[] = {{7, "book.wk1", "book.wk1"}, {7, "book.wks", "book.dat"}, {8, "dos.wk1", "dos.wk1"},
+                 {8, "dos.wk1", "dos"}, {7, "lotus.wk1", "lotus.qv2"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.savedAs) + " opened as " + c.openedAs);
+        CSWorkbook* wb = NewBook();
+        Enter(*wb->GetSheet(0), 0, 0, u"1.5");
+        Enter(*wb->GetSheet(0), 0, 1, u"=A1*2");
+        Enter(*wb->GetSheet(0), 1, 0, u"label");
+        const std::string saved = TempPath(c.savedAs);
+        wb->SetFileType(c.saveType);
+        ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(saved)));
+        Close(wb);
+        const std::vector<BYTE> bytes = booktest::ReadFile(saved);
+        ASSERT_GE(bytes.size(), 6u);
+        EXPECT_EQ(bytes[5], c.saveType == 8 ? 0x51 : 0x04);
+        const std::string opened = TempPath(c.openedAs);
+        booktest::WriteFile(opened, bytes);
+        CSWorkbook* back = NewBook();
+        ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(opened)));
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(back->GetFileType(), c.saveType);
+        CSDoc& r = *back->GetSheet(0);
+        EXPECT_EQ(Cell(r, 0, 0), "1.5");
+        EXPECT_EQ(Cell(r, 0, 1), "3{A1*2}");
+        EXPECT_EQ(Cell(r, 1, 0), "label");
+        // A save of the import asks for a name: the one-sheet writer may not replace a larger file.
+        EXPECT_FALSE(back->DoFileSave());
+        EXPECT_EQ(booktest::ReadFile(opened), bytes);
+        Close(back);
+        Shown().clear();
+    }
+}
+
+TEST_F(Lotus, TheWorkbookRefusesADamagedWorksheetFile)
+{
+    // A BOF of an unknown generation and one cut off before its version.
+    const std::vector<std::vector<BYTE>> files = {{0, 0, 2, 0, 0x99, 0x99, 1, 0, 0, 0}, {0, 0, 2, 0}};
+    for (const std::vector<BYTE>& file : files) {
+        const std::string path = TempPath("bad.wk1");
+        booktest::WriteFile(path, file);
+        CSWorkbook* wb = NewBook();
+        Enter(*wb->GetSheet(0), 0, 0, u"old");
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+        ASSERT_EQ(Shown().size(), 1u);
+        EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+        EXPECT_EQ(Cell(*wb->GetSheet(0), 0, 0), "<none>");
+        EXPECT_EQ(booktest::ReadFile(path), file);
+        Shown().clear();
+        Close(wb);
+    }
 }
