@@ -557,7 +557,8 @@ TEST_F(Lotus, TheWorkbookOpensAndSavesWorksheetFiles)
         const char* savedAs;
         const char* openedAs;
     } cases[] = {{7, "book.wk1", "book.wk1"}, {7, "book.wks", "book.dat"}, {8, "dos.wk1", "dos.wk1"},
-                 {8, "dos.wk1", "dos"}, {7, "lotus.wk1", "lotus.qv2"}};
+                 {8, "dos.wk1", "dos"}, {7, "lotus.wk1", "lotus.qv2"},
+                 {7, "lotus.wks", "lotus.xls"}, {8, "dos.wk1", "dos.qzs"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.savedAs) + " opened as " + c.openedAs);
         CSWorkbook* wb = NewBook();
