@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/SView.h"
 
+#include "apps/qvcalc/exchange/html/HtmlExport.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -36,6 +37,7 @@ namespace {
 constexpr UINT kCmdPrint = 57607;
 constexpr UINT kCmdPrintDirect = 57608;
 constexpr UINT kCmdPrintPreview = 57609;
+constexpr UINT kCmdExportHtml = 37191;
 constexpr UINT kIdpPreviewFailed = 61705;
 constexpr UINT kIdsPrintOnPort = 61504;
 constexpr UINT kIdsPrintPageNumber = 61507;
@@ -153,6 +155,13 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
             wb->MakeFormatTablesCurrent();
         if (nID == kCmdPrintPreview) {
             OnFilePrintPreview();
+            return TRUE;
+        }
+        if (nID == kCmdExportHtml) {
+            if (CSWorkbook* wb = GetWorkbook()) {
+                CSHTMLExport exporter(*wb);
+                exporter.ExportWithDialog();
+            }
             return TRUE;
         }
         if (m_inner->OnCommand(nID))

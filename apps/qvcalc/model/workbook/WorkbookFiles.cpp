@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
@@ -194,9 +195,28 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     }
 
     m_saveInPlace = TRUE;
+    // The detection chain of a file its type's reader declined: 1-2-3, then DOS Vantrel,
+    // whatever the name says (the readers of the other exchange formats are not part of this
+    // build). An accepted import takes the reader's type and saves only through Save As: the
+    // writer keeps one sheet, and the file may have held more.
+    auto detect = [&]() -> BOOL {
+        ResetToNew();
+        int type = 0;
+        if (OpenLotusFile(*this, lpszPathName))
+            type = 7;
+        else if (OpenVantrelDosFile(*this, lpszPathName))
+            type = 8;
+        if (type == 0) {
+            ResetToNew();
+            return FALSE;
+        }
+        m_fileType = type;
+        m_saveInPlace = FALSE;
+        return TRUE;
+    };
     BOOL ok = FALSE;
     if (m_fileType == 1 || m_fileType == 2) {
-        ok = OpenNative(lpszPathName);
+        ok = OpenNative(lpszPathName) || detect();
     } else if ((m_fileType == 14 || m_fileType == 15) && XlsxOpenSlot()) {
         ok = SUCCEEDED(XlsxOpenSlot()(*this, lpszPathName));
         if (!ok)
@@ -204,7 +224,8 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         else if (!PeekSheet(0))
             ResetToNew();
     } else if (m_fileType == 6) {
-        // An Excel workbook; a file of another kind under its name goes on to the native reader.
+        // An Excel workbook; a file of another kind under its name goes on to the chain and the
+        // native reader.
         int result = 0;
         {
             CSExcelExchange exchange(lpszPathName, *this);
@@ -216,18 +237,17 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         }
         if (result == 0)
             ResetToNew();
-        ok = result > 0 || OpenNative(lpszPathName);
+        ok = result > 0 || detect() || OpenNative(lpszPathName);
     } else if (m_fileType >= 11 && m_fileType <= 13) {
         // Text; a native file under a text name goes on to the native reader.
         ResetToNew();
         ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
     } else {
-        // The readers of the exchange formats are not part of this build: each declines, and
-        // the chain ends with the native reader, which takes a native file under any name.
+        // The chain ends with the native reader, which takes a native file under any name.
         const bool xlsxOrPdf = ExtensionOf(lpszPathName) == u"xlsx" || ExtensionOf(lpszPathName) == u"pdf";
         if (!xlsxOrPdf && (m_fileType == 12 || m_fileType == 13))
             DeleteContents();
-        ok = OpenNative(lpszPathName);
+        ok = detect() || OpenNative(lpszPathName);
     }
     if (!ok) {
         CString format, text;
@@ -261,6 +281,10 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
     } else if (m_fileType == 6) {
         CSExcelExchange exchange(lpszPathName ? lpszPathName : u"", *this);
         ok = exchange.SaveExcelWorkbook();
+    } else if (m_fileType == 7) {
+        ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 8) {
+        ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType >= 4) {
         // The other exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;

@@ -146,7 +146,7 @@ TEST_F(OpenSave, AFailedSaveAsOverAFileDeletesNothing)
     const std::string path = SavedFile("other.qzs", u"1");
     const auto before = booktest::ReadFile(path);
     CSWorkbook* wb = NewBook();
-    wb->SetFileType(7); // a writer this build does not have
+    wb->SetFileType(9); // a writer this build does not have (Vantrel notebooks)
     CSWorkbook::SetSaveAsPrompt([&](CString& name, int&, BOOL) {
         name = booktest::Path16(path);
         return TRUE;
