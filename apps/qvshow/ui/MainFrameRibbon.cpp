@@ -13,7 +13,11 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 namespace {
@@ -98,6 +102,26 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
             (*items)->AddItem(int(qvshow::layoutgrid::ResourceOfRow(row)));
     }
 
+    // The application button: the program's own menu with large icons (its export entry becomes
+    // the export page through the control hook).
+    if (CXTPControlPopup* system = ribbon->GetSystemButton()) {
+        CMenu menu;
+        if (menu.LoadMenu(kSystemMenu)) {
+            if (HMENU sub = menu.GetSubMenuHandle(0)) {
+                CMenu popup;
+                popup.Attach(sub);
+                system->SetCommandBar(&popup);
+                popup.Detach();
+            }
+            menu.DestroyMenu();
+        }
+        if (CXTPCommandBar* bar = system->GetCommandBar())
+            bar->SetIconSize(CSize(32, 32));
+        system->SetIconId(int(CQVMDIFrame::GetMainFrameID()));
+        if (CXTPImageManager* images = bars ? bars->GetImageManager() : nullptr)
+            images->SetIcon(CQVMDIFrame::GetMainFrameID(), CQVMDIFrame::GetMainFrameID());
+    }
+
     Ribbons definitions;
     for (UINT id : kTabDefinitions)
         definitions.xmlimport(id);
@@ -174,4 +198,56 @@ void IMP_commands_mainframe_ribbon::OnLayoutGallery(tagNMHDR* pNotify, LRESULT* 
 {
     const int item = ChosenItem(pNotify);
     *pResult = item ? msoxie::NotifySlideLayoutItem(m_frame, UINT(item)) : 0;
+}
+
+BOOL IMP_commands_mainframe_ribbon::OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc)
+{
+    if (!cc)
+        return FALSE;
+    auto gallery = [&](CSize size, CXTPControlGalleryItems* items) -> BOOL {
+        if (!items)
+            return FALSE;
+        auto* control = new CXTPControlGallery;
+        control->SetControlSize(size);
+        control->SetResizable(TRUE, TRUE);
+        control->SetItems(items);
+        cc->pControl = control;
+        return TRUE;
+    };
+    switch (UINT(cc->nID)) {
+    case kGalleryTransitions: return gallery(CSize(500, 560), m_transitions);
+    case kGalleryNewSlide: return gallery(CSize(230, 512), m_newSlides);
+    case kGalleryLayouts: return gallery(CSize(230, 510), m_layouts);
+    case kExportPopup: break;
+    default: return FALSE;
+    }
+    // The export entry: a page of the application menu filled from the export menu, under a
+    // heading of its own.
+    auto* frame = dynamic_cast<CQVMDIFrame*>(m_frame);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    CXTPControlPopup* button = CXTPControlPopup::CreateControlPopup(xtpControlButtonPopup);
+    auto* page = static_cast<CXTPRibbonSystemPopupBarPage*>(RUNTIME_CLASS(CXTPRibbonSystemPopupBarPage)->CreateObject());
+    if (page) {
+        page->SetCommandBars(bars);
+        CMenu menu;
+        if (menu.LoadMenu(kExportPopup)) {
+            if (HMENU sub = menu.GetSubMenuHandle(0)) {
+                CMenu items;
+                items.Attach(sub);
+                page->LoadMenu(&items);
+                items.Detach();
+            }
+            menu.DestroyMenu();
+        }
+        if (CXTPControl* heading = page->GetControls()->Add(xtpControlLabel, int(kExportPopup), nullptr, 0))
+            heading->SetStyle(1);
+        page->SetShowGripper(FALSE);
+        page->SetDefaultButtonStyle(XTPButtonStyle(5));
+        page->SetIconSize(CSize(32, 32));
+        button->SetCommandBar(page);
+        page->InternalRelease();
+    }
+    button->SetFlags(8);
+    cc->pControl = button;
+    return TRUE;
 }

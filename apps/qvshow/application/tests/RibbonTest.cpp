@@ -28,6 +28,8 @@
 #include "platform/win/Module.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
@@ -321,5 +323,70 @@ TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
     HeadlessScriptSetForTesting({{u"Options", IDOK, {{55205, u"1"}}}});
     frame->SendMessage(WM_COMMAND, 40476, 0);
     EXPECT_TRUE(bar->IsWindowVisible());
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopups)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    // The application menu is the program's own, with large icons and its export page.
+    CXTPControlPopup* system = ribbon->GetSystemButton();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetIconId(), 17101);
+    CXTPCommandBar* menu = system->GetCommandBar();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetIconSize(), CSize(32, 32));
+    for (int id : {57600, 57601, 57603, 57604, 57607, 57602})
+        EXPECT_NE(menu->GetControls()->FindControl(id), nullptr) << id;
+    CXTPControl* exportEntry = menu->GetControls()->FindControl(IMP_commands_mainframe_ribbon::kExportPopup);
+    ASSERT_NE(exportEntry, nullptr);
+    EXPECT_EQ(exportEntry->GetType(), xtpControlButtonPopup);
+    EXPECT_EQ(exportEntry->GetFlags() & 8u, 8u);
+    auto* page = dynamic_cast<CXTPRibbonSystemPopupBarPage*>(exportEntry->GetCommandBar());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetShowGripper());
+    EXPECT_EQ(page->GetIconSize(), CSize(32, 32));
+    EXPECT_EQ(int(page->GetDefaultButtonStyle()), 5);
+    CXTPControls* entries = page->GetControls();
+    ASSERT_GE(entries->GetCount(), 4);
+    EXPECT_EQ(entries->GetAt(0)->GetID(), int(IMP_commands_mainframe_ribbon::kExportPopup)) << "the heading first";
+    EXPECT_EQ(entries->GetAt(0)->GetType(), xtpControlLabel);
+    for (int id : {45080, 40264, 40255})
+        EXPECT_NE(entries->FindControl(id), nullptr) << id;
+
+    // The galleries the toolkit asks for as popups: the ribbon's items at their popup sizes.
+    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    const struct {
+        UINT id;
+        CSize size;
+        CXTPControlGalleryItems* items;
+    } galleries[] = {{40390, {500, 560}, commands->TransitionItems()},
+                     {40366, {230, 512}, commands->NewSlideItems()},
+                     {40359, {230, 510}, commands->LayoutItems()}};
+    for (const auto& g : galleries) {
+        XTP_COMMANDBARS_CREATECONTROL cc;
+        cc.nID = int(g.id);
+        ASSERT_TRUE(commands->OnCreateControl(&cc)) << g.id;
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(cc.pControl);
+        ASSERT_NE(gallery, nullptr) << g.id;
+        EXPECT_EQ(gallery->GetControlSize(), g.size) << g.id;
+        EXPECT_EQ(gallery->GetItems(), g.items) << g.id;
+        gallery->InternalRelease();
+    }
+    XTP_COMMANDBARS_CREATECONTROL other;
+    other.nID = 57600;
+    EXPECT_FALSE(commands->OnCreateControl(&other));
+    EXPECT_EQ(other.pControl, nullptr);
     Finish(*app);
 }
