@@ -194,7 +194,12 @@ public:
 
 protected:
     afx_msg void OnZoomBox() {}
+    // Enabled while the active view has a zoom; a zoom box on a bar shows it (emptied without
+    // one) unless its edit field has the focus; a toolkit control off any bar is disabled.
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // Text entered or an entry chosen in the zoom box: the active view takes the factor (the fit
+    // entry fits); a text without a number changes nothing.
+    afx_msg void OnZoomBoxEntry(tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
     // The task panes shown with the slide-layout pane active.
     afx_msg void OnLayoutPane();

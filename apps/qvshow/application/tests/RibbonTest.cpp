@@ -29,6 +29,8 @@
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
+#include "apps/qvshow/pptx/ViewNotifications.h"
 #include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
@@ -388,5 +390,63 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
     other.nID = 57600;
     EXPECT_FALSE(commands->OnCreateControl(&other));
     EXPECT_EQ(other.pControl, nullptr);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* box = dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234));
+    ASSERT_NE(box, nullptr);
+    auto viewZoom = [&] {
+        float zoom = -1;
+        bool fit = false;
+        CString list;
+        EXPECT_NE(msoxie::QueryZoom(frame, zoom, fit, list), 0);
+        return std::pair{zoom, fit};
+    };
+    auto shown = [&] {
+        const int sel = box->GetCurSel();
+        return std::u16string((sel >= 0 ? box->GetLBText(sel) : box->GetEditText()).GetString());
+    };
+    auto enter = [&](const char16_t* text) {
+        box->SetCurSel(-1);
+        box->SetEditText(text);
+        NMXTPCONTROL notify{};
+        notify.hdr.idFrom = 40234;
+        notify.hdr.code = 100;
+        notify.pControl = box;
+        LRESULT result = 0;
+        AFX_NOTIFY info{&result, &notify.hdr};
+        EXPECT_TRUE(frame->OnCmdMsg(40234, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        return result;
+    };
+    // The update writes the view's zoom into the box.
+    qvtool::UpdateControl(box, frame, TRUE);
+    EXPECT_FALSE(shown().empty());
+    EXPECT_EQ(enter(u"50%"), 1);
+    EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
+    box->SetEditText(u"");
+    qvtool::UpdateControl(box, frame, TRUE);
+    EXPECT_EQ(shown(), u"50%");
+    EXPECT_TRUE(box->GetEnabled());
+    // A text without a number leaves the zoom; the fit entry fits.
+    enter(u"abc");
+    EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
+    if (!box->FitText().IsEmpty()) {
+        enter(box->FitText().GetString());
+        EXPECT_TRUE(viewZoom().second);
+    }
     Finish(*app);
 }
