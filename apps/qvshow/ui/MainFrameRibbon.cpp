@@ -17,6 +17,7 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
@@ -160,6 +161,8 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
             if (CXTPControl* control = group->FindControl(42107))
                 group->Remove(control);
     frame->AddIPMMessagesBtn();
+    if (CXTPShortcutManager* keys = bars ? bars->GetShortcutManager() : nullptr)
+        keys->SetAccelerators(CQVMDIFrame::GetMainFrameID());
     UpdateContextualTab();
     return true;
 }

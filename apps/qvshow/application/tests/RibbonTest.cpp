@@ -30,6 +30,8 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 #include "apps/qvshow/pptx/ViewNotifications.h"
 #include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
@@ -448,5 +450,51 @@ TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
         enter(box->FitText().GetString());
         EXPECT_TRUE(viewZoom().second);
     }
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    // The ribbon's shortcut manager holds the program's table.
+    if (frame->IsRibbonStyle() && frame->GetCommandBars() && frame->GetCommandBars()->GetShortcutManager()) {
+        const auto& keys = frame->GetCommandBars()->GetShortcutManager()->GetAccels();
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const ACCEL& a) {
+            return a.key == 'S' && a.cmd == 57603 && (a.fVirt & FCONTROL);
+        }));
+    }
+    // Ctrl+M adds a slide, Ctrl+Z takes it back; a plain M is the views' typing.
+    const int slides = doc->Slides()->GetCount();
+    auto press = [&](UINT vk, bool control) {
+        if (control) {
+            TestInputKey(VK_CONTROL, TRUE);
+            TestPumpMessages();
+        }
+        MSG msg{};
+        msg.hwnd = frame->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        const BOOL taken = frame->PreTranslateMessage(&msg);
+        if (control) {
+            TestInputKey(VK_CONTROL, FALSE);
+            TestPumpMessages();
+        }
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return taken;
+    };
+    EXPECT_TRUE(press('M', true));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides + 1);
+    EXPECT_FALSE(press('M', false));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides + 1);
+    EXPECT_TRUE(press('Z', true));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides);
     Finish(*app);
 }
