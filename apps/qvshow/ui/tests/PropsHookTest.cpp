@@ -249,6 +249,21 @@ TEST_F(PropsHook, TheHookShowsTheFirstObjectAndTellsThePagesTheUnit)
     EXPECT_FALSE(ran);
 }
 
+TEST_F(PropsHook, ASheetWithoutPagesThatCanBeMadeIsNotShown)
+{
+    // No page class of the object's drawing is registered here: the real sheet has nothing to
+    // show, answers Cancel and changes nothing.
+    Doc doc = NewDoc();
+    auto objects = Place(doc.get(), {{10, 10, 50, 50}});
+    const size_t before = doc->UndoStack().UndoCount();
+    CPShowPropsHook* hook = CPShowPropsHook::CreateObjectPropsHook(doc->GetSelection());
+    ASSERT_TRUE(hook);
+    EXPECT_EQ(hook->RunSheet(nullptr, 0), IDCANCEL);
+    hook->Delete();
+    EXPECT_EQ(doc->UndoStack().UndoCount(), before);
+    EXPECT_EQ(Fill(objects[0]), 0x0000FF);
+}
+
 TEST_F(PropsHook, CommandsOpenTheSheetAtTheirPages)
 {
     Doc doc = NewDoc();
