@@ -179,6 +179,7 @@ STDMETHODIMP CPShowPropsHook::QueryInterface(REFIID iid, void** pp)
         *pp = nullptr;
         return E_NOINTERFACE;
     }
+    AddRef();
     return S_OK;
 }
 
@@ -285,6 +286,7 @@ STDMETHODIMP CPShowPropsHook::XAttributeCatcher::QueryInterface(REFIID iid, void
         return E_POINTER;
     if (iid == IID_IUnknown || iid == qvcom::uuid_of<IQVAttrSupport>() || iid == qvcom::uuid_of<IQVAttrSupport2>()) {
         *pp = static_cast<IQVAttrSupport2*>(this);
+        AddRef();
         return S_OK;
     }
     *pp = nullptr;

@@ -8,6 +8,7 @@
 #include "libs/qvdialogs/units/AttributeSupport.h"
 #include "platform/com/OleAuto.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -40,17 +41,24 @@ public:
     // The sheet's result (IDOK or another). Changes applied during the sheet are taken back at
     // its end; OK then applies the working set once more as one step.
     INT_PTR RunSheet(CWnd* parent, UINT firstPage);
-    void Delete() { delete this; }
+    // The creator's reference goes; a page still holding the hook or its catcher keeps it alive.
+    void Delete() { Release(); }
 
     // Stands in for the modal sheet: called with the two objects (the hook and its catcher)
     // and the first page, answers the sheet's result. Null restores the real sheet.
     using SheetRunner = std::function<INT_PTR(ULONG count, IUnknown** objects, UINT firstPage)>;
     static void SetSheetRunnerForTesting(SheetRunner runner);
 
-    // IUnknown: not counted; the creator deletes the hook.
+    // IUnknown: counted, the catcher's references included; the creator holds the first.
     STDMETHODIMP QueryInterface(REFIID iid, void** pp) override;
-    STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0)
+            delete this;
+        return left;
+    }
     // IQVAttrSupport
     STDMETHODIMP GetAttributtes(IUnknown** ppSet) override;
     STDMETHODIMP GetCategoryName(REFCLSID, UINT*) override { return E_NOTIMPL; }
@@ -101,8 +109,8 @@ private:
     public:
         explicit XAttributeCatcher(CPShowPropsHook* hook) : m_hook(hook) {}
         STDMETHODIMP QueryInterface(REFIID iid, void** pp) override;
-        STDMETHODIMP_(ULONG) AddRef() override { return 1; }
-        STDMETHODIMP_(ULONG) Release() override { return 1; }
+        STDMETHODIMP_(ULONG) AddRef() override { return m_hook->AddRef(); }
+        STDMETHODIMP_(ULONG) Release() override { return m_hook->Release(); }
         STDMETHODIMP GetAttributtes(IUnknown** ppSet) override;
         STDMETHODIMP GetCategoryName(REFCLSID, UINT*) override { return E_NOTIMPL; }
         STDMETHODIMP Update() override;
@@ -124,6 +132,7 @@ private:
     // only when it is really there.
     size_t m_stepsBefore = 0;
     bool m_nothingApplied = true;
+    std::atomic<ULONG> m_refs{1};
 };
 
 class CPShowObjectPropsHook final : public CPShowPropsHook {

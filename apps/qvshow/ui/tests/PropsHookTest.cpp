@@ -71,6 +71,7 @@ protected:
         EXPECT_EQ(catcher->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support)), S_OK);
         IUnknown* set = nullptr;
         EXPECT_EQ(support->GetAttributtes(&set), S_OK);
+        support->Release();
         IAttributeSet* attrs = nullptr;
         set->QueryInterface(qvcom::uuid_of<IAttributeSet>(), reinterpret_cast<void**>(&attrs));
         set->Release();
@@ -82,6 +83,7 @@ protected:
         IQVAttrSupport* support = nullptr;
         catcher->QueryInterface(qvcom::uuid_of<IQVAttrSupport>(), reinterpret_cast<void**>(&support));
         EXPECT_EQ(support->Update(), S_OK);
+        support->Release();
     }
 };
 
@@ -262,6 +264,32 @@ TEST_F(PropsHook, ASheetWithoutPagesThatCanBeMadeIsNotShown)
     hook->Delete();
     EXPECT_EQ(doc->UndoStack().UndoCount(), before);
     EXPECT_EQ(Fill(objects[0]), 0x0000FF);
+}
+
+TEST_F(PropsHook, APageHoldingTheHookPastTheSheetKeepsItAlive)
+{
+    Doc doc = NewDoc();
+    Place(doc.get(), {{10, 10, 50, 50}});
+    IUnknown* kept[2] = {};
+    CPShowPropsHook::SetSheetRunnerForTesting([&](ULONG, IUnknown** faces, UINT) -> INT_PTR {
+        for (int i = 0; i < 2; ++i) {
+            kept[i] = faces[i];
+            kept[i]->AddRef();
+        }
+        return IDCANCEL;
+    });
+    ASSERT_TRUE(doc->OnCmdMsg(42144, CN_COMMAND, nullptr, nullptr));
+    // The command has let its hook go; the page's references still answer.
+    BSTR unitName = SysAllocString(u"UnitName");
+    for (IUnknown* face : kept) {
+        IQVAttrSupport2* support = nullptr;
+        ASSERT_EQ(face->QueryInterface(qvcom::uuid_of<IQVAttrSupport2>(), reinterpret_cast<void**>(&support)), S_OK);
+        EXPECT_EQ(support->HasAttribute(unitName), S_OK);
+        support->Release();
+    }
+    SysFreeString(unitName);
+    EXPECT_EQ(kept[0]->Release(), 1u);
+    EXPECT_EQ(kept[1]->Release(), 0u) << "the last reference frees the hook";
 }
 
 TEST_F(PropsHook, CommandsOpenTheSheetAtTheirPages)
