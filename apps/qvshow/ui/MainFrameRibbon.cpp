@@ -28,6 +28,7 @@ constexpr UINT kIconsRibbon = 18095;
 constexpr int kTabHome = 40268, kTabSlideShow = 40272;
 constexpr int kGroupShapes = 40286, kGroupZoom = 40294, kGroupTransition = 40298;
 constexpr int kSpeedCombo = 40362;
+constexpr UINT kShapesMenu = 42035;
 constexpr UINT kSpeedStrings[] = {17416, 17417, 17418};
 
 // The gallery's chosen item id; 0 when the notifier is not a gallery or nothing is chosen.
@@ -46,8 +47,9 @@ CString Text(UINT id)
     return text;
 }
 
-// A gallery control in a group: no labels, borders, the given items.
-void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryItems* items)
+// A gallery control in a group: no labels, borders, the given items; its popup is the first
+// submenu of the menu resource (where the frame's control hook makes the large gallery).
+void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryItems* items, UINT popupMenu)
 {
     if (!group || !items)
         return;
@@ -57,6 +59,16 @@ void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryI
     gallery->ShowLabels(FALSE);
     gallery->ShowBorders(TRUE);
     gallery->SetItems(items);
+    CMenu menu;
+    if (menu.LoadMenu(popupMenu)) {
+        if (HMENU sub = menu.GetSubMenuHandle(0)) {
+            CMenu popup;
+            popup.Attach(sub);
+            gallery->SetCommandBar(&popup);
+            popup.Detach();
+        }
+        menu.DestroyMenu();
+    }
 }
 
 } // namespace
@@ -147,10 +159,10 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
         }
     if (CXTPRibbonTab* home = ribbon->FindTab(kTabHome))
         AddGallery(home->FindGroup(kGroupShapes), kGalleryShapes, CSize(140, 60),
-                   static_cast<CXTPControlGalleryItems*>(frame->GetShapesGalleryItems()));
+                   static_cast<CXTPControlGalleryItems*>(frame->GetShapesGalleryItems()), kShapesMenu);
     if (CXTPRibbonTab* show = ribbon->FindTab(kTabSlideShow)) {
         CXTPRibbonGroup* transition = show->FindGroup(kGroupTransition);
-        AddGallery(transition, kGalleryTransitions, CSize(350, 60), m_transitions);
+        AddGallery(transition, kGalleryTransitions, CSize(350, 60), m_transitions, kGalleryTransitions);
         if (auto* speeds = transition ? DYNAMIC_DOWNCAST(CXTPControlComboBox, transition->FindControl(kSpeedCombo))
                                       : nullptr)
             for (UINT id : kSpeedStrings)

@@ -388,6 +388,15 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
         EXPECT_EQ(gallery->GetItems(), g.items) << g.id;
         gallery->InternalRelease();
     }
+    // The ribbon's transition gallery opens the large one as its popup.
+    auto* inRibbon = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_NE(inRibbon, nullptr);
+    CXTPCommandBar* popup = inRibbon->GetCommandBar();
+    ASSERT_NE(popup, nullptr);
+    auto* large = dynamic_cast<CXTPControlGallery*>(popup->GetControls()->FindControl(40390));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->GetControlSize(), CSize(500, 560));
+    EXPECT_EQ(large->GetItems(), commands->TransitionItems());
     XTP_COMMANDBARS_CREATECONTROL other;
     other.nID = 57600;
     EXPECT_FALSE(commands->OnCreateControl(&other));
