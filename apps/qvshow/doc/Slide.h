@@ -71,6 +71,8 @@ public:
     virtual int RefreshLayout() { return 0; }
     virtual void ApplyUpdate(CPUpdateCommand*) {}
     virtual bool IsMaster() const { return false; }
+    // The name lists show for the slide; kinds without one leave name as it is.
+    virtual void GetDisplayName(CString& name) const { (void)name; }
     // Draws the slide into the graphics (the caller keeps its reference).
     virtual void Draw(IGraphics* g);
     // A master's layer beneath a slide: bit 1 on, 2 its non-placeholder objects, 4 its scheme

@@ -282,6 +282,29 @@ bool CPNormalSlide::InitNew()
     return true;
 }
 
+namespace {
+
+// Formats a list name from a string resource, with an English stand-in when the library lacks it.
+void FormatDisplayName(CString& name, UINT resource, const char16_t* fallback, int number)
+{
+    CString format;
+    if (!format.LoadString(resource) || format.IsEmpty())
+        format = fallback;
+    name.Format(format.GetString(), number);
+}
+
+} // namespace
+
+void CPNormalSlide::GetDisplayName(CString& name) const
+{
+    FormatDisplayName(name, 17338, u"Slide %d", GetId());
+}
+
+void CPMasterSlide::GetDisplayName(CString& name) const
+{
+    FormatDisplayName(name, 17339, u"Master %d", int(uint32_t(GetId()) & 0x7FFFFFFFu));
+}
+
 bool CPNormalSlide::InitForLoad()
 {
     m_layoutId = 6;

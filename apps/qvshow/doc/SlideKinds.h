@@ -15,6 +15,8 @@ public:
     ~CPNormalSlide() override;
     bool InitNew() override;
     bool InitForLoad() override;
+    // String 17338 formatted with the slide id.
+    void GetDisplayName(CString& name) const override;
     // Resolves the stored master number and counts this slide as its user.
     bool OnLoaded() override;
     void Select(int mode) override;
@@ -83,6 +85,8 @@ public:
     ~CPMasterSlide() override;
     // The schemes users pick from for slides of this master.
     CPColorSchemes& Schemes() { return m_schemes; }
+    // String 17339 formatted with the id without its top bit.
+    void GetDisplayName(CString& name) const override;
     CPTextStyle* GetTextStyle(int textType) override;
     CPTextStyle* FindTextStyle(int textType) override;
     // A reader's placeholder takes the place of the kind's former one (removed with undo) and

@@ -27,7 +27,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include "apps/qvshow/pptx/ViewNotifications.h"
 #include "apps/qvshow/ui/PView.h"
+#include "apps/qvshow/ui/SmallControls.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -424,6 +428,7 @@ IMPLEMENT_DYNAMIC(IMP_commands_mainframe, IMP_commands_base)
 BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
     ON_COMMAND(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBox)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnUpdateZoomBox)
+    ON_NOTIFY(100, IMP_commands_mainframe::kZoomBox, &IMP_commands_mainframe::OnZoomBoxEntry)
     ON_UPDATE_COMMAND_UI(IMP_commands_mainframe::kStatusPosition, &IMP_commands_mainframe::OnUpdatePosition)
     ON_COMMAND(IMP_commands_mainframe::kCmdLayoutPane, &IMP_commands_mainframe::OnLayoutPane)
     ON_COMMAND(IMP_commands_mainframe::kCmdLayout, &IMP_commands_mainframe::OnLayoutPane)
@@ -463,7 +468,41 @@ float IMP_commands_mainframe::QueryZoom() const
     return query.zoom;
 }
 
-void IMP_commands_mainframe::OnUpdateZoomBox(CCmdUI* pCmdUI) { pCmdUI->Enable(QueryZoom() >= 0); }
+void IMP_commands_mainframe::OnUpdateZoomBox(CCmdUI* pCmdUI)
+{
+    const float zoom = QueryZoom();
+    const bool enabled = zoom >= 0;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    if (control && !dynamic_cast<CXTPToolBar*>(control->GetParent())) {
+        pCmdUI->Enable(FALSE);
+        return;
+    }
+    pCmdUI->Enable(enabled);
+    auto* box = dynamic_cast<CPZoomComboBox*>(control);
+    // What the user is typing stays.
+    if (!box || box->HasFocus())
+        return;
+    if (enabled) {
+        box->ShowZoom(zoom);
+    } else {
+        box->SetCurSel(-1);
+        box->SetEditText(u"");
+    }
+}
+
+void IMP_commands_mainframe::OnZoomBoxEntry(tagNMHDR* pNotify, LRESULT* pResult)
+{
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    auto* box = notify ? dynamic_cast<CPZoomComboBox*>(notify->pControl) : nullptr;
+    *pResult = 1;
+    if (!box || !m_frame)
+        return;
+    const float zoom = box->GetZoomFromText();
+    // Nothing to read: the view keeps its zoom (and the box shows it again at its next update).
+    if (zoom == 0.0f)
+        return;
+    *pResult = msoxie::NotifyZoom(m_frame, zoom);
+}
 
 void IMP_commands_mainframe::OnUpdatePosition(CCmdUI* pCmdUI)
 {

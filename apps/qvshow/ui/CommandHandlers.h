@@ -105,6 +105,7 @@ private:
 };
 
 class CXTPRibbonBar;
+struct XTP_COMMANDBARS_CREATECONTROL;
 class CXTPControlGalleryItems;
 
 // The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
@@ -114,7 +115,8 @@ class IMP_commands_mainframe_ribbon : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe_ribbon)
 public:
     enum : UINT { kGalleryTransitions = 40390, kGalleryNewSlide = 40366, kGalleryLayouts = 40359,
-                  kGalleryShapes = 42142, kTabUpdate = 9604, kTabDrawing = 42164 };
+                  kGalleryShapes = 42142, kTabUpdate = 9604, kTabDrawing = 42164, kSystemMenu = 17296,
+                  kExportPopup = 40473 };
     explicit IMP_commands_mainframe_ribbon(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe_ribbon() override;
     // The classic id of a ribbon-only id, else the id itself.
@@ -128,6 +130,9 @@ public:
     CXTPControlGalleryItems* LayoutItems() const { return m_layouts; }
     // Shows the drawing tab while slide objects are selected.
     void UpdateContextualTab();
+    // The controls the ribbon makes itself when the toolkit asks for them: the galleries' large
+    // popups and the application menu's export page. FALSE for any other id.
+    BOOL OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc);
 
 protected:
     afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
@@ -189,7 +194,12 @@ public:
 
 protected:
     afx_msg void OnZoomBox() {}
+    // Enabled while the active view has a zoom; a zoom box on a bar shows it (emptied without
+    // one) unless its edit field has the focus; a toolkit control off any bar is disabled.
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // Text entered or an entry chosen in the zoom box: the active view takes the factor (the fit
+    // entry fits); a text without a number changes nothing.
+    afx_msg void OnZoomBoxEntry(tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnUpdatePosition(CCmdUI* pCmdUI);
     // The task panes shown with the slide-layout pane active.
     afx_msg void OnLayoutPane();

@@ -26,7 +26,16 @@ IMPLEMENT_DYNCREATE(CMainFrame, CQVMDIFrame)
 BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_MESSAGE(WM_XTP_CREATECONTROL, &CMainFrame::OnCreateControlRequest)
 END_MESSAGE_MAP()
+
+LRESULT CMainFrame::OnCreateControlRequest(WPARAM wParam, LPARAM lParam)
+{
+    // A control the ribbon made is not offered to the framework too, which would make another.
+    if (IsRibbonStyle() && m_ribbon->OnCreateControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+        return 1;
+    return CQVMDIFrame::OnCreateControl(wParam, lParam);
+}
 
 CMainFrame::CMainFrame()
     : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),

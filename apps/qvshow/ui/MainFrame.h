@@ -59,6 +59,9 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     // Stores the window placement, then closes.
     afx_msg void OnClose();
+    // The toolkit asks for a control: in ribbon style the ribbon's own first, else the
+    // framework's.
+    afx_msg LRESULT OnCreateControlRequest(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -13,7 +13,12 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/keys/ShortcutManager.h"
+#include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 namespace {
@@ -23,6 +28,7 @@ constexpr UINT kIconsRibbon = 18095;
 constexpr int kTabHome = 40268, kTabSlideShow = 40272;
 constexpr int kGroupShapes = 40286, kGroupZoom = 40294, kGroupTransition = 40298;
 constexpr int kSpeedCombo = 40362;
+constexpr UINT kShapesMenu = 42035;
 constexpr UINT kSpeedStrings[] = {17416, 17417, 17418};
 
 // The gallery's chosen item id; 0 when the notifier is not a gallery or nothing is chosen.
@@ -41,8 +47,9 @@ CString Text(UINT id)
     return text;
 }
 
-// A gallery control in a group: no labels, borders, the given items.
-void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryItems* items)
+// A gallery control in a group: no labels, borders, the given items; its popup is the first
+// submenu of the menu resource (where the frame's control hook makes the large gallery).
+void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryItems* items, UINT popupMenu)
 {
     if (!group || !items)
         return;
@@ -52,6 +59,16 @@ void AddGallery(CXTPRibbonGroup* group, UINT id, CSize size, CXTPControlGalleryI
     gallery->ShowLabels(FALSE);
     gallery->ShowBorders(TRUE);
     gallery->SetItems(items);
+    CMenu menu;
+    if (menu.LoadMenu(popupMenu)) {
+        if (HMENU sub = menu.GetSubMenuHandle(0)) {
+            CMenu popup;
+            popup.Attach(sub);
+            gallery->SetCommandBar(&popup);
+            popup.Detach();
+        }
+        menu.DestroyMenu();
+    }
 }
 
 } // namespace
@@ -98,6 +115,26 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
             (*items)->AddItem(int(qvshow::layoutgrid::ResourceOfRow(row)));
     }
 
+    // The application button: the program's own menu with large icons (its export entry becomes
+    // the export page through the control hook).
+    if (CXTPControlPopup* system = ribbon->GetSystemButton()) {
+        CMenu menu;
+        if (menu.LoadMenu(kSystemMenu)) {
+            if (HMENU sub = menu.GetSubMenuHandle(0)) {
+                CMenu popup;
+                popup.Attach(sub);
+                system->SetCommandBar(&popup);
+                popup.Detach();
+            }
+            menu.DestroyMenu();
+        }
+        if (CXTPCommandBar* bar = system->GetCommandBar())
+            bar->SetIconSize(CSize(32, 32));
+        system->SetIconId(int(CQVMDIFrame::GetMainFrameID()));
+        if (CXTPImageManager* images = bars ? bars->GetImageManager() : nullptr)
+            images->SetIcon(CQVMDIFrame::GetMainFrameID(), CQVMDIFrame::GetMainFrameID());
+    }
+
     Ribbons definitions;
     for (UINT id : kTabDefinitions)
         definitions.xmlimport(id);
@@ -122,10 +159,10 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
         }
     if (CXTPRibbonTab* home = ribbon->FindTab(kTabHome))
         AddGallery(home->FindGroup(kGroupShapes), kGalleryShapes, CSize(140, 60),
-                   static_cast<CXTPControlGalleryItems*>(frame->GetShapesGalleryItems()));
+                   static_cast<CXTPControlGalleryItems*>(frame->GetShapesGalleryItems()), kShapesMenu);
     if (CXTPRibbonTab* show = ribbon->FindTab(kTabSlideShow)) {
         CXTPRibbonGroup* transition = show->FindGroup(kGroupTransition);
-        AddGallery(transition, kGalleryTransitions, CSize(350, 60), m_transitions);
+        AddGallery(transition, kGalleryTransitions, CSize(350, 60), m_transitions, kGalleryTransitions);
         if (auto* speeds = transition ? DYNAMIC_DOWNCAST(CXTPControlComboBox, transition->FindControl(kSpeedCombo))
                                       : nullptr)
             for (UINT id : kSpeedStrings)
@@ -136,6 +173,8 @@ bool IMP_commands_mainframe_ribbon::BuildRibbon(CXTPRibbonBar* ribbon)
             if (CXTPControl* control = group->FindControl(42107))
                 group->Remove(control);
     frame->AddIPMMessagesBtn();
+    if (CXTPShortcutManager* keys = bars ? bars->GetShortcutManager() : nullptr)
+        keys->SetAccelerators(CQVMDIFrame::GetMainFrameID());
     UpdateContextualTab();
     return true;
 }
@@ -174,4 +213,56 @@ void IMP_commands_mainframe_ribbon::OnLayoutGallery(tagNMHDR* pNotify, LRESULT* 
 {
     const int item = ChosenItem(pNotify);
     *pResult = item ? msoxie::NotifySlideLayoutItem(m_frame, UINT(item)) : 0;
+}
+
+BOOL IMP_commands_mainframe_ribbon::OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc)
+{
+    if (!cc)
+        return FALSE;
+    auto gallery = [&](CSize size, CXTPControlGalleryItems* items) -> BOOL {
+        if (!items)
+            return FALSE;
+        auto* control = new CXTPControlGallery;
+        control->SetControlSize(size);
+        control->SetResizable(TRUE, TRUE);
+        control->SetItems(items);
+        cc->pControl = control;
+        return TRUE;
+    };
+    switch (UINT(cc->nID)) {
+    case kGalleryTransitions: return gallery(CSize(500, 560), m_transitions);
+    case kGalleryNewSlide: return gallery(CSize(230, 512), m_newSlides);
+    case kGalleryLayouts: return gallery(CSize(230, 510), m_layouts);
+    case kExportPopup: break;
+    default: return FALSE;
+    }
+    // The export entry: a page of the application menu filled from the export menu, under a
+    // heading of its own.
+    auto* frame = dynamic_cast<CQVMDIFrame*>(m_frame);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    CXTPControlPopup* button = CXTPControlPopup::CreateControlPopup(xtpControlButtonPopup);
+    auto* page = static_cast<CXTPRibbonSystemPopupBarPage*>(RUNTIME_CLASS(CXTPRibbonSystemPopupBarPage)->CreateObject());
+    if (page) {
+        page->SetCommandBars(bars);
+        CMenu menu;
+        if (menu.LoadMenu(kExportPopup)) {
+            if (HMENU sub = menu.GetSubMenuHandle(0)) {
+                CMenu items;
+                items.Attach(sub);
+                page->LoadMenu(&items);
+                items.Detach();
+            }
+            menu.DestroyMenu();
+        }
+        if (CXTPControl* heading = page->GetControls()->Add(xtpControlLabel, int(kExportPopup), nullptr, 0))
+            heading->SetStyle(1);
+        page->SetShowGripper(FALSE);
+        page->SetDefaultButtonStyle(XTPButtonStyle(5));
+        page->SetIconSize(CSize(32, 32));
+        button->SetCommandBar(page);
+        page->InternalRelease();
+    }
+    button->SetFlags(8);
+    cc->pControl = button;
+    return TRUE;
 }

@@ -104,7 +104,8 @@ void CPNotesView::OnSetFocus(CWnd* pOldWnd)
 CString CPNotesView::Prompt() const
 {
     CString prompt;
-    prompt.LoadString(kPrompt);
+    if (!prompt.LoadString(kPrompt) || prompt.IsEmpty())
+        prompt = u"Click to add notes";
     return prompt;
 }
 

@@ -14,11 +14,11 @@
 
 namespace {
 
-// The slide's name in the list: "Slide" and its number.
 CString DisplayName(CPSlide* slide)
 {
-    const std::string text = "Slide " + std::to_string(slide->GetIndex() + 1);
-    return CString(std::u16string(text.begin(), text.end()).c_str());
+    CString name;
+    slide->GetDisplayName(name);
+    return name;
 }
 
 } // namespace

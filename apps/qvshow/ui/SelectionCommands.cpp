@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/UndoCommand.h"
+#include "apps/qvshow/ui/PropsHook.h"
 #include "support/graphics/public/DrawingTypes.h"
 
 #include <algorithm>
@@ -31,6 +32,12 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection, IMP_commands_base)
                      &IMP_commands_selection::OnNudgeShadow)
     ON_COMMAND(42108, &IMP_commands_selection::OnNothing)
     ON_UPDATE_COMMAND_UI(42144, &IMP_commands_selection::OnUpdateObjects)
+    ON_COMMAND_RANGE(42144, 42144, &IMP_commands_selection::OnObjectProperties)
+    ON_COMMAND_RANGE(42313, 42313, &IMP_commands_selection::OnObjectProperties)
+    ON_COMMAND_RANGE(42263, 42263, &IMP_commands_selection::OnObjectProperties)
+    ON_COMMAND_RANGE(42290, 42290, &IMP_commands_selection::OnObjectProperties)
+    ON_COMMAND_RANGE(42169, 42169, &IMP_commands_selection::OnObjectProperties)
+    ON_COMMAND_RANGE(42267, 42267, &IMP_commands_selection::OnObjectProperties)
     ON_UPDATE_COMMAND_UI(42147, &IMP_commands_selection::OnUpdateObjects)
     ON_UPDATE_COMMAND_UI(42157, &IMP_commands_selection::OnUpdateObjects)
     ON_UPDATE_COMMAND_UI(42171, &IMP_commands_selection::OnUpdateObjects)
@@ -151,6 +158,17 @@ void IMP_commands_selection::OnConnectorType(UINT nID)
 {
     for (CPSlideObject* o : m_selection->Objects())
         o->SetConnectorType(LONG(nID - kCmdConnectorFirst));
+}
+
+void IMP_commands_selection::OnObjectProperties(UINT nID)
+{
+    const UINT page = nID == 42313 ? 2 : (nID == 42263 || nID == 42290) ? 5 : nID == 42169 ? 6 : nID == 42267 ? 8 : 0;
+    CPShowPropsHook* hook = CPShowPropsHook::CreateObjectPropsHook(m_selection);
+    if (!hook)
+        return;
+    hook->RunSheet(nullptr, page);
+    hook->Delete();
+    UpdateViews(m_selection, kHintObjectsChanged);
 }
 
 void IMP_commands_selection::OnUpdateObjects(CCmdUI* pCmdUI) { pCmdUI->Enable(m_selection->GetObjectCount() > 0); }

@@ -25,7 +25,7 @@ public:
                   kQuerySelected = 309, kPickerFill = 42318, kPickerLine = 42319, kPickerShadow = 42213,
                   kPickerChanged = 1225, kCmdEditText = 18081, kCmdAddText = 18082, kCmdFitToPage = 40243,
                   kCmdConnectorFirst = 40240, kCmdConnectorLast = 40242, kCmdChartFormat = 40245,
-                  kCmdChartData = 40247, kCmdPageFX = 40248 };
+                  kCmdChartData = 40247, kCmdPageFX = 40248, kCmdFormatObject = 42144 };
     // The views' request to edit an object's text (the object as the parameter).
     enum : UINT { kHintEditText = 4 };
     explicit IMP_commands_selection(CPSelection* selection) : m_selection(selection) {}
@@ -48,6 +48,9 @@ protected:
     afx_msg void OnChartData() { OnObjectCommand(kCmdChartData); }
     afx_msg void OnPageFX() { OnObjectCommand(kCmdPageFX); }
     afx_msg void OnUpdateObjectCommand(CCmdUI* pCmdUI);
+    // The object properties sheet over the selected objects, opened at the command's page
+    // (42144 0, 42313 2, 42263 and 42290 5, 42169 6, 42267 8).
+    afx_msg void OnObjectProperties(UINT nID);
     // Straight, elbow or curved routing of every selected connector.
     afx_msg void OnConnectorType(UINT nID);
     afx_msg void OnUpdateObjects(CCmdUI* pCmdUI);

@@ -5,6 +5,7 @@
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/UndoCommand.h"
 #include "apps/qvshow/ui/MinuteEdit.h"
+#include "apps/qvshow/ui/PropsHook.h"
 #include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/ColorSchemeSheet.h"
 #include "apps/qvshow/doc/SlideKinds.h"
@@ -41,6 +42,7 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
               &IMP_commands_selection_slide::OnLayoutPicked)
     ON_UPDATE_COMMAND_UI(40359, &IMP_commands_selection_slide::OnUpdateAlways)
     ON_UPDATE_COMMAND_UI(17295, &IMP_commands_selection_slide::OnUpdateAlways)
+    ON_COMMAND(IMP_commands_selection_slide::kCmdFormatBackground, &IMP_commands_selection_slide::OnFormatBackground)
     ON_COMMAND(IMP_commands_selection_slide::kCmdSlideUp, &IMP_commands_selection_slide::OnSlideUp)
     ON_COMMAND(IMP_commands_selection_slide::kCmdSlideDown, &IMP_commands_selection_slide::OnSlideDown)
     ON_UPDATE_COMMAND_UI(IMP_commands_selection_slide::kCmdSlideUp, &IMP_commands_selection_slide::OnUpdateSlides)
@@ -51,6 +53,15 @@ BEGIN_MESSAGE_MAP(IMP_commands_selection_slide, IMP_commands_base)
 END_MESSAGE_MAP()
 
 IMP_commands_selection_slide::~IMP_commands_selection_slide() = default;
+
+void IMP_commands_selection_slide::OnFormatBackground()
+{
+    CPShowPropsHook* hook = CPShowPropsHook::CreateSlidePropsHook(m_selection);
+    if (!hook)
+        return;
+    hook->RunSheet(nullptr, 0);
+    hook->Delete();
+}
 
 void IMP_commands_selection_slide::OnUpdateSlides(CCmdUI* pCmdUI) { pCmdUI->Enable(m_selection->GetSlideCount() > 0); }
 

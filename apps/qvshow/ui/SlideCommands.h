@@ -11,7 +11,7 @@ class IMP_commands_selection_slide : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_selection_slide)
 public:
     enum : UINT { kLayoutGallery = 17308, kGalleryPick = 400, kCmdSlideUp = 17299, kCmdSlideDown = 17300,
-                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215 };
+                  kCmdSlideDelete = 17301, kCmdColorScheme = 40215, kCmdFormatBackground = 17295 };
     explicit IMP_commands_selection_slide(CPSelection* selection) : m_selection(selection) {}
     ~IMP_commands_selection_slide() override;
     int m_lastLayout = 2;
@@ -29,6 +29,8 @@ protected:
     // scheme's index, or 55035 + n with a colour for swatch n (the custom page); IDOK applies to
     // every slide through the masters, 12321 to the selected slides; one undo step.
     afx_msg void OnColorScheme();
+    // The background sheet over the selected slides, page 0, no parent window.
+    afx_msg void OnFormatBackground();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -177,8 +177,9 @@ void CPListCtrl::InsertSlideItem(CPSlide* slide)
     if (!slide)
         return;
     const int index = std::max(0, slide->GetIndex());
-    const std::u16string text = Number(index + 1);
-    InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, text.c_str(), 0, 0, index, LPARAM(slide->GetId()));
+    CString name;
+    slide->GetDisplayName(name);
+    InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, index, name.GetString(), 0, 0, index, LPARAM(slide->GetId()));
 }
 
 CPSlide* CPListCtrl::SlideOfItem(int item) const

@@ -28,6 +28,12 @@
 #include "platform/win/Module.h"
 #include "platform/win/tests/RegistryTestDir.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/keys/ShortcutManager.h"
+#include "apps/qvshow/pptx/ViewNotifications.h"
+#include "support/qvtool/commandbars/ControlButton.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
@@ -321,5 +327,183 @@ TEST_F(RibbonApp, TheOptionsSheetAppliesItsPagesAndTheStatusBar)
     HeadlessScriptSetForTesting({{u"Options", IDOK, {{55205, u"1"}}}});
     frame->SendMessage(WM_COMMAND, 40476, 0);
     EXPECT_TRUE(bar->IsWindowVisible());
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopups)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    // The application menu is the program's own, with large icons and its export page.
+    CXTPControlPopup* system = ribbon->GetSystemButton();
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->GetIconId(), 17101);
+    CXTPCommandBar* menu = system->GetCommandBar();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetIconSize(), CSize(32, 32));
+    for (int id : {57600, 57601, 57603, 57604, 57607, 57602})
+        EXPECT_NE(menu->GetControls()->FindControl(id), nullptr) << id;
+    CXTPControl* exportEntry = menu->GetControls()->FindControl(IMP_commands_mainframe_ribbon::kExportPopup);
+    ASSERT_NE(exportEntry, nullptr);
+    EXPECT_EQ(exportEntry->GetType(), xtpControlButtonPopup);
+    EXPECT_EQ(exportEntry->GetFlags() & 8u, 8u);
+    auto* page = dynamic_cast<CXTPRibbonSystemPopupBarPage*>(exportEntry->GetCommandBar());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->GetShowGripper());
+    EXPECT_EQ(page->GetIconSize(), CSize(32, 32));
+    EXPECT_EQ(int(page->GetDefaultButtonStyle()), 5);
+    CXTPControls* entries = page->GetControls();
+    ASSERT_GE(entries->GetCount(), 4);
+    EXPECT_EQ(entries->GetAt(0)->GetID(), int(IMP_commands_mainframe_ribbon::kExportPopup)) << "the heading first";
+    EXPECT_EQ(entries->GetAt(0)->GetType(), xtpControlLabel);
+    for (int id : {45080, 40264, 40255})
+        EXPECT_NE(entries->FindControl(id), nullptr) << id;
+
+    // The galleries the toolkit asks for as popups: the ribbon's items at their popup sizes.
+    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    const struct {
+        UINT id;
+        CSize size;
+        CXTPControlGalleryItems* items;
+    } galleries[] = {{40390, {500, 560}, commands->TransitionItems()},
+                     {40366, {230, 512}, commands->NewSlideItems()},
+                     {40359, {230, 510}, commands->LayoutItems()}};
+    for (const auto& g : galleries) {
+        XTP_COMMANDBARS_CREATECONTROL cc;
+        cc.nID = int(g.id);
+        ASSERT_TRUE(commands->OnCreateControl(&cc)) << g.id;
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(cc.pControl);
+        ASSERT_NE(gallery, nullptr) << g.id;
+        EXPECT_EQ(gallery->GetControlSize(), g.size) << g.id;
+        EXPECT_EQ(gallery->GetItems(), g.items) << g.id;
+        gallery->InternalRelease();
+    }
+    // The ribbon's transition gallery opens the large one as its popup.
+    auto* inRibbon = dynamic_cast<CXTPControlGallery*>(ribbon->FindGroup(40298)->FindControl(40390));
+    ASSERT_NE(inRibbon, nullptr);
+    CXTPCommandBar* popup = inRibbon->GetCommandBar();
+    ASSERT_NE(popup, nullptr);
+    auto* large = dynamic_cast<CXTPControlGallery*>(popup->GetControls()->FindControl(40390));
+    ASSERT_NE(large, nullptr);
+    EXPECT_EQ(large->GetControlSize(), CSize(500, 560));
+    EXPECT_EQ(large->GetItems(), commands->TransitionItems());
+    XTP_COMMANDBARS_CREATECONTROL other;
+    other.nID = 57600;
+    EXPECT_FALSE(commands->OnCreateControl(&other));
+    EXPECT_EQ(other.pControl, nullptr);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheZoomBoxShowsAndSetsTheActiveViewsZoom)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* box = dynamic_cast<CPZoomComboBox*>(ribbon->FindGroup(40294)->FindControl(40234));
+    ASSERT_NE(box, nullptr);
+    auto viewZoom = [&] {
+        float zoom = -1;
+        bool fit = false;
+        CString list;
+        EXPECT_NE(msoxie::QueryZoom(frame, zoom, fit, list), 0);
+        return std::pair{zoom, fit};
+    };
+    auto shown = [&] {
+        const int sel = box->GetCurSel();
+        return std::u16string((sel >= 0 ? box->GetLBText(sel) : box->GetEditText()).GetString());
+    };
+    auto enter = [&](const char16_t* text) {
+        box->SetCurSel(-1);
+        box->SetEditText(text);
+        NMXTPCONTROL notify{};
+        notify.hdr.idFrom = 40234;
+        notify.hdr.code = 100;
+        notify.pControl = box;
+        LRESULT result = 0;
+        AFX_NOTIFY info{&result, &notify.hdr};
+        EXPECT_TRUE(frame->OnCmdMsg(40234, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        return result;
+    };
+    // The update writes the view's zoom into the box.
+    qvtool::UpdateControl(box, frame, TRUE);
+    EXPECT_FALSE(shown().empty());
+    EXPECT_EQ(enter(u"50%"), 1);
+    EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
+    box->SetEditText(u"");
+    qvtool::UpdateControl(box, frame, TRUE);
+    EXPECT_EQ(shown(), u"50%");
+    EXPECT_TRUE(box->GetEnabled());
+    // A text without a number leaves the zoom; the fit entry fits.
+    enter(u"abc");
+    EXPECT_NEAR(viewZoom().first, 0.5f, 1e-4);
+    if (!box->FitText().IsEmpty()) {
+        enter(box->FitText().GetString());
+        EXPECT_TRUE(viewZoom().second);
+    }
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    // The ribbon's shortcut manager holds the program's table.
+    if (frame->IsRibbonStyle() && frame->GetCommandBars() && frame->GetCommandBars()->GetShortcutManager()) {
+        const auto& keys = frame->GetCommandBars()->GetShortcutManager()->GetAccels();
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const ACCEL& a) {
+            return a.key == 'S' && a.cmd == 57603 && (a.fVirt & FCONTROL);
+        }));
+    }
+    // Ctrl+M adds a slide, Ctrl+Z takes it back; a plain M is the views' typing.
+    const int slides = doc->Slides()->GetCount();
+    auto press = [&](UINT vk, bool control) {
+        if (control) {
+            TestInputKey(VK_CONTROL, TRUE);
+            TestPumpMessages();
+        }
+        MSG msg{};
+        msg.hwnd = frame->m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = vk;
+        const BOOL taken = frame->PreTranslateMessage(&msg);
+        if (control) {
+            TestInputKey(VK_CONTROL, FALSE);
+            TestPumpMessages();
+        }
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        return taken;
+    };
+    EXPECT_TRUE(press('M', true));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides + 1);
+    EXPECT_FALSE(press('M', false));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides + 1);
+    EXPECT_TRUE(press('Z', true));
+    EXPECT_EQ(doc->Slides()->GetCount(), slides);
     Finish(*app);
 }

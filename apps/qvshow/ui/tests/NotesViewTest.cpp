@@ -49,11 +49,27 @@ protected:
         CPNotesSlide* notes = Slide(n)->GetNotesSlide();
         return notes ? notes->GetNotesText() : std::u16string();
     }
+    CString Shown()
+    {
+        CString shown;
+        m_view->Edit().GetWindowText(shown);
+        return shown;
+    }
+    void Focus(UINT code)
+    {
+        m_view->SendMessage(WM_COMMAND, MAKEWPARAM(CPNotesView::kControlId, code), LPARAM(m_view->Edit().m_hWnd));
+    }
+    // Typing over the prompt starts as the user's does, by entering the control, which takes it away.
     void Type(std::u16string_view text)
     {
+        if (Shown() == Prompt())
+            Focus(EN_SETFOCUS);
         for (char16_t c : text)
             m_view->Edit().SendMessage(WM_CHAR, c, 0);
     }
+
+    // The English prompt, from the language library or the view's own stand-in.
+    static CString Prompt() { return CString(u"Click to add notes"); }
 
     Doc m_doc;
     CWnd m_parent;
@@ -91,4 +107,25 @@ TEST_F(Notes, ClosingAndLosingTheFocusWriteBack)
     Type(u"!");
     m_view->OnDocumentNotify(CPDoc::kHintClosing, 0);
     EXPECT_EQ(NotesOf(1), u"Pause here!");
+}
+
+TEST_F(Notes, ASlideWithoutNotesShowsThePromptWhichReadsBackAsNone)
+{
+    ASSERT_EQ(Shown(), Prompt());
+    // Leaving without typing makes no notes page.
+    Focus(EN_KILLFOCUS);
+    EXPECT_EQ(Slide(1)->GetNotesSlide(), nullptr);
+    // Entering the control takes the prompt away; typing the prompt itself stores no notes.
+    Type(u"Click to add notes");
+    EXPECT_TRUE(m_view->IsModified());
+    Focus(EN_KILLFOCUS);
+    EXPECT_EQ(NotesOf(1), u"");
+    // Notes emptied again show the prompt once more.
+    Type(u"x");
+    Focus(EN_KILLFOCUS);
+    ASSERT_EQ(NotesOf(1), u"x");
+    m_view->Edit().SetWindowText(u"");
+    Focus(EN_KILLFOCUS);
+    m_view->OnDocumentNotify(512, 0);
+    EXPECT_EQ(Shown(), Prompt());
 }

@@ -9,6 +9,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -107,4 +108,33 @@ TEST_F(Outline, DraggedSlidesMoveToTheEndsOrStayWhenDroppedOutside)
     m_view->EndDrag(POINT{900, 350});
     EXPECT_EQ(SlideIds(), (std::vector<int>{m_ids[2], m_ids[1], m_ids[0]}));
     EXPECT_FALSE(m_view->IsDragging());
+}
+
+TEST_F(Outline, ItemsCarryTheSlidesNamesWhichFollowThemWhenMoved)
+{
+    auto texts = [&] {
+        std::vector<std::u16string> out;
+        CTreeCtrl& tree = m_view->Tree();
+        for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i))
+            out.emplace_back(tree.GetItemText(i).GetString());
+        return out;
+    };
+    auto name = [](int id) {
+        const std::string text = "Slide " + std::to_string(id);
+        return std::u16string(text.begin(), text.end());
+    };
+    const std::vector<std::u16string> before{name(m_ids[0]), name(m_ids[1]), name(m_ids[2])};
+    EXPECT_EQ(texts(), before);
+    // A name belongs to its slide, not to its place.
+    m_doc->Slides()->GetAt(0)->MoveBy(2);
+    m_view->OnDocumentNotify(CPDoc::kHintSlidesChanged, 0);
+    EXPECT_EQ(texts(), (std::vector<std::u16string>{before[1], before[2], before[0]}));
+
+    // A master drops the id's top bit.
+    CPSlide* master = m_doc->Masters()->GetFirst().get();
+    ASSERT_NE(master, nullptr);
+    CString text;
+    master->GetDisplayName(text);
+    const std::string expected = "Master " + std::to_string(uint32_t(master->GetId()) & 0x7FFFFFFFu);
+    EXPECT_EQ(std::u16string(text.GetString()), std::u16string(expected.begin(), expected.end()));
 }

@@ -15,6 +15,7 @@
 #include "support/qvtool/look/PaintManager.h"
 
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -98,6 +99,11 @@ TEST_F(SlideList, ItemsAreTheSlidesDrawnAsNumberedThumbnails)
 {
     ASSERT_EQ(m_list.GetItemCount(), 4);
     EXPECT_EQ(m_list.GetItemState(0, LVIS_SELECTED), UINT(LVIS_SELECTED));
+    // Each item is named as its slide.
+    for (int n = 0; n < 4; ++n) {
+        const std::string name = "Slide " + std::to_string(m_ids[size_t(n)]);
+        EXPECT_EQ(std::u16string(m_list.GetItemText(n, 0).GetString()), std::u16string(name.begin(), name.end()));
+    }
     // Cells of the item size and gaps, in rows.
     const SIZE item = m_list.Renderer().ItemSize();
     const RECT second = m_list.ItemBox(1);
