@@ -62,6 +62,9 @@ IMPLEMENT_DYNCREATE(CSMainFrame, CQVMDIFrame)
 // The first entry that matches wins, so the update entries stand before the commands they
 // guard.
 BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
+    ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
+    ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
     ON_WM_ENDSESSION()
     ON_UPDATE_COMMAND_UI(37175, &CSMainFrame::OnUpdateNotEditing)
     ON_UPDATE_COMMAND_UI(37174, &CSMainFrame::OnUpdateNotEditing)
@@ -87,6 +90,7 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_COMMAND(ID_S_CANCEL, &CSMainFrame::OnCancel)
     ON_WM_ACTIVATEAPP()
     ON_UPDATE_COMMAND_UI(40112, &CSMainFrame::OnUpdateGridControl)
+    ON_UPDATE_COMMAND_UI(40016, &CSMainFrame::OnUpdateZoomBox)
     ON_COMMAND(40016, &CSMainFrame::OnNothing)
     ON_UPDATE_COMMAND_UI(40176, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40192, &CSMainFrame::OnUpdateGridControl)
@@ -205,6 +209,20 @@ void CSMainFrame::OnLanguageChange()
 }
 
 // ---- messages ----
+
+int CSMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CQVMDIFrame::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    SetUpRibbon();
+    return 0;
+}
+
+CSView* CSMainFrame::GetCurrentSheetView()
+{
+    CFrameWnd* child = GetActiveFrame();
+    return dynamic_cast<CSView*>(child ? child->GetActiveView() : nullptr);
+}
 
 void CSMainFrame::OnClose()
 {

@@ -1,0 +1,456 @@
+// The spreadsheet's ribbon, started in process: its resources as stored (UTF-16 with a
+// byte-order mark, well-formed for xmllint) and as read into the ribbon model, the built tabs
+// with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
+// the program's other tests, whose headers clash with the toolkit's ribbon names.
+#include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/RibbonHandlers.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/ZoomComboBox.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr UINT kTabIds[] = {40268, 40269, 37262, 37264, 37266, 37269, 40273, 37279, 37277};
+
+// The XML reader's class, registered as installed; false when it is not built.
+bool RegisterXmlReader()
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    return reg && SUCCEEDED(reg());
+}
+
+class RibbonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        Point("XDG_DATA_HOME", m_config.file("data"));
+        Point("XDG_RUNTIME_DIR", m_config.file("run"));
+        ::chmod(m_config.file("run").c_str(), 0700);
+        if (!RegisterXmlReader())
+            GTEST_SKIP() << "the XML reader is not built";
+    }
+    void TearDown() override
+    {
+        qvmfc::SetCommandLineArgs({});
+        qvmfc::SetStringLoader(nullptr);
+        qvmfc::SetMessageBoxHook(nullptr);
+        for (const auto& [name, old] : m_saved)
+            old.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), old.c_str(), 1);
+        CoUninitialize();
+    }
+    void Point(const char* name, const std::string& folder)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? old : "");
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
+    std::unique_ptr<CSApp> Start()
+    {
+        qvmfc::SetCommandLineArgs({});
+        auto app = std::make_unique<CSApp>();
+        app->InitInstance();
+        return app;
+    }
+    void Finish(CSApp& app)
+    {
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    static CXTPRibbonBar* Ribbon(CSMainFrame* frame)
+    {
+        return frame && frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    }
+
+    TempConfigDir m_config;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+// The stored bytes of one of the program's XML resources; empty when it is missing.
+std::string ResourceBytes(UINT id)
+{
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), u"XML");
+    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    return bytes ? std::string(static_cast<const char*>(bytes), ::SizeofResource(module, resource)) : std::string();
+}
+
+TEST_F(RibbonTest, TheResourcesAreUtf16WithAByteOrderMarkAndWellFormed)
+{
+    const bool lint = std::filesystem::exists("/usr/bin/xmllint");
+    for (UINT id = CSMainFrame::FirstRibbonResource; id <= CSMainFrame::RibbonIconsResource; ++id) {
+        const std::string bytes = ResourceBytes(id);
+        ASSERT_GE(bytes.size(), 2u) << id;
+        EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE")) << id;
+        if (!lint)
+            continue;
+        const std::string path = m_config.file("r" + std::to_string(id) + ".xml");
+        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_EQ(std::system(("/usr/bin/xmllint --noout " + path + " 2>/dev/null").c_str()), 0) << id;
+    }
+}
+
+TEST_F(RibbonTest, TheResourcesReadIntoTheModelAsDeclared)
+{
+    Ribbons model;
+    for (UINT id = CSMainFrame::FirstRibbonResource; id <= CSMainFrame::LastRibbonResource; ++id)
+        model.xmlimport(id);
+    ASSERT_EQ(model.tabs.size(), std::size(kTabIds));
+    for (size_t i = 0; i < std::size(kTabIds); ++i)
+        EXPECT_EQ(model.tabs[i].cmdId, int(kTabIds[i])) << i;
+
+    const RibbonTabDef& home = model.tabs[0];
+    ASSERT_EQ(home.groups.size(), 7u);
+    const RibbonGroupDef& font = home.groups[1];
+    EXPECT_EQ(font.cmdId, 37257);
+    EXPECT_TRUE(font.optionButton && font.groupControls);
+    EXPECT_EQ(font.optionId, 37294);
+    EXPECT_EQ(font.optionIds, u"ID_S_GROUP_FONT_OPTION");
+    EXPECT_EQ(font.icon16, 41114);
+    ASSERT_GE(font.controls.size(), 2u);
+    EXPECT_TRUE(font.controls[0].fontName);
+    EXPECT_TRUE(font.controls[1].fontSize);
+    EXPECT_EQ(font.controls[1].width, 50);
+    const RibbonControlDef& paste = home.groups[0].controls[0];
+    EXPECT_EQ(paste.type, 4);
+    EXPECT_EQ(paste.menu, 37404);
+    EXPECT_EQ(paste.menus, u"ID_S_RIBBONS_PASTE");
+    EXPECT_EQ(paste.icon16, 57637);
+    EXPECT_EQ(paste.icon32, 42002);
+    bool fill = false;
+    for (const RibbonControlDef& c : font.controls)
+        if (c.cmdId == 42120) {
+            fill = true;
+            EXPECT_TRUE(c.colorPopup && c.noCreateColorPopupBar && c.group);
+        }
+    EXPECT_TRUE(fill);
+
+    // The contextual tabs carry their captions and colours; 10015 stands twice in one group.
+    const RibbonTabDef& pivot = model.tabs[7];
+    EXPECT_EQ(pivot.contextCaption, u"PivotTable");
+    EXPECT_EQ(pivot.contextColor, 3);
+    EXPECT_EQ(model.tabs[8].contextColor, 7);
+    ASSERT_FALSE(pivot.groups.empty());
+    int names = 0;
+    for (const RibbonControlDef& c : pivot.groups[0].controls)
+        names += c.cmdId == 10015;
+    EXPECT_EQ(names, 2);
+    EXPECT_EQ(model.tabs[5].groups.size(), 6u) << "the Tools tab as declared, forms included";
+
+    Icons icons;
+    ASSERT_TRUE(icons.xmlimport(CSMainFrame::RibbonIconsResource));
+    ASSERT_EQ(icons.icons.size(), 213u);
+    EXPECT_EQ(icons.icons.front().cmdId, 37166);
+    int pivotTable = -1, unnamed = -1;
+    for (size_t i = 0; i < icons.icons.size(); ++i) {
+        if (icons.icons[i].cmdId == 0)
+            pivotTable = int(i);
+        if (icons.icons[i].cmdId == 35011)
+            unnamed = int(i);
+    }
+    ASSERT_GE(pivotTable, 0);
+    EXPECT_EQ(icons.icons[size_t(pivotTable)].cmdIds, u"ID_S_DATA_PIVOTTABLE ") << "the trailing blank is kept";
+    EXPECT_EQ(icons.icons[size_t(pivotTable)].icon16, 37297);
+    ASSERT_GE(unnamed, 0);
+    EXPECT_FALSE(icons.icons[size_t(unnamed)].Has(IconDef::aCmdIds));
+    // The last rows, written with closing tags, read as the others.
+    EXPECT_EQ(icons.icons.back().cmdId, 37015);
+    EXPECT_EQ(icons.icons.back().icon32, 42077);
+    EXPECT_FALSE(icons.icons.back().Has(IconDef::aIcon16));
+}
+
+TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    ASSERT_GE(ribbon->GetTabCount(), int(std::size(kTabIds)));
+    for (int i = 0; i < int(std::size(kTabIds)); ++i)
+        EXPECT_EQ(ribbon->GetTab(i)->GetID(), int(kTabIds[i])) << i;
+
+    CXTPRibbonTab* tools = ribbon->FindTab(37269);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->GetGroupCount(), 5);
+    EXPECT_EQ(tools->FindGroup(38748), nullptr) << "no forms group";
+
+    // The zoom box stands between zoom in and zoom out.
+    CXTPRibbonGroup* zoom = ribbon->FindGroup(40294);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(zoom->GetCount(), 3);
+    EXPECT_EQ(zoom->GetAt(0)->GetID(), 42005);
+    auto* box = dynamic_cast<CSZoomComboBox*>(zoom->GetAt(1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetID(), 40016);
+    EXPECT_EQ(box->GetDropDownWidth(), 60);
+    EXPECT_FALSE(box->GetDropDownListStyle());
+    EXPECT_EQ(zoom->GetAt(2)->GetID(), 42006);
+    EXPECT_EQ(frame->FindZoomBox(), box);
+
+    CXTPRibbonGroup* pivot = ribbon->FindGroup(37457);
+    ASSERT_NE(pivot, nullptr);
+    int names = 0;
+    for (int i = 0; i < pivot->GetCount(); ++i)
+        names += pivot->GetAt(i)->GetID() == 10015;
+    EXPECT_EQ(names, 2);
+
+    CXTPControl* fill = ribbon->FindControl(42120);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(fill->GetCommandBar(), nullptr) << "the fill colour's popup";
+    EXPECT_NE(fill->GetCommandBar()->GetControls()->FindControl(42120), nullptr);
+    EXPECT_GE(frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheContextBarMessageShowsAndSelectsOrHidesATab)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CXTPRibbonTab* chart = ribbon->FindTab(37277);
+    CXTPRibbonTab* pivot = ribbon->FindTab(37279);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(pivot, nullptr);
+    const UINT message = CSMainFrame::ShowContextBarMessage;
+    EXPECT_EQ(frame->SendMessage(message, 0, 37277), 1);
+    EXPECT_FALSE(chart->IsVisible());
+    frame->SendMessage(message, 0, 42164);
+    const CXTPRibbonTab* selected = ribbon->GetSelectedTab();
+    EXPECT_EQ(frame->SendMessage(message, 0, 37279), 1);
+    EXPECT_FALSE(pivot->IsVisible());
+    EXPECT_EQ(ribbon->GetSelectedTab(), selected) << "hiding selects nothing";
+    EXPECT_EQ(frame->SendMessage(message, 1, 37279), 1);
+    EXPECT_TRUE(pivot->IsVisible());
+    EXPECT_EQ(ribbon->GetSelectedTab(), pivot);
+    EXPECT_EQ(frame->SendMessage(message, 1, 99), 0) << "no such tab";
+    Finish(*app);
+}
+
+// The ids of a controls collection, in order.
+std::vector<int> Ids(CXTPControls* controls)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < controls->GetCount(); ++i)
+        ids.push_back(controls->GetAt(i)->GetID());
+    return ids;
+}
+
+TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSMainFrame::ResetPaintTrimForTesting();
+    CXTPPopupBar* menu = CXTPPopupBar::CreatePopupBar(nullptr);
+    CXTPControl* opener = menu->GetControls()->Add(xtpControlPopup, 1);
+    menu->GetControls()->Add(xtpControlButton, 37198);
+    CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(nullptr);
+    for (int id : {57600, 37182, 40261, 40263, 37246, 57601})
+        popup->GetControls()->Add(xtpControlButton, id);
+    opener->SetCommandBar(popup);
+    frame->TrimCommandsPopup(popup);
+    EXPECT_EQ(Ids(popup->GetControls()), (std::vector<int>{57600, 57601}));
+    EXPECT_EQ(Ids(menu->GetControls()), (std::vector<int>{1}));
+    // Once per process: a painting command put back stays.
+    menu->GetControls()->Add(xtpControlButton, 37198);
+    frame->TrimCommandsPopup(popup);
+    EXPECT_EQ(Ids(menu->GetControls()), (std::vector<int>{1, 37198}));
+    popup->InternalRelease();
+    menu->InternalRelease();
+    CSMainFrame::ResetPaintTrimForTesting();
+    Finish(*app);
+}
+
+// The sheet window's messages, recorded instead of run.
+struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<INT> margins;
+};
+std::vector<Sent> g_sent;
+WNDPROC g_viewProc = nullptr;
+
+LRESULT CALLBACK RecordProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message >= 2124 && message <= 2127) || (message == WM_COMMAND && LOWORD(wParam) >= 37000)) {
+        Sent s{message, wParam, lParam, {}};
+        if (message == 2126 && lParam)
+            s.margins.assign(reinterpret_cast<const INT*>(lParam), reinterpret_cast<const INT*>(lParam) + 4);
+        g_sent.push_back(std::move(s));
+        return 1;
+    }
+    return ::CallWindowProcW(g_viewProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(RibbonTest, TheHandlersTranslateTheirCommandsForTheSheetView)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::unique_ptr<CCmdTarget>> handlers;
+    EXPECT_EQ(CreateRibbonCommandHandlers(handlers, frame), 1);
+    ASSERT_EQ(handlers.size(), 4u);
+    auto run = [&](UINT id) {
+        for (const auto& h : handlers)
+            if (h->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr))
+                return true;
+        return false;
+    };
+
+    g_sent.clear();
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordProc)));
+    const struct {
+        UINT id;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::vector<INT> margins;
+    } cases[] = {
+        {37429, 2127, 0, 37231, {}}, // the plot area as the menus know it
+        {37178, 2127, 0, 37178, {}},
+        {37311, 2125, 2, 0, {}},
+        {37313, 2125, 1, 0, {}},
+        {37319, 2126, 0, 0, {67, 72, 67, 72}},
+        {37322, 2126, 0, 0, {96, 96, 96, 96}},
+        {37325, 2126, 0, 0, {24, 72, 24, 72}},
+        {37338, 2124, 2, 2, {}}, // as 37335
+        {37353, 2124, 3, 0, {}}, // as 37352
+        {37430, 2124, 0, 14, {}},
+        {37350, 2124, 5, 2, {}},
+        {37243, WM_COMMAND, 37243, 0, {}},
+        {37479, WM_COMMAND, 37479, 0, {}},
+    };
+    for (const auto& c : cases) {
+        g_sent.clear();
+        EXPECT_TRUE(run(c.id)) << c.id;
+        ASSERT_EQ(g_sent.size(), 1u) << c.id;
+        EXPECT_EQ(g_sent[0].message, c.message) << c.id;
+        EXPECT_EQ(g_sent[0].wParam, c.wParam) << c.id;
+        if (c.message != 2126) {
+            EXPECT_EQ(g_sent[0].lParam, c.lParam) << c.id;
+        }
+        EXPECT_EQ(g_sent[0].margins, c.margins) << c.id;
+    }
+    // Ids beside the handlers' own (gallery placeholders, line variant 3) are not taken.
+    g_sent.clear();
+    for (UINT id : {37332u, 37339u, 37343u, 37347u, 37351u, 37176u, 37230u})
+        EXPECT_FALSE(run(id)) << id;
+    EXPECT_TRUE(g_sent.empty());
+    ::SetWindowLongPtrW(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+
+    // Without a sheet view the command is still taken and nothing is sent.
+    auto* alone = new CSChartFormatHandler(nullptr);
+    EXPECT_TRUE(alone->OnCmdMsg(37429, CN_COMMAND, nullptr, nullptr));
+    delete alone;
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheZoomBoxFillsFromItsStepsAndAppliesOnlyARangeZoom)
+{
+    static std::vector<std::u16string> messages;
+    messages.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        messages.emplace_back(text ? text : u"");
+        return IDOK;
+    });
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    // Only the box's strings from here on.
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) {
+        if (id == CSZoomComboBox::kStepsString)
+            out = u"10%\n50%\n100%\n200%";
+        else if (id == CSZoomComboBox::kFormatString)
+            out = u"%d%%";
+        else
+            return FALSE;
+        return TRUE;
+    });
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    CSDoc* sheet = view->GetInnerView()->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    CSZoomComboBox box;
+    box.SetEditText(u"50%");
+    box.FillSteps();
+    box.FillSteps();
+    ASSERT_EQ(box.GetCount(), 4) << "filled once";
+    frame->m_zoom = 100;
+    UpdateZoomBox(100, &box);
+    EXPECT_EQ(box.GetCurSel(), 2) << "the entry of the same text is selected";
+    UpdateZoomBox(130, &box);
+    EXPECT_EQ(box.GetCurSel(), -1);
+    EXPECT_EQ(box.GetEditText(), CString(u"130%"));
+    UpdateZoomBox(0xFFFF, &box);
+    EXPECT_EQ(box.GetEditText(), CString(u""));
+
+    box.SetEditText(u"100");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Beeped) << "the current zoom";
+    box.SetEditText(u"10%");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused);
+    EXPECT_EQ(messages.size(), 1u);
+    box.SetEditText(u"401");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused);
+    box.SetEditText(u"99999999999%");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused);
+    EXPECT_EQ(frame->m_zoom, 100u);
+    box.SetEditText(u"150 %");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Applied);
+    EXPECT_EQ(frame->m_zoom, 150u);
+    EXPECT_EQ(sheet->GetZoom(), 150);
+    qvmfc::SetStringLoader(nullptr);
+    Finish(*app);
+}
+
+} // namespace

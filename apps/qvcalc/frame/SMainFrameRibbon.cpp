@@ -1,0 +1,181 @@
+// The main frame's ribbon: its tabs from the program's XML resources, the zoom box and the
+// frame's adjustments, or in menu style the ribbon's icons for the classic bars. Apart from the
+// frame's other code so that the toolkit's ribbon names stay out of it.
+#include "apps/qvcalc/frame/SMainFrame.h"
+
+#include "apps/qvcalc/frame/RibbonHandlers.h"
+#include "apps/qvcalc/frame/ZoomComboBox.h"
+#include "libs/qvcore/ribbon/RibbonBuild.h"
+#include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+namespace {
+
+constexpr int kGroupZoom = 40294;
+constexpr int kGroupIllustrations = 40288, kInsertPaint = 37198;
+constexpr int kTabTools = 37269, kFormsGroupIndex = 3;
+constexpr int kFillColor = 42120, kFillColorButton = 9948;
+constexpr int kDrawingTab = 42164, kDrawingGroup = 42165, kDrawingControl = 42107;
+constexpr int kFormEditor = 37182;
+constexpr int kPopupTrimmed[] = {40261, 40263, 37246};
+
+// The insert-painting command goes once per process, from the ribbon or from the first popup
+// that holds it, whichever comes first.
+bool s_paintTrimmed = false;
+
+// Removes the control from the controls that hold it.
+void RemoveControl(CXTPControl* control)
+{
+    if (control && control->GetControls())
+        control->GetControls()->Remove(control);
+}
+
+} // namespace
+
+void CSMainFrame::ResetPaintTrimForTesting() { s_paintTrimmed = false; }
+
+BOOL CSMainFrame::BuildRibbon(CXTPRibbonBar* ribbon)
+{
+    if (!ribbon)
+        return FALSE;
+    // The tabs appear in the order of their resources.
+    Ribbons definitions;
+    for (UINT id = FirstRibbonResource; id <= LastRibbonResource; ++id)
+        definitions.xmlimport(id);
+    recreateRibbons(ribbon, definitions);
+    ribbon->EnableDocking(0);
+    for (int t = 0; t < ribbon->GetTabCount(); ++t)
+        for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g)
+            ribbon->GetTab(t)->GetGroup(g)->SetVisible(TRUE);
+    ribbon->SetVisible(TRUE);
+
+    // The declared zoom control gives its place to the zoom box.
+    if (CXTPRibbonGroup* zoom = ribbon->FindGroup(kGroupZoom))
+        if (CXTPControl* old = zoom->FindControl(CSZoomComboBox::kId)) {
+            const int at = zoom->GetControls()->IndexOf(old);
+            zoom->Remove(old);
+            auto* box = static_cast<CSZoomComboBox*>(zoom->Add(new CSZoomComboBox, CSZoomComboBox::kId, u"", at));
+            box->SetWidth(60);
+            box->SetDropDownWidth(60);
+            box->SetDropDownListStyle(FALSE);
+            box->SetCaption(u"");
+        }
+    return TRUE;
+}
+
+void CSMainFrame::SetUpRibbon()
+{
+    auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
+    if (!ribbon)
+        return;
+    BuildRibbon(ribbon);
+
+    if (CXTPControl* fill = ribbon->FindControl(kFillColor)) {
+        CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(GetCommandBars());
+        popup->EnableCustomization(FALSE);
+        popup->GetControls()->Add(new CXTPControlButtonColor, kFillColorButton);
+        popup->GetControls()->Add(new CXTPControlColorSelector, kFillColor);
+        fill->SetCommandBar(popup);
+        popup->InternalRelease(); // the control holds it
+    }
+    // Without the painting server there is nothing to insert a painting with.
+    if (!IsPaintingServerRegistered() && !s_paintTrimmed && ribbon->GetTabCount() > 1)
+        if (CXTPRibbonGroup* group = ribbon->GetTab(1)->FindGroup(kGroupIllustrations))
+            if (CXTPControl* paint = group->FindControl(kInsertPaint)) {
+                group->Remove(paint);
+                s_paintTrimmed = true;
+            }
+    CreateDrawingFormatTab_();
+    RemoveRibbonControl42107();
+    CreateRibbonCommandHandlers(m_cmdHandlers, this);
+    AddIPMMessagesBtn();
+    // The forms group is not offered.
+    if (CXTPRibbonTab* tools = ribbon->FindTab(kTabTools); tools && tools->GetGroupCount() > kFormsGroupIndex)
+        tools->RemoveGroup(kFormsGroupIndex);
+    CreatePDFViewerTab_();
+    CreateCloudOpsTab_();
+}
+
+void CSMainFrame::RemoveRibbonControl42107()
+{
+    auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
+    if (CXTPRibbonTab* drawing = ribbon ? ribbon->FindTab(kDrawingTab) : nullptr)
+        if (CXTPRibbonGroup* group = drawing->FindGroup(kDrawingGroup))
+            if (CXTPControl* control = group->FindControl(kDrawingControl))
+                group->Remove(control);
+}
+
+LRESULT CSMainFrame::OnShowContextBar(WPARAM wParam, LPARAM lParam)
+{
+    const bool show = wParam != 0;
+    if (IsRibbonStyle()) {
+        auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar());
+        CXTPRibbonTab* tab = ribbon ? ribbon->FindTab(int(lParam)) : nullptr;
+        if (!tab)
+            return 0;
+        tab->SetVisible(show);
+        if (show)
+            tab->Select();
+        return 1;
+    }
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPToolBar* bar = bars->GetToolBar(UINT(lParam)))
+            bar->SetVisible(show);
+    return 1;
+}
+
+void CSMainFrame::TrimCommandsPopup(CXTPPopupBar* popup)
+{
+    CXTPControls* controls = popup ? popup->GetControls() : nullptr;
+    if (!controls)
+        return;
+    if (CXTPControl* owner = popup->GetControlPopup()) {
+        if (!s_paintTrimmed && owner->GetControls()) {
+            RemoveControl(owner->GetControls()->FindControl(xtpControlButton, kInsertPaint, FALSE, TRUE));
+            s_paintTrimmed = true;
+        }
+        RemoveControl(controls->FindControl(xtpControlButton, kFormEditor, TRUE, TRUE));
+    }
+    for (int id : kPopupTrimmed)
+        RemoveControl(controls->FindControl(xtpControlButton, id, TRUE, FALSE));
+}
+
+LRESULT CSMainFrame::OnInitCommandsPopupMessage(WPARAM, LPARAM lParam)
+{
+    auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+    TrimCommandsPopup(popup);
+    OnInitCommandsPopup(popup);
+    return 0;
+}
+
+int CSMainFrame::OnCreateToolbars()
+{
+    // Menu style shows the ribbon's icons on its classic bars.
+    if (!IsRibbonStyle())
+        if (CXTPCommandBars* bars = GetCommandBars()) {
+            Icons icons;
+            if (icons.xmlimport(RibbonIconsResource))
+                SetIcons(bars, icons);
+        }
+    return CQVMDIFrame::OnCreateToolbars();
+}
+
+CSZoomComboBox* CSMainFrame::FindZoomBox() const
+{
+    auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(const_cast<CSMainFrame*>(this)->GetRibbonBar())
+                                   : nullptr;
+    return ribbon ? dynamic_cast<CSZoomComboBox*>(ribbon->FindControl(CSZoomComboBox::kId)) : nullptr;
+}
+
+void CSMainFrame::OnUpdateZoomBox(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetActiveGrid() != nullptr && GetEditMode() == CSEDIT_NONE);
+    // A box the user is typing into keeps its text.
+    if (auto* box = dynamic_cast<CSZoomComboBox*>(CXTPControl::FromUI(pCmdUI)); box && !box->HasFocus())
+        UpdateZoomBox(m_zoom, box);
+}
