@@ -215,6 +215,7 @@ int CSMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CQVMDIFrame::OnCreate(lpCreateStruct) == -1)
         return -1;
     SetUpRibbon();
+    CreateMiniBar();
     return 0;
 }
 

@@ -62,6 +62,9 @@ public:
     void SetUpRibbon();
     // Menu style: the ribbon's icons on the classic bars; then the framework's bars.
     int OnCreateToolbars() override;
+    // The floating format bar shown with the sheets' context menus (bar 11477, both styles).
+    static constexpr UINT MiniBarId = 11477;
+    void CreateMiniBar();
     // The ribbon's zoom box; null in menu style.
     CSZoomComboBox* FindZoomBox() const;
     // The drawing format tab's control 42107 goes; nothing when any step is missing.

@@ -9,9 +9,12 @@
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 namespace {
@@ -27,6 +30,19 @@ constexpr int kPopupTrimmed[] = {40261, 40263, 37246};
 // The insert-painting command goes once per process, from the ribbon or from the first popup
 // that holds it, whichever comes first.
 bool s_paintTrimmed = false;
+
+// A combo box's drop-down: a gallery of the size given, resizable in height only.
+void GiveGalleryPopup(CXTPControl* combo, CXTPCommandBars* bars, int galleryId, CSize size)
+{
+    CXTPControlComboBoxGalleryPopupBar* popup = CXTPControlComboBoxGalleryPopupBar::CreateComboBoxGalleryPopupBar(bars);
+    if (!combo || !popup)
+        return;
+    auto* gallery = static_cast<CXTPControlGallery*>(popup->GetControls()->Add(new CXTPControlGallery, galleryId));
+    gallery->SetControlSize(size);
+    gallery->SetResizable(FALSE, TRUE);
+    combo->SetCommandBar(popup);
+    popup->InternalRelease(); // the combo holds it
+}
 
 // Removes the control from the controls that hold it.
 void RemoveControl(CXTPControl* control)
@@ -151,6 +167,38 @@ LRESULT CSMainFrame::OnInitCommandsPopupMessage(WPARAM, LPARAM lParam)
     TrimCommandsPopup(popup);
     OnInitCommandsPopup(popup);
     return 0;
+}
+
+void CSMainFrame::CreateMiniBar()
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !bars->GetContextMenus())
+        return;
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, MiniBarId);
+    if (!mini)
+        return;
+    CXTPControls* controls = mini->GetControls();
+    auto* font = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42307));
+    font->SetDropDownListStyle(TRUE);
+    font->EnableAutoComplete(TRUE);
+    font->SetWidth(75);
+    GiveGalleryPopup(font, bars, 42159, CSize(290, 508));
+    auto* size = static_cast<CXTPControlComboBox*>(controls->Add(xtpControlComboBox, 42308));
+    size->SetDropDownListStyle(TRUE);
+    size->SetWidth(35);
+    GiveGalleryPopup(size, bars, 42160, CSize(42, 272));
+    for (int id : {42039, 42040, 37082, 37083, 42007, 42008, 42009, 42014})
+        controls->Add(xtpControlButton, id);
+    // The colour popups are the ribbon's or the formatting bar's.
+    const bool ribbon = IsRibbonStyle();
+    for (int id : {ribbon ? 42120 : 40208, ribbon ? 37433 : 42010, 40160})
+        controls->Add(xtpControlSplitButtonPopup, id);
+    if (CXTPImageManager* images = bars->GetImageManager())
+        images->SetIcon(42121, 40160, CSize(16, 16));
+    controls->CreateOriginalControls();
+    bars->GetContextMenus()->Add(mini);
+    mini->SetWidth(206);
+    mini->InternalRelease(); // the context menus hold it
 }
 
 int CSMainFrame::OnCreateToolbars()

@@ -19,6 +19,9 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
@@ -279,6 +282,33 @@ std::vector<int> Ids(CXTPControls* controls)
     for (int i = 0; i < controls->GetCount(); ++i)
         ids.push_back(controls->GetAt(i)->GetID());
     return ids;
+}
+
+TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(bars->GetContextMenus(), nullptr);
+    CXTPCommandBar* mini = bars->GetContextMenus()->FindCommandBar(CSMainFrame::MiniBarId);
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetWidth(), 206);
+    const bool ribbon = frame->IsRibbonStyle();
+    EXPECT_EQ(Ids(mini->GetControls()),
+              (std::vector<int>{42307, 42308, 42039, 42040, 37082, 37083, 42007, 42008, 42009, 42014,
+                                ribbon ? 42120 : 40208, ribbon ? 37433 : 42010, 40160}));
+    auto* font = dynamic_cast<CXTPControlComboBox*>(mini->GetControls()->GetAt(0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->GetDropDownListStyle());
+    EXPECT_TRUE(font->IsAutoCompleteEnabled());
+    EXPECT_EQ(font->GetWidth(), 75);
+    ASSERT_NE(font->GetCommandBar(), nullptr);
+    auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    Finish(*app);
 }
 
 TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
