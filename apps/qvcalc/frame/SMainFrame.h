@@ -67,6 +67,8 @@ public:
     void CreateMiniBar();
     // The ribbon's zoom box; null in menu style.
     CSZoomComboBox* FindZoomBox() const;
+    // The ribbon's application button: its menu (11476) with large icons, its icon 41253.
+    void SetUpApplicationButton(CXTPRibbonBar* ribbon);
     // The drawing format tab's control 42107 goes; nothing when any step is missing.
     void RemoveRibbonControl42107();
     // Before the framework fills a popup: the insert-painting command (once per process), the

@@ -8,6 +8,7 @@
 #include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "platform/mfcui/Menu.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
@@ -25,6 +26,8 @@ constexpr int kTabTools = 37269, kFormsGroupIndex = 3;
 constexpr int kFillColor = 42120, kFillColorButton = 9948;
 constexpr int kDrawingTab = 42164, kDrawingGroup = 42165, kDrawingControl = 42107;
 constexpr int kFormEditor = 37182;
+constexpr UINT kApplicationMenu = 11476;
+constexpr int kApplicationIcon = 41253, kNewIcon = 42063, kFileNew = 37166;
 constexpr int kPopupTrimmed[] = {40261, 40263, 37246};
 
 // The insert-painting command goes once per process, from the ribbon or from the first popup
@@ -90,6 +93,7 @@ void CSMainFrame::SetUpRibbon()
     if (!ribbon)
         return;
     BuildRibbon(ribbon);
+    SetUpApplicationButton(ribbon);
 
     if (CXTPControl* fill = ribbon->FindControl(kFillColor)) {
         CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(GetCommandBars());
@@ -115,6 +119,34 @@ void CSMainFrame::SetUpRibbon()
         tools->RemoveGroup(kFormsGroupIndex);
     CreatePDFViewerTab_();
     CreateCloudOpsTab_();
+}
+
+void CSMainFrame::SetUpApplicationButton(CXTPRibbonBar* ribbon)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPControlPopup* button = ribbon->GetSystemButton() ? ribbon->GetSystemButton() : ribbon->AddSystemButton();
+    if (!button)
+        return;
+    // Its menu, with large icons; a missing menu leaves the button's own.
+    CMenu menu;
+    if (menu.LoadMenu(kApplicationMenu)) {
+        if (HMENU sub = menu.GetSubMenuHandle(0)) {
+            CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars);
+            CMenu items;
+            items.Attach(sub);
+            popup->LoadMenu(&items);
+            items.Detach();
+            popup->SetIconSize(CSize(32, 32));
+            button->SetCommandBar(popup);
+            popup->InternalRelease(); // the button holds it
+        }
+        menu.DestroyMenu();
+    }
+    button->SetIconId(kApplicationIcon);
+    if (CXTPImageManager* images = bars ? bars->GetImageManager() : nullptr) {
+        images->SetIcon(kApplicationIcon, kApplicationIcon);
+        images->SetIcon(kNewIcon, kFileNew);
+    }
 }
 
 void CSMainFrame::RemoveRibbonControl42107()

@@ -243,6 +243,8 @@ TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
     ASSERT_NE(fill->GetCommandBar(), nullptr) << "the fill colour's popup";
     EXPECT_NE(fill->GetCommandBar()->GetControls()->FindControl(42120), nullptr);
     EXPECT_GE(frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
+    ASSERT_NE(ribbon->GetSystemButton(), nullptr);
+    EXPECT_EQ(ribbon->GetSystemButton()->GetIconId(), 41253);
     Finish(*app);
 }
 
