@@ -15,6 +15,7 @@ class CSView;
 class CSZoomComboBox;
 class CXTPPopupBar;
 class CXTPRibbonBar;
+struct XTP_COMMANDBARS_CREATECONTROL;
 
 class CSMainFrame : public CQVMDIFrame, public CSFrameData {
     DECLARE_DYNCREATE(CSMainFrame)
@@ -65,6 +66,9 @@ public:
     // The floating format bar shown with the sheets' context menus (bar 11477, both styles).
     static constexpr UINT MiniBarId = 11477;
     void CreateMiniBar();
+    // A control the command bars ask for: a gallery of a placeholder id, or on a tool bar the zoom
+    // box (40016) in drop-down list style; FALSE leaves it to the framework.
+    BOOL CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record);
     // The ribbon's zoom box; null in menu style.
     CSZoomComboBox* FindZoomBox() const;
     // The ribbon's application button: its menu (11476) with large icons, its icon 41253.
@@ -87,6 +91,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnClose();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnSetFocus(CWnd* pOldWnd);

@@ -3,6 +3,7 @@
 // frame's other code so that the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
 
+#include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
@@ -67,6 +68,7 @@ BOOL CSMainFrame::BuildRibbon(CXTPRibbonBar* ribbon)
     for (UINT id = FirstRibbonResource; id <= LastRibbonResource; ++id)
         definitions.xmlimport(id);
     recreateRibbons(ribbon, definitions);
+    qvcalc::galleries::AttachNumberFormatGallery(ribbon, GetCommandBars());
     ribbon->EnableDocking(0);
     for (int t = 0; t < ribbon->GetTabCount(); ++t)
         for (int g = 0; g < ribbon->GetTab(t)->GetGroupCount(); ++g)
@@ -250,6 +252,29 @@ CSZoomComboBox* CSMainFrame::FindZoomBox() const
     auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(const_cast<CSMainFrame*>(this)->GetRibbonBar())
                                    : nullptr;
     return ribbon ? dynamic_cast<CSZoomComboBox*>(ribbon->FindControl(CSZoomComboBox::kId)) : nullptr;
+}
+
+BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)
+{
+    if (!record)
+        return FALSE;
+    if (qvcalc::galleries::CreateGalleryForControl(UINT(record->nID), record, GetCommandBars()))
+        return TRUE;
+    // Tool bars only: the zoom box on any of them.
+    if (record->bToolBar && record->nID == int(CSZoomComboBox::kId)) {
+        auto* box = new CSZoomComboBox;
+        box->SetDropDownListStyle(TRUE);
+        record->pControl = box;
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CSMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)
+{
+    if (CreateFrameControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+        return TRUE;
+    return CQVMDIFrame::OnCreateControl(wParam, lParam);
 }
 
 void CSMainFrame::OnUpdateZoomBox(CCmdUI* pCmdUI)

@@ -24,10 +24,13 @@
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -310,6 +313,101 @@ TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
     auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    Finish(*app);
+}
+
+// The ids of a gallery's items, in order.
+std::vector<int> ItemIds(CXTPControlGallery* gallery)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+        ids.push_back(gallery->GetItem(i)->GetID());
+    return ids;
+}
+
+TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto build = [&](int id, bool toolBar = false) {
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = id;
+        record.bToolBar = toolBar;
+        const BOOL made = frame->CreateFrameControl(&record);
+        return std::pair{made, std::unique_ptr<CXTPControl>(record.pControl)};
+    };
+    const struct {
+        int placeholder;
+        CSize size;
+        std::vector<int> items;
+    } cases[] = {
+        {37312, CSize(150, 99), {37311, 37313}},
+        {37318, CSize(300, 204), {37319, 37322, 37325}},
+        {37419, CSize(250, 240), {37420, 37421, 37422}},
+        {37332, CSize(150, 136), {0, 37333, 37334, 37335, 1, 37336, 37337}},
+        {37351, CSize(150, 136), {0, 37352, 37353, 1, 37354, 2, 37355, 3, 37356}},
+        {37434, CSize(128, 96), {37129, 37126, 37128, 37127, 37243, 37245, 37244, 37477, 37478, 37125, 37479, 37242}},
+        {37390, CSize(150, 103),
+         {int(COUNTFunc.GetId()), int(SUMFunc.GetId()), int(AVERAGEFunc.GetId()), int(MINFunc.GetId()),
+          int(MAXFunc.GetId())}},
+    };
+    for (const auto& c : cases) {
+        auto [made, control] = build(c.placeholder);
+        ASSERT_TRUE(made) << c.placeholder;
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr) << c.placeholder;
+        EXPECT_EQ(gallery->GetControlSize(), c.size) << c.placeholder;
+        EXPECT_EQ(ItemIds(gallery), c.items) << c.placeholder;
+    }
+    // A second AutoSum gallery has its items too.
+    auto [again, autoSum] = build(37390);
+    ASSERT_NE(dynamic_cast<CXTPControlGallery*>(autoSum.get()), nullptr);
+    EXPECT_EQ(static_cast<CXTPControlGallery*>(autoSum.get())->GetItemCount(), 5);
+
+    // Function galleries: every function of the category, at most 25 rows high.
+    const std::pair<int, int> categories[] = {{37392, 3}, {37393, 6}, {37391, 7}, {37398, 9},
+                                              {37394, 5}, {37395, 8}, {37396, 2}, {37397, 4}};
+    bool tall = false;
+    for (const auto& [placeholder, category] : categories) {
+        std::vector<int> expected;
+        for (int i = 0; i < GetBuiltInFuncSize(); ++i)
+            if (const CCFunc* f = GetBuiltInFunc()[i]; f && f->GetText() && f->GetCategory() == category)
+                expected.push_back(int(f->GetId()));
+        auto [made, control] = build(placeholder);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr) << placeholder;
+        EXPECT_EQ(ItemIds(gallery), expected) << placeholder;
+        const int rows = std::min(int(expected.size()), 25);
+        EXPECT_EQ(gallery->GetControlSize(), CSize(150, rows * 20 + 3)) << placeholder;
+        tall = tall || expected.size() > 25;
+    }
+    EXPECT_TRUE(tall) << "some category holds more than 25 functions";
+
+    // The placeholder of nothing, the paper sizes, unknown ids and the zoom box.
+    auto [nothing, none] = build(37600);
+    EXPECT_TRUE(nothing);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(build(37314).first);
+    EXPECT_FALSE(build(12345).first);
+    EXPECT_FALSE(build(40016).first) << "the zoom box is made for tool bars only";
+    auto [zoomed, zoom] = build(40016, true);
+    EXPECT_TRUE(zoomed);
+    auto* box = dynamic_cast<CSZoomComboBox*>(zoom.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetDropDownListStyle());
+
+    // The number formats' drop-down of the ribbon's Number group.
+    if (CXTPRibbonBar* ribbon = Ribbon(frame))
+        if (CXTPControl* formats = ribbon->FindControl(37280)) {
+            ASSERT_NE(formats->GetCommandBar(), nullptr);
+            CXTPControls* popup = formats->GetCommandBar()->GetControls();
+            auto* gallery = dynamic_cast<CXTPControlGallery*>(popup->FindControl(37436));
+            ASSERT_NE(gallery, nullptr);
+            EXPECT_EQ(ItemIds(gallery), (std::vector<int>{37437, 37438, 37439, 37440, 37441, 37442, 37443, 37444, 37445}));
+            EXPECT_EQ(gallery->GetControlSize().cy, 180);
+            EXPECT_NE(popup->FindControl(37435), nullptr);
+        }
     Finish(*app);
 }
 
