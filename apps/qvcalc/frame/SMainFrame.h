@@ -92,6 +92,11 @@ protected:
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
+    // A gallery of chart types, margins, orientation, paper sizes, freeze panes, borders or
+    // number formats executed: its chosen item's command goes to the frame.
+    afx_msg void OnGalleryExecute(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // The AutoSum gallery: the function of the chosen caption; the button itself sums.
+    afx_msg void OnAutoSumGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnClose();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnSetFocus(CWnd* pOldWnd);

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
+#include "apps/qvcalc/formatdlg/FrameHelpers.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -252,6 +253,42 @@ CSZoomComboBox* CSMainFrame::FindZoomBox() const
     auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(const_cast<CSMainFrame*>(this)->GetRibbonBar())
                                    : nullptr;
     return ribbon ? dynamic_cast<CSZoomComboBox*>(ribbon->FindControl(CSZoomComboBox::kId)) : nullptr;
+}
+
+namespace {
+
+// The chosen item of the gallery that executed; null when the notifier is not a gallery or
+// nothing is chosen.
+CXTPControlGalleryItem* ChosenItem(tagNMHDR* pNotify)
+{
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    auto* gallery = notify ? DYNAMIC_DOWNCAST(CXTPControlGallery, notify->pControl) : nullptr;
+    return gallery ? gallery->GetItem(gallery->GetSelectedItem()) : nullptr;
+}
+
+} // namespace
+
+void CSMainFrame::OnGalleryExecute(UINT, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    // The chosen item's command takes the commands' route.
+    if (CXTPControlGalleryItem* item = ChosenItem(pNotify); item && item->GetID() > 0)
+        SendMessage(WM_COMMAND, WPARAM(item->GetID()), 0);
+    *pResult = 1;
+}
+
+void CSMainFrame::OnAutoSumGallery(UINT, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    if (notify && DYNAMIC_DOWNCAST(CXTPControlGallery, notify->pControl)) {
+        // The function named by the chosen item's caption; none matching does nothing.
+        if (CXTPControlGalleryItem* item = ChosenItem(pNotify)) {
+            const CString name = item->GetCaption();
+            AutoFunction(int(FindBuiltInFunctionIdByName(std::u16string(name.GetString(), size_t(name.GetLength())))));
+        }
+    } else {
+        AutoSum();
+    }
+    *pResult = 1;
 }
 
 BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)

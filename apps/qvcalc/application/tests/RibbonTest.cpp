@@ -411,6 +411,44 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
     Finish(*app);
 }
 
+TEST_F(RibbonTest, AGalleryPickReachesTheSheetThroughTheHandlers)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!Ribbon(frame)) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    CSDoc* sheet = view->GetInnerView()->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto pick = [&](int placeholder, UINT items, int index) {
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = placeholder;
+        ASSERT_TRUE(frame->CreateFrameControl(&record));
+        std::unique_ptr<CXTPControl> control(record.pControl);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr);
+        gallery->SetSelectedItem(index);
+        NMXTPCONTROL notify{};
+        notify.hdr.idFrom = items;
+        notify.hdr.code = 100;
+        notify.pControl = gallery;
+        LRESULT result = 0;
+        AFX_NOTIFY info{&result, &notify.hdr};
+        EXPECT_TRUE(frame->OnCmdMsg(items, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        EXPECT_EQ(result, 1);
+    };
+    pick(37318, 37306, 2); // narrow margins
+    const auto margins = sheet->GetMargins();
+    EXPECT_EQ((std::vector<int>{margins[0], margins[1], margins[2], margins[3]}), (std::vector<int>{24, 72, 24, 72}));
+    pick(37312, 37307, 0); // landscape
+    EXPECT_EQ(sheet->GetOrientation(), 2);
+    Finish(*app);
+}
+
 TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
 {
     auto app = Start();
