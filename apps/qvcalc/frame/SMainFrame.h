@@ -97,6 +97,8 @@ protected:
     afx_msg void OnGalleryExecute(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     // The AutoSum gallery: the function of the chosen caption; the button itself sums.
     afx_msg void OnAutoSumGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // A function category's gallery: the chosen function's arguments dialog in a cell entry.
+    afx_msg void OnFunctionGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnClose();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnSetFocus(CWnd* pOldWnd);

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
 #include "apps/qvcalc/formatdlg/FrameHelpers.h"
+#include "apps/qvcalc/views/Edit.h"
 #include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -289,6 +290,23 @@ void CSMainFrame::OnAutoSumGallery(UINT, tagNMHDR* pNotify, LRESULT* pResult)
         AutoSum();
     }
     *pResult = 1;
+}
+
+void CSMainFrame::OnFunctionGallery(UINT, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    *pResult = 1;
+    CXTPControlGalleryItem* item = ChosenItem(pNotify);
+    if (!item)
+        return;
+    const CString name = item->GetCaption();
+    const DWORD function = FindBuiltInFunctionIdByName(std::u16string(name.GetString(), size_t(name.GetLength())));
+    const bool began = GetEditMode() == CSEDIT_NONE;
+    if (began)
+        BeginEdit(u"", CSEDIT_ENTER);
+    CSEdit* editor = GetActiveEditor();
+    // A refused dialog ends only the entry it began, so text typed before stays.
+    if ((!editor || function == 0 || !editor->EditFunctionArguments(UINT(function))) && began)
+        CancelEdit();
 }
 
 BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)
