@@ -3,6 +3,7 @@
 // with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
 // the program's other tests, whose headers clash with the toolkit's ribbon names.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
@@ -611,6 +612,27 @@ TEST_F(RibbonTest, TheZoomBoxFillsFromItsStepsAndAppliesOnlyARangeZoom)
     EXPECT_EQ(frame->m_zoom, 150u);
     EXPECT_EQ(sheet->GetZoom(), 150);
     qvmfc::SetStringLoader(nullptr);
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheLanguageLibrarysZoomStepsFillTheBoxAndBoundTheRange)
+{
+    auto app = Start();
+    CString steps;
+    if (!steps.LoadString(CSZoomComboBox::kStepsString))
+        GTEST_SKIP() << "the language library is not built";
+    LoadZoomRange();
+    EXPECT_EQ(GetMinZoom(), 25);
+    EXPECT_EQ(GetMaxZoom(), 400);
+    CSZoomComboBox box;
+    box.FillSteps();
+    const DWORD zooms[] = {25, 50, 75, 100, 150, 200, 400};
+    ASSERT_EQ(box.GetCount(), int(std::size(zooms)));
+    // Each zoom in the list reads back as its own entry through the zoom format.
+    for (int i = 0; i < box.GetCount(); ++i) {
+        UpdateZoomBox(zooms[i], &box);
+        EXPECT_EQ(box.GetCurSel(), i) << zooms[i];
+    }
     Finish(*app);
 }
 
