@@ -5,6 +5,8 @@
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SSplitterWnd.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/ZoomComboBox.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -633,6 +635,46 @@ TEST_F(RibbonTest, TheLanguageLibrarysZoomStepsFillTheBoxAndBoundTheRange)
         UpdateZoomBox(zooms[i], &box);
         EXPECT_EQ(box.GetCurSel(), i) << zooms[i];
     }
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    CSWorkbook* wb = view->GetWorkbook();
+    ASSERT_NE(wb, nullptr);
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    EXPECT_EQ(wb->GetTabs(), &strip->Tabs());
+    EXPECT_EQ(strip->Tabs().GetCount(), wb->GetSheetCount());
+    EXPECT_EQ(CString(strip->Tabs().GetTab(0)->label.c_str()), wb->GetSheetName(0));
+
+    RECT tabs{}, bar{};
+    ::GetWindowRect(strip->GetSafeHwnd(), &tabs);
+    ::GetWindowRect(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST), &bar);
+    EXPECT_GT(tabs.right, tabs.left);
+    EXPECT_EQ(tabs.right, bar.left) << "the scroll bar starts where the strip ends";
+    EXPECT_EQ(tabs.top, bar.top);
+
+    // A click on the second tab's middle activates its sheet through the splitter.
+    const RECT second = strip->Tabs().TabBox(1);
+    const LPARAM at = MAKELPARAM((second.left + second.right) / 2, 2);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), wb->GetSheetForTab(1));
+    EXPECT_EQ(view->GetInnerView()->GetActiveSheet(), wb->GetActiveSheet());
+    // The program's own switch moves the strip without a round trip.
+    wb->SetActiveSheet(0);
+    EXPECT_EQ(strip->Tabs().GetActiveTab(), 0);
     Finish(*app);
 }
 
