@@ -1,9 +1,13 @@
 #include "apps/qvcalc/frame/SheetTabCtrl.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Display.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/look/PaintManager.h"
 
@@ -45,6 +49,7 @@ BEGIN_MESSAGE_MAP(CSSheetTabCtrl, CWnd)
     ON_WM_SIZE()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -251,4 +256,23 @@ void CSSheetTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt)
     }
     CWnd::OnLButtonDblClk(nFlags, pt);
     m_tabs.DoubleClick(POINT{pt.x, pt.y});
+}
+
+void CSSheetTabCtrl::OnRButtonDown(UINT nFlags, CPoint pt)
+{
+    Press(pt);
+    CWnd::OnRButtonDown(nFlags, pt);
+    // The commands go to the window's first sheet view, which runs the sheet commands and
+    // enables them; the main window leaves them disabled for want of a handler of its own.
+    HWND parent = ::GetParent(m_hWnd);
+    HWND target = parent ? ::GetDlgItem(parent, AFX_IDW_PANE_FIRST) : nullptr;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kMenu), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(kMenu)) : nullptr;
+    if (!menu)
+        return;
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    if (HMENU sub = ::GetSubMenu(menu, 0); sub && target)
+        ::TrackPopupMenu(sub, TPM_RIGHTBUTTON, at.x, at.y, 0, target, nullptr);
+    ::DestroyMenu(menu);
 }

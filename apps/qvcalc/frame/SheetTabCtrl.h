@@ -8,7 +8,7 @@
 
 class CSSheetTabCtrl : public CWnd {
 public:
-    enum : UINT { kId = 41587 };
+    enum : UINT { kId = 41587, kMenu = 11470 };
     CSSheetTabCtrl();
     ~CSSheetTabCtrl() override;
 
@@ -21,6 +21,8 @@ protected:
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
+    // A press as the left button's, then the tabs' menu, whose commands go to the sheet view.
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint pt);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

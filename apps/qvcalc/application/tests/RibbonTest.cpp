@@ -17,6 +17,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
@@ -675,6 +676,17 @@ TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
     // The program's own switch moves the strip without a round trip.
     wb->SetActiveSheet(0);
     EXPECT_EQ(strip->Tabs().GetActiveTab(), 0);
+
+    // The tabs' menu acts on the tab pressed: hiding it leaves one tab fewer.
+    const int count = strip->Tabs().GetCount();
+    TestPopupMenuChoose(37171);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_EQ(strip->Tabs().GetCount(), count - 1);
+    ASSERT_NE(wb->PeekSheet(1), nullptr);
+    EXPECT_FALSE(wb->PeekSheet(1)->IsShown()) << "the pressed sheet is hidden";
     Finish(*app);
 }
 
