@@ -35,6 +35,24 @@ HFONT MakeFont(int height, int weight)
     return ::CreateFontIndirectW(&lf);
 }
 
+// An unselected tab's fill: its colour and its contrast shade, alternating pixel by pixel.
+HBRUSH CheckerBrush(COLORREF color)
+{
+    const COLORREF shade = CSSheetTabs::ContrastShade(color);
+    DWORD bits[8 * 8];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF c = (x + y) % 2 ? shade : color;
+            // A 32-bit bitmap stores blue, green, red.
+            bits[y * 8 + x] = DWORD((c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+    HBITMAP bitmap = ::CreateBitmap(8, 8, 1, 32, bits);
+    HBRUSH brush = bitmap ? ::CreatePatternBrush(bitmap) : nullptr;
+    if (bitmap)
+        ::DeleteObject(bitmap);
+    return brush ? brush : ::CreateSolidBrush(shade);
+}
+
 void Line(HDC dc, int x0, int y0, int x1, int y1)
 {
     ::MoveToEx(dc, x0, y0, nullptr);
@@ -161,9 +179,7 @@ void CSSheetTabCtrl::PaintTab(HDC dc, int position)
     const bool active = m_tabs.IsActiveValid() && position == m_tabs.GetActiveTab();
     const RECT box = m_tabs.TabBox(position);
     const int w = tab->width;
-    // An unselected tab is a checkerboard of its colour and its shade: approximated here by the
-    // shade alone, which keeps it apart from the selected tabs.
-    HBRUSH brush = ::CreateSolidBrush(tab->selected ? tab->color : CSSheetTabs::ContrastShade(tab->color));
+    HBRUSH brush = tab->selected || active ? ::CreateSolidBrush(tab->color) : CheckerBrush(tab->color);
     HPEN pen = ::CreatePen(PS_SOLID, 1, 0);
     HPEN shadow = ::CreatePen(PS_SOLID, 1, Theme(52));
     HGDIOBJ oldBrush = ::SelectObject(dc, brush);

@@ -15,6 +15,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/user/Menu.h"
@@ -673,6 +674,19 @@ TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
     ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
     EXPECT_EQ(wb->GetActiveSheetIndex(), wb->GetSheetForTab(1));
     EXPECT_EQ(view->GetInnerView()->GetActiveSheet(), wb->GetActiveSheet());
+    // Painted: the active tab in its colour, an inactive one in its colour's checkerboard.
+    ::InvalidateRect(strip->GetSafeHwnd(), nullptr, TRUE);
+    ::UpdateWindow(strip->GetSafeHwnd());
+    HDC dc = ::GetDC(strip->GetSafeHwnd());
+    const RECT first = strip->Tabs().TabBox(0);
+    // Beside the labels, inside the slanted edges.
+    const int y = second.top + 2;
+    EXPECT_EQ(::GetPixel(dc, second.left + 7, y), COLORREF(0xFFFFFF));
+    const COLORREF a = ::GetPixel(dc, first.left + 7, y), b = ::GetPixel(dc, first.left + 8, y);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a == COLORREF(0xB9B9B9) || b == COLORREF(0xB9B9B9)) << std::hex << a << " " << b;
+    ::ReleaseDC(strip->GetSafeHwnd(), dc);
+
     // The program's own switch moves the strip without a round trip.
     wb->SetActiveSheet(0);
     EXPECT_EQ(strip->Tabs().GetActiveTab(), 0);
