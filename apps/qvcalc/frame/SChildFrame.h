@@ -5,7 +5,7 @@
 #pragma once
 
 #include "libs/qvcore/frame/QVChildWnd.h"
-#include "platform/mfcui/Splitter.h"
+#include "apps/qvcalc/frame/SSplitterWnd.h"
 
 class CView;
 struct CSWindowLayout;
@@ -35,7 +35,7 @@ public:
     // The window's layout now; the split rebuilt from one (false when it does not fit).
     CSWindowLayout CaptureLayout(bool withPlacement);
     bool ApplyLayout(const CSWindowLayout& layout, bool initialUpdate);
-    CSplitterWnd& GetSplitter() { return m_splitter; }
+    CSSplitterWnd& GetSplitter() { return m_splitter; }
 
     // Makes the view (a window of the frame) the frame's active view and activates the frame;
     // nothing for a null view or one of another frame.
@@ -45,5 +45,5 @@ public:
 
 private:
     void Unsplit();
-    CSplitterWnd m_splitter;
+    CSSplitterWnd m_splitter;
 };

@@ -62,6 +62,26 @@ IMPLEMENT_DYNCREATE(CSMainFrame, CQVMDIFrame)
 // The first entry that matches wins, so the update entries stand before the commands they
 // guard.
 BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
+    ON_WM_CREATE()
+    ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
+    ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
+    ON_MESSAGE(10334, &CSMainFrame::OnCreateControlMessage)
+    // The galleries' execute notifications.
+    ON_NOTIFY_RANGE(100, 37299, 37299, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37302, 37302, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37300, 37300, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37303, 37303, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37304, 37304, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37305, 37305, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37308, 37308, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 35122, 35122, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37307, 37307, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37306, 37306, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37418, 37418, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37432, 37432, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37436, 37436, &CSMainFrame::OnGalleryExecute)
+    ON_NOTIFY_RANGE(100, 37381, 37381, &CSMainFrame::OnAutoSumGallery)
+    ON_NOTIFY_RANGE(100, 37382, 37389, &CSMainFrame::OnFunctionGallery)
     ON_WM_ENDSESSION()
     ON_UPDATE_COMMAND_UI(37175, &CSMainFrame::OnUpdateNotEditing)
     ON_UPDATE_COMMAND_UI(37174, &CSMainFrame::OnUpdateNotEditing)
@@ -87,6 +107,7 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_COMMAND(ID_S_CANCEL, &CSMainFrame::OnCancel)
     ON_WM_ACTIVATEAPP()
     ON_UPDATE_COMMAND_UI(40112, &CSMainFrame::OnUpdateGridControl)
+    ON_UPDATE_COMMAND_UI(40016, &CSMainFrame::OnUpdateZoomBox)
     ON_COMMAND(40016, &CSMainFrame::OnNothing)
     ON_UPDATE_COMMAND_UI(40176, &CSMainFrame::OnUpdateGridControl)
     ON_UPDATE_COMMAND_UI(40192, &CSMainFrame::OnUpdateGridControl)
@@ -205,6 +226,21 @@ void CSMainFrame::OnLanguageChange()
 }
 
 // ---- messages ----
+
+int CSMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CQVMDIFrame::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    SetUpRibbon();
+    CreateMiniBar();
+    return 0;
+}
+
+CSView* CSMainFrame::GetCurrentSheetView()
+{
+    CFrameWnd* child = GetActiveFrame();
+    return dynamic_cast<CSView*>(child ? child->GetActiveView() : nullptr);
+}
 
 void CSMainFrame::OnClose()
 {

@@ -11,6 +11,12 @@
 #include <memory>
 #include <vector>
 
+class CSView;
+class CSZoomComboBox;
+class CXTPPopupBar;
+class CXTPRibbonBar;
+struct XTP_COMMANDBARS_CREATECONTROL;
+
 class CSMainFrame : public CQVMDIFrame, public CSFrameData {
     DECLARE_DYNCREATE(CSMainFrame)
 public:
@@ -18,6 +24,8 @@ public:
     // WS_OVERLAPPEDWINDOW with FWS_ADDTOTITLE.
     static constexpr DWORD FrameStyle = 0x00CF8000;
     static constexpr UINT CustomizeCommand = 37034;
+    // The ribbon's tabs, one XML resource each, and the menu style's icons.
+    static constexpr UINT FirstRibbonResource = 1101, LastRibbonResource = 1109, RibbonIconsResource = 1110;
 
     CSMainFrame();
     ~CSMainFrame() override;
@@ -45,10 +53,52 @@ public:
     // The framework's panes, then the find and replace panes and the pivot field pane.
     void InitPanes() override;
 
+    // The sheet view of the active workbook window; null when the active view is another.
+    CSView* GetCurrentSheetView();
+    // The ribbon's tabs from the resources, the groups shown, the zoom box in place of its
+    // declared control; FALSE without a ribbon.
+    BOOL BuildRibbon(CXTPRibbonBar* ribbon);
+    // Ribbon style: builds the ribbon, then the fill-colour popup, the frame's own tabs and the
+    // ribbon's command handlers (appended to the handler list).
+    void SetUpRibbon();
+    // Menu style: the ribbon's icons on the classic bars; then the framework's bars.
+    int OnCreateToolbars() override;
+    // The floating format bar shown with the sheets' context menus (bar 11477, both styles).
+    static constexpr UINT MiniBarId = 11477;
+    void CreateMiniBar();
+    // A control the command bars ask for: a gallery of a placeholder id, or on a tool bar the zoom
+    // box (40016) in drop-down list style; FALSE leaves it to the framework.
+    BOOL CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record);
+    // The ribbon's zoom box; null in menu style.
+    CSZoomComboBox* FindZoomBox() const;
+    // The ribbon's application button: its menu (11476) with large icons, its icon 41253.
+    void SetUpApplicationButton(CXTPRibbonBar* ribbon);
+    // The drawing format tab's control 42107 goes; nothing when any step is missing.
+    void RemoveRibbonControl42107();
+    // Before the framework fills a popup: the insert-painting command (once per process), the
+    // form editor and the commands 40261, 40263 and 37246 go.
+    void TrimCommandsPopup(CXTPPopupBar* popup);
+    static void ResetPaintTrimForTesting();
+    // Message 0x850 (wParam show, lParam id): shows or hides the ribbon tab of that id,
+    // selecting it when shown (0 without such a tab), or in menu style the tool bar (1).
+    static constexpr UINT ShowContextBarMessage = 0x850;
+    afx_msg LRESULT OnShowContextBar(WPARAM wParam, LPARAM lParam);
+
     // The painting server's class is registered (probed once by the first frame).
     static BOOL IsPaintingServerRegistered();
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
+    // A gallery of chart types, margins, orientation, paper sizes, freeze panes, borders or
+    // number formats executed: its chosen item's command goes to the frame.
+    afx_msg void OnGalleryExecute(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // The AutoSum gallery: the function of the chosen caption; the button itself sums.
+    afx_msg void OnAutoSumGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // A function category's gallery: the chosen function's arguments dialog in a cell entry.
+    afx_msg void OnFunctionGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnClose();
     afx_msg void OnEndSession(BOOL bEnding);
     afx_msg void OnSetFocus(CWnd* pOldWnd);

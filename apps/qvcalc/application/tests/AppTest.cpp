@@ -354,9 +354,10 @@ TEST_F(AppTest, ARegisteredHandlersCommandNeverReachesTheView)
     ::SetFocus(w.view->m_hWnd);
     TestPumpMessages();
     int taken = 0;
+    const size_t ribbonHandlers = frame->GetCommandHandlerCount();
     frame->AddCommandHandler(std::make_unique<TakeAll>(taken));
     frame->AddCommandHandler(nullptr);
-    EXPECT_EQ(frame->GetCommandHandlerCount(), 1u);
+    EXPECT_EQ(frame->GetCommandHandlerCount(), ribbonHandlers + 1);
     TestInputText(u"kept");
     TestPumpMessages();
     frame->SendMessage(WM_COMMAND, ID_S_CANCEL, 0);

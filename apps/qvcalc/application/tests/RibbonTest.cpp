@@ -1,0 +1,707 @@
+// The spreadsheet's ribbon, started in process: its resources as stored (UTF-16 with a
+// byte-order mark, well-formed for xmllint) and as read into the ribbon model, the built tabs
+// with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
+// the program's other tests, whose headers clash with the toolkit's ribbon names.
+#include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/RibbonHandlers.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SSplitterWnd.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/ZoomComboBox.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/AppMain.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvcells/Formula.h"
+#include "support/qvcells/Functions.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace {
+
+constexpr UINT kTabIds[] = {40268, 40269, 37262, 37264, 37266, 37269, 40273, 37279, 37277};
+
+// The XML reader's class, registered as installed; false when it is not built.
+bool RegisterXmlReader()
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    return reg && SUCCEEDED(reg());
+}
+
+class RibbonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitialize(nullptr);
+        Point("XDG_DATA_HOME", m_config.file("data"));
+        Point("XDG_RUNTIME_DIR", m_config.file("run"));
+        ::chmod(m_config.file("run").c_str(), 0700);
+        if (!RegisterXmlReader())
+            GTEST_SKIP() << "the XML reader is not built";
+    }
+    void TearDown() override
+    {
+        qvmfc::SetCommandLineArgs({});
+        qvmfc::SetStringLoader(nullptr);
+        for (const auto& [name, old] : m_saved)
+            old.empty() ? ::unsetenv(name.c_str()) : ::setenv(name.c_str(), old.c_str(), 1);
+        CoUninitialize();
+    }
+    void Point(const char* name, const std::string& folder)
+    {
+        const char* old = std::getenv(name);
+        m_saved.emplace_back(name, old ? old : "");
+        std::filesystem::create_directories(folder);
+        ::setenv(name, folder.c_str(), 1);
+    }
+    std::unique_ptr<CSApp> Start()
+    {
+        qvmfc::SetCommandLineArgs({});
+        auto app = std::make_unique<CSApp>();
+        app->InitInstance();
+        return app;
+    }
+    void Finish(CSApp& app)
+    {
+        app.CloseAllDocuments(TRUE);
+        if (app.m_pMainWnd && app.m_pMainWnd->m_hWnd)
+            app.m_pMainWnd->DestroyWindow();
+        app.m_pMainWnd = nullptr;
+        app.ExitInstance();
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        }
+    }
+    static CXTPRibbonBar* Ribbon(CSMainFrame* frame)
+    {
+        return frame && frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    }
+
+    TempConfigDir m_config;
+    std::vector<std::pair<std::string, std::string>> m_saved;
+};
+
+// The stored bytes of one of the program's XML resources; empty when it is missing.
+std::string ResourceBytes(UINT id)
+{
+    HINSTANCE module = ::GetModuleHandleW(nullptr);
+    HRSRC resource = ::FindResourceW(module, MAKEINTRESOURCEW(id), u"XML");
+    HGLOBAL loaded = resource ? ::LoadResource(module, resource) : nullptr;
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    return bytes ? std::string(static_cast<const char*>(bytes), ::SizeofResource(module, resource)) : std::string();
+}
+
+TEST_F(RibbonTest, TheResourcesAreUtf16WithAByteOrderMarkAndWellFormed)
+{
+    const bool lint = std::filesystem::exists("/usr/bin/xmllint");
+    for (UINT id = CSMainFrame::FirstRibbonResource; id <= CSMainFrame::RibbonIconsResource; ++id) {
+        const std::string bytes = ResourceBytes(id);
+        ASSERT_GE(bytes.size(), 2u) << id;
+        EXPECT_EQ(bytes.substr(0, 2), std::string("\xFF\xFE")) << id;
+        if (!lint)
+            continue;
+        const std::string path = m_config.file("r" + std::to_string(id) + ".xml");
+        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_EQ(std::system(("/usr/bin/xmllint --noout " + path + " 2>/dev/null").c_str()), 0) << id;
+    }
+}
+
+TEST_F(RibbonTest, TheResourcesReadIntoTheModelAsDeclared)
+{
+    Ribbons model;
+    for (UINT id = CSMainFrame::FirstRibbonResource; id <= CSMainFrame::LastRibbonResource; ++id)
+        model.xmlimport(id);
+    ASSERT_EQ(model.tabs.size(), std::size(kTabIds));
+    for (size_t i = 0; i < std::size(kTabIds); ++i)
+        EXPECT_EQ(model.tabs[i].cmdId, int(kTabIds[i])) << i;
+
+    const RibbonTabDef& home = model.tabs[0];
+    ASSERT_EQ(home.groups.size(), 7u);
+    const RibbonGroupDef& font = home.groups[1];
+    EXPECT_EQ(font.cmdId, 37257);
+    EXPECT_TRUE(font.optionButton && font.groupControls);
+    EXPECT_EQ(font.optionId, 37294);
+    EXPECT_EQ(font.optionIds, u"ID_S_GROUP_FONT_OPTION");
+    EXPECT_EQ(font.icon16, 41114);
+    ASSERT_GE(font.controls.size(), 2u);
+    EXPECT_TRUE(font.controls[0].fontName);
+    EXPECT_TRUE(font.controls[1].fontSize);
+    EXPECT_EQ(font.controls[1].width, 50);
+    const RibbonControlDef& paste = home.groups[0].controls[0];
+    EXPECT_EQ(paste.type, 4);
+    EXPECT_EQ(paste.menu, 37404);
+    EXPECT_EQ(paste.menus, u"ID_S_RIBBONS_PASTE");
+    EXPECT_EQ(paste.icon16, 57637);
+    EXPECT_EQ(paste.icon32, 42002);
+    bool fill = false;
+    for (const RibbonControlDef& c : font.controls)
+        if (c.cmdId == 42120) {
+            fill = true;
+            EXPECT_TRUE(c.colorPopup && c.noCreateColorPopupBar && c.group);
+        }
+    EXPECT_TRUE(fill);
+
+    // The contextual tabs carry their captions and colours; 10015 stands twice in one group.
+    const RibbonTabDef& pivot = model.tabs[7];
+    EXPECT_EQ(pivot.contextCaption, u"PivotTable");
+    EXPECT_EQ(pivot.contextColor, 3);
+    EXPECT_EQ(model.tabs[8].contextColor, 7);
+    ASSERT_FALSE(pivot.groups.empty());
+    int names = 0;
+    for (const RibbonControlDef& c : pivot.groups[0].controls)
+        names += c.cmdId == 10015;
+    EXPECT_EQ(names, 2);
+    EXPECT_EQ(model.tabs[5].groups.size(), 6u) << "the Tools tab as declared, forms included";
+
+    Icons icons;
+    ASSERT_TRUE(icons.xmlimport(CSMainFrame::RibbonIconsResource));
+    ASSERT_EQ(icons.icons.size(), 213u);
+    EXPECT_EQ(icons.icons.front().cmdId, 37166);
+    int pivotTable = -1, unnamed = -1;
+    for (size_t i = 0; i < icons.icons.size(); ++i) {
+        if (icons.icons[i].cmdId == 0)
+            pivotTable = int(i);
+        if (icons.icons[i].cmdId == 35011)
+            unnamed = int(i);
+    }
+    ASSERT_GE(pivotTable, 0);
+    EXPECT_EQ(icons.icons[size_t(pivotTable)].cmdIds, u"ID_S_DATA_PIVOTTABLE ") << "the trailing blank is kept";
+    EXPECT_EQ(icons.icons[size_t(pivotTable)].icon16, 37297);
+    ASSERT_GE(unnamed, 0);
+    EXPECT_FALSE(icons.icons[size_t(unnamed)].Has(IconDef::aCmdIds));
+    // The last rows, written with closing tags, read as the others.
+    EXPECT_EQ(icons.icons.back().cmdId, 37015);
+    EXPECT_EQ(icons.icons.back().icon32, 42077);
+    EXPECT_FALSE(icons.icons.back().Has(IconDef::aIcon16));
+}
+
+TEST_F(RibbonTest, TheFrameBuildsTheTabsInOrderWithItsAdjustments)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    ASSERT_GE(ribbon->GetTabCount(), int(std::size(kTabIds)));
+    for (int i = 0; i < int(std::size(kTabIds)); ++i)
+        EXPECT_EQ(ribbon->GetTab(i)->GetID(), int(kTabIds[i])) << i;
+
+    CXTPRibbonTab* tools = ribbon->FindTab(37269);
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->GetGroupCount(), 5);
+    EXPECT_EQ(tools->FindGroup(38748), nullptr) << "no forms group";
+
+    // The zoom box stands between zoom in and zoom out.
+    CXTPRibbonGroup* zoom = ribbon->FindGroup(40294);
+    ASSERT_NE(zoom, nullptr);
+    ASSERT_EQ(zoom->GetCount(), 3);
+    EXPECT_EQ(zoom->GetAt(0)->GetID(), 42005);
+    auto* box = dynamic_cast<CSZoomComboBox*>(zoom->GetAt(1));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetID(), 40016);
+    EXPECT_EQ(box->GetDropDownWidth(), 60);
+    EXPECT_FALSE(box->GetDropDownListStyle());
+    EXPECT_EQ(zoom->GetAt(2)->GetID(), 42006);
+    EXPECT_EQ(frame->FindZoomBox(), box);
+
+    CXTPRibbonGroup* pivot = ribbon->FindGroup(37457);
+    ASSERT_NE(pivot, nullptr);
+    int names = 0;
+    for (int i = 0; i < pivot->GetCount(); ++i)
+        names += pivot->GetAt(i)->GetID() == 10015;
+    EXPECT_EQ(names, 2);
+
+    CXTPControl* fill = ribbon->FindControl(42120);
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(fill->GetCommandBar(), nullptr) << "the fill colour's popup";
+    EXPECT_NE(fill->GetCommandBar()->GetControls()->FindControl(42120), nullptr);
+    EXPECT_GE(frame->GetCommandHandlerCount(), 4u) << "the ribbon's handlers";
+    ASSERT_NE(ribbon->GetSystemButton(), nullptr);
+    EXPECT_EQ(ribbon->GetSystemButton()->GetIconId(), 41253);
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheContextBarMessageShowsAndSelectsOrHidesATab)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPRibbonBar* ribbon = Ribbon(frame);
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CXTPRibbonTab* chart = ribbon->FindTab(37277);
+    CXTPRibbonTab* pivot = ribbon->FindTab(37279);
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(pivot, nullptr);
+    const UINT message = CSMainFrame::ShowContextBarMessage;
+    EXPECT_EQ(frame->SendMessage(message, 0, 37277), 1);
+    EXPECT_FALSE(chart->IsVisible());
+    frame->SendMessage(message, 0, 42164);
+    const CXTPRibbonTab* selected = ribbon->GetSelectedTab();
+    EXPECT_EQ(frame->SendMessage(message, 0, 37279), 1);
+    EXPECT_FALSE(pivot->IsVisible());
+    EXPECT_EQ(ribbon->GetSelectedTab(), selected) << "hiding selects nothing";
+    EXPECT_EQ(frame->SendMessage(message, 1, 37279), 1);
+    EXPECT_TRUE(pivot->IsVisible());
+    EXPECT_EQ(ribbon->GetSelectedTab(), pivot);
+    EXPECT_EQ(frame->SendMessage(message, 1, 99), 0) << "no such tab";
+    Finish(*app);
+}
+
+// The ids of a controls collection, in order.
+std::vector<int> Ids(CXTPControls* controls)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < controls->GetCount(); ++i)
+        ids.push_back(controls->GetAt(i)->GetID());
+    return ids;
+}
+
+TEST_F(RibbonTest, TheMiniBarHoldsTheFormatControlsOfTheStyle)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(bars->GetContextMenus(), nullptr);
+    CXTPCommandBar* mini = bars->GetContextMenus()->FindCommandBar(CSMainFrame::MiniBarId);
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetWidth(), 206);
+    const bool ribbon = frame->IsRibbonStyle();
+    EXPECT_EQ(Ids(mini->GetControls()),
+              (std::vector<int>{42307, 42308, 42039, 42040, 37082, 37083, 42007, 42008, 42009, 42014,
+                                ribbon ? 42120 : 40208, ribbon ? 37433 : 42010, 40160}));
+    auto* font = dynamic_cast<CXTPControlComboBox*>(mini->GetControls()->GetAt(0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->GetDropDownListStyle());
+    EXPECT_TRUE(font->IsAutoCompleteEnabled());
+    EXPECT_EQ(font->GetWidth(), 75);
+    ASSERT_NE(font->GetCommandBar(), nullptr);
+    auto* names = dynamic_cast<CXTPControlGallery*>(font->GetCommandBar()->GetControls()->FindControl(42159));
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->GetControlSize(), CSize(290, 508));
+    Finish(*app);
+}
+
+// The ids of a gallery's items, in order.
+std::vector<int> ItemIds(CXTPControlGallery* gallery)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < gallery->GetItemCount(); ++i)
+        ids.push_back(gallery->GetItem(i)->GetID());
+    return ids;
+}
+
+TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    auto build = [&](int id, bool toolBar = false) {
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = id;
+        record.bToolBar = toolBar;
+        const BOOL made = frame->CreateFrameControl(&record);
+        return std::pair{made, std::unique_ptr<CXTPControl>(record.pControl)};
+    };
+    const struct {
+        int placeholder;
+        CSize size;
+        std::vector<int> items;
+    } cases[] = {
+        {37312, CSize(150, 99), {37311, 37313}},
+        {37318, CSize(300, 204), {37319, 37322, 37325}},
+        {37419, CSize(250, 240), {37420, 37421, 37422}},
+        {37332, CSize(150, 136), {0, 37333, 37334, 37335, 1, 37336, 37337}},
+        {37351, CSize(150, 136), {0, 37352, 37353, 1, 37354, 2, 37355, 3, 37356}},
+        {37434, CSize(128, 96), {37129, 37126, 37128, 37127, 37243, 37245, 37244, 37477, 37478, 37125, 37479, 37242}},
+        {37390, CSize(150, 103),
+         {int(COUNTFunc.GetId()), int(SUMFunc.GetId()), int(AVERAGEFunc.GetId()), int(MINFunc.GetId()),
+          int(MAXFunc.GetId())}},
+    };
+    for (const auto& c : cases) {
+        auto [made, control] = build(c.placeholder);
+        ASSERT_TRUE(made) << c.placeholder;
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr) << c.placeholder;
+        EXPECT_EQ(gallery->GetControlSize(), c.size) << c.placeholder;
+        EXPECT_EQ(ItemIds(gallery), c.items) << c.placeholder;
+    }
+    // A second AutoSum gallery has its items too.
+    auto [again, autoSum] = build(37390);
+    ASSERT_NE(dynamic_cast<CXTPControlGallery*>(autoSum.get()), nullptr);
+    EXPECT_EQ(static_cast<CXTPControlGallery*>(autoSum.get())->GetItemCount(), 5);
+
+    // Function galleries: every function of the category, at most 25 rows high.
+    const std::pair<int, int> categories[] = {{37392, 3}, {37393, 6}, {37391, 7}, {37398, 9},
+                                              {37394, 5}, {37395, 8}, {37396, 2}, {37397, 4}};
+    bool tall = false;
+    for (const auto& [placeholder, category] : categories) {
+        std::vector<int> expected;
+        for (int i = 0; i < GetBuiltInFuncSize(); ++i)
+            if (const CCFunc* f = GetBuiltInFunc()[i]; f && f->GetText() && f->GetCategory() == category)
+                expected.push_back(int(f->GetId()));
+        auto [made, control] = build(placeholder);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr) << placeholder;
+        EXPECT_EQ(ItemIds(gallery), expected) << placeholder;
+        const int rows = std::min(int(expected.size()), 25);
+        EXPECT_EQ(gallery->GetControlSize(), CSize(150, rows * 20 + 3)) << placeholder;
+        tall = tall || expected.size() > 25;
+    }
+    EXPECT_TRUE(tall) << "some category holds more than 25 functions";
+
+    // The placeholder of nothing, the paper sizes, unknown ids and the zoom box.
+    auto [nothing, none] = build(37600);
+    EXPECT_TRUE(nothing);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_FALSE(build(37314).first);
+    EXPECT_FALSE(build(12345).first);
+    EXPECT_FALSE(build(40016).first) << "the zoom box is made for tool bars only";
+    auto [zoomed, zoom] = build(40016, true);
+    EXPECT_TRUE(zoomed);
+    auto* box = dynamic_cast<CSZoomComboBox*>(zoom.get());
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->GetDropDownListStyle());
+
+    // The number formats' drop-down of the ribbon's Number group.
+    if (CXTPRibbonBar* ribbon = Ribbon(frame))
+        if (CXTPControl* formats = ribbon->FindControl(37280)) {
+            ASSERT_NE(formats->GetCommandBar(), nullptr);
+            CXTPControls* popup = formats->GetCommandBar()->GetControls();
+            auto* gallery = dynamic_cast<CXTPControlGallery*>(popup->FindControl(37436));
+            ASSERT_NE(gallery, nullptr);
+            EXPECT_EQ(ItemIds(gallery), (std::vector<int>{37437, 37438, 37439, 37440, 37441, 37442, 37443, 37444, 37445}));
+            EXPECT_EQ(gallery->GetControlSize().cy, 180);
+            EXPECT_NE(popup->FindControl(37435), nullptr);
+        }
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, AGalleryPickReachesTheSheetThroughTheHandlers)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!Ribbon(frame)) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    CSDoc* sheet = view->GetInnerView()->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    auto pick = [&](int placeholder, UINT items, int index) {
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = placeholder;
+        ASSERT_TRUE(frame->CreateFrameControl(&record));
+        std::unique_ptr<CXTPControl> control(record.pControl);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr);
+        gallery->SetSelectedItem(index);
+        NMXTPCONTROL notify{};
+        notify.hdr.idFrom = items;
+        notify.hdr.code = 100;
+        notify.pControl = gallery;
+        LRESULT result = 0;
+        AFX_NOTIFY info{&result, &notify.hdr};
+        EXPECT_TRUE(frame->OnCmdMsg(items, MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        EXPECT_EQ(result, 1);
+    };
+    pick(37318, 37306, 2); // narrow margins
+    const auto margins = sheet->GetMargins();
+    EXPECT_EQ((std::vector<int>{margins[0], margins[1], margins[2], margins[3]}), (std::vector<int>{24, 72, 24, 72}));
+    pick(37312, 37307, 0); // landscape
+    EXPECT_EQ(sheet->GetOrientation(), 2);
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, APopupLosesItsTrimmedCommandsAndThePaintingOnlyOnce)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSMainFrame::ResetPaintTrimForTesting();
+    CXTPPopupBar* menu = CXTPPopupBar::CreatePopupBar(nullptr);
+    CXTPControl* opener = menu->GetControls()->Add(xtpControlPopup, 1);
+    menu->GetControls()->Add(xtpControlButton, 37198);
+    CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(nullptr);
+    for (int id : {57600, 37182, 40261, 40263, 37246, 57601})
+        popup->GetControls()->Add(xtpControlButton, id);
+    opener->SetCommandBar(popup);
+    frame->TrimCommandsPopup(popup);
+    EXPECT_EQ(Ids(popup->GetControls()), (std::vector<int>{57600, 57601}));
+    EXPECT_EQ(Ids(menu->GetControls()), (std::vector<int>{1}));
+    // Once per process: a painting command put back stays.
+    menu->GetControls()->Add(xtpControlButton, 37198);
+    frame->TrimCommandsPopup(popup);
+    EXPECT_EQ(Ids(menu->GetControls()), (std::vector<int>{1, 37198}));
+    popup->InternalRelease();
+    menu->InternalRelease();
+    CSMainFrame::ResetPaintTrimForTesting();
+    Finish(*app);
+}
+
+// The sheet window's messages, recorded instead of run.
+struct Sent {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<INT> margins;
+};
+std::vector<Sent> g_sent;
+WNDPROC g_viewProc = nullptr;
+
+LRESULT CALLBACK RecordProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((message >= 2124 && message <= 2127) || (message == WM_COMMAND && LOWORD(wParam) >= 37000)) {
+        Sent s{message, wParam, lParam, {}};
+        if (message == 2126 && lParam)
+            s.margins.assign(reinterpret_cast<const INT*>(lParam), reinterpret_cast<const INT*>(lParam) + 4);
+        g_sent.push_back(std::move(s));
+        return 1;
+    }
+    return ::CallWindowProcW(g_viewProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(RibbonTest, TheHandlersTranslateTheirCommandsForTheSheetView)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    std::vector<std::unique_ptr<CCmdTarget>> handlers;
+    EXPECT_EQ(CreateRibbonCommandHandlers(handlers, frame), 1);
+    ASSERT_EQ(handlers.size(), 4u);
+    auto run = [&](UINT id) {
+        for (const auto& h : handlers)
+            if (h->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr))
+                return true;
+        return false;
+    };
+
+    g_sent.clear();
+    g_viewProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordProc)));
+    const struct {
+        UINT id;
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::vector<INT> margins;
+    } cases[] = {
+        {37429, 2127, 0, 37231, {}}, // the plot area as the menus know it
+        {37178, 2127, 0, 37178, {}},
+        {37311, 2125, 2, 0, {}},
+        {37313, 2125, 1, 0, {}},
+        {37319, 2126, 0, 0, {67, 72, 67, 72}},
+        {37322, 2126, 0, 0, {96, 96, 96, 96}},
+        {37325, 2126, 0, 0, {24, 72, 24, 72}},
+        {37338, 2124, 2, 2, {}}, // as 37335
+        {37353, 2124, 3, 0, {}}, // as 37352
+        {37430, 2124, 0, 14, {}},
+        {37350, 2124, 5, 2, {}},
+        {37243, WM_COMMAND, 37243, 0, {}},
+        {37479, WM_COMMAND, 37479, 0, {}},
+    };
+    for (const auto& c : cases) {
+        g_sent.clear();
+        EXPECT_TRUE(run(c.id)) << c.id;
+        ASSERT_EQ(g_sent.size(), 1u) << c.id;
+        EXPECT_EQ(g_sent[0].message, c.message) << c.id;
+        EXPECT_EQ(g_sent[0].wParam, c.wParam) << c.id;
+        if (c.message != 2126) {
+            EXPECT_EQ(g_sent[0].lParam, c.lParam) << c.id;
+        }
+        EXPECT_EQ(g_sent[0].margins, c.margins) << c.id;
+    }
+    // Ids beside the handlers' own (gallery placeholders, line variant 3) are not taken.
+    g_sent.clear();
+    for (UINT id : {37332u, 37339u, 37343u, 37347u, 37351u, 37176u, 37230u})
+        EXPECT_FALSE(run(id)) << id;
+    EXPECT_TRUE(g_sent.empty());
+    ::SetWindowLongPtrW(view->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_viewProc));
+
+    // Without a sheet view the command is still taken and nothing is sent.
+    auto* alone = new CSChartFormatHandler(nullptr);
+    EXPECT_TRUE(alone->OnCmdMsg(37429, CN_COMMAND, nullptr, nullptr));
+    delete alone;
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheZoomBoxFillsFromItsStepsAndAppliesOnlyARangeZoom)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    // Only the box's strings from here on.
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) {
+        if (id == CSZoomComboBox::kStepsString)
+            out = u"10%\n50%\n100%\n200%";
+        else if (id == CSZoomComboBox::kFormatString)
+            out = u"%d%%";
+        else if (id == CSZoomComboBox::kRangeMessage)
+            out = u"Enter a zoom within the zoom range.";
+        else
+            return FALSE;
+        return TRUE;
+    });
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    CSDoc* sheet = view->GetInnerView()->GetActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+
+    CSZoomComboBox box;
+    box.SetEditText(u"50%");
+    box.FillSteps();
+    box.FillSteps();
+    ASSERT_EQ(box.GetCount(), 4) << "filled once";
+    frame->m_zoom = 100;
+    UpdateZoomBox(100, &box);
+    EXPECT_EQ(box.GetCurSel(), 2) << "the entry of the same text is selected";
+    UpdateZoomBox(130, &box);
+    EXPECT_EQ(box.GetCurSel(), -1);
+    EXPECT_EQ(box.GetEditText(), CString(u"130%"));
+    UpdateZoomBox(0xFFFF, &box);
+    EXPECT_EQ(box.GetEditText(), CString(u""));
+
+    box.SetEditText(u"100");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Beeped) << "the current zoom";
+    box.SetEditText(u"10%");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused) << "warned with 10064";
+    box.SetEditText(u"401");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused);
+    box.SetEditText(u"99999999999%");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Refused);
+    EXPECT_EQ(frame->m_zoom, 100u);
+    box.SetEditText(u"150 %");
+    EXPECT_EQ(box.ApplyZoom(), CSZoomComboBox::Outcome::Applied);
+    EXPECT_EQ(frame->m_zoom, 150u);
+    EXPECT_EQ(sheet->GetZoom(), 150);
+    qvmfc::SetStringLoader(nullptr);
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheLanguageLibrarysZoomStepsFillTheBoxAndBoundTheRange)
+{
+    auto app = Start();
+    CString steps;
+    if (!steps.LoadString(CSZoomComboBox::kStepsString))
+        GTEST_SKIP() << "the language library is not built";
+    LoadZoomRange();
+    EXPECT_EQ(GetMinZoom(), 25);
+    EXPECT_EQ(GetMaxZoom(), 400);
+    CSZoomComboBox box;
+    box.FillSteps();
+    const DWORD zooms[] = {25, 50, 75, 100, 150, 200, 400};
+    ASSERT_EQ(box.GetCount(), int(std::size(zooms)));
+    // Each zoom in the list reads back as its own entry through the zoom format.
+    for (int i = 0; i < box.GetCount(); ++i) {
+        UpdateZoomBox(zooms[i], &box);
+        EXPECT_EQ(box.GetCurSel(), i) << zooms[i];
+    }
+    Finish(*app);
+}
+
+TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
+{
+    auto app = Start();
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CSView* view = frame->GetCurrentSheetView();
+    ASSERT_NE(view, nullptr);
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    CSWorkbook* wb = view->GetWorkbook();
+    ASSERT_NE(wb, nullptr);
+    ASSERT_GE(wb->GetSheetCount(), 2);
+    EXPECT_EQ(wb->GetTabs(), &strip->Tabs());
+    EXPECT_EQ(strip->Tabs().GetCount(), wb->GetSheetCount());
+    EXPECT_EQ(CString(strip->Tabs().GetTab(0)->label.c_str()), wb->GetSheetName(0));
+
+    RECT tabs{}, bar{};
+    ::GetWindowRect(strip->GetSafeHwnd(), &tabs);
+    ::GetWindowRect(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST), &bar);
+    EXPECT_GT(tabs.right, tabs.left);
+    EXPECT_EQ(tabs.right, bar.left) << "the scroll bar starts where the strip ends";
+    EXPECT_EQ(tabs.top, bar.top);
+
+    // A click on the second tab's middle activates its sheet through the splitter.
+    const RECT second = strip->Tabs().TabBox(1);
+    const LPARAM at = MAKELPARAM((second.left + second.right) / 2, 2);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(wb->GetActiveSheetIndex(), wb->GetSheetForTab(1));
+    EXPECT_EQ(view->GetInnerView()->GetActiveSheet(), wb->GetActiveSheet());
+    // Painted: the active tab in its colour, an inactive one in its colour's checkerboard.
+    ::InvalidateRect(strip->GetSafeHwnd(), nullptr, TRUE);
+    ::UpdateWindow(strip->GetSafeHwnd());
+    HDC dc = ::GetDC(strip->GetSafeHwnd());
+    const RECT first = strip->Tabs().TabBox(0);
+    // Beside the labels, inside the slanted edges.
+    const int y = second.top + 2;
+    EXPECT_EQ(::GetPixel(dc, second.left + 7, y), COLORREF(0xFFFFFF));
+    const COLORREF a = ::GetPixel(dc, first.left + 7, y), b = ::GetPixel(dc, first.left + 8, y);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a == COLORREF(0xB9B9B9) || b == COLORREF(0xB9B9B9)) << std::hex << a << " " << b;
+    ::ReleaseDC(strip->GetSafeHwnd(), dc);
+
+    // The program's own switch moves the strip without a round trip.
+    wb->SetActiveSheet(0);
+    EXPECT_EQ(strip->Tabs().GetActiveTab(), 0);
+
+    // The tabs' menu acts on the tab pressed: hiding it leaves one tab fewer.
+    const int count = strip->Tabs().GetCount();
+    TestPopupMenuChoose(37171);
+    ::SendMessageW(strip->GetSafeHwnd(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    EXPECT_EQ(strip->Tabs().GetCount(), count - 1);
+    ASSERT_NE(wb->PeekSheet(1), nullptr);
+    EXPECT_FALSE(wb->PeekSheet(1)->IsShown()) << "the pressed sheet is hidden";
+    Finish(*app);
+}
+
+} // namespace

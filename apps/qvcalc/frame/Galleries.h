@@ -1,0 +1,27 @@
+// The ribbon's galleries: functions by category, AutoSum, borders, chart types, freeze panes,
+// margins and orientation. The command bars ask the main frame for a control by a placeholder
+// id of the language library's menus; the table below names the builder of each.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+class CXTPCommandBars;
+class CXTPControl;
+class CXTPControlGallery;
+class CXTPRibbonBar;
+struct XTP_COMMANDBARS_CREATECONTROL;
+
+namespace qvcalc::galleries {
+
+// Builds the gallery of the placeholder id into the record (its control); TRUE when it did, or
+// for the placeholder that stands for nothing (37600). FALSE for ids the table lacks and for
+// builders that cannot build (the paper sizes), so that creation goes on.
+BOOL CreateGalleryForControl(UINT id, XTP_COMMANDBARS_CREATECONTROL* record, CXTPCommandBars* bars);
+
+// Adds the names of the built-in functions of a category, in table order; their number.
+int AddBuiltInFunctionItems(CXTPControlGallery* gallery, int category);
+
+// The number formats' drop-down on control 37280 of group 37255; nothing when it is missing.
+void AttachNumberFormatGallery(CXTPRibbonBar* ribbon, CXTPCommandBars* bars);
+
+} // namespace qvcalc::galleries

@@ -1,0 +1,31 @@
+// CSSplitterWnd: the splitter of a workbook window: the sheet views' panes and, at the left of
+// the first horizontal scroll bar, the sheet tab strip, whose activations switch the sheet.
+#pragma once
+
+#include "apps/qvcalc/frame/SheetTabCtrl.h"
+#include "platform/mfcui/Splitter.h"
+
+class CSView;
+
+class CSSplitterWnd : public CSplitterWnd {
+public:
+    CSSplitterWnd();
+    ~CSSplitterWnd() override;
+
+    // The first horizontal scroll bar brings the tab strip, half the frame's width wide.
+    BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID) override;
+    // The panes and bars, then the strip and the first scroll bar sharing their row; the strip
+    // takes the workbook's tabs once the first pane shows a workbook.
+    void RecalcLayout() override;
+    CSSheetTabCtrl* GetTabStrip() { return m_strip.GetSafeHwnd() ? &m_strip : nullptr; }
+
+protected:
+    afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CSView* FirstView() const;
+    CSSheetTabCtrl m_strip;
+    int m_stripWidth = 0;
+};

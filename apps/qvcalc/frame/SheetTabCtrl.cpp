@@ -1,0 +1,294 @@
+#include "apps/qvcalc/frame/SheetTabCtrl.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/WndMsgMap.h"
+#include "platform/user/Display.h"
+#include "platform/user/Menu.h"
+#include "platform/user/WinUser.h"
+#include "support/qvtool/look/PaintManager.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr UINT kButtons[] = {CSSheetTabs::kFirst, CSSheetTabs::kPrevious, CSSheetTabs::kNext, CSSheetTabs::kLast};
+
+COLORREF Theme(UINT index)
+{
+    if (!XTPPaintManager())
+        CXTPPaintManager::SetTheme(0);
+    return XTPPaintManager()->GetXtremeColor(index);
+}
+
+HFONT MakeFont(int height, int weight)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    lf.lfPitchAndFamily = FF_SWISS;
+    const char16_t face[] = u"Arial Narrow";
+    std::copy(std::begin(face), std::end(face), lf.lfFaceName);
+    return ::CreateFontIndirectW(&lf);
+}
+
+// An unselected tab's fill: its colour and its contrast shade, alternating pixel by pixel.
+HBRUSH CheckerBrush(COLORREF color)
+{
+    const COLORREF shade = CSSheetTabs::ContrastShade(color);
+    DWORD bits[8 * 8];
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const COLORREF c = (x + y) % 2 ? shade : color;
+            // A 32-bit bitmap stores blue, green, red.
+            bits[y * 8 + x] = DWORD((c & 0xFF) << 16 | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+    HBITMAP bitmap = ::CreateBitmap(8, 8, 1, 32, bits);
+    HBRUSH brush = bitmap ? ::CreatePatternBrush(bitmap) : nullptr;
+    if (bitmap)
+        ::DeleteObject(bitmap);
+    return brush ? brush : ::CreateSolidBrush(shade);
+}
+
+void Line(HDC dc, int x0, int y0, int x1, int y1)
+{
+    ::MoveToEx(dc, x0, y0, nullptr);
+    ::LineTo(dc, x1, y1);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSSheetTabCtrl, CWnd)
+    ON_WM_ERASEBKGND()
+    ON_WM_PAINT()
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+CSSheetTabCtrl::CSSheetTabCtrl()
+{
+    m_tabs.SetNotify([this](UINT message, WPARAM w) {
+        if (m_hWnd)
+            if (HWND parent = ::GetParent(m_hWnd))
+                ::SendMessageW(parent, message, w, 0);
+    });
+}
+
+CSSheetTabCtrl::~CSSheetTabCtrl()
+{
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+BOOL CSSheetTabCtrl::Create(CWnd* parent)
+{
+    if (!parent || !parent->GetSafeHwnd())
+        return FALSE;
+    const int size = ::GetSystemMetrics(SM_CYHSCROLL) + 1;
+    m_tabs.SetButtons(CSSheetTabs::kAllButtons, size);
+    m_normalFont = MakeFont(size - 2, FW_NORMAL);
+    m_activeFont = MakeFont(size - 2, FW_BOLD);
+    // Widths come from the bold font, so that a tab holds its label whichever state it is in.
+    m_tabs.SetMeasure([this](std::u16string_view label) {
+        SIZE extent{};
+        if (HDC dc = m_hWnd ? ::GetDC(m_hWnd) : nullptr) {
+            HGDIOBJ old = ::SelectObject(dc, m_activeFont);
+            ::GetTextExtentPoint32W(dc, label.data(), int(label.size()), &extent);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(m_hWnd, dc);
+        }
+        return int(extent.cx);
+    });
+    const CString cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW), nullptr, nullptr);
+    return CreateEx(0, cls, u"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, parent->GetSafeHwnd(),
+                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kId)));
+}
+
+void CSSheetTabCtrl::OnDestroy()
+{
+    CWnd::OnDestroy();
+    for (HFONT* f : {&m_normalFont, &m_activeFont})
+        if (*f) {
+            ::DeleteObject(*f);
+            *f = nullptr;
+        }
+}
+
+BOOL CSSheetTabCtrl::OnEraseBkgnd(CDC* pDC)
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH brush = ::CreateSolidBrush(Theme(30));
+    ::FillRect(pDC->GetSafeHdc(), &client, brush);
+    ::DeleteObject(brush);
+    return TRUE;
+}
+
+void CSSheetTabCtrl::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    m_tabs.Resize(cx, cy);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CSSheetTabCtrl::PaintButton(HDC dc, UINT button)
+{
+    const RECT r = m_tabs.ButtonRect(button);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HBRUSH face = ::CreateSolidBrush(Theme(30));
+    const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom};
+    ::FillRect(dc, &inside, face);
+    ::DeleteObject(face);
+    HPEN border = ::CreatePen(PS_SOLID, 1, Theme(39));
+    HGDIOBJ oldPen = ::SelectObject(dc, border);
+    Line(dc, r.left - 1, r.top, r.left + w - 1, r.top);
+    Line(dc, r.left + w - 1, r.top, r.left + w - 1, r.bottom);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(border);
+    // The arrow: left for first and previous, right for next and last.
+    const bool left = button == CSSheetTabs::kFirst || button == CSSheetTabs::kPrevious;
+    const int aw = std::max(2, w * 3 / 10), ah = std::max(3, h * 55 / 100);
+    const int cx = r.left + w / 2, cy = r.top + h / 2;
+    const int tip = left ? cx - aw / 2 : cx + aw / 2, back = left ? cx + aw / 2 : cx - aw / 2;
+    const POINT arrow[3] = {{tip, cy}, {back, cy - ah / 2}, {back, cy + ah / 2}};
+    const COLORREF ink = (m_tabs.GetDisabledButtons() & button) ? Theme(35) : 0;
+    HBRUSH brush = ::CreateSolidBrush(ink);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    oldPen = ::SelectObject(dc, pen);
+    ::Polygon(dc, arrow, 3);
+    if (button == CSSheetTabs::kFirst || button == CSSheetTabs::kLast) {
+        const int bar = left ? tip - 2 : tip + 2;
+        Line(dc, bar, cy - ah / 2, bar, cy + ah / 2 + 1);
+    }
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+}
+
+void CSSheetTabCtrl::PaintTab(HDC dc, int position)
+{
+    const CSSheetTabs::Tab* tab = m_tabs.GetTab(position);
+    const bool active = m_tabs.IsActiveValid() && position == m_tabs.GetActiveTab();
+    const RECT box = m_tabs.TabBox(position);
+    const int w = tab->width;
+    HBRUSH brush = tab->selected || active ? ::CreateSolidBrush(tab->color) : CheckerBrush(tab->color);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, 0);
+    HPEN shadow = ::CreatePen(PS_SOLID, 1, Theme(52));
+    HGDIOBJ oldBrush = ::SelectObject(dc, brush);
+    HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    const POINT fill[4] = {{box.left, box.top}, {box.left + 6, box.bottom}, {box.left + w - 7, box.bottom},
+                           {box.left + w - 2, box.top}};
+    ::Polygon(dc, fill, 4);
+    ::SelectObject(dc, pen);
+    Line(dc, box.left, box.top, box.left + 6, box.bottom - 1);
+    ::SelectObject(dc, shadow);
+    ::LineTo(dc, box.left + w - 8, box.bottom - 1);
+    ::LineTo(dc, box.left + w - 2, box.top);
+    ::SelectObject(dc, pen);
+    Line(dc, box.left + w - 7, box.bottom - 1, box.left + w - 1, box.top);
+    HGDIOBJ oldFont = ::SelectObject(dc, active ? m_activeFont : m_normalFont);
+    ::SetTextColor(dc, CSSheetTabs::TextColor(tab->color));
+    SIZE text{};
+    ::GetTextExtentPoint32W(dc, tab->label.data(), int(tab->label.size()), &text);
+    ::SetTextAlign(dc, TA_BOTTOM);
+    ::TextOutW(dc, box.left + 6 + (w - 12 - text.cx) / 2,
+               box.bottom - 1 + (text.cy + box.top - box.bottom + 1) / 2, tab->label.data(), int(tab->label.size()));
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldBrush);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(brush);
+    ::DeleteObject(pen);
+    ::DeleteObject(shadow);
+}
+
+void CSSheetTabCtrl::OnPaint()
+{
+    CPaintDC paint(this);
+    HDC dc = paint.GetSafeHdc();
+    const int saved = ::SaveDC(dc);
+    ::SetBkMode(dc, TRANSPARENT);
+    for (UINT b : kButtons)
+        PaintButton(dc, b);
+    const RECT area = m_tabs.TabArea();
+    ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
+    // Inactive tabs first, then the selected ones, the active one on top.
+    const int active = m_tabs.IsActiveValid() ? m_tabs.GetActiveTab() : -1;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < m_tabs.GetCount(); ++i)
+            if (i != active && m_tabs.GetTab(i)->selected == (pass == 1))
+                PaintTab(dc, i);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, 0);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
+    if (active >= 0 && active < m_tabs.GetCount()) {
+        PaintTab(dc, active);
+        const RECT box = m_tabs.TabBox(active);
+        // The top line stops at the active tab, which opens into the sheet above it.
+        if (box.left > area.left)
+            Line(dc, area.left, area.top, box.left, area.top);
+        Line(dc, box.right - 1, area.top, area.right, area.top);
+    } else {
+        Line(dc, area.left, area.top, area.right, area.top);
+    }
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(pen);
+    ::RestoreDC(dc, saved);
+}
+
+void CSSheetTabCtrl::Press(CPoint pt)
+{
+    if (UINT button = m_tabs.ButtonAt(POINT{pt.x, pt.y})) {
+        if (m_tabs.PressButton(button) != 0)
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        return;
+    }
+    const int hit = m_tabs.HitTest(POINT{pt.x, pt.y});
+    if (hit < 0)
+        return;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+    m_tabs.Click(hit, ctrl, shift);
+    if (m_hWnd)
+        ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CSSheetTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt)
+{
+    Press(pt);
+    CWnd::OnLButtonDown(nFlags, pt);
+}
+
+void CSSheetTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt)
+{
+    if (m_tabs.ButtonAt(POINT{pt.x, pt.y})) {
+        Press(pt);
+        return;
+    }
+    CWnd::OnLButtonDblClk(nFlags, pt);
+    m_tabs.DoubleClick(POINT{pt.x, pt.y});
+}
+
+void CSSheetTabCtrl::OnRButtonDown(UINT nFlags, CPoint pt)
+{
+    Press(pt);
+    CWnd::OnRButtonDown(nFlags, pt);
+    // The commands go to the window's first sheet view, which runs the sheet commands and
+    // enables them; the main window leaves them disabled for want of a handler of its own.
+    HWND parent = ::GetParent(m_hWnd);
+    HWND target = parent ? ::GetDlgItem(parent, AFX_IDW_PANE_FIRST) : nullptr;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kMenu), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(kMenu)) : nullptr;
+    if (!menu)
+        return;
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    if (HMENU sub = ::GetSubMenu(menu, 0); sub && target)
+        ::TrackPopupMenu(sub, TPM_RIGHTBUTTON, at.x, at.y, 0, target, nullptr);
+    ::DestroyMenu(menu);
+}

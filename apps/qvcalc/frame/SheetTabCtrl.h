@@ -1,0 +1,37 @@
+// CSSheetTabCtrl: the window of a sheet window's tab strip: paints the tabs and scroll buttons of
+// its CSSheetTabs and feeds it the mouse; the content's notifications go to the parent (the
+// splitter) as the messages CSSheetTabs names.
+#pragma once
+
+#include "apps/qvcalc/frame/SheetTabs.h"
+#include "platform/mfcui/Wnd.h"
+
+class CSSheetTabCtrl : public CWnd {
+public:
+    enum : UINT { kId = 41587, kMenu = 11470 };
+    CSSheetTabCtrl();
+    ~CSSheetTabCtrl() override;
+
+    BOOL Create(CWnd* parent);
+    CSSheetTabs& Tabs() { return m_tabs; }
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint pt);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
+    // A press as the left button's, then the tabs' menu, whose commands go to the sheet view.
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint pt);
+    afx_msg void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void PaintButton(HDC dc, UINT button);
+    void PaintTab(HDC dc, int position);
+    void Press(CPoint pt);
+
+    CSSheetTabs m_tabs;
+    HFONT m_normalFont = nullptr;
+    HFONT m_activeFont = nullptr;
+};
