@@ -112,6 +112,19 @@ void CWDocument::DrawPage(HDC dc, int page)
         if (CTextBody* header = GetPageHeaderBody(page))
             DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
     DrawBodyFrame(dc, *main, page, page, left, top);
+    // Text frames on the page, each frame of a chain with its own lines.
+    for (CTextBody* b : bodies) {
+        if (!b || b->kind != CTextBody::FrameBody)
+            continue;
+        int index = 0;
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next, ++index) {
+            if (frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
+                continue;
+            RECT r{};
+            frame->GetPageRect(page, r, TRUE);
+            DrawBodyFrame(dc, *b, index, page, r.left, r.top);
+        }
+    }
     // The notes of the page's references, at the foot of its text.
     for (GFootNote* note : FootNotesOf(*main)) {
         CFrame* frame = note->GetNoteFrame();

@@ -171,3 +171,32 @@ TEST_F(PdfOutput, FootnoteTextPrintsAtTheFootOfItsPage)
     EXPECT_NE(last.find("Noteonlastpage"), std::string::npos) << last;
     EXPECT_LT(last.find("Closing line"), last.find("Noteonlastpage"));
 }
+
+TEST_F(PdfOutput, TextFramesPrintOnTheirPages)
+{
+    if (!Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils is missing";
+    body->InsertText(0, u"Main text first\fMain text second", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    const int second = body->paragraphs.GetCount() - 2;
+    ASSERT_EQ(body->FindFrameIndexAt(body->lines[body->paragraphs[second].firstLine].start), 1);
+    CFrame* first = doc->InsertTextFrame(body, 0, 1000, 800, 1800, 1200);
+    ASSERT_NE(first, nullptr);
+    doc->LockLayout(1);
+    CFrame* later = doc->InsertTextFrame(body, second, 1000, 800, 1800, 1200);
+    ASSERT_NE(later, nullptr);
+    doc->LockLayout(1);
+    first->contentBody->InsertText(0, u"Boxedonpageone", nullptr, FALSE);
+    later->contentBody->InsertText(0, u"Boxedonpagetwo", nullptr, FALSE);
+    const std::filesystem::path pdf = dir / "frames.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf.string()).c_str())));
+    auto page = [&](int n) {
+        return Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                      pdf.string() + "' -");
+    };
+    const std::string p1 = page(1), p2 = page(2);
+    EXPECT_NE(p1.find("Boxedonpageone"), std::string::npos) << p1;
+    EXPECT_EQ(p1.find("Boxedonpagetwo"), std::string::npos) << p1;
+    EXPECT_NE(p2.find("Boxedonpagetwo"), std::string::npos) << p2;
+    EXPECT_NE(p2.find("Main text second"), std::string::npos) << p2;
+}
