@@ -340,3 +340,16 @@ TEST_F(NotesOnPages, ALongNoteTakesRoomFromItsPagesText)
     EXPECT_LE(TextBottom(0), r.top);
     EXPECT_LE(r.bottom, doc->GetSection(0).Effective().Height());
 }
+
+TEST_F(NotesOnPages, ANotesSectionIsTheSectionOfItsPage)
+{
+    const int end = body->GetTextLength() - 3;
+    body->InsertChar(end - 5, 8, FALSE); // a second section near the end
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    GFootNote* early = AddWithText(1, u"in the first");
+    AddWithText(body->GetTextLength() - 4, u"in the second");
+    doc->LayoutAllBodies();
+    body->SetCaret(body->GetTextLength() - 3);
+    ASSERT_EQ(body->FindSectionAt(body->caretPos), 1);
+    EXPECT_EQ(early->GetNoteBody()->FindSectionAt(1), 0) << "the section of its page, not of the caret";
+}
