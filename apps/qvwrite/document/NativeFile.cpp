@@ -589,16 +589,24 @@ void CWDocument::Serialize(CArchive& ar)
             if (f->contentBody && (l.content > 0 || (old && l.content == 0)))
                 f->contentBody->firstFrame = f;
         }
-        // A chain that loops would never end a walk over it.
+        // A chain that loops would never end a walk over it, nor would frames placed below
+        // each other in a ring.
         for (CFrame* f : frames) {
             int steps = 0;
             for (CFrame* g = f; g; g = g->next)
                 if (++steps > frameCount)
                     Damaged(ar);
+            steps = 0;
+            for (CFrame* g = f; g && (g->vAnchor == 9 || g->vAnchor == 10 || g->vAnchor == 14);
+                 g = reinterpret_cast<CFrame*>(g->vRef))
+                if (++steps > frameCount)
+                    Damaged(ar);
         }
         for (INT i = 0; i < frameCount; ++i) {
             CFrame* f = frames[size_t(i)];
-            if (i == 0 || (f->contentBody && f->contentBody->kind >= 1 && f->contentBody->kind <= 6))
+            // A footnote's text shows through its one page-level frame.
+            if (i == 0 || (f->contentBody && f->contentBody->kind >= 1 && f->contentBody->kind <= 6) ||
+                (i >= 7 && f->contentBody && f->contentBody->kind == CTextBody::FootnoteBody))
                 if (f->contentBody)
                     f->contentBody->firstFrame = f;
         }

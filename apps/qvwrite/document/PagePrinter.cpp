@@ -2,6 +2,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -11,6 +12,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -40,6 +42,17 @@ void DrawBodyFrame(HDC dc, CTextBody& body, int frame, int page, INT left, INT t
     RestoreDC(dc, saved);
 }
 
+// The footnotes of the main text, in the order of their references.
+std::vector<GFootNote*> FootNotesOf(CTextBody& main)
+{
+    std::vector<GFootNote*> out;
+    for (int i = 0; i < main.fields.GetCount(); ++i)
+        if (main.fields[i]->m_nKind == GField::FootNote)
+            if (auto* note = dynamic_cast<GFootNote*>(main.fields[i]); note && note->m_nNumStyle >= 0)
+                out.push_back(note);
+    return out;
+}
+
 } // namespace
 
 void CWDocument::LayoutAllBodies()
@@ -47,6 +60,34 @@ void CWDocument::LayoutAllBodies()
     for (CTextBody* b : bodies) {
         b->MarkAllForLayout();
         b->ReformatAll();
+    }
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return;
+    const std::vector<GFootNote*> notes = FootNotesOf(*main);
+    if (notes.empty())
+        return;
+    // The notes take room from their pages, which may push references onto later pages: a
+    // few rounds until the pages of the references hold still.
+    std::vector<int> pages;
+    for (int round = 0; round < 4; ++round) {
+        for (GFootNote* note : notes) {
+            note->Update();
+            note->PlaceOnPage(-1, TRUE, FALSE);
+        }
+        LayoutHeadersFooters(0);
+        main->MarkAllForLayout();
+        main->ReformatAll();
+        std::vector<int> now;
+        for (GFootNote* note : notes)
+            now.push_back(main->FindFrameIndexAt(note->m_nPos));
+        if (now == pages)
+            break;
+        pages = std::move(now);
+    }
+    for (GFootNote* note : notes) {
+        note->Update();
+        note->PlaceOnPage(-1, TRUE, FALSE);
     }
 }
 
@@ -71,6 +112,29 @@ void CWDocument::DrawPage(HDC dc, int page)
         if (CTextBody* header = GetPageHeaderBody(page))
             DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
     DrawBodyFrame(dc, *main, page, page, left, top);
+    // Text frames on the page, each frame of a chain with its own lines.
+    for (CTextBody* b : bodies) {
+        if (!b || b->kind != CTextBody::FrameBody)
+            continue;
+        int index = 0;
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next, ++index) {
+            if (frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
+                continue;
+            RECT r{};
+            frame->GetPageRect(page, r, TRUE);
+            DrawBodyFrame(dc, *b, index, page, r.left, r.top);
+        }
+    }
+    // The notes of the page's references, at the foot of its text.
+    for (GFootNote* note : FootNotesOf(*main)) {
+        CFrame* frame = note->GetNoteFrame();
+        CTextBody* text = note->GetNoteBody();
+        if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
+            continue;
+        RECT r{};
+        frame->GetPageRect(page, r, TRUE);
+        DrawBodyFrame(dc, *text, 0, page, r.left, r.top);
+    }
     if (f.FooterOn())
         if (CTextBody* footer = GetPageFooterBody(page))
             DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);

@@ -147,6 +147,9 @@ void CWDocument::DestroyContents()
     for (CTextBody* b : bodies)
         delete b;
     bodies.clear();
+    for (CTextBody* b : retiredBodies)
+        delete b;
+    retiredBodies.clear();
     for (CFrame* f : all)
         delete f;
     sections.clear();
@@ -309,6 +312,9 @@ void CWDocument::ResetContents()
         RemoveBodyAt(7);
     if (m_ownStack)
         m_ownStack->Clear();
+    for (CTextBody* b : retiredBodies)
+        delete b;
+    retiredBodies.clear();
     undoStack = m_ownStack.get();
     for (FontStyleEntry& e : fontStyles)
         e.value.DropFonts();

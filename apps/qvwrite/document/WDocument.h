@@ -294,6 +294,8 @@ public:
     CString sourcePath;
     // The first seven belong to the permanent bodies.
     std::vector<CFrame*> frames;
+    // Note bodies of deleted footnotes (owned): undo steps recorded in them may still name them.
+    std::vector<CTextBody*> retiredBodies;
     std::array<GField*, 4> currentObjects{};
     // The OLE item the view has current (not owned); null by default.
     COleClientItem* currentItem = nullptr;

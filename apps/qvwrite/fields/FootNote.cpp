@@ -2,9 +2,68 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Archive.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Placement of one note re-places the others; the notes it re-places do not go on from there.
+int g_placing = 0;
+
+// A note body of the document with its inner mark, not yet in the document's list.
+CTextBody* MakeNoteBody(CWDocument* doc, const CString& mark, INT number)
+{
+    auto* note = new CTextBody(doc, CTextBody::FootnoteBody);
+    const INT recording = doc->recordUndo;
+    doc->recordUndo = 0;
+    auto* inner = new GFootNote(note, 0, -1);
+    inner->m_strMark = mark;
+    inner->m_nNumber = number;
+    note->InsertField(inner, FALSE);
+    doc->recordUndo = recording;
+    return note;
+}
+
+// The note text after the inner mark, with its character and paragraph formats. Inline
+// objects inside a note are not copied (their placeholders are left out).
+void CopyNoteText(const CTextBody& from, CTextBody& to)
+{
+    const int end = from.GetTextLength() - 3;
+    if (end <= 1)
+        return;
+    const std::u16string all = from.GetTextRange(1, end);
+    std::u16string kept;
+    std::vector<int> at(size_t(end - 1) + 1);
+    for (int i = 1; i < end; ++i) {
+        at[size_t(i - 1)] = 1 + int(kept.size());
+        if (all[size_t(i - 1)] != 1)
+            kept += all[size_t(i - 1)];
+    }
+    at[size_t(end - 1)] = 1 + int(kept.size());
+    if (kept.empty())
+        return;
+    to.InsertText(1, kept, nullptr, FALSE);
+    auto target = [&](int pos) { return at[size_t(std::clamp(pos, 1, end) - 1)]; };
+    for (int r = 0; r + 1 < from.charRuns.GetCount(); ++r) {
+        const int a = std::max(from.charRuns[r].start, 1), b = std::min(from.charRuns[r + 1].start, end);
+        if (a < b && target(a) < target(b))
+            to.PointRunsAt(target(a), target(b), from.charRuns[r].style, from.charRuns[r].named);
+    }
+    if (from.paragraphs.GetCount() == to.paragraphs.GetCount())
+        for (int i = 0; i < to.paragraphs.GetCount(); ++i) {
+            to.paragraphs[i].style = from.paragraphs[i].style;
+            to.paragraphs[i].named = from.paragraphs[i].named;
+        }
+}
+
+bool IsPointingFrame(const CFrame* f) { return f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14; }
+
+} // namespace
 
 GFootNote::GFootNote(CTextBody* body, int pos, int style) : GField(body, pos), m_nNumStyle(style), m_strMark(u"1")
 {
@@ -23,31 +82,191 @@ GFootNote::GFootNote(const GFootNote& source, CTextBody* body, int pos)
     if (m_nNumStyle < 0)
         return;
     CreateNoteBody();
-    CTextBody* from = source.GetNoteBody();
-    if (m_pNoteBody && from) {
-        // The note's text after its inner mark.
-        const int end = from->GetTextLength() - 3;
-        if (end > 1)
-            m_pNoteBody->InsertText(1, from->GetTextRange(1, end), nullptr, FALSE);
-    }
+    if (CTextBody* from = source.GetNoteBody(); m_pNoteBody && from)
+        CopyNoteText(*from, *m_pNoteBody);
 }
 
-GFootNote::~GFootNote() = default;
+GFootNote::~GFootNote()
+{
+    if (m_bOwnsNote)
+        delete m_pNoteBody;
+}
 
 void GFootNote::CreateNoteBody()
 {
     if (GetNoteBody() || !m_pBody || !m_pBody->document)
         return;
     CWDocument* doc = m_pBody->document;
-    m_pNoteBody = new CTextBody(doc, CTextBody::FootnoteBody);
+    m_pNoteBody = MakeNoteBody(doc, m_strMark, m_nNumber);
     doc->bodies.push_back(m_pNoteBody);
-    const INT recording = doc->recordUndo;
-    doc->recordUndo = 0;
-    auto* inner = new GFootNote(m_pNoteBody, 0, -1);
-    inner->m_strMark = m_strMark;
-    inner->m_nNumber = m_nNumber;
-    m_pNoteBody->InsertField(inner, FALSE);
-    doc->recordUndo = recording;
+    if (!doc->loadDepth)
+        EnsureNoteFrame();
+}
+
+CFrame* GFootNote::GetNoteFrame() const
+{
+    CTextBody* note = m_bOwnsNote ? nullptr : GetNoteBody();
+    return note ? note->firstFrame : nullptr;
+}
+
+BOOL GFootNote::InMainText() const
+{
+    return m_nNumStyle >= 0 && m_pBody && m_pBody->kind == CTextBody::MainText && m_pBody->document &&
+           !m_pBody->document->loadDepth && m_pBody->firstFrame;
+}
+
+int GFootNote::ReferencePage() const
+{
+    if (!InMainText())
+        return -1;
+    return std::clamp(m_pBody->FindFrameIndexAt(m_nPos), 0, std::max(0, m_pBody->GetChainFrameCount() - 1));
+}
+
+void GFootNote::EnsureNoteFrame()
+{
+    CTextBody* note = m_bOwnsNote ? nullptr : GetNoteBody();
+    // Only a reference that stands in its body shows its note.
+    if (!note || note->firstFrame || !InMainText() || m_pBody->GetFieldAt(m_nPos) != this)
+        return;
+    const int page = ReferencePage();
+    CFrame* pageFrame = m_pBody->GetChainFrame(page);
+    if (!pageFrame)
+        return;
+    CWDocument* doc = m_pBody->document;
+    PageFormat* f = pageFrame->GetPageFormat();
+    const INT left = f ? f->LeftMargin() : 0, width = f ? std::max<INT>(0, f->PrintableWidth()) : pageFrame->width;
+    // Page-level, below its reference frame, as tall as its text.
+    auto* frame = new CFrame(doc, nullptr, note, left, 0, width, 0, page, reinterpret_cast<LONG_PTR>(pageFrame), 0, 9,
+                             0, 1, 0, 0, 0);
+    frame->maxHeight = pageFrame->maxHeight;
+    note->firstFrame = frame;
+    doc->frames.push_back(frame);
+    frame->SyncContentWidth();
+    note->MarkAllForLayout();
+    note->ReformatAll();
+    LinkOnPage(page);
+    frame->UpdateRect(FALSE);
+}
+
+void GFootNote::LinkOnPage(int page)
+{
+    CFrame* frame = GetNoteFrame();
+    if (!frame)
+        return;
+    // Notes read in the order of their references: below the note of the nearest earlier
+    // reference on the page, else below the page's text.
+    CFrame* above = m_pBody->GetChainFrame(page);
+    for (int i = 0; i < m_pBody->fields.GetCount() && m_pBody->fields[i] != this; ++i) {
+        auto* other = dynamic_cast<GFootNote*>(m_pBody->fields[i]);
+        if (!other || other->m_nPos > m_nPos || other->ReferencePage() != page)
+            continue;
+        if (CFrame* f = other->GetNoteFrame(); f && f != frame)
+            above = f;
+    }
+    frame->vAnchor = 9;
+    frame->vRef = reinterpret_cast<LONG_PTR>(above);
+    frame->hRef = page;
+}
+
+INT GFootNote::SpaceBelowReference(int page) const
+{
+    int first = 0, end = 0;
+    if (!InMainText() || !m_pBody->GetFrameLines(page, first, end))
+        return 0;
+    CFrame* pageFrame = m_pBody->GetChainFrame(page);
+    const PageFormat* f = pageFrame ? pageFrame->GetPageFormat() : nullptr;
+    if (!f)
+        return 0;
+    const int line = std::clamp(m_pBody->FindLineAt(m_nPos), first, std::max(first, end - 1));
+    const LONGLONG text = LONGLONG(f->w[7]) - f->w[5];
+    const LONGLONG used = LONGLONG(m_pBody->lines[line].top) + m_pBody->lines[line].height - m_pBody->lines[first].top;
+    return INT(std::clamp<LONGLONG>(text - used - 5, INT_MIN, INT_MAX));
+}
+
+void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
+{
+    if (!InMainText())
+        return;
+    EnsureNoteFrame();
+    CFrame* frame = GetNoteFrame();
+    if (!frame)
+        return;
+    const int p = page < 0 ? ReferencePage() : page;
+    const int now = CFrame::FirstPage(frame->GetPageRange(TRUE));
+    if (now == p && !force)
+        return;
+    // A note moving back to an earlier page gets no more than the room left there.
+    if (p < now) {
+        const INT space = SpaceBelowReference(p);
+        if (frame->GetHeight() > space)
+            frame->maxHeight = space <= 50 || space > 499 ? 500 : space;
+    }
+    const LONG_PTR vRef = frame->vRef, hRef = frame->hRef;
+    LinkOnPage(p);
+    const bool changed = frame->vRef != vRef || frame->hRef != hRef || now != p;
+    frame->UpdateRect(FALSE);
+    if ((!changed && !propagate) || g_placing)
+        return;
+    ++g_placing;
+    for (int i = 0; i < m_pBody->fields.GetCount(); ++i)
+        if (auto* other = dynamic_cast<GFootNote*>(m_pBody->fields[i]); other && other != this)
+            other->PlaceOnPage(-1, TRUE, FALSE);
+    --g_placing;
+}
+
+void GFootNote::OnInserted()
+{
+    if (m_nNumStyle < 0 || !m_pBody || !m_pBody->document)
+        return;
+    CWDocument* doc = m_pBody->document;
+    if (m_bOwnsNote && m_pNoteBody) {
+        m_pNoteBody->document = doc;
+        doc->bodies.push_back(m_pNoteBody);
+        m_bOwnsNote = FALSE;
+    } else if (!GetNoteBody()) {
+        m_bOwnsNote = FALSE;
+        m_pNoteBody = nullptr;
+        CreateNoteBody();
+    }
+    if (!InMainText())
+        return;
+    EnsureNoteFrame();
+    PlaceOnPage(-1, TRUE, TRUE);
+}
+
+void GFootNote::OnRemoved()
+{
+    CTextBody* note = m_bOwnsNote ? nullptr : GetNoteBody();
+    if (!note || !m_pBody || !m_pBody->document)
+        return;
+    CWDocument* doc = m_pBody->document;
+    if (CFrame* frame = note->firstFrame) {
+        // The note below this one takes its place.
+        for (CFrame* f : doc->frames)
+            if (f != frame && IsPointingFrame(f) && f->vRef == reinterpret_cast<LONG_PTR>(frame)) {
+                f->vRef = frame->vRef;
+                f->hRef = frame->hRef;
+                f->UpdateRect(FALSE);
+            }
+        const auto at = std::find(doc->frames.begin(), doc->frames.end(), frame);
+        if (at != doc->frames.end()) {
+            doc->RemoveFrameAt(int(at - doc->frames.begin()));
+        } else {
+            note->firstFrame = frame->next;
+            frame->destroying = 1;
+            frame->Destroy();
+        }
+    }
+    const auto at = std::find(doc->bodies.begin(), doc->bodies.end(), note);
+    if (at != doc->bodies.end()) {
+        const INT owned = note->ownedByDocument;
+        note->ownedByDocument = 0;
+        doc->RemoveBodyAt(int(at - doc->bodies.begin()));
+        note->ownedByDocument = owned;
+        doc->retiredBodies.push_back(note);
+    }
+    m_pNoteBody = nullptr;
+    m_nNoteIndex = -1;
 }
 
 CTextBody* GFootNote::GetNoteBody() const
@@ -90,8 +309,29 @@ void GFootNote::Update()
             break;
         }
     }
-    if (number == m_nNumber && m_nNumStyle == m_nLastStyle && m_bRestartEachPage == m_bLastRestart)
+    if (number != m_nNumber || m_nNumStyle != m_nLastStyle || m_bRestartEachPage != m_bLastRestart)
+        Renumber(number);
+    if (!InMainText())
         return;
+    // The note may take the room between its reference and the page's foot.
+    EnsureNoteFrame();
+    CFrame* frame = GetNoteFrame();
+    if (!frame)
+        return;
+    const int page = ReferencePage();
+    INT limit = SpaceBelowReference(page);
+    if (limit <= 50 || limit > 4999)
+        limit = 5000;
+    if (frame->maxHeight != limit) {
+        frame->maxHeight = limit;
+        frame->UpdateRect(FALSE);
+    }
+    if (CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
+        PlaceOnPage(page, FALSE, FALSE);
+}
+
+void GFootNote::Renumber(int number)
+{
     m_nNumber = number;
     m_nLastStyle = m_nNumStyle;
     m_bLastRestart = m_bRestartEachPage;
@@ -119,7 +359,20 @@ const char16_t* GFootNote::GetText(int)
 }
 
 GField* GFootNote::Clone() { return new GFootNote(*this, m_pBody, -1); }
-GField* GFootNote::Duplicate() const { return new GFootNote(*this, m_pBody, -1); }
+GField* GFootNote::Duplicate() const
+{
+    auto* copy = new GFootNote(*this, nullptr, -1);
+    copy->m_pBody = m_pBody;
+    copy->m_nLastStyle = m_nLastStyle;
+    copy->m_bLastRestart = m_bLastRestart;
+    CTextBody* from = m_bOwnsNote ? m_pNoteBody : GetNoteBody();
+    if (m_nNumStyle >= 0 && from && from->document) {
+        copy->m_pNoteBody = MakeNoteBody(from->document, m_strMark, m_nNumber);
+        copy->m_bOwnsNote = TRUE;
+        CopyNoteText(*from, *copy->m_pNoteBody);
+    }
+    return copy;
+}
 
 void GFootNote::LoadTail(CArchive& ar, BOOL old)
 {

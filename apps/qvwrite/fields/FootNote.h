@@ -1,8 +1,12 @@
 // GFootNote: the reference mark of a footnote. It owns the note's text body (kept in the
 // document's list of bodies), whose first character is an inner mark showing the same text.
+// The note body flows through one page-level frame placed at the foot of the reference's page,
+// below the page's text or below the note of the footnote before it on that page.
 #pragma once
 
 #include "apps/qvwrite/fields/Field.h"
+
+class CFrame;
 
 class GFootNote : public GField {
 public:
@@ -22,7 +26,22 @@ public:
     // Updates, then the mark.
     const char16_t* GetText(int page) override;
     GField* Clone() override;
+    // A copy for undo and paste: the note's text and formats in a body of its own that joins
+    // the document (with a frame) only when the copy is inserted into a body.
     GField* Duplicate() const override;
+    // The reference has gone into a body: a note body held by the copy joins the document (a
+    // copy without one gets a new, empty body) and the note gets its frame on the page.
+    void OnInserted();
+    // The reference leaves its body: the note's frame goes, and the body leaves the document's
+    // list into its list of retired bodies (undo steps may still name it).
+    void OnRemoved();
+    // Puts the note frame on page p (-1: the reference's page) below the page's text or below
+    // the note of the footnote before it there. With force the links are set again even when
+    // the note is on p already; when anything changed, or with propagate, every other note of
+    // the body is placed on its reference's page too.
+    void PlaceOnPage(int page, BOOL force, BOOL propagate);
+    // The frame showing the note text (null without note body or before placement).
+    CFrame* GetNoteFrame() const;
     CTextBody* GetNoteBody() const override;
     void Load(CArchive& ar) override;
     void Store(CArchive& ar) override;
@@ -42,6 +61,18 @@ private:
     void LoadTail(CArchive& ar, BOOL old);
     void StoreTail(CArchive& ar, BOOL old);
     int PageOf() const;
+    // The reference's page in its body (the main text only; -1 elsewhere).
+    int ReferencePage() const;
+    // The frame of the note on page p: below the page's text or the note before it.
+    void LinkOnPage(int page);
+    void EnsureNoteFrame();
+    // The room between the reference's line and the bottom of the page's text area, less 5.
+    INT SpaceBelowReference(int page) const;
+    BOOL InMainText() const;
+    void Renumber(int number);
+
+    // Set while the note body is not in the document's list: the field owns it.
+    BOOL m_bOwnsNote = FALSE;
 
     mutable CTextBody* m_pNoteBody = nullptr;
     // A note body named by a file: an index into the document's bodies, taken up when first

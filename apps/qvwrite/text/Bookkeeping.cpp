@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
 
@@ -160,6 +161,9 @@ void CTextBody::RemoveFieldAt(int index)
         for (GField*& slot : document->currentObjects)
             if (slot == f)
                 slot = nullptr;
+    if (f->m_nKind == GField::FootNote)
+        if (auto* note = dynamic_cast<GFootNote*>(f))
+            note->OnRemoved();
     fields.RemoveAt(index);
     // The parts of a table that continue into this one lose the link, so that no part points
     // at a freed one; pagination shows their rows again.

@@ -3,12 +3,15 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/LayoutState.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvo/core/Anchor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +81,25 @@ void CTextBody::PrepareLineSegments(int a, int left, int right)
             }
             f->AddWrapObstacle(a, this, lines[a].height);
         }
+    }
+    // Drawing objects that text flows around, anchored on this page of this body.
+    for (int i = 0; i < drawingAnchors.GetCount(); ++i) {
+        CWPlaceHolder* holder = drawingAnchors[i];
+        if (!holder || holder->mode != CWPlaceHolder::FloatingWrapped || !holder->anchor || !holder->anchor->impl ||
+            holder->anchor->impl->state != GFieldAnchor::InText || FindFrameIndexAt(holder->anchor->m_nPos) != page)
+            continue;
+        const qvo::TPtr<qvo::I_the_object> object = holder->GetTheObject();
+        if (const auto properties = qvo::query<qvo::I_properties>(object);
+            !object || (properties && properties->has_property(holder->GetContext(), qvo::prop_hidden)))
+            continue;
+        const RECT bounds = holder->GetBounds();
+        if (bounds.right <= bounds.left || bounds.bottom <= bounds.top)
+            continue;
+        if (!placed) {
+            UpdateLineTops(a, FALSE, -1);
+            placed = true;
+        }
+        AddLineObstacle(a, bounds, lines[a].height);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/undo/FieldOps.h"
@@ -425,6 +426,10 @@ void CTextBody::InsertField(GField* field, BOOL refresh)
         ApplyPending(pos, pos + 1);
         pendingActive = 0;
     }
+    // A footnote's text joins the document and goes to the foot of its page.
+    if (k == GField::FootNote)
+        if (auto* note = dynamic_cast<GFootNote*>(field))
+            note->OnInserted();
     if (k == GField::List && refresh)
         RefreshListNumbers(index, TRUE);
     if (k == GField::Caption)

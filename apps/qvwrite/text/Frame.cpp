@@ -866,12 +866,20 @@ void CFrame::AddWrapObstacle(int a, CTextBody* body, int h)
 {
     if (!body || a < 0 || a >= body->lines.GetCount() - 1 || !body->lines[a].segments)
         return;
-    const int b = std::max(0, FirstPage(GetPageRange(TRUE)));
-    CFrame* P = body->GetChainFrame(std::max(0, body->FindFrameIndexAt(body->lines[a].start)));
+    RECT F{};
+    GetPageRect(std::max(0, FirstPage(GetPageRange(TRUE))), F, FALSE);
+    body->AddLineObstacle(a, F, h);
+}
+
+void CTextBody::AddLineObstacle(int a, const RECT& F, int h)
+{
+    CTextBody* body = this;
+    if (a < 0 || a >= lines.GetCount() - 1 || !lines[a].segments)
+        return;
+    CFrame* P = GetChainFrame(std::max(0, FindFrameIndexAt(lines[a].start)));
     if (!P)
         return;
-    RECT F{}, R{};
-    GetPageRect(b, F, FALSE);
+    RECT R{};
     P->GetPageRect(-1, R, TRUE);
     const LONGLONG y = LONGLONG(R.top) + OffsetInColumn(body, a);
     if (F.bottom < y)

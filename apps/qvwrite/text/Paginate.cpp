@@ -32,6 +32,12 @@ void RemovePageFramesFrom(CTextBody& body, int index)
             if (it != doc->frames.end())
                 doc->frames.erase(it);
             doc->pageGroups.erase(f->serial);
+            // Notes placed below the page go to the last page left until they are placed again.
+            for (CFrame* g : doc->frames)
+                if ((g->vAnchor == 9 || g->vAnchor == 10 || g->vAnchor == 14) && g->vRef == reinterpret_cast<LONG_PTR>(f)) {
+                    g->vRef = reinterpret_cast<LONG_PTR>(prev);
+                    g->hRef = index - 1;
+                }
         }
         f->owned = 1;
         f->anchorBody = nullptr;

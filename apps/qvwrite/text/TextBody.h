@@ -392,6 +392,9 @@ public:
     int GetLineColumnOffset(int line) const;
     // Where the next line starts; sets the line's baseline, height and segment ends.
     int BreakLine(HDC dc, int line);
+    // Adds the part of an obstacle (a rectangle on the page) level with line a (its band of height
+    // h) to the line's obstacles, merged with those it meets.
+    void AddLineObstacle(int a, const RECT& onPage, int h);
     void PrepareLineSegments(int line, int left, int right);
     int GetLineStartX(int line, const GParaStyle& format) const;
     void ReformatRange(int start, int end, BOOL force, BOOL skipObjects, BOOL paginate);

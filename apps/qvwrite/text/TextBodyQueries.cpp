@@ -7,6 +7,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/WString.h"
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -176,7 +177,16 @@ int CTextBody::FindSectionAt(int pos) const
     }
     // Frame, cell and footnote bodies: the section of the main text where their frame stands.
     CTextBody* main = document->GetMainBody();
-    return main && main != this ? main->FindSectionAt(main->caretPos) : 0;
+    if (!main || main == this)
+        return 0;
+    // A note or a text frame follows the frame holding the position to its page.
+    if ((kind == FootnoteBody || kind == FrameBody) && firstFrame) {
+        CFrame* frame = GetChainFrame(std::max(0, FindFrameIndexAt(std::max(pos, 0))));
+        int first = 0, end = 0;
+        if (frame && main->GetFrameLines(CFrame::FirstPage(frame->GetPageRange(TRUE)), first, end))
+            return main->FindSectionAt(main->lines[first].start);
+    }
+    return main->FindSectionAt(main->caretPos);
 }
 
 int CTextBody::FindShadeGroupOfLine(int line) const

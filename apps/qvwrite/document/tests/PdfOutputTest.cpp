@@ -1,6 +1,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -132,4 +133,70 @@ TEST_F(PdfOutput, FirstOddAndEvenHeadersFollowTheirPages)
     EXPECT_NE(p3.find("ODDHEAD"), std::string::npos) << p3;
     EXPECT_NE(p3.find("PLAINFOOT"), std::string::npos) << p3;
     EXPECT_EQ(p3.find("FIRSTHEAD"), std::string::npos) << p3;
+}
+
+TEST_F(PdfOutput, FootnoteTextPrintsAtTheFootOfItsPage)
+{
+    if (!Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils is missing";
+    std::u16string text;
+    for (int i = 0; i < 80; ++i)
+        text += u"Body line " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+    text += u"Closing line";
+    body->InsertText(0, text, nullptr, FALSE);
+    auto add = [&](int pos, const char16_t* note) {
+        auto* field = new GFootNote(body, pos, 0);
+        body->InsertField(field, FALSE);
+        field->GetNoteBody()->InsertText(1, note, nullptr, FALSE);
+    };
+    add(int(body->GetText().find(u"Closing")), u"Noteonlastpage");
+    add(23, u"Secondnoteonfirstpage"); // at the ends of the first two lines
+    add(11, u"Firstnoteonfirstpage");
+    const std::filesystem::path pdf = dir / "notes.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf.string()).c_str())));
+    const int pages = doc->GetPageCount();
+    ASSERT_GE(pages, 2);
+    auto page = [&](int n) {
+        return Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                      pdf.string() + "' -");
+    };
+    const std::string first = page(1), last = page(pages);
+    const size_t body1 = first.find("Body line A"), note1 = first.find("Firstnoteonfirstpage"),
+                 note2 = first.find("Secondnoteonfirstpage");
+    ASSERT_NE(note1, std::string::npos) << first;
+    ASSERT_NE(note2, std::string::npos) << first;
+    EXPECT_LT(body1, note1) << "the notes follow the page's text";
+    EXPECT_LT(note1, note2) << "in the order of their references";
+    EXPECT_EQ(first.find("Noteonlastpage"), std::string::npos);
+    EXPECT_NE(last.find("Noteonlastpage"), std::string::npos) << last;
+    EXPECT_LT(last.find("Closing line"), last.find("Noteonlastpage"));
+}
+
+TEST_F(PdfOutput, TextFramesPrintOnTheirPages)
+{
+    if (!Have("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "poppler-utils is missing";
+    body->InsertText(0, u"Main text first\fMain text second", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    const int second = body->paragraphs.GetCount() - 2;
+    ASSERT_EQ(body->FindFrameIndexAt(body->lines[body->paragraphs[second].firstLine].start), 1);
+    CFrame* first = doc->InsertTextFrame(body, 0, 1000, 800, 1800, 1200);
+    ASSERT_NE(first, nullptr);
+    doc->LockLayout(1);
+    CFrame* later = doc->InsertTextFrame(body, second, 1000, 800, 1800, 1200);
+    ASSERT_NE(later, nullptr);
+    doc->LockLayout(1);
+    first->contentBody->InsertText(0, u"Boxedonpageone", nullptr, FALSE);
+    later->contentBody->InsertText(0, u"Boxedonpagetwo", nullptr, FALSE);
+    const std::filesystem::path pdf = dir / "frames.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(qvwin::FromUtf8(pdf.string()).c_str())));
+    auto page = [&](int n) {
+        return Output("/usr/bin/pdftotext -f " + std::to_string(n) + " -l " + std::to_string(n) + " '" +
+                      pdf.string() + "' -");
+    };
+    const std::string p1 = page(1), p2 = page(2);
+    EXPECT_NE(p1.find("Boxedonpageone"), std::string::npos) << p1;
+    EXPECT_EQ(p1.find("Boxedonpagetwo"), std::string::npos) << p1;
+    EXPECT_NE(p2.find("Boxedonpagetwo"), std::string::npos) << p2;
+    EXPECT_NE(p2.find("Main text second"), std::string::npos) << p2;
 }

@@ -5,9 +5,15 @@
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/win/Utf.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -147,4 +153,203 @@ TEST_F(FootNotes, RecordsCarryTheNoteBodyIndex)
     ASSERT_NE(copied, nullptr);
     EXPECT_NE(copied, note->GetNoteBody());
     EXPECT_EQ(copied->GetTextRange(1, copied->GetTextLength() - 3), u"note text");
+}
+
+namespace {
+
+// A document of three pages with notes at the foot of its pages.
+class NotesOnPages : public FootNotes {
+protected:
+    void SetUp() override
+    {
+        FootNotes::SetUp();
+        std::u16string lines;
+        for (int i = 0; i < 90; ++i)
+            lines += u"line " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\r";
+        body->InsertText(body->GetTextLength() - 3, lines, nullptr, FALSE);
+        doc->LayoutAllBodies();
+        ASSERT_GE(body->GetChainFrameCount(), 2);
+    }
+    GFootNote* AddWithText(int pos, const std::u16string& text)
+    {
+        GFootNote* note = Add(pos);
+        note->GetNoteBody()->InsertText(1, text, nullptr, FALSE);
+        return note;
+    }
+    bool Listed(CFrame* f) const { return std::find(doc->frames.begin(), doc->frames.end(), f) != doc->frames.end(); }
+    bool Listed(CTextBody* b) const { return std::find(doc->bodies.begin(), doc->bodies.end(), b) != doc->bodies.end(); }
+    static int PageOf(CFrame* f) { return CFrame::FirstPage(f->GetPageRange(TRUE)); }
+    static RECT Outer(CFrame* f, int page)
+    {
+        RECT r{};
+        f->GetPageRect(page, r, FALSE);
+        return r;
+    }
+    // The bottom of the page's last line of text, on the page.
+    INT TextBottom(int page) const
+    {
+        int first = 0, end = 0;
+        EXPECT_TRUE(body->GetFrameLines(page, first, end));
+        const LineRecord& last = body->lines[end - 1];
+        return doc->GetSection(0).Effective().TopMargin() + last.top + last.height - body->lines[first].top;
+    }
+};
+
+} // namespace
+
+TEST_F(NotesOnPages, NotesStackAtTheFootOfTheirReferencesPagesInOrder)
+{
+    const int later = body->GetTextLength() - 6;
+    GFootNote* a = AddWithText(1, u"first note");
+    GFootNote* b = AddWithText(3, u"second note\rof two lines");
+    GFootNote* c = AddWithText(later, u"third note");
+    doc->LayoutAllBodies();
+    const int lastPage = body->FindFrameIndexAt(c->m_nPos);
+    ASSERT_GT(lastPage, 0);
+    for (GFootNote* n : {a, b, c}) {
+        ASSERT_NE(n->GetNoteFrame(), nullptr);
+        EXPECT_TRUE(Listed(n->GetNoteFrame()));
+        EXPECT_EQ(n->GetNoteFrame()->contentBody, n->GetNoteBody());
+    }
+    EXPECT_EQ(PageOf(a->GetNoteFrame()), 0);
+    EXPECT_EQ(PageOf(b->GetNoteFrame()), 0);
+    EXPECT_EQ(PageOf(c->GetNoteFrame()), lastPage);
+    // Below the page's text, then each below the one before; the text ends above them.
+    EXPECT_EQ(a->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(body->GetChainFrame(0)));
+    EXPECT_EQ(b->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(a->GetNoteFrame()));
+    EXPECT_EQ(c->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(body->GetChainFrame(lastPage)));
+    const RECT ra = Outer(a->GetNoteFrame(), 0), rb = Outer(b->GetNoteFrame(), 0);
+    EXPECT_LE(TextBottom(0), ra.top);
+    EXPECT_EQ(ra.bottom, rb.top);
+    EXPECT_GT(rb.bottom - rb.top, ra.bottom - ra.top) << "two lines are taller than one";
+    EXPECT_LE(rb.bottom, doc->GetSection(0).Effective().Height());
+    EXPECT_LE(TextBottom(lastPage), Outer(c->GetNoteFrame(), lastPage).top);
+}
+
+TEST_F(NotesOnPages, AReferencePushedOntoTheNextPageTakesItsNoteAlong)
+{
+    const int pos = body->GetTextLength() - 3 - 5 * 50; // the 40th line from the start
+    GFootNote* note = AddWithText(pos, u"moving note");
+    doc->LayoutAllBodies();
+    const int before = body->FindFrameIndexAt(note->m_nPos);
+    EXPECT_EQ(PageOf(note->GetNoteFrame()), before);
+    std::u16string more;
+    for (int i = 0; i < 60; ++i)
+        more += u"new line\r";
+    body->InsertText(0, more, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    const int after = body->FindFrameIndexAt(note->m_nPos);
+    ASSERT_GT(after, before);
+    EXPECT_EQ(PageOf(note->GetNoteFrame()), after);
+    EXPECT_EQ(note->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(body->GetChainFrame(after)));
+}
+
+TEST_F(NotesOnPages, DeletingAReferenceTakesItsNoteOffThePageAndUndoBringsItsTextBack)
+{
+    doc->recordUndo = 1;
+    GFootNote* a = AddWithText(1, u"first note");
+    GFootNote* b = AddWithText(3, u"second note");
+    CTextBody* text = a->GetNoteBody();
+    text->SetFontEffects(1, 6, GFontStyle::Bold);
+    const SHORT bold = text->charRuns[text->FindCharRunAt(2)].style;
+    const SHORT plain = text->charRuns[text->FindCharRunAt(8)].style;
+    ASSERT_NE(bold, plain);
+    CFrame* gone = a->GetNoteFrame();
+    doc->LayoutAllBodies();
+    ASSERT_EQ(b->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(gone));
+
+    body->DeleteRange(1, 2, TRUE);
+    EXPECT_FALSE(Listed(gone));
+    EXPECT_FALSE(Listed(text)) << "the note body leaves the document's list";
+    EXPECT_EQ(b->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(body->GetChainFrame(0))) << "b moves up";
+    EXPECT_EQ(Text(b), u"1");
+
+    doc->undoStack->Undo(-1);
+    auto* back = dynamic_cast<GFootNote*>(body->GetFieldAt(1));
+    ASSERT_NE(back, nullptr);
+    CTextBody* restored = back->GetNoteBody();
+    ASSERT_NE(restored, nullptr);
+    EXPECT_TRUE(Listed(restored));
+    EXPECT_TRUE(Listed(back->GetNoteFrame()));
+    EXPECT_EQ(restored->GetTextRange(1, restored->GetTextLength() - 3), u"first note");
+    EXPECT_EQ(restored->charRuns[restored->FindCharRunAt(2)].style, bold);
+    EXPECT_EQ(restored->charRuns[restored->FindCharRunAt(8)].style, plain);
+    EXPECT_EQ(b->GetNoteFrame()->vRef, reinterpret_cast<LONG_PTR>(back->GetNoteFrame()));
+    EXPECT_EQ(Text(back), u"1");
+    EXPECT_EQ(Text(b), u"2");
+
+    // Redo takes it away again; a second undo brings the text once more.
+    doc->undoStack->Redo(-1);
+    EXPECT_EQ(body->GetFieldAt(1), nullptr);
+    EXPECT_FALSE(Listed(restored));
+    doc->undoStack->Undo(-1);
+    back = dynamic_cast<GFootNote*>(body->GetFieldAt(1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetNoteBody()->GetTextRange(1, back->GetNoteBody()->GetTextLength() - 3), u"first note");
+}
+
+TEST_F(NotesOnPages, SavedNotesOpenOnTheirPages)
+{
+    GFootNote* a = AddWithText(1, u"kept note");
+    const int later = body->GetTextLength() - 6;
+    AddWithText(later, u"late note");
+    doc->LayoutAllBodies();
+    const int lastPage = body->FindFrameIndexAt(later);
+    const auto path = std::filesystem::temp_directory_path() / ("qvw-notes-" + std::to_string(getpid()) + ".qzw");
+    const CString name(qvwin::FromUtf8(path.string()).c_str());
+    ASSERT_TRUE(doc->OnSaveDocument(name));
+    const INT top = Outer(a->GetNoteFrame(), 0).top;
+
+    auto* back = new CWDocument;
+    ASSERT_TRUE(back->OnOpenDocument(name));
+    std::filesystem::remove(path);
+    back->LayoutAllBodies();
+    CTextBody* main = back->GetMainBody();
+    std::vector<GFootNote*> notes;
+    for (int i = 0; i < main->fields.GetCount(); ++i)
+        if (auto* n = dynamic_cast<GFootNote*>(main->fields[i]))
+            notes.push_back(n);
+    ASSERT_EQ(notes.size(), 2u);
+    for (GFootNote* n : notes) {
+        ASSERT_NE(n->GetNoteFrame(), nullptr);
+        EXPECT_EQ(n->GetNoteFrame()->contentBody, n->GetNoteBody());
+    }
+    EXPECT_EQ(PageOf(notes[0]->GetNoteFrame()), 0);
+    EXPECT_EQ(PageOf(notes[1]->GetNoteFrame()), lastPage);
+    EXPECT_EQ(Outer(notes[0]->GetNoteFrame(), 0).top, top);
+    CTextBody* late = notes[1]->GetNoteBody();
+    EXPECT_EQ(late->GetTextRange(1, late->GetTextLength() - 3), u"late note");
+    back->OnCloseDocument();
+}
+
+TEST_F(NotesOnPages, ALongNoteTakesRoomFromItsPagesText)
+{
+    int first = 0, end = 0;
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    const int plain = end - first;
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"note line\r";
+    GFootNote* note = AddWithText(1, text);
+    doc->LayoutAllBodies();
+    EXPECT_GT(doc->GetFootnoteSpace(0), 0);
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    EXPECT_LT(end - first, plain) << "the page's text gives way to the note";
+    EXPECT_EQ(PageOf(note->GetNoteFrame()), 0);
+    const RECT r = Outer(note->GetNoteFrame(), 0);
+    EXPECT_LE(TextBottom(0), r.top);
+    EXPECT_LE(r.bottom, doc->GetSection(0).Effective().Height());
+}
+
+TEST_F(NotesOnPages, ANotesSectionIsTheSectionOfItsPage)
+{
+    const int end = body->GetTextLength() - 3;
+    body->InsertChar(end - 5, 8, FALSE); // a second section near the end
+    ASSERT_EQ(doc->GetSectionCount(), 2);
+    GFootNote* early = AddWithText(1, u"in the first");
+    AddWithText(body->GetTextLength() - 4, u"in the second");
+    doc->LayoutAllBodies();
+    body->SetCaret(body->GetTextLength() - 3);
+    ASSERT_EQ(body->FindSectionAt(body->caretPos), 1);
+    EXPECT_EQ(early->GetNoteBody()->FindSectionAt(1), 0) << "the section of its page, not of the caret";
 }

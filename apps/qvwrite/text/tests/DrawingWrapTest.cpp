@@ -1,0 +1,120 @@
+// Text flowing around drawing objects: the lines level with an object that text wraps around
+// leave its stretch free; other modes, hidden objects and lines below it keep the whole width.
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/DocumentDrawings.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvow/sty/StyleManager.h"
+#include "libs/qvow/zoo/Creators.h"
+
+#include <string>
+
+namespace {
+
+using namespace qvo;
+
+class DrawingWrap : public qvwtest::DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        if (IsSkipped())
+            return;
+        doc = new CWDocument;
+        doc->recordUndo = 0;
+        body = doc->GetMainBody();
+        ASSERT_EQ(sty::setup(doc->context), ok);
+        std::u16string words;
+        for (int i = 0; i < 150; ++i)
+            words += u"word ";
+        body->InsertText(0, words + u"\r" + words, nullptr, FALSE);
+        doc->LayoutAllBodies();
+        body->firstFrame->GetPageRect(-1, area, TRUE);
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->OnCloseDocument();
+        DrawingTest::TearDown();
+    }
+    // An object over the left half of the text area, from its top down to 300 below it.
+    CWPlaceHolder* AddObject(INT mode)
+    {
+        const DRect r{double(area.left), double(area.top), double(area.left + (area.right - area.left) / 2),
+                      double(area.top + 300)};
+        TPtr<I_the_object> shape = zoo::create_autoshape(doc->context, r, 1, {});
+        GFieldAnchor* anchor = wdraw::InsertDrawingObject(*body, 0, query<I_entity>(shape), mode);
+        EXPECT_NE(anchor, nullptr);
+        return anchor ? anchor->impl->holder : nullptr;
+    }
+    int Layout()
+    {
+        doc->LayoutAllBodies();
+        return body->lines.GetCount();
+    }
+    int Obstacles(int line) const
+    {
+        const SegmentTable* segs = body->lines[line].segments;
+        return segs ? segs->GetCount() - 1 : 0;
+    }
+
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    RECT area{};
+};
+
+} // namespace
+
+TEST_F(DrawingWrap, LinesLevelWithAWrappedObjectLeaveItsStretchFree)
+{
+    CWPlaceHolder* holder = AddObject(CWPlaceHolder::FloatingWrapped);
+    ASSERT_NE(holder, nullptr);
+    const int wrapped = Layout();
+    ASSERT_EQ(Obstacles(0), 1);
+    const LineSegment& obstacle = (*body->lines[0].segments)[1];
+    const RECT bounds = holder->GetBounds();
+    EXPECT_EQ(obstacle.x, std::max<LONG>(bounds.left, area.left) - area.left);
+    EXPECT_EQ(obstacle.x + obstacle.width, bounds.right - area.left);
+    // Lines wholly below the object have the column to themselves.
+    int below = 0;
+    while (below < body->lines.GetCount() - 1 && area.top + body->lines[below].top < bounds.bottom)
+        ++below;
+    ASSERT_LT(below, body->lines.GetCount() - 1);
+    EXPECT_GT(below, 1);
+    EXPECT_EQ(Obstacles(below), 0);
+    EXPECT_EQ(Obstacles(below - 1), 1);
+
+    // Floating over the text, or hidden, the object leaves the lines whole.
+    holder->mode = CWPlaceHolder::Floating;
+    const int over = Layout();
+    EXPECT_EQ(Obstacles(0), 0);
+    EXPECT_LT(over, wrapped) << "half-width lines take more of them";
+    holder->mode = CWPlaceHolder::FloatingWrapped;
+    EXPECT_EQ(Layout(), wrapped);
+    query<I_properties>(holder->GetTheObject())->set_property(doc->context, prop_hidden, c_variant::make<LONG>(1));
+    EXPECT_EQ(Layout(), over);
+    EXPECT_EQ(Obstacles(0), 0);
+}
+
+TEST_F(DrawingWrap, AnObjectAnchoredOnAnotherPageLeavesThisPageAlone)
+{
+    std::u16string lines;
+    for (int i = 0; i < 90; ++i)
+        lines += u"line\r";
+    body->InsertText(0, lines, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    const int end = body->GetTextLength() - 3;
+    ASSERT_GT(body->FindFrameIndexAt(end), 0);
+    const DRect r{double(area.left), double(area.top), double(area.left + 500), double(area.top + 300)};
+    TPtr<I_the_object> shape = zoo::create_autoshape(doc->context, r, 1, {});
+    ASSERT_NE(wdraw::InsertDrawingObject(*body, end, query<I_entity>(shape), CWPlaceHolder::FloatingWrapped), nullptr);
+    Layout();
+    EXPECT_EQ(Obstacles(0), 0) << "the anchor lies on a later page";
+    int first = 0, stop = 0;
+    ASSERT_TRUE(body->GetFrameLines(body->FindFrameIndexAt(end), first, stop));
+    EXPECT_EQ(Obstacles(first), 1);
+}
