@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
@@ -155,6 +156,8 @@ void DocxImporter::RegisterHandlers()
         // A drawing's charts become chart objects and its pictures drawings; VML pictures too.
         {ids::CT_Drawing, &DocxImporter::ImportDrawingCharts},
         {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
+        // An embedded object, or, when it cannot run here, the picture its shape shows.
+        {wml::C_CT_Object::k_type_id, &DocxImporter::ImportDrawingElement},
     };
 }
 
@@ -1209,6 +1212,12 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         drawingSite->SetWDocument(document);
     }
     drawingSite->SetCurrentBody(state.body);
+    if (e->type_id() == wml::C_CT_Object::k_type_id) {
+        docx::OleObjectInfo info;
+        if (docx::ReadOleObject(e, info) && docx::ImportOleObject(*document, *state.body, End(), state.part, info))
+            return 1;
+        return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
+    }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
