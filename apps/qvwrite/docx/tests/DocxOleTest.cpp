@@ -254,6 +254,43 @@ TEST_F(DocxOle, ObjectsThatCannotRunHereShowTheirPicture)
     }
 }
 
+// LibreOffice writes an embedded spreadsheet as a w:object of a class the suite does not have
+// (its embedding is a workbook package, no compound file): the object's EMF picture stands in at
+// the shape's size.
+TEST_F(DocxOle, ALibreOfficeEmbeddedSpreadsheetShowsItsPicture)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "embedded.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+           "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text><text:p>Before "
+           "<draw:frame draw:name=\"Obj1\" text:anchor-type=\"as-char\" svg:width=\"5cm\" svg:height=\"2cm\">"
+           "<draw:object><office:document office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
+           "<table:table table:name=\"S\"><table:table-row><table:table-cell><text:p>42</text:p></table:table-cell>"
+           "</table:table-row></table:table></office:spreadsheet></office:body></office:document></draw:object>"
+           "</draw:frame> after</text:p></office:text></office:body></office:document>";
+    Output("cd '" + dir.string() + "' && timeout 300 /usr/bin/soffice -env:UserInstallation=file://" +
+           (dir / "lo-profile").string() + " --headless --convert-to 'docx:MS Word 2007 XML' embedded.fodt >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir / "embedded.docx"));
+    ASSERT_NE(Output("/usr/bin/unzip -p '" + (dir / "embedded.docx").string() + "' word/document.xml").find("<o:OLEObject"),
+              std::string::npos);
+    int result = 0;
+    Doc doc = Open(dir / "embedded.docx", &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    const std::vector<SeenObject> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_FALSE(objects[0].ole);
+    EXPECT_NEAR(objects[0].rect.x1 - objects[0].rect.x0, 500, 2);
+    EXPECT_NEAR(objects[0].rect.y1 - objects[0].rect.y0, 200, 2);
+    EXPECT_EQ(MainText(doc.get()), u"Before \x01 after\r\f");
+}
+
 // Saved objects go out as w:object with their storage in an embedding part: the part holds the
 // object's own stream (python3-olefile), the main part validates, the ids follow one counter,
 // LibreOffice opens the object, and the file reads back into the same objects.
