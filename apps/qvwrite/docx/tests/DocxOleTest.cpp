@@ -401,6 +401,7 @@ TEST_F(DocxOle, AnObjectThatCannotBeSavedLeavesNoEmptyPart)
     const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
     EXPECT_EQ(xml.find("OLEObject"), std::string::npos) << xml;
     EXPECT_EQ(xml.find("<w:object"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<pic:pic>"), std::string::npos) << xml; // its picture stays
 }
 
 TEST(DocxOleIds, ObjectIdsCountOnPastTheVmlRange)
