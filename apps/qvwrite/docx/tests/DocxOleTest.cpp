@@ -103,6 +103,11 @@ protected:
         g_refuseSave = false;
         RegisterTestProgId();
     }
+    void TearDown() override
+    {
+        RemoveTestProgId();
+        Import::TearDown();
+    }
 
     // The anchored objects of the main text, in text order.
     static std::vector<SeenObject> Objects(CWDocument* doc)

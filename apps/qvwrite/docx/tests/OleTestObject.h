@@ -200,4 +200,11 @@ inline void RegisterTestProgId()
     SetClassesRootValue(u"CLSID\\" + qvcom::GuidToString(kClass) + u"\\ProgID", kProgId);
 }
 
+// Takes the ProgID and the class's key out of the class registry again.
+inline void RemoveTestProgId()
+{
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, kProgId.c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, (u"CLSID\\" + qvcom::GuidToString(kClass)).c_str());
+}
+
 } // namespace oletest
