@@ -696,13 +696,19 @@ void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontSt
 {
     const std::u16string address(cell.GetHyperlink().View());
     const std::u16string text(cell.GetDisplayValue().View());
+    // "#name" links to a bookmark of this document: an anchor, no relationship.
+    const bool bookmark = address.size() > 1 && address.front() == u'#';
     pkgzip::Part* from = current ? current : main;
-    pkgzip::Relationship* r =
-        !link && from && !address.empty() ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
-                                          : nullptr;
+    pkgzip::Relationship* r = !link && from && !bookmark && !address.empty()
+                                  ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
+                                  : nullptr;
     // Inside a contents line (hyperlinks do not nest) or without an address the words stay.
     wml::C_CT_Hyperlink* const outer = link;
-    if (r) {
+    if (!link && bookmark) {
+        link = p->append_hyperlink();
+        link->set_anchor(xmlbind::opt_string(address.substr(1)));
+        link->set_history(xmlbind::opt_bool(true));
+    } else if (r) {
         link = p->append_hyperlink();
         link->set_id(xmlbind::opt_string(r->id()));
         link->set_history(xmlbind::opt_bool(true));

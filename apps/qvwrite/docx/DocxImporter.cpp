@@ -669,8 +669,13 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     const xmlbind::opt_string id = link ? link->get_id() : xmlbind::opt_string();
     if (id.has() && !id.value.empty())
         return ImportExternalHyperlink(e, local, id.value);
-    if (!toc.contents || toc.line || !anchor.has() || fields.Depth() < toc.depth)
+    if (!anchor.has() || anchor.value.empty())
         return WalkThrough(e, local);
+    // Links do not nest: one inside a contents line keeps its words.
+    if (toc.line)
+        return WalkThrough(e, local);
+    if (!toc.contents || fields.Depth() < toc.depth)
+        return ImportLinkCell(e, local, u"#" + anchor.value);
     // A contents line: the entry stands in the text, the line's words go to a body of their own
     // that gives the entry its text; a page reference inside adds the tab and the page entry.
     CTextBody* body = state.body;
@@ -704,8 +709,17 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
     // A link whose address cannot be had, or that the document cannot hold as a link cell,
     // keeps its text.
     const std::u16string target = package->ExternalTarget(state.part, id);
+    if (target.empty())
+        return WalkThrough(e, local);
+    const std::u16string_view address =
+        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
+    return ImportLinkCell(e, local, address);
+}
+
+int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u16string_view address)
+{
     CWDocument* doc = state.body ? state.body->document : nullptr;
-    if (target.empty() || !doc)
+    if (!doc)
         return WalkThrough(e, local);
     CQVCell* item = doc->CreateFieldItem(nullptr, 0);
     if (!item)
@@ -718,8 +732,6 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
     state.body = body;
     std::u16string text = words.GetTextRange(0, std::max(0, words.GetTextLength() - 3));
     std::erase_if(text, [](char16_t c) { return c < 0x20 && c != u'\t'; });
-    const std::u16string_view address =
-        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
     if (!hyperlinkcell::SetLink(*item, address, text)) {
         item->Delete();
         const int from = End();
