@@ -333,5 +333,21 @@ TEST_F(CellFields, LinksToBookmarksBecomeLinkCellsAndGoOutAsAnchors)
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const std::string html = Shell("cat '" + (dir / "out.html").string() + "'");
         EXPECT_NE(html.find("href=\"#Later\""), std::string::npos) << html;
+
+        // A link within a page LibreOffice writes to .docx opens as the same link cell.
+        std::FILE* f = std::fopen((dir / "inner.html").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<html><body><p><a name=\"Mark\"></a>Top</p><p>Go <a href=\"#Mark\">back</a></p></body></html>", f);
+        std::fclose(f);
+        const std::string convert = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                    "-env:UserInstallation=file://" + (dir / "profile").string() +
+                                    " --convert-to 'docx:MS Word 2007 XML' --outdir . inner.html >/dev/null 2>&1";
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        Doc peer = Open(dir / "inner.docx");
+        ASSERT_TRUE(peer);
+        cells = Cells(peer.get());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(S(cells[0]->GetHyperlink()), u"#Mark");
+        EXPECT_EQ(S(cells[0]->GetString()), u"back");
     }
 }
