@@ -599,6 +599,9 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         field = new GFieldIndexEntry(at, state.body, CString(request.text.c_str()), request.hidden ? TRUE : FALSE);
         break;
     case DocxFieldRequest::Hyperlink: {
+        // Inside a contents field (which makes its own lines) links to bookmarks add no cells.
+        if (toc.contents && request.text.starts_with(u'#'))
+            return false;
         // The target shows as the link's text; the cached result is not read.
         GCell* cell = hyperlinkcell::Insert(*state.body, at, request.text, request.text);
         if (!cell)

@@ -198,6 +198,11 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
          "</w:r><w:r><w:t>p</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
          u"\x01", u"http://example.com/p#part2", u"http://example.com/p#part2"},
         {"<w:fldSimple w:instr=\"HYPERLINK \\l\"><w:r><w:t>none</w:t></w:r></w:fldSimple>", u"none", nullptr, nullptr},
+        // Inside a contents field, which makes its own lines, they add no cells.
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Toc1&quot;\">"
+         "<w:r><w:t>Intro</w:t></w:r></w:fldSimple><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         u"\x01", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
