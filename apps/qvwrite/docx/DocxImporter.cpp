@@ -295,6 +295,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     SeedDefaultFormats();
     CollectSections(body);
     ImportChildren(body);
+    PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ResolveTocTargets();
     // The last paragraph's mark merges with the body's own end.
@@ -602,6 +603,11 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         // Inside a contents field (which makes its own lines) links to bookmarks add no cells.
         if (toc.contents && request.text.starts_with(u'#'))
             return false;
+        if (request.text.starts_with(u'#')) {
+            PlacePendingLink();
+            pendingLink = PendingLink{state.body, fields.Depth(), at, request.text, {}, state.formats.run, false};
+            return true;
+        }
         // The target shows as the link's text; the cached result is not read.
         GCell* cell = hyperlinkcell::Insert(*state.body, at, request.text, request.text);
         if (!cell)
@@ -693,6 +699,7 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     state.body = &line;
     fields.PushLine();
     ImportChildren(e);
+    DropPendingLinkIn(&line);
     fields.PopLine();
     state.body = body;
     std::u16string text = line.GetTextRange(0, line.GetTextLength() - 3);
@@ -732,6 +739,7 @@ int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u
     CTextBody* body = state.body;
     state.body = &words;
     ImportChildren(e);
+    DropPendingLinkIn(&words);
     state.body = body;
     std::u16string text = words.GetTextRange(0, std::max(0, words.GetTextLength() - 3));
     std::erase_if(text, [](char16_t c) { return c < 0x20 && c != u'\t'; });
@@ -749,6 +757,34 @@ int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u
     item->SetModified(FALSE);
     body->ApplyFontStyle(at, at + 1, words.GetFontStyleAt(0));
     return 0;
+}
+
+void DocxImporter::PlacePendingLink()
+{
+    PendingLink link = std::move(pendingLink);
+    pendingLink = PendingLink{};
+    if (!link.body)
+        return;
+    const std::u16string_view words = link.words.empty() ? std::u16string_view(link.address) : link.words;
+    // Where the field began: its end unless the file left it open across paragraphs.
+    const int at = std::clamp(link.at, 0, std::max(0, link.body->GetTextLength() - 3));
+    CTextBody* body = state.body;
+    state.body = link.body;
+    if (hyperlinkcell::Insert(*link.body, at, link.address, words)) {
+        FormatRange(at, u"\x01", link.format);
+    } else {
+        // No cell can be made: the words stay as text.
+        link.body->InsertText(at, words, nullptr, FALSE);
+        FormatRange(at, words, link.format);
+    }
+    state.body = body;
+}
+
+void DocxImporter::DropPendingLinkIn(const CTextBody* scratch)
+{
+    // A link field left open in a body about to go keeps nothing of it there.
+    if (pendingLink.body == scratch)
+        pendingLink = PendingLink{};
 }
 
 void DocxImporter::ResolveTocTargets()
@@ -1113,8 +1149,18 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
         return -1;
     // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
     // was made.
-    if (fields.SuppressText())
+    if (fields.SuppressText()) {
+        // The words of a link to a bookmark become the link cell's text.
+        if (pendingLink.body && fields.Depth() == pendingLink.depth && t->get_text().has()) {
+            if (!pendingLink.formatted)
+                pendingLink.format = state.formats.run;
+            pendingLink.formatted = true;
+            for (char16_t c : t->get_text().value)
+                if (c >= 0x20 || c == u'\t')
+                    pendingLink.words += c;
+        }
         return 0;
+    }
     const xmlbind::opt_string text = t->get_text();
     if (!text.has())
         return -1;
@@ -1188,20 +1234,29 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
     if (!f || !f->get_fldCharType().has())
         return -1;
     const int done = fields.OnFieldChar(f->get_fldCharType().value);
+    if (pendingLink.body && fields.Depth() < pendingLink.depth)
+        PlacePendingLink();
     // The contents field's end closes its lines.
     if (toc.contents && fields.Depth() < toc.depth)
         toc.contents = nullptr;
     return done;
 }
 
-int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)
+int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view local)
 {
     auto* f = e->as<wml::C_CT_SimpleField>();
     if (!f)
         return -1;
-    // A field that was made shows itself; otherwise its runs hold the last result.
-    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value))
+    // A field that was made shows itself; otherwise its runs hold the last result. A link to a
+    // bookmark shows its runs' words.
+    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value)) {
+        if (pendingLink.body && pendingLink.depth == fields.Depth()) {
+            const std::u16string address = pendingLink.address;
+            pendingLink = PendingLink{};
+            return ImportLinkCell(e, local, address);
+        }
         return 0;
+    }
     ImportChildren(e);
     return 0;
 }
@@ -1274,6 +1329,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
             state.body = &words;
             ImportChildren(text);
+            DropPendingLinkIn(&words);
             state.body = owner;
             pendingFrame = outer;
             words.RemoveTrailingParagraphMark();

@@ -247,6 +247,19 @@ private:
         GFieldTOCEntry* page = nullptr; // the line's page entry, once made
         std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
     } toc;
+    // A HYPERLINK field to a bookmark whose result words are being read: its cell is placed at
+    // the field's end with the words (the bookmark name alone would show "#name").
+    struct PendingLink {
+        CTextBody* body = nullptr;
+        size_t depth = 0;
+        int at = 0; // where the field began
+        std::u16string address;
+        std::u16string words;
+        DocxRunProps format;
+        bool formatted = false;
+    } pendingLink;
+    void PlacePendingLink();
+    void DropPendingLinkIn(const CTextBody* scratch);
     CTextBody* outermostTableBody = nullptr;
     struct PendingFrame {
         DocxFrameProps props;

@@ -192,7 +192,16 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
         // \l names a bookmark: alone, or as the place within the address.
         {"<w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Ref12&quot; \\o &quot;tip&quot;\"><w:r><w:t>r</w:t></w:r>"
          "</w:fldSimple>",
-         u"\x01", u"#_Ref12", u"#_Ref12"},
+         u"\x01", u"#_Ref12", u"r"},
+        // A link to a bookmark shows its result's words, also when the file never ends the field.
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l "
+         "\"Later\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+         "<w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:t>below</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>"
+         "</w:r><w:r><w:t xml:space=\"preserve\"> then</w:t></w:r>",
+         u"\x01 then", u"#Later", u"see below"},
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \\l Open</w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>open</w:t></w:r>",
+         u"\x01", u"#Open", u"open"},
         {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
          "\"http://example.com/p\" \\l \"part2\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/>"
          "</w:r><w:r><w:t>p</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
