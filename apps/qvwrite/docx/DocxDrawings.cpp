@@ -781,9 +781,11 @@ std::vector<A_CT_base*> VmlElements(A_CT_base* element)
 {
     std::vector<A_CT_base*> out;
     auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    auto* object = element && !pict ? element->as<wml::C_CT_Object>() : nullptr;
     GroupFlattener groups(out);
-    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
-        A_CT_base* any = pict->any_at(i);
+    const std::uint32_t count = pict ? pict->any_count() : object ? object->any_count() : 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
         if (auto* group = any ? any->as<vml::C_CT_Group>() : nullptr)
             groups.Add(group, 0);
         else if (any)

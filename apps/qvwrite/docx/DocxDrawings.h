@@ -28,7 +28,7 @@ namespace docx {
 // load are skipped.
 int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
 
-// The VML elements of a w:pict as the importers below take them: the members of a group (of
+// The VML elements of a w:pict (or of a w:object) as the importers below take them: the members of a group (of
 // groups within it too, 16 deep) stand in the group's place, each member's style rewritten from
 // the group's coordinates into the group's own place and reference. Rewrites the tree: call once
 // for a w:pict. Empty for anything else.

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -47,6 +48,7 @@
 #include "oxcomplex/dml_ct.h"
 #include "oxcomplex/odep/CT_Properties.h"
 #include "oxcomplex/vml_ct.h"
+#include "oxcomplex/vmlo_ct.h"
 #include "oxcomplex/vmlw_ct.h"
 #include "oxcomplex/wd_ct.h"
 #include "oxcomplex/wml_ct.h"
@@ -246,6 +248,12 @@ struct DocxExportContext {
     // the shape's text box. False when the object is no shape or text box (nothing is added).
     bool WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                     const CharRun& run);
+    // An anchored embedded OLE object as a w:object: a VML picture-frame shape of the object's
+    // size and place showing its picture, and an o:OLEObject naming its class and the embedding
+    // part that holds its storage. False when the object is no OLE object, or one that cannot
+    // be saved (listed; its picture stands in).
+    bool WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
+                  const CharRun& run);
     // The shape's rich text as paragraphs of content; false when the RTF does not read.
     bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
@@ -518,6 +526,8 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
     const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
     if (field->m_nKind == GField::Anchor && WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
+    if (field->m_nKind == GField::Anchor && WriteOle(p, *static_cast<GFieldAnchor*>(field), format, base, run))
+        return;
     if (field->m_nKind == GField::Anchor && ownPart &&
         docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
         return;
@@ -686,13 +696,19 @@ void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontSt
 {
     const std::u16string address(cell.GetHyperlink().View());
     const std::u16string text(cell.GetDisplayValue().View());
+    // "#name" links to a bookmark of this document: an anchor, no relationship.
+    const bool bookmark = address.size() > 1 && address.front() == u'#';
     pkgzip::Part* from = current ? current : main;
-    pkgzip::Relationship* r =
-        !link && from && !address.empty() ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
-                                          : nullptr;
+    pkgzip::Relationship* r = !link && from && !bookmark && !address.empty()
+                                  ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
+                                  : nullptr;
     // Inside a contents line (hyperlinks do not nest) or without an address the words stay.
     wml::C_CT_Hyperlink* const outer = link;
-    if (r) {
+    if (!link && bookmark) {
+        link = p->append_hyperlink();
+        link->set_anchor(xmlbind::opt_string(address.substr(1)));
+        link->set_history(xmlbind::opt_bool(true));
+    } else if (r) {
         link = p->append_hyperlink();
         link->set_id(xmlbind::opt_string(r->id()));
         link->set_history(xmlbind::opt_bool(true));
@@ -1527,6 +1543,99 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         break;
     }
     return false;
+}
+
+bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
+                                 const GFontStyle& base, const CharRun& run)
+{
+    docx::OleExport ole;
+    const int saved = docx::SaveOleObject(*document, anchor, ole);
+    if (saved == 0)
+        return false;
+    if (saved < 0 || ole.progId.empty()) {
+        leftOut.push_back(u"an embedded object that cannot be saved into the package (its picture stands in)");
+        return false;
+    }
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(anchor.impl->object());
+    if (!placed)
+        return false;
+    pkgzip::Part* part = current ? current : main;
+    xmlbind::impl::CTSCOPE* scope = Ct();
+    const qvo::DRect r = placed->get_rect(c);
+    const double width = std::fabs(r.x1 - r.x0), height = std::fabs(r.y1 - r.y0);
+    const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
+    std::u16string style;
+    if (floating)
+        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
+                Points(std::min(r.y0, r.y1)) + u";";
+    style += u"width:" + Points(width) + u";height:" + Points(height);
+    if (floating)
+        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+
+    // The shape and the object each take a number; the embedding is named after the object's.
+    const std::u16string shapeId = docx::VmlObjectId(std::uint32_t(++vmlShapes));
+    const std::uint32_t number = std::uint32_t(++vmlShapes);
+    const std::string digits = std::to_string(number);
+    pkgzip::Part* embedding =
+        package->create_part(u"/word/embeddings/oleObject" + std::u16string(digits.begin(), digits.end()) + u".bin",
+                             u"application/vnd.openxmlformats-officedocument.oleObject");
+    xmlbind::stream_ptr stream = embedding ? embedding->stream() : nullptr;
+    if (!stream) {
+        error = "cannot create the embedding part";
+        return false;
+    }
+    stream->seek(0);
+    stream->write(ole.storage.data(), ole.storage.size());
+    const std::u16string embeddingId = Relate(part, embedding, u"oleObject");
+    std::u16string pictureId;
+    if (!ole.picture.empty()) {
+        const std::string n = std::to_string(++drawings.media);
+        pkgzip::Part* media =
+            package->create_part(u"/word/media/image" + std::u16string(n.begin(), n.end()) + u".emf", u"image/x-emf");
+        if (xmlbind::stream_ptr bytes = media ? media->stream() : nullptr) {
+            bytes->seek(0);
+            bytes->write(ole.picture.data(), ole.picture.size());
+            pictureId = Relate(part, media, u"image");
+        }
+    }
+
+    wml::C_CT_Object* object = NewRun(p, format, base, run)->append_object();
+    // The object's size in twips, as its server last gave it.
+    object->set_dxaOrig(xmlbind::opt_i32(std::int32_t(std::lround(width * 1440.0 / 254.0))));
+    object->set_dyaOrig(xmlbind::opt_i32(std::int32_t(std::lround(height * 1440.0 / 254.0))));
+    constexpr LONG kPictureFrame = 75;
+    if (shapetypes.insert({part, kPictureFrame}).second) {
+        msox::vml::C_CT_Shapetype* shapetype = nullptr;
+        if (dgxio::make_shapetype(std::int32_t(kPictureFrame), io, shapetype) && shapetype) {
+            shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
+            object->add_any(shapetype);
+        }
+    }
+    auto* shape = msox::vml::C_CT_Shape::create(scope);
+    shape->set_element_name(kVmlNs, u"v", u"shape");
+    shape->set_id(xmlbind::opt_string(shapeId));
+    shape->set_type(xmlbind::opt_string(u"#_x0000_t75"));
+    shape->set_style(xmlbind::opt_string(style));
+    if (!pictureId.empty()) {
+        auto* data = shape->append_imagedata();
+        data->set_rel_id(xmlbind::opt_string(pictureId));
+        data->set_title(xmlbind::opt_string(u""));
+    }
+    if (floating)
+        AddWrap(shape, scope, anchor.impl->holder->mode == CWPlaceHolder::FloatingFree);
+    object->add_any(shape);
+    auto* o = msox::office::office::C_CT_OLEObject::create(scope);
+    o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");
+    constexpr std::uint32_t kEmbed = 1, kContent = 1, kIcon = 2; // literal positions
+    o->set_Type(xmlbind::opt_u32(kEmbed));
+    o->set_ProgID(xmlbind::opt_string(ole.progId));
+    o->set_ShapeID(xmlbind::opt_string(shapeId));
+    o->set_DrawAspect(xmlbind::opt_u32(ole.icon ? kIcon : kContent));
+    o->set_ObjectID(xmlbind::opt_string(docx::VmlObjectId(number)));
+    o->set_id(xmlbind::opt_string(embeddingId));
+    object->add_any(o);
+    return true;
 }
 
 // ---- the package ----

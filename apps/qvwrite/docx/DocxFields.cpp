@@ -212,13 +212,19 @@ bool DescribeField(const FieldInstruction& f, LCID locale, char16_t listSeparato
     if (n == u"INDEX")
         return false;
     if (n == u"HYPERLINK") {
-        if (f.arguments.empty())
+        // \l names a bookmark: alone a link within the document, after an address a place in it.
+        std::u16string location;
+        for (const std::u16string& s : f.switches)
+            if (s.size() > 2 && s[1] == u'l' && s[2] == u' ')
+                location = TrimQuotes(Trim(std::u16string_view(s).substr(3)));
+        std::u16string target = f.arguments.empty() ? std::u16string() : TrimQuotes(f.arguments.front());
+        if (!location.empty())
+            target += u"#" + location;
+        if (target.empty())
             return false;
         out.kind = DocxFieldRequest::Hyperlink;
-        out.formula = MakeHyperlinkFormula(f.arguments.front(), listSeparator);
-        out.text = f.arguments.front();
-        if (out.text.size() >= 2 && out.text.front() == u'"' && out.text.back() == u'"')
-            out.text = out.text.substr(1, out.text.size() - 2);
+        out.formula = MakeHyperlinkFormula(u"\"" + target + u"\"", listSeparator);
+        out.text = target;
         return true;
     }
     out.kind = DocxFieldRequest::Formula;

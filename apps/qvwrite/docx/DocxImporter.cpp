@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
+#include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
@@ -155,6 +156,8 @@ void DocxImporter::RegisterHandlers()
         // A drawing's charts become chart objects and its pictures drawings; VML pictures too.
         {ids::CT_Drawing, &DocxImporter::ImportDrawingCharts},
         {wml::C_CT_Picture::k_type_id, &DocxImporter::ImportDrawingElement},
+        // An embedded object, or, when it cannot run here, the picture its shape shows.
+        {wml::C_CT_Object::k_type_id, &DocxImporter::ImportDrawingElement},
     };
 }
 
@@ -292,6 +295,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     SeedDefaultFormats();
     CollectSections(body);
     ImportChildren(body);
+    PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ResolveTocTargets();
     // The last paragraph's mark merges with the body's own end.
@@ -596,6 +600,14 @@ bool DocxImporter::CreateField(const DocxFieldRequest& request)
         field = new GFieldIndexEntry(at, state.body, CString(request.text.c_str()), request.hidden ? TRUE : FALSE);
         break;
     case DocxFieldRequest::Hyperlink: {
+        // Inside a contents field (which makes its own lines) links to bookmarks add no cells.
+        if (toc.contents && request.text.starts_with(u'#'))
+            return false;
+        if (request.text.starts_with(u'#')) {
+            PlacePendingLink();
+            pendingLink = PendingLink{state.body, fields.Depth(), at, request.text, {}, state.formats.run, false};
+            return true;
+        }
         // The target shows as the link's text; the cached result is not read.
         GCell* cell = hyperlinkcell::Insert(*state.body, at, request.text, request.text);
         if (!cell)
@@ -666,8 +678,13 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     const xmlbind::opt_string id = link ? link->get_id() : xmlbind::opt_string();
     if (id.has() && !id.value.empty())
         return ImportExternalHyperlink(e, local, id.value);
-    if (!toc.contents || toc.line || !anchor.has() || fields.Depth() < toc.depth)
+    if (!anchor.has() || anchor.value.empty())
         return WalkThrough(e, local);
+    // Links do not nest: one inside a contents line keeps its words.
+    if (toc.line)
+        return WalkThrough(e, local);
+    if (!toc.contents || fields.Depth() < toc.depth)
+        return ImportLinkCell(e, local, u"#" + anchor.value);
     // A contents line: the entry stands in the text, the line's words go to a body of their own
     // that gives the entry its text; a page reference inside adds the tab and the page entry.
     CTextBody* body = state.body;
@@ -682,6 +699,7 @@ int DocxImporter::ImportHyperlink(A_CT_base* e, std::u16string_view local)
     state.body = &line;
     fields.PushLine();
     ImportChildren(e);
+    DropPendingLinkIn(&line);
     fields.PopLine();
     state.body = body;
     std::u16string text = line.GetTextRange(0, line.GetTextLength() - 3);
@@ -701,8 +719,17 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
     // A link whose address cannot be had, or that the document cannot hold as a link cell,
     // keeps its text.
     const std::u16string target = package->ExternalTarget(state.part, id);
+    if (target.empty())
+        return WalkThrough(e, local);
+    const std::u16string_view address =
+        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
+    return ImportLinkCell(e, local, address);
+}
+
+int DocxImporter::ImportLinkCell(A_CT_base* e, std::u16string_view local, std::u16string_view address)
+{
     CWDocument* doc = state.body ? state.body->document : nullptr;
-    if (target.empty() || !doc)
+    if (!doc)
         return WalkThrough(e, local);
     CQVCell* item = doc->CreateFieldItem(nullptr, 0);
     if (!item)
@@ -712,11 +739,10 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
     CTextBody* body = state.body;
     state.body = &words;
     ImportChildren(e);
+    DropPendingLinkIn(&words);
     state.body = body;
     std::u16string text = words.GetTextRange(0, std::max(0, words.GetTextLength() - 3));
     std::erase_if(text, [](char16_t c) { return c < 0x20 && c != u'\t'; });
-    const std::u16string_view address =
-        target.size() > 1 && target.front() == u'/' ? std::u16string_view(target).substr(1) : std::u16string_view(target);
     if (!hyperlinkcell::SetLink(*item, address, text)) {
         item->Delete();
         const int from = End();
@@ -731,6 +757,34 @@ int DocxImporter::ImportExternalHyperlink(A_CT_base* e, std::u16string_view loca
     item->SetModified(FALSE);
     body->ApplyFontStyle(at, at + 1, words.GetFontStyleAt(0));
     return 0;
+}
+
+void DocxImporter::PlacePendingLink()
+{
+    PendingLink link = std::move(pendingLink);
+    pendingLink = PendingLink{};
+    if (!link.body)
+        return;
+    const std::u16string_view words = link.words.empty() ? std::u16string_view(link.address) : link.words;
+    // Where the field began: its end unless the file left it open across paragraphs.
+    const int at = std::clamp(link.at, 0, std::max(0, link.body->GetTextLength() - 3));
+    CTextBody* body = state.body;
+    state.body = link.body;
+    if (hyperlinkcell::Insert(*link.body, at, link.address, words)) {
+        FormatRange(at, u"\x01", link.format);
+    } else {
+        // No cell can be made: the words stay as text.
+        link.body->InsertText(at, words, nullptr, FALSE);
+        FormatRange(at, words, link.format);
+    }
+    state.body = body;
+}
+
+void DocxImporter::DropPendingLinkIn(const CTextBody* scratch)
+{
+    // A link field left open in a body about to go keeps nothing of it there.
+    if (pendingLink.body == scratch)
+        pendingLink = PendingLink{};
 }
 
 void DocxImporter::ResolveTocTargets()
@@ -1095,8 +1149,18 @@ int DocxImporter::ImportText(A_CT_base* e, std::u16string_view local)
         return -1;
     // A field's instruction shows nothing; its result arrives as ordinary runs unless the field
     // was made.
-    if (fields.SuppressText())
+    if (fields.SuppressText()) {
+        // The words of a link to a bookmark become the link cell's text.
+        if (pendingLink.body && fields.Depth() == pendingLink.depth && t->get_text().has()) {
+            if (!pendingLink.formatted)
+                pendingLink.format = state.formats.run;
+            pendingLink.formatted = true;
+            for (char16_t c : t->get_text().value)
+                if (c >= 0x20 || c == u'\t')
+                    pendingLink.words += c;
+        }
         return 0;
+    }
     const xmlbind::opt_string text = t->get_text();
     if (!text.has())
         return -1;
@@ -1170,20 +1234,29 @@ int DocxImporter::ImportFieldChar(A_CT_base* e, std::u16string_view)
     if (!f || !f->get_fldCharType().has())
         return -1;
     const int done = fields.OnFieldChar(f->get_fldCharType().value);
+    if (pendingLink.body && fields.Depth() < pendingLink.depth)
+        PlacePendingLink();
     // The contents field's end closes its lines.
     if (toc.contents && fields.Depth() < toc.depth)
         toc.contents = nullptr;
     return done;
 }
 
-int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view)
+int DocxImporter::ImportSimpleField(A_CT_base* e, std::u16string_view local)
 {
     auto* f = e->as<wml::C_CT_SimpleField>();
     if (!f)
         return -1;
-    // A field that was made shows itself; otherwise its runs hold the last result.
-    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value))
+    // A field that was made shows itself; otherwise its runs hold the last result. A link to a
+    // bookmark shows its runs' words.
+    if (f->get_instr().has() && fields.OnSimpleField(f->get_instr().value)) {
+        if (pendingLink.body && pendingLink.depth == fields.Depth()) {
+            const std::u16string address = pendingLink.address;
+            pendingLink = PendingLink{};
+            return ImportLinkCell(e, local, address);
+        }
         return 0;
+    }
     ImportChildren(e);
     return 0;
 }
@@ -1209,6 +1282,12 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         drawingSite->SetWDocument(document);
     }
     drawingSite->SetCurrentBody(state.body);
+    if (e->type_id() == wml::C_CT_Object::k_type_id) {
+        docx::OleObjectInfo info;
+        if (docx::ReadOleObject(e, info) && docx::ImportOleObject(*document, *state.body, End(), state.part, info))
+            return 1;
+        return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
+    }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
@@ -1250,6 +1329,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             const PendingFrame outer = std::exchange(pendingFrame, PendingFrame{});
             state.body = &words;
             ImportChildren(text);
+            DropPendingLinkIn(&words);
             state.body = owner;
             pendingFrame = outer;
             words.RemoveTrailingParagraphMark();

@@ -147,9 +147,11 @@ private:
     bool CreatePageEntry(const std::u16string& bookmark);
     // A hyperlink with an anchor inside a contents field is one of its lines; others walk through.
     int ImportHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local);
-    // A link to an address (relationship id): a link cell at the end of the body showing the
-    // link's words in the format of the first; its text when no cell can be made.
+    // A link to an address (relationship id) or, outside contents, to a bookmark ("#name"): a
+    // link cell at the end of the body showing the link's words in the format of the first; its
+    // text when no cell can be made.
     int ImportExternalHyperlink(xmlbind::impl::A_CT_base* e, std::u16string_view local, const std::u16string& id);
+    int ImportLinkCell(xmlbind::impl::A_CT_base* e, std::u16string_view local, std::u16string_view address);
     // Every contents entry takes the position of the bookmark it names (0 when none).
     void ResolveTocTargets();
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
@@ -245,6 +247,19 @@ private:
         GFieldTOCEntry* page = nullptr; // the line's page entry, once made
         std::vector<std::pair<GFieldTOCEntry*, std::u16string>> targets;
     } toc;
+    // A HYPERLINK field to a bookmark whose result words are being read: its cell is placed at
+    // the field's end with the words (the bookmark name alone would show "#name").
+    struct PendingLink {
+        CTextBody* body = nullptr;
+        size_t depth = 0;
+        int at = 0; // where the field began
+        std::u16string address;
+        std::u16string words;
+        DocxRunProps format;
+        bool formatted = false;
+    } pendingLink;
+    void PlacePendingLink();
+    void DropPendingLinkIn(const CTextBody* scratch);
     CTextBody* outermostTableBody = nullptr;
     struct PendingFrame {
         DocxFrameProps props;

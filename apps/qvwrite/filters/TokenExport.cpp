@@ -15,6 +15,7 @@
 #include "platform/win/CodePage.h"
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <cmath>
 
@@ -103,6 +104,8 @@ bool TW4WWriter::Run(const std::u16string& tokenFile)
     CWFilterProgress progress(ExportCaption, 10);
     WriteHeader();
     progress.Set(1);
+    WriteHeaderFooterBlocks();
+    progress.Set(3);
     WriteBody(m_document->GetMainBody());
     progress.Set(9);
     Emit(TCommandArg("HNL"));
@@ -176,6 +179,48 @@ void TW4WWriter::WriteHeader()
     for (int i = 1; i <= 5; ++i)
         spn.SetArg(i == 4 ? "1" : "0", i);
     Emit(spn);
+}
+
+void TW4WWriter::WriteHeaderFooterBlocks()
+{
+    if (s_clipboard || m_document->GetSectionCount() == 0)
+        return;
+    PageFormat& first = m_document->GetSection(0).Effective();
+    struct Block {
+        int kind;
+        const char* code;
+        const char* pages;
+    };
+    // By the first section's switches: kind, placement code and page code.
+    static constexpr Block kPlain[] = {{2, "04", "3"}, {5, "06", "3"}};
+    static constexpr Block kOddEven[] = {{3, "11", "3"}, {6, "13", "3"}, {2, "08", "3"}, {5, "0A", "3"}};
+    static constexpr Block kFirst[] = {{2, "04", "2"}, {5, "0A", "2"}, {1, "08", "1"}, {4, "0A", "1"}};
+    static constexpr Block kBoth[] = {{3, "11", "2"}, {6, "13", "2"}, {2, "08", "2"},
+                                      {5, "0A", "2"}, {1, "08", "1"}, {4, "0A", "1"}};
+    const bool firstPage = first.FirstPageDiffers() != 0, oddEven = first.OddEvenDiffers() != 0;
+    const std::span<const Block> blocks = firstPage ? (oddEven ? std::span<const Block>(kBoth) : kFirst)
+                                                    : (oddEven ? std::span<const Block>(kOddEven) : kPlain);
+    for (const Block& b : blocks) {
+        CTextBody* body = m_document->GetHeaderFooterBody(-1, b.kind); // the main caret's section
+        // Only its terminators: no text, no block.
+        if (!body || body->GetTextLength() < 4)
+            continue;
+        TCommandArg open = Token(b.kind <= 3 ? "HF2" : "HF1", 6);
+        for (int i = 1; i <= 6; ++i)
+            open.SetArg("0", i);
+        Emit(open);
+        WriteBody(body);
+        // The laid-out height in twelfths of an inch and in twips.
+        const INT height = std::max<INT>(body->contentHeight, 0);
+        TCommandArg hfx = Token("HFX", 4);
+        hfx.SetArg(INT(std::lround(double(height) * 12.0 / 254.0)), 1, 2, 2);
+        hfx.SetArg(b.code, 2);
+        hfx.SetArg(TenthsToTwips(height), 3, 2, 2);
+        hfx.SetArg(b.pages, 4);
+        Emit(hfx);
+        // The main text defines its font again.
+        m_fontDefined = false;
+    }
 }
 
 void TW4WWriter::WriteCharChange(const GFontStyle& format)

@@ -27,6 +27,10 @@ public:
 
 private:
     void WriteHeader();
+    // The header and footer bodies of the main caret's section that hold text, each between HF2
+    // (headers) or HF1 (footers) and HFX with its height, placement and pages, in the order
+    // the first section's first-page and odd/even switches give.
+    void WriteHeaderFooterBlocks();
     void WriteBody(CTextBody* body);
     void WriteCharChange(const GFontStyle& format);
     void WriteParaChange(const GParaStyle& format, bool pending);

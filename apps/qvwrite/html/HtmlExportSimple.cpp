@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/DrItem.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
@@ -21,7 +22,9 @@
 #include "libs/image/Dib.h"
 #include "libs/image/Image.h"
 #include "libs/image/ImageFunctions.h"
+#include "libs/qvow/zoo/OleObject.h"
 
+#include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/CodePage.h"
@@ -506,6 +509,27 @@ std::string CWHtmlExportSimple::FieldHtml(CTextBody* body, int pos)
 
 std::string CWHtmlExportSimple::PictureHtml(GField* field)
 {
+    // An embedded object of the drawing layer (a chart, an OLE object) draws its own picture.
+    if (auto* anchor = dynamic_cast<GFieldAnchor*>(field); anchor && anchor->impl && m_document) {
+        qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+        qvo::TPtr<qvo::zoo::ole::I_ole_object> ole =
+            object ? qvo::query<qvo::zoo::ole::I_ole_object>(object->find_decorator(m_document->context, u"ole"))
+                   : qvo::TPtr<qvo::zoo::ole::I_ole_object>();
+        if (ole) {
+            const SIZE size = anchor->impl->get_object_size();
+            STGMEDIUM medium{};
+            if (size.cx <= 0 || size.cy <= 0 || ole->render(&medium) != qvo::ok || medium.tymed != TYMED_ENHMF ||
+                !medium.hEnhMetaFile) {
+                ++m_imageFailures;
+                return {};
+            }
+            const std::string html = RenderedHtml(size.cx, size.cy, [&](HDC dc, const RECT& box) {
+                PlayEnhMetaFile(dc, medium.hEnhMetaFile, &box);
+            });
+            DeleteEnhMetaFile(medium.hEnhMetaFile);
+            return html;
+        }
+    }
     if (!m_drawingSite) {
         m_drawingSite = std::make_unique<CQVWordImpExSite>();
         m_drawingSite->SetWDocument(m_document);

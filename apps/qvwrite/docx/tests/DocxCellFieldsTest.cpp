@@ -189,6 +189,29 @@ TEST_F(CellFields, FieldsWithFormulasBecomeCells)
         {"<w:fldSimple w:instr=\"=Sheet2!A1\"><w:r><w:t>sheet</w:t></w:r></w:fldSimple>", u"sheet", nullptr, nullptr},
         // HYPERLINK without target is no field.
         {"<w:fldSimple w:instr=\"HYPERLINK\"><w:r><w:t>bare</w:t></w:r></w:fldSimple>", u"bare", nullptr, nullptr},
+        // \l names a bookmark: alone, or as the place within the address.
+        {"<w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Ref12&quot; \\o &quot;tip&quot;\"><w:r><w:t>r</w:t></w:r>"
+         "</w:fldSimple>",
+         u"\x01", u"#_Ref12", u"r"},
+        // A link to a bookmark shows its result's words, also when the file never ends the field.
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK \\l "
+         "\"Later\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+         "<w:r><w:t xml:space=\"preserve\">see </w:t></w:r><w:r><w:t>below</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/>"
+         "</w:r><w:r><w:t xml:space=\"preserve\"> then</w:t></w:r>",
+         u"\x01 then", u"#Later", u"see below"},
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>HYPERLINK \\l Open</w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>open</w:t></w:r>",
+         u"\x01", u"#Open", u"open"},
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> HYPERLINK "
+         "\"http://example.com/p\" \\l \"part2\" </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/>"
+         "</w:r><w:r><w:t>p</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         u"\x01", u"http://example.com/p#part2", u"http://example.com/p#part2"},
+        {"<w:fldSimple w:instr=\"HYPERLINK \\l\"><w:r><w:t>none</w:t></w:r></w:fldSimple>", u"none", nullptr, nullptr},
+        // Inside a contents field, which makes its own lines, they add no cells.
+        {"<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText> TOC \\o \"1-3\" </w:instrText></w:r>"
+         "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:fldSimple w:instr=\"HYPERLINK \\l &quot;_Toc1&quot;\">"
+         "<w:r><w:t>Intro</w:t></w:r></w:fldSimple><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>",
+         u"\x01", nullptr, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
@@ -262,5 +285,83 @@ TEST_F(CellFields, CellsGoOutAsHyperlinksAndFieldsAndComeBack)
         const std::string html = Shell("cat '" + (dir / "out.html").string() + "'");
         EXPECT_NE(html.find("href=\"http://example.org/x?a=1&amp;b=2\""), std::string::npos) << html;
         EXPECT_NE(html.find("the site"), std::string::npos);
+    }
+}
+
+TEST_F(CellFields, LinksToBookmarksBecomeLinkCellsAndGoOutAsAnchors)
+{
+    PackageParts parts;
+    parts.document = "<w:p><w:bookmarkStart w:id=\"0\" w:name=\"Later\"/><w:r><w:t>Top</w:t></w:r>"
+                     "<w:bookmarkEnd w:id=\"0\"/></w:p>"
+                     "<w:p><w:r><w:t xml:space=\"preserve\">Go </w:t></w:r><w:hyperlink w:anchor=\"Later\">"
+                     "<w:r><w:rPr><w:i/></w:rPr><w:t xml:space=\"preserve\">up </w:t></w:r><w:r><w:t>there</w:t></w:r>"
+                     "</w:hyperlink><w:hyperlink w:anchor=\"\"><w:r><w:t>, empty</w:t></w:r></w:hyperlink></w:p>";
+    int result = -9;
+    Doc doc = OpenParts(parts, &result);
+    ASSERT_EQ(result, DocxImporter::Imported);
+    // An empty anchor names no bookmark: its words stay text.
+    EXPECT_EQ(Text(doc.get()), u"Top\rGo \x01, empty");
+    auto cells = Cells(doc.get());
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_TRUE(cells[0]->IsHyperlink());
+    EXPECT_EQ(S(cells[0]->GetHyperlink()), u"#Later");
+    EXPECT_EQ(S(cells[0]->GetString()), u"up there");
+    EXPECT_EQ(doc->GetMainBody()->GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1);
+
+    // Out again as an anchor without a relationship, beside a link to an address.
+    CTextBody* body = doc->GetMainBody();
+    ASSERT_NE(hyperlinkcell::Insert(*body, 0, u"http://example.org/", u"web"), nullptr);
+    const std::filesystem::path file = Save(doc.get());
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:hyperlink w:history=\"1\" w:anchor=\"Later\">"), std::string::npos) << xml;
+    const std::string rels = Shell("/usr/bin/unzip -p '" + file.string() + "' word/_rels/document.xml.rels");
+    EXPECT_EQ(rels.find("Later"), std::string::npos) << rels;
+    EXPECT_NE(rels.find("http://example.org/"), std::string::npos) << rels;
+
+    Doc back = Open(file);
+    cells = Cells(back.get());
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(S(cells[0]->GetHyperlink()), u"http://example.org/");
+    EXPECT_EQ(S(cells[1]->GetHyperlink()), u"#Later");
+    EXPECT_EQ(S(cells[1]->GetString()), u"up there");
+
+    // python3-docx reads the anchor and the link's words; LibreOffice makes it a link within the page.
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        const std::string py =
+            "import docx,sys\n"
+            "from docx.oxml.ns import qn\n"
+            "d=docx.Document(sys.argv[1])\n"
+            "for h in d.element.body.iter(qn('w:hyperlink')):\n"
+            "    print(h.get(qn('w:anchor')), h.get(qn('r:id')) is not None, h.xpath('string(.)'))\n";
+        std::FILE* f = std::fopen((dir / "anchor.py").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(py.c_str(), f);
+        std::fclose(f);
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "anchor.py").string() + "' '" + file.string() + "'");
+        EXPECT_EQ(out, "None True web\nLater False up there\n");
+    }
+    if (std::filesystem::exists("/usr/bin/soffice")) {
+        const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                "-env:UserInstallation=file://" + (dir / "profile").string() +
+                                " --convert-to html --outdir . out.docx >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string html = Shell("cat '" + (dir / "out.html").string() + "'");
+        EXPECT_NE(html.find("href=\"#Later\""), std::string::npos) << html;
+
+        // A link within a page LibreOffice writes to .docx opens as the same link cell.
+        std::FILE* f = std::fopen((dir / "inner.html").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("<html><body><p><a name=\"Mark\"></a>Top</p><p>Go <a href=\"#Mark\">back</a></p></body></html>", f);
+        std::fclose(f);
+        const std::string convert = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless " +
+                                    "-env:UserInstallation=file://" + (dir / "profile").string() +
+                                    " --convert-to 'docx:MS Word 2007 XML' --outdir . inner.html >/dev/null 2>&1";
+        ASSERT_EQ(std::system(convert.c_str()), 0);
+        Doc peer = Open(dir / "inner.docx");
+        ASSERT_TRUE(peer);
+        cells = Cells(peer.get());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(S(cells[0]->GetHyperlink()), u"#Mark");
+        EXPECT_EQ(S(cells[0]->GetString()), u"back");
     }
 }

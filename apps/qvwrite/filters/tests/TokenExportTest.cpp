@@ -118,6 +118,53 @@ TEST_F(TokenExport, TextReadsBackWithItsFormats)
     EXPECT_NE(b->GetFontStyleAt(11).GetEffect(GFontStyle::Bold), 1);
 }
 
+// Header and footer bodies with text go out as blocks in the order the first section's switches
+// give, each closed by HFX with its placement and pages, and come back into the same kinds.
+TEST_F(TokenExport, HeadersAndFootersGoOutAsBlocksAndComeBack)
+{
+    Doc doc = New();
+    doc->GetMainBody()->InsertText(0, u"Main text", nullptr, FALSE);
+    const std::vector<std::pair<int, std::u16string>> texts = {{1, u"First head"}, {2, u"Head"}, {5, u"Foot"}};
+    for (const auto& [kind, text] : texts) {
+        CTextBody* body = doc->GetHeaderFooterBody(-1, kind);
+        ASSERT_NE(body, nullptr) << kind;
+        body->InsertText(0, text, nullptr, FALSE);
+    }
+    doc->GetSection(0).Effective().FirstPageDiffers() = 1;
+    const std::vector<std::string> tokens = Written(doc.get());
+    // Default header, default footer, first-page header; the empty first-page footer is left out.
+    std::vector<std::string> blocks;
+    for (size_t i = 0; i < tokens.size(); ++i)
+        if (tokens[i] == "HF1" || tokens[i] == "HF2" || tokens[i] == "HFX" || (!blocks.empty() && blocks.back() != "HFX" &&
+                                                                              tokens[i].front() == '\''))
+            blocks.push_back(tokens[i]);
+    EXPECT_EQ(blocks, (std::vector<std::string>{"HF2", "'Head'", "HFX", "HF1", "'Foot'", "HFX", "HF2", "'First head'",
+                                                "HFX"}));
+    // The blocks stand between the page setup and the main text.
+    const auto spn = std::find(tokens.begin(), tokens.end(), "SPN");
+    const auto main = std::find(tokens.begin(), tokens.end(), "'Main text'");
+    ASSERT_NE(main, tokens.end());
+    EXPECT_LT(spn, std::find(tokens.begin(), tokens.end(), "HF2"));
+    EXPECT_GT(main, std::find(tokens.begin(), tokens.end(), "HFX"));
+
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    for (const auto& [kind, text] : texts) {
+        CTextBody* body = back->GetHeaderFooterBody(-1, kind);
+        ASSERT_NE(body, nullptr) << kind;
+        EXPECT_EQ(body->GetTextRange(0, body->GetTextLength() - 3), text) << kind;
+    }
+    EXPECT_EQ(back->GetSection(0).Effective().FirstPageDiffers(), 1);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Main text");
+
+    // The clipboard's form has no blocks.
+    TW4WWriter::s_clipboard = true;
+    const std::vector<std::string> clip = Written(doc.get());
+    for (const char* name : {"HF1", "HF2", "HFX"})
+        EXPECT_EQ(std::find(clip.begin(), clip.end(), name), clip.end()) << name;
+}
+
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
 {
     // A 2 × 3 table read from the filters' tokens, written back and read again.
