@@ -373,41 +373,6 @@ void CWView::OnEditReplace()
     }
 }
 
-void CWView::ToggleEffect(WORD effect)
-{
-    CTextBody* body = GetCaretBody();
-    if (!body || !m_pDoc)
-        return;
-    int start = body->selStart, end = body->selEnd;
-    // Without a selection: the word at the caret, else the typing format.
-    if (start == end) {
-        int s = start, e = start;
-        while (s > 0 && std::iswalnum(wint_t(body->text[s - 1])))
-            --s;
-        while (e < body->GetTextLength() - 3 && std::iswalnum(wint_t(body->text[e])))
-            ++e;
-        if (s < start && e > start)
-            start = s, end = e;
-    }
-    SHORT style = 0;
-    BYTE named = 0;
-    GFontStyle common;
-    body->GetRangeFontStyle(start, end, style, named, common);
-    // Mixed or off turns it on; on everywhere turns it off.
-    const int state = common.GetEffect(effect) == 1 ? 0 : 1;
-    GFontStyle change;
-    change.SetEffect(effect, state);
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    body->ApplyFontStyle(start, end, change);
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
-    UpdateCaret(TRUE);
-}
-
 template <typename Edit>
 void CWView::RunTextCommand(Edit edit)
 {
@@ -532,9 +497,6 @@ void CWView::OnSubscript()
     });
 }
 
-void CWView::OnFormatBold() { ToggleEffect(GFontStyle::Bold); }
-void CWView::OnFormatItalic() { ToggleEffect(GFontStyle::Italic); }
-void CWView::OnFormatUnderline() { ToggleEffect(GFontStyle::Underline); }
 
 // ---- drag and drop ----
 
