@@ -160,6 +160,10 @@ public:
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     // The numbered spelling choices (38664 to 38668) replace the word at the caret.
     afx_msg void OnSpellingChoice(UINT nID);
+    // Adds the word at the caret to the user dictionary in the spelling language (38661); its
+    // squiggles go at the next check. FALSE without a word or a speller.
+    afx_msg void OnAddToDictionary();
+    BOOL AddWordAtCaretToDictionary();
     // Texts of the spelling choices of the last context menu.
     std::vector<std::u16string> m_arrChoices;
     CWContextMenuManager m_ctxMenu;

@@ -12,6 +12,9 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/qvcore/app/QVApp.h"
+#include "support/qvspell/Speller.h"
+
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/TestInput.h"
 #include "support/qvtool/XTPDefines.h"
@@ -423,4 +426,25 @@ TEST_F(ViewFormat, ColourGalleryAndSelectorApplyTheirColours)
     ui.m_pControl = &selector;
     view->OnCmdMsg(39026, CN_UPDATE_COMMAND_UI, &ui, nullptr);
     EXPECT_EQ(selector.GetColor(), RGB(200, 0, 0));
+}
+
+TEST_F(ViewFormat, AddToDictionaryTakesTheWordAtTheCaret)
+{
+    CSpeller* speller = app->GetSpeller();
+    if (!speller)
+        GTEST_SKIP() << "no speller";
+    SpellItem item;
+    item.text = u"qvzzwrd";
+    if (speller->spellWord(item).kind != 1)
+        GTEST_SKIP() << "no dictionary for the primary language";
+    Type(u"a qvzzwrd here");
+    body->SetSelection(4, 4);
+    Command(38661);
+    EXPECT_EQ(speller->spellWord(item).kind, 0);
+    EXPECT_EQ(Text(), u"a qvzzwrd here");
+    // Between two blanks there is no word to add.
+    body->SetSelection(14, 14);
+    Type(u"  ");
+    body->SetSelection(15, 15);
+    EXPECT_FALSE(view->AddWordAtCaretToDictionary());
 }
