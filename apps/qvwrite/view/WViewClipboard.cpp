@@ -12,6 +12,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/BodyTransfer.h"
 #include "apps/qvwrite/view/ClipboardDocument.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/TextRtf.h"
 
@@ -355,7 +356,9 @@ void CWView::OnEditSelectAll()
 
 void CWView::OnEditFind()
 {
-    // The task panes are not part of this frame: the modal sheet does the search.
+    // The main frame's pane searches; a frame without one (in place) runs the modal sheet.
+    if (ShowFindReplacePane(false))
+        return;
     if (CTextBody* body = GetCaretBody()) {
         RunFindReplaceCommand(body, 38516);
         AfterEdit(m_nPageCount);
@@ -365,6 +368,8 @@ void CWView::OnEditFind()
 
 void CWView::OnEditReplace()
 {
+    if (ShowFindReplacePane(true))
+        return;
     if (CTextBody* body = GetCaretBody()) {
         const int pages = m_nPageCount;
         RunFindReplaceCommand(body, 38524);
