@@ -11,6 +11,7 @@
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/textfind/SpecialCharDictionary.h"
 #include "libs/qvcore/textfind/TextFinder.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
@@ -369,6 +370,32 @@ BOOL CWFindReplaceBasePane::FindNext()
     return TRUE;
 }
 
+void CWFindReplaceBasePane::InsertSpecialChar(int code)
+{
+    CComboBox& field = GetTargetField();
+    if (!field.m_hWnd || code < 0 || code > 15)
+        return;
+    const std::u16string text = TextOf(field);
+    const std::u16string symbol =
+        u"^" + std::u16string(1, textFRG::CSpecialCharDictionarySingleton::getInstance()->GetSpecialCharSymbol(code));
+    const int start = std::clamp(m_nSavedSelStart, 0, int(text.size()));
+    const int end = std::clamp(m_nSavedSelEnd, start, int(text.size()));
+    const std::u16string result = start == 0 && end == 0
+                                      ? text + symbol
+                                      : text.substr(0, size_t(start)) + symbol + text.substr(size_t(end));
+    field.SetWindowText(result.c_str());
+}
+
+BOOL CWFindReplaceBasePane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == 0 && ((id >= 38996 && id <= 39010) || id == 39036)) {
+        InsertSpecialChar(id == 39036 ? 15 : int(id - 38996));
+        return TRUE;
+    }
+    return COrvantaPaneBase::OnCommand(wParam, lParam);
+}
+
 void CWFindReplaceBasePane::OnSize(UINT nType, int cx, int cy)
 {
     CWnd::OnSize(nType, cx, cy);
@@ -429,6 +456,15 @@ void CWReplacePane::InitFields()
         return;
     for (const std::u16string& entry : PaneReplaceHistory())
         m_replaceField.AddString(entry.c_str());
+}
+
+BOOL CWReplacePane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == CBN_SETFOCUS && (LOWORD(wParam) == IdFindCombo || LOWORD(wParam) == IdReplaceCombo)) {
+        m_bFindFieldIsTarget = LOWORD(wParam) == IdFindCombo ? 1 : 0;
+        m_nSavedSelStart = m_nSavedSelEnd = 0;
+    }
+    return CWFindReplaceBasePane::OnCommand(wParam, lParam);
 }
 
 BOOL CWReplacePane::OnItemClick(UINT id)

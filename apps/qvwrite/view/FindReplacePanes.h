@@ -93,6 +93,14 @@ public:
     // TRUE when the item was this pane's.
     virtual BOOL OnItemClick(UINT id);
     virtual void InitFields();
+    // The field that special characters go into.
+    virtual CComboBox& GetTargetField() { return m_findField; }
+
+    // "^" and the symbol of special character code (0 to 15) in place of the target field's
+    // saved selection, or at its end when none was saved.
+    void InsertSpecialChar(int code);
+    // The special-character commands; the replace pane also follows the fields' focus.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // The options back to their start and the search state emptied.
     void ResetSearch();
@@ -147,6 +155,8 @@ public:
     void CreateContent() override;
     BOOL OnItemClick(UINT id) override;
     void InitFields() override;
+    CComboBox& GetTargetField() override { return m_bFindFieldIsTarget ? m_findField : m_replaceField; }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // One step: the first run (and one whose selection is not the find text) only searches;
     // otherwise the selection is replaced and the next match searched.

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 
 #include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/textfind/SpecialCharDictionary.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/FrameWnd.h"
 
@@ -214,6 +215,44 @@ TEST_F(ViewFindReplacePanes, ReplaceAllIsOneUndoStep)
     pane->ReplaceAll();
     EXPECT_EQ(Text(), u"ab ab x ab");
     EXPECT_EQ(doc->undoStack->GetUndoCount(), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewFindReplacePanes, EnterSearchesAndSpecialCharactersGoToTheTargetField)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"one\ttwo");
+    pane->m_findField.SetWindowText(u"two");
+    pane->m_findField.SendMessage(WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(Selected(), u"two");
+    auto text = [](CComboBox& c) {
+        CString t;
+        c.GetWindowText(t);
+        return std::u16string(t.GetString(), size_t(t.GetLength()));
+    };
+    const char16_t tab = textFRG::CSpecialCharDictionarySingleton::getInstance()->GetSpecialCharSymbol(1);
+    // No saved selection: appended at the end of the find field.
+    pane->m_findField.SetWindowText(u"one");
+    pane->SendMessage(WM_COMMAND, 38997, 0);
+    EXPECT_EQ(text(pane->m_findField), std::u16string(u"one^") + tab);
+    // The replace field takes the focus and becomes the target; a saved selection is replaced.
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(CWReplacePane::IdReplaceCombo, CBN_SETFOCUS), 0);
+    pane->m_replaceField.SetWindowText(u"abc");
+    pane->m_nSavedSelStart = 1;
+    pane->m_nSavedSelEnd = 2;
+    pane->SendMessage(WM_COMMAND, 38997, 0);
+    EXPECT_EQ(text(pane->m_replaceField), std::u16string(u"a^") + tab + u"c");
+    EXPECT_EQ(text(pane->m_findField), std::u16string(u"one^") + tab);
+    // Searching with the special character finds the tab.
+    pane->m_findField.SetWindowText((std::u16string(u"^") + tab).c_str());
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(Selected(), u"\t");
 }
 
 } // namespace
