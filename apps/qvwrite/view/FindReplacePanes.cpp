@@ -526,9 +526,11 @@ void CWReplacePane::Replace()
     body->ReplaceMatch(request, start, end);
     options.m_nSmartCutPaste = smart;
 
+    // Up goes on before the replacement, else after it: what was inserted is never searched.
     const int inserted = int(replacement.size());
-    body->SetCaret(start + inserted);
-    body->SetSelection(start + inserted, start + inserted);
+    const int next = IsChecked(IdDirectionUp) ? start : start + inserted;
+    body->SetCaret(next);
+    body->SetSelection(next, next);
     m_state.replaceStep = 1;
     m_state.replaceLength = inserted;
     const BOOL found = FindNext();

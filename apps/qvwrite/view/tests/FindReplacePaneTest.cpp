@@ -209,6 +209,13 @@ TEST_F(ViewFindReplacePanes, ReplaceAllIsOneUndoStep)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
     doc->undoStack->Undo(-1);
     EXPECT_EQ(Text(), u"ab ab x ab");
+    // Up from the end: the same, each replacement left behind.
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_CHECKED);
+    body->SetCaret(body->GetTextLength() - 3);
+    pane->ReplaceAll();
+    EXPECT_EQ(Text(), u"abab abab x abab");
+    doc->undoStack->Undo(-1);
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_UNCHECKED);
     // Nothing to replace: the text and the undo stack stay.
     pane->m_findField.SetWindowText(u"zz");
     const int after = doc->undoStack->GetUndoCount();
