@@ -313,15 +313,23 @@ int CWStylesDlg::OnModify(bool fromSelection)
     const int index = SelectedStyle();
     if (!m_pDoc || index < 0)
         return 0;
-    const NamedStyleEntry old = m_pDoc->namedStyles[size_t(index)];
+    const int done = ModifyNamedStyle(m_pDoc, fromSelection ? m_pBody : nullptr, index);
+    ShowDescription();
+    return done;
+}
+
+int ModifyNamedStyle(CWDocument* doc, CTextBody* body, int index)
+{
+    if (!doc || index < 0 || index >= int(doc->namedStyles.size()))
+        return 0;
+    const NamedStyleEntry old = doc->namedStyles[size_t(index)];
     const bool character = old.name[1] == u'm';
-    GFontStyle font = m_pDoc->FontStyleAt(old.font);
-    GParaStyle para = m_pDoc->ParaStyleAt(old.para);
-    if (fromSelection && m_pBody) {
-        const int at = m_pBody->selStart != m_pBody->selEnd ? std::min(m_pBody->selStart, m_pBody->selEnd)
-                                                              : m_pBody->caretPos;
-        font = m_pBody->GetFontStyleAt(at);
-        para = m_pBody->GetParaFormatAt(at);
+    GFontStyle font = doc->FontStyleAt(old.font);
+    GParaStyle para = doc->ParaStyleAt(old.para);
+    if (body) {
+        const int at = body->selStart != body->selEnd ? std::min(body->selStart, body->selEnd) : body->caretPos;
+        font = body->GetFontStyleAt(at);
+        para = body->GetParaFormatAt(at);
     }
     const GParaStyle paraBefore = para;
     CWTextProp::Inputs in;
@@ -339,17 +347,15 @@ int CWStylesDlg::OnModify(bool fromSelection)
         if (para.m_nFirstIndent.defined)
             lower = std::max<int>(lower, para.m_nFirstIndent.value);
         int widest = 0;
-        for (int s = 0; s < m_pDoc->GetSectionCount(); ++s)
-            widest = std::max<int>(widest, m_pDoc->GetSection(s).format.PrintableWidth());
+        for (int s = 0; s < doc->GetSectionCount(); ++s)
+            widest = std::max<int>(widest, doc->GetSection(s).format.PrintableWidth());
         if (para.m_nRightIndent.defined)
             widest -= para.m_nRightIndent.value;
         sheet.m_tabs->m_nLower = lower;
         sheet.m_tabs->m_nUpper = std::max(lower, widest);
     }
-    if (sheet.DoModal() != 1) {
-        ShowDescription();
+    if (sheet.DoModal() != 1)
         return 0;
-    }
     FontStyleEntry newFont;
     newFont.SetName(old.Name());
     newFont.type = old.type; // the entry's number carries the style's shortcut
@@ -358,22 +364,21 @@ int CWStylesDlg::OnModify(bool fromSelection)
     ParaStyleEntry newPara;
     newPara.SetName(old.Name());
     newPara.value = character ? paraBefore : para;
-    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack) {
-        auto* op = new CWOpModifyFontStyle(m_pDoc, index);
+    if (doc->recordUndo == 1 && doc->undoStack) {
+        auto* op = new CWOpModifyFontStyle(doc, index);
         // The stack owns the step once it takes it.
-        if (!m_pDoc->undoStack->Push(op))
+        if (!doc->undoStack->Push(op))
             delete op;
     }
     NamedStyleEntry updated = old;
-    updated.font = m_pDoc->AddFontStyle(newFont, FALSE);
-    m_pDoc->fontStyles[size_t(updated.font)].type = old.type;
-    m_pDoc->fontStyles[size_t(updated.font)].code = old.code;
+    updated.font = doc->AddFontStyle(newFont, FALSE);
+    doc->fontStyles[size_t(updated.font)].type = old.type;
+    doc->fontStyles[size_t(updated.font)].code = old.code;
     if (!character)
-        updated.para = m_pDoc->AddParaStyle(newPara, FALSE);
-    m_pDoc->UpdateNamedStyle(updated, index);
-    m_pDoc->LockLayout(0);
-    m_pDoc->LockLayout(1);
-    ShowDescription();
+        updated.para = doc->AddParaStyle(newPara, FALSE);
+    doc->UpdateNamedStyle(updated, index);
+    doc->LockLayout(0);
+    doc->LockLayout(1);
     return 1;
 }
 

@@ -11,6 +11,11 @@
 class CWDocument;
 class CTextBody;
 
+// Runs the text properties sheet on named style index and stores its result in the style, one
+// undo step; the sheet starts from the style's formats, or from those at body's selection when a
+// body is given. 1 after OK, 0 after Cancel or for a bad index.
+int ModifyNamedStyle(CWDocument* doc, CTextBody* body, int index);
+
 class CWNewStyleNameDlg : public CXHelpDialog {
 public:
     enum : UINT { IDD = 14119 };

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/panes/PanesManager.h"
@@ -102,9 +103,13 @@ void CWMainFrame::InitPanes()
     if (manager == nullptr)
         return;
     // A pane whose window cannot be made is left out; the frame goes on without it.
-    auto goTo = std::make_unique<CWGotoPane>();
-    if (goTo->Create(this) && manager->addPane(goTo.get()))
-        m_taskPanes.push_back(goTo.release());
+    auto add = [&](auto pane) {
+        if (pane->Create(this) && manager->addPane(pane.get()))
+            m_taskPanes.push_back(pane.release());
+    };
+    add(std::make_unique<CWGotoPane>());
+    add(std::make_unique<CWFindPane>());
+    add(std::make_unique<CWReplacePane>());
     manager->onThemeChanged(this);
 }
 

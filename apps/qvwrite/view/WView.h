@@ -28,6 +28,7 @@ class CWPageSetupDialog;
 class STUB_qvo_view;
 class CWQvoCmd;
 class CWViewPageGeometry;
+class GParaStyle;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -159,6 +160,10 @@ public:
     afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     // The numbered spelling choices (38664 to 38668) replace the word at the caret.
     afx_msg void OnSpellingChoice(UINT nID);
+    // Adds the word at the caret to the user dictionary in the spelling language (38661); its
+    // squiggles go at the next check. FALSE without a word or a speller.
+    afx_msg void OnAddToDictionary();
+    BOOL AddWordAtCaretToDictionary();
     // Texts of the spelling choices of the last context menu.
     std::vector<std::u16string> m_arrChoices;
     CWContextMenuManager m_ctxMenu;
@@ -178,9 +183,94 @@ public:
     afx_msg void OnEditSelectAll();
     afx_msg void OnEditFind();
     afx_msg void OnEditReplace();
+    // ---- formatting targets: the caret body's range, or the selected cells whole (one undo
+    // step), or the cells of the tables a selection runs through and then the selection ----
+    // Bold, italic, underline (single when switched on without a kind) and strike-out: each
+    // target loses the effect where it has it throughout, else gains it.
     afx_msg void OnFormatBold();
     afx_msg void OnFormatItalic();
     afx_msg void OnFormatUnderline();
+    afx_msg void OnFormatStrikeOut();
+    // Checked 1 when on over the caret body's range (the caret without a selection), 2 mixed.
+    afx_msg void OnUpdateFormatEffect(CCmdUI* pCmdUI);
+    // Centre, justify, left, right (38548..38551): a second click goes back to left.
+    afx_msg void OnFormatAlign(UINT nID);
+    afx_msg void OnUpdateFormatAlign(CCmdUI* pCmdUI);
+    // The colour of every target's range (the caller refreshes).
+    void ApplyTextColor(COLORREF colour);
+    // The colour over the caret body's range; 0x80000000 when unset or mixed.
+    COLORREF GetSelectionTextColor() const;
+    // Text colour (38702) with the last colour, automatic (38985, then remembered as 0), and the
+    // colour dialog (38987) starting from the last colour; each choice is remembered.
+    afx_msg void OnTextColor();
+    afx_msg void OnTextColorAuto();
+    afx_msg void OnTextColorMore();
+    afx_msg void OnUpdateTextColorAuto(CCmdUI* pCmdUI);
+    // The colour gallery (38986): its selected item's colour applied and remembered (result 0
+    // without a gallery or a selected item); the pointer over an item previews nothing.
+    afx_msg void OnTextColorGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnTextColorPreview(tagNMHDR* pNotify, LRESULT* pResult);
+    // The colour selector (39026): its colour over the targets and the selected drawing objects.
+    afx_msg void OnTextColorSelector(tagNMHDR* pNotify, LRESULT* pResult);
+    // The split button shows the last colour, the gallery checks it, the selector and the font
+    // colour button (38631) show the selection's colour.
+    afx_msg void OnUpdateTextColor(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTextColorGallery(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTextColorSelector(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
+    // The document's default character format over the selection or the word at the caret (42041).
+    afx_msg void OnClearFormatting();
+    // The quick styles (38703..38710): the named style of the command's string, nothing when the
+    // document has none of that name; checked when it is the current style.
+    afx_msg void OnQuickStyle(UINT nID);
+    afx_msg void OnUpdateQuickStyle(CCmdUI* pCmdUI);
+    // The style the caret body's range stands in (its runs' named style, else the paragraph's
+    // when the characters match it, else the last list entry that matches); -1 when none.
+    int GetCurrentStyleIndex() const;
+    // 1 when the style named by the string exists and is the current style.
+    BOOL IsCurrentStyle(UINT id) const;
+    // "(M) Custom1", added on first use, modified through the text properties sheet (38711).
+    afx_msg void OnCustomStyle();
+    afx_msg void OnUpdateCustomStyle(CCmdUI* pCmdUI);
+    // Line spacing 1.0, 1.5, 2.0, 2.5 (38712..38715); nothing when the range already has it.
+    afx_msg void OnLineSpacing(UINT nID);
+    afx_msg void OnUpdateLineSpacing(CCmdUI* pCmdUI);
+    // The values the format sets onto every paragraph of each target (the caret's paragraph
+    // without a selection), one undo step; each paragraph keeps its own tab stops.
+    void ApplyParaFormatToTargets(const GParaStyle& format);
+    // The text properties sheet on named style index; the result stored in it as one step.
+    int ModifyStyle(int index);
+    // Generated lists at the caret (38742..38746: index entries, captions, headings, pictures,
+    // objects; 38908: headings of three levels with the default heading map).
+    afx_msg void OnInsertTocPreset(UINT nID);
+    afx_msg void OnInsertTocDefault();
+    // Clears the custom style's process-wide flag.
+    static void ResetCustomStyleForTesting();
+    // ---- the font-name and font-size boxes (42307, 42308) ----
+    // The face (cut to 31 characters) or the size in half points (0: unset) over every target,
+    // one undo step; an empty face or a size below 1 changes nothing.
+    void ApplyFontName(const char16_t* face);
+    void ApplyFontSize(int halfPoints);
+    // The range's size in half points; -1 when it has no single size.
+    int GetSelectionFontSize() const;
+    // The range's face in the program's font list (any character set); 0xFFFF when not listed,
+    // -1 without a list.
+    int GetSelectionFontIndex() const;
+    // The document's named styles, shown without their kind prefix.
+    int GetStyleCount() const;
+    void GetStyleName(int index, CString& name) const;
+    // The paragraph style of that shown name (case ignored) over every target; nothing when none.
+    void ApplyStyleByName(const CString& name);
+    // The boxes' notifications: 2027 asks the size (the header stands for an int to fill), 2028
+    // sets it, 2029 sets the face (a string); 100 is the box's typed text.
+    afx_msg void OnFontSizeQuery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontSizeSet(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontNameSet(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontNameExecute(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnFontSizeExecute(tagNMHDR* pNotify, LRESULT* pResult);
+    // Shows the range's face (up to a ";") or size in points, unless the box has the focus.
+    afx_msg void OnUpdateFontName(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFontSize(CCmdUI* pCmdUI);
     // Change case 38883..38887: sentence, lower, upper, each word, toggle.
     afx_msg void OnChangeCase(UINT nID);
     // Counts the main text and shows the word-count dialog with the seven figures.
@@ -289,8 +379,12 @@ public:
     // Inserts the clipboard's text at the caret (over the selection) as one undo step; FALSE,
     // with the document unchanged, when the clipboard holds no text.
     BOOL PasteFromClipboard();
-    // Toggles a character effect over the selection or the word at the caret.
+    // Toggles a character effect over the formatting targets.
     void ToggleEffect(WORD effect);
+    // Calls apply(body, start, end) for each formatting target; word: an empty selection takes
+    // the word around the caret (else the caret). Cells' own selections are kept.
+    template <typename Apply>
+    void ForEachFormatTarget(BOOL word, Apply apply);
     // Runs one text command of the caret body as one layout pass and one undo step.
     template <typename Edit>
     void RunTextCommand(Edit edit);

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/BodyTransfer.h"
 #include "apps/qvwrite/view/ClipboardDocument.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/TextRtf.h"
 
@@ -355,7 +356,9 @@ void CWView::OnEditSelectAll()
 
 void CWView::OnEditFind()
 {
-    // The task panes are not part of this frame: the modal sheet does the search.
+    // The main frame's pane searches; a frame without one (in place) runs the modal sheet.
+    if (ShowFindReplacePane(false))
+        return;
     if (CTextBody* body = GetCaretBody()) {
         RunFindReplaceCommand(body, 38516);
         AfterEdit(m_nPageCount);
@@ -365,47 +368,14 @@ void CWView::OnEditFind()
 
 void CWView::OnEditReplace()
 {
+    if (ShowFindReplacePane(true))
+        return;
     if (CTextBody* body = GetCaretBody()) {
         const int pages = m_nPageCount;
         RunFindReplaceCommand(body, 38524);
         AfterEdit(pages);
         UpdateCaret(TRUE);
     }
-}
-
-void CWView::ToggleEffect(WORD effect)
-{
-    CTextBody* body = GetCaretBody();
-    if (!body || !m_pDoc)
-        return;
-    int start = body->selStart, end = body->selEnd;
-    // Without a selection: the word at the caret, else the typing format.
-    if (start == end) {
-        int s = start, e = start;
-        while (s > 0 && std::iswalnum(wint_t(body->text[s - 1])))
-            --s;
-        while (e < body->GetTextLength() - 3 && std::iswalnum(wint_t(body->text[e])))
-            ++e;
-        if (s < start && e > start)
-            start = s, end = e;
-    }
-    SHORT style = 0;
-    BYTE named = 0;
-    GFontStyle common;
-    body->GetRangeFontStyle(start, end, style, named, common);
-    // Mixed or off turns it on; on everywhere turns it off.
-    const int state = common.GetEffect(effect) == 1 ? 0 : 1;
-    GFontStyle change;
-    change.SetEffect(effect, state);
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    body->ApplyFontStyle(start, end, change);
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
-    UpdateCaret(TRUE);
 }
 
 template <typename Edit>
@@ -532,9 +502,6 @@ void CWView::OnSubscript()
     });
 }
 
-void CWView::OnFormatBold() { ToggleEffect(GFontStyle::Bold); }
-void CWView::OnFormatItalic() { ToggleEffect(GFontStyle::Italic); }
-void CWView::OnFormatUnderline() { ToggleEffect(GFontStyle::Underline); }
 
 // ---- drag and drop ----
 

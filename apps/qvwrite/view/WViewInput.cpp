@@ -7,6 +7,10 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/dialogs/Options.h"
+
+#include "libs/qvcore/app/QVApp.h"
+#include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
@@ -686,6 +690,31 @@ void CWView::OnSpellingChoice(UINT nID)
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
+}
+
+void CWView::OnAddToDictionary() { AddWordAtCaretToDictionary(); }
+
+BOOL CWView::AddWordAtCaretToDictionary()
+{
+    CTextBody* body = GetCaretBody();
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (!body || !speller)
+        return FALSE;
+    int start = 0, end = 0;
+    body->GetWordBounds(body->caretPos, start, end);
+    if (start < 0 || end <= start)
+        return FALSE;
+    const std::u16string word = body->GetTextRange(start, end);
+    const SHORT language = CWOptions::Get().m_nSpellLanguage;
+    SpellItem item;
+    item.text = word.c_str();
+    item.language = language > 0 ? ELanguage(language) : langPrimary;
+    speller->addWordToUserDictionary(item);
+    // The word's squiggle goes at the next check of the text.
+    body->spellCheckPending = 1;
+    InvalidateView();
+    return TRUE;
 }
 
 // ---- cursor ----

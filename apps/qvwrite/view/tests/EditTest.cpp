@@ -501,13 +501,14 @@ TEST_F(ViewEdit, FindSelectsTheMatchAndReplaceAllIsOneStep)
     Caret(0);
     const std::u16string title = u"Find and Replace";
     HeadlessScriptSetForTesting({{title, 55203, {{55204, u"fish"}, {55191, u"1"}, {55196, u"0"}, {55193, u"0"}}}, {title, IDCANCEL, {}}});
-    Command(CmdFind);
+    // The commands show the main frame's panes: the sheet is what frames without them run.
+    RunFindReplaceCommand(body, CmdFind);
     EXPECT_EQ(body->selStart, 4);
     EXPECT_EQ(body->selEnd, 8);
     Caret(0);
     const int steps = doc->undoStack->GetUndoCount();
     HeadlessScriptSetForTesting({{title, 55338, {{55205, u"fish"}, {55339, u"cat"}, {55192, u"1"}, {55197, u"0"}, {55194, u"0"}}}, {title, IDCANCEL, {}}});
-    Command(CmdReplace);
+    RunFindReplaceCommand(body, CmdReplace);
     HeadlessScriptSetForTesting({});
     EXPECT_EQ(Text(), u"one cat two cat");
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);

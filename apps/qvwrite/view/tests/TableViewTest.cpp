@@ -944,3 +944,49 @@ TEST_F(ViewTable, CellHeightRuleBoxShowsAndSetsTheRule)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
     EXPECT_EQ(view->GetCaretBody(), CellBody(1, 1));
 }
+
+TEST_F(ViewTable, BoldOverThreeSelectedCellsIsOneStepDecidedCellByCell)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    // The first cell's text is bold already; its caret stays where it was.
+    CellBody(0, 0)->SetSelection(0, 1);
+    Command(CmdBold);
+    CellBody(0, 0)->SetSelection(1, 1);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    table->SelectCell(table->GetRow(1)->m_items[0], TRUE);
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(CmdBold);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    auto bold = [&](int r, int c) { return (CellBody(r, c)->GetFontStyleAt(0).m_wEffects & GFontStyle::Bold) != 0; };
+    EXPECT_FALSE(bold(0, 0));
+    EXPECT_TRUE(bold(0, 1));
+    EXPECT_TRUE(bold(1, 0));
+    EXPECT_FALSE(bold(1, 1));
+    EXPECT_EQ(CellBody(0, 0)->selStart, 1);
+    EXPECT_EQ(CellBody(0, 0)->selEnd, 1);
+    Command(CmdUndo);
+    EXPECT_TRUE(bold(0, 0));
+    EXPECT_FALSE(bold(0, 1));
+    EXPECT_FALSE(bold(1, 0));
+}
+
+TEST_F(ViewTable, ASelectionThroughATableFormatsItsCellsWhole)
+{
+    AddTable(2);
+    // From "Before" over the table object.
+    body->SetSelection(0, body->GetTextLength() - 3);
+    view->SendMessage(WM_COMMAND, 38712 + 1, 0); // line spacing 1.5
+    TestPumpMessages();
+    for (CTextBody* b : {body, CellBody(0, 0), CellBody(1, 1)}) {
+        EXPECT_TRUE(b->GetParaFormatAt(0).m_bLineSpacingDefined);
+        EXPECT_EQ(b->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
+    }
+    // A second 1.5 finds it already set and records nothing.
+    const int steps = doc->undoStack->GetUndoCount();
+    Command(38713);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    Command(CmdUndo);
+    EXPECT_NE(CellBody(1, 1)->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
+    EXPECT_NE(body->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
+}

@@ -1,0 +1,572 @@
+#include "apps/qvwrite/view/FindReplacePanes.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/DocRegText.h"
+#include "apps/qvwrite/fields/TextExpression.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/textfind/SpecialCharDictionary.h"
+#include "libs/qvcore/textfind/TextFinder.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/WndMsgMap.h"
+#include "platform/user/WinUser.h"
+#include "support/qvtool/XTPDefines.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace {
+
+CString Res(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+HFONT GuiFont() { return HFONT(::GetStockObject(DEFAULT_GUI_FONT)); }
+
+// CB_SETEDITSEL and CB_GETEDITSEL.
+constexpr UINT kComboSetEditSel = 0x0142;
+constexpr UINT kComboGetEditSel = 0x0140;
+constexpr UINT kNotFound = 14635;
+
+bool IsPlainChar(char16_t c)
+{
+    const auto w = wint_t(c);
+    return std::iswalnum(w) || std::iswpunct(w);
+}
+
+char16_t Fold(char16_t c) { return c < 0x80 ? char16_t(std::towlower(wint_t(c))) : c; }
+
+bool SameText(std::u16string_view a, std::u16string_view b, bool matchCase)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (matchCase ? a[i] != b[i] : Fold(a[i]) != Fold(b[i]))
+            return false;
+    return true;
+}
+
+void ShowInView(CWView* view)
+{
+    if (view) {
+        view->AfterEdit(view->GetPageCount());
+        view->UpdateCaret(TRUE);
+    }
+}
+
+} // namespace
+
+std::vector<std::u16string>& PaneFindHistory()
+{
+    static std::vector<std::u16string> history;
+    return history;
+}
+
+std::vector<std::u16string>& PaneReplaceHistory()
+{
+    static std::vector<std::u16string> history;
+    return history;
+}
+
+std::u16string& PaneLastFindText()
+{
+    static std::u16string text;
+    return text;
+}
+
+bool ShowFindReplacePane(bool replace)
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    auto* manager = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (!manager)
+        return false;
+    for (COrvantaPaneBase* pane : manager->GetPanes())
+        if (replace ? dynamic_cast<CWReplacePane*>(pane) != nullptr : dynamic_cast<CWFindPane*>(pane) != nullptr)
+            return manager->activatePane(pane);
+    return false;
+}
+
+// ---- the fields' text boxes ----
+
+LRESULT CWFndRlpEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CHAR && wParam == VK_RETURN) {
+        if (m_pPane)
+            m_pPane->FindNext();
+        return 0;
+    }
+    if (message == WM_CHAR && wParam == VK_TAB) {
+        if (m_pPane)
+            m_pPane->FocusSecondField();
+        return 0;
+    }
+    if (message == WM_KILLFOCUS && m_pPane) {
+        const auto sel = DWORD(CComboBox::WindowProc(kComboGetEditSel, 0, 0));
+        m_pPane->m_nSavedSelStart = LOWORD(sel);
+        m_pPane->m_nSavedSelEnd = HIWORD(sel);
+    }
+    return CComboBox::WindowProc(message, wParam, lParam);
+}
+
+// ---- the panel's buttons ----
+
+CWFindReplaceBasePane::CWPaneButton::CWPaneButton() : m_colour(::GetSysColor(COLOR_WINDOW))
+{
+    m_brush.CreateSolidBrush(m_colour);
+}
+
+CWFindReplaceBasePane::CWPaneButton::~CWPaneButton() = default;
+
+void CWFindReplaceBasePane::CWPaneButton::SetColour(COLORREF colour)
+{
+    m_colour = colour;
+    m_brush.DeleteObject();
+    m_brush.CreateSolidBrush(colour);
+}
+
+LRESULT CWFindReplaceBasePane::CWPaneButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_REFLECT_BASE + WM_CTLCOLORBTN || message == WM_REFLECT_BASE + WM_CTLCOLORSTATIC) {
+        ::SetBkColor(HDC(wParam), m_colour);
+        return LRESULT(m_brush.GetSafeHandle());
+    }
+    return CButton::WindowProc(message, wParam, lParam);
+}
+
+// ---- the base pane ----
+
+BEGIN_MESSAGE_MAP(CWFindReplaceBasePane, COrvantaPaneBase)
+    ON_WM_SIZE()
+    ON_MESSAGE(XTPWM_TASKPANEL_NOTIFY, &CWFindReplaceBasePane::OnTaskPanelNotify)
+END_MESSAGE_MAP()
+
+CWFindReplaceBasePane::CWFindReplaceBasePane() { m_findField.m_pPane = this; }
+
+CWFindReplaceBasePane::~CWFindReplaceBasePane()
+{
+    if (m_panel.GetSafeHwnd() != nullptr)
+        m_panel.DestroyWindow();
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+}
+
+BOOL CWFindReplaceBasePane::Create(CWnd* pParent)
+{
+    const CString cls = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursorW(nullptr, IDC_ARROW));
+    if (!CWnd::CreateEx(0, cls, Res(15075), WS_CHILD, CRect(0, 0, 200, 400), pParent, 0))
+        return FALSE;
+    CRect client;
+    GetClientRect(&client);
+    if (m_panel.Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, client, this, 0)) {
+        CreateContent();
+        InitFields();
+    }
+    return TRUE;
+}
+
+CString CWFindReplaceBasePane::getName() { return Res(15073); }
+
+void CWFindReplaceBasePane::notify(CXTPMDIFrameWnd*, int code, void* param)
+{
+    if (code == PaneNotifyTheme && m_panel.GetSafeHwnd())
+        m_panel.SetTheme(XTPPaintTheme(INT_PTR(param)));
+}
+
+CTextBody* CWFindReplaceBasePane::ActiveBody() const
+{
+    CWView* view = GetActiveWView();
+    return view ? view->GetCaretBody() : nullptr;
+}
+
+std::u16string CWFindReplaceBasePane::TextOf(CComboBox& combo)
+{
+    CString text;
+    if (combo.m_hWnd)
+        combo.GetWindowText(text);
+    return std::u16string(text.GetString(), size_t(text.GetLength()));
+}
+
+bool CWFindReplaceBasePane::IsChecked(UINT id)
+{
+    CWPaneButton& b = Button(id);
+    return b.m_hWnd && b.GetCheck() == BST_CHECKED;
+}
+
+void CWFindReplaceBasePane::onActivate()
+{
+    CTextBody* body = ActiveBody();
+    if (!body || !m_findField.m_hWnd)
+        return;
+    const int lo = std::min(body->selStart, body->selEnd), hi = std::max(body->selStart, body->selEnd);
+    const std::u16string selected = lo < hi ? body->GetTextRange(lo, hi) : std::u16string();
+    if (!selected.empty() && std::all_of(selected.begin(), selected.end(), IsPlainChar)) {
+        m_findField.SetWindowText(selected.c_str());
+    } else if (!PaneLastFindText().empty()) {
+        m_findField.SetWindowText(PaneLastFindText().c_str());
+    } else {
+        m_findField.SetFocus();
+        return;
+    }
+    m_findField.SendMessage(kComboSetEditSel, 0, MAKELPARAM(0, -1));
+    m_findField.SetFocus();
+}
+
+void CWFindReplaceBasePane::onDeactivate()
+{
+    if (m_findField.m_hWnd)
+        PaneLastFindText() = TextOf(m_findField);
+}
+
+void CWFindReplaceBasePane::ResetSearch()
+{
+    m_nSavedSelStart = m_nSavedSelEnd = 0;
+    m_state = SearchState{};
+}
+
+void CWFindReplaceBasePane::CreateContent()
+{
+    m_panel.GetGroups()->RemoveAll();
+    const HFONT font = GuiFont();
+    auto button = [&](UINT id, UINT text, DWORD style) -> HWND {
+        CWPaneButton& b = Button(id);
+        if (!b.m_hWnd) {
+            b.Create(Res(text), WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, CRect(0, 0, 30, 15), &m_panel, id);
+            b.SendMessage(WM_SETFONT, WPARAM(font), 0);
+        }
+        return b.m_hWnd;
+    };
+
+    CXTPTaskPanelGroup* find = m_panel.AddGroup(0);
+    find->SetCaption(Res(15073));
+    find->AddTextItem(Res(15077));
+    if (!m_findField.m_hWnd) {
+        m_findField.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN,
+                           CRect(0, 0, 30, 138), &m_panel, IdFindCombo);
+        m_findField.SendMessage(WM_SETFONT, WPARAM(font), 0);
+    }
+    find->AddControlItem(m_findField.m_hWnd);
+    m_pCriteria = find->AddTextItem(u"");
+    const UINT links[4][2] = {{IdFindNext, 15078}, {IdFormatMenu, 14731}, {IdSpecialMenu, 15080}, {IdClearCriteria, 15081}};
+    for (const auto& l : links)
+        find->AddLinkItem(l[0])->SetCaption(Res(l[1]));
+
+    CXTPTaskPanelGroup* options = m_panel.AddGroup(1);
+    options->SetCaption(Res(15082));
+    options->AddControlItem(button(IdWholeWord, 15084, BS_AUTOCHECKBOX));
+    options->AddControlItem(button(IdMatchCase, 15085, BS_AUTOCHECKBOX));
+    options->SetExpanded(FALSE);
+
+    CXTPTaskPanelGroup* direction = m_panel.AddGroup(2);
+    direction->SetCaption(Res(15083));
+    direction->AddControlItem(button(IdDirectionAll, 15086, BS_AUTORADIOBUTTON | WS_GROUP));
+    direction->AddControlItem(button(IdDirectionUp, 15087, BS_AUTORADIOBUTTON));
+    direction->AddControlItem(button(IdDirectionDown, 15088, BS_AUTORADIOBUTTON));
+    direction->SetExpanded(FALSE);
+
+    const COLORREF back = m_panel.GetPaintManager()->GetGroupColors(FALSE)->clrClient;
+    for (CWPaneButton& b : m_buttons)
+        b.SetColour(back);
+    m_panel.Reposition();
+}
+
+void CWFindReplaceBasePane::InitFields()
+{
+    if (!m_findField.m_hWnd)
+        return;
+    for (const std::u16string& entry : PaneFindHistory())
+        m_findField.AddString(entry.c_str());
+}
+
+BOOL CWFindReplaceBasePane::OnItemClick(UINT id)
+{
+    switch (id) {
+    case IdFindNext: FindNext(); return TRUE;
+    case IdClearCriteria:
+        if (m_pCriteria)
+            m_pCriteria->SetCaption(u"");
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CWFindReplaceBasePane::FindNext()
+{
+    const std::u16string text = TextOf(m_findField);
+    if (text.empty())
+        return FALSE;
+    CWView* view = GetActiveWView();
+    CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (!body)
+        return FALSE;
+    m_state.wholeWord = IsChecked(IdWholeWord) ? 1 : 0;
+    m_state.matchCase = IsChecked(IdMatchCase) ? 1 : 0;
+    m_state.direction = IsChecked(IdDirectionDown) ? 2 : IsChecked(IdDirectionUp) ? 1 : 0;
+
+    CWTextExpression expression(text);
+    CWDocRegText doc(body);
+    textFRG::CTextFinder::TextFinderContext context;
+    context.wholeWord = m_state.wholeWord;
+    context.matchCase = m_state.matchCase;
+    const int lo = std::min(body->selStart, body->selEnd);
+    const bool selected = body->selStart != body->selEnd;
+    const LONG last = doc.GetTextEnd();
+    // A replace step goes on from the caret, after what it inserted; otherwise one past the
+    // selected match, so that the same match is not found again.
+    const int from = m_state.replaceStep ? body->caretPos : selected ? lo : body->caretPos;
+    if (m_state.direction == 1) {
+        context.start = 0;
+        context.end = from - 1;
+        context.direction = 0;
+    } else {
+        context.start = selected && !m_state.replaceStep ? lo + 1 : from;
+        context.end = last;
+        context.direction = 1;
+    }
+    textFRG::CTextFinder::FoundInfo found;
+    if (context.start <= context.end)
+        found = textFRG::CTextFinder::FindTextW(doc, expression, context);
+    // All: once round from the start, but never while a replace step goes on (what it
+    // inserted could be matched again).
+    if (!found.IsTextFounded() && m_state.direction == 0 && !m_state.replaceStep && context.start > 0) {
+        context.start = 0;
+        found = textFRG::CTextFinder::FindTextW(doc, expression, context);
+    }
+    if (!found.IsTextFounded()) {
+        body->ClearSelection();
+        ShowInView(view);
+        AfxMessageBox(kNotFound);
+        return FALSE;
+    }
+    const int p = int(found.position), end = int(found.position + found.length);
+    body->SetSelection(p, end);
+    body->SetCaret(end);
+    body->SetSelection(p, end);
+    ShowInView(view);
+
+    bool listed = false;
+    for (int i = 0, n = m_findField.GetCount(); i < n && !listed; ++i) {
+        CString entry;
+        m_findField.GetLBText(i, entry);
+        listed = std::u16string_view(entry.GetString(), size_t(entry.GetLength())) == text;
+    }
+    if (!listed) {
+        // Inserting a list entry keeps the typed text.
+        m_findField.InsertString(0, text.c_str());
+        m_findField.SetWindowText(text.c_str());
+    }
+    auto& history = PaneFindHistory();
+    history.erase(std::remove(history.begin(), history.end(), text), history.end());
+    history.insert(history.begin(), text);
+    return TRUE;
+}
+
+void CWFindReplaceBasePane::InsertSpecialChar(int code)
+{
+    CComboBox& field = GetTargetField();
+    if (!field.m_hWnd || code < 0 || code > 15)
+        return;
+    const std::u16string text = TextOf(field);
+    const std::u16string symbol =
+        u"^" + std::u16string(1, textFRG::CSpecialCharDictionarySingleton::getInstance()->GetSpecialCharSymbol(code));
+    const int start = std::clamp(m_nSavedSelStart, 0, int(text.size()));
+    const int end = std::clamp(m_nSavedSelEnd, start, int(text.size()));
+    const std::u16string result = start == 0 && end == 0
+                                      ? text + symbol
+                                      : text.substr(0, size_t(start)) + symbol + text.substr(size_t(end));
+    field.SetWindowText(result.c_str());
+}
+
+BOOL CWFindReplaceBasePane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    if (HIWORD(wParam) == 0 && ((id >= 38996 && id <= 39010) || id == 39036)) {
+        InsertSpecialChar(id == 39036 ? 15 : int(id - 38996));
+        return TRUE;
+    }
+    return COrvantaPaneBase::OnCommand(wParam, lParam);
+}
+
+void CWFindReplaceBasePane::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    if (m_panel.GetSafeHwnd() != nullptr)
+        ::SetWindowPos(m_panel.GetSafeHwnd(), nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+LRESULT CWFindReplaceBasePane::OnTaskPanelNotify(WPARAM wParam, LPARAM lParam)
+{
+    auto* item = reinterpret_cast<CXTPTaskPanelItem*>(lParam);
+    if (wParam == XTP_TPN_CLICK && item != nullptr)
+        OnItemClick(item->GetID());
+    return 1;
+}
+
+// ---- the find pane ----
+
+CString CWFindPane::getName() { return Res(15073); }
+
+// ---- the replace pane ----
+
+CString CWReplacePane::getName() { return Res(15074); }
+
+void CWReplacePane::FocusSecondField()
+{
+    if (m_replaceField.m_hWnd)
+        m_replaceField.SetFocus();
+}
+
+void CWReplacePane::CreateContent()
+{
+    CWFindReplaceBasePane::CreateContent();
+    CXTPTaskPanelGroup* replace = m_panel.AddGroup(3);
+    replace->SetCaption(Res(15074));
+    replace->AddTextItem(Res(15089));
+    if (!m_replaceField.m_hWnd) {
+        m_replaceField.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN,
+                              CRect(0, 0, 30, 138), &m_panel, IdReplaceCombo);
+        m_replaceField.SendMessage(WM_SETFONT, WPARAM(GuiFont()), 0);
+    }
+    replace->AddControlItem(m_replaceField.m_hWnd);
+    m_pReplaceCriteria = replace->AddTextItem(u"");
+    const UINT links[5][2] = {{IdReplace, 15074},
+                              {IdReplaceAll, 15090},
+                              {IdReplaceFormatMenu, 14731},
+                              {IdReplaceSpecialMenu, 15080},
+                              {IdReplaceClearCriteria, 15081}};
+    for (const auto& l : links)
+        replace->AddLinkItem(l[0])->SetCaption(Res(l[1]));
+    m_panel.Reposition();
+}
+
+void CWReplacePane::InitFields()
+{
+    CWFindReplaceBasePane::InitFields();
+    m_replaceField.m_pPane = this;
+    if (!m_replaceField.m_hWnd)
+        return;
+    for (const std::u16string& entry : PaneReplaceHistory())
+        m_replaceField.AddString(entry.c_str());
+}
+
+BOOL CWReplacePane::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (HIWORD(wParam) == CBN_SETFOCUS && (LOWORD(wParam) == IdFindCombo || LOWORD(wParam) == IdReplaceCombo)) {
+        m_bFindFieldIsTarget = LOWORD(wParam) == IdFindCombo ? 1 : 0;
+        m_nSavedSelStart = m_nSavedSelEnd = 0;
+    }
+    return CWFindReplaceBasePane::OnCommand(wParam, lParam);
+}
+
+BOOL CWReplacePane::OnItemClick(UINT id)
+{
+    if (CWFindReplaceBasePane::OnItemClick(id)) {
+        m_bFindFieldIsTarget = 1;
+        m_nSavedSelStart = m_nSavedSelEnd = 0;
+        return TRUE;
+    }
+    if (id < IdReplace || id > IdReplaceClearCriteria)
+        return FALSE;
+    m_bFindFieldIsTarget = 0;
+    m_nSavedSelStart = m_nSavedSelEnd = 0;
+    switch (id) {
+    case IdReplace: Replace(); break;
+    case IdReplaceAll: ReplaceAll(); break;
+    case IdReplaceClearCriteria:
+        if (m_pReplaceCriteria)
+            m_pReplaceCriteria->SetCaption(u"");
+        break;
+    default: break;
+    }
+    return TRUE;
+}
+
+void CWReplacePane::Replace()
+{
+    std::u16string replacement = TextOf(m_replaceField);
+    // A search that found nothing leaves the next step searching again.
+    if (m_bNeedsFind) {
+        m_bNeedsFind = FindNext() ? 0 : 1;
+        return;
+    }
+    CWView* view = GetActiveWView();
+    CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (!body)
+        return;
+    int start = std::min(body->selStart, body->selEnd), end = std::max(body->selStart, body->selEnd);
+    const std::u16string findText = TextOf(m_findField);
+    // Nothing selected is no match: the replacement is never inserted at a bare caret.
+    if (start == end || !SameText(body->GetTextRange(start, end), findText, IsChecked(IdMatchCase))) {
+        m_bNeedsFind = FindNext() ? 0 : 1;
+        return;
+    }
+    if (HasBackReference(replacement)) {
+        CWTextExpression expression(findText);
+        CWDocRegText doc(body);
+        replacement = expression.ToLiteral(replacement, doc, start);
+    }
+    if (replacement.size() > kMaxReplacement)
+        replacement.resize(kMaxReplacement - 1);
+
+    ReplaceRequest request;
+    request.text = replacement;
+    // Smart spacing would widen the range past the match.
+    CWOptions& options = CWOptions::Get();
+    const auto smart = options.m_nSmartCutPaste;
+    options.m_nSmartCutPaste = 0;
+    body->ReplaceMatch(request, start, end);
+    options.m_nSmartCutPaste = smart;
+
+    // Up goes on before the replacement, else after it: what was inserted is never searched.
+    const int inserted = int(replacement.size());
+    const int next = IsChecked(IdDirectionUp) ? start : start + inserted;
+    body->SetCaret(next);
+    body->SetSelection(next, next);
+    m_state.replaceStep = 1;
+    m_state.replaceLength = inserted;
+    const BOOL found = FindNext();
+    m_state.replaceStep = 0;
+    m_state.replaceLength = 0;
+    if (!found)
+        m_bNeedsFind = 1;
+}
+
+void CWReplacePane::ReplaceAll()
+{
+    CWView* view = GetActiveWView();
+    CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (!body || TextOf(m_findField).empty())
+        return;
+    CWDocument* doc = body->document;
+    BeginWaitCursor();
+    CWOpBigUndo* group = doc ? CWOpBigUndo::Open(doc, 15090u) : nullptr;
+    if (doc)
+        doc->LockLayout(0);
+    const int direction = IsChecked(IdDirectionDown) ? 2 : IsChecked(IdDirectionUp) ? 1 : 0;
+    // All: from the start, so that nothing is found twice.
+    if (direction == 0) {
+        body->ClearSelection();
+        body->SetCaret(0);
+    }
+    m_bNeedsFind = 1;
+    Replace();
+    // Each step moves past what it inserted; the text is finite.
+    const int guard = 4 * body->GetTextLength() + 16;
+    for (int i = 0; !m_bNeedsFind && i < guard; ++i)
+        Replace();
+    if (doc)
+        doc->LockLayout(1);
+    if (group)
+        group->Close();
+    EndWaitCursor();
+    ShowInView(view);
+}

@@ -1,0 +1,265 @@
+// The find and replace panes: find next with its direction and history, replace steps, replace
+// all as one undo step, and the commands that show the panes.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
+
+#include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/textfind/SpecialCharDictionary.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/FrameWnd.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_shown = 0;
+int CountShown(LPCWSTR, UINT, UINT)
+{
+    ++g_shown;
+    return IDOK;
+}
+
+class ViewFindReplacePanes : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        qvwtest::AppFixture::SetUp();
+        PaneFindHistory().clear();
+        PaneReplaceHistory().clear();
+        PaneLastFindText().clear();
+        g_shown = 0;
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        qvmfc::SetMessageBoxHook(&CountShown);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        if (app)
+            Finish(*app);
+        qvwtest::AppFixture::TearDown();
+    }
+    template <typename Pane> Pane* FramePane()
+    {
+        for (COrvantaPaneBase* p : frame->m_taskPanes)
+            if (auto* pane = dynamic_cast<Pane*>(p))
+                return pane;
+        return nullptr;
+    }
+    void SetText(std::u16string_view text)
+    {
+        body->InsertText(0, text, nullptr, TRUE);
+        doc->LayoutAllBodies();
+        view->OnUpdate(nullptr, 0, nullptr);
+        body->SetSelection(0, 0);
+        body->SetCaret(0);
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    std::u16string Selected() const { return body->GetTextRange(body->selStart, body->selEnd); }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    CWMainFrame* frame = nullptr;
+};
+
+TEST_F(ViewFindReplacePanes, TheCommandsShowTheFramesPanes)
+{
+    auto* find = FramePane<CWFindPane>();
+    auto* replace = FramePane<CWReplacePane>();
+    ASSERT_NE(find, nullptr);
+    ASSERT_NE(replace, nullptr);
+    EXPECT_FALSE(find->IsWindowVisible()) << "made hidden";
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    ASSERT_NE(manager, nullptr);
+    view->SendMessage(WM_COMMAND, 38516, 0);
+    EXPECT_EQ(manager->getActivePane(), find);
+    view->SendMessage(WM_COMMAND, 38524, 0);
+    EXPECT_EQ(manager->getActivePane(), replace);
+    EXPECT_NE(find->getName(), replace->getName());
+}
+
+TEST_F(ViewFindReplacePanes, ActivationTakesAPlainSelectionElseTheLastFindText)
+{
+    auto* pane = FramePane<CWFindPane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"ab cd");
+    PaneLastFindText() = u"last";
+    auto field = [&] {
+        CString t;
+        pane->m_findField.GetWindowText(t);
+        return std::u16string(t.GetString(), size_t(t.GetLength()));
+    };
+    body->SetSelection(0, 5); // a space between the letters
+    pane->onActivate();
+    EXPECT_EQ(field(), u"last");
+    body->SetSelection(3, 5);
+    pane->onActivate();
+    EXPECT_EQ(field(), u"cd");
+    pane->onDeactivate();
+    EXPECT_EQ(PaneLastFindText(), u"cd");
+}
+
+TEST_F(ViewFindReplacePanes, FindNextByDirectionWithOneHistoryEntry)
+{
+    auto* pane = FramePane<CWFindPane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"fish one Fish two fish");
+    EXPECT_FALSE(pane->FindNext()) << "an empty find text";
+    EXPECT_EQ(g_shown, 0);
+    pane->m_findField.SetWindowText(u"fish");
+    // All: every match in turn, case ignored, then round to the first.
+    for (int at : {0, 9, 18, 0}) {
+        ASSERT_TRUE(pane->FindNext());
+        EXPECT_EQ(body->selStart, at);
+        EXPECT_EQ(body->selEnd, at + 4);
+    }
+    EXPECT_EQ(PaneFindHistory(), std::vector<std::u16string>{u"fish"});
+    EXPECT_EQ(pane->m_findField.GetCount(), 1);
+    // Match case, down from the first: the last match, then nothing and the end message.
+    pane->Button(CWFindReplaceBasePane::IdMatchCase).SetCheck(BST_CHECKED);
+    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_CHECKED);
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 18);
+    EXPECT_FALSE(pane->FindNext());
+    EXPECT_EQ(g_shown, 1);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    // Up from the end, whole words: "fish" at 0 only ("fishy" is no whole word).
+    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_UNCHECKED);
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_CHECKED);
+    pane->Button(CWFindReplaceBasePane::IdMatchCase).SetCheck(BST_UNCHECKED);
+    pane->Button(CWFindReplaceBasePane::IdWholeWord).SetCheck(BST_CHECKED);
+    body->SetSelection(0, 0);
+    body->InsertText(body->GetTextLength() - 3, u" fishy", nullptr, TRUE);
+    body->SetCaret(body->GetTextLength() - 3);
+    body->SetSelection(body->caretPos, body->caretPos);
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 18);
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 9);
+    // Another text goes first; finding the first again moves it back to the front.
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_UNCHECKED);
+    pane->Button(CWFindReplaceBasePane::IdDirectionAll).SetCheck(BST_CHECKED);
+    pane->m_findField.SetWindowText(u"two");
+    ASSERT_TRUE(pane->FindNext());
+    pane->m_findField.SetWindowText(u"fish");
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(PaneFindHistory(), (std::vector<std::u16string>{u"fish", u"two"}));
+    EXPECT_EQ(pane->m_findField.GetCount(), 2);
+}
+
+TEST_F(ViewFindReplacePanes, ReplaceSearchesFirstAndReplacesOnlyAMatch)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"a cat, a cat, a dog");
+    pane->m_findField.SetWindowText(u"cat");
+    pane->m_replaceField.SetWindowText(u"bird");
+    // The first step only searches.
+    pane->OnItemClick(CWReplacePane::IdReplace);
+    EXPECT_EQ(Text(), u"a cat, a cat, a dog");
+    EXPECT_EQ(Selected(), u"cat");
+    // A selection that is not the find text only searches.
+    body->SetSelection(16, 19);
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a cat, a cat, a dog");
+    EXPECT_EQ(body->selStart, 2) << "round from the start";
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a bird, a cat, a dog");
+    EXPECT_EQ(body->selStart, 10) << "the next match selected";
+    // A bare caret is no match: nothing is inserted there.
+    body->SetSelection(0, 0);
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a bird, a cat, a dog");
+    EXPECT_EQ(Selected(), u"cat");
+    // A replacement over the limit is cut.
+    pane->m_replaceField.SetWindowText(std::u16string(300, u'x').c_str());
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a bird, a " + std::u16string(254, u'x') + u", a dog");
+}
+
+TEST_F(ViewFindReplacePanes, ReplaceAllIsOneUndoStep)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    // The replacement holds the find text: it is never matched again.
+    SetText(u"ab ab x ab");
+    body->SetCaret(5);
+    pane->m_findField.SetWindowText(u"ab");
+    pane->m_replaceField.SetWindowText(u"abab");
+    const int steps = doc->undoStack->GetUndoCount();
+    pane->OnItemClick(CWReplacePane::IdReplaceAll);
+    EXPECT_EQ(Text(), u"abab abab x abab");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(Text(), u"ab ab x ab");
+    // Up from the end: the same, each replacement left behind.
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_CHECKED);
+    body->SetCaret(body->GetTextLength() - 3);
+    pane->ReplaceAll();
+    EXPECT_EQ(Text(), u"abab abab x abab");
+    doc->undoStack->Undo(-1);
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_UNCHECKED);
+    // Nothing to replace: the text and the undo stack stay.
+    pane->m_findField.SetWindowText(u"zz");
+    const int after = doc->undoStack->GetUndoCount();
+    pane->ReplaceAll();
+    EXPECT_EQ(Text(), u"ab ab x ab");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), after);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ViewFindReplacePanes, EnterSearchesAndSpecialCharactersGoToTheTargetField)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"one\ttwo");
+    pane->m_findField.SetWindowText(u"two");
+    pane->m_findField.SendMessage(WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(Selected(), u"two");
+    auto text = [](CComboBox& c) {
+        CString t;
+        c.GetWindowText(t);
+        return std::u16string(t.GetString(), size_t(t.GetLength()));
+    };
+    const char16_t tab = textFRG::CSpecialCharDictionarySingleton::getInstance()->GetSpecialCharSymbol(1);
+    // No saved selection: appended at the end of the find field.
+    pane->m_findField.SetWindowText(u"one");
+    pane->SendMessage(WM_COMMAND, 38997, 0);
+    EXPECT_EQ(text(pane->m_findField), std::u16string(u"one^") + tab);
+    // The replace field takes the focus and becomes the target; a saved selection is replaced.
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(CWReplacePane::IdReplaceCombo, CBN_SETFOCUS), 0);
+    pane->m_replaceField.SetWindowText(u"abc");
+    pane->m_nSavedSelStart = 1;
+    pane->m_nSavedSelEnd = 2;
+    pane->SendMessage(WM_COMMAND, 38997, 0);
+    EXPECT_EQ(text(pane->m_replaceField), std::u16string(u"a^") + tab + u"c");
+    EXPECT_EQ(text(pane->m_findField), std::u16string(u"one^") + tab);
+    // Searching with the special character finds the tab.
+    pane->m_findField.SetWindowText((std::u16string(u"^") + tab).c_str());
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(Selected(), u"\t");
+}
+
+} // namespace

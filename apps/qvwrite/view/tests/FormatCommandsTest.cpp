@@ -1,0 +1,450 @@
+// The view's formatting commands: toggles and their states, alignments, text colour, clear
+// formatting, quick styles, the custom style, line spacing and the generated-list presets.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "libs/qvcore/app/QVApp.h"
+#include "support/qvspell/Speller.h"
+
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/user/TestInput.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
+
+namespace {
+
+constexpr UINT CmdUndo = 57643, CmdBold = 38535, CmdStrikeOut = 38556, CmdUnderline = 38559;
+constexpr UINT CmdCentre = 38548, CmdLeft = 38550;
+
+class RecordingUI : public CCmdUI {
+public:
+    explicit RecordingUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    void SetRadio(BOOL on) override { checked = on ? 1 : 0; }
+    int enabled = -1;
+    int checked = -1;
+};
+
+class ViewFormat : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        CWView::ResetLastZoomForTesting();
+        CWView::ResetCustomStyleForTesting();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    void Type(std::u16string_view text)
+    {
+        TestInputText(text);
+        TestPumpMessages();
+    }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    int Checked(UINT id)
+    {
+        RecordingUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.checked;
+    }
+    int Steps() const { return doc->undoStack->GetUndoCount(); }
+    // A box's notification whose header is the value's address.
+    LRESULT NotifyValue(UINT id, UINT code, void* value)
+    {
+        LRESULT result = 0;
+        AFX_NOTIFY notify{&result, static_cast<tagNMHDR*>(value)};
+        view->OnCmdMsg(id, int(MAKELONG(code, WM_NOTIFY)), &notify, nullptr);
+        TestPumpMessages();
+        return result;
+    }
+    void Execute(UINT id, CXTPControl& control)
+    {
+        NMXTPCONTROL nm{};
+        nm.hdr.hwndFrom = view->m_hWnd;
+        nm.hdr.idFrom = id;
+        nm.hdr.code = CBN_XTP_EXECUTE;
+        nm.pControl = &control;
+        view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+        TestPumpMessages();
+    }
+    int Named(const char16_t* name) const
+    {
+        for (size_t i = 0; i < doc->namedStyles.size(); ++i)
+            if (std::u16string_view(doc->namedStyles[i].name) == name)
+                return int(i);
+        return -1;
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+} // namespace
+
+TEST_F(ViewFormat, TogglesShowTheirStateAtTheCaretAndUnderlineBecomesSingle)
+{
+    Type(u"some words here");
+    body->SetSelection(5, 10);
+    Command(CmdStrikeOut);
+    EXPECT_TRUE(body->GetFontStyleAt(6).m_wEffects & GFontStyle::StrikeOut);
+    EXPECT_EQ(Checked(CmdStrikeOut), 1);
+    // Over plain and struck-out text: mixed.
+    body->SetSelection(0, 10);
+    EXPECT_EQ(Checked(CmdStrikeOut), 2);
+    // The caret inside the word: the state is read at the caret, the command takes the word.
+    body->SetSelection(12, 12);
+    EXPECT_EQ(Checked(CmdBold), 0);
+    Command(CmdUnderline);
+    EXPECT_TRUE(body->GetFontStyleAt(11).m_wEffects & GFontStyle::Underline);
+    EXPECT_EQ(body->GetFontStyleAt(11).m_nUnderlineKind, 0);
+    EXPECT_FALSE(body->GetFontStyleAt(9).m_wEffects & GFontStyle::Underline);
+}
+
+TEST_F(ViewFormat, AlignmentTakesTheCaretsParagraphAndASecondClickGoesBackToLeft)
+{
+    Type(u"one\rtwo");
+    body->SetSelection(1, 1);
+    Command(CmdCentre);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nAlign, 2);
+    EXPECT_NE(body->GetParaFormatAt(5).m_nAlign, 2);
+    EXPECT_EQ(Checked(CmdCentre), 1);
+    EXPECT_EQ(Checked(CmdLeft), 0);
+    Command(CmdCentre);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nAlign, 1);
+    EXPECT_EQ(Checked(CmdLeft), 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nAlign, 2);
+    // Over both paragraphs, one undo step.
+    body->SetSelection(0, 6);
+    const int steps = Steps();
+    Command(38551);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nAlign, 3);
+    EXPECT_EQ(body->GetParaFormatAt(5).m_nAlign, 3);
+}
+
+TEST_F(ViewFormat, TextColourRemembersTheLastChoice)
+{
+    Type(u"red text");
+    body->SetSelection(0, 3);
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"0x0000ff"}}}});
+    Command(38987);
+    EXPECT_EQ(body->GetFontStyleAt(1).m_crColor, RGB(255, 0, 0));
+    EXPECT_EQ(view->GetSelectionTextColor(), RGB(255, 0, 0));
+    EXPECT_EQ(CWOptions::Get().m_colorButtons[0], RGB(255, 0, 0));
+    // The split button applies the remembered colour to the word at the caret.
+    body->SetSelection(6, 6);
+    const int steps = Steps();
+    Command(38702);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(body->GetFontStyleAt(5).m_crColor, RGB(255, 0, 0));
+    // Automatic: 0, remembered, and checked.
+    EXPECT_EQ(Checked(38985), 0);
+    Command(38985);
+    EXPECT_EQ(body->GetFontStyleAt(5).m_crColor, COLORREF(0));
+    EXPECT_EQ(Checked(38985), 1);
+    EXPECT_EQ(CWOptions::Get().m_colorButtons[0], COLORREF(0));
+    // A cancelled colour dialog changes nothing.
+    HeadlessScriptSetForTesting({{u"Color", IDCANCEL, {}}});
+    body->SetSelection(0, 3);
+    Command(38987);
+    EXPECT_EQ(body->GetFontStyleAt(1).m_crColor, RGB(255, 0, 0));
+}
+
+TEST_F(ViewFormat, ClearFormattingIsOneStep)
+{
+    Type(u"plain bold");
+    body->SetSelection(6, 10);
+    Command(CmdBold);
+    ASSERT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    body->SetSelection(8, 8);
+    const int steps = Steps();
+    Command(42041);
+    EXPECT_FALSE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+}
+
+TEST_F(ViewFormat, QuickStylesApplyByNameAndShowTheCurrentStyle)
+{
+    Type(u"Title words\rbody");
+    const int h2 = Named(u"(M) Heading 2");
+    ASSERT_GE(h2, 0);
+    body->SetSelection(2, 2);
+    EXPECT_EQ(Checked(38706), 0);
+    const int steps = Steps();
+    Command(38706); // Ctrl+Alt+2
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(body->paragraphs[0].named, 1);
+    EXPECT_EQ(body->paragraphs[0].style, h2);
+    EXPECT_NE(body->paragraphs[1].style, h2);
+    EXPECT_EQ(view->GetCurrentStyleIndex(), h2);
+    EXPECT_EQ(Checked(38706), 1);
+    EXPECT_EQ(Checked(38705), 0);
+    // Without a style of that name the command does nothing.
+    doc->namedStyles[size_t(h2)].SetName(u"(M) Renamed");
+    body->SetSelection(13, 13);
+    const int before = Steps();
+    Command(38706);
+    EXPECT_EQ(Steps(), before);
+    EXPECT_EQ(Checked(38706), 0);
+}
+
+TEST_F(ViewFormat, CustomStyleIsAddedOnceAndModifiedThroughTheSheet)
+{
+    Type(u"text");
+    ASSERT_LT(Named(u"(M) Custom1"), 0);
+    // Added without formats; OK stores the sheet's formats in it as one step.
+    HeadlessScriptSetForTesting({{u"Text Properties", IDOK, {}}});
+    const int steps = Steps();
+    Command(38711);
+    const int custom = Named(u"(M) Custom1");
+    ASSERT_GE(custom, 0);
+    EXPECT_EQ(custom, int(doc->namedStyles.size()) - 1);
+    EXPECT_GE(doc->namedStyles[size_t(custom)].font, 0);
+    EXPECT_GE(doc->namedStyles[size_t(custom)].para, 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    // The second time the style is there: no second entry; Cancel changes nothing.
+    const size_t count = doc->namedStyles.size();
+    HeadlessScriptSetForTesting({{u"Text Properties", IDCANCEL, {}}});
+    Command(38711);
+    EXPECT_EQ(doc->namedStyles.size(), count);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ViewFormat, LineSpacingIsCheckedOnlyForItsExactValue)
+{
+    Type(u"one\rtwo");
+    body->SetSelection(1, 1);
+    Command(38715);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_fLineSpacing, 2.5f);
+    EXPECT_EQ(Checked(38715), 1);
+    EXPECT_EQ(Checked(38712), 0);
+    // The other paragraph kept its spacing.
+    EXPECT_NE(body->GetParaFormatAt(5).m_fLineSpacing, 2.5f);
+    const int steps = Steps();
+    Command(38715);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ViewFormat, ContentsPresetsInsertAGeneratedList)
+{
+    Type(u"Chapter\rtext\r");
+    body->SetSelection(0, 0);
+    Command(38705); // Heading 1 on "Chapter"
+    body->SetSelection(body->GetTextLength() - 3, body->GetTextLength() - 3);
+    Command(38908);
+    GFieldTOC* toc = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (auto* f = dynamic_cast<GFieldTOC*>(body->fields[i]))
+            toc = f;
+    ASSERT_NE(toc, nullptr);
+    EXPECT_EQ(toc->m_nSource, 0);
+    EXPECT_EQ(toc->m_nLevels, 3);
+    EXPECT_FALSE(toc->m_levelMap.empty());
+    EXPECT_EQ(body->caretPos, toc->m_nPos + 1);
+    std::vector<GFieldTOC::Record> entries;
+    toc->CollectEntries(entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(std::u16string(entries[0].text.GetString()), u"Chapter");
+    // A preset of captions lists what the captions give (none here).
+    Command(38743);
+    int lists = 0;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (auto* f = dynamic_cast<GFieldTOC*>(body->fields[i])) {
+            ++lists;
+            if (f != toc) {
+                EXPECT_EQ(f->m_nSource, 2);
+            }
+        }
+    EXPECT_EQ(lists, 2);
+}
+
+TEST_F(ViewFormat, FontBoxesConvertHalfPointsAndShowTheRange)
+{
+    Type(u"sized text");
+    body->SetSelection(0, 5);
+    // 21 half points (10.5 pt) are stored as 37 tenths of a millimetre.
+    int half = 21;
+    const int steps = Steps();
+    EXPECT_EQ(NotifyValue(42308, 2028, &half), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(body->GetFontStyleAt(2).m_nSize, 37);
+    int asked = 0;
+    EXPECT_EQ(NotifyValue(42308, 2027, &asked), 1);
+    EXPECT_EQ(asked, 21);
+    // The size box shows whole points.
+    CXTPControlSizeComboBox size;
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 42308;
+    ui.m_pControl = &size;
+    view->OnCmdMsg(42308, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(std::u16string(size.GetEditText().GetString()), u"10");
+    // Over mixed sizes there is no single size.
+    body->SetSelection(0, 10);
+    EXPECT_EQ(view->GetSelectionFontSize(), -1);
+    // A typed size: 12 points over the word at the caret.
+    body->SetSelection(8, 8);
+    size.SetEditText(u"12");
+    Execute(42308, size);
+    EXPECT_EQ(body->GetFontStyleAt(7).m_nSize, 42);
+    EXPECT_NE(body->GetFontStyleAt(2).m_nSize, 42);
+    // Text the box cannot read changes nothing.
+    size.SetEditText(u"big");
+    const int before = Steps();
+    Execute(42308, size);
+    EXPECT_EQ(Steps(), before);
+}
+
+TEST_F(ViewFormat, FontNameIsCutTo31AndShownUpToASemicolon)
+{
+    Type(u"faces");
+    body->SetSelection(0, 5);
+    std::u16string face = u"Liberation Serif Extra Long Name Beyond";
+    EXPECT_EQ(NotifyValue(42307, 2029, face.data()), 1);
+    EXPECT_EQ(std::u16string(body->GetFontStyleAt(1).GetFaceName()), face.substr(0, 31));
+    CXTPControlFontComboBox box;
+    box.SetEditText(u"Liberation Sans;Arial");
+    Execute(42307, box);
+    EXPECT_EQ(std::u16string(body->GetFontStyleAt(1).GetFaceName()), u"Liberation Sans;Arial");
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 42307;
+    ui.m_pControl = &box;
+    box.SetEditText(u"");
+    view->OnCmdMsg(42307, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(std::u16string(box.GetEditText().GetString()), u"Liberation Sans");
+    // An empty name is ignored.
+    const int steps = Steps();
+    box.SetEditText(u"");
+    Execute(42307, box);
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ViewFormat, StyleBoxNamesHaveNoPrefixAndApplyIgnoresCase)
+{
+    Type(u"styled");
+    const int h2 = Named(u"(M) Heading 2");
+    ASSERT_GE(h2, 0);
+    CString name;
+    view->GetStyleName(h2, name);
+    EXPECT_EQ(std::u16string(name.GetString()), u"Heading 2");
+    view->GetStyleName(view->GetStyleCount(), name);
+    EXPECT_TRUE(name.IsEmpty());
+    body->SetSelection(2, 2);
+    view->ApplyStyleByName(u"heading 2");
+    EXPECT_EQ(body->paragraphs[0].named, 1);
+    EXPECT_EQ(body->paragraphs[0].style, h2);
+    const int steps = Steps();
+    view->ApplyStyleByName(u"No Such Style");
+    EXPECT_EQ(Steps(), steps);
+}
+
+TEST_F(ViewFormat, ColourGalleryAndSelectorApplyTheirColours)
+{
+    Type(u"gallery");
+    body->SetSelection(0, 7);
+    CXTPCommandBars bars;
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(&bars, 38986);
+    items->AddItem(u"blue", 100)->SetData(RGB(0, 0, 255));
+    items->AddItem(u"green", 101)->SetData(RGB(0, 128, 0));
+    CXTPControlGallery gallery;
+    gallery.SetItems(items);
+    // Nothing selected: result 0, nothing changes.
+    gallery.SetSelectedItem(-1);
+    NMXTPCONTROL nm{};
+    nm.hdr.idFrom = 38986;
+    nm.hdr.code = CBN_XTP_EXECUTE;
+    nm.pControl = &gallery;
+    LRESULT result = -1;
+    AFX_NOTIFY notify{&result, &nm.hdr};
+    view->OnCmdMsg(38986, int(MAKELONG(100, WM_NOTIFY)), &notify, nullptr);
+    EXPECT_EQ(result, 0);
+    gallery.SetSelectedItem(1);
+    view->OnCmdMsg(38986, int(MAKELONG(100, WM_NOTIFY)), &notify, nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(body->GetFontStyleAt(3).m_crColor, RGB(0, 128, 0));
+    EXPECT_EQ(CWOptions::Get().m_colorButtons[0], RGB(0, 128, 0));
+    // The gallery checks the remembered colour's item; the popup shows it.
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 38986;
+    ui.m_pControl = &gallery;
+    view->OnCmdMsg(38986, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(gallery.GetCheckedItem(), gallery.GetItem(1)->GetID());
+    CXTPControlPopupColor popup;
+    ui.m_nID = 38702;
+    ui.m_pControl = &popup;
+    view->OnCmdMsg(38702, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(popup.GetColor(), RGB(0, 128, 0));
+    // The selector's colour goes on the text, and it shows the selection's colour.
+    CXTPControlColorSelector selector;
+    selector.SetColor(RGB(200, 0, 0));
+    nm.pControl = &selector;
+    nm.hdr.idFrom = 39026;
+    view->OnCmdMsg(39026, int(MAKELONG(100, WM_NOTIFY)), &notify, nullptr);
+    EXPECT_EQ(body->GetFontStyleAt(3).m_crColor, RGB(200, 0, 0));
+    selector.SetColor(0);
+    ui.m_nID = 39026;
+    ui.m_pControl = &selector;
+    view->OnCmdMsg(39026, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    EXPECT_EQ(selector.GetColor(), RGB(200, 0, 0));
+}
+
+TEST_F(ViewFormat, AddToDictionaryTakesTheWordAtTheCaret)
+{
+    CSpeller* speller = app->GetSpeller();
+    if (!speller)
+        GTEST_SKIP() << "no speller";
+    SpellItem item;
+    item.text = u"qvzzwrd";
+    if (speller->spellWord(item).kind != 1)
+        GTEST_SKIP() << "no dictionary for the primary language";
+    Type(u"a qvzzwrd here");
+    body->SetSelection(4, 4);
+    Command(38661);
+    EXPECT_EQ(speller->spellWord(item).kind, 0);
+    EXPECT_EQ(Text(), u"a qvzzwrd here");
+    // Between two blanks there is no word to add.
+    body->SetSelection(14, 14);
+    Type(u"  ");
+    body->SetSelection(15, 15);
+    EXPECT_FALSE(view->AddWordAtCaretToDictionary());
+}
