@@ -243,6 +243,37 @@ HRESULT CQVDrItem::SetFillAngle(INT value)
     return S_OK;
 }
 
+HRESULT CQVDrItem::GetFillFocus(INT* value) const { return OutIfSet(value, m_fillFocus, -1); }
+HRESULT CQVDrItem::SetFillFocus(INT value)
+{
+    m_fillFocus = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToLeft(INT* value) const { return OutIfSet(value, m_fillToLeft, -1); }
+HRESULT CQVDrItem::SetFillToLeft(INT value)
+{
+    m_fillToLeft = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToRight(INT* value) const { return OutIfSet(value, m_fillToRight, -1); }
+HRESULT CQVDrItem::SetFillToRight(INT value)
+{
+    m_fillToRight = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToTop(INT* value) const { return OutIfSet(value, m_fillToTop, -1); }
+HRESULT CQVDrItem::SetFillToTop(INT value)
+{
+    m_fillToTop = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToBottom(INT* value) const { return OutIfSet(value, m_fillToBottom, -1); }
+HRESULT CQVDrItem::SetFillToBottom(INT value)
+{
+    m_fillToBottom = value;
+    return S_OK;
+}
+
 HRESULT CQVDrItem::IsFilled() const { return m_filled ? S_OK : S_FALSE; }
 HRESULT CQVDrItem::SetFilled(INT value)
 {

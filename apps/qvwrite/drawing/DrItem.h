@@ -104,6 +104,17 @@ public:
     HRESULT SetFillType(INT value);
     HRESULT GetFillAngle(INT* value) const;
     HRESULT SetFillAngle(INT value);
+    // A shaded fill's focus and its reach towards each side.
+    HRESULT GetFillFocus(INT* value) const;
+    HRESULT SetFillFocus(INT value);
+    HRESULT GetFillToLeft(INT* value) const;
+    HRESULT SetFillToLeft(INT value);
+    HRESULT GetFillToRight(INT* value) const;
+    HRESULT SetFillToRight(INT value);
+    HRESULT GetFillToTop(INT* value) const;
+    HRESULT SetFillToTop(INT value);
+    HRESULT GetFillToBottom(INT* value) const;
+    HRESULT SetFillToBottom(INT value);
     // S_OK when filled.
     HRESULT IsFilled() const;
     HRESULT SetFilled(INT value);
@@ -143,6 +154,7 @@ private:
     INT m_shapeId = 0;
     INT m_borderNone = 0;
     INT m_fillType = -1, m_fillAngle = -1;
+    INT m_fillFocus = -1, m_fillToLeft = -1, m_fillToRight = -1, m_fillToTop = -1, m_fillToBottom = -1;
     INT m_filled = 1;
     std::string m_text;
     struct RunTable {

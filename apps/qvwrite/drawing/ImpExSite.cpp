@@ -35,6 +35,8 @@ namespace {
 
 // Escher property ids of the exchange.
 constexpr LONG PropFillType = 0x180, PropFillColour = 0x181, PropFilled = 0x1BB;
+constexpr LONG PropFillBackColour = 0x183, PropFillPicture = 0x186, PropFillAngle = 0x18B, PropFillFocus = 0x18C,
+               PropFillToLeft = 0x18D, PropFillToTop = 0x18E, PropFillToRight = 0x18F, PropFillToBottom = 0x190;
 constexpr LONG PropLineColour = 0x1C0, PropCompound = 0x1CD, PropDashing = 0x1CE, PropLineOn = 0x1FC;
 // Drawing units (0.1 mm) to the exchange's twips-like export factor.
 constexpr double ExportScale = 5.65625;
@@ -476,15 +478,46 @@ std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
         const attribute_found fill = a->find(PropFillType, false);
         if (!fill.missing)
             item->SetFillType(INT(fill.value));
-        if (fill.missing || fill.value == 0)
-            if (attribute_found v = a->find(PropFillColour, false); !v.missing)
-                item->SetBackColor(ToColorRef(v.value));
+        auto copy = [&](LONG id, HRESULT (CQVDrItem::*set)(INT)) {
+            if (attribute_found v = a->find(id, false); !v.missing)
+                (item.get()->*set)(INT(v.value));
+        };
+        auto colour = [&](LONG id, HRESULT (CQVDrItem::*set)(COLORREF)) {
+            if (attribute_found v = a->find(id, false); !v.missing)
+                (item.get()->*set)(ToColorRef(v.value));
+        };
+        const LONG fillType = fill.missing ? 0 : LONG(fill.value);
+        if (fillType == 0) {
+            colour(PropFillColour, &CQVDrItem::SetBackColor);
+        } else if (fillType >= 1 && fillType <= 3) {
+            if (attribute_found v = a->find(PropFillPicture, false); !v.missing)
+                WritePictureFile(LONG(v.value), *item);
+            if (fillType == 1) {
+                colour(PropFillBackColour, &CQVDrItem::SetBackColor);
+                colour(PropFillColour, &CQVDrItem::SetForegroundColor);
+            }
+        } else if (fillType >= 4 && fillType <= 8) {
+            copy(PropFillFocus, &CQVDrItem::SetFillFocus);
+            copy(PropFillToLeft, &CQVDrItem::SetFillToLeft);
+            copy(PropFillToRight, &CQVDrItem::SetFillToRight);
+            copy(PropFillToTop, &CQVDrItem::SetFillToTop);
+            copy(PropFillToBottom, &CQVDrItem::SetFillToBottom);
+            copy(PropFillAngle, &CQVDrItem::SetFillAngle);
+            colour(PropFillBackColour, &CQVDrItem::SetBackColor);
+            colour(PropFillColour, &CQVDrItem::SetForegroundColor);
+        }
         if (attribute_found v = a->find(PropFilled, false); !v.missing && v.value == 0)
             item->SetFilled(0);
     }
     DescribeItemText(c, object, *item);
-    if (type == CQVDrItem::PictureFrame && object) {
-        const LONG picture = object->get_marker(c);
+    if (type == CQVDrItem::PictureFrame && object)
+        WritePictureFile(object->get_marker(c), *item);
+    return item;
+}
+
+void CQVWordImpExSite::WritePictureFile(LONG picture, CQVDrItem& item)
+{
+    {
         T_com_ptr_0<IImageSource> pool = picture ? ImagePool() : T_com_ptr_0<IImageSource>();
         LONG actual = 0, size = 0;
         BYTE* bits = nullptr;
@@ -498,15 +531,14 @@ std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
             if (file != INVALID_HANDLE_VALUE)
                 CloseHandle(file);
             if (ok) {
-                item->SetPicFileName(name);
+                item.SetPicFileName(name);
                 IMGINFO info{};
                 info.cb = sizeof info;
                 if (SUCCEEDED(pool->GetImageInfo(picture, &info)))
-                    item->SetSnapRect(0, 0, info.nWidth, info.nHeight);
+                    item.SetSnapRect(0, 0, info.nWidth, info.nHeight);
             }
         }
         if (bits)
             CoTaskMemFree(bits);
     }
-    return item;
 }

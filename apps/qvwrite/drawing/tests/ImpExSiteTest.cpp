@@ -296,6 +296,56 @@ TEST_F(ImpExSite, ATextBoxTakesItsTextAndRunsAndGivesThemBack)
     EXPECT_GE(runs, 1);
 }
 
+TEST_F(ImpExSite, FillsGoOutByTheirKind)
+{
+    struct Case {
+        LONG fillType;
+        COLORREF back, fore;
+        INT focus, angle;
+    };
+    const COLORREF none = COLORREF(-1);
+    // The layer holds COLORREFs: fill colour red, fill back colour blue.
+    const Case cases[] = {
+        {0, RGB(255, 0, 0), none, -1, -1}, // solid: the fill colour is the back colour
+        {1, RGB(0, 0, 255), RGB(255, 0, 0), -1, -1}, // pattern: both
+        {5, RGB(0, 0, 255), RGB(255, 0, 0), 50, 45}, // shaded: both and the shading
+        {9, none, none, -1, -1}, // anything else: no fill values
+    };
+    for (const Case& c : cases) {
+        CQVDrItem shape;
+        shape.SetType(1);
+        shape.SetBoundRect(0, 0, 1440, 1440);
+        ASSERT_EQ(site->AddDrItem(&shape), S_OK);
+        const int last = doc->GetMainBody()->drawingAnchors.GetCount() - 1;
+        TPtr<I_the_object> object = query<I_the_object>(doc->GetMainBody()->drawingAnchors[last]->GetEntity());
+        ASSERT_TRUE(object);
+        smart_pointer<I_attributes_wrapper> a = object->get_shape(doc->context)->get_attributes();
+        ASSERT_TRUE(a);
+        a->set_value(0x180, c.fillType, false);
+        a->set_value(0x181, RGB(255, 0, 0), false);
+        a->set_value(0x183, RGB(0, 0, 255), false);
+        a->set_value(0x18C, 50, false);
+        a->set_value(0x18B, 45, false);
+        a->set_value(0x18D, 10, false);
+        std::unique_ptr<CQVDrItem> out;
+        ASSERT_EQ(site->GetAnchoredDrawing(doc->GetMainBody()->drawingAnchors[last]->anchor, &out), S_OK);
+        COLORREF back = none, fore = none;
+        out->GetBackColor(&back);
+        out->GetForegroundColor(&fore);
+        INT focus = -1, angle = -1, toLeft = -1, type = -1;
+        out->GetFillFocus(&focus);
+        out->GetFillAngle(&angle);
+        out->GetFillToLeft(&toLeft);
+        out->GetFillType(&type);
+        EXPECT_EQ(type, c.fillType);
+        EXPECT_EQ(back, c.back) << c.fillType;
+        EXPECT_EQ(fore, c.fore) << c.fillType;
+        EXPECT_EQ(focus, c.focus) << c.fillType;
+        EXPECT_EQ(angle, c.angle) << c.fillType;
+        EXPECT_EQ(toLeft, c.focus < 0 ? -1 : 10) << c.fillType;
+    }
+}
+
 TEST_F(ImpExSite, BadItemsAreRefusedAndLeaveTheDocumentAlone)
 {
     EXPECT_EQ(site->AddDrItem(nullptr), E_INVALIDARG);
