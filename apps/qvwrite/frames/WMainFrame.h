@@ -8,6 +8,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 class COrvantaPaneBase;
+class CXTPRibbonBar;
 
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ public:
     static constexpr UINT RibbonDefinitionId = 2012, RibbonIconsId = 2013;
 
     // Ribbon style: the tabs of the ribbon definition with the frame's changes (the zoom box,
-    // spin buttons, the cell height kinds, no forms group and no hyphenation button). Nothing
-    // without a ribbon bar.
+    // spin buttons, the cell height kinds, no forms group and no hyphenation button), then the
+    // framework's drawing-format (hidden), PDF viewer and cloud tabs. Nothing without a ribbon bar.
     void BuildRibbon();
+    // The drawing-format tab without its text box button and with a copy of the text-wrapping
+    // menu in its shape-styles group (made once). Nothing when the tab or the menu is missing.
+    void AddTextWrapToDrawingTab(CXTPRibbonBar* ribbon);
     // Shows the contextual tabs that the bits ask for and hides the others.
     void UpdateContextualTabs();
 

@@ -1,11 +1,14 @@
 // The main frame's ribbon: every tab, group and control of the ribbon definition, less the
 // forms group and the hyphenation button; the frame's zoom box, spin buttons and cell height
-// kinds; the contextual tabs following the frame's bits.
+// kinds; the contextual tabs following the frame's bits; the framework's drawing-format tab.
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "libs/qvo/signals/Signals.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
@@ -102,5 +105,58 @@ TEST_F(Ribbon, HoldsTheDefinitionWithTheFramesChanges)
         }
     }
     EXPECT_TRUE(ribbon->FindTab(38916)->IsVisible());
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TheFramesCreationMakesTheDrawingTabThatTheSelectionRootShows)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    CXTPRibbonTab* drawing = ribbon->FindTab(42164);
+    ASSERT_NE(drawing, nullptr) << "made with the frame";
+    EXPECT_FALSE(drawing->IsVisible());
+    EXPECT_FALSE(drawing->GetContextCaption().IsEmpty());
+    ASSERT_NE(drawing->FindGroup(42165), nullptr);
+    EXPECT_EQ(drawing->FindGroup(42165)->FindControl(42107), nullptr) << "no text box button";
+
+    // The text-wrapping menu is copied from the Arrange group, which keeps its own.
+    CXTPControl* source = ribbon->FindGroup(38764)->FindControl(38783);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(drawing->FindGroup(42168), nullptr);
+    CXTPControl* wrap = drawing->FindGroup(42168)->FindControl(38783);
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_NE(wrap, source);
+    EXPECT_EQ(wrap->GetType(), source->GetType());
+    EXPECT_EQ(wrap->GetCaption(), source->GetCaption());
+    EXPECT_EQ(wrap->GetStyle(), source->GetStyle());
+    EXPECT_EQ(wrap->GetTooltip(), source->GetTooltip());
+    EXPECT_EQ(wrap->GetDescription(), source->GetDescription());
+    EXPECT_EQ(wrap->GetIconId(), source->GetIconId());
+    // Making it again adds no second copy.
+    const int count = drawing->FindGroup(42168)->GetCount();
+    frame->AddTextWrapToDrawingTab(ribbon);
+    EXPECT_EQ(drawing->FindGroup(42168)->GetCount(), count);
+
+    // The view's drawing selection shows and selects the frame's own tab, and hides it again.
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    const qvo::ctx::c_ctx c = view->GetStubContext();
+    qvo::TPtr<qvo::I_entity> root = c.entity<qvo::I_entity>(STUB_qvo_view::LayoutKey);
+    ASSERT_TRUE(root);
+    qvo::signals::fire_signal_change_sel_root(c, root);
+    EXPECT_EQ(ribbon->FindTab(42164), drawing);
+    EXPECT_TRUE(drawing->IsVisible());
+    EXPECT_TRUE(drawing->IsSelected());
+    qvo::signals::fire_signal_change_sel_root(c, qvo::TPtr<qvo::I_entity>());
+    EXPECT_FALSE(drawing->IsVisible());
     Finish(*app);
 }
