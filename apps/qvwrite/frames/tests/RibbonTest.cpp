@@ -1,20 +1,27 @@
 // The main frame's ribbon: every tab, group and control of the ribbon definition, less the
 // forms group and the hyphenation button; the frame's zoom box, spin buttons and cell height
-// kinds; the contextual tabs following the frame's bits; the framework's drawing-format tab.
+// kinds; the contextual tabs following the frame's bits; the framework's drawing-format tab;
+// the galleries.
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "libs/qvcore/ribbon/GalleryItems.h"
+#include "libs/qvcore/ribbon/HoverControls.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "libs/qvo/signals/Signals.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -158,5 +165,84 @@ TEST_F(Ribbon, TheFramesCreationMakesTheDrawingTabThatTheSelectionRootShows)
     EXPECT_TRUE(drawing->IsSelected());
     qvo::signals::fire_signal_change_sel_root(c, qvo::TPtr<qvo::I_entity>());
     EXPECT_FALSE(drawing->IsVisible());
+    Finish(*app);
+}
+
+TEST_F(Ribbon, GalleriesHoldTheirItemsAndAClickRunsTheChosenCommand)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+
+    // Each collection with its item size, count and first item; and the control asked for by its id.
+    struct Case {
+        UINT id;
+        CSize item;
+        int count;
+        int first; // the first item's id; -1: a label
+        bool qvGallery;
+        CSize control;
+    };
+    const Case cases[] = {
+        {38930, {95, 23}, 10, 38940, false, {95, 230}}, {38941, {20, 20}, 6, 38502, false, {60, 40}},
+        {38945, {20, 20}, 19, 38947, false, {80, 100}}, {38986, {19, 19}, 41, -1, true, {154, 119}},
+        {38973, {19, 19}, 41, -1, true, {154, 119}},    {38975, {19, 19}, 41, -1, true, {154, 119}},
+        {38977, {19, 19}, 41, -1, true, {154, 119}},    {38979, {19, 19}, 41, -1, true, {154, 124}},
+    };
+    for (const Case& c : cases) {
+        CXTPControlGalleryItems* items = frame->GetGalleryItems(c.id);
+        ASSERT_NE(items, nullptr) << c.id;
+        EXPECT_EQ(items->GetItemSize(), c.item) << c.id;
+        ASSERT_EQ(items->GetItemCount(), c.count) << c.id;
+        if (c.first < 0)
+            EXPECT_TRUE(items->GetItem(0)->IsLabel()) << c.id;
+        else
+            EXPECT_EQ(items->GetItem(0)->GetID(), c.first) << c.id;
+
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = int(c.id);
+        ASSERT_TRUE(frame->CreateGalleryControl(&record)) << c.id;
+        std::unique_ptr<CXTPControl> owned(record.pControl);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(record.pControl);
+        ASSERT_NE(gallery, nullptr) << c.id;
+        EXPECT_EQ(dynamic_cast<CQVControlGallery*>(gallery) != nullptr, c.qvGallery) << c.id;
+        EXPECT_EQ(gallery->GetItems(), items) << c.id;
+        EXPECT_EQ(gallery->GetControlSize(), c.control) << c.id;
+    }
+    XTP_COMMANDBARS_CREATECONTROL other;
+    other.nID = 38940;
+    EXPECT_FALSE(frame->CreateGalleryControl(&other));
+    EXPECT_EQ(other.pControl, nullptr);
+    // The last colour item is white.
+    auto* white = dynamic_cast<CGalleryItemColor*>(frame->GetGalleryItems(38986)->GetItem(40));
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->GetColor(), RGB(255, 255, 255));
+
+    // A click sends the selected item's command (here full screen, which the frame handles);
+    // without a selected item it only answers handled.
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 60001);
+    ASSERT_NE(items, nullptr);
+    items->AddItem(new CXTPControlGalleryItem, 38616);
+    auto holder = std::make_unique<CXTPControlGallery>();
+    CXTPControlGallery* gallery = holder.get();
+    gallery->SetItems(items);
+    NMXTPCONTROL notify{};
+    notify.hdr.hwndFrom = frame->GetSafeHwnd();
+    notify.hdr.idFrom = 38941;
+    notify.hdr.code = CBN_XTP_EXECUTE;
+    notify.pControl = gallery;
+    const BOOL wasFull = frame->IsFullScreen();
+    gallery->SetSelectedItem(-1);
+    EXPECT_EQ(frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify)), 1);
+    EXPECT_EQ(frame->IsFullScreen(), wasFull);
+    gallery->SetSelectedItem(0);
+    frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify));
+    EXPECT_NE(frame->IsFullScreen(), wasFull);
+    frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify));
+    EXPECT_EQ(frame->IsFullScreen(), wasFull);
     Finish(*app);
 }
