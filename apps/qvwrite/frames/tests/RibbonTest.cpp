@@ -13,6 +13,7 @@
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "libs/qvo/signals/Signals.h"
 #include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBar.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
@@ -221,6 +222,16 @@ TEST_F(Ribbon, GalleriesHoldTheirItemsAndAClickRunsTheChosenCommand)
     auto* white = dynamic_cast<CGalleryItemColor*>(frame->GetGalleryItems(38986)->GetItem(40));
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->GetColor(), RGB(255, 255, 255));
+
+    // The ribbon's font colour menu holds the colour gallery, made by the frame.
+    if (frame->IsRibbonStyle()) {
+        CXTPControl* fontColour = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar())->FindControl(38702);
+        ASSERT_NE(fontColour, nullptr);
+        ASSERT_NE(fontColour->GetCommandBar(), nullptr);
+        auto* colours = dynamic_cast<CQVControlGallery*>(fontColour->GetCommandBar()->FindControl(38986));
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(colours->GetItems(), frame->GetGalleryItems(38986));
+    }
 
     // A click sends the selected item's command (here full screen, which the frame handles);
     // without a selected item it only answers handled.
