@@ -74,6 +74,8 @@ int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
     if (result != -1 && IsRibbonStyle())
         BuildRibbon();
+    if (result != -1)
+        CreateMiniBar();
     return result;
 }
 

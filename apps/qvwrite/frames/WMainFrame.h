@@ -61,6 +61,10 @@ public:
     BOOL CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record);
     // The gallery collections first, then the framework's bars.
     int OnCreateToolbars() override;
+    // The mini tool bar of the font commands, kept among the command bars' context menus (made
+    // once; nothing without command bars).
+    void CreateMiniBar();
+    static constexpr UINT MiniBarId = 2014;
 
     // The framework's panes, then the word processor's task panes (the go-to pane), each
     // registered with the pane manager, which destroys them.

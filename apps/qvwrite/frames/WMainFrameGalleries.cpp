@@ -1,14 +1,18 @@
 // The main frame's galleries: the item collections made with the command bars, the gallery
 // controls the toolkit asks the frame for when it loads a bar or menu holding their ids, and a
-// click on a command gallery, which runs the chosen item's command.
+// click on a command gallery, which runs the chosen item's command; the mini tool bar.
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/frames/Shading.h"
 #include "libs/qvcore/ribbon/GalleryItems.h"
 #include "libs/qvcore/ribbon/HoverControls.h"
+#include "libs/qvcore/ribbon/RibbonBuild.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/images/ImageManager.h"
 
 namespace {
@@ -144,4 +148,42 @@ void CWMainFrame::OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult)
                 SendMessage(WM_COMMAND, WPARAM(item->GetID()), 0);
     if (pResult)
         *pResult = 1;
+}
+
+void CWMainFrame::CreateMiniBar()
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !bars->GetContextMenus() || bars->GetContextMenus()->FindCommandBar(MiniBarId))
+        return;
+    CXTPMiniToolBar* mini = CXTPMiniToolBar::CreateMiniToolBar(u"MiniBar", bars, MiniBarId);
+    if (!mini)
+        return;
+    CXTPControls* controls = mini->GetControls();
+    // The font boxes with their galleries, narrower than the ribbon's.
+    if (CXTPControl* font = controls->Add(qvcore::CreateFontNameCombo(bars), 42307)) {
+        font->SetWidth(75);
+        if (auto* popup = dynamic_cast<CXTPControlComboBoxGalleryPopupBar*>(font->GetCommandBar()))
+            if (CXTPControlGallery* gallery = popup->GetGalleryControl()) {
+                gallery->SetControlSize(CSize(290, 508));
+                gallery->SetResizable(FALSE, TRUE);
+                gallery->ShowLabels(TRUE);
+            }
+    }
+    if (CXTPControl* size = controls->Add(qvcore::CreateFontSizeCombo(bars), 42308)) {
+        size->SetWidth(35);
+        if (auto* popup = dynamic_cast<CXTPControlComboBoxGalleryPopupBar*>(size->GetCommandBar()))
+            if (CXTPControlGallery* gallery = popup->GetGalleryControl()) {
+                gallery->SetControlSize(CSize(42, 272));
+                gallery->SetResizable(FALSE, TRUE);
+            }
+    }
+    for (int id : {38720, 38721, 42041})
+        controls->Add(xtpControlButton, id);
+    controls->Add(xtpControlSplitButtonPopup, 38702);
+    for (int id : {38535, 38545, 38559, 38550, 38548, 38551, 38553, 38542, 38538})
+        controls->Add(xtpControlButton, id);
+    controls->CreateOriginalControls();
+    bars->GetContextMenus()->Add(mini);
+    mini->SetWidth(210);
+    mini->InternalRelease(); // the context menus hold it
 }

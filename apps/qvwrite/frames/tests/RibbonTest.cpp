@@ -1,7 +1,7 @@
 // The main frame's ribbon: every tab, group and control of the ribbon definition, less the
 // forms group and the hyphenation button; the frame's zoom box, spin buttons and cell height
 // kinds; the contextual tabs following the frame's bits; the framework's drawing-format tab;
-// the galleries.
+// the galleries and the mini bar.
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
@@ -17,11 +17,14 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -255,5 +258,41 @@ TEST_F(Ribbon, GalleriesHoldTheirItemsAndAClickRunsTheChosenCommand)
     EXPECT_NE(frame->IsFullScreen(), wasFull);
     frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify));
     EXPECT_EQ(frame->IsFullScreen(), wasFull);
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TheMiniBarHoldsTheFontCommandsAmongTheContextMenus)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    const int menus = bars->GetContextMenus()->GetCount();
+    auto* mini = dynamic_cast<CXTPMiniToolBar*>(bars->GetContextMenus()->FindCommandBar(CWMainFrame::MiniBarId));
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetWidth(), 210);
+    const int ids[] = {42307, 42308, 38720, 38721, 42041, 38702, 38535, 38545,
+                       38559, 38550, 38548, 38551, 38553, 38542, 38538};
+    CXTPControls* controls = mini->GetControls();
+    ASSERT_EQ(controls->GetCount(), int(std::size(ids)));
+    for (int i = 0; i < controls->GetCount(); ++i)
+        EXPECT_EQ(controls->GetAt(i)->GetID(), ids[i]) << i;
+    ASSERT_NE(controls->GetOriginalControls(), nullptr);
+    EXPECT_EQ(controls->GetOriginalControls()->GetCount(), controls->GetCount());
+    auto* font = dynamic_cast<CXTPControlComboBox*>(controls->GetAt(0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetWidth(), 75);
+    auto* popup = dynamic_cast<CXTPControlComboBoxGalleryPopupBar*>(font->GetCommandBar());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetGalleryControl(), nullptr);
+    EXPECT_EQ(popup->GetGalleryControl()->GetControlSize(), CSize(290, 508));
+    EXPECT_EQ(controls->GetAt(1)->GetWidth(), 35);
+    EXPECT_EQ(controls->GetAt(5)->GetType(), xtpControlSplitButtonPopup);
+    // Made once.
+    frame->CreateMiniBar();
+    EXPECT_EQ(bars->GetContextMenus()->GetCount(), menus);
     Finish(*app);
 }
