@@ -79,6 +79,7 @@ TEST(AcceleratorText, LastAcceleratorOfTheCommandWithModifiersInOrder)
 
 TEST_F(Accelerators, UserShortcutsAreWrittenCreatingTheKeyAndReadBack)
 {
+    HeadlessLogTakeForTesting(); // lines earlier tests of the process left
     {
         CXAcceleratorManager m;
         m.SetRegistryKey(HKEY_CURRENT_USER, kKeyPath); // the key does not exist yet
