@@ -2,6 +2,7 @@
 
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -242,6 +243,37 @@ HRESULT CQVDrItem::SetFillAngle(INT value)
     return S_OK;
 }
 
+HRESULT CQVDrItem::GetFillFocus(INT* value) const { return OutIfSet(value, m_fillFocus, -1); }
+HRESULT CQVDrItem::SetFillFocus(INT value)
+{
+    m_fillFocus = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToLeft(INT* value) const { return OutIfSet(value, m_fillToLeft, -1); }
+HRESULT CQVDrItem::SetFillToLeft(INT value)
+{
+    m_fillToLeft = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToRight(INT* value) const { return OutIfSet(value, m_fillToRight, -1); }
+HRESULT CQVDrItem::SetFillToRight(INT value)
+{
+    m_fillToRight = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToTop(INT* value) const { return OutIfSet(value, m_fillToTop, -1); }
+HRESULT CQVDrItem::SetFillToTop(INT value)
+{
+    m_fillToTop = value;
+    return S_OK;
+}
+HRESULT CQVDrItem::GetFillToBottom(INT* value) const { return OutIfSet(value, m_fillToBottom, -1); }
+HRESULT CQVDrItem::SetFillToBottom(INT value)
+{
+    m_fillToBottom = value;
+    return S_OK;
+}
+
 HRESULT CQVDrItem::IsFilled() const { return m_filled ? S_OK : S_FALSE; }
 HRESULT CQVDrItem::SetFilled(INT value)
 {
@@ -254,4 +286,47 @@ HRESULT CQVDrItem::SetText(std::string rtf)
 {
     m_text = std::move(rtf);
     return S_OK;
+}
+
+HRESULT CQVDrItem::SetBlock(RunTable& table, INT recordSize, INT bytes, INT count, const void* block)
+{
+    table = RunTable{};
+    if (!block || bytes <= 0 || count <= 0)
+        return S_OK;
+    const INT records = std::min(count, bytes / recordSize);
+    if (records <= 0)
+        return S_OK;
+    const auto* from = static_cast<const BYTE*>(block);
+    table.bytes.assign(from, from + size_t(records) * size_t(recordSize));
+    table.count = records;
+    return S_OK;
+}
+
+HRESULT CQVDrItem::GetBlock(const RunTable& table, INT* bytes, INT* count, const void** block)
+{
+    if (!bytes || !count || !block)
+        return E_INVALIDARG;
+    if (table.count > 0) {
+        *bytes = INT(table.bytes.size());
+        *count = table.count;
+        *block = table.bytes.data();
+    }
+    return S_OK;
+}
+
+HRESULT CQVDrItem::SetTextBlock1(INT bytes, INT count, const void* block)
+{
+    return SetBlock(m_blocks[0], CharRunSize, bytes, count, block);
+}
+HRESULT CQVDrItem::SetTextBlock2(INT bytes, INT count, const void* block)
+{
+    return SetBlock(m_blocks[1], ParaRunSize, bytes, count, block);
+}
+HRESULT CQVDrItem::GetTextBlock1(INT* bytes, INT* count, const void** block) const
+{
+    return GetBlock(m_blocks[0], bytes, count, block);
+}
+HRESULT CQVDrItem::GetTextBlock2(INT* bytes, INT* count, const void** block) const
+{
+    return GetBlock(m_blocks[1], bytes, count, block);
 }

@@ -40,6 +40,10 @@ struct WIE_AnchorInfo {
     WIE_A_BBox sBBox;
 };
 
+namespace qvo::ctx {
+class c_ctx;
+}
+
 // Relation codes of the anchor's references (WIE_REL_CHAR with the orientation codes).
 inline constexpr INT WIE_REL_PAGE = 7;
 inline constexpr INT WIE_REL_PRINT_AREA = 8;
@@ -100,6 +104,17 @@ public:
     HRESULT SetFillType(INT value);
     HRESULT GetFillAngle(INT* value) const;
     HRESULT SetFillAngle(INT value);
+    // A shaded fill's focus and its reach towards each side.
+    HRESULT GetFillFocus(INT* value) const;
+    HRESULT SetFillFocus(INT value);
+    HRESULT GetFillToLeft(INT* value) const;
+    HRESULT SetFillToLeft(INT value);
+    HRESULT GetFillToRight(INT* value) const;
+    HRESULT SetFillToRight(INT value);
+    HRESULT GetFillToTop(INT* value) const;
+    HRESULT SetFillToTop(INT value);
+    HRESULT GetFillToBottom(INT* value) const;
+    HRESULT SetFillToBottom(INT value);
     // S_OK when filled.
     HRESULT IsFilled() const;
     HRESULT SetFilled(INT value);
@@ -108,6 +123,18 @@ public:
     HRESULT HasText() const;
     const std::string& GetText() const { return m_text; }
     HRESULT SetText(std::string rtf);
+
+    // The text's run tables: block 1 character-format runs of 124 bytes, block 2 paragraph-format
+    // runs of 196 bytes ({first, end, CHARFORMAT2W or PARAFORMAT2}). A setter copies no more than
+    // bytes from block and keeps only the whole records those bytes hold (at most count); a null
+    // block or no whole record drops the table. A getter hands out the held table itself (valid
+    // until the next set), leaving the outputs untouched when none is held; E_INVALIDARG for a
+    // null output.
+    static constexpr INT CharRunSize = 124, ParaRunSize = 196;
+    HRESULT SetTextBlock1(INT bytes, INT count, const void* block);
+    HRESULT SetTextBlock2(INT bytes, INT count, const void* block);
+    HRESULT GetTextBlock1(INT* bytes, INT* count, const void** block) const;
+    HRESULT GetTextBlock2(INT* bytes, INT* count, const void** block) const;
 
 private:
     INT m_bound[4] = {0, 0, 0, 0};
@@ -127,6 +154,18 @@ private:
     INT m_shapeId = 0;
     INT m_borderNone = 0;
     INT m_fillType = -1, m_fillAngle = -1;
+    INT m_fillFocus = -1, m_fillToLeft = -1, m_fillToRight = -1, m_fillToTop = -1, m_fillToBottom = -1;
     INT m_filled = 1;
     std::string m_text;
+    struct RunTable {
+        std::vector<BYTE> bytes;
+        INT count = 0;
+    };
+    RunTable m_blocks[2];
+    static HRESULT SetBlock(RunTable& table, INT recordSize, INT bytes, INT count, const void* block);
+    static HRESULT GetBlock(const RunTable& table, INT* bytes, INT* count, const void** block);
 };
+
+// The item's RTF with its run tables applied over it by a rich-text helper made in c; the RTF as
+// given when there are no text services or they cannot read it, empty when it is too large.
+std::string ItemRichText(const qvo::ctx::c_ctx& c, const CQVDrItem& item);

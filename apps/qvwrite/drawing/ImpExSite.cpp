@@ -11,7 +11,10 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "libs/qvow/zoo/PictureImport.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/File.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 using namespace qvo;
@@ -31,6 +35,8 @@ namespace {
 
 // Escher property ids of the exchange.
 constexpr LONG PropFillType = 0x180, PropFillColour = 0x181, PropFilled = 0x1BB;
+constexpr LONG PropFillBackColour = 0x183, PropFillPicture = 0x186, PropFillAngle = 0x18B, PropFillFocus = 0x18C,
+               PropFillToLeft = 0x18D, PropFillToTop = 0x18E, PropFillToRight = 0x18F, PropFillToBottom = 0x190;
 constexpr LONG PropLineColour = 0x1C0, PropCompound = 0x1CD, PropDashing = 0x1CE, PropLineOn = 0x1FC;
 // Drawing units (0.1 mm) to the exchange's twips-like export factor.
 constexpr double ExportScale = 5.65625;
@@ -55,6 +61,118 @@ T_com_ptr_0<IImageSource> ImagePool()
 }
 
 // The first position of the paragraph that holds pos.
+// RTF larger than this is not taken from a filter (the text item keeps 32-bit sizes).
+constexpr size_t MaxItemText = 0x7FFFFFF;
+
+smart_pointer<arg::I_buff> ByteBuffer(const std::string& bytes, bool terminated)
+{
+    smart_pointer<arg::I_buff> b(arg::create_buff(nullptr, UINT32(bytes.size() + (terminated ? 1 : 0)), true));
+    auto* to = static_cast<char*>(b->data());
+    std::memcpy(to, bytes.data(), bytes.size());
+    if (terminated)
+        to[bytes.size()] = 0;
+    return b;
+}
+
+// The buffer's bytes up to its first zero.
+std::string BufferBytes(const arg::I_buff* b)
+{
+    if (!b || !b->data())
+        return {};
+    const auto* from = static_cast<const char*>(b->data());
+    return std::string(from, strnlen(from, b->size()));
+}
+
+TPtr<zoo::text::I_text_item> TextItemOf(const ctx::c_ctx& c, const TPtr<I_the_object>& object)
+{
+    return object ? query<zoo::text::I_text_item>(object->find_decorator(c, u"text"))
+                  : TPtr<zoo::text::I_text_item>();
+}
+
+// The runs of a helper's list ({count, a size-only record, runs}) as a plain table for an item.
+template <class Set>
+void TakeRunList(const smart_pointer<arg::I_buff>& list, UINT32 header, INT recordSize, Set set)
+{
+    if (!list || list->size() < header)
+        return;
+    const auto* p = static_cast<const BYTE*>(list->data());
+    UINT32 n = 0;
+    std::memcpy(&n, p, 4);
+    const UINT32 room = (list->size() - header) / UINT32(recordSize);
+    n = std::min(n, room);
+    if (n > 0)
+        set(INT(n * UINT32(recordSize)), INT(n), p + header);
+}
+
+} // namespace
+
+std::string ItemRichText(const ctx::c_ctx& c, const CQVDrItem& item)
+{
+    std::string rtf = item.GetText();
+    if (rtf.size() > MaxItemText)
+        return {};
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    if (!helper || rtf.empty())
+        return rtf;
+    helper->set_rtf(ByteBuffer(rtf, false).get());
+    if (FAILED(helper->last_result()))
+        return rtf;
+    INT bytes = 0, count = 0;
+    const void* block = nullptr;
+    if (item.GetTextBlock1(&bytes, &count, &block) == S_OK && block)
+        helper->set_char_format_runs(block, count);
+    block = nullptr;
+    if (item.GetTextBlock2(&bytes, &count, &block) == S_OK && block)
+        helper->set_para_format_runs(block, count);
+    if (smart_pointer<arg::I_buff> out = helper->get_rtf(); out && SUCCEEDED(helper->last_result()))
+        rtf = BufferBytes(out.get());
+    return rtf;
+}
+
+namespace {
+
+// A filter's text for the object: the RTF, for a text box with the item's run tables applied
+// over it. Shapes without a text item keep none.
+void ApplyItemText(const ctx::c_ctx& c, const CQVDrItem& item, const TPtr<I_the_object>& object, INT type)
+{
+    if (item.HasText() != S_OK || item.GetText().size() > MaxItemText)
+        return;
+    TPtr<zoo::text::I_text_item> text = TextItemOf(c, object);
+    if (!text)
+        return;
+    text->set_rich_text(c, ByteBuffer(type == CQVDrItem::TextBox ? ItemRichText(c, item) : item.GetText(), true));
+}
+
+// The object's text for a filter: RTF with both run tables. A text that is plain only is made
+// RTF first, so that the item always carries RTF.
+void DescribeItemText(const ctx::c_ctx& c, const TPtr<I_the_object>& object, CQVDrItem& item)
+{
+    TPtr<zoo::text::I_text_item> text = TextItemOf(c, object);
+    if (!text)
+        return;
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    if (!helper)
+        return;
+    if (smart_pointer<arg::I_buff> rich = text->get_rich_text(c); rich && rich->size() > 0) {
+        helper->set_rtf(rich.get());
+    } else {
+        smart_pointer<arg::I_buff> plain = text->get_plain_text(c);
+        if (zoo::text::buffer_text(plain.get()).empty())
+            return;
+        helper->set_text(plain.get());
+    }
+    if (FAILED(helper->last_result()))
+        return;
+    smart_pointer<arg::I_buff> out = helper->get_rtf();
+    if (!out || FAILED(helper->last_result()))
+        return;
+    item.SetText(BufferBytes(out.get()));
+    TakeRunList(helper->get_char_format_runs(), rtf::char_list_header, CQVDrItem::CharRunSize,
+                [&](INT bytes, INT count, const void* block) { item.SetTextBlock1(bytes, count, block); });
+    TakeRunList(helper->get_para_format_runs(), rtf::para_list_header, CQVDrItem::ParaRunSize,
+                [&](INT bytes, INT count, const void* block) { item.SetTextBlock2(bytes, count, block); });
+}
+
 int ParagraphStart(const CTextBody& body, int pos)
 {
     const int para = body.FindParagraphAt(pos);
@@ -232,6 +350,7 @@ HRESULT CQVWordImpExSite::AddDrItem(const CQVDrItem* item)
     }
     if (!object)
         return E_FAIL;
+    ApplyItemText(c, *item, object, type);
 
     if (smart_pointer<I_attributes_wrapper> a = AttributesOf(c, object)) {
         COLORREF colour = 0;
@@ -359,14 +478,46 @@ std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
         const attribute_found fill = a->find(PropFillType, false);
         if (!fill.missing)
             item->SetFillType(INT(fill.value));
-        if (fill.missing || fill.value == 0)
-            if (attribute_found v = a->find(PropFillColour, false); !v.missing)
-                item->SetBackColor(ToColorRef(v.value));
+        auto copy = [&](LONG id, HRESULT (CQVDrItem::*set)(INT)) {
+            if (attribute_found v = a->find(id, false); !v.missing)
+                (item.get()->*set)(INT(v.value));
+        };
+        auto colour = [&](LONG id, HRESULT (CQVDrItem::*set)(COLORREF)) {
+            if (attribute_found v = a->find(id, false); !v.missing)
+                (item.get()->*set)(ToColorRef(v.value));
+        };
+        const LONG fillType = fill.missing ? 0 : LONG(fill.value);
+        if (fillType == 0) {
+            colour(PropFillColour, &CQVDrItem::SetBackColor);
+        } else if (fillType >= 1 && fillType <= 3) {
+            if (attribute_found v = a->find(PropFillPicture, false); !v.missing)
+                WritePictureFile(LONG(v.value), *item);
+            if (fillType == 1) {
+                colour(PropFillBackColour, &CQVDrItem::SetBackColor);
+                colour(PropFillColour, &CQVDrItem::SetForegroundColor);
+            }
+        } else if (fillType >= 4 && fillType <= 8) {
+            copy(PropFillFocus, &CQVDrItem::SetFillFocus);
+            copy(PropFillToLeft, &CQVDrItem::SetFillToLeft);
+            copy(PropFillToRight, &CQVDrItem::SetFillToRight);
+            copy(PropFillToTop, &CQVDrItem::SetFillToTop);
+            copy(PropFillToBottom, &CQVDrItem::SetFillToBottom);
+            copy(PropFillAngle, &CQVDrItem::SetFillAngle);
+            colour(PropFillBackColour, &CQVDrItem::SetBackColor);
+            colour(PropFillColour, &CQVDrItem::SetForegroundColor);
+        }
         if (attribute_found v = a->find(PropFilled, false); !v.missing && v.value == 0)
             item->SetFilled(0);
     }
-    if (type == CQVDrItem::PictureFrame && object) {
-        const LONG picture = object->get_marker(c);
+    DescribeItemText(c, object, *item);
+    if (type == CQVDrItem::PictureFrame && object)
+        WritePictureFile(object->get_marker(c), *item);
+    return item;
+}
+
+void CQVWordImpExSite::WritePictureFile(LONG picture, CQVDrItem& item)
+{
+    {
         T_com_ptr_0<IImageSource> pool = picture ? ImagePool() : T_com_ptr_0<IImageSource>();
         LONG actual = 0, size = 0;
         BYTE* bits = nullptr;
@@ -380,15 +531,14 @@ std::unique_ptr<CQVDrItem> CQVWordImpExSite::Describe(TPtr<I_entity> entity)
             if (file != INVALID_HANDLE_VALUE)
                 CloseHandle(file);
             if (ok) {
-                item->SetPicFileName(name);
+                item.SetPicFileName(name);
                 IMGINFO info{};
                 info.cb = sizeof info;
                 if (SUCCEEDED(pool->GetImageInfo(picture, &info)))
-                    item->SetSnapRect(0, 0, info.nWidth, info.nHeight);
+                    item.SetSnapRect(0, 0, info.nWidth, info.nHeight);
             }
         }
         if (bits)
             CoTaskMemFree(bits);
     }
-    return item;
 }

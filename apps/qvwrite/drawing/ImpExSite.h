@@ -198,6 +198,9 @@ public:
 private:
     std::u16string NextPictureFile();
     std::unique_ptr<CQVDrItem> Describe(qvo::TPtr<qvo::I_entity> entity);
+    // The picture saved as PNG into the site's folder, its name and size given to the item;
+    // nothing when it cannot be saved.
+    void WritePictureFile(LONG picture, CQVDrItem& item);
     // [start, end] of the current body's last paragraph; FALSE without a body.
     BOOL LastParagraph(int& start, int& end) const;
     // The paragraph style's numbering as a list style of the document over [s, e].

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -43,6 +44,7 @@
 #include "platform/gdi/Gdi.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Menu.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -387,10 +389,32 @@ result32 STUB_qvo_view::on_signal(ctx::c_ctx c, LONG code, LONG_PTR parameter)
             m_layout->install(c);
         Invalidate(nullptr, TRUE);
         break;
+    case signals::code_change_sel_root:
+        ShowDrawingTab(bool(c.entity<I_entity>(ctx::keys::signal_arg)));
+        break;
     default:
         break;
     }
     return ok;
+}
+
+void STUB_qvo_view::ShowDrawingTab(bool selected)
+{
+    CWMainFrame* frame = GetWMainFrame();
+    if (!frame || !frame->IsRibbonStyle())
+        return;
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    if (!ribbon)
+        return;
+    if (selected)
+        frame->m_nContextualTabs |= DrawingTabBit;
+    else
+        frame->m_nContextualTabs &= ~DrawingTabBit;
+    // Shown at once, so that the tab can be selected before the next idle update.
+    frame->UpdateContextualTabs();
+    if (selected)
+        if (CXTPRibbonTab* tab = ribbon->FindTab(DrawingTabId))
+            tab->Select();
 }
 
 void STUB_qvo_view::ShowContextMenu(const ctx::c_ctx& c)

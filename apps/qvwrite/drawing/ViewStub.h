@@ -92,6 +92,12 @@ public:
     void ShowContextMenu(const qvo::ctx::c_ctx& c);
     // The clipboard format of drawing records.
     static WORD DrawingClipboardFormat();
+    // The main frame's drawing-format tab (its bit in the frame's contextual tabs): with a
+    // selection root the bit is set and the tab selected, without one the bit is cleared. Only
+    // when the main window is the word processor's frame and shows the ribbon.
+    void ShowDrawingTab(bool selected);
+    static constexpr int DrawingTabBit = 8;
+    static constexpr int DrawingTabId = 42164;
 
 protected:
     // ---- commands ----

@@ -48,6 +48,11 @@ IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
 BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
+    // The toolkit's control request (WM_XTP_CREATECONTROL) and gallery clicks (CBN_XTP_EXECUTE).
+    ON_MESSAGE(10334, &CWMainFrame::OnCreateControlMessage)
+    ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
+    ON_NOTIFY(100, 38941, &CWMainFrame::OnGalleryClick)
+    ON_NOTIFY(100, 38945, &CWMainFrame::OnGalleryClick)
     ON_WM_SIZE()
     ON_WM_CLOSE()
     ON_MESSAGE(CWMainFrame::WM_SETSPELLINGLANGUAGE, &CWMainFrame::OnSetSpellingLanguage)
@@ -70,6 +75,8 @@ int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
     if (result != -1 && IsRibbonStyle())
         BuildRibbon();
+    if (result != -1)
+        CreateMiniBar();
     return result;
 }
 

@@ -8,8 +8,12 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 class COrvantaPaneBase;
+class CXTPRibbonBar;
+class CXTPControlGalleryItems;
+struct XTP_COMMANDBARS_CREATECONTROL;
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class CCmdUI;
@@ -39,11 +43,28 @@ public:
     static constexpr UINT RibbonDefinitionId = 2012, RibbonIconsId = 2013;
 
     // Ribbon style: the tabs of the ribbon definition with the frame's changes (the zoom box,
-    // spin buttons, the cell height kinds, no forms group and no hyphenation button). Nothing
-    // without a ribbon bar.
+    // spin buttons, the cell height kinds, no forms group and no hyphenation button), then the
+    // framework's drawing-format (hidden), PDF viewer and cloud tabs. Nothing without a ribbon bar.
     void BuildRibbon();
+    // The drawing-format tab without its text box button and with a copy of the text-wrapping
+    // menu in its shape-styles group (made once). Nothing when the tab or the menu is missing.
+    void AddTextWrapToDrawingTab(CXTPRibbonBar* ribbon);
     // Shows the contextual tabs that the bits ask for and hides the others.
     void UpdateContextualTabs();
+
+    // The galleries' item collections (underline styles 38930, borders 38941, shading presets
+    // 38945, colours 38986, 38973, 38975, 38977, 38979), made once with the command bars, which
+    // own them. Null for another id or before the bars exist.
+    CXTPControlGalleryItems* GetGalleryItems(UINT id) const;
+    // The gallery control the toolkit asks for by one of those ids, over its collection; FALSE
+    // (nothing made) for other ids.
+    BOOL CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record);
+    // The gallery collections first, then the framework's bars.
+    int OnCreateToolbars() override;
+    // The mini tool bar of the font commands, kept among the command bars' context menus (made
+    // once; nothing without command bars).
+    void CreateMiniBar();
+    static constexpr UINT MiniBarId = 2014;
 
     // The framework's panes, then the word processor's task panes (the go-to pane), each
     // registered with the pane manager, which destroys them.
@@ -55,6 +76,9 @@ protected:
     int OnCreateStatusBar() override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
+    afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
+    // A command gallery's click runs the selected item's command; handled in any case.
+    afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
     afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);
@@ -70,6 +94,8 @@ private:
     // The last tooltip text, valid after the notification returns.
     std::u16string m_tipWide;
     std::string m_tipAnsi;
+    void CreateGalleryItems();
+    std::vector<std::pair<UINT, CXTPControlGalleryItems*>> m_galleryItems;
 };
 
 // The main window when it is the word processor's main frame, else null.

@@ -54,7 +54,41 @@ void CWMainFrame::BuildRibbon()
             if (CXTPControl* hyphenate = group->FindControl(38653))
                 group->Remove(hyphenate);
         }
+    AddIPMMessagesBtn();
+    CreateDrawingFormatTab_();
+    AddTextWrapToDrawingTab(ribbon);
+    CreatePDFViewerTab_();
+    CreateCloudOpsTab_();
     UpdateContextualTabs();
+}
+
+// The framework's drawing-format tab offers the program's text-wrapping menu in place of its own
+// text box button, which the Insert tab already holds.
+void CWMainFrame::AddTextWrapToDrawingTab(CXTPRibbonBar* ribbon)
+{
+    CXTPRibbonTab* drawing = ribbon->FindTab(42164);
+    if (!drawing)
+        return;
+    if (CXTPRibbonGroup* shapes = drawing->FindGroup(42165))
+        if (CXTPControl* textBox = shapes->FindControl(42107))
+            shapes->Remove(textBox);
+    CXTPRibbonGroup* styles = drawing->FindGroup(42168);
+    CXTPControl* wrap = nullptr;
+    // The source is the Arrange group's control; the drawing tab's own copy must not be taken.
+    for (int t = 0; t < ribbon->GetTabCount() && !wrap; ++t)
+        if (CXTPRibbonTab* tab = ribbon->GetTab(t); tab != drawing)
+            for (int g = 0; g < tab->GetGroupCount() && !wrap; ++g)
+                wrap = tab->GetGroup(g)->FindControl(38783);
+    if (!styles || !wrap || styles->FindControl(38783))
+        return;
+    CXTPControl* copy = styles->Add(wrap->GetType(), 38783);
+    if (!copy)
+        return;
+    copy->SetCaption(wrap->GetCaption());
+    copy->SetStyle(wrap->GetStyle());
+    copy->SetDescription(wrap->GetDescription());
+    copy->SetTooltip(wrap->GetTooltip());
+    copy->SetIconId(wrap->GetIconId());
 }
 
 void CWMainFrame::UpdateContextualTabs()

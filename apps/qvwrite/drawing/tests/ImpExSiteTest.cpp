@@ -12,17 +12,23 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "libs/qvow/sty/StyleManager.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/WinError.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -80,6 +86,51 @@ TEST(DrItem, ConvertsItsUnitsAndReadsTheAnchorRecord)
         anchored.GetAbsPos(&x, &y);
         EXPECT_DOUBLE_EQ(x, 1810.0 * 32 / 181);
     }
+}
+
+TEST(DrItem, RunTablesKeepOnlyTheWholeRecordsTheirBytesHold)
+{
+    std::vector<BYTE> bytes(3 * 196 + 50, 0x5A);
+    struct Case {
+        int table;
+        INT bytes, count;
+        bool null;
+        INT keptCount;
+    } cases[] = {
+        {1, 124, 10, false, 1}, // a count larger than the bytes: one record read
+        {1, 3 * 124, 2, false, 2},
+        {1, 123, 1, false, 0},
+        {1, -124, 1, false, 0},
+        {1, 124, 0, false, 0},
+        {1, 124, 1, true, 0},
+        {2, 3 * 196 + 50, 5, false, 3},
+        {2, 196, 1, false, 1},
+    };
+    for (const Case& c : cases) {
+        CQVDrItem item;
+        const void* block = c.null ? nullptr : bytes.data();
+        c.table == 1 ? item.SetTextBlock1(c.bytes, c.count, block) : item.SetTextBlock2(c.bytes, c.count, block);
+        INT gotBytes = -7, gotCount = -7;
+        const void* got = nullptr;
+        ASSERT_EQ(c.table == 1 ? item.GetTextBlock1(&gotBytes, &gotCount, &got)
+                               : item.GetTextBlock2(&gotBytes, &gotCount, &got),
+                  S_OK);
+        if (c.keptCount == 0) {
+            EXPECT_EQ(gotCount, -7) << c.bytes << " " << c.count << ": untouched";
+            EXPECT_EQ(got, nullptr);
+            continue;
+        }
+        EXPECT_EQ(gotCount, c.keptCount) << c.bytes << " " << c.count;
+        EXPECT_EQ(gotBytes, c.keptCount * (c.table == 1 ? 124 : 196));
+        ASSERT_NE(got, nullptr);
+        EXPECT_NE(got, static_cast<const void*>(bytes.data())) << "the item keeps a copy";
+        EXPECT_EQ(static_cast<const BYTE*>(got)[gotBytes - 1], 0x5A);
+    }
+    CQVDrItem item;
+    INT n = 0;
+    const void* p = nullptr;
+    EXPECT_EQ(item.GetTextBlock1(nullptr, &n, &p), E_INVALIDARG);
+    EXPECT_EQ(item.GetTextBlock2(&n, &n, nullptr), E_INVALIDARG);
 }
 
 class ImpExSite : public qvwtest::DrawingTest {
@@ -184,6 +235,115 @@ TEST_F(ImpExSite, ItemsBecomeAnchoredObjectsAndComeBackOut)
     site.reset();
     EXPECT_FALSE(std::filesystem::exists(written));
     EXPECT_FALSE(std::filesystem::exists(written.parent_path()));
+}
+
+TEST_F(ImpExSite, ATextBoxTakesItsTextAndRunsAndGivesThemBack)
+{
+    // The filter's runs make the first word bold over RTF that has none.
+    TPtr<rtf::I_helper> maker = rtf::create_helper(doc->context);
+    if (!maker)
+        GTEST_SKIP() << "no text services";
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 Boxed words\\par}";
+    smart_pointer<arg::I_buff> in(arg::create_buff(nullptr, UINT32(rtf.size()), true));
+    std::memcpy(in->data(), rtf.data(), rtf.size());
+    maker->set_rtf(in.get());
+    ASSERT_TRUE(SUCCEEDED(maker->last_result()));
+    smart_pointer<arg::I_buff> list = maker->get_char_format_runs_in(0, 5);
+    ASSERT_TRUE(list);
+    UINT32 count = 0;
+    std::memcpy(&count, list->data(), 4);
+    ASSERT_GE(count, 1u);
+    std::vector<BYTE> run(static_cast<const BYTE*>(list->data()) + rtf::char_list_header,
+                          static_cast<const BYTE*>(list->data()) + rtf::char_list_header + 124);
+    auto* cf = reinterpret_cast<CHARFORMAT2W*>(run.data() + 8);
+    cf->dwMask = CFM_BOLD;
+    cf->dwEffects = CFE_BOLD;
+
+    CQVDrItem box;
+    box.SetType(CQVDrItem::TextBox);
+    box.SetBoundRect(0, 0, 2880, 1440);
+    WIE_AnchorInfo a;
+    a.nSurrtype = 1;
+    box.SetAnchorInfo(a);
+    box.SetText(rtf);
+    // Ten records claimed, one held by the bytes.
+    box.SetTextBlock1(124, 10, run.data());
+    ASSERT_EQ(site->AddDrItem(&box), S_OK);
+
+    ASSERT_EQ(doc->GetMainBody()->drawingAnchors.GetCount(), 1);
+    TPtr<I_the_object> object = query<I_the_object>(doc->GetMainBody()->drawingAnchors[0]->GetEntity());
+    ASSERT_TRUE(object);
+    TPtr<zoo::text::I_text_item> text = query<zoo::text::I_text_item>(object->find_decorator(doc->context, u"text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(zoo::text::buffer_text(text->get_plain_text(doc->context).get()).substr(0, 11), u"Boxed words");
+
+    std::unique_ptr<CQVDrItem> out;
+    ASSERT_EQ(site->GetDrawing(0, &out), S_OK);
+    ASSERT_EQ(out->HasText(), S_OK);
+    // The bold run splits the words in the RTF.
+    EXPECT_NE(out->GetText().find("Boxed"), std::string::npos) << out->GetText();
+    EXPECT_NE(out->GetText().find("words"), std::string::npos) << out->GetText();
+    EXPECT_NE(out->GetText().find("\\b"), std::string::npos) << "the bold run came in";
+    INT bytes = 0, runs = 0;
+    const void* block = nullptr;
+    ASSERT_EQ(out->GetTextBlock1(&bytes, &runs, &block), S_OK);
+    ASSERT_GE(runs, 2) << "bold and plain runs";
+    EXPECT_EQ(bytes, runs * CQVDrItem::CharRunSize);
+    CHARFORMAT2W first{};
+    std::memcpy(&first, static_cast<const BYTE*>(block) + 8, sizeof first);
+    EXPECT_TRUE(first.dwEffects & CFE_BOLD);
+    ASSERT_EQ(out->GetTextBlock2(&bytes, &runs, &block), S_OK);
+    EXPECT_GE(runs, 1);
+}
+
+TEST_F(ImpExSite, FillsGoOutByTheirKind)
+{
+    struct Case {
+        LONG fillType;
+        COLORREF back, fore;
+        INT focus, angle;
+    };
+    const COLORREF none = COLORREF(-1);
+    // The layer holds COLORREFs: fill colour red, fill back colour blue.
+    const Case cases[] = {
+        {0, RGB(255, 0, 0), none, -1, -1}, // solid: the fill colour is the back colour
+        {1, RGB(0, 0, 255), RGB(255, 0, 0), -1, -1}, // pattern: both
+        {5, RGB(0, 0, 255), RGB(255, 0, 0), 50, 45}, // shaded: both and the shading
+        {9, none, none, -1, -1}, // anything else: no fill values
+    };
+    for (const Case& c : cases) {
+        CQVDrItem shape;
+        shape.SetType(1);
+        shape.SetBoundRect(0, 0, 1440, 1440);
+        ASSERT_EQ(site->AddDrItem(&shape), S_OK);
+        const int last = doc->GetMainBody()->drawingAnchors.GetCount() - 1;
+        TPtr<I_the_object> object = query<I_the_object>(doc->GetMainBody()->drawingAnchors[last]->GetEntity());
+        ASSERT_TRUE(object);
+        smart_pointer<I_attributes_wrapper> a = object->get_shape(doc->context)->get_attributes();
+        ASSERT_TRUE(a);
+        a->set_value(0x180, c.fillType, false);
+        a->set_value(0x181, RGB(255, 0, 0), false);
+        a->set_value(0x183, RGB(0, 0, 255), false);
+        a->set_value(0x18C, 50, false);
+        a->set_value(0x18B, 45, false);
+        a->set_value(0x18D, 10, false);
+        std::unique_ptr<CQVDrItem> out;
+        ASSERT_EQ(site->GetAnchoredDrawing(doc->GetMainBody()->drawingAnchors[last]->anchor, &out), S_OK);
+        COLORREF back = none, fore = none;
+        out->GetBackColor(&back);
+        out->GetForegroundColor(&fore);
+        INT focus = -1, angle = -1, toLeft = -1, type = -1;
+        out->GetFillFocus(&focus);
+        out->GetFillAngle(&angle);
+        out->GetFillToLeft(&toLeft);
+        out->GetFillType(&type);
+        EXPECT_EQ(type, c.fillType);
+        EXPECT_EQ(back, c.back) << c.fillType;
+        EXPECT_EQ(fore, c.fore) << c.fillType;
+        EXPECT_EQ(focus, c.focus) << c.fillType;
+        EXPECT_EQ(angle, c.angle) << c.fillType;
+        EXPECT_EQ(toLeft, c.focus < 0 ? -1 : 10) << c.fillType;
+    }
 }
 
 TEST_F(ImpExSite, BadItemsAreRefusedAndLeaveTheDocumentAlone)

@@ -1,17 +1,31 @@
 // The main frame's ribbon: every tab, group and control of the ribbon definition, less the
 // forms group and the hyphenation button; the frame's zoom box, spin buttons and cell height
-// kinds; the contextual tabs following the frame's bits.
+// kinds; the contextual tabs following the frame's bits; the framework's drawing-format tab;
+// the galleries and the mini bar.
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/ZoomCombo.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "libs/qvcore/ribbon/GalleryItems.h"
+#include "libs/qvcore/ribbon/HoverControls.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
+#include "libs/qvo/signals/Signals.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/CommandBar.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlGallery.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
+#include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -102,5 +116,183 @@ TEST_F(Ribbon, HoldsTheDefinitionWithTheFramesChanges)
         }
     }
     EXPECT_TRUE(ribbon->FindTab(38916)->IsVisible());
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TheFramesCreationMakesTheDrawingTabThatTheSelectionRootShows)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    CXTPRibbonTab* drawing = ribbon->FindTab(42164);
+    ASSERT_NE(drawing, nullptr) << "made with the frame";
+    EXPECT_FALSE(drawing->IsVisible());
+    EXPECT_FALSE(drawing->GetContextCaption().IsEmpty());
+    ASSERT_NE(drawing->FindGroup(42165), nullptr);
+    EXPECT_EQ(drawing->FindGroup(42165)->FindControl(42107), nullptr) << "no text box button";
+
+    // The text-wrapping menu is copied from the Arrange group, which keeps its own.
+    CXTPControl* source = ribbon->FindGroup(38764)->FindControl(38783);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(drawing->FindGroup(42168), nullptr);
+    CXTPControl* wrap = drawing->FindGroup(42168)->FindControl(38783);
+    ASSERT_NE(wrap, nullptr);
+    EXPECT_NE(wrap, source);
+    EXPECT_EQ(wrap->GetType(), source->GetType());
+    EXPECT_EQ(wrap->GetCaption(), source->GetCaption());
+    EXPECT_EQ(wrap->GetStyle(), source->GetStyle());
+    EXPECT_EQ(wrap->GetTooltip(), source->GetTooltip());
+    EXPECT_EQ(wrap->GetDescription(), source->GetDescription());
+    EXPECT_EQ(wrap->GetIconId(), source->GetIconId());
+    // Making it again adds no second copy.
+    const int count = drawing->FindGroup(42168)->GetCount();
+    frame->AddTextWrapToDrawingTab(ribbon);
+    EXPECT_EQ(drawing->FindGroup(42168)->GetCount(), count);
+
+    // The view's drawing selection shows and selects the frame's own tab, and hides it again.
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    const qvo::ctx::c_ctx c = view->GetStubContext();
+    qvo::TPtr<qvo::I_entity> root = c.entity<qvo::I_entity>(STUB_qvo_view::LayoutKey);
+    ASSERT_TRUE(root);
+    qvo::signals::fire_signal_change_sel_root(c, root);
+    EXPECT_EQ(ribbon->FindTab(42164), drawing);
+    EXPECT_TRUE(drawing->IsVisible());
+    EXPECT_TRUE(drawing->IsSelected());
+    qvo::signals::fire_signal_change_sel_root(c, qvo::TPtr<qvo::I_entity>());
+    EXPECT_FALSE(drawing->IsVisible());
+    Finish(*app);
+}
+
+TEST_F(Ribbon, GalleriesHoldTheirItemsAndAClickRunsTheChosenCommand)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+
+    // Each collection with its item size, count and first item; and the control asked for by its id.
+    struct Case {
+        UINT id;
+        CSize item;
+        int count;
+        int first; // the first item's id; -1: a label
+        bool qvGallery;
+        CSize control;
+    };
+    const Case cases[] = {
+        {38930, {95, 23}, 10, 38940, false, {95, 230}}, {38941, {20, 20}, 6, 38502, false, {60, 40}},
+        {38945, {20, 20}, 19, 38947, false, {80, 100}}, {38986, {19, 19}, 41, -1, true, {154, 119}},
+        {38973, {19, 19}, 41, -1, true, {154, 119}},    {38975, {19, 19}, 41, -1, true, {154, 119}},
+        {38977, {19, 19}, 41, -1, true, {154, 119}},    {38979, {19, 19}, 41, -1, true, {154, 124}},
+    };
+    for (const Case& c : cases) {
+        CXTPControlGalleryItems* items = frame->GetGalleryItems(c.id);
+        ASSERT_NE(items, nullptr) << c.id;
+        EXPECT_EQ(items->GetItemSize(), c.item) << c.id;
+        ASSERT_EQ(items->GetItemCount(), c.count) << c.id;
+        if (c.first < 0)
+            EXPECT_TRUE(items->GetItem(0)->IsLabel()) << c.id;
+        else
+            EXPECT_EQ(items->GetItem(0)->GetID(), c.first) << c.id;
+
+        XTP_COMMANDBARS_CREATECONTROL record;
+        record.nID = int(c.id);
+        ASSERT_TRUE(frame->CreateGalleryControl(&record)) << c.id;
+        std::unique_ptr<CXTPControl> owned(record.pControl);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(record.pControl);
+        ASSERT_NE(gallery, nullptr) << c.id;
+        EXPECT_EQ(dynamic_cast<CQVControlGallery*>(gallery) != nullptr, c.qvGallery) << c.id;
+        EXPECT_EQ(gallery->GetItems(), items) << c.id;
+        EXPECT_EQ(gallery->GetControlSize(), c.control) << c.id;
+    }
+    XTP_COMMANDBARS_CREATECONTROL other;
+    other.nID = 38940;
+    EXPECT_FALSE(frame->CreateGalleryControl(&other));
+    EXPECT_EQ(other.pControl, nullptr);
+    // The last colour item is white.
+    auto* white = dynamic_cast<CGalleryItemColor*>(frame->GetGalleryItems(38986)->GetItem(40));
+    ASSERT_NE(white, nullptr);
+    EXPECT_EQ(white->GetColor(), RGB(255, 255, 255));
+
+    // The ribbon's font colour menu holds the colour gallery, made by the frame.
+    if (frame->IsRibbonStyle()) {
+        CXTPControl* fontColour = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar())->FindControl(38702);
+        ASSERT_NE(fontColour, nullptr);
+        ASSERT_NE(fontColour->GetCommandBar(), nullptr);
+        auto* colours = dynamic_cast<CQVControlGallery*>(fontColour->GetCommandBar()->FindControl(38986));
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(colours->GetItems(), frame->GetGalleryItems(38986));
+    }
+
+    // A click sends the selected item's command (here full screen, which the frame handles);
+    // without a selected item it only answers handled.
+    CXTPControlGalleryItems* items = CXTPControlGalleryItems::CreateItems(bars, 60001);
+    ASSERT_NE(items, nullptr);
+    items->AddItem(new CXTPControlGalleryItem, 38616);
+    auto holder = std::make_unique<CXTPControlGallery>();
+    CXTPControlGallery* gallery = holder.get();
+    gallery->SetItems(items);
+    NMXTPCONTROL notify{};
+    notify.hdr.hwndFrom = frame->GetSafeHwnd();
+    notify.hdr.idFrom = 38941;
+    notify.hdr.code = CBN_XTP_EXECUTE;
+    notify.pControl = gallery;
+    const BOOL wasFull = frame->IsFullScreen();
+    gallery->SetSelectedItem(-1);
+    EXPECT_EQ(frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify)), 1);
+    EXPECT_EQ(frame->IsFullScreen(), wasFull);
+    gallery->SetSelectedItem(0);
+    frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify));
+    EXPECT_NE(frame->IsFullScreen(), wasFull);
+    frame->SendMessage(WM_NOTIFY, 38941, reinterpret_cast<LPARAM>(&notify));
+    EXPECT_EQ(frame->IsFullScreen(), wasFull);
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TheMiniBarHoldsTheFontCommandsAmongTheContextMenus)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    const int menus = bars->GetContextMenus()->GetCount();
+    auto* mini = dynamic_cast<CXTPMiniToolBar*>(bars->GetContextMenus()->FindCommandBar(CWMainFrame::MiniBarId));
+    ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(mini->GetWidth(), 210);
+    const int ids[] = {42307, 42308, 38720, 38721, 42041, 38702, 38535, 38545,
+                       38559, 38550, 38548, 38551, 38553, 38542, 38538};
+    CXTPControls* controls = mini->GetControls();
+    ASSERT_EQ(controls->GetCount(), int(std::size(ids)));
+    for (int i = 0; i < controls->GetCount(); ++i)
+        EXPECT_EQ(controls->GetAt(i)->GetID(), ids[i]) << i;
+    ASSERT_NE(controls->GetOriginalControls(), nullptr);
+    EXPECT_EQ(controls->GetOriginalControls()->GetCount(), controls->GetCount());
+    auto* font = dynamic_cast<CXTPControlComboBox*>(controls->GetAt(0));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetWidth(), 75);
+    auto* popup = dynamic_cast<CXTPControlComboBoxGalleryPopupBar*>(font->GetCommandBar());
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->GetGalleryControl(), nullptr);
+    EXPECT_EQ(popup->GetGalleryControl()->GetControlSize(), CSize(290, 508));
+    EXPECT_EQ(controls->GetAt(1)->GetWidth(), 35);
+    EXPECT_EQ(controls->GetAt(5)->GetType(), xtpControlSplitButtonPopup);
+    // Made once.
+    frame->CreateMiniBar();
+    EXPECT_EQ(bars->GetContextMenus()->GetCount(), menus);
     Finish(*app);
 }
