@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
 
+#include "apps/qvcalc/exchange/ReplaceFile.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -74,18 +75,7 @@ std::string WithCrLf(const std::string& text)
 bool WriteWholeFile(const std::u16string& path, const std::string& text)
 {
     const std::string bytes = WithCrLf(text);
-    const std::u16string temp = path + u".qvtmp~";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD wrote = 0;
-    bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-    ok = CloseHandle(h) && ok;
-    if (ok)
-        ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!ok)
-        DeleteFileW(temp.c_str());
-    return ok;
+    return WriteFileReplacing(path, std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
 }
 
 int BorderWidth(int style)

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 
+#include "apps/qvcalc/exchange/ReplaceFile.h"
 #include "apps/qvcalc/exchange/lotus/LotusFormula.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -119,22 +120,6 @@ void SplitParts(const std::u16string& text, std::u16string (&parts)[3])
         parts[i] = text.substr(start, end - start);
         start = bar == std::u16string::npos ? text.size() + 1 : bar + 1;
     }
-}
-
-bool WriteWholeFile(const std::u16string& path, const std::vector<BYTE>& bytes)
-{
-    const std::u16string temp = path + u".qvtmp~";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD wrote = 0;
-    bool ok = WriteFile(h, bytes.data(), DWORD(bytes.size()), &wrote, nullptr) && wrote == bytes.size();
-    ok = CloseHandle(h) && ok;
-    if (ok)
-        ok = MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!ok)
-        DeleteFileW(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -467,7 +452,7 @@ BOOL CSLotusImp::Export()
     if (m_path.empty())
         return FALSE;
     const std::vector<BYTE> bytes = WriteActiveSheet();
-    return !bytes.empty() && WriteWholeFile(m_path, bytes);
+    return !bytes.empty() && WriteFileReplacing(m_path, bytes);
 }
 
 // ---- WK3 and WK4 ----

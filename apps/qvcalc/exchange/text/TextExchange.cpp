@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 
+#include "apps/qvcalc/exchange/ReplaceFile.h"
 #include "apps/qvcalc/model/sheet/Table.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
@@ -331,23 +332,5 @@ bool CSTextExchange95::ExportTextFile(int mode, bool unicode, std::u16string_vie
 {
     SetMode(mode, unicode);
     const std::string bytes = ExportText();
-    const std::u16string name(path);
-    const std::u16string temp = name + u".qvtmp~";
-    HANDLE h = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const DWORD chunk = DWORD(std::min<size_t>(bytes.size() - done, 1u << 20));
-        DWORD wrote = 0;
-        ok = WriteFile(h, bytes.data() + done, chunk, &wrote, nullptr) && wrote == chunk;
-        done += wrote;
-    }
-    ok = CloseHandle(h) && ok;
-    if (ok)
-        ok = MoveFileExW(temp.c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
-    if (!ok)
-        DeleteFileW(temp.c_str());
-    return ok;
+    return WriteFileReplacing(path, std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
 }
