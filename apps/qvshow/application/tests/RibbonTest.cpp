@@ -14,6 +14,7 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideCommands.h"
+#include "apps/qvshow/ui/SlideLayouts.h"
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "apps/qvshow/ui/SpellPane.h"
@@ -401,6 +402,91 @@ TEST_F(RibbonApp, TheApplicationMenuOpensTheExportPageAndTheGalleriesGrowInPopup
     other.nID = 57600;
     EXPECT_FALSE(commands->OnCreateControl(&other));
     EXPECT_EQ(other.pControl, nullptr);
+    Finish(*app);
+}
+
+TEST_F(RibbonApp, TheNewSlideAndLayoutButtonsOpenTheLayoutGalleries)
+{
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    auto* ribbon = frame->IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(frame->GetRibbonBar()) : nullptr;
+    if (!ribbon) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    IMP_commands_mainframe_ribbon* commands = frame->RibbonCommands();
+    // The buttons (Home's slides group, Insert's) drop down the galleries at their popup sizes.
+    const struct {
+        int group, button;
+        UINT gallery;
+        CSize size;
+        CXTPControlGalleryItems* items;
+    } buttons[] = {{40285, 17294, 40366, {230, 512}, commands->NewSlideItems()},
+                   {40289, 17294, 40366, {230, 512}, commands->NewSlideItems()},
+                   {40285, 17308, 40359, {230, 510}, commands->LayoutItems()}};
+    CXTPControlGallery* popups[2] = {};
+    for (const auto& b : buttons) {
+        CXTPRibbonGroup* group = ribbon->FindGroup(b.group);
+        ASSERT_NE(group, nullptr) << b.group;
+        CXTPControl* button = group->FindControl(b.button);
+        ASSERT_NE(button, nullptr) << b.button;
+        EXPECT_EQ(button->GetType(), xtpControlSplitButtonPopup) << b.button << ": a click still runs the command";
+        CXTPCommandBar* popup = button->GetCommandBar();
+        ASSERT_NE(popup, nullptr) << b.button;
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(popup->GetControls()->FindControl(int(b.gallery)));
+        ASSERT_NE(gallery, nullptr) << b.gallery;
+        EXPECT_EQ(gallery->GetControlSize(), b.size) << b.gallery;
+        EXPECT_EQ(gallery->GetItems(), b.items) << b.gallery;
+        popups[b.gallery == 40359] = gallery;
+    }
+
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    auto pick = [&](CXTPControlGallery* gallery, UINT item) {
+        int index = -1;
+        for (int i = 0; i < gallery->GetItemCount(); ++i)
+            if (gallery->GetItem(i)->GetID() == int(item))
+                index = i;
+        ASSERT_GE(index, 0) << item;
+        gallery->SetSelectedItem(index);
+        NMXTPCONTROL notify{};
+        notify.hdr.idFrom = UINT_PTR(gallery->GetID());
+        notify.hdr.code = 100;
+        notify.pControl = gallery;
+        LRESULT result = 0;
+        AFX_NOTIFY info{&result, &notify.hdr};
+        EXPECT_TRUE(frame->OnCmdMsg(UINT(gallery->GetID()), MAKELONG(100, WM_NOTIFY), &info, nullptr));
+        slide->RefreshLayout(); // a chosen layout is built when the slide is next shown
+    };
+    // A layout picked from the layout button's popup applies to the slide as one undo step.
+    using namespace qvshow::layoutgrid;
+    pick(popups[1], ResourceOfRow(0));
+    ASSERT_EQ(slide->GetLayoutId(), CodeOfRow(0));
+    const size_t steps = doc->UndoStack().UndoCount();
+    pick(popups[1], ResourceOfRow(1));
+    EXPECT_EQ(slide->GetLayoutId(), CodeOfRow(1));
+    EXPECT_EQ(doc->UndoStack().UndoCount(), steps + 1);
+    EXPECT_TRUE(doc->Undo());
+    slide->RefreshLayout();
+    EXPECT_EQ(slide->GetLayoutId(), CodeOfRow(0));
+
+    // A pick in the new-slide button's popup inserts a slide of that layout.
+    const int slides = doc->Slides()->GetCount();
+    pick(popups[0], ResourceOfRow(2));
+    ASSERT_EQ(doc->Slides()->GetCount(), slides + 1);
+    CPSlide* added = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, slide);
+    added->RefreshLayout();
+    EXPECT_EQ(added->GetLayoutId(), CodeOfRow(2));
     Finish(*app);
 }
 
