@@ -83,6 +83,11 @@ class DocxOle : public Import {
 protected:
     static void SetUpTestSuite()
     {
+        // A registry store of this process's own: the tests add and take out the test ProgID,
+        // which would race with the same tests run beside them in other processes.
+        s_dir = std::filesystem::temp_directory_path() / ("qv_docx_ole_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(s_dir);
+        ::setenv("QV_CONFIG_DIR", s_dir.c_str(), 1);
         CoInitialize(nullptr);
         s_ready = qvwtest::RegisterDrawingServers(s_cookies);
         s_session = qvo::qvow_startup().get<LONG>(0);
@@ -94,6 +99,9 @@ protected:
         qvo::qvow_shutdown(s_session);
         qvwtest::RevokeDrawingServers(s_cookies);
         CoUninitialize();
+        ::unsetenv("QV_CONFIG_DIR");
+        std::error_code ec;
+        std::filesystem::remove_all(s_dir, ec);
     }
     void SetUp() override
     {
@@ -194,6 +202,7 @@ protected:
     static inline LONG s_session = 0;
     static inline std::vector<DWORD> s_cookies;
     static inline DWORD s_cookie = 0;
+    static inline std::filesystem::path s_dir;
 };
 
 const std::string kShape = "<v:shape id=\"_x0000_i1025\" type=\"#_x0000_t75\" style=\"width:144pt;height:72pt\" "
