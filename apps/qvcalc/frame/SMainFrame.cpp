@@ -389,3 +389,18 @@ void CSMainFrame::InitPanes()
     CreateFindReplacePanes(this, *panes);
     CreatePivotPane(this, *panes);
 }
+
+BOOL CSMainFrame::ShowTaskPane(const CString& name, BOOL show)
+{
+    auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!panes)
+        return FALSE;
+    if (!show) {
+        CString other;
+        other.LoadString(10678);
+        return panes->activatePane(other);
+    }
+    if (panes->isPaneClosed())
+        panes->showPanes(1);
+    return panes->activatePane(name);
+}

@@ -52,6 +52,9 @@ public:
     CSStatusBar& GetSheetStatusBar() { return m_statusBar; }
     // The framework's panes, then the find and replace panes and the pivot field pane.
     void InitPanes() override;
+    // Shown: the task panes opened when closed and the pane of that name activated; hidden: the
+    // pane named by string 10678 activated. TRUE when a pane was activated.
+    BOOL ShowTaskPane(const CString& name, BOOL show);
 
     // The sheet view of the active workbook window; null when the active view is another.
     CSView* GetCurrentSheetView();

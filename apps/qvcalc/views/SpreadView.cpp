@@ -3,6 +3,7 @@
 #include "apps/qvcalc/exchange/text/TextPaste.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
@@ -591,6 +592,16 @@ void CSSpreadView::RunFindDialog(bool replace)
 {
     if (!GetActiveSheet() || GetFrameEditMode() != 0)
         return;
+    // The main frame's task panes search; an embedded workbook has no panes and runs the modal
+    // dialog, as does a frame that holds no such pane.
+    const CSWorkbook* book = GetWorkbook();
+    if (!(book && book->IsEmbedded()))
+        if (auto* main = dynamic_cast<CSMainFrame*>(AfxGetMainWnd())) {
+            CString name;
+            name.LoadString(replace ? 10682 : 10640);
+            if (main->ShowTaskPane(name, TRUE))
+                return;
+        }
     // The kept search is put aside; the dialog's own stays only when it searched.
     std::unique_ptr<CCFindData> kept = std::move(m_findData);
     const int keptMode = m_findMode;

@@ -106,8 +106,9 @@ public:
     void SetUpReplaceDialog(CXReplaceDialog& dialog);
     // The dialog's choices into the view's search before each step.
     void ApplyFindSettings(CXFindDialog& dialog);
-    // Find (replace false) or Replace: the dialog runs on a fresh search, which is kept only
-    // when a search ran in it.
+    // Find (replace false) or Replace: the main frame's find or replace pane is shown and
+    // activated; an embedded workbook, or a frame without that pane, runs the dialog on a fresh
+    // search, which is kept only when a search ran in it.
     void RunFindDialog(bool replace);
     // The last search again without a dialog (mode 1 find, 2 replace); nothing without one.
     void RepeatSearch();
