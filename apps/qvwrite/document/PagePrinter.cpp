@@ -12,6 +12,7 @@
 #include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr UINT IdsPdfDriverMissing = 23579;
 constexpr UINT IdsPrintStartFailed = 61702;
 // Distance of the header and footer frames from the text area.
 constexpr INT HeaderDistance = 127;
+// Half a point in tenths of a millimetre, rounded.
+constexpr INT NoteRuleWidth = 2;
 
 const PageFormat& PageFormatOf(CWDocument& doc, int page)
 {
@@ -39,6 +42,25 @@ void DrawBodyFrame(HDC dc, CTextBody& body, int frame, int page, INT left, INT t
     const int saved = SaveDC(dc);
     SetWindowOrgEx(dc, -left, top, nullptr);
     body.DrawLines(end, first, dc, frame, page);
+    RestoreDC(dc, saved);
+}
+
+// The rule that parts a page's notes from its text: along the top edge of the first note's frame,
+// inside the leading above its first line, so it needs no room of its own in the layout.
+void DrawNoteSeparator(HDC dc, INT left, INT top, INT length)
+{
+    if (length <= 0)
+        return;
+    const int saved = SaveDC(dc);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    LOGBRUSH brush{BS_SOLID, RGB(0, 0, 0), 0};
+    HPEN pen = ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, DWORD(NoteRuleWidth), &brush, 0, nullptr);
+    HGDIOBJ old = SelectObject(dc, pen);
+    const int y = -(top + NoteRuleWidth / 2);
+    MoveToEx(dc, left, y, nullptr);
+    LineTo(dc, left + length, y);
+    SelectObject(dc, old);
+    DeleteObject(pen);
     RestoreDC(dc, saved);
 }
 
@@ -125,7 +147,8 @@ void CWDocument::DrawPage(HDC dc, int page)
             DrawBodyFrame(dc, *b, index, page, r.left, r.top);
         }
     }
-    // The notes of the page's references, at the foot of its text.
+    // The notes of the page's references, at the foot of its text, under a short rule.
+    std::optional<POINT> firstNote;
     for (GFootNote* note : FootNotesOf(*main)) {
         CFrame* frame = note->GetNoteFrame();
         CTextBody* text = note->GetNoteBody();
@@ -134,7 +157,13 @@ void CWDocument::DrawPage(HDC dc, int page)
         RECT r{};
         frame->GetPageRect(page, r, TRUE);
         DrawBodyFrame(dc, *text, 0, page, r.left, r.top);
+        RECT outer{};
+        frame->GetPageRect(page, outer, FALSE);
+        if (!firstNote || outer.top < firstNote->y)
+            firstNote = POINT{outer.left, outer.top};
     }
+    if (firstNote)
+        DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
     if (f.FooterOn())
         if (CTextBody* footer = GetPageFooterBody(page))
             DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -8,6 +9,8 @@
 #include "platform/gdi/GdiSurface.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,6 +46,22 @@ protected:
                 for (int x = left; x < right; ++x)
                     n += GetPixel(dc, x, y) == colour;
             return n;
+        }
+        // The longest run of inked pixels in row y, with where it starts.
+        std::pair<int, int> LongestRun(int y) const
+        {
+            std::pair<int, int> best{0, 0};
+            int run = 0;
+            for (int x = 0; x <= 794; ++x) {
+                if (x < 794 && GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                    ++run;
+                    continue;
+                }
+                if (run > best.first)
+                    best = {run, x - run};
+                run = 0;
+            }
+            return best;
         }
     };
     void Draw(Page& p)
@@ -182,4 +201,39 @@ TEST_F(PageDrawing, SelectionTintsTheSelectedPartOfEachLine)
     // Only the active body shows its selection.
     doc->activeBody = nullptr;
     EXPECT_EQ(tinted(0, 8, 96, 96, 300, 130), 0);
+}
+
+TEST_F(PageDrawing, ARuleStandsAboveThePagesNotesOnly)
+{
+    // Rows of the page holding a run of ink about a third of the text width long.
+    auto ruleRows = [&](bool withNote) {
+        body->Reset();
+        body->InsertText(0, u"Body text with a reference", nullptr, FALSE);
+        if (withNote) {
+            auto* note = new GFootNote(body, 4, 0);
+            body->InsertField(note, FALSE);
+            note->GetNoteBody()->InsertText(1, u"Note text", nullptr, FALSE);
+        }
+        Page page;
+        Draw(page);
+        const double third = doc->GetSection(0).Effective().PrintableWidth() / 3 * 96.0 / 254;
+        const double margin = doc->GetSection(0).Effective().LeftMargin() * 96.0 / 254;
+        std::vector<int> rows;
+        for (int y = 0; y < 1123; ++y)
+            if (const auto [length, start] = page.LongestRun(y); length > third / 2) {
+                EXPECT_NEAR(length, third, 2) << y;
+                EXPECT_NEAR(start, margin, 2) << y;
+                rows.push_back(y);
+            }
+        // The note's text follows just below the rule.
+        if (!rows.empty()) {
+            EXPECT_GT(page.Count(RGB(0, 0, 0), 0, rows.back() + 1, 794, rows.back() + 40), 20);
+        }
+        return rows;
+    };
+    EXPECT_TRUE(ruleRows(false).empty());
+    const std::vector<int> rows = ruleRows(true);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_LE(rows.size(), 2u) << "half a point thick";
+    EXPECT_GT(rows.front(), 1123 / 2) << "at the foot of the page";
 }
