@@ -160,12 +160,16 @@ protected:
     std::vector<BYTE> Code(const char16_t* text, WORD col, WORD row)
     {
         CSWorkbook* wb = NewBook();
-        cells::CTX& ctx = *wb->GetSheet(0)->ctx();
-        cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
-        std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
         std::vector<BYTE> out;
-        CSLotusReparse r(col, row);
-        const bool ok = f && r.Translate(f.get(), out);
+        bool ok = false;
+        {
+            // The switch puts the sheet's locale back when it ends, so it ends before the sheet.
+            cells::CTX& ctx = *wb->GetSheet(0)->ctx();
+            cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+            std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
+            CSLotusReparse r(col, row);
+            ok = f && r.Translate(f.get(), out);
+        }
         Close(wb);
         return ok ? out : std::vector<BYTE>{};
     }
@@ -207,13 +211,17 @@ TEST_F(LotusReparse, RoundTripsThroughTheUnparser)
         const std::vector<BYTE> code = Code(text, 3, 10);
         ASSERT_GT(code.size(), 3u) << booktest::U8(text);
         CSWorkbook* wb = NewBook();
-        cells::CTX& ctx = *wb->GetSheet(0)->ctx();
-        const std::string back = Unparse(std::vector<BYTE>(code.begin() + 2, code.end()), 3, 10);
-        cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
-        std::unique_ptr<CCFormula> a(ParseFormula(ctx, text));
-        std::unique_ptr<CCFormula> b(ParseFormula(ctx, qvwin::FromUtf8(back).c_str()));
-        ASSERT_TRUE(b) << back;
-        EXPECT_EQ(booktest::U8(a->PrintText(ctx)), booktest::U8(b->PrintText(ctx))) << back;
+        {
+            cells::CTX& ctx = *wb->GetSheet(0)->ctx();
+            const std::string back = Unparse(std::vector<BYTE>(code.begin() + 2, code.end()), 3, 10);
+            cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+            std::unique_ptr<CCFormula> a(ParseFormula(ctx, text));
+            std::unique_ptr<CCFormula> b(ParseFormula(ctx, qvwin::FromUtf8(back).c_str()));
+            EXPECT_TRUE(b) << back;
+            if (a && b) {
+                EXPECT_EQ(booktest::U8(a->PrintText(ctx)), booktest::U8(b->PrintText(ctx))) << back;
+            }
+        }
         Close(wb);
     }
 }
