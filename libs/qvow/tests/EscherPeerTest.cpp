@@ -142,8 +142,10 @@ TEST_F(EscherPeer, ShapesDrawnByLibreOfficeLoadAsDrawn)
 </draw:page></office:presentation></office:body></office:document>
 )xml";
     }
-    const std::string command = "cd '" + dir.string() +
-                                "' && HOME='" + dir.string() +
+    // A profile of its own: the tests' shared configuration folder would make parallel runs of
+    // LibreOffice hand their conversions to each other or fail on its lock.
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                                dir.string() +
                                 "' /usr/bin/soffice --headless --convert-to ppt drawing.fodp > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::u16string ppt = (dir / "drawing.ppt").u16string();
@@ -323,7 +325,8 @@ TEST_F(EscherPeer, ShapesDrawnByLibreOfficeInASheetLoadAsDrawn)
 </table:shapes><table:table-row><table:table-cell/></table:table-row></table:table></office:spreadsheet></office:body></office:document>
 )xml";
     }
-    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+    const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" +
+                                dir.string() +
                                 "' /usr/bin/soffice --headless --convert-to xls drawing.fods > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::u16string xls = (dir / "drawing.xls").u16string();

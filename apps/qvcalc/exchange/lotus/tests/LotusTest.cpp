@@ -482,7 +482,8 @@ TEST_F(Lotus, PeersReadOurWksFiles)
     }
     if (haveLo) {
         const std::string dir = TempPath("peer-lo");
-        Shell("HOME=" + dir + " timeout 180 /usr/bin/soffice --headless --convert-to csv --outdir '" + dir + "' '" +
+        // A profile of its own, as parallel runs of LibreOffice would share the tests' one.
+        Shell("HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " timeout 180 /usr/bin/soffice --headless --convert-to csv --outdir '" + dir + "' '" +
               path + "'");
         const std::string csv = dir + "/" + path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5) + ".csv";
         std::string got;
