@@ -77,7 +77,7 @@ TEST_P(LibreOfficeFiles, ConvertedFileOpens)
                "<text:p>Hello slide</text:p></draw:text-box></draw:frame></draw:page></office:presentation>"
                "</office:body></office:document>\n";
     }
-    std::string cmd = "cd '" + dir.path + "' && HOME='" + dir.path + "' /usr/bin/timeout 300 /usr/bin/soffice --headless " +
+    std::string cmd = "cd '" + dir.path + "' && HOME='" + dir.path + "' XDG_CONFIG_HOME='" + dir.path + "' /usr/bin/timeout 300 /usr/bin/soffice --headless " +
                       "-env:UserInstallation=file://" + dir.path + "/profile --convert-to " + target +
                       " --outdir '" + dir.path + "' '" + source + "' >/dev/null 2>&1";
     ASSERT_EQ(RunCommand(cmd), 0);

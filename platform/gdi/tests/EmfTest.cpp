@@ -284,7 +284,7 @@ TEST(Emf, PlaysAMetafileWrittenByLibreOffice)
                "<ellipse cx='150' cy='50' rx='40' ry='30' fill='#0000ff'/>"
                "<text x='20' y='95' font-family='Arial' font-size='14'>LibreOffice</text></svg>";
     }
-    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+    std::string cmd = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + dir.string() +
                       "' /usr/bin/timeout 180 /usr/bin/soffice --headless --convert-to emf shape.svg >/dev/null 2>&1";
     int rc = std::system(cmd.c_str());
     if (rc != 0 || !std::filesystem::exists(dir / "shape.emf")) {

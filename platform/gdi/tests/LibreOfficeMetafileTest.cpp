@@ -73,7 +73,7 @@ void convert(Converted& r)
         fs::create_directories(r.dir / "png");
         std::ofstream(r.dir / "drawing.fodg") << kDrawing;
         auto run = [&](const std::string& args) {
-            std::string cmd = "cd '" + r.dir.string() + "' && HOME='" + r.dir.string() +
+            std::string cmd = "cd '" + r.dir.string() + "' && HOME='" + r.dir.string() + "' XDG_CONFIG_HOME='" + r.dir.string() +
                               "' /usr/bin/timeout 180 /usr/bin/soffice --headless " + args + " >/dev/null 2>&1";
             return std::system(cmd.c_str()) == 0;
         };

@@ -137,7 +137,7 @@ Peers& Converted()
                    "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop oor:name=\"OOXMLRecalcMode\" "
                    "oor:op=\"fuse\"><value>0</value></prop></item>\n"
                    "</oor:items>\n";
-            std::string cmd = "cd '" + r.dir.string() + "' && HOME='" + r.dir.string() +
+            std::string cmd = "cd '" + r.dir.string() + "' && HOME='" + r.dir.string() + "' XDG_CONFIG_HOME='" + r.dir.string() +
                               "' /usr/bin/soffice -env:UserInstallation=file://" + (r.dir / "profile").string() +
                               " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,"
                               "false,false' --outdir '" +

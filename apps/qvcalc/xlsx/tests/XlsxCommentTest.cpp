@@ -282,7 +282,7 @@ TEST_F(XlsxComments, LibreOfficeKeepsOurNotesAndTheirRuns)
     const std::string dir = TempPath("lo-comments");
     std::filesystem::create_directories(dir + "/out");
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(dir + "/notes.xlsx")));
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
                             "-env:UserInstallation=file://" + dir + "/profile --convert-to xlsx --outdir '" + dir +
                             "/out' notes.xlsx > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

@@ -589,7 +589,7 @@ TEST_F(XlsxDrawings, LibreOfficeKeepsOurShapesAndChart)
     std::filesystem::create_directories(dir + "/out");
     const std::string path = dir + "/ours.xlsx";
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
                             "-env:UserInstallation=file://" + dir + "/profile --convert-to xlsx --outdir '" + dir +
                             "/out' ours.xlsx > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);

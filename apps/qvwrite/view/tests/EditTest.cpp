@@ -466,7 +466,7 @@ TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
     const std::string file = dir + "/copy.rtf";
     std::filesystem::create_directories(dir);
     std::ofstream(file) << rtf;
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 120 /usr/bin/soffice --headless --convert-to txt:Text copy.rtf >/dev/null 2>&1";
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir + "' /usr/bin/timeout 120 /usr/bin/soffice --headless --convert-to txt:Text copy.rtf >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir + "/copy.txt");
     std::string converted((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -662,7 +662,7 @@ TEST_F(ViewEdit, LibreOfficesRtfPastesWithItsRuns)
                                "d.save('" + dir + "/in.docx')\n";
     std::ofstream(dir + "/make.py") << script;
     ASSERT_EQ(std::system(("/usr/bin/python3 '" + dir + "/make.py'").c_str()), 0);
-    const std::string cmd = "cd '" + dir + "' && HOME='" + dir +
+    const std::string cmd = "cd '" + dir + "' && HOME='" + dir + "' XDG_CONFIG_HOME='" + dir +
                             "' /usr/bin/timeout 120 /usr/bin/soffice --headless --convert-to rtf in.docx >/dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     std::ifstream in(dir + "/in.rtf", std::ios::binary);

@@ -443,7 +443,7 @@ Page rendered_page(const std::filesystem::path& file, const std::filesystem::pat
 {
     Page page;
     const std::string stem = file.stem().string();
-    const std::string convert = "cd '" + dir.string() + "' && HOME='" + dir.string() +
+    const std::string convert = "cd '" + dir.string() + "' && HOME='" + dir.string() + "' XDG_CONFIG_HOME='" + dir.string() +
                                 "' /usr/bin/timeout 240 /usr/bin/soffice -env:UserInstallation=file://" +
                                 (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
                                 (dir / "pdf").string() + "' '" + file.string() + "' >/dev/null 2>&1";

@@ -328,7 +328,7 @@ wb.save(sys.argv[1])
     std::string ByLibreOffice()
     {
         const std::string profile = folder + "/profile";
-        Shell("HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+        Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
               "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
               "' '" + xlsx + "'");
         const std::string xls = folder + "/charts.xls";

@@ -262,7 +262,7 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     if (access("/usr/bin/soffice", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/soffice";
     const std::string profile = folder + "/profile";
-    Shell("cd '" + folder + "' && HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
           "-env:UserInstallation=file://" + profile + " --convert-to fods --outdir '" + folder + "' ours.xls");
     std::stringstream text;
     text << std::ifstream(folder + "/ours.fods").rdbuf();
@@ -296,7 +296,7 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     EXPECT_EQ(count("<chart:chart "), 1u);
     EXPECT_NE(fods.find("Sheet1.A1:Sheet1.A3"), std::string::npos);
     // Its flat ODF leaves comments out; its package holds ours.
-    Shell("cd '" + folder + "' && HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
           "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' ours.xls");
     const std::string comments = Shell("/usr/bin/unzip -p '" + folder + "/x/ours.xlsx' xl/comments1.xml");
     EXPECT_NE(comments.find("Note text"), std::string::npos) << comments;

@@ -201,7 +201,7 @@ protected:
     {
         std::ofstream(folder + "/" + name + ".fods") << fods;
         const std::string profile = folder + "/profile";
-        Shell("HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+        Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
               "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
               "' '" + folder + "/" + name + ".fods'");
         const std::string xls = folder + "/" + name + ".xls";

@@ -758,7 +758,7 @@ TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
     const std::string dir = TempPath("lo-out");
     mkdir(dir.c_str(), 0700);
     const std::string profile = TempPath("lo-profile");
-    Shell("HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+    Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
           "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "' '" +
           ours + "'");
     const std::string theirs = dir + "/" + std::filesystem::path(ours).filename().string();

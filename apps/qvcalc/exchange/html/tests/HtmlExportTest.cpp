@@ -192,7 +192,7 @@ TEST_F(Html, PagesParseInPeers)
     }
     if (access("/usr/bin/soffice", X_OK) == 0) {
         const std::string home = (m_dir / "home").string();
-        Shell("HOME='" + home + "' timeout 180 /usr/bin/soffice --headless \"--infilter=HTML (StarCalc)\" --convert-to csv --outdir '" +
+        Shell("HOME='" + home + "' XDG_CONFIG_HOME='" + home + "' timeout 180 /usr/bin/soffice --headless \"--infilter=HTML (StarCalc)\" --convert-to csv --outdir '" +
               (m_dir / "csv").string() + "' '" + (m_dir / "Data.html").string() + "'");
         const std::string csv = FileText(m_dir / "csv" / "Data.csv");
         EXPECT_NE(csv.find("Fish & <chips> \"\"quoted\"\""), std::string::npos) << csv;

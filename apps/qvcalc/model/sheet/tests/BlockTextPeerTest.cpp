@@ -78,7 +78,7 @@ protected:
     std::string Soffice(const std::string& args)
     {
         const std::string profile = TempDir("lo-profile");
-        return Run("HOME=" + profile + " timeout 180 /usr/bin/soffice --headless --norestore " +
+        return Run("HOME=" + profile + " XDG_CONFIG_HOME=" + profile + " timeout 180 /usr/bin/soffice --headless --norestore " +
                    "-env:UserInstallation=file://" + profile + " " + args);
     }
     // The sheet's first three rows and four columns as the dump prints them.
