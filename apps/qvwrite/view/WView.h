@@ -385,6 +385,10 @@ public:
     // the word around the caret (else the caret). Cells' own selections are kept.
     template <typename Apply>
     void ForEachFormatTarget(BOOL word, Apply apply);
+    // ForEachFormatTarget as one layout pass and one undo step named `name`; the caret is left
+    // to the caller.
+    template <typename Name, typename Apply>
+    void FormatTargetsAsOneStep(BOOL word, Name name, Apply apply);
     // Runs one text command of the caret body as one layout pass and one undo step.
     template <typename Edit>
     void RunTextCommand(Edit edit);

@@ -170,14 +170,25 @@ void CWView::ForEachFormatTarget(BOOL word, Apply apply)
     }
 }
 
+template <typename Name, typename Apply>
+void CWView::FormatTargetsAsOneStep(BOOL word, Name name, Apply apply)
+{
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, name) : nullptr;
+    ForEachFormatTarget(word, apply);
+    if (group)
+        group->Close();
+    // The page refresh tells the drawing layer when the pages changed.
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+}
+
 void CWView::ToggleEffect(WORD effect)
 {
     if (!GetCaretBody() || !m_pDoc)
         return;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    ForEachFormatTarget(TRUE, [&](CTextBody& body, int start, int end) {
+    FormatTargetsAsOneStep(TRUE, CString(), [&](CTextBody& body, int start, int end) {
         SHORT style = 0;
         BYTE named = 0;
         GFontStyle common;
@@ -192,10 +203,6 @@ void CWView::ToggleEffect(WORD effect)
             change.m_nUnderlineKind = 0;
         body.ApplyFontStyle(start, end, change);
     });
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
 }
 
@@ -234,10 +241,7 @@ void CWView::OnFormatAlign(UINT nID)
     if (nID < CmdAlignCentre || nID > CmdAlignRight || !GetCaretBody() || !m_pDoc)
         return;
     const BYTE code = codes[nID - CmdAlignCentre];
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    ForEachFormatTarget(FALSE, [&](CTextBody& body, int start, int end) {
+    FormatTargetsAsOneStep(FALSE, CString(), [&](CTextBody& body, int start, int end) {
         SHORT style = 0;
         BYTE named = 0;
         GParaStyle have(1);
@@ -247,10 +251,6 @@ void CWView::OnFormatAlign(UINT nID)
         change.m_nAlign = have.m_nAlign == code ? 1 : code;
         SetParagraphValues(body, start, end, change);
     });
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
 }
 
@@ -586,15 +586,8 @@ void CWView::ApplyParaFormatToTargets(const GParaStyle& format)
 {
     if (!GetCaretBody() || !m_pDoc)
         return;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group =
-        m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsParaFormatGroup) : nullptr;
-    ForEachFormatTarget(FALSE, [&](CTextBody& body, int start, int end) { SetParagraphValues(body, start, end, format); });
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
+    FormatTargetsAsOneStep(FALSE, IdsParaFormatGroup,
+                           [&](CTextBody& body, int start, int end) { SetParagraphValues(body, start, end, format); });
     UpdateCaret(TRUE);
 }
 
@@ -667,19 +660,12 @@ void CWView::ApplyFontName(const char16_t* face)
 {
     if (!face || !*face || !GetCaretBody() || !m_pDoc)
         return;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    ForEachFormatTarget(TRUE, [&](CTextBody& body, int start, int end) {
+    FormatTargetsAsOneStep(TRUE, CString(), [&](CTextBody& body, int start, int end) {
         // The character set stays unset: the text engine picks the face's own.
         GFontStyle change;
         change.SetFaceName(face);
         body.ApplyFontStyle(start, end, change);
     });
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
     if (m_hWnd)
         SetFocus();
     UpdateCaret(FALSE);
@@ -690,19 +676,11 @@ void CWView::ApplyFontSize(int halfPoints)
     const int size = TenthsOfHalfPoints(halfPoints);
     if (size < 1 || !GetCaretBody() || !m_pDoc)
         return;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    ForEachFormatTarget(TRUE, [&](CTextBody& body, int start, int end) {
+    FormatTargetsAsOneStep(TRUE, CString(), [&](CTextBody& body, int start, int end) {
         GFontStyle change;
         change.SetSize(size);
         body.ApplyFontStyle(start, end, change);
     });
-    if (group)
-        group->Close();
-    // The page refresh tells the drawing layer when the pages changed.
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
     if (m_hWnd)
         SetFocus();
     UpdateCaret(FALSE);
@@ -750,17 +728,10 @@ void CWView::ApplyStyleByName(const CString& name)
             index = int(i);
     if (index < 0)
         return;
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
-    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
-    ForEachFormatTarget(TRUE, [&](CTextBody& body, int start, int end) {
+    FormatTargetsAsOneStep(TRUE, CString(), [&](CTextBody& body, int start, int end) {
         body.ApplyStyle(start, end, index);
         body.MarkAllForLayout();
     });
-    if (group)
-        group->Close();
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
     if (m_hWnd)
         SetFocus();
     UpdateCaret(TRUE);
