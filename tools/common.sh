@@ -19,7 +19,7 @@ qv_cache_setup() {
 
 # qv_configure debug|optimised|san: configures that build folder for the whole suite.
 #   debug      build/      GCC, the tests' configuration
-#   optimised  build-opt/  GCC, RelWithDebInfo (-O2 -g): the warnings only the optimiser finds;
+#   optimised  build-opt/  GCC, RelWithDebInfo (-O2 -g1): the warnings only the optimiser finds;
 #                          the benchmarks
 #   san      build-san/      clang, AddressSanitizer + UndefinedBehaviorSanitizer, libFuzzer
 # Each public header is compiled on its own in debug only: the others add nothing there.
