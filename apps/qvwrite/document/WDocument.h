@@ -76,6 +76,9 @@ public:
     // like the DOCX one; while none is installed they take the native route.
     static DocxReader htmlReader;
     static DocxWriter htmlWriter;
+    // Rich text (.rtf) opens through the main body's own reader while this is set (the default),
+    // else through the conversion filters.
+    static inline INT readRtfItself = 1;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
     // Marks the root storage with the document class before the streams are written; the
@@ -385,6 +388,11 @@ private:
     void LoadNewData();
     // The text route of an open: the file read as typeCode says into a new document.
     BOOL OpenTextFile(LPCTSTR path);
+    // The rich-text routes: the main body reads the file into a new document; the save writes
+    // it through the body unless every character is ANSI and the conversion filters' rich-text
+    // writer is installed.
+    BOOL OpenRtfFile(LPCTSTR path);
+    BOOL SaveRtfFile(LPCTSTR path);
     // The "PageFX" stream's inline objects.
     void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
