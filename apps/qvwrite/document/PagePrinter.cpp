@@ -113,6 +113,54 @@ void CWDocument::LayoutAllBodies()
     }
 }
 
+void CWDocument::SettleFootNotes()
+{
+    static int settling = 0;
+    CTextBody* main = GetMainBody();
+    if (settling || !main || loadDepth > 0)
+        return;
+    const std::vector<GFootNote*> notes = FootNotesOf(*main);
+    auto snapshot = [&] {
+        std::vector<std::array<INT, 3>> out;
+        for (GFootNote* note : notes) {
+            CFrame* frame = note->GetNoteFrame();
+            out.push_back({INT(main->FindFrameIndexAt(note->m_nPos)),
+                           frame ? INT(CFrame::FirstPage(frame->GetPageRange(TRUE))) : -1, frame ? frame->GetHeight() : 0});
+        }
+        return out;
+    };
+    std::vector<std::array<INT, 3>> now = snapshot();
+    if (now == m_settledNotes)
+        return;
+    ++settling;
+    for (int round = 0; round < 4; ++round) {
+        // The first page whose notes differ from what the pages were laid out with.
+        INT from = 0x7FFFFFFF;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (i >= m_settledNotes.size() || now[i] != m_settledNotes[i]) {
+                from = std::min({from, now[i][0], now[i][1]});
+                if (i < m_settledNotes.size())
+                    from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
+            }
+        if (m_settledNotes.size() > now.size())
+            for (size_t i = now.size(); i < m_settledNotes.size(); ++i)
+                from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
+        for (GFootNote* note : notes) {
+            note->Update();
+            note->PlaceOnPage(-1, TRUE, FALSE);
+        }
+        m_settledNotes = snapshot();
+        LayoutHeadersFooters(0);
+        const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));
+        main->Paginate(main->frameStarts.GetCount() > 0 ? main->frameStarts[page] : 0);
+        now = snapshot();
+        if (now == m_settledNotes)
+            break;
+    }
+    m_settledNotes = now;
+    --settling;
+}
+
 int CWDocument::GetPageCount() const
 {
     CTextBody* main = GetMainBody();

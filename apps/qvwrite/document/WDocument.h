@@ -207,6 +207,10 @@ public:
     // ---- layout and printing ----
     // Lays out every body and paginates the main text.
     void LayoutAllBodies();
+    // After a layout of the main text or of a note: when a footnote's page or height changed
+    // since the last time, the notes are placed on their references' pages again and the pages
+    // from the first one concerned are paginated over the room the notes leave (a few rounds).
+    void SettleFootNotes();
     int GetPageCount() const;
     // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
     void DrawPage(HDC dc, int page);
@@ -397,4 +401,6 @@ private:
     void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
+    // Per footnote of the main text as last settled: reference page, note page, note height.
+    std::vector<std::array<INT, 3>> m_settledNotes;
 };
