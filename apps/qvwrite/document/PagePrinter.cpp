@@ -79,20 +79,18 @@ std::vector<GFootNote*> FootNotesOf(CTextBody& main)
 
 void CWDocument::LayoutAllBodies()
 {
+    // The whole layout settles the notes itself, once, after every body is laid out.
+    ++m_settleSuspended;
     for (CTextBody* b : bodies) {
         b->MarkAllForLayout();
         b->ReformatAll();
     }
     CTextBody* main = GetMainBody();
-    if (!main)
-        return;
-    const std::vector<GFootNote*> notes = FootNotesOf(*main);
-    if (notes.empty())
-        return;
+    const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
     // The notes take room from their pages, which may push references onto later pages: a
     // few rounds until the pages of the references hold still.
     std::vector<int> pages;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 4 && !notes.empty(); ++round) {
         for (GFootNote* note : notes) {
             note->Update();
             note->PlaceOnPage(-1, TRUE, FALSE);
@@ -111,28 +109,34 @@ void CWDocument::LayoutAllBodies()
         note->Update();
         note->PlaceOnPage(-1, TRUE, FALSE);
     }
+    --m_settleSuspended;
+    m_settledNotes = NoteLayoutSnapshot();
+}
+
+std::vector<std::array<INT, 3>> CWDocument::NoteLayoutSnapshot()
+{
+    std::vector<std::array<INT, 3>> out;
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return out;
+    for (GFootNote* note : FootNotesOf(*main)) {
+        CFrame* frame = note->GetNoteFrame();
+        out.push_back({INT(main->FindFrameIndexAt(note->m_nPos)),
+                       frame ? INT(CFrame::FirstPage(frame->GetPageRange(TRUE))) : -1, frame ? frame->GetHeight() : 0});
+    }
+    return out;
 }
 
 void CWDocument::SettleFootNotes()
 {
-    static int settling = 0;
     CTextBody* main = GetMainBody();
-    if (settling || !main || loadDepth > 0)
+    if (m_settleSuspended || !main || loadDepth > 0)
         return;
     const std::vector<GFootNote*> notes = FootNotesOf(*main);
-    auto snapshot = [&] {
-        std::vector<std::array<INT, 3>> out;
-        for (GFootNote* note : notes) {
-            CFrame* frame = note->GetNoteFrame();
-            out.push_back({INT(main->FindFrameIndexAt(note->m_nPos)),
-                           frame ? INT(CFrame::FirstPage(frame->GetPageRange(TRUE))) : -1, frame ? frame->GetHeight() : 0});
-        }
-        return out;
-    };
-    std::vector<std::array<INT, 3>> now = snapshot();
+    std::vector<std::array<INT, 3>> now = NoteLayoutSnapshot();
     if (now == m_settledNotes)
         return;
-    ++settling;
+    ++m_settleSuspended;
     for (int round = 0; round < 4; ++round) {
         // The first page whose notes differ from what the pages were laid out with.
         INT from = 0x7FFFFFFF;
@@ -149,16 +153,16 @@ void CWDocument::SettleFootNotes()
             note->Update();
             note->PlaceOnPage(-1, TRUE, FALSE);
         }
-        m_settledNotes = snapshot();
+        m_settledNotes = NoteLayoutSnapshot();
         LayoutHeadersFooters(0);
         const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));
         main->Paginate(main->frameStarts.GetCount() > 0 ? main->frameStarts[page] : 0);
-        now = snapshot();
+        now = NoteLayoutSnapshot();
         if (now == m_settledNotes)
             break;
     }
     m_settledNotes = now;
-    --settling;
+    --m_settleSuspended;
 }
 
 int CWDocument::GetPageCount() const

@@ -403,4 +403,6 @@ private:
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
     // Per footnote of the main text as last settled: reference page, note page, note height.
     std::vector<std::array<INT, 3>> m_settledNotes;
+    INT m_settleSuspended = 0;
+    std::vector<std::array<INT, 3>> NoteLayoutSnapshot();
 };
