@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "platform/gdi/Gdi.h"
@@ -130,6 +131,29 @@ void ApplyParaRun(CTextBody& body, const PARAFORMAT2& pf, int start, int end)
     body.SetParaFormat(start, end, f);
 }
 
+// What rich text leaves unsaid is what rich text means by default (left-aligned paragraphs
+// without indents or spacing, 12-point text in the automatic colour), not the helper's own text-box
+// defaults; the face and character set are those of the text at the caret.
+void SetRtfDefaults(rtf::I_helper& helper, const GFontStyle& around)
+{
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_SPACEBEFORE | PFM_SPACEAFTER |
+                PFM_LINESPACING;
+    pf.wAlignment = PFA_LEFT;
+    helper.set_default_para_format(&pf);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_LINK | CFM_COLOR |
+                CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_BACKCOLOR;
+    cf.dwEffects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
+    cf.yHeight = 240;
+    cf.bCharSet = around.m_nCharSet;
+    const char16_t* face = around.GetFaceName()[0] ? around.GetFaceName() : u"Arial";
+    std::memcpy(cf.szFaceName, face, std::min<size_t>(std::char_traits<char16_t>::length(face), 31) * 2);
+    helper.set_default_char_format(&cf);
+}
+
 } // namespace
 
 namespace wrtf {
@@ -141,6 +165,7 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
     TPtr<rtf::I_helper> helper = rtf::create_helper(ContextOf(body));
     if (!helper || !rtf)
         return false;
+    SetRtfDefaults(*helper, body.GetFontStyleAt(body.caretPos));
     helper->set_rtf(rtf);
     if (FAILED(helper->last_result()))
         return false;
@@ -160,6 +185,15 @@ bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
     text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
     if (text.empty())
         return false;
+    // The text and its formats are one undo step.
+    struct Group {
+        CWOpBigUndo* group;
+        ~Group()
+        {
+            if (group)
+                group->Close();
+        }
+    } group{CWOpBigUndo::Open(body.document, CString())};
     const int at = body.caretPos;
     const int before = body.GetTextLength();
     body.InsertText(at, text, nullptr, TRUE);

@@ -159,6 +159,10 @@ TEST_F(RtfExchange, ABoldRunIntoAnEmptyBodyLeavesTheCaretBehindIt)
     EXPECT_EQ(b.GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b.GetFontStyleAt(5).GetEffect(GFontStyle::Bold), 1);
     EXPECT_EQ(b.caretPos, 6);
+    // What the rich text leaves unsaid: left-aligned 12-point text in its own face.
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nAlign, 1);
+    EXPECT_EQ(b.GetFontStyleAt(0).m_nSize, 42);
+    EXPECT_EQ(std::u16string(b.GetFontStyleAt(0).GetFaceName()), u"Arial");
 
     // At a caret inside text: only what was inserted takes the formats.
     b.SetCaret(3);
@@ -167,6 +171,15 @@ TEST_F(RtfExchange, ABoldRunIntoAnEmptyBodyLeavesTheCaretBehindIt)
     EXPECT_EQ(b.GetFontStyleAt(3).GetEffect(GFontStyle::Italic), 1);
     EXPECT_NE(b.GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1) << "the text after the insertion";
     EXPECT_EQ(b.caretPos, 6);
+
+    // The insertion and its formats are one undo step.
+    doc->undoStack->Clear();
+    b.SetCaret(6);
+    ASSERT_TRUE(wrtf::ImportRtf(b, Bytes("{\\rtf1\\ansi\\qc\\b one\\par\\i two}").get()));
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(Text(b), u"Strx\ryong");
+    EXPECT_EQ(b.GetParaFormatAt(6).m_nAlign, 1);
 
     // Nothing to insert, or no rich text at all: false, the body as it was.
     bool parsed = true;
