@@ -10,11 +10,20 @@
 #include <string>
 #include <vector>
 
+// A run's character style as undo keeps it: the whole format and the name of its entry.
+struct FontStyleRef {
+    GFontStyle format;
+    std::u16string name; // the entry's name; empty for an unnamed format
+    BYTE named = 0;      // the name is a named style's, not a font style's
+};
+
 class CWOpSetFontStyle : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpSetFontStyle)
 public:
-    // newFormat null: a snapshot only (a deletion's).
-    CWOpSetFontStyle(CTextBody* body, int start, int end, const GFontStyle* newFormat);
+    // newFormat null: a snapshot only (a deletion's). newStyle >= 0: the change points the runs
+    // at that entry (named or not) rather than merging newFormat's set values.
+    CWOpSetFontStyle(CTextBody* body, int start, int end, const GFontStyle* newFormat, SHORT newStyle = -1,
+                     BYTE newNamed = 0);
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
@@ -23,8 +32,11 @@ public:
     CTextBody* body;
     int start, end;
     GFontStyle newFormat;
+    bool newIsEntry = false;
+    FontStyleRef newEntry;
     std::vector<int> pieceStarts, pieceEnds;
     std::vector<GFontStyle> oldFormats;
+    std::vector<FontStyleRef> oldEntries;
 };
 
 // A paragraph's style as undo keeps it: the whole format, and the name of the entry it came from
