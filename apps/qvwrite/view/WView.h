@@ -238,6 +238,17 @@ public:
     // The values the format sets onto every paragraph of each target (the caret's paragraph
     // without a selection), one undo step; each paragraph keeps its own tab stops.
     void ApplyParaFormatToTargets(const GParaStyle& format);
+    // The text properties sheet over the caret body's range, opened on page 0 font, 1
+    // paragraph, 2 tabs, 3 borders, 4 columns: what the sheet changed goes to every formatting
+    // target as one undo step; in a table cell only the borders apply, to the selected cells.
+    void OnFormatTextProperties(int page);
+    afx_msg void OnFormatFont();
+    afx_msg void OnFormatParagraph();
+    afx_msg void OnFormatTabs();
+    afx_msg void OnFormatBorder();
+    afx_msg void OnFormatColumns();
+    // Lays the selection (or the caret's line) out again and marks the document modified (38554).
+    afx_msg void OnReformatSelection();
     // The text properties sheet on named style index; the result stored in it as one step.
     int ModifyStyle(int index);
     // Generated lists at the caret (38742..38746: index entries, captions, headings, pictures,
