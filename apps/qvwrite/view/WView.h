@@ -16,6 +16,7 @@
 
 class CWDocument;
 class CTextBody;
+class GField;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
@@ -300,6 +301,24 @@ public:
     afx_msg void OnFormatFrame();
     // Deletes the frame whose text holds the caret, with its text, as one undo step (38676).
     afx_msg void OnFrameDelete();
+    // Ends the text flow at the frame whose text holds the caret: it keeps a text of its own and
+    // the chain goes on without it (38689); nothing for a frame alone in its chain.
+    afx_msg void OnFrameUnlink();
+    // The object at the caret (a selected object, else the one the caret stands before) when it
+    // is of that kind; null otherwise.
+    GField* FieldAtCaret(int kind) const;
+    // Replaces the field old of the caret body by replacement (or, without one, by text) as one
+    // undo step named description.
+    void ReplaceFieldAtCaret(UINT description, GField* old, std::unique_ptr<GField> replacement,
+                             const std::u16string& text);
+    // Edit the date/time (38514), page-number (38520) or caption (38510) field at the caret
+    // through its dialog: replaced, as one undo step, only when the dialog changed it.
+    afx_msg void OnEditDateTimeField();
+    afx_msg void OnEditPageNumField();
+    afx_msg void OnEditCaption();
+    // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
+    // note, which is renumbered and placed again.
+    afx_msg void OnEditFootnote();
     // A press on a handle of the inline picture, embedded object or graphic at pos (or just
     // before it) tracks the handle and resizes the object within its paragraph and page, one
     // undo step; FALSE when the press is not on such a handle.

@@ -1,0 +1,167 @@
+// Editing the field at the caret through its dialog: an unchanged dialog records nothing, a
+// change replaces the field as one undo step that undo takes back.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/user/TestInput.h"
+
+#include <string>
+
+namespace {
+
+constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
+constexpr UINT CmdUndo = 57643;
+// The date/time dialog's custom choice and format, and its "as a field" box.
+constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
+
+class ViewObjectEdit : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    int Steps() const { return doc->undoStack->GetUndoCount(); }
+    GField* FieldAt0() const { return body->text[0] == 1 ? body->GetFieldAt(0) : nullptr; }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    // Puts a field at the start of the text, with the caret before it and no undo step.
+    void Place(GField* field)
+    {
+        const int recording = doc->recordUndo;
+        doc->recordUndo = 0;
+        body->InsertField(field, TRUE);
+        doc->recordUndo = recording;
+        body->SetSelection(0, 0);
+        body->SetCaret(0);
+        view->AfterEdit(view->GetPageCount());
+        TestPumpMessages();
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+std::u16string Str(const CString& s) { return std::u16string(s.View()); }
+
+} // namespace
+
+TEST_F(ViewObjectEdit, ADateFieldIsReplacedOnlyWhenItsFormatChanges)
+{
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdInsertDateTime);
+    GField* first = FieldAt0();
+    ASSERT_NE(first, nullptr);
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    const int steps = Steps();
+    const CString code = static_cast<GDateTime*>(first)->m_strSwitches;
+
+    // OK on the same format: the field stays, nothing is recorded.
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdEditDateTime);
+    EXPECT_EQ(FieldAt0(), first);
+    EXPECT_EQ(Steps(), steps);
+
+    // Another format: a new field in its place, one step.
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"HH:mm"}}}});
+    Command(CmdEditDateTime);
+    auto* edited = static_cast<GDateTime*>(FieldAt0());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->m_nKind, GField::DateTime);
+    EXPECT_TRUE(Str(edited->m_strSwitches).ends_with(u"HH:mm"));
+    EXPECT_EQ(body->GetTextLength() - 3, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches), Str(code));
+    EXPECT_EQ(body->GetTextLength() - 3, 1);
+
+    // Plain text: the field's text, with no field left.
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    HeadlessScriptSetForTesting(
+        {{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"yyyy"}, {AsField, u"0"}}}});
+    Command(CmdEditDateTime);
+    EXPECT_EQ(FieldAt0(), nullptr);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text().size(), 4u);
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ViewObjectEdit, APageNumberTakesANewStyleAsOneStep)
+{
+    Place(new GPageNum(body, 0, 0));
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"#14126", IDOK, {}}});
+    Command(CmdEditPageNumber);
+    EXPECT_EQ(Steps(), steps);
+    HeadlessScriptSetForTesting({{u"#14126", IDOK, {{55287, u"i, ii, iii, ..."}}}});
+    Command(CmdEditPageNumber);
+    auto* field = static_cast<GPageNum*>(FieldAt0());
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field->m_nStyle, 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->undoStack->GetUndoDescription(0), CString(u"Edit Page Number"));
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(static_cast<GPageNum*>(FieldAt0())->m_nStyle, 0);
+}
+
+TEST_F(ViewObjectEdit, ACaptionTakesANewLabelAndTheSwitchAsOneStep)
+{
+    auto* caption = new GCaption(0, nullptr, body, 0);
+    Place(caption);
+    const CString label = caption->m_strLabel;
+    const BOOL automatic = CWOptions::Get().m_bAutoCaption;
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"#14107", IDOK, {}}});
+    Command(CmdEditCaption);
+    EXPECT_EQ(FieldAt0(), caption);
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#14107", IDOK, {{55170, u"Table"}}}});
+    Command(CmdEditCaption);
+    auto* edited = static_cast<GCaption*>(FieldAt0());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited, caption);
+    EXPECT_EQ(Str(edited->m_strLabel), u"Table");
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(Str(static_cast<GCaption*>(FieldAt0())->m_strLabel), Str(label));
+    CWOptions::Get().m_bAutoCaption = automatic;
+}
