@@ -319,6 +319,9 @@ public:
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();
+    // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
+    // one undo step; message 14623 when the document can make no link cell.
+    afx_msg void OnInsertHyperlink();
     // A press on a handle of the inline picture, embedded object or graphic at pos (or just
     // before it) tracks the handle and resizes the object within its paragraph and page, one
     // undo step; FALSE when the press is not on such a handle.

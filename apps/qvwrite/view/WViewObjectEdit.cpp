@@ -17,7 +17,6 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
-#include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
@@ -187,7 +186,7 @@ void CWView::OnEditFootnote()
 void CWView::OnFrameUnlink()
 {
     CTextBody* body = GetCaretBody();
-    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody)
+    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || body->GetChainFrameCount() < 2)
         return;
     CFrame* frame = body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
     if (!frame)
@@ -196,16 +195,8 @@ void CWView::OnFrameUnlink()
     // The caret leaves the chain's text, which the frame may take with it.
     if (frame->anchorBody)
         SetActiveTextBody(frame->anchorBody);
-    auto* op = new CWOpFrameLink(frame, nullptr, 0);
-    if (!op->PrepareUnlink()) {
-        delete op;
-        UpdateCaret(TRUE);
-        return;
-    }
+    m_pDoc->RecordFrameUnlink(frame);
     m_pDoc->SetModifiedFlag(TRUE);
-    // The stack owns the step once it takes it.
-    if (!(m_pDoc->recordUndo == 1 && m_pDoc->undoStack && m_pDoc->undoStack->Push(op)))
-        delete op;
     AfterEdit(pages);
     UpdateCaret(TRUE);
 }

@@ -8,21 +8,28 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Module.h"
 
 #include <string>
 
 namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
-constexpr UINT CmdUndo = 57643;
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
+// The hyperlink dialog's address and text.
+constexpr int LinkAddress = 55427, LinkText = 55426;
 
 class ViewObjectEdit : public qvwtest::AppFixture {
 protected:
@@ -73,6 +80,39 @@ protected:
     CWView* view = nullptr;
     CWDocument* doc = nullptr;
     CTextBody* body = nullptr;
+};
+
+// With the field control's class registered, so that the document can make link cells.
+class ViewHyperlink : public ViewObjectEdit {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        HMODULE m = LoadLibraryW(u"fieldctl");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
+                                             REGCLS_MULTIPLEUSE, &s_cookie) == S_OK;
+            factory->Release();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_fields)
+            CoRevokeClassObject(s_cookie);
+        s_fields = false;
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        if (!s_fields)
+            GTEST_SKIP() << "the field control is not built beside the tests";
+        ViewObjectEdit::SetUp();
+    }
+    static inline bool s_fields = false;
+    static inline DWORD s_cookie = 0;
 };
 
 std::u16string Str(const CString& s) { return std::u16string(s.View()); }
@@ -164,4 +204,64 @@ TEST_F(ViewObjectEdit, ACaptionTakesANewLabelAndTheSwitchAsOneStep)
     ASSERT_NE(FieldAt0(), nullptr);
     EXPECT_EQ(Str(static_cast<GCaption*>(FieldAt0())->m_strLabel), Str(label));
     CWOptions::Get().m_bAutoCaption = automatic;
+}
+
+TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    const int steps = Steps();
+    // Cancel inserts nothing.
+    HeadlessScriptSetForTesting({{u"#14142", IDCANCEL, {}}});
+    Command(CmdInsertHyperlink);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#14142", IDOK, {{LinkAddress, u"http://example.org/\"q\""}, {LinkText, u""}}}});
+    Command(CmdInsertHyperlink);
+    ASSERT_EQ(body->text[1], 1);
+    auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->IsHyperlink());
+    // The quotes of the address stay in it; an empty text shows the address.
+    EXPECT_EQ(Str(cell->GetHyperlink()), u"http://example.org/\"q\"");
+    EXPECT_EQ(Str(cell->GetDisplayValue()), u"http://example.org/\"q\"");
+    EXPECT_EQ(body->caretPos, 2);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(ViewObjectEdit, UnlinkTakesTheCaretsFrameOutOfItsChainAsOneStep)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 1000, 500, 3000, 1500);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 1000, 2000, 3000, 3000);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    ASSERT_EQ(a->contentBody, b->contentBody);
+    CTextBody* chain = a->contentBody;
+    view->SetActiveTextBody(chain);
+    const int steps = Steps();
+    Command(CmdFrameUnlink);
+    // The caret stands in the first frame: it leaves the chain, which goes on in the second.
+    EXPECT_NE(a->contentBody, chain);
+    EXPECT_EQ(b->contentBody, chain);
+    EXPECT_EQ(chain->GetChainFrameCount(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(b->contentBody, a->contentBody);
+
+    // A frame alone in its chain: nothing happens.
+    view->SetActiveTextBody(a->contentBody);
+    Command(CmdFrameUnlink);
+    Command(CmdFrameUnlink);
+    const int after = Steps();
+    view->SetActiveTextBody(b->contentBody);
+    EXPECT_EQ(Steps(), after);
 }

@@ -1,0 +1,68 @@
+// The insert-hyperlink command: the hyperlink dialog's address and text become a link cell at
+// the caret, in the characters' font and colour over the link background.
+#include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/dialogs/HyperlinkDlg.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfcui/WinApp.h"
+
+#include <string_view>
+
+namespace {
+
+constexpr UINT IdsInsertFailed = 14623;
+// The options' colour of link backgrounds.
+constexpr size_t LinkBackColour = 4;
+
+std::u16string_view ViewOf(const CString& s) { return {s.GetString(), size_t(s.GetLength())}; }
+
+} // namespace
+
+void CWView::OnInsertHyperlink()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    CWInsertHyperlinkDlg dialog(CString(), CString(u"http://"), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int pos = body->caretPos;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    // The cell and the settings of its item are one step.
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    GCell* cell = hyperlinkcell::Insert(*body, pos, ViewOf(dialog.m_strAddress), ViewOf(dialog.m_strText));
+    if (!cell) {
+        if (group)
+            group->Close();
+        m_pDoc->LockLayout(1);
+        AfxMessageBox(IdsInsertFailed);
+        UpdateCaret(TRUE);
+        return;
+    }
+    if (auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem())) {
+        GFontStyle format = body->GetFontStyleAt(pos);
+        item->SetCFont(format.GetDisplayFont(), FALSE);
+        if (format.m_crColor != GFontStyle::AutoColour)
+            item->SetForeColor(LONG(format.m_crColor));
+        item->SetBackColor(LONG(CWOptions::Get().m_colours[LinkBackColour]));
+    }
+    body->SetSelection(pos + 1, pos + 1);
+    body->SetCaret(pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
