@@ -39,6 +39,9 @@
 namespace {
 
 constexpr UINT IdsNothingToPrint = 14808;
+constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
+// Break labels are 2.8 mm high.
+constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
 constexpr UINT IdsPrintStartFailed = 61702;
 constexpr UINT IdsPdfDriverMissing = 23579;
@@ -486,6 +489,10 @@ void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
         // The text's own final paragraph end shows too.
         for (int pos = start; pos < next && pos < body->GetTextLength() - 2; ++pos) {
             const char16_t c = body->text[pos];
+            if ((c == 12 || c == 8) && pos < body->GetTextLength() - 3) {
+                PaintBreakLabel(dc, line.x, body->GetLineWidth(a, -1), baseline, c == 12 ? IdsPageBreakLabel : IdsColumnBreakLabel);
+                continue;
+            }
             const char16_t* mark = c == u' ' ? u"\u00B7" : c == 13 ? u"\u00B6" : c == 10 ? u"\u21B5" : c == 9 ? u"\u2192" : nullptr;
             if (!mark)
                 continue;
@@ -496,6 +503,27 @@ void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
         DeleteObject(font);
     }
     RestoreDC(dc, saved);
+}
+
+void CWView::PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label)
+{
+    CString text;
+    text.LoadString(label);
+    HFONT font = CreateFontW(-BreakLabelHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE labelSize{}, dotSize{};
+    const std::u16string middle = u" " + std::u16string(text.GetString(), size_t(text.GetLength())) + u" ";
+    GetTextExtentPoint32W(dc, middle.c_str(), int(middle.size()), &labelSize);
+    GetTextExtentPoint32W(dc, u"\u00B7", 1, &dotSize);
+    // As many dots on each side as fill the room the label leaves.
+    const int dots = dotSize.cx > 0 ? std::clamp((width - labelSize.cx) / 2 / dotSize.cx, 0, 2000) : 0;
+    const std::u16string side(size_t(dots), u'\u00B7');
+    const std::u16string shown = side + middle + side;
+    SIZE shownSize{};
+    GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &shownSize);
+    TextOutW(dc, left + std::max((width - shownSize.cx) / 2, 0), baseline, shown.c_str(), int(shown.size()));
+    SelectObject(dc, old);
+    DeleteObject(font);
 }
 
 void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
