@@ -322,6 +322,18 @@ public:
     // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
     // one undo step; message 14623 when the document can make no link cell.
     afx_msg void OnInsertHyperlink();
+    // Grammar (38658, F8): the caret body's sentences go to the speller; enabled for the
+    // spelling languages 1, 2, 6, 7 and 10.
+    afx_msg void OnToolsGrammar();
+    afx_msg void OnUpdateToolsGrammar(CCmdUI* pCmdUI);
+    // Thesaurus (38612, Shift+F7) on the word at the caret: a chosen synonym replaces it as one
+    // undo step; the caret goes back where it stood. Nothing between two blanks. Enabled for
+    // the languages 1 to 12 when a thesaurus is there.
+    afx_msg void OnToolsThesaurus();
+    afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
+    // Where the thesaurus window opens (screen): at the word's start, below its paragraph, or
+    // above it when less than 192 pixels would be left below.
+    POINT ThesaurusPoint(CTextBody& body, int wordStart);
     // A press on a handle of the inline picture, embedded object or graphic at pos (or just
     // before it) tracks the handle and resizes the object within its paragraph and page, one
     // undo step; FALSE when the press is not on such a handle.

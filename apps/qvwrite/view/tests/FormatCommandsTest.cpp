@@ -82,6 +82,12 @@ protected:
         view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
         return ui.checked;
     }
+    int Enabled(UINT id)
+    {
+        RecordingUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
+    }
     int Steps() const { return doc->undoStack->GetUndoCount(); }
     // A box's notification whose header is the value's address.
     LRESULT NotifyValue(UINT id, UINT code, void* value)
@@ -447,4 +453,69 @@ TEST_F(ViewFormat, AddToDictionaryTakesTheWordAtTheCaret)
     Type(u"  ");
     body->SetSelection(15, 15);
     EXPECT_FALSE(view->AddWordAtCaretToDictionary());
+}
+
+TEST_F(ViewFormat, ThesaurusReplacesTheWordAndPutsTheCaretBack)
+{
+    CWOptions& options = CWOptions::Get();
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_nSpellLanguage = 1;
+    struct Restore {
+        CWOptions& o;
+        SHORT l;
+        ~Restore() { o.m_nSpellLanguage = l; }
+    } restore{options, language};
+    if (Enabled(38612) != 1)
+        GTEST_SKIP() << "no thesaurus for the language";
+    Type(u"I am happy today");
+    // The caret in the word's last letter: after "glad" it lies past the new word.
+    body->SetSelection(9, 9);
+    body->SetCaret(9);
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDOK, {{1, u"glad"}}}});
+    Command(38612);
+    EXPECT_EQ(Text(), u"I am glad today");
+    EXPECT_EQ(body->caretPos, 9);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"I am happy today");
+
+    // Cancel changes nothing; between two blanks no word is looked up.
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDCANCEL, {}}});
+    body->SetSelection(6, 6);
+    body->SetCaret(6);
+    Command(38612);
+    EXPECT_EQ(Text(), u"I am happy today");
+    EXPECT_EQ(body->caretPos, 6);
+    body->SetSelection(16, 16);
+    body->SetCaret(16);
+    Type(u"  ");
+    HeadlessLogTakeForTesting();
+    body->SetSelection(17, 17);
+    body->SetCaret(17);
+    Command(38612);
+    EXPECT_EQ(body->selStart, 17);
+    EXPECT_EQ(body->selEnd, 17);
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        EXPECT_EQ(line.find(u"Thesaurus"), std::u16string::npos);
+}
+
+TEST_F(ViewFormat, GrammarIsOfferedForItsLanguagesOnly)
+{
+    CWOptions& options = CWOptions::Get();
+    const SHORT language = options.m_nSpellLanguage;
+    const struct Case {
+        SHORT language;
+        int enabled;
+    } cases[] = {{1, 1}, {2, 1}, {3, 0}, {6, 1}, {7, 1}, {10, 1}, {12, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        options.m_nSpellLanguage = c.language;
+        EXPECT_EQ(Enabled(38658), c.enabled) << c.language;
+    }
+    options.m_nSpellLanguage = 1;
+    Type(u"One sentence. And another!");
+    Command(38658);
+    EXPECT_EQ(Text(), u"One sentence. And another!");
+    options.m_nSpellLanguage = language;
 }
