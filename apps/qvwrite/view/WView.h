@@ -16,6 +16,7 @@
 
 class CWDocument;
 class CTextBody;
+class CFrame;
 class GField;
 class GFieldTable;
 class CScrollViewPageCounter;
@@ -322,6 +323,21 @@ public:
     // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
     // one undo step; message 14623 when the document can make no link cell.
     afx_msg void OnInsertHyperlink();
+    // Insert frame (38576): over a selection of the main text the selection moves into a new
+    // frame at its start (a third of the text area wide and a quarter high, plus the margins);
+    // otherwise the frame tool is armed and the next press draws the frame.
+    afx_msg void OnInsertFrame();
+    void WrapSelectionInFrame();
+    // The frame tool's press: a rubber band from the point (a click gives 2 x 2 inches, Esc
+    // nothing) becomes a text frame of the outermost body on the hit page, one undo step, whose
+    // text becomes the active body. The tool ends in every case; FALSE when nothing was made.
+    BOOL InsertFrameAt(CPoint point, const CWHitTest& hit);
+    // A frame at a rectangle of the page (document units relative to the page's top left
+    // corner), anchored at the first paragraph on that page; the layout stays locked once more.
+    CFrame* CreateFrameOnPage(CTextBody& anchor, int page, const RECT& onPage);
+    static constexpr int InsertFrameTool = 1;
+    // What the next press inserts: 0 nothing, 1 a text frame.
+    int m_nInsertTool = 0;
     // Grammar (38658, F8): the caret body's sentences go to the speller; enabled for the
     // spelling languages 1, 2, 6, 7 and 10.
     afx_msg void OnToolsGrammar();

@@ -454,6 +454,10 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     CWHitTest hit;
     HitAt(point, hit);
+    if (m_nInsertTool == InsertFrameTool) {
+        InsertFrameAt(point, hit);
+        return;
+    }
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -566,12 +570,17 @@ void CWView::OnTimer(UINT_PTR nIDEvent)
     ++m_nDelayedClicks;
 }
 
-void CWView::OnLButtonDblClk(UINT, CPoint point)
+void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 {
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // An armed insert tool takes the press, however soon it follows the last click.
+    if (m_nInsertTool != 0) {
+        OnLButtonDown(flags, point);
+        return;
+    }
     CWHitTest hit;
     hit.Init(point, this, TRUE);
     hit.FindChar(FALSE);

@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
-constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdUndo = 57643;
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
 // The hyperlink dialog's address and text.
@@ -264,4 +265,81 @@ TEST_F(ViewObjectEdit, UnlinkTakesTheCaretsFrameOutOfItsChainAsOneStep)
     const int after = Steps();
     view->SetActiveTextBody(b->contentBody);
     EXPECT_EQ(Steps(), after);
+}
+
+TEST_F(ViewObjectEdit, TheFrameToolDrawsAFrameOrGivesTwoInchesForAClick)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    body->SetSelection(6, 6);
+    struct Case {
+        const char* what;
+        int docY; // of the press, clear of the frames made before
+        int dx, dy; // the drag in pixels (0: a click)
+        bool escape;
+        int width; // of the frame made, 0 for none
+    } cases[] = {
+        {"a click", 400, 0, 0, false, 508},
+        {"Escape during the drag", 1000, 100, 100, true, 0},
+        {"a drag of 2 inches by 1", 1000, 192, 96, false, 508},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int docY = c.docY;
+        int x = 400, y = docY;
+        view->DocToDevice(x, y);
+        view->SetActiveTextBody(body);
+        const int frames = body->anchoredFrames.GetCount();
+        const int steps = Steps();
+        Command(CmdInsertFrame);
+        ASSERT_EQ(view->m_nInsertTool, CWView::InsertFrameTool);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        if (c.dx || c.dy)
+            TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + c.dx, y + c.dy);
+        if (c.escape)
+            TestInputKeyPress(VK_ESCAPE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x + c.dx, y + c.dy);
+        TestPumpMessages();
+        EXPECT_EQ(view->m_nInsertTool, 0);
+        if (c.width == 0) {
+            EXPECT_EQ(body->anchoredFrames.GetCount(), frames);
+            EXPECT_EQ(Steps(), steps);
+            continue;
+        }
+        ASSERT_EQ(body->anchoredFrames.GetCount(), frames + 1);
+        CFrame* frame = body->anchoredFrames[frames];
+        EXPECT_NEAR(frame->width, c.width, 4);
+        EXPECT_NEAR(frame->height, c.dy ? 254 : 508, 4);
+        // Where the press was on the page.
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        EXPECT_NEAR(r.left, 400, 4);
+        EXPECT_NEAR(r.top, docY - view->GetPageOffset(0), 4);
+        EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+        EXPECT_EQ(Steps(), steps + 1);
+    }
+    Command(CmdUndo);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+}
+
+TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)
+{
+    TestInputText(u"one two three");
+    TestPumpMessages();
+    body->SetSelection(4, 7);
+    const int steps = Steps();
+    Command(CmdInsertFrame);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    EXPECT_EQ(frame->contentBody->GetTextRange(0, frame->contentBody->GetTextLength() - 3), u"two");
+    EXPECT_EQ(Text(), u"one  three");
+    PageFormat f = CWView::PageFormatOfPage(*doc, 0);
+    EXPECT_NEAR(frame->width, f.PrintableWidth() / 3 + 72, 2);
+    EXPECT_NEAR(frame->height, f.PrintableHeight() / 4 + 36, 2);
+    EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"one two three");
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
 }
