@@ -326,6 +326,16 @@ public:
     // Insert frame (38576): over a selection of the main text the selection moves into a new
     // frame at its start (a third of the text area wide and a quarter high, plus the margins);
     // otherwise the frame tool is armed and the next press draws the frame.
+    // The paragraph's length boxes (38821..38824: left and right indent, space before and
+    // after): shown in the options' unit while the box is not being typed in; a typed length
+    // (code 100, any known unit, the options' when none) or a spin step of the last decimal
+    // (4104, 4105) goes to every paragraph of the range as one undo step.
+    afx_msg void OnUpdateParaMeasure(CCmdUI* pCmdUI);
+    afx_msg void OnParaMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnParaMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    // FALSE, changing nothing, for an unknown unit, a negative length, an indent above a quarter
+    // of the column less 40 mm (at least 20 mm allowed) or a space above the text height.
+    BOOL ApplyParaMeasure(UINT id, const std::u16string& unit, double number);
     afx_msg void OnInsertFrame();
     void WrapSelectionInFrame();
     // The frame tool's press: a rubber band from the point (a click gives 2 x 2 inches, Esc

@@ -21,6 +21,7 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
@@ -518,4 +519,64 @@ TEST_F(ViewFormat, GrammarIsOfferedForItsLanguagesOnly)
     Command(38658);
     EXPECT_EQ(Text(), u"One sentence. And another!");
     options.m_nSpellLanguage = language;
+}
+
+TEST_F(ViewFormat, LengthBoxesShowTheOptionsUnitAndTakeAnyUnit)
+{
+    CWOptions& options = CWOptions::Get();
+    const INT units = options.m_nUnits;
+    options.m_nUnits = 2; // cm
+    Type(u"one\rtwo");
+    body->SetSelection(0, 0);
+    CXTPControlEdit edit;
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 38821;
+    ui.m_pControl = &edit;
+    auto show = [&](UINT id) {
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return std::u16string(edit.GetEditText().View());
+    };
+    auto type = [&](UINT id, const char16_t* text) {
+        edit.SetEditText(CString(text));
+        Execute(id, edit);
+    };
+    auto spin = [&](UINT id, int delta) {
+        NMXTPUPDOWN nm{};
+        nm.hdr.hwndFrom = view->m_hWnd;
+        nm.hdr.idFrom = id;
+        nm.hdr.code = delta > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN;
+        nm.pControl = &edit;
+        nm.iDelta = delta;
+        view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+        TestPumpMessages();
+    };
+    auto left = [&] { return body->GetParaFormatAt(0).m_nLeftIndent.value; };
+
+    const int steps = Steps();
+    type(38821, u"0.5 in");
+    EXPECT_EQ(left(), 127);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(show(38821), u"1.27 cm");
+    spin(38821, 1);
+    EXPECT_EQ(left(), 128);
+    // Without a unit the options' unit counts.
+    type(38821, u"2");
+    EXPECT_EQ(left(), 200);
+    // Refused: an unknown unit, a negative length, an indent past its limit.
+    for (const char16_t* refused : {u"3 furlongs", u"-1 cm", u"20 cm"}) {
+        type(38821, refused);
+        EXPECT_EQ(left(), 200) << std::string(refused, refused + 3).c_str();
+    }
+    // The space after takes at most the page's text height.
+    type(38824, u"12 pt");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nSpaceAfter.value, 42);
+    type(38824, u"40 cm");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nSpaceAfter.value, 42);
+    // Over both paragraphs, different indents before: both take the typed one.
+    body->SetSelection(0, body->GetTextLength() - 3);
+    type(38822, u"15 mm");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nRightIndent.value, 150);
+    EXPECT_EQ(body->GetParaFormatAt(body->ParagraphStart(1)).m_nRightIndent.value, 150);
+    options.m_nUnits = units;
 }
