@@ -331,8 +331,14 @@ public:
     // (code 100, any known unit, the options' when none) or a spin step of the last decimal
     // (4104, 4105) goes to every paragraph of the range as one undo step.
     afx_msg void OnUpdateParaMeasure(CCmdUI* pCmdUI);
-    afx_msg void OnParaMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
-    afx_msg void OnParaMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    BOOL ApplyMeasure(UINT id, const std::u16string& unit, double number);
+    // The cell boxes (38851 width, 38852 height) show the last selected cell's size; the height
+    // box is enabled only for a rule other than automatic. A typed size above 0 goes to every
+    // selected cell (the height as a minimum) as one undo step.
+    afx_msg void OnUpdateCellMeasure(CCmdUI* pCmdUI);
+    BOOL ApplyCellMeasure(BOOL width, int length);
     // FALSE, changing nothing, for an unknown unit, a negative length, an indent above a quarter
     // of the column less 40 mm (at least 20 mm allowed) or a space above the text height.
     BOOL ApplyParaMeasure(UINT id, const std::u16string& unit, double number);

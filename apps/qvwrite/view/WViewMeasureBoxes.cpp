@@ -1,4 +1,5 @@
-// The ribbon's length boxes of the paragraph: left and right indent, space before and after.
+// The ribbon's length boxes: the paragraph's left and right indent, space before and after, and
+// the selected table cells' width and height.
 // Each shows the caret body's value in the options' unit while the user is not typing in it,
 // and takes a typed length in any known unit, or a spin step of its last shown decimal.
 #include "apps/qvwrite/view/WView.h"
@@ -9,6 +10,7 @@
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "support/qvtool/XTPDefines.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr UINT CmdLeftIndent = 38821, CmdRightIndent = 38822, CmdSpaceBefore = 38823, CmdSpaceAfter = 38824;
+constexpr UINT CmdCellWidth = 38851, CmdCellHeight = 38852;
 // Indents stay within a quarter of the column less 40 mm, and may always reach 20 mm.
 constexpr int IndentReserve = 400, IndentFloor = 200;
 
@@ -72,6 +75,21 @@ ParaValue GParaStyle::*FieldOf(UINT id)
     }
 }
 
+// A length (0.1 mm) as the boxes show it: "<value> <unit>" in the options' unit.
+std::u16string FormatLength(int length)
+{
+    const std::u16string unit = GetUnitSuffix();
+    float factor = 10.0f;
+    int decimals = 1;
+    ParseUnitName(unit, &factor, &decimals);
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, double(length) / factor);
+    std::u16string text(buf, buf + std::char_traits<char>::length(buf));
+    text += u' ';
+    text += unit;
+    return text.substr(0, 19);
+}
+
 } // namespace
 
 void CWView::OnUpdateParaMeasure(CCmdUI* pCmdUI)
@@ -84,21 +102,12 @@ void CWView::OnUpdateParaMeasure(CCmdUI* pCmdUI)
         BYTE named = 0;
         GParaStyle format(1);
         body->GetRangeParaFormat(start, end, style, named, format);
-        const std::u16string unit = GetUnitSuffix();
-        float factor = 10.0f;
-        int decimals = 1;
-        ParseUnitName(unit, &factor, &decimals);
-        char buf[20];
-        std::snprintf(buf, sizeof buf, "%.*f", decimals, double((format.*FieldOf(pCmdUI->m_nID)).value) / factor);
-        std::u16string text(buf, buf + std::char_traits<char>::length(buf));
-        text += u' ';
-        text += unit;
-        edit->SetEditText(CString(text.substr(0, 19).c_str()));
+        edit->SetEditText(CString(FormatLength((format.*FieldOf(pCmdUI->m_nID)).value).c_str()));
     }
     pCmdUI->Enable(TRUE);
 }
 
-void CWView::OnParaMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
+void CWView::OnMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
 {
     auto* edit = pNotify ? DYNAMIC_DOWNCAST(CXTPControlEdit, reinterpret_cast<NMXTPCONTROL*>(pNotify)->pControl) : nullptr;
     if (!edit)
@@ -110,10 +119,10 @@ void CWView::OnParaMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
         return;
     if (m.unit.empty())
         m.unit = GetUnitSuffix();
-    ApplyParaMeasure(id, m.unit, m.number);
+    ApplyMeasure(id, m.unit, m.number);
 }
 
-void CWView::OnParaMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
+void CWView::OnMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
 {
     auto* spin = reinterpret_cast<NMXTPUPDOWN*>(pNotify);
     auto* edit = spin ? DYNAMIC_DOWNCAST(CXTPControlEdit, spin->pControl) : nullptr;
@@ -132,7 +141,34 @@ void CWView::OnParaMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult)
     if (!ParseUnitName(m.unit, &factor, &decimals))
         return;
     m.number = std::max(0.0, m.number + double(spin->iDelta) / double(PowerOf(decimals, 10.0f)));
-    ApplyParaMeasure(id, m.unit, m.number);
+    ApplyMeasure(id, m.unit, m.number);
+}
+
+BOOL CWView::ApplyMeasure(UINT id, const std::u16string& unit, double number)
+{
+    if (id == CmdCellWidth || id == CmdCellHeight) {
+        float factor = 0;
+        int decimals = 0;
+        if (!ParseUnitName(unit, &factor, &decimals))
+            return FALSE;
+        return ApplyCellMeasure(id == CmdCellWidth, int(SHORT(std::floor(double(factor) * number + 0.5))));
+    }
+    return ApplyParaMeasure(id, unit, number);
+}
+
+void CWView::OnUpdateCellMeasure(CCmdUI* pCmdUI)
+{
+    auto* edit = DYNAMIC_DOWNCAST(CXTPControlEdit, CXTPControl::FromUI(pCmdUI));
+    CTableItemCell* cell = GetCurrentCell();
+    const CTable* table = cell ? m_pCurCell.m_pCurTable : nullptr;
+    if (!table || table->m_selection.empty() || !table->m_selection.back()->GetCell()->GetContent())
+        return;
+    CTableItemCell* last = table->m_selection.back()->GetCell();
+    const bool width = pCmdUI->m_nID == CmdCellWidth;
+    if (edit && !edit->HasFocus())
+        edit->SetEditText(CString(FormatLength(width ? last->GetWidth() : last->GetHeight()).c_str()));
+    // The height only counts where the rule is not automatic.
+    pCmdUI->Enable(width || last->GetHeightRule() != 0 || (edit && edit->HasFocus()));
 }
 
 BOOL CWView::ApplyParaMeasure(UINT id, const std::u16string& unit, double number)

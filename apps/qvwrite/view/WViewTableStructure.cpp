@@ -384,3 +384,20 @@ void CWView::OnCellHeightType(tagNMHDR* pNotify, LRESULT* pResult)
     AfterEdit(pages);
     UpdateCaret(TRUE);
 }
+
+BOOL CWView::ApplyCellMeasure(BOOL width, int length)
+{
+    CTableItemCell* current = GetCurrentCell();
+    const CTable* table = current ? m_pCurCell.m_pCurTable : nullptr;
+    if (length <= 0 || !table || table->m_selection.empty())
+        return FALSE;
+    // Recorded as a change of the whole table, so that undo gives every cell its size back.
+    ChangeTableStructure(0, CWTableModify::WholeTable, -1, -1, [&](CTable& t) {
+        for (CTableItem* item : t.m_selection)
+            if (width)
+                item->GetCell()->SetWidth(length);
+            else
+                item->GetCell()->SetHeight(length, TRUE);
+    });
+    return TRUE;
+}

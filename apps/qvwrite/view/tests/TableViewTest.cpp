@@ -30,6 +30,7 @@
 #include "platform/win/Utf.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <cstdio>
@@ -989,4 +990,47 @@ TEST_F(ViewTable, ASelectionThroughATableFormatsItsCellsWhole)
     Command(CmdUndo);
     EXPECT_NE(CellBody(1, 1)->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
     EXPECT_NE(body->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
+}
+
+TEST_F(ViewTable, CellSizeBoxesSetTheSelectedCellsAsOneStep)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    CXTPControlEdit edit;
+    qvtool::ControlCmdUI ui;
+    ui.m_pControl = &edit;
+    auto update = [&](UINT id) {
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return std::u16string(edit.GetEditText().View());
+    };
+    auto type = [&](UINT id, const char16_t* text) {
+        edit.SetEditText(CString(text));
+        NMXTPCONTROL nm{};
+        nm.hdr.hwndFrom = view->m_hWnd;
+        nm.hdr.idFrom = id;
+        nm.hdr.code = CBN_XTP_EXECUTE;
+        nm.pControl = &edit;
+        view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+        TestPumpMessages();
+    };
+    CWOptions& options = CWOptions::Get();
+    const INT units = options.m_nUnits;
+    options.m_nUnits = 1; // mm
+    EXPECT_EQ(update(38851), u"40.0 mm");
+    const int steps = doc->undoStack->GetUndoCount();
+    type(38851, u"5 cm");
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 500);
+    EXPECT_EQ(Cell(0, 1)->GetWidth(), 500);
+    EXPECT_EQ(Cell(1, 0)->GetWidth(), 400);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    // 0 changes no cell.
+    type(38851, u"0");
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 500);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(57643);
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 400);
+    EXPECT_EQ(Cell(0, 1)->GetWidth(), 400);
+    options.m_nUnits = units;
 }
