@@ -323,6 +323,9 @@ public:
     // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
     // one undo step; message 14623 when the document can make no link cell.
     afx_msg void OnInsertHyperlink();
+    // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
+    // an inline drawing object, one undo step; message 14623 for a file that is no picture.
+    afx_msg void OnInsertPicture();
     // Insert frame (38576): over a selection of the main text the selection moves into a new
     // frame at its start (a third of the text area wide and a quarter high, plus the margins);
     // otherwise the frame tool is armed and the next press draws the frame.

@@ -1,5 +1,6 @@
-// The insert-hyperlink command: the hyperlink dialog's address and text become a link cell at
-// the caret, in the characters' font and colour over the link background.
+// Insert commands of the view: the hyperlink dialog's address and text become a link cell at the
+// caret, in the characters' font and colour over the link background; a chosen picture file
+// becomes an inline picture of the drawing layer at the caret.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -7,6 +8,7 @@
 
 #include "apps/qvwrite/dialogs/HyperlinkDlg.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -14,8 +16,12 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "platform/mfcui/WinApp.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -64,5 +70,34 @@ void CWView::OnInsertHyperlink()
         group->Close();
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnInsertPicture()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    CString path;
+    if (!OrvantaGetImageName(path, AfxGetMainWnd()) || path.IsEmpty())
+        return;
+    LONG picture = 0;
+    qvo::TDPoint<double> size{};
+    if (qvo::load_image(std::u16string(ViewOf(path)), 0, picture, size) != qvo::ok || !picture) {
+        AfxMessageBox(IdsInsertFailed);
+        return;
+    }
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    // The drawing layer places it at the caret, scaled to the text width, as one step.
+    const bool placed = m_pStub && m_pStub->InsertPicture(picture, qvo::DPoint{size.x, size.y}, m_pStub->context());
+    if (placed) {
+        body->MarkAllForLayout();
+        m_pDoc->SetModifiedFlag(TRUE);
+    }
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    if (!placed)
+        AfxMessageBox(IdsInsertFailed);
     UpdateCaret(TRUE);
 }

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -21,12 +22,14 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 
+#include <cstdio>
 #include <string>
 
 namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
-constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdUndo = 57643;
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
+                CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
 // The hyperlink dialog's address and text.
@@ -114,6 +117,23 @@ protected:
     }
     static inline bool s_fields = false;
     static inline DWORD s_cookie = 0;
+};
+
+// With the drawing servers registered, so that pictures can be placed.
+class ViewPicture : public ViewObjectEdit {
+protected:
+    void SetUp() override
+    {
+        ViewObjectEdit::SetUp();
+        if (!qvwtest::RegisterDrawingServers(cookies))
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+    void TearDown() override
+    {
+        qvwtest::RevokeDrawingServers(cookies);
+        ViewObjectEdit::TearDown();
+    }
+    std::vector<DWORD> cookies;
 };
 
 std::u16string Str(const CString& s) { return std::u16string(s.View()); }
@@ -342,4 +362,39 @@ TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)
     Command(CmdUndo);
     EXPECT_EQ(Text(), u"one two three");
     EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
+}
+
+TEST_F(ViewPicture, APictureFileGoesInAtTheCaretAsOneStep)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    const std::string png = m_config.file("picture.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const std::u16string path(png.begin(), png.end());
+    const int steps = Steps();
+    // Cancel, then a file that is no picture: nothing goes in.
+    const std::string text = m_config.file("words.txt");
+    FILE* f = std::fopen(text.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    HeadlessScriptSetForTesting({{u"#32320", IDCANCEL, {}},
+                                 {u"#32320", IDOK, {{32321, std::u16string(text.begin(), text.end())}}},
+                                 {u"could not be inserted", IDOK, {}}});
+    Command(CmdInsertPicture);
+    Command(CmdInsertPicture);
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    Command(CmdInsertPicture);
+    ASSERT_EQ(Text().size(), 3u);
+    EXPECT_EQ(body->text[1], 1);
+    ASSERT_NE(body->GetFieldAt(1), nullptr);
+    EXPECT_EQ(body->GetFieldAt(1)->m_nKind, GField::Anchor);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"ab");
 }
