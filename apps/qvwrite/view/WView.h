@@ -342,6 +342,21 @@ public:
     // selected cell (the height as a minimum) as one undo step.
     afx_msg void OnUpdateCellMeasure(CCmdUI* pCmdUI);
     BOOL ApplyCellMeasure(BOOL width, int length);
+    // The table menus' commands, in a table cell only (disabled ones leave a context menu):
+    // rows (38645) and columns (38646, 38860) inserted through their dialogs, the selected rows
+    // (38647) or columns (38648) deleted (a table left empty goes too), the table deleted (38649),
+    // the table, rows or columns selected (38650..38652), and the cell size dialog (38654, 38907).
+    // Each change is one undo step.
+    afx_msg void OnUpdateTableInCell(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableDeleteRows(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableDeleteColumns(CCmdUI* pCmdUI);
+    afx_msg void OnTableInsertRowsDialog();
+    afx_msg void OnTableInsertColumnsDialog();
+    afx_msg void OnTableDelete();
+    afx_msg void OnTableDeleteRowsOrColumns(UINT nID);
+    afx_msg void OnTableSelect(UINT nID);
+    afx_msg void OnTableCellSize();
+    void DeleteCurrentTable();
     // FALSE, changing nothing, for an unknown unit, a negative length, an indent above a quarter
     // of the column less 40 mm (at least 20 mm allowed) or a space above the text height.
     BOOL ApplyParaMeasure(UINT id, const std::u16string& unit, double number);
