@@ -326,6 +326,14 @@ public:
     // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
     // an inline drawing object, one undo step; message 14623 for a file that is no picture.
     afx_msg void OnInsertPicture();
+    // The delayed click: a click with exactly Ctrl held on a link cell follows its link.
+    void FollowClick(CPoint point, UINT flags);
+    // Web and mail addresses go to the shell; any other target (a macro, program or file) only
+    // after the user confirmed the message naming it, through the document-macro opener first,
+    // else the shell's Open. FALSE when nothing was opened.
+    BOOL FollowLink(const CString& target);
+    // Puts a function in place of the shell's Open (null: the shell again).
+    static void SetShellOpenForTesting(BOOL (*open)(const CString& target));
     // Insert frame (38576): over a selection of the main text the selection moves into a new
     // frame at its start (a third of the text area wide and a quarter high, plus the margins);
     // otherwise the frame tool is armed and the next press draws the frame.

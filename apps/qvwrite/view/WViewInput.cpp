@@ -568,6 +568,7 @@ void CWView::OnTimer(UINT_PTR nIDEvent)
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     ++m_nDelayedClicks;
+    FollowClick(CPoint(m_nClickX, m_nClickY), m_nClickFlags);
 }
 
 void CWView::OnLButtonDblClk(UINT flags, CPoint point)

@@ -1,6 +1,7 @@
 // Insert commands of the view: the hyperlink dialog's address and text become a link cell at the
 // caret, in the characters' font and colour over the link background; a chosen picture file
-// becomes an inline picture of the drawing layer at the caret.
+// becomes an inline picture of the drawing layer at the caret. Ctrl+click on a link cell opens
+// its target.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -13,9 +14,12 @@
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/win/Process.h"
 #include "libs/qvow/zoo/PictureImport.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "platform/mfcui/WinApp.h"
@@ -27,6 +31,23 @@
 namespace {
 
 constexpr UINT IdsInsertFailed = 14623;
+// "Open ... ?": asked before a link that is no web or mail address is followed.
+constexpr UINT IdsConfirmOpenLink = 15116;
+
+BOOL (*g_shellOpen)(const CString& target) = nullptr;
+
+// Addresses a browser or mail program takes: they open without asking.
+bool IsWebOrMailAddress(const CString& target)
+{
+    std::u16string t(target.GetString(), size_t(target.GetLength()));
+    for (char16_t& c : t)
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+    for (std::u16string_view prefix : {u"http://", u"https://", u"ftp://", u"mailto:", u"www.", u"news:"})
+        if (t.starts_with(prefix))
+            return true;
+    return false;
+}
 // The options' colour of link backgrounds.
 constexpr size_t LinkBackColour = 4;
 
@@ -100,4 +121,53 @@ void CWView::OnInsertPicture()
     if (!placed)
         AfxMessageBox(IdsInsertFailed);
     UpdateCaret(TRUE);
+}
+
+void CWView::SetShellOpenForTesting(BOOL (*open)(const CString& target)) { g_shellOpen = open; }
+
+BOOL CWView::FollowLink(const CString& target)
+{
+    if (target.IsEmpty())
+        return FALSE;
+    if (!IsWebOrMailAddress(target)) {
+        // A macro, program or file of a document's link runs or opens only when the user says so.
+        CString format, question;
+        format.LoadString(IdsConfirmOpenLink);
+        question = format;
+        question.Replace(u"%1", target);
+        if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return FALSE;
+        auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+        if (app && app->OpenDocMacro(target))
+            return TRUE;
+    }
+    if (g_shellOpen)
+        return g_shellOpen(target);
+    CWnd* main = AfxGetMainWnd();
+    return INT_PTR(::ShellExecuteW(main ? main->m_hWnd : nullptr, u"open", target.GetString(), nullptr, nullptr,
+                                   SW_SHOWDEFAULT)) > 32;
+}
+
+void CWView::FollowClick(CPoint point, UINT flags)
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return;
+    CWHitTest hit;
+    HitAt(point, hit);
+    CTextBody* body = hit.pBody;
+    if (hit.nKind != CWHitTest::HitInText || !body)
+        return;
+    const int pos = hit.GetPosition();
+    // The press may resolve to either edge of the link's placeholder.
+    for (const int p : {pos, pos - 1}) {
+        if (p < 0 || p >= body->GetTextLength() - 3 || body->text[p] != 1)
+            continue;
+        auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(p));
+        if (!cell || !cell->IsHyperlink())
+            continue;
+        // Only Ctrl, with no other key or button, follows the link.
+        if (flags == MK_CONTROL)
+            FollowLink(cell->GetHyperlink());
+        return;
+    }
 }

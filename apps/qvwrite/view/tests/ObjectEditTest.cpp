@@ -11,6 +11,7 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -24,6 +25,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -397,4 +399,65 @@ TEST_F(ViewPicture, APictureFileGoesInAtTheCaretAsOneStep)
     EXPECT_EQ(Steps(), steps + 1);
     Command(CmdUndo);
     EXPECT_EQ(Text(), u"ab");
+}
+
+namespace {
+std::vector<std::u16string> g_opened;
+BOOL RecordOpen(const CString& target)
+{
+    g_opened.emplace_back(target.View());
+    return TRUE;
+}
+} // namespace
+
+TEST_F(ViewHyperlink, CtrlClickFollowsALinkAndAsksBeforeAFile)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    CWView::SetShellOpenForTesting(RecordOpen);
+    UserTestClockEnableForTesting(TRUE);
+    struct Case {
+        const char* what;
+        const char16_t* target;
+        std::vector<UINT> keys;
+        std::vector<HeadlessAnswer> script;
+        bool opened;
+    } cases[] = {
+        {"Ctrl on a web address", u"http://example.org/", {VK_CONTROL}, {}, true},
+        {"a plain click", u"http://example.org/", {}, {}, false},
+        {"Ctrl+Shift", u"http://example.org/", {VK_CONTROL, VK_SHIFT}, {}, false},
+        {"Ctrl on a file, refused", u"/tmp/notes.txt", {VK_CONTROL}, {{u"notes.txt", IDNO, {}}}, false},
+        {"Ctrl on a file, confirmed", u"/tmp/notes.txt", {VK_CONTROL}, {{u"notes.txt", IDYES, {}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A link of its own at position 2, laid out before the click.
+        while (body->fields.GetCount() > 0)
+            body->DeleteRange(body->fields[0]->m_nPos, body->fields[0]->m_nPos + 1, FALSE);
+        ASSERT_NE(hyperlinkcell::Insert(*body, 2, c.target, u"link"), nullptr);
+        view->AfterEdit(view->GetPageCount());
+        TestPumpMessages();
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(body, 2, x, y, &size);
+        view->DocToDevice(x, y);
+        const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+        g_opened.clear();
+        HeadlessScriptSetForTesting(c.script);
+        for (UINT k : c.keys)
+            TestInputKey(k, TRUE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, px, py);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, px, py);
+        TestPumpMessages();
+        for (UINT k : c.keys)
+            TestInputKey(k, FALSE);
+        UserTestClockAdvanceForTesting(2000);
+        TestPumpMessages();
+        EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u);
+        if (c.opened && !g_opened.empty()) {
+            EXPECT_EQ(g_opened[0], c.target);
+        }
+    }
+    UserTestClockEnableForTesting(FALSE);
+    CWView::SetShellOpenForTesting(nullptr);
 }
