@@ -15,6 +15,7 @@
 #include "libs/qvcore/view/PrintJob.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/MdiChildWnd.h"

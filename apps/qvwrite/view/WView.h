@@ -17,7 +17,9 @@
 class CWDocument;
 class CTextBody;
 class CFrame;
+class GCell;
 class GField;
+class CToolTipCtrl;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
@@ -326,7 +328,8 @@ public:
     // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
     // an inline drawing object, one undo step; message 14623 for a file that is no picture.
     afx_msg void OnInsertPicture();
-    // The delayed click: a click with exactly Ctrl held on a link cell follows its link.
+    // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
+    // on an entry of a table of contents puts the caret at the entry's heading.
     void FollowClick(CPoint point, UINT flags);
     // Web and mail addresses go to the shell; any other target (a macro, program or file) only
     // after the user confirmed the message naming it, through the document-macro opener first,
@@ -334,6 +337,13 @@ public:
     BOOL FollowLink(const CString& target);
     // Puts a function in place of the shell's Open (null: the shell again).
     static void SetShellOpenForTesting(BOOL (*open)(const CString& target));
+    // The link cell under a client point; null elsewhere.
+    GCell* LinkCellAt(CPoint point);
+    // Over a link the tip shows its address and string 15107 (only the string for an empty
+    // address); elsewhere the tip goes.
+    void UpdateLinkTip(CPoint point);
+    // The tip's text while it is shown; empty otherwise.
+    CString GetLinkTipText() const;
     // Insert frame (38576): over a selection of the main text the selection moves into a new
     // frame at its start (a third of the text area wide and a quarter high, plus the margins);
     // otherwise the frame tool is armed and the next press draws the frame.
@@ -380,6 +390,11 @@ public:
     static constexpr int InsertFrameTool = 1;
     // What the next press inserts: 0 nothing, 1 a text frame.
     int m_nInsertTool = 0;
+    // The link tip: made on first use, shown while the mouse rests on a link.
+    std::unique_ptr<CToolTipCtrl> m_pLinkTip;
+    BOOL m_bLinkTipShown = FALSE;
+    CString m_strLinkTip;
+    CString m_strLinkTipShown;
     // Grammar (38658, F8): the caret body's sentences go to the speller; enabled for the
     // spelling languages 1, 2, 6, 7 and 10.
     afx_msg void OnToolsGrammar();

@@ -509,6 +509,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 void CWView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bCapture || !m_pDoc) {
+        if (m_pDoc)
+            UpdateLinkTip(point);
         CQVScrollView::OnMouseMove(nFlags, point);
         return;
     }

@@ -1,7 +1,8 @@
 // Insert commands of the view: the hyperlink dialog's address and text become a link cell at the
 // caret, in the characters' font and colour over the link background; a chosen picture file
 // becomes an inline picture of the drawing layer at the caret. Ctrl+click on a link cell opens
-// its target.
+// its target; a click on an entry of a table of contents goes to its heading; resting on a link
+// shows its address in a tip.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -12,6 +13,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -19,6 +21,7 @@
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/win/Process.h"
 #include "libs/qvow/zoo/PictureImport.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -33,6 +36,8 @@ namespace {
 constexpr UINT IdsInsertFailed = 14623;
 // "Open ... ?": asked before a link that is no web or mail address is followed.
 constexpr UINT IdsConfirmOpenLink = 15116;
+// The hint under a link's address in its tip.
+constexpr UINT IdsLinkTipHint = 15107;
 
 BOOL (*g_shellOpen)(const CString& target) = nullptr;
 
@@ -148,6 +153,56 @@ BOOL CWView::FollowLink(const CString& target)
                                    SW_SHOWDEFAULT)) > 32;
 }
 
+GCell* CWView::LinkCellAt(CPoint point)
+{
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return nullptr;
+    CWHitTest hit;
+    HitAt(point, hit);
+    CTextBody* body = hit.pBody;
+    if (hit.nKind != CWHitTest::HitInText || !body)
+        return nullptr;
+    const int pos = hit.GetPosition();
+    for (const int p : {pos, pos - 1})
+        if (p >= 0 && p < body->GetTextLength() - 3 && body->text[p] == 1)
+            if (auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(p)); cell && cell->IsHyperlink())
+                return cell;
+    return nullptr;
+}
+
+void CWView::UpdateLinkTip(CPoint point)
+{
+    GCell* cell = LinkCellAt(point);
+    if (!cell) {
+        if (m_bLinkTipShown && m_pLinkTip) {
+            m_pLinkTip->Activate(FALSE);
+            m_pLinkTip->DelTool(this);
+        }
+        m_strLinkTip.Empty();
+        m_strLinkTipShown.Empty();
+        m_bLinkTipShown = FALSE;
+        return;
+    }
+    m_strLinkTip = cell->GetHyperlink();
+    if (m_bLinkTipShown)
+        return;
+    if (!m_pLinkTip) {
+        m_pLinkTip = std::make_unique<CToolTipCtrl>();
+        if (!m_pLinkTip->Create(this)) {
+            m_pLinkTip.reset();
+            return;
+        }
+    }
+    CString hint;
+    hint.LoadString(IdsLinkTipHint);
+    m_strLinkTipShown = m_strLinkTip.IsEmpty() ? hint : m_strLinkTip + u"\r\n" + hint;
+    m_pLinkTip->Activate(TRUE);
+    m_pLinkTip->AddTool(this, m_strLinkTipShown.GetString());
+    m_bLinkTipShown = TRUE;
+}
+
+CString CWView::GetLinkTipText() const { return m_bLinkTipShown ? m_strLinkTipShown : CString(); }
+
 void CWView::FollowClick(CPoint point, UINT flags)
 {
     if (!m_pDoc || !m_pDoc->GetMainBody())
@@ -162,7 +217,16 @@ void CWView::FollowClick(CPoint point, UINT flags)
     for (const int p : {pos, pos - 1}) {
         if (p < 0 || p >= body->GetTextLength() - 3 || body->text[p] != 1)
             continue;
-        auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(p));
+        GField* field = body->GetFieldAt(p);
+        // An entry of a table of contents (or its continuation) takes the caret to its heading.
+        GField* entry = field && field->m_nKind == GField::TOCEntryTail ? field->GetHead() : field;
+        if (auto* toc = dynamic_cast<GFieldTOCEntry*>(entry)) {
+            MoveCaretTo(body, std::clamp(int(toc->m_nTarget), 0, body->GetTextLength() - 3));
+            ScrollCaretIntoView(FALSE);
+            UpdateCaret(TRUE);
+            return;
+        }
+        auto* cell = dynamic_cast<GCell*>(field);
         if (!cell || !cell->IsHyperlink())
             continue;
         // Only Ctrl, with no other key or button, follows the link.

@@ -580,3 +580,32 @@ TEST_F(ViewFormat, LengthBoxesShowTheOptionsUnitAndTakeAnyUnit)
     EXPECT_EQ(body->GetParaFormatAt(body->ParagraphStart(1)).m_nRightIndent.value, 150);
     options.m_nUnits = units;
 }
+
+TEST_F(ViewFormat, AClickOnAContentsEntryGoesToItsHeading)
+{
+    Type(u"Intro\rChapter\rtext\r");
+    body->SetSelection(body->ParagraphStart(1), body->ParagraphStart(1));
+    Command(38705); // Heading 1 on "Chapter"
+    body->SetSelection(body->GetTextLength() - 3, body->GetTextLength() - 3);
+    Command(38908);
+    GFieldTOCEntry* entry = nullptr;
+    for (int i = 0; i < body->fields.GetCount() && !entry; ++i)
+        entry = dynamic_cast<GFieldTOCEntry*>(body->fields[i]);
+    ASSERT_NE(entry, nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, entry->m_nPos, x, y, &size);
+    view->DocToDevice(x, y);
+    const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, px, py);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, px, py);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    UserTestClockEnableForTesting(FALSE);
+    EXPECT_EQ(body->caretPos, entry->m_nTarget);
+    EXPECT_EQ(body->FindParagraphAt(body->caretPos), 1);
+}

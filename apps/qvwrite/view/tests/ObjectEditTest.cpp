@@ -461,3 +461,26 @@ TEST_F(ViewHyperlink, CtrlClickFollowsALinkAndAsksBeforeAFile)
     UserTestClockEnableForTesting(FALSE);
     CWView::SetShellOpenForTesting(nullptr);
 }
+
+TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    ASSERT_NE(hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"link"), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 2, x, y, &size);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 3, y + view->ToDevice(size.cy, FALSE) / 2);
+    TestPumpMessages();
+    const std::u16string shown(view->GetLinkTipText().View());
+    EXPECT_EQ(shown, u"http://example.org/\r\nCtrl+click to follow the link");
+    // Away from the link the tip goes.
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 1, y + view->ToDevice(size.cy, FALSE) / 2);
+    TestPumpMessages();
+    EXPECT_TRUE(view->GetLinkTipText().IsEmpty());
+}
