@@ -390,6 +390,18 @@ public:
     static constexpr int InsertFrameTool = 1;
     // What the next press inserts: 0 nothing, 1 a text frame.
     int m_nInsertTool = 0;
+    // Link frames (38688): enabled for a current frame (the one whose text holds the caret)
+    // with no next frame; it arms the link mode, and the next press on another frame of the same
+    // anchoring text links that frame after it as one undo step (a press elsewhere only ends the
+    // mode). Both link commands are disabled while the mode is on.
+    afx_msg void OnFrameLinkMode();
+    afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFrameUnlink(CCmdUI* pCmdUI);
+    BOOL LinkFrameAt(CPoint point);
+    CFrame* GetCurrentFrame() const;
+    static constexpr int FrameLinkMode = 1;
+    int m_nFrameMode = 0;
+    CFrame* m_pLinkFrame = nullptr;
     // The link tip: made on first use, shown while the mouse rests on a link.
     std::unique_ptr<CToolTipCtrl> m_pLinkTip;
     BOOL m_bLinkTipShown = FALSE;

@@ -16,6 +16,7 @@
 #include "apps/qvwrite/view/HitTest.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -152,4 +153,77 @@ void CWView::WrapSelectionInFrame()
     m_pDoc->LockLayout(1);
     AfterEdit(pages);
     SetActiveTextBody(frame->contentBody);
+}
+
+// ---- linking frames: the link command arms the link mode, the next press on a frame of the
+// same text links it after the current frame ----
+
+CFrame* CWView::GetCurrentFrame() const
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || body->kind != CTextBody::FrameBody || !body->firstFrame)
+        return nullptr;
+    return body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
+}
+
+void CWView::OnFrameLinkMode()
+{
+    CFrame* frame = GetCurrentFrame();
+    if (!frame || frame->next || (m_nFrameMode & FrameLinkMode))
+        return;
+    m_pLinkFrame = frame;
+    m_nFrameMode |= FrameLinkMode;
+}
+
+void CWView::OnUpdateFrameLinkMode(CCmdUI* pCmdUI)
+{
+    CFrame* frame = GetCurrentFrame();
+    pCmdUI->Enable(frame && !frame->next && !(m_nFrameMode & FrameLinkMode));
+}
+
+void CWView::OnUpdateFrameUnlink(CCmdUI* pCmdUI)
+{
+    CFrame* frame = GetCurrentFrame();
+    pCmdUI->Enable(frame && (frame->next || frame->GetChainIndex() > 0) && !(m_nFrameMode & FrameLinkMode));
+}
+
+BOOL CWView::LinkFrameAt(CPoint point)
+{
+    CFrame* from = m_pLinkFrame;
+    m_nFrameMode &= ~FrameLinkMode;
+    m_pLinkFrame = nullptr;
+    // The frame may have gone since the mode was armed (an undo): it must still be anchored.
+    bool present = false;
+    for (CTextBody* b : m_pDoc ? m_pDoc->bodies : std::vector<CTextBody*>{})
+        for (int i = 0; b && i < b->anchoredFrames.GetCount() && !present; ++i)
+            present = b->anchoredFrames[i] == from;
+    CTextBody* anchor = present && from ? from->anchorBody : nullptr;
+    if (!anchor || !m_pDoc)
+        return FALSE;
+    // The frame of the same anchoring text under the point, on its page.
+    int x = point.x, y = point.y;
+    DeviceToDoc(x, y);
+    const int page = PageFromOffset(y);
+    const POINT onPage{x, y - GetPageOffset(page)};
+    CFrame* target = nullptr;
+    for (int i = 0; i < anchor->anchoredFrames.GetCount() && !target; ++i) {
+        CFrame* f = anchor->anchoredFrames[i];
+        RECT r{};
+        if (f && f != from && f->IsOnPage(page)) {
+            f->GetPageRect(page, r, FALSE);
+            if (::PtInRect(&r, onPage))
+                target = f;
+        }
+    }
+    if (!target)
+        return FALSE;
+    const int pages = m_nPageCount;
+    CTextBody* before = target->contentBody;
+    m_pDoc->RecordFrameLink(from, target);
+    if (target->contentBody == before)
+        return FALSE;
+    m_pDoc->SetModifiedFlag(TRUE);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+    return TRUE;
 }

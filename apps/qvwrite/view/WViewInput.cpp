@@ -458,6 +458,10 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         InsertFrameAt(point, hit);
         return;
     }
+    if (m_nFrameMode & FrameLinkMode) {
+        LinkFrameAt(point);
+        return;
+    }
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -579,8 +583,8 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     m_nClickTimer = 0;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
-    // An armed insert tool takes the press, however soon it follows the last click.
-    if (m_nInsertTool != 0) {
+    // An armed insert tool or link mode takes the press, however soon it follows the last click.
+    if (m_nInsertTool != 0 || (m_nFrameMode & FrameLinkMode)) {
         OnLButtonDown(flags, point);
         return;
     }

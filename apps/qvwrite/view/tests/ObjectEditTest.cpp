@@ -484,3 +484,48 @@ TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
     TestPumpMessages();
     EXPECT_TRUE(view->GetLinkTipText().IsEmpty());
 }
+
+TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 400, 400, 900, 700);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 400, 900, 900, 1200);
+    doc->LockLayout(1);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    ASSERT_NE(a->contentBody, b->contentBody);
+    auto enabled = [&](UINT id) {
+        struct UI : CCmdUI {
+            void Enable(BOOL on) override { state = on; }
+            int state = -1;
+        } ui;
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.state;
+    };
+    view->SetActiveTextBody(a->contentBody);
+    EXPECT_EQ(enabled(38688), 1);
+    EXPECT_EQ(enabled(38689), 0);
+    Command(38688);
+    EXPECT_EQ(enabled(38688), 0);
+    EXPECT_EQ(enabled(38689), 0);
+    const int steps = Steps();
+    // A press inside b on its page.
+    RECT r{};
+    b->GetPageRect(0, r, FALSE);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2 + view->GetPageOffset(0);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    EXPECT_EQ(b->contentBody, a->contentBody);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(Steps(), steps + 1);
+    view->SetActiveTextBody(a->contentBody);
+    EXPECT_EQ(enabled(38688), 0); // a has a next frame now
+    EXPECT_EQ(enabled(38689), 1);
+    Command(CmdUndo);
+    EXPECT_NE(b->contentBody, a->contentBody);
+}
