@@ -18,6 +18,7 @@ class CWDocument;
 class CTextBody;
 class CFrame;
 class GCell;
+class CQVCell;
 class GField;
 class CToolTipCtrl;
 class GFieldTable;
@@ -328,6 +329,18 @@ public:
     // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
     // an inline drawing object, one undo step; message 14623 for a file that is no picture.
     afx_msg void OnInsertPicture();
+    // Form field (38574, 38902; the framework's field wizard) and mail-merge field (38577; the
+    // framework asks for the field and, without an open source, the data): the cell goes in at
+    // the caret, at least 200 x 50, in the text's font and colour over the field colour, one undo
+    // step. Nothing for a cancelled wizard; message 14623 when the framework fails.
+    afx_msg void OnInsertFormField();
+    afx_msg void OnInsertMailMergeField();
+    void InsertFieldCell(BOOL mailMerge);
+    GCell* PlaceFieldCell(CQVCell* item);
+    // Mail merge (38608, 45026): the framework's merge when the document has merge data, else a
+    // mail-merge field; checked while merging.
+    afx_msg void OnToolsMailMerge();
+    afx_msg void OnUpdateToolsMailMerge(CCmdUI* pCmdUI);
     // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
     // on an entry of a table of contents puts the caret at the entry's heading.
     void FollowClick(CPoint point, UINT flags);

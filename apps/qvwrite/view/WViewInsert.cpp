@@ -2,7 +2,7 @@
 // caret, in the characters' font and colour over the link background; a chosen picture file
 // becomes an inline picture of the drawing layer at the caret. Ctrl+click on a link cell opens
 // its target; a click on an entry of a table of contents goes to its heading; resting on a link
-// shows its address in a tip.
+// shows its address in a tip; form and mail-merge fields go in as field cells at the caret.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -21,6 +21,7 @@
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/win/Process.h"
 #include "libs/qvow/zoo/PictureImport.h"
@@ -55,6 +56,20 @@ bool IsWebOrMailAddress(const CString& target)
 }
 // The options' colour of link backgrounds.
 constexpr size_t LinkBackColour = 4;
+// The options' colour of form and mail-merge field backgrounds.
+constexpr size_t FieldBackColour = 5;
+// Fields are placed at least this large (0.1 mm).
+constexpr int MinFieldWidth = 200, MinFieldHeight = 50;
+
+// Selections and caret moves of a command are no edits: they leave the undo steps alone.
+template <typename Move>
+void Unrecorded(CWDocument& doc, Move move)
+{
+    const INT recording = doc.recordUndo;
+    doc.recordUndo = 0;
+    move();
+    doc.recordUndo = recording;
+}
 
 std::u16string_view ViewOf(const CString& s) { return {s.GetString(), size_t(s.GetLength())}; }
 
@@ -234,4 +249,83 @@ void CWView::FollowClick(CPoint point, UINT flags)
             FollowLink(cell->GetHyperlink());
         return;
     }
+}
+
+GCell* CWView::PlaceFieldCell(CQVCell* item)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || !item)
+        return nullptr;
+    const int pos = std::clamp(body->caretPos, 0, body->GetTextLength() - 3);
+    item->UpdateExtent();
+    auto* cell = new GCell(pos, item, body);
+    body->InsertField(cell, TRUE);
+    SIZE size{MinFieldWidth, MinFieldHeight};
+    int ascent = 0;
+    cell->Measure(size, CTextBody::GetMeasureDC(FALSE), ascent, 0);
+    cell->m_nWidth = std::max<INT>(cell->m_nWidth, MinFieldWidth);
+    cell->m_nHeight = std::max<INT>(cell->m_nHeight, MinFieldHeight);
+    // The field shows its value in the text's font and colour over the field colour.
+    GFontStyle format = body->GetFontStyleAt(pos);
+    item->SetCFont(format.GetDisplayFont(), FALSE);
+    if (format.m_crColor != GFontStyle::AutoColour)
+        item->SetForeColor(LONG(format.m_crColor & 0xFFFFFF));
+    item->SetBackColor(LONG(CWOptions::Get().m_colours[FieldBackColour] & 0xFFFFFF));
+    Unrecorded(*m_pDoc, [&] {
+        body->SetSelection(pos + 1, pos + 1);
+        body->SetCaret(pos + 1);
+    });
+    body->MarkAllForLayout();
+    m_pDoc->SetModifiedFlag(TRUE);
+    return cell;
+}
+
+void CWView::InsertFieldCell(BOOL mailMerge)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->BeginWaitCursor();
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    bool failed = false;
+    try {
+        // The framework asks for the field (its wizard, or the merge field and a source).
+        CQVCell* item = mailMerge ? m_pDoc->CreateMailMergeItem(nullptr) : m_pDoc->CreateFieldItem(nullptr, 1);
+        PlaceFieldCell(item);
+    } catch (CException* e) {
+        e->Delete();
+        failed = true;
+    }
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    m_pDoc->EndWaitCursor();
+    if (failed)
+        AfxMessageBox(IdsInsertFailed);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnInsertFormField() { InsertFieldCell(FALSE); }
+void CWView::OnInsertMailMergeField() { InsertFieldCell(TRUE); }
+
+void CWView::OnToolsMailMerge()
+{
+    if (!m_pDoc)
+        return;
+    if (m_pDoc->IsMailMergeExist()) {
+        m_pDoc->OnMailMerge();
+        UpdateCaret(FALSE);
+        return;
+    }
+    // Without merge data the user chooses the data through the merge field.
+    OnInsertMailMergeField();
+}
+
+void CWView::OnUpdateToolsMailMerge(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_pDoc && m_pDoc->IsMailMerge() ? 1 : 0);
 }

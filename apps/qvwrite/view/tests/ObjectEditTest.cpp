@@ -18,6 +18,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/seams/Seams.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/TestInput.h"
@@ -31,6 +32,7 @@ namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
 constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
+                CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574,
                 CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
@@ -528,4 +530,74 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     EXPECT_EQ(enabled(38689), 1);
     Command(CmdUndo);
     EXPECT_NE(b->contentBody, a->contentBody);
+}
+
+TEST_F(ViewHyperlink, AMailMergeFieldGoesInAtTheCaretOnceAFieldIsChosen)
+{
+    TestInputText(u"Dear ,");
+    TestPumpMessages();
+    body->SetSelection(5, 5);
+    body->SetCaret(5);
+    auto& hooks = qvcore::seams::Get();
+    qvcore::seams::Override<decltype(hooks.chooseMergeSource)> noSource(
+        hooks.chooseMergeSource, [](CQVDoc*, CString&, CString&) { return false; });
+    const int steps = Steps();
+    {
+        // No field chosen: the mail-merge command, without merge data, inserts nothing.
+        qvcore::seams::Override<decltype(hooks.insertMergeField)> cancel(
+            hooks.insertMergeField, [](CString&, CString&, CString&) { return false; });
+        Command(CmdToolsMailMerge);
+        EXPECT_EQ(body->fields.GetCount(), 0);
+        EXPECT_EQ(Steps(), steps);
+    }
+    qvcore::seams::Override<decltype(hooks.insertMergeField)> choose(
+        hooks.insertMergeField, [](CString& name, CString& type, CString& field) {
+            name = u"Contacts";
+            type = u"csv";
+            field = u"Surname";
+            return true;
+        });
+    Command(CmdInsertMailMergeField);
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPos(), 5);
+    EXPECT_GE(cell->m_nWidth, 200);
+    EXPECT_GE(cell->m_nHeight, 50);
+    auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetFieldType(), 1);
+    EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+    EXPECT_EQ(body->caretPos, 6);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text(), u"Dear ,");
+}
+
+TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    auto& hooks = qvcore::seams::Get();
+    const int steps = Steps();
+    {
+        qvcore::seams::Override<decltype(hooks.fieldWizard)> cancel(hooks.fieldWizard,
+                                                                    [](CQVCell*, CQVDoc*) { return false; });
+        Command(CmdInsertFormField);
+        EXPECT_EQ(body->fields.GetCount(), 0);
+        EXPECT_EQ(Steps(), steps);
+    }
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    Command(CmdInsertFormField);
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPos(), 1);
+    auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+    EXPECT_EQ(Steps(), steps + 1);
 }
