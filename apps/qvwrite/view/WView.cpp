@@ -187,6 +187,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(42020, &CWView::OnInsertPicture)
     ON_COMMAND(38751, &CWView::OnInsertPicture)
     ON_COMMAND(38576, &CWView::OnInsertFrame)
+    ON_COMMAND(38567, &CWView::OnInsertCallout)
     ON_UPDATE_COMMAND_UI_RANGE(38821, 38824, &CWView::OnUpdateParaMeasure)
     ON_NOTIFY_RANGE(100, 38821, 38824, &CWView::OnMeasureEnter) // the command bars' execute notification
     ON_NOTIFY_RANGE(4104, 38821, 38824, &CWView::OnMeasureSpin)

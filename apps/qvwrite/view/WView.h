@@ -400,8 +400,13 @@ public:
     // A frame at a rectangle of the page (document units relative to the page's top left
     // corner), anchored at the first paragraph on that page; the layout stays locked once more.
     CFrame* CreateFrameOnPage(CTextBody& anchor, int page, const RECT& onPage);
-    static constexpr int InsertFrameTool = 1;
-    // What the next press inserts: 0 nothing, 1 a text frame.
+    // Insert callout (38567) arms the callout tool: the next press places a 36 mm box (moved
+    // while the button is down; Esc nothing) with its pointer 18 mm to its left, or to its right
+    // where the left would leave the text column; one undo step.
+    afx_msg void OnInsertCallout();
+    BOOL InsertCalloutAt(CPoint point, const CWHitTest& hit);
+    static constexpr int InsertFrameTool = 1, InsertCalloutTool = 2;
+    // What the next press inserts: 0 nothing, 1 a text frame, 2 a callout.
     int m_nInsertTool = 0;
     // Link frames (38688): enabled for a current frame (the one whose text holds the caret)
     // with no next frame; it arms the link mode, and the next press on another frame of the same

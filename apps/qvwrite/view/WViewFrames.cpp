@@ -1,6 +1,7 @@
 // Text frames made by the view: the insert-frame command arms the frame tool (the next press
 // draws the frame with a rubber band) or, over a text selection, wraps the selection in a new
-// frame; each new frame is one undo step.
+// frame; the callout command arms the callout tool (the next press places a box with a pointer).
+// Each new frame is one undo step.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -26,6 +27,9 @@ constexpr int ClickFrameSize = 508;
 // area, for its margins.
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
 constexpr int MinimumTrackPixels = 8;
+// A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
+// leave the text column, 54 mm right of the box's left edge.
+constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
 
 // The frame's new step on the document's stack (the stack owns it once it takes it).
 void RecordNewFrame(CWDocument& doc, CTextBody& anchor, CFrame& frame)
@@ -224,6 +228,73 @@ BOOL CWView::LinkFrameAt(CPoint point)
         return FALSE;
     m_pDoc->SetModifiedFlag(TRUE);
     AfterEdit(pages);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+void CWView::OnInsertCallout() { m_nInsertTool = InsertCalloutTool; }
+
+BOOL CWView::InsertCalloutAt(CPoint point, const CWHitTest& hit)
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    m_nInsertTool = 0;
+    if (!main || m_pDoc->GetSectionCount() == 0)
+        return FALSE;
+    // The box, with its top left corner at the point, moves with the mouse.
+    const int side = std::max(ToDevice(CalloutBox, TRUE), MinimumTrackPixels);
+    CWCalloutTracker tracker(CRect(point, CSize(side, std::max(ToDevice(CalloutBox, FALSE), MinimumTrackPixels))),
+                             CRectTracker::solidLine);
+    tracker.m_sizeMin = CSize(MinimumTrackPixels, MinimumTrackPixels);
+    TrackTrackerHandle(this, &tracker, CRectTracker::hitMiddle, nullptr, point);
+    if (tracker.m_bCancelled)
+        return FALSE;
+    CRect r = tracker.m_rect;
+    r.NormalizeRect();
+    int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    DeviceToDoc(left, top);
+    DeviceToDoc(right, bottom);
+    const int page = std::max(hit.nPage, 0);
+    const int offset = GetPageOffset(page);
+    const RECT box{left, top - offset, right, bottom - offset};
+    PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
+    // The pointer, on the page: level with the box's middle.
+    const int pointerX = box.left - CalloutPointerLeft < f.LeftMargin() ? box.left + CalloutPointerRight
+                                                                         : box.left - CalloutPointerLeft;
+    const int pointerY = (box.top + box.bottom) / 2;
+    const int pages = m_nPageCount;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    CFrame* frame = CreateFrameOnPage(*main, page, box);
+    if (frame) {
+        RecordNewFrame(*m_pDoc, *main, *frame);
+        // The pointer is kept against the text area and the main text's paragraph level with it.
+        const int v = pointerY - f.TopMargin();
+        int anchor = 0;
+        const int count = main->paragraphs.GetCount() - 1;
+        for (int k = 0; k + 1 < count; ++k) {
+            const int line = std::clamp<int>(main->paragraphs[k].firstLine, 0, std::max(0, main->lines.GetCount() - 1));
+            if (main->lines.GetCount() && main->lines[line].top > v) {
+                anchor = std::max(0, k - 1);
+                break;
+            }
+        }
+        int anchorTop = 0;
+        if (main->lines.GetCount() && anchor < main->paragraphs.GetCount())
+            anchorTop = main->lines[std::clamp<int>(main->paragraphs[anchor].firstLine, 0, main->lines.GetCount() - 1)].top;
+        frame->hasCallout = 1;
+        frame->calloutParagraph = anchor;
+        frame->calloutDy = v - anchorTop;
+        frame->calloutDx = pointerX - f.LeftMargin();
+        frame->calloutAnchor = POINT{pointerX, pointerY};
+        frame->UpdateRect(TRUE);
+    }
+    if (group)
+        group->Close();
+    if (!frame)
+        return FALSE;
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    SetActiveTextBody(frame->contentBody);
     UpdateCaret(TRUE);
     return TRUE;
 }

@@ -458,6 +458,10 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         InsertFrameAt(point, hit);
         return;
     }
+    if (m_nInsertTool == InsertCalloutTool) {
+        InsertCalloutAt(point, hit);
+        return;
+    }
     if (m_nFrameMode & FrameLinkMode) {
         LinkFrameAt(point);
         return;

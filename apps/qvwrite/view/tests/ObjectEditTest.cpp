@@ -32,7 +32,7 @@ namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
 constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
-                CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574,
+                CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
                 CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
@@ -600,4 +600,51 @@ TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    const PageFormat f = CWView::PageFormatOfPage(*doc, 0);
+    struct Case {
+        const char* what;
+        int docX; // of the press, on the page
+        bool escape;
+        int pointerX; // on the page; 0 for no callout
+    } cases[] = {
+        {"room on the left", 1000, false, 1000 - 180},
+        {"at the text's left edge", f.w[4] + 50, false, f.w[4] + 50 + 540},
+        {"Escape", 1000, true, 0},
+    };
+    int docY = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->SetActiveTextBody(body);
+        const int frames = body->anchoredFrames.GetCount();
+        const int steps = Steps();
+        Command(CmdInsertCallout);
+        ASSERT_EQ(view->m_nInsertTool, CWView::InsertCalloutTool);
+        int x = c.docX, y = docY;
+        view->DocToDevice(x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        if (c.escape)
+            TestInputKeyPress(VK_ESCAPE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+        EXPECT_EQ(view->m_nInsertTool, 0);
+        if (c.pointerX == 0) {
+            EXPECT_EQ(body->anchoredFrames.GetCount(), frames);
+            EXPECT_EQ(Steps(), steps);
+            continue;
+        }
+        ASSERT_EQ(body->anchoredFrames.GetCount(), frames + 1);
+        CFrame* frame = body->anchoredFrames[frames];
+        EXPECT_EQ(frame->hasCallout, 1);
+        EXPECT_NEAR(frame->width, 360, 4);
+        EXPECT_NEAR(frame->calloutDx + f.w[4], c.pointerX, 4);
+        EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+        EXPECT_EQ(Steps(), steps + 1);
+        docY += 700;
+    }
 }
