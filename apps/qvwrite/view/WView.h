@@ -434,6 +434,8 @@ public:
     // the languages 1 to 12 when a thesaurus is there.
     afx_msg void OnToolsThesaurus();
     afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
+    // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
+    afx_msg void OnToolsSpellingOptions();
     // Where the thesaurus window opens (screen): at the word's start, below its paragraph, or
     // above it when less than 192 pixels would be left below.
     POINT ThesaurusPoint(CTextBody& body, int wordStart);

@@ -1,16 +1,18 @@
 // The proofing commands of the view that work on one text body: grammar (the body's sentences
 // handed to the speller) and the thesaurus (the word at the caret replaced by the synonym
-// chosen), with their update rules by the spelling language.
+// chosen), with their update rules by the spelling language; and the spelling options.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/OptionsDlg.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/PropertySheet.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvspell/SpelThes.h"
@@ -165,4 +167,14 @@ void CWView::OnUpdateToolsThesaurus(CCmdUI* pCmdUI)
     // The options' language is the program's spelling language (the framework's own default
     // would ask for the speller's primary one).
     pCmdUI->Enable(app && language >= 1 && language <= 12 && app->IsThesaurusPresent(language));
+}
+
+void CWView::OnToolsSpellingOptions()
+{
+    CWOptionsDlg sheet(CWOptionsDlg::Spelling);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    if (sheet.DoModal() != IDOK)
+        return;
+    CWOptions::ApplyToOpenDocuments();
+    CWOptions::Get().Save();
 }

@@ -609,3 +609,17 @@ TEST_F(ViewFormat, AClickOnAContentsEntryGoesToItsHeading)
     EXPECT_EQ(body->caretPos, entry->m_nTarget);
     EXPECT_EQ(body->FindParagraphAt(body->caretPos), 1);
 }
+
+TEST_F(ViewFormat, SpellingOptionsOpenOnTheSpellingPage)
+{
+    CWOptions& options = CWOptions::Get();
+    const INT suggest = options.m_bAlwaysSuggest;
+    // Cancel keeps the options; OK takes the page's choice (a control only that page has).
+    HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {{55354, suggest ? u"0" : u"1"}}}});
+    Command(43200);
+    EXPECT_EQ(options.m_bAlwaysSuggest, suggest);
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{55354, suggest ? u"0" : u"1"}}}});
+    Command(43200);
+    EXPECT_EQ(options.m_bAlwaysSuggest, suggest ? 0 : 1);
+    options.m_bAlwaysSuggest = suggest;
+}
