@@ -243,6 +243,11 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
 
 } // namespace
 
+std::int64_t PositionOffset(const A_string_element* offset)
+{
+    return OffsetOf(offset);
+}
+
 int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     int placed = 0;
@@ -454,6 +459,16 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
+    // Wrap literals: topAndBottom 1, square 2, none 3 (the object floats free of the text).
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
+            if (w->get_type().value == 3) {
+                a.nSurrtype = 0;
+                a.sSurrFlags.bOutside = 1;
+            } else if (w->get_type().value == 1) {
+                a.nSurrtype = 1;
+            }
+        }
     CQVDrItem item;
     item.SetType(type);
     item.SetBoundRect(0, 0, INT(width), INT(height));

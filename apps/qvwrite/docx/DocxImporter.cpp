@@ -6,6 +6,7 @@
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -1293,7 +1294,10 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
                docx::ImportVmlShapes(elements, *drawingSite) + ImportVmlTextBoxes(elements);
     }
-    return docx::ImportDrawing(e, state.part, *drawingSite);
+    // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
+    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
+    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlShapes(shapes, *drawingSite) +
+           ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)

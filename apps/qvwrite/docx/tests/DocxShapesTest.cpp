@@ -16,6 +16,7 @@
 #include "libs/qvow/zoo/TextItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -415,6 +416,167 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
         EXPECT_NE(odf.find("<draw:ellipse"), std::string::npos);
         EXPECT_NE(odf.find("draw:fill-color=\"#ffcc00\""), std::string::npos);
         EXPECT_NE(odf.find("draw:transform=\"rotate"), std::string::npos);
+    }
+}
+
+// ---- newer shape markup (wps) without a VML fallback ----
+
+const std::string kWpsNs = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"";
+
+// A run with a w:drawing anchored to the page at (x, y) inches, w by h inches, holding one wps shape
+// whose inner XML is given.
+std::string Wps(double x, double y, double w, double h, const std::string& shape, const std::string& wrap = "<wp:wrapSquare wrapText=\"bothSides\"/>")
+{
+    auto emu = [](double inches) { return std::to_string(std::llround(inches * 914400)); };
+    return "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+           "layoutInCell=\"1\" allowOverlap=\"1\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>" + emu(x) + "</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>" + emu(y) + "</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + emu(w) + "\" cy=\"" + emu(h) + "\"/>" + wrap + "<wp:docPr id=\"1\" name=\"s\"/>"
+           "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<wps:wsp>" + shape + "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+std::string WpsBox(const std::string& content, const std::string& anchor = "t")
+{
+    return "<wps:txbx><w:txbxContent>" + content + "</w:txbxContent></wps:txbx><wps:bodyPr anchor=\"" + anchor + "\"/>";
+}
+
+std::string Geometry(const std::string& prst, const std::string& rest = "")
+{
+    return "<wps:spPr><a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom>" + rest + "</wps:spPr>";
+}
+
+// A file that gives its shapes only as wps markup opens as one giving their VML does: shapes of
+// their preset with their text, turn and text anchor; a shape marked as a text box, and one
+// holding a table, become frames; a connector becomes a line between its ends.
+TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
+{
+    const std::string table = "<w:tbl><w:tr><w:tc>" + Para(TextRun("cell")) + "</w:tc></w:tr></w:tbl>";
+    const std::string body =
+        Para(TextRun("Newer shapes") +
+             Wps(1, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/>" + Geometry("ellipse", "<a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill>") +
+                     WpsBox(Para(TextRun("Oval ") + TextRun("words", true)), "ctr")) +
+             Wps(3, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/>" + Geometry("triangle") +
+                     "<wps:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>"
+                     "</a:lnRef><a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef></wps:style>" +
+                     WpsBox(Para(TextRun("Triangle")), "b")) +
+             Wps(5, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/><wps:spPr><a:xfrm rot=\"1800000\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/>"
+                 "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                 "</a:solidFill></wps:spPr><wps:bodyPr/>") +
+             Wps(1, 3, 2, 0.5,
+                 "<wps:cNvSpPr txBox=\"1\"/>" + Geometry("rect", "<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>") +
+                     WpsBox(Para(TextRun("Text box")))) +
+             Wps(4, 3, 2, 1, "<wps:cNvSpPr/>" + Geometry("roundRect") + WpsBox(Para(TextRun("Rounded")) + table)) +
+             Wps(0.5, 5, 2, 1, "<wps:cNvCnPr/>" + Geometry("straightConnector1", "<a:ln w=\"12700\"/>") + "<wps:bodyPr/>")) +
+        Para(TextRun("After."));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    const struct {
+        LONG type;
+        std::u16string text;
+        bool bold;
+        double x0, y0, w, h;
+        LONG valign;
+        double degrees;
+    } cases[] = {
+        {20, u"", false, 127, 1270, 508, 254, 0, 0},
+        {3, u"Oval words", true, 254, 254, 381, 190.5, 1, 0},
+        {5, u"Triangle", false, 762, 254, 381, 190.5, 2, 0},
+        {1, u"", false, 1270, 254, 381, 190.5, 0, 30},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].type, cases[i].type);
+        std::u16string text = shapes[i].text;
+        while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+            text.pop_back();
+        EXPECT_EQ(text, cases[i].text);
+        EXPECT_EQ(shapes[i].bold, cases[i].bold);
+        EXPECT_NEAR(shapes[i].rect.x0, cases[i].x0, 3);
+        EXPECT_NEAR(shapes[i].rect.y0, cases[i].y0, 3);
+        EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, cases[i].w, 3);
+        EXPECT_NEAR(shapes[i].rect.y1 - shapes[i].rect.y0, cases[i].h, 3);
+        if (!text.empty()) {
+            EXPECT_EQ(shapes[i].valign, cases[i].valign);
+        }
+        EXPECT_NEAR(shapes[i].angle, -cases[i].degrees * 3.14159265 / 180, 1e-4);
+    }
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Text box\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
+    EXPECT_NE(MainText(doc.get()).find(u"After."), std::u16string::npos);
+}
+
+// Damaged wps markup places nothing and loses none of the text around it: no extent, a box past
+// any page, a negative size, a group without its coordinate space, text content in the wrong
+// namespace.
+TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
+{
+    const std::string noExtent =
+        "<w:r><w:drawing " + kWpsNs + "><wp:inline><wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" + Geometry("ellipse") +
+        "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string group =
+        "<w:r><w:drawing " + kWpsNs + " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:grpSpPr/><wps:wsp>" +
+        Geometry("ellipse") + "</wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string body =
+        Para(TextRun("Before") + noExtent + Wps(1, 1, 9000, 1, Geometry("ellipse")) + group +
+             Wps(1, 1, 1, 1, Geometry("rect") + "<wps:txbx><x:txbxContent xmlns:x=\"urn:other\"><w:p/></x:txbxContent></wps:txbx>") +
+             TextRun(" after"));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    // Only the rectangle with unreadable text content is placed, as a plain shape.
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].type, 1);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames.GetCount(), 0);
+    const std::u16string text = MainText(doc.get());
+    EXPECT_EQ(text.rfind(u"Before", 0), 0u);
+    EXPECT_NE(text.find(u" after"), std::u16string::npos);
+}
+
+// LibreOffice's shapes and groups with their VML fallback taken away open with the same shapes,
+// places and words as with it.
+TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    for (const char* name : {"shape", "group"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path docx = Convert(dir / (std::string(name) + ".fodt"), "docx:MS Word 2007 XML", dir);
+        ASSERT_TRUE(std::filesystem::exists(docx));
+        const std::filesystem::path bare = dir / (std::string(name) + "-wps.docx");
+        ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + docx.string() + "' '" +
+                         bare.string() + "'"));
+        Doc withFallback = Open(docx);
+        Doc alone = Open(bare);
+        const std::vector<Seen> expected = Shapes(withFallback.get()), got = Shapes(alone.get());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].type, expected[i].type);
+            EXPECT_EQ(got[i].text, expected[i].text);
+            EXPECT_EQ(got[i].bold, expected[i].bold);
+            EXPECT_NEAR(got[i].rect.x0, expected[i].rect.x0, 2);
+            EXPECT_NEAR(got[i].rect.y0, expected[i].rect.y0, 2);
+            EXPECT_NEAR(got[i].rect.x1, expected[i].rect.x1, 2);
+            EXPECT_NEAR(got[i].rect.y1, expected[i].rect.y1, 2);
+        }
+        EXPECT_EQ(MainText(alone.get()), MainText(withFallback.get()));
     }
 }
 
