@@ -19,6 +19,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -178,6 +179,8 @@ struct DocxExportContext {
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
+    // Per part, each VML shape's id and its newer markup, which goes beside it when the part is saved.
+    std::map<pkgzip::Part*, std::vector<std::pair<std::u16string, std::string>>> wpsChoices;
     // Contents: the targets of the main text's entries in text order (the paragraph holding one
     // gets its bookmark), the contents field whose end is still to come (written after the
     // paragraph of its last entry), and the hyperlink a contents line's runs go into.
@@ -256,6 +259,9 @@ struct DocxExportContext {
                   const CharRun& run);
     // The shape's rich text as paragraphs of content; false when the RTF does not read.
     bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
+    // A WordprocessingML element of the tree as XML text declaring its namespaces; empty when it
+    // cannot be written.
+    std::string ElementXml(A_CT_base* element, std::u16string_view local);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
@@ -1343,6 +1349,40 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
     }
 }
 
+// A VML "#RRGGBB" colour as 0xRRGGBB.
+std::optional<std::uint32_t> HexColour(const xmlbind::opt_string& text)
+{
+    if (!text.has() || text.value.size() != 7 || text.value[0] != u'#')
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char16_t ch : std::u16string_view(text.value).substr(1)) {
+        const int d = ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10
+                    : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | std::uint32_t(d);
+    }
+    return v;
+}
+
+// The fill and line the VML element was given, for the shape's newer markup.
+template <class Element>
+void LookInto(Element* e, docx::WpsShape& wps)
+{
+    if (e->get_filled().has() && !e->get_filled().value)
+        wps.noFill = true;
+    else
+        wps.fill = HexColour(e->get_fillcolor());
+    if (e->get_stroked().has() && !e->get_stroked().value) {
+        wps.noLine = true;
+        return;
+    }
+    wps.line = HexColour(e->get_strokecolor());
+    if (e->get_strokeweight().has())
+        if (const std::optional<double> points = dgxio::read_leading_number(e->get_strokeweight().value))
+            wps.lineWidth = *points;
+}
+
 template <class Element>
 void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
 {
@@ -1356,6 +1396,23 @@ void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
 }
 
 } // namespace
+
+std::string DocxExportContext::ElementXml(A_CT_base* element, std::u16string_view local)
+{
+    xmlbind::impl::IOCONTEXT ctx;
+    const xmlbind::impl::qname name{kWordNs, u"w", local};
+    xmlbind::Stream out;
+    if (!element || !xmlbind::sax::save_element(io, &ctx, &name, element, out) || ctx.failures)
+        return {};
+    std::string text(out.content().begin(), out.content().end());
+    // The element alone, without the document's declaration.
+    if (text.rfind("<?xml", 0) == 0) {
+        const size_t end = text.find("?>");
+        text.erase(0, end == std::string::npos ? text.size() : end + 2);
+    }
+    const size_t start = text.find('<');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
 
 bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
 {
@@ -1473,7 +1530,8 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     if (floating)
         style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
     // The drawing layer turns counter-clockwise in radians, VML clockwise in degrees.
-    if (const double degrees = -double(placed->get_angle(c)) * 57.29577951308232; std::fabs(degrees) >= 0.005)
+    const double degrees = -double(placed->get_angle(c)) * 57.29577951308232;
+    if (std::fabs(degrees) >= 0.005)
         style += u";rotation:" + dgxio::format_general(degrees);
     qvo::TPtr<qvo::zoo::text::I_text_item> text =
         qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"));
@@ -1514,11 +1572,32 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
         SetShapeLook(e, look.get());
-        if (msox::vml::C_CT_Textbox* box = textbox())
+        msox::vml::C_CT_Textbox* box = textbox();
+        if (box)
             e->push_textbox(box);
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
+        // The same shape in the newer markup, chosen over the VML by the readers that know it.
+        docx::WpsShape wps;
+        wps.type = std::int32_t(type);
+        wps.floating = floating;
+        wps.free = free;
+        wps.x = std::min(r.x0, r.x1);
+        wps.y = std::min(r.y0, r.y1);
+        wps.w = width;
+        wps.h = height;
+        wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
+        wps.valign = box && text ? int(text->get_valign(c)) : 0;
+        LookInto(e, wps);
+        if (box && box->get_txbxContent()) {
+            wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
+            if (wps.content.empty())
+                return true; // the VML alone carries the shape
+        }
+        wps.id = drawings.nextId++;
+        wps.order = wps.id;
+        wpsChoices[part].emplace_back(id, docx::WpsDrawingXml(wps));
         return true;
     };
     switch (type) {
@@ -1647,7 +1726,18 @@ bool DocxExportContext::SaveParts()
         const xmlbind::impl::qname name{!p.ns.empty() ? p.ns : p.element == u"Properties" ? kAppNs : kWordNs,
                                         !p.ns.empty() ? p.prefix : p.element == u"Properties" ? u"" : u"w", p.element};
         xmlbind::stream_ptr stream = p.part->stream();
-        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
+        auto choices = wpsChoices.find(p.part);
+        bool saved = false;
+        if (choices == wpsChoices.end()) {
+            saved = stream && xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream);
+        } else if (stream) {
+            // Written through text: the compatibility blocks go round the VML shapes there.
+            xmlbind::Stream out;
+            saved = xmlbind::sax::save_element(io, &ctx, &name, p.root, out);
+            if (saved)
+                stream->write(docx::AddWpsChoices(std::string(out.content().begin(), out.content().end()), choices->second));
+        }
+        if (!saved || ctx.failures) {
             const std::u16string& part = p.part->name().str();
             error = "the part " + std::string(part.begin(), part.end()) + " could not be written: " +
                     xmlbind::sax::last_error();

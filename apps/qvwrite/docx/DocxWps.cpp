@@ -20,6 +20,8 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -590,6 +592,127 @@ std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOP
         }
     }
     return out;
+}
+
+} // namespace docx
+
+// ---- export ----
+
+namespace docx {
+
+namespace {
+
+// The preset that draws a shape type; "rect" for one without.
+std::string PresetOf(std::int32_t type)
+{
+    std::u16string_view name;
+    if (type == 1 || type == 202)
+        return "rect";
+    if (type == 2)
+        return "roundRect";
+    if (type == 3)
+        return "ellipse";
+    if (auto p = dgxio::cnv::connector_type_to_preset.find(type))
+        name = dgxio::HELPER::preset_name(*p);
+    else if (dgxio::cnv::ShapeRef c = dgxio::cnv::p2x::shapes().find(type))
+        name = dgxio::HELPER::preset_name(c->target());
+    else if (auto q = dgxio::cnv::type_to_preset.find(type))
+        name = dgxio::HELPER::preset_name(*q);
+    if (name.empty())
+        return "rect";
+    return std::string(name.begin(), name.end());
+}
+
+std::string HexText(std::uint32_t rgb)
+{
+    char out[8];
+    std::snprintf(out, sizeof out, "%06X", unsigned(rgb & 0xFFFFFF));
+    return out;
+}
+
+std::string Emu(double mm10)
+{
+    return std::to_string(std::llround(std::clamp(mm10, -1e9, 1e9) * 3600));
+}
+
+std::string Solid(std::uint32_t rgb)
+{
+    return "<a:solidFill><a:srgbClr val=\"" + HexText(rgb) + "\"/></a:solidFill>";
+}
+
+} // namespace
+
+std::string WpsDrawingXml(const WpsShape& s)
+{
+    const std::string cx = Emu(std::max(s.w, 0.0)), cy = Emu(std::max(s.h, 0.0));
+    const std::string id = std::to_string(s.id);
+    std::string wsp = "<wps:wsp>";
+    wsp += s.type == 202 ? "<wps:cNvSpPr txBox=\"1\"/>" : "<wps:cNvSpPr/>";
+    long long rot = std::llround(std::fmod(s.degrees, 360.0) * 60000);
+    if (rot < 0)
+        rot += 21600000;
+    wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
+           PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
+    if (s.noFill)
+        wsp += "<a:noFill/>";
+    else if (s.fill)
+        wsp += Solid(*s.fill);
+    if (s.noLine) {
+        wsp += "<a:ln><a:noFill/></a:ln>";
+    } else if (s.line || s.lineWidth) {
+        wsp += "<a:ln";
+        if (s.lineWidth)
+            wsp += " w=\"" + std::to_string(std::llround(std::clamp(*s.lineWidth, 0.0, 1000.0) * 12700)) + "\"";
+        wsp += ">" + (s.line ? Solid(*s.line) : std::string()) + "</a:ln>";
+    }
+    wsp += "</wps:spPr>";
+    if (!s.content.empty())
+        wsp += "<wps:txbx>" + s.content + "</wps:txbx>";
+    static const char* anchors[] = {"t", "ctr", "b"};
+    wsp += std::string("<wps:bodyPr anchor=\"") + anchors[std::clamp(s.valign, 0, 2)] + "\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
+
+    const std::string graphic =
+        "<wp:docPr id=\"" + id + "\" name=\"Shape " + id + "\"/><wp:cNvGraphicFramePr/>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" + wsp +
+        "</a:graphicData></a:graphic>";
+    const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
+    std::string out = "<w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                      "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">";
+    if (!s.floating) {
+        out += "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + extent + graphic + "</wp:inline>";
+    } else {
+        out += "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
+               std::to_string(s.order) + "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+               "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" + Emu(s.x) +
+               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + Emu(s.y) +
+               "</wp:posOffset></wp:positionV>" + extent +
+               (s.free ? "<wp:wrapNone/>" : "<wp:wrapSquare wrapText=\"bothSides\"/>") + graphic + "</wp:anchor>";
+    }
+    return out + "</w:drawing>";
+}
+
+std::string AddWpsChoices(std::string xml, const std::vector<std::pair<std::u16string, std::string>>& drawings)
+{
+    for (const auto& [id, drawing] : drawings) {
+        const std::string key = " id=\"" + std::string(id.begin(), id.end()) + "\"";
+        const size_t at = xml.find(key);
+        if (at == std::string::npos)
+            continue;
+        const size_t open = xml.rfind("<w:pict", at);
+        const size_t close = xml.find("</w:pict>", at);
+        if (open == std::string::npos || close == std::string::npos || xml.find("</w:pict>", open) != close)
+            continue;
+        const size_t end = close + std::strlen("</w:pict>");
+        const std::string pict = xml.substr(open, end - open);
+        xml.replace(open, end - open,
+                    "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+                    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                    "<mc:Choice Requires=\"wps\">" + drawing + "</mc:Choice><mc:Fallback>" + pict +
+                    "</mc:Fallback></mc:AlternateContent>");
+    }
+    return xml;
 }
 
 } // namespace docx

@@ -51,8 +51,9 @@ std::string Slurp(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas;
-// empty when it validates or xmllint is absent.
+// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas,
+// as a reader that knows no newer markup sees it (each compatibility block's fallback in its
+// place); empty when it validates or xmllint is absent.
 std::string DocumentSchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
 {
     if (!Have("test -x /usr/bin/xmllint && test -x /usr/bin/unzip"))
@@ -72,7 +73,9 @@ std::string DocumentSchemaFailures(const std::filesystem::path& file, const std:
     out << "</xs:schema>\n";
     out.close();
     const fs::path part = work / "document.xml";
-    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml > '" + part.string() + "'");
+    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml | /usr/bin/python3 -c \"import re, sys; "
+           "sys.stdout.write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)</mc:Fallback>"
+           "</mc:AlternateContent>', r'\\1', sys.stdin.read(), flags=re.S))\" > '" + part.string() + "'");
     const std::string verdict =
         Output("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "' 2>&1");
     return verdict.find(" validates") == std::string::npos ? verdict : std::string();
@@ -353,9 +356,38 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
 
-    // The part: one oval, two shapes of one shape type written once, each with its text box.
+    // The part: one oval, two shapes of one shape type written once, each with its text box; each
+    // in a compatibility block whose choice is the newer markup of the same shape.
     ASSERT_TRUE(Have("test -x /usr/bin/unzip"));
-    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const std::string part = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    std::string xml, choices;
+    for (size_t at = 0;;) {
+        const size_t open = part.find("<mc:Choice", at);
+        if (open == std::string::npos) {
+            xml += part.substr(at);
+            break;
+        }
+        const size_t close = part.find("</mc:Choice>", open);
+        ASSERT_NE(close, std::string::npos);
+        xml += part.substr(at, open - at);
+        choices += part.substr(open, close - open);
+        at = close;
+    }
+    auto in = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(in(part, "<mc:AlternateContent"), 3u);
+    EXPECT_EQ(in(choices, "<wps:wsp>"), 3u);
+    EXPECT_EQ(in(choices, "<w:txbxContent"), 3u);
+    EXPECT_EQ(in(choices, "<a:prstGeom prst=\"ellipse\">"), 1u);
+    EXPECT_EQ(in(choices, "<a:prstGeom prst=\"triangle\">"), 2u);
+    EXPECT_NE(choices.find("<a:srgbClr val=\"FFCC00\"/>"), std::string::npos);
+    EXPECT_NE(choices.find("<a:xfrm rot=\"1800000\">"), std::string::npos);
+    EXPECT_NE(choices.find("anchor=\"ctr\""), std::string::npos);
+    EXPECT_EQ(in(choices, "<w:rFonts "), 1u);
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
@@ -413,9 +445,74 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
         EXPECT_EQ(drawn, 3u) << odf;
         for (const char* words : {"Oval ", "bold", "big", "Triangle one", "Triangle two", "After the shapes."})
             EXPECT_NE(odf.find(words), std::string::npos) << words;
-        EXPECT_NE(odf.find("<draw:ellipse"), std::string::npos);
+        // LibreOffice takes the newer markup: the oval is a shape of ellipse geometry.
+        EXPECT_NE(odf.find("draw:type=\"ooxml-ellipse\""), std::string::npos);
         EXPECT_NE(odf.find("draw:fill-color=\"#ffcc00\""), std::string::npos);
         EXPECT_NE(odf.find("draw:transform=\"rotate"), std::string::npos);
+    }
+}
+
+// The newer markup the save writes beside the VML stands on its own: with the VML taken away the
+// file opens with the same shapes, places, turns, text and wrapping, and python3-docx finds each
+// shape's preset and words in it.
+TEST_F(DocxShapes, SavedNewerShapeMarkupAloneOpensAlike)
+{
+    auto at = [](int left) {
+        return kPage + "margin-left:" + std::to_string(left) + "pt;margin-top:144pt;width:108pt;height:54pt";
+    };
+    const std::string freeWrap = "<w10:wrap xmlns:w10=\"urn:schemas-microsoft-com:office:word\" type=\"none\"/>";
+    const std::string body =
+        Para(TextRun("Saved shapes") +
+             Vml("oval", "fillcolor=\"#ffcc00\" strokecolor=\"blue\"", at(72) + ";v-text-anchor:bottom",
+                 Para(TextRun("Oval ") + TextRun("bold", true))) +
+             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216) + ";rotation:30", Para(TextRun("Triangle"))) +
+             "<w:r><w:pict><v:roundrect xmlns:v=\"" + kV + "\" fillcolor=\"red\" stroked=\"f\" style=\"" + at(360) +
+             "\">" + freeWrap + "</v:roundrect></w:pict></w:r>") +
+        Para(TextRun("After the shapes."));
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> before = Shapes(doc.get());
+    ASSERT_EQ(before.size(), 3u);
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::filesystem::path bare = dir / "saved-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    const std::string part = Output("/usr/bin/unzip -p '" + bare.string() + "' word/document.xml");
+    EXPECT_EQ(part.find("<w:pict"), std::string::npos);
+    EXPECT_NE(part.find("<wp:wrapNone/>"), std::string::npos);
+    EXPECT_NE(part.find("<a:ln><a:noFill/></a:ln>"), std::string::npos);
+
+    Doc again = Open(bare);
+    const std::vector<Seen> after = Shapes(again.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].text, before[i].text);
+        EXPECT_EQ(after[i].bold, before[i].bold);
+        if (!before[i].text.empty()) {
+            EXPECT_EQ(after[i].valign, before[i].valign);
+        }
+        EXPECT_NEAR(after[i].angle, before[i].angle, 1e-4);
+        EXPECT_NEAR(after[i].rect.x0, before[i].rect.x0, 2);
+        EXPECT_NEAR(after[i].rect.y0, before[i].rect.y0, 2);
+        EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 2);
+        EXPECT_NEAR(after[i].rect.y1, before[i].rect.y1, 2);
+    }
+    EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
+
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        const std::string seen = Output(
+            "/usr/bin/python3 -c \"import docx, sys\n"
+            "d = docx.Document(sys.argv[1])\n"
+            "ns = {'wps': 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape', "
+            "'a': 'http://schemas.openxmlformats.org/drawingml/2006/main', "
+            "'w': 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'}\n"
+            "for s in d.element.body.iter('{%s}wsp' % ns['wps']):\n"
+            "    g = s.find('wps:spPr/a:prstGeom', ns)\n"
+            "    print(g.get('prst'), ''.join(t.text for t in s.iterfind('.//w:t', ns)))\n"
+            "print('|'.join(p.text for p in d.paragraphs))\" '" + bare.string() + "'");
+        EXPECT_EQ(seen, "ellipse Oval bold\ntriangle Triangle\nroundRect \nSaved shapes|After the shapes.\n");
     }
 }
 

@@ -6,7 +6,7 @@ import re
 import sys
 import zipfile
 
-block = re.compile(r'<mc:AlternateContent><mc:Choice Requires="wp[sg]">(.*?)</mc:Choice>'
+block = re.compile(r'<mc:AlternateContent[^>]*><mc:Choice Requires="wp[sg]">(.*?)</mc:Choice>'
                    r'<mc:Fallback>.*?</mc:Fallback></mc:AlternateContent>', re.S)
 with zipfile.ZipFile(sys.argv[1]) as src, zipfile.ZipFile(sys.argv[2], "w", zipfile.ZIP_DEFLATED) as dst:
     replaced = 0
