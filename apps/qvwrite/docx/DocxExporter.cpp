@@ -229,7 +229,7 @@ struct DocxExportContext {
     // widths, vertical merges and flat shading, and each cell's text. Continuing parts write
     // nothing.
     template <class Container>
-    void WriteTable(Container* out, const GFieldTable& table);
+    void WriteTable(Container* out, const GFieldTable& table, const CFrame* floating = nullptr);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
     template <class Container>
@@ -939,6 +939,15 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
             continue;
         }
         it = left.erase(it);
+        // A frame holding a table alone is a floating table.
+        if constexpr (!std::is_same_v<Container, wml::C_CT_P>) {
+            CTextBody* content = frame->contentBody;
+            const bool tableAlone = content->GetTextLength() - 3 == 2 && content->GetCharAt(1) == kParagraph;
+            if (GField* f = tableAlone ? content->GetTableFieldAt(0) : nullptr) {
+                WriteTable(out, *static_cast<GFieldTable*>(f), frame);
+                continue;
+            }
+        }
         WriteBody(out, frame->contentBody, false, frame);
     }
 }
@@ -991,13 +1000,28 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
 }
 
 template <class Container>
-void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
+void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, const CFrame* floating)
 {
     CTable* table = field.m_pTable;
     if (!table || field.m_nFirstRow > 0 || table->GetRowCount() == 0)
         return;
     auto* tbl = out->append_tbl();
-    tbl->new_tblPr();
+    auto* tblPr = tbl->new_tblPr();
+    if (floating) {
+        // The frame's place, as its framed paragraphs would give it (anchors: text 1, margin 2,
+        // page 3); the distances apply on both sides.
+        auto* f = tblPr->new_tblpPr();
+        const std::int32_t h = std::max(0, docx::Mm10ToTwips(floating->hPadding));
+        const std::int32_t v = std::max(0, docx::Mm10ToTwips(floating->vPadding));
+        f->set_leftFromText(xmlbind::opt_i32(h));
+        f->set_rightFromText(xmlbind::opt_i32(h));
+        f->set_topFromText(xmlbind::opt_i32(v));
+        f->set_bottomFromText(xmlbind::opt_i32(v));
+        f->set_horzAnchor(xmlbind::opt_u32(floating->hAnchor == 0 ? 2 : 3));
+        f->set_vertAnchor(xmlbind::opt_u32(floating->vAnchor == 2 ? 1 : 2));
+        f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x)));
+        f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y)));
+    }
     // Lengths in twips from 0.1 mm.
     auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
     auto* grid = tbl->new_tblGrid();

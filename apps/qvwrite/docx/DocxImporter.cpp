@@ -379,8 +379,9 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
-    // A table in a text box's frame is placed as the frame's tables are.
-    PlaceTable(body, table, frame != nullptr || body->kind == CTextBody::FrameBody);
+    // A nested or floating table stands in its frame as a table (it goes out again as a floating
+    // table); a table among a text box's paragraphs is placed as the box's text.
+    PlaceTable(body, table, frame == nullptr && body->kind == CTextBody::FrameBody);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -443,9 +444,9 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table, bool inFrame)
             body->InsertChar(at + 1, 13, FALSE);
         return;
     }
-    // FIXME: a frame that holds a table travels back out only as a floating table, which the
-    // export does not write yet; until then the frame keeps the real cells' text, row by row,
-    // each cell closed by a paragraph mark, with its character and paragraph formats.
+    // A text box's frame goes out as framed paragraphs, which hold no table: the frame keeps the
+    // real cells' text, row by row, each cell closed by a paragraph mark, with its character and
+    // paragraph formats.
     for (TableRow* row : table->m_rows)
         for (CTableItem* item : row->m_items) {
             CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
