@@ -527,15 +527,14 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         }
         NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
     };
-    // Charts first (a chart is no picture), then pictures of the document part's own text
-    // (headers and notes are parts of their own).
-    const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
+    // Charts first (a chart is no picture), then pictures, related from the part being written
+    // (headers, footers and notes are parts of their own).
     if (field->m_nKind == GField::Anchor && WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
     if (field->m_nKind == GField::Anchor && WriteOle(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
-    if (field->m_nKind == GField::Anchor && ownPart &&
-        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
+    if (field->m_nKind == GField::Anchor &&
+        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, current ? current : main, drawings))
         return;
     if (field->m_nKind == GField::Anchor && WriteShape(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;

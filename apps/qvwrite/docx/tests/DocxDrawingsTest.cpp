@@ -379,3 +379,74 @@ TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
     }
     EXPECT_TRUE(red);
 }
+
+// Pictures of headers and footers open in their bodies, print on the page, and save back into
+// their own parts with relationships of those parts, which python3-docx and LibreOffice read.
+TEST_F(DocxDrawings, HeaderAndFooterPicturesOpenPrintAndSaveBack)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_header_picture_docx.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(dir / "header.docx");
+    ASSERT_TRUE(doc);
+    const SectionRecord& section = doc->GetSection(0);
+    CTextBody* header = section.headerFooter[1];
+    CTextBody* footer = section.headerFooter[4];
+    ASSERT_TRUE(header && footer);
+    EXPECT_EQ(header->drawingAnchors.GetCount(), 1);
+    EXPECT_EQ(footer->drawingAnchors.GetCount(), 1);
+
+    auto printedImages = [&](const std::filesystem::path& pdf) {
+        std::vector<double> widths;
+        std::istringstream lines(Output("/usr/bin/pdfimages -list '" + pdf.string() + "'"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream f(line);
+            std::string page, num, type;
+            double width = 0, height = 0, xppi = 0, yppi = 0;
+            std::string colour, comp, bpc, enc, interp, object, id;
+            if (f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> id >>
+                    xppi >> yppi &&
+                type == "image")
+                widths.push_back(width / xppi);
+        }
+        std::sort(widths.begin(), widths.end());
+        return widths;
+    };
+    if (Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path pdf = dir / "header.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::vector<double> widths = printedImages(pdf);
+        ASSERT_EQ(widths.size(), 2u);
+        EXPECT_NEAR(widths[0], 0.5, 0.05);
+        EXPECT_NEAR(widths[1], 1.0, 0.05);
+    }
+
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    // Each picture's relationship is its own part's.
+    const std::string seen = Output(
+        "/usr/bin/python3 -c \"import docx, sys\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "A = '{http://schemas.openxmlformats.org/drawingml/2006/main}blip'\n"
+        "R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}embed'\n"
+        "for part in (d.sections[0].header, d.sections[0].footer):\n"
+        "    for b in part._element.iter(A):\n"
+        "        img = part.part.related_parts[b.get(R)]\n"
+        "        print(img.content_type, len(img.blob) > 0)\n"
+        "print(d.sections[0].header.paragraphs[0].text.strip())\" '" + out.string() + "'");
+    EXPECT_EQ(seen, "image/png True\nimage/png True\nLogo\n");
+    Doc again = Open(out);
+    EXPECT_EQ(again->GetSection(0).headerFooter[1]->drawingAnchors.GetCount(), 1);
+    EXPECT_EQ(again->GetSection(0).headerFooter[4]->drawingAnchors.GetCount(), 1);
+    if (Have("test -x /usr/bin/soffice") && Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path profile = dir / "lo-profile";
+        Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+               " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + out.string() +
+               "' >/dev/null 2>&1");
+        EXPECT_EQ(printedImages(dir / "lo" / "saved.pdf").size(), 2u);
+    }
+}
