@@ -13,6 +13,7 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -299,6 +300,10 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ResolveTocTargets();
+    // The labels count once every list is in place.
+    for (CTextBody* b : document->bodies)
+        if (b)
+            b->RefreshListNumbers(0, TRUE);
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -789,6 +794,20 @@ void DocxImporter::DropPendingLinkIn(const CTextBody* scratch)
         pendingLink = PendingLink{};
 }
 
+void DocxImporter::AddListLabel(CTextBody* body, int pos, const DocxNumRef& ref)
+{
+    const int style = numbering.ListStyleFor(ref.numId);
+    if (style < 0 || !body)
+        return;
+    // Paragraphs of one numbering instance count on; another instance of the same definition
+    // starts its own count.
+    auto [last, fresh] = lastNumIdOfStyle.try_emplace(style, ref.numId);
+    const BOOL continuing = !fresh && last->second == ref.numId;
+    last->second = ref.numId;
+    auto* label = new GList(pos, body, style, continuing, std::clamp(int(ref.ilvl) + 1, 1, GList::Levels));
+    body->InsertField(label, FALSE);
+}
+
 void DocxImporter::ResolveTocTargets()
 {
     const auto& marks = fields.Bookmarks();
@@ -920,6 +939,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     CTextBody* body = state.body;
     int start0 = End();
     auto* pPr = p->get_pPr();
+    std::optional<DocxNumRef> listRef;
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
             ApplyParagraphStyle(*styles, s->get_val().value, state.formats);
@@ -928,12 +948,13 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         own.pStyle.reset();
         // A list level's indents lie under the paragraph's own.
         const std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
-        if (ref && numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
-            state.numRef = ref;
+        if (ref && numbering.MergeLevelParaProps(ref->numId, std::max(0, ref->ilvl), state.formats.para) > 0)
+            state.numRef = listRef = ref;
         MergeParaProps(state.formats.para, own);
     } else if (const auto& ref = state.formats.para.numPr) {
-        if (numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
-            state.numRef = ref;
+        // A style's numbering without a level is at the first level.
+        if (numbering.MergeLevelParaProps(ref->numId, std::max(0, ref->ilvl), state.formats.para) > 0)
+            state.numRef = listRef = ref;
     }
     if (body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
@@ -943,8 +964,9 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         body = state.body;
         start0 = End();
     }
-    // FIXME: the number text itself needs the list field of the field model; until it lands the
-    // paragraph keeps its list's indents and the document its list styles.
+    // The list label opens the paragraph, before its text.
+    if (listRef)
+        AddListLabel(body, start0, *listRef);
     ImportChildren(p);
     EndParagraph(pPr);
     // A page break that opens the paragraph stands at the end of the paragraph before it: the

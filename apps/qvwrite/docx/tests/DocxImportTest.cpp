@@ -1,4 +1,5 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -451,10 +452,24 @@ TEST_F(Import, NumberingBecomesListStyles)
     EXPECT_EQ(doc->listStyles[before + 2].value.Level(1).m_nKind, 1);
     // The level's indents reach the paragraph; its own win over them.
     CTextBody* b = doc->GetMainBody();
-    EXPECT_EQ(b->GetParaFormatAt(0).m_nLeftIndent.value, 127);
-    EXPECT_EQ(b->GetParaFormatAt(7).m_nLeftIndent.value, 254);
-    EXPECT_EQ(b->GetParaFormatAt(20).m_nLeftIndent.value, 0);
-    EXPECT_EQ(b->GetParaFormatAt(36).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(0)).m_nLeftIndent.value, 127);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(1)).m_nLeftIndent.value, 254);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(2)).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(3)).m_nLeftIndent.value, 0);
+    // Each paragraph of a known list opens with a label of its list style and level; a list
+    // that is not defined gives none.
+    const struct {
+        int style, level;
+    } labels[] = {{int(before), 1}, {int(before) + 1, 2}, {int(before), 1}};
+    for (int para = 0; para < 3; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(static_cast<GList*>(f)->m_nListStyle, labels[para].style);
+        EXPECT_EQ(static_cast<GList*>(f)->m_nLevel, labels[para].level);
+    }
+    EXPECT_EQ(b->GetListFieldAt(b->ParagraphStart(3)), nullptr);
+    EXPECT_EQ(MainText(doc.get()), u"\x01" u"bullet\r\x01" u"second level\r\x01" u"own indent wins\runknown list\r\f");
 }
 
 TEST(DocxNumberingText, SplitLevelText)

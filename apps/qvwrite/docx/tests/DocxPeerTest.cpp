@@ -1,6 +1,8 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/docx/DocxExporter.h"
+
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -66,6 +68,10 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         tables += main->fields[i]->m_nKind == GField::Table;
     EXPECT_EQ(tables, 2);
     const FlowText flow(main);
+    // The list item opens with its label.
+    const size_t item = flow.text.find(u"bullet item");
+    ASSERT_NE(item, std::u16string::npos);
+    EXPECT_NE(main->GetListFieldAt(flow.from[item].second - 1), nullptr);
     CTable* table = importer.LastBuiltTableForTesting();
     std::ifstream in(dir / "expect.txt");
     std::string line;
@@ -254,4 +260,98 @@ TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
     const std::vector<std::string> ours = words(dir / "sections.docx.pdf");
     EXPECT_EQ(ours, words(dir / "lo" / "sections.pdf"));
     EXPECT_EQ(std::count(ours.begin(), ours.end(), "Beta"), 2);
+}
+
+// python3-docx's list styles open as labelled paragraphs that count as LibreOffice counts them:
+// a numbered list goes on counting past a bullet list between, a list of another definition
+// starts its own count; both print the same numbers before the same items, and the labels go
+// out as numbering again.
+TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
+{
+    if (!HaveDocx())
+        GTEST_SKIP() << "python3-docx is not installed (/usr/bin/python3 -c 'import docx' fails)";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_lists_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    Doc doc = Open(dir / "lists.docx");
+    ASSERT_TRUE(doc);
+    CTextBody* body = doc->GetMainBody();
+    // Paragraph, label text (empty: no label).
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"Numbers follow.", u""},  {u"first item", u"1."}, {u"second item", u"2."}, {u"third item", u"3."},
+        {u"Bullets follow.", u""},  {u"dot one", u"*"},     {u"dot two", u"*"},      {u"fourth item", u"4."},
+        {u"inner item", u"1."}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int start = body->ParagraphStart(int(i));
+        GField* label = body->GetListFieldAt(start);
+        if (expected[i].second.empty()) {
+            EXPECT_EQ(label, nullptr);
+            continue;
+        }
+        ASSERT_NE(label, nullptr);
+        const std::u16string shown = label->GetText(0);
+        if (expected[i].second == u"*") {
+            EXPECT_EQ(shown.size(), 1u) << "a bullet";
+        } else {
+            EXPECT_EQ(shown, expected[i].second);
+        }
+    }
+    // The printed numbers stand before their items as in LibreOffice's print of the file.
+    auto numbered = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string number, word;
+            if (words >> number >> word && !number.empty() && number.back() == '.' &&
+                std::all_of(number.begin(), number.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+                out.push_back(number + " " + word);
+        }
+        return out;
+    };
+    if (std::system("test -x /usr/bin/pdftotext") == 0) {
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        std::string ours;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                ours.append(buffer, n);
+            pclose(p);
+        }
+        const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth", "1. inner"};
+        EXPECT_EQ(numbered(ours), want) << ours;
+        if (std::system("test -x /usr/bin/soffice") == 0) {
+            const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+            std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                         " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" +
+                         (dir / "lists.docx").string() + "' >/dev/null 2>&1")
+                            .c_str());
+            std::string theirs;
+            if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + (dir / "lo" / "lists.pdf").string() + "' -").c_str(), "r")) {
+                char buffer[4096];
+                while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                    theirs.append(buffer, n);
+                pclose(p);
+            }
+            EXPECT_EQ(numbered(theirs), want) << theirs;
+        }
+    }
+    // Saved and opened again: the same labels before the same paragraphs.
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        GField* before = body->GetListFieldAt(body->ParagraphStart(int(i)));
+        GField* after = again->GetMainBody()->GetListFieldAt(again->GetMainBody()->ParagraphStart(int(i)));
+        ASSERT_EQ(after == nullptr, before == nullptr);
+        if (before) {
+            EXPECT_EQ(std::u16string(after->GetText(0)), std::u16string(before->GetText(0)));
+        }
+    }
 }
