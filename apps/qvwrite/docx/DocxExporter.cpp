@@ -55,6 +55,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <atomic>
 #include <cstring>
@@ -168,6 +169,11 @@ struct DocxExportContext {
     wml::C_CT_Numbering* numbering = nullptr;
     // List style index -> numId of its definition.
     std::map<int, std::int64_t> lists;
+    // List style -> abstractNumId of its definition; the last numId given; per list style, the
+    // level and counters of the last label written.
+    std::map<int, std::int64_t> abstracts;
+    std::int64_t numIds = 0;
+    std::map<int, std::pair<int, std::array<INT, GList::Levels>>> lastLabels;
     wml::C_CT_Footnotes* footnotes = nullptr;
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
@@ -266,6 +272,9 @@ struct DocxExportContext {
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
     std::int64_t ListId(int style);
+    // A new instance of the style's definition whose level starts at start; it becomes the
+    // style's instance.
+    std::int64_t RestartList(int style, int level, INT start);
     std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
     bool SaveParts();
 };
@@ -417,14 +426,30 @@ void DocxExportContext::WriteApp()
 
 // ---- lists ----
 
+std::int64_t DocxExportContext::RestartList(int style, int level, INT start)
+{
+    ListId(style);
+    const std::int64_t id = ++numIds;
+    lists[style] = id;
+    auto* num = numbering->append_num();
+    num->set_numId(xmlbind::opt_i64(id));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstracts[style]));
+    auto* over = num->append_lvlOverride();
+    over->set_ilvl(xmlbind::opt_i64(std::clamp(level, 1, GList::Levels) - 1));
+    over->new_startOverride()->set_val(xmlbind::opt_i64(std::max<INT>(0, start)));
+    return id;
+}
+
 std::int64_t DocxExportContext::ListId(int style)
 {
     if (auto it = lists.find(style); it != lists.end())
         return it->second;
-    const std::int64_t id = std::int64_t(lists.size()) + 1;
+    const std::int64_t id = ++numIds;
     lists[style] = id;
+    const std::int64_t abstractId = std::int64_t(abstracts.size());
+    abstracts[style] = abstractId;
     auto* definition = numbering->append_abstractNum();
-    definition->set_abstractNumId(xmlbind::opt_i64(id - 1));
+    definition->set_abstractNumId(xmlbind::opt_i64(abstractId));
     definition->new_multiLevelType()->set_val(xmlbind::opt_u32(3)); // hybridMultilevel
     const bool known = style >= 0 && size_t(style) < document->listStyles.size();
     const GListFormat format = known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
@@ -476,7 +501,7 @@ std::int64_t DocxExportContext::ListId(int style)
     }
     auto* num = numbering->append_num();
     num->set_numId(xmlbind::opt_i64(id));
-    num->new_abstractNumId()->set_val(xmlbind::opt_i64(id - 1));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstractId));
     return id;
 }
 
@@ -766,8 +791,20 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         if (GField* field = body->GetFieldAt(start); field && field->m_nKind == GField::List) {
             auto* label = static_cast<GList*>(field);
             auto* numPr = pPr->new_numPr();
-            numPr->new_ilvl()->set_val(xmlbind::opt_i64(std::clamp(label->m_nLevel, 1, GList::Levels) - 1));
-            numPr->new_numId()->set_val(xmlbind::opt_i64(ListId(label->m_nListStyle)));
+            const int level = std::clamp(label->m_nLevel, 1, GList::Levels);
+            numPr->new_ilvl()->set_val(xmlbind::opt_i64(level - 1));
+            // A label that starts its count anew at another number than counting on would give
+            // (or a first one past its level's start) opens an instance of the definition that
+            // overrides the level's start.
+            const int style = label->m_nListStyle;
+            const bool known = style >= 0 && size_t(style) < document->listStyles.size();
+            const INT shown = label->m_anCounter[size_t(level - 1)];
+            INT counted = known ? document->listStyles[size_t(style)].value.Level(level).m_nStart : shown;
+            if (auto last = lastLabels.find(style); last != lastLabels.end() && last->second.first >= level)
+                counted = last->second.second[size_t(level - 1)] + 1;
+            const bool restart = !label->m_bContinue && known && shown != counted;
+            lastLabels[style] = {level, label->m_anCounter};
+            numPr->new_numId()->set_val(xmlbind::opt_i64(restart ? RestartList(style, level, shown) : ListId(style)));
             any = true;
             ++start;
         }

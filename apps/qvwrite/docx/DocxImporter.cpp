@@ -799,13 +799,19 @@ void DocxImporter::AddListLabel(CTextBody* body, int pos, const DocxNumRef& ref)
     const int style = numbering.ListStyleFor(ref.numId);
     if (style < 0 || !body)
         return;
-    // Paragraphs of one numbering instance count on; another instance of the same definition
-    // starts its own count.
-    auto [last, fresh] = lastNumIdOfStyle.try_emplace(style, ref.numId);
-    const BOOL continuing = !fresh && last->second == ref.numId;
-    last->second = ref.numId;
-    auto* label = new GList(pos, body, style, continuing, std::clamp(int(ref.ilvl) + 1, 1, GList::Levels));
-    body->InsertField(label, FALSE);
+    // The paragraphs of a definition count on, across instances too; an instance that overrides
+    // a level's start begins that count again at its first paragraph of the level.
+    const int level = std::clamp(int(ref.ilvl) + 1, 1, GList::Levels);
+    std::array<INT, GList::Levels> counters;
+    counters.fill(-1);
+    BOOL continuing = TRUE;
+    const DocxNumInstance* instance = numbering.Instance(ref.numId);
+    if (instance && instance->startOverride[size_t(level - 1)] &&
+        startedLevels.insert({ref.numId, level}).second) {
+        continuing = FALSE;
+        counters[size_t(level - 1)] = *instance->startOverride[size_t(level - 1)];
+    }
+    body->InsertField(new GList(pos, body, style, counters, continuing, level), FALSE);
 }
 
 void DocxImporter::ResolveTocTargets()

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -222,8 +223,8 @@ private:
     std::unique_ptr<CQVWordImpExSite> drawingSite;
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
-    // The numbering instance each list style's last label belongs to.
-    std::map<int, std::int64_t> lastNumIdOfStyle;
+    // The levels of numbering instances whose overridden start a label has taken.
+    std::set<std::pair<std::int64_t, int>> startedLevels;
     std::unique_ptr<DocxStyles> styles;
     DocxNumbering numbering;
     docx::ThemeColorMap themeColours{};

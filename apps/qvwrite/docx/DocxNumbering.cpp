@@ -127,6 +127,14 @@ void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
         inst.numId = num->get_numId().has() ? num->get_numId().value : -1;
         if (auto* a = num->get_abstractNumId(); a && a->get_val().has())
             inst.abstractNumId = a->get_val().value;
+        for (std::uint32_t k = 0; k < num->lvlOverride_count(); ++k) {
+            auto* o = num->lvlOverride_at(k);
+            auto* start = o ? o->get_startOverride() : nullptr;
+            if (start && start->get_val().has() && o->get_ilvl().has() && o->get_ilvl().value >= 0 &&
+                o->get_ilvl().value < 9)
+                inst.startOverride[size_t(o->get_ilvl().value)] =
+                    std::int32_t(std::clamp<std::int64_t>(start->get_val().value, 0, 32767));
+        }
         instances.push_back(inst);
     }
 }
@@ -180,6 +188,14 @@ int DocxNumbering::FindAbstractNum(std::int64_t numId) const
                 return int(i);
     }
     return -1;
+}
+
+const DocxNumInstance* DocxNumbering::Instance(std::int64_t numId) const
+{
+    for (const DocxNumInstance& inst : instances)
+        if (inst.numId == numId)
+            return &inst;
+    return nullptr;
 }
 
 int DocxNumbering::ListStyleFor(std::int64_t numId) const

@@ -263,8 +263,9 @@ TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
 }
 
 // python3-docx's list styles open as labelled paragraphs that count as LibreOffice counts them:
-// a numbered list goes on counting past a bullet list between, a list of another definition
-// starts its own count; both print the same numbers before the same items, and the labels go
+// a numbered list goes on counting past a bullet list between and into another instance of its
+// definition, a list of another definition and an instance that overrides the start begin their
+// own counts; both print the same numbers before the same items, and the labels go
 // out as numbering again.
 TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
 {
@@ -279,7 +280,7 @@ TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
     const std::vector<std::pair<std::u16string, std::u16string>> expected = {
         {u"Numbers follow.", u""},  {u"first item", u"1."}, {u"second item", u"2."}, {u"third item", u"3."},
         {u"Bullets follow.", u""},  {u"dot one", u"*"},     {u"dot two", u"*"},      {u"fourth item", u"4."},
-        {u"inner item", u"1."}};
+        {u"inner item", u"1."},     {u"fifth item", u"5."}, {u"again one", u"1."},   {u"again two", u"2."}};
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
         const int start = body->ParagraphStart(int(i));
@@ -320,7 +321,8 @@ TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
                 ours.append(buffer, n);
             pclose(p);
         }
-        const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth", "1. inner"};
+        const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth",
+                                               "1. inner", "5. fifth",  "1. again", "2. again"};
         EXPECT_EQ(numbered(ours), want) << ours;
         if (std::system("test -x /usr/bin/soffice") == 0) {
             const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
@@ -342,6 +344,21 @@ TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
     const std::filesystem::path saved = dir / "saved.docx";
     DocxExporter exporter(doc.get(), saved.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    if (std::system("test -x /usr/bin/unzip") == 0) {
+        // The restarted count is an instance of the definition overriding the first level's start;
+        // the instances follow the definitions, as the schema orders them.
+        std::string part;
+        if (FILE* p = popen(("/usr/bin/unzip -p '" + saved.string() + "' word/numbering.xml").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                part.append(buffer, n);
+            pclose(p);
+        }
+        EXPECT_NE(part.find("<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride>"),
+                  std::string::npos)
+            << part;
+        EXPECT_LT(part.rfind("<w:abstractNum "), part.find("<w:num "));
+    }
     Doc again = Open(saved);
     ASSERT_TRUE(again);
     EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
