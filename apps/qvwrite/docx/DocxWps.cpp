@@ -162,6 +162,22 @@ std::optional<size_t> ThemeSlot(std::u16string_view name)
 constexpr std::uint32_t kOfficeTheme[12] = {0x000000, 0xFFFFFF, 0x44546A, 0xE7E6E6, 0x4472C4, 0xED7D31,
                                             0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47, 0x0563C1, 0x954F72};
 
+// Six hex digits as 0xRRGGBB; none for anything else.
+std::optional<std::uint32_t> HexDigits(std::optional<std::u16string_view> text)
+{
+    if (!text || text->size() != 6)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char16_t c : *text) {
+        const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | std::uint32_t(d);
+    }
+    return v;
+}
+
 // A DrawingML colour element (srgbClr, schemeClr, prstClr, sysClr, scrgbClr) with its shade,
 // tint and luminance changes, as 0xRRGGBB; none for anything else.
 std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& theme)
@@ -171,23 +187,15 @@ std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& them
     const std::u16string_view kind = e->local_name();
     std::optional<std::uint32_t> base;
     const auto val = Attr(e, u"val");
-    if (kind == u"srgbClr" && val && val->size() == 6) {
-        std::uint32_t v = 0;
-        for (char16_t c : *val) {
-            const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
-                        : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
-            if (d < 0)
-                return std::nullopt;
-            v = v << 4 | std::uint32_t(d);
-        }
-        base = v;
+    if (kind == u"srgbClr") {
+        base = HexDigits(val);
     } else if (kind == u"schemeClr" && val) {
         if (const auto slot = ThemeSlot(*val))
             base = theme[*slot].value_or(kOfficeTheme[*slot]);
     } else if (kind == u"sysClr") {
-        const auto last = Attr(e, u"lastClr");
-        base = last && last->size() == 6 ? std::optional<std::uint32_t>(std::stoul(std::string(last->begin(), last->end()), nullptr, 16))
-               : val && *val == u"window" ? 0xFFFFFF : 0x000000;
+        base = HexDigits(Attr(e, u"lastClr"));
+        if (!base)
+            base = val && *val == u"window" ? 0xFFFFFF : 0x000000;
     } else if (kind == u"prstClr" && val) {
         static const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
         std::u16string name(*val);

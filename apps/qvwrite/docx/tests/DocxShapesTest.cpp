@@ -615,8 +615,8 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
 }
 
 // Damaged wps markup places nothing and loses none of the text around it: no extent, a box past
-// any page, a negative size, a group without its coordinate space, text content in the wrong
-// namespace.
+// any page, a group without its coordinate space; a shape with unreadable colours, line width
+// and text content in the wrong namespace is a plain shape.
 TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
 {
     const std::string noExtent =
@@ -630,7 +630,10 @@ TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
         Geometry("ellipse") + "</wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
     const std::string body =
         Para(TextRun("Before") + noExtent + Wps(1, 1, 9000, 1, Geometry("ellipse")) + group +
-             Wps(1, 1, 1, 1, Geometry("rect") + "<wps:txbx><x:txbxContent xmlns:x=\"urn:other\"><w:p/></x:txbxContent></wps:txbx>") +
+             Wps(1, 1, 1, 1,
+                 Geometry("rect", "<a:solidFill><a:sysClr val=\"window\" lastClr=\"zz\u00e9zzz\"/></a:solidFill>"
+                                  "<a:ln w=\"-5\"><a:solidFill><a:srgbClr val=\"12345\"/></a:solidFill></a:ln>") +
+                     "<wps:txbx><x:txbxContent xmlns:x=\"urn:other\"><w:p/></x:txbxContent></wps:txbx>") +
              TextRun(" after"));
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
