@@ -472,6 +472,33 @@ TEST_F(Import, NumberingBecomesListStyles)
     EXPECT_EQ(MainText(doc.get()), u"\x01" u"bullet\r\x01" u"second level\r\x01" u"own indent wins\runknown list\r\f");
 }
 
+// Numbered paragraphs in a table cell count there as in the text.
+TEST_F(Import, ListLabelsInTableCellsCount)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    const std::string item = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+    const std::string body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" + P(R("one"), item) +
+                             P(R("two"), item) + P(R("three"), item) + "</w:tc></w:tr></w:tbl>" + P(R("after"), item);
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
+    ASSERT_TRUE(doc);
+    GField* f = doc->GetMainBody()->GetTableFieldAt(0);
+    ASSERT_NE(f, nullptr);
+    CTable* table = static_cast<GFieldTable*>(f)->m_pTable;
+    CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    for (int para = 0; para < 3; ++para) {
+        SCOPED_TRACE(para);
+        GField* label = cell->GetListFieldAt(cell->ParagraphStart(para));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::u16string(label->GetText(0)), std::u16string(1, char16_t(u'1' + para)) + u".");
+    }
+    // The text's own paragraph of the list has its label too (counts stay within their text).
+    CTextBody* main = doc->GetMainBody();
+    EXPECT_NE(main->GetListFieldAt(main->ParagraphStart(1)), nullptr);
+}
+
 TEST(DocxNumberingText, SplitLevelText)
 {
     struct Case {
