@@ -84,14 +84,35 @@ std::int64_t OffsetOf(const A_string_element* e)
     return negative ? -n : n;
 }
 
+} // namespace
+
+std::u16string AlignLiteral(const A_string_element* e, bool vertical)
+{
+    if (!e)
+        return {};
+    // Held as text, or as the literal's 1-based position in its list.
+    xmlbind::st_value v;
+    e->get(v);
+    if (!v.failed && v.form == xmlbind::value_form::string)
+        return v.s;
+    if (!v.failed && v.form != xmlbind::value_form::none && v.form != xmlbind::value_form::string) {
+        static constexpr const char16_t* h[] = {u"left", u"right", u"center", u"inside", u"outside"};
+        static constexpr const char16_t* w[] = {u"top", u"bottom", u"center", u"inside", u"outside"};
+        return v.n.u >= 1 && v.n.u <= 5 ? std::u16string((vertical ? w : h)[v.n.u - 1]) : std::u16string();
+    }
+    const xmlbind::opt_string text = e->get_value();
+    return text.has() ? text.value : std::u16string();
+}
+
+namespace {
+
 // The orientation code of an alignment literal: horizontal 1 right, 2 centre, 3 left; vertical
 // 1 top, 2 centre, 3 bottom.
 INT AlignOf(const A_string_element* e, bool vertical)
 {
-    const xmlbind::opt_string text = e ? e->get_value() : xmlbind::opt_string();
-    if (!text.has())
+    const std::u16string a = AlignLiteral(e, vertical);
+    if (a.empty())
         return 0;
-    const std::u16string& a = text.value;
     if (a == u"center")
         return 2;
     if (vertical)
@@ -452,6 +473,11 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
             a.sHOrient.nRelation = VmlRelation(value);
         else if (name == u"mso-position-vertical-relative")
             a.sVOrient.nRelation = VmlRelation(value);
+        // Alignment codes: horizontal 1 right, 2 centre, 3 left; vertical 1 top, 2 centre, 3 bottom.
+        else if (name == u"mso-position-horizontal")
+            a.sHOrient.nOrient = value == u"right" ? 1 : value == u"center" ? 2 : value == u"left" ? 3 : 0;
+        else if (name == u"mso-position-vertical")
+            a.sVOrient.nOrient = value == u"top" ? 1 : value == u"center" ? 2 : value == u"bottom" ? 3 : 0;
         else if (name == u"v-text-anchor")
             valign = VmlTextAnchor(value);
         else if (name == u"rotation")

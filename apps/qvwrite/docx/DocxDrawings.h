@@ -63,6 +63,9 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 // (no size).
 bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
 
+// A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
+std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);
+
 // A wp:posOffset in EMU (0 when missing or unreadable).
 std::int64_t PositionOffset(const xmlbind::impl::A_string_element* offset);
 

@@ -366,14 +366,12 @@ Place AnchorPlace(wd::C_CT_Anchor* anchor)
     if (auto* h = anchor->get_positionH()) {
         p.hRelative = HorizontalReference(h->get_relativeFrom().has() ? h->get_relativeFrom().value : 3);
         p.x = Offset(h->get_posOffset());
-        if (auto* a = h->get_align(); a && a->get_value().has())
-            p.hAlign = a->get_value().value;
+        p.hAlign = AlignLiteral(h->get_align(), false);
     }
     if (auto* v = anchor->get_positionV()) {
         p.vRelative = VerticalReference(v->get_relativeFrom().has() ? v->get_relativeFrom().value : 3);
         p.y = Offset(v->get_posOffset());
-        if (auto* a = v->get_align(); a && a->get_value().has())
-            p.vAlign = a->get_value().value;
+        p.vAlign = AlignLiteral(v->get_align(), true);
     }
     if (anchor->get_wrapNone())
         p.wrap = 3;

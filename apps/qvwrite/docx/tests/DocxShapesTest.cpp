@@ -647,6 +647,35 @@ TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
     EXPECT_NE(text.find(u" after"), std::u16string::npos);
 }
 
+// A shape placed by alignment stands where its alignment puts it, in both markups: centred on
+// the page, at the right margin.
+TEST_F(DocxShapes, AlignedShapesStandWhereTheirAlignmentPutsThem)
+{
+    const std::string aligned =
+        "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+        "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+        "<wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>914400"
+        "</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapNone/><wp:docPr id=\"1\" "
+        "name=\"s\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+        "<wps:wsp><wps:cNvSpPr/>" + Geometry("ellipse") + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+        "</w:drawing></w:r>";
+    const std::string vml = "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"red\" style=\"position:absolute;"
+                            "mso-position-horizontal:right;mso-position-horizontal-relative:margin;"
+                            "mso-position-vertical-relative:page;margin-top:144pt;width:72pt;height:36pt\"/></w:pict></w:r>";
+    const std::string body = Para(TextRun("Aligned") + aligned + vml) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    // A4 is 2100 wide: the 508-wide ellipse from 796; the 254-wide box ends at the right margin
+    // (2100 - 254).
+    EXPECT_EQ(shapes[0].type, 3);
+    EXPECT_NEAR(shapes[0].rect.x0, 796, 3);
+    EXPECT_EQ(shapes[1].type, 1);
+    EXPECT_NEAR(shapes[1].rect.x1, 1846, 3);
+}
+
 // LibreOffice's shapes and groups with their VML fallback taken away open with the same shapes,
 // places and words as with it.
 TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
