@@ -42,6 +42,7 @@ namespace {
 
 constexpr std::u16string_view kWps = u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
 constexpr std::u16string_view kWpg = u"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+constexpr std::u16string_view kWpc = u"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas";
 constexpr std::u16string_view kA = u"http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr std::u16string_view kW = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr double EmuPerTwip = 635;
@@ -406,6 +407,16 @@ public:
             Mapping m;
             if (GroupMapping(Child(node, kWpg, u"grpSpPr"), place.x, place.y, place.w, place.h, m))
                 Members(node, m, place, 0);
+        } else if (node->is_named(kWpc, u"wpc")) {
+            // A drawing canvas: its members' offsets are EMU from the canvas's own corner.
+            Mapping m;
+            m.cx = place.w * EmuPerTwip;
+            m.cy = place.h * EmuPerTwip;
+            m.x = place.x;
+            m.y = place.y;
+            m.sx = m.sy = 1 / EmuPerTwip;
+            if (m.cx > 0 && m.cy > 0)
+                Members(node, m, place, 0);
         }
     }
 
@@ -438,7 +449,8 @@ private:
             if (!member || (member->namespace_uri() != kWpg && member->namespace_uri() != kWps))
                 continue;
             const bool shape = member->is_named(kWps, u"wsp");
-            const bool inner = member->is_named(kWpg, u"grpSp");
+            // Groups within groups are grpSp; a group on a canvas is a whole wgp.
+            const bool inner = member->is_named(kWpg, u"grpSp") || member->is_named(kWpg, u"wgp");
             if (!shape && !inner)
                 continue;
             const A_node* xfrm = Child(Child(member, shape ? kWps : kWpg, shape ? u"spPr" : u"grpSpPr"), kA, u"xfrm");

@@ -15,7 +15,7 @@
 namespace docx {
 
 // The wps shapes of a w:drawing (in line or anchored; the members of wpg groups, groups within
-// them too, in the group's place) as VML elements made in the scope: a v:shape of the preset's
+// them too, in the group's place; the members of a drawing canvas at their offsets from its corner) as VML elements made in the scope: a v:shape of the preset's
 // shape type (the text box type for a shape marked as a text box), or a v:line, with the style
 // giving size, place, references, turn and text anchor, fill and line colours (theme colours
 // resolved), the wrap, and the shape's w:txbxContent as its text box. Empty for anything else.

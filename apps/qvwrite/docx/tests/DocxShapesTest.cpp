@@ -647,6 +647,43 @@ TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
     EXPECT_NE(text.find(u" after"), std::u16string::npos);
 }
 
+// A drawing canvas opens as its members, each at its offset from the canvas's corner; a group on
+// the canvas as its members in the group's place.
+TEST_F(DocxShapes, ADrawingCanvasOpensAsItsMembers)
+{
+    auto member = [](double x, double y, const std::string& prst) {
+        auto emu = [](double inches) { return std::to_string(std::llround(inches * 914400)); };
+        return "<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" +
+               emu(1) + "\" cy=\"" + emu(0.5) + "\"/></a:xfrm><a:prstGeom prst=\"" + prst +
+               "\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>";
+    };
+    const std::string canvas =
+        "<w:r><w:drawing " + kWpsNs + " xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\" "
+        "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wp:anchor simplePos=\"0\" "
+        "relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
+        "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV "
+        "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"4572000\" "
+        "cy=\"2743200\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Canvas\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\"><wpc:wpc><wpc:bg/><wpc:whole/>" +
+        member(0.5, 0.5, "ellipse") +
+        "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"1828800\" y=\"914400\"/><a:ext cx=\"1828800\" "
+        "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"3657600\" cy=\"1828800\"/></a:xfrm></wpg:grpSpPr>" +
+        member(0, 0, "triangle") + "</wpg:wgp></wpc:wpc></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Canvas") + canvas), {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    // The ellipse 1.5 in from the page's edges, 1 by 0.5 in; the triangle at the group's place
+    // (3 in, 2 in), halved by the group's scale.
+    EXPECT_EQ(shapes[0].type, 3);
+    EXPECT_NEAR(shapes[0].rect.x0, 381, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 381, 3);
+    EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 254, 3);
+    EXPECT_EQ(shapes[1].type, 5);
+    EXPECT_NEAR(shapes[1].rect.x0, 762, 3);
+    EXPECT_NEAR(shapes[1].rect.y0, 508, 3);
+    EXPECT_NEAR(shapes[1].rect.x1 - shapes[1].rect.x0, 127, 3);
+}
+
 // A shape placed by alignment stands where its alignment puts it, in both markups: centred on
 // the page, at the right margin.
 TEST_F(DocxShapes, AlignedShapesStandWhereTheirAlignmentPutsThem)
