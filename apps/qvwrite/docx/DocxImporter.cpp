@@ -1325,8 +1325,8 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
     const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
-    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlShapes(shapes, *drawingSite) +
-           ImportVmlTextBoxes(shapes);
+    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
+           docx::ImportVmlShapes(shapes, *drawingSite) + ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)

@@ -45,6 +45,8 @@ constexpr std::u16string_view kWpg = u"http://schemas.microsoft.com/office/word/
 constexpr std::u16string_view kWpc = u"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas";
 constexpr std::u16string_view kA = u"http://schemas.openxmlformats.org/drawingml/2006/main";
 constexpr std::u16string_view kW = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::u16string_view kPic = u"http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr std::u16string_view kR = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 constexpr double EmuPerTwip = 635;
 // A box past this many twips (56 inches) is damaged.
 constexpr double kMaxTwips = 56 * 1440;
@@ -64,6 +66,17 @@ std::optional<std::u16string_view> Attr(const A_node* node, std::u16string_view 
     const xmlbind::impl::A_attributes& list = node->attributes();
     for (std::uint32_t i = 0; i < list.count(); ++i)
         if (const auto* a = list.item(i); a && a->is_named(u"", local))
+            return a->value();
+    return std::nullopt;
+}
+
+std::optional<std::u16string_view> QualifiedAttr(const A_node* node, std::u16string_view uri, std::u16string_view local)
+{
+    if (!node)
+        return std::nullopt;
+    const xmlbind::impl::A_attributes& list = node->attributes();
+    for (std::uint32_t i = 0; i < list.count(); ++i)
+        if (const auto* a = list.item(i); a && a->is_named(uri, local))
             return a->value();
     return std::nullopt;
 }
@@ -446,14 +459,18 @@ private:
             return;
         for (std::uint32_t i = 0; i < group->child_count(); ++i) {
             A_node* member = group->child(i);
-            if (!member || (member->namespace_uri() != kWpg && member->namespace_uri() != kWps))
+            if (!member || (member->namespace_uri() != kWpg && member->namespace_uri() != kWps &&
+                            member->namespace_uri() != kPic))
                 continue;
             const bool shape = member->is_named(kWps, u"wsp");
+            const bool picture = member->is_named(kPic, u"pic");
             // Groups within groups are grpSp; a group on a canvas is a whole wgp.
             const bool inner = member->is_named(kWpg, u"grpSp") || member->is_named(kWpg, u"wgp");
-            if (!shape && !inner)
+            if (!shape && !inner && !picture)
                 continue;
-            const A_node* xfrm = Child(Child(member, shape ? kWps : kWpg, shape ? u"spPr" : u"grpSpPr"), kA, u"xfrm");
+            const A_node* props = shape ? Child(member, kWps, u"spPr") : picture ? Child(member, kPic, u"spPr")
+                                                                                 : Child(member, kWpg, u"grpSpPr");
+            const A_node* xfrm = Child(props, kA, u"xfrm");
             const A_node* off = Child(xfrm, kA, u"off");
             const A_node* ext = Child(xfrm, kA, u"ext");
             Place own = place;
@@ -463,6 +480,8 @@ private:
             own.h = Number(ext, u"cy", 0) * m.sy;
             if (shape) {
                 Shape(member, own, 0);
+            } else if (picture) {
+                Picture(member, own);
             } else {
                 Mapping inside;
                 if (GroupMapping(Child(member, kWpg, u"grpSpPr"), own.x, own.y, own.w, own.h, inside))
@@ -518,6 +537,21 @@ private:
             if (text && text->type_id() != xmlbind::impl::generic_element_id)
                 shape->append_textbox()->put_txbxContent(text);
         }
+        out.push_back(shape);
+    }
+
+    // A picture member as the VML shape showing it: its embedded picture's relationship.
+    void Picture(const A_node* pic, const Place& place)
+    {
+        const auto id = QualifiedAttr(Child(Child(pic, kPic, u"blipFill"), kA, u"blip"), kR, u"embed");
+        if (!id || id->empty() || !(place.w > 0 && place.h > 0 && place.w <= kMaxTwips && place.h <= kMaxTwips))
+            return;
+        auto* shape = vml::C_CT_Shape::create(scope);
+        if (!shape)
+            return;
+        shape->set_style(xmlbind::opt_string(PlaceStyle(place, place.w, place.h)));
+        if (auto* data = shape->append_imagedata())
+            data->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
         out.push_back(shape);
     }
 

@@ -494,3 +494,60 @@ TEST_F(DocxDrawings, AnAlignedPictureStandsWhereItsAlignmentPutsIt)
     EXPECT_NEAR(r.x0, 796, 2);
     EXPECT_NEAR(r.y1, 2970 - 254, 2);
 }
+
+// A picture inside a group given only in the newer markup opens at its place in the group.
+TEST_F(DocxDrawings, APictureInANewerGroupOpensInItsPlace)
+{
+    const std::filesystem::path file = dir / "group.docx";
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+    std::ifstream in(png, std::ios::binary);
+    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    auto xfrm = [](const char* x, const char* y, const char* cx, const char* cy) {
+        return std::string("<a:xfrm><a:off x=\"") + x + "\" y=\"" + y + "\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+               "\"/></a:xfrm>";
+    };
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Group:</w:t></w:r><w:r><w:drawing><wp:anchor "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                         "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+                         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+                         "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\">"
+                         "<wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"2743200\" cy=\"914400\"/>"
+                         "<wp:wrapNone/><wp:docPr id=\"1\" name=\"Group 1\"/><a:graphic xmlns:a=\"" + a +
+                             "\"><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                             "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+                             "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                             "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2743200\" "
+                             "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2743200\" cy=\"914400\"/></a:xfrm>"
+                             "</wpg:grpSpPr><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"2\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr>" + xfrm("1828800", "0", "914400", "914400") +
+                             "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic><wps:wsp><wps:cNvSpPr/><wps:spPr>" +
+                             xfrm("0", "0", "914400", "914400") +
+                             "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData>"
+                             "</a:graphic></wp:anchor></w:drawing></w:r></w:p></w:body>"));
+    pkg->commit();
+    pkg.reset();
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    std::vector<DRect> rects;
+    for (const TPtr<I_entity>& o : Objects(doc.get()))
+        rects.push_back(query<I_anchor>(o)->get_rect(doc->context));
+    ASSERT_EQ(rects.size(), 2u);
+    std::sort(rects.begin(), rects.end(), [](const DRect& l, const DRect& r) { return l.x0 < r.x0; });
+    // The ellipse at the group's corner (1 in), the picture 2 in to its right, both 1 in square.
+    EXPECT_NEAR(rects[0].x0, 254, 2);
+    EXPECT_NEAR(rects[1].x0, 762, 2);
+    EXPECT_NEAR(rects[1].y0, 254, 2);
+    EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 2);
+    EXPECT_EQ(doc->GetMainBody()->drawingAnchors.GetCount(), 2);
+}
