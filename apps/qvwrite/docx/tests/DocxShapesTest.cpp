@@ -647,6 +647,48 @@ TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
     EXPECT_NE(text.find(u" after"), std::u16string::npos);
 }
 
+// Text art (a watermark's text path) has no object of its own: its words stand turned in a box
+// without fill or line, in the path's face and the shape's fill colour, sized to the box, rather
+// than a filled box hiding the page.
+TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
+{
+    const std::string art =
+        "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" id=\"PowerPlusWaterMarkObject\" type=\"#_x0000_t136\" "
+        "style=\"position:absolute;margin-left:0;margin-top:0;width:400pt;height:100pt;rotation:315;"
+        "mso-position-horizontal:center;mso-position-horizontal-relative:margin;mso-position-vertical:center;"
+        "mso-position-vertical-relative:margin\" fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/>"
+        "<v:textpath style=\"font-family:&quot;Liberation Sans&quot;;font-size:1pt;font-weight:bold\" "
+        "string=\"DRAFT\"/></v:shape></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Watermarked text") + art), {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].type, 1);
+    std::u16string text = shapes[0].text;
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.pop_back();
+    EXPECT_EQ(text, u"DRAFT");
+    EXPECT_TRUE(shapes[0].bold);
+    EXPECT_EQ(shapes[0].valign, 1);
+    // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
+    EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
+    if (!Have("test -x /usr/bin/pdftotext && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        return;
+    const std::filesystem::path pdf = dir / "art.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(words.find("DRAFT"), std::string::npos) << words;
+    EXPECT_NE(words.find("Watermarked text"), std::string::npos) << words;
+    // The letters are silver; the box (about 7,000 pixels of the page at 30 dpi) is not filled.
+    Output("/usr/bin/pdftoppm -r 30 -png -singlefile '" + pdf.string() + "' '" + (dir / "art").string() + "'");
+    std::istringstream read(Output(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+        "print(sum(1 for q in p.getdata() if all(abs(c - 192) < 30 for c in q)))\" '" + (dir / "art.png").string() + "'"));
+    int silver = 0;
+    ASSERT_TRUE(read >> silver);
+    EXPECT_GT(silver, 100);
+    EXPECT_LT(silver, 4000);
+}
+
 // A drawing canvas opens as its members, each at its offset from the canvas's corner; a group on
 // the canvas as its members in the group's place.
 TEST_F(DocxShapes, ADrawingCanvasOpensAsItsMembers)
@@ -745,5 +787,6 @@ TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
         EXPECT_EQ(MainText(alone.get()), MainText(withFallback.get()));
     }
 }
+
 
 } // namespace
