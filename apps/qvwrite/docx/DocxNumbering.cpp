@@ -170,6 +170,15 @@ void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontR
                 SplitLevelText(def.levels[i].lvlText.value_or(u""), prefix, suffix);
                 level.SetPrefix(prefix);
                 level.SetSuffix(suffix);
+                // The numbers of the levels above show only where the level text names them
+                // ("%1.%2." does, "%2)" does not).
+                if (const auto& text = def.levels[i].lvlText) {
+                    bool above = false;
+                    for (size_t at = text->find(u'%'); at != std::u16string::npos && at + 1 < text->size();
+                         at = text->find(u'%', at + 1))
+                        above = above || (text->at(at + 1) >= u'1' && size_t(text->at(at + 1) - u'0') < i + 1);
+                    level.m_bShowPrevious = above ? 1 : 0;
+                }
             }
             entry.SetName(Load(14774).GetString());
         }

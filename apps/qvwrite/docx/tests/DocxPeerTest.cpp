@@ -372,3 +372,55 @@ TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
         }
     }
 }
+
+// LibreOffice's lists (two levels, a bullet list between, a second list of the same style)
+// print with the numbers LibreOffice prints for the same file.
+TEST_F(Import, LibreOfficeListsPrintWithLibreOfficesNumbers)
+{
+    if (std::system("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext") != 0)
+        GTEST_SKIP() << "LibreOffice or pdftotext is missing";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_lists_fodt.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+    auto soffice = [&](const std::string& format, const std::filesystem::path& file) {
+        std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                     " --headless --convert-to '" + format + "' --outdir '" + dir.string() + "' '" + file.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+    };
+    soffice("docx:MS Word 2007 XML", dir / "lists.fodt");
+    ASSERT_TRUE(std::filesystem::exists(dir / "lists.docx"));
+    soffice("pdf", dir / "lists.docx");
+    Doc doc = Open(dir / "lists.docx");
+    ASSERT_TRUE(doc);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    // Each printed line without its spaces, where it opens with a number or letter label.
+    auto labelled = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\f'; }),
+                       line.end());
+            size_t n = 0;
+            while (n < line.size() && line[n] >= '0' && line[n] <= '9')
+                ++n;
+            if (n == 0 && !line.empty() && line[0] >= 'a' && line[0] <= 'z')
+                n = 1;
+            if (n > 0 && n < line.size() && (line[n] == '.' || line[n] == ')'))
+                out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> want = {"1.one", "2.two", "a)twoa", "b)twob", "3.three", "1.again", "2.more"};
+    EXPECT_EQ(labelled(dir / "lists.pdf"), want);
+    EXPECT_EQ(labelled(ours), want);
+}
