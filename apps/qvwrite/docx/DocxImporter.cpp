@@ -953,7 +953,11 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         docx::ReadParaProps(pPr, own);
         own.pStyle.reset();
         // A list level's indents lie under the paragraph's own.
-        const std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
+        std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
+        // A style's numbering without a level is at the level that names the style, else the first.
+        if (ref && ref->ilvl < 0)
+            if (auto* s = pPr->get_pStyle(); s && s->get_val().has())
+                ref->ilvl = numbering.LevelOfStyle(ref->numId, s->get_val().value);
         if (ref && numbering.MergeLevelParaProps(ref->numId, std::max(0, ref->ilvl), state.formats.para) > 0)
             state.numRef = listRef = ref;
         MergeParaProps(state.formats.para, own);

@@ -178,6 +178,17 @@ void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontR
                          at = text->find(u'%', at + 1))
                         above = above || (text->at(at + 1) >= u'1' && size_t(text->at(at + 1) - u'0') < i + 1);
                     level.m_bShowPrevious = above ? 1 : 0;
+                    // The level above is shown with its own suffix; where the text separates
+                    // the two numbers otherwise ("%1.%2" under "%1"), the separator leads this one.
+                    const std::u16string own = u"%" + std::u16string(1, char16_t(u'1' + i));
+                    const size_t at = i > 0 ? text->find(own) : std::u16string::npos;
+                    const size_t before = at != std::u16string::npos && at > 0 ? text->rfind(u'%', at - 1) : std::u16string::npos;
+                    if (above && prefix.empty() && before != std::u16string::npos && before + 2 <= at) {
+                        const std::u16string separator = text->substr(before + 2, at - before - 2);
+                        if (!separator.empty() && separator.size() <= 15 &&
+                            std::u16string(entry.value.m_levels[i - 1].m_szSuffix) != separator)
+                            level.SetPrefix(separator);
+                    }
                 }
             }
             entry.SetName(Load(14774).GetString());
@@ -211,6 +222,24 @@ int DocxNumbering::ListStyleFor(std::int64_t numId) const
 {
     const int index = FindAbstractNum(numId);
     return index < 0 || baseIndex < 0 || index >= created ? -1 : baseIndex + index;
+}
+
+std::int32_t DocxNumbering::LevelOfStyle(std::int64_t numId, std::u16string_view styleId) const
+{
+    const int index = FindAbstractNum(numId);
+    if (index < 0 || styleId.empty())
+        return -1;
+    const auto same = [](std::u16string_view a, std::u16string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+                   return lower(x) == lower(y);
+               });
+    };
+    const DocxAbstractNum& def = abstracts[size_t(index)];
+    for (size_t i = 0; i < def.levels.size() && i < 9; ++i)
+        if (def.levels[i].pStyle && same(*def.levels[i].pStyle, styleId))
+            return std::int32_t(i);
+    return -1;
 }
 
 int DocxNumbering::MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const

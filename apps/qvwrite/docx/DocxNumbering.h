@@ -50,6 +50,8 @@ public:
     const DocxNumInstance* Instance(std::int64_t numId) const;
     // The document's list style for a numbering instance; -1 when none was made.
     int ListStyleFor(std::int64_t numId) const;
+    // The level (from 0) of the instance's definition that names the paragraph style; -1 when none.
+    std::int32_t LevelOfStyle(std::int64_t numId, std::u16string_view styleId) const;
     // -1 unknown instance, 0 no such level, 1 level without pPr, 2 merged.
     int MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const;
 

@@ -472,6 +472,38 @@ TEST_F(Import, NumberingBecomesListStyles)
     EXPECT_EQ(MainText(doc.get()), u"\x01" u"bullet\r\x01" u"second level\r\x01" u"own indent wins\runknown list\r\f");
 }
 
+// Numbered headings: the heading styles name the list without a level; each takes the level
+// that names its style, so the second heading level counts under the first.
+TEST_F(Import, HeadingStylesTakeTheLevelThatNamesThem)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:pStyle w:val=\"Heading1\"/><w:lvlText w:val=\"%1\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"heading2\"/><w:lvlText w:val=\"%1.%2\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    auto style = [](const char* id) {
+        return std::string("<w:style w:type=\"paragraph\" w:styleId=\"") + id + "\"><w:name w:val=\"" + id +
+               "\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    };
+    const std::string styles = Wrap("styles", style("Heading1") + style("Heading2"));
+    auto heading = [](const char* id, const char* text) {
+        return P(R(text), std::string("<w:pStyle w:val=\"") + id + "\"/>");
+    };
+    const std::string body = heading("Heading1", "Intro") + heading("Heading2", "Scope") + heading("Heading2", "Terms") +
+                             heading("Heading1", "Design") + heading("Heading2", "Parts");
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}, {"styles", styles}}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* b = doc->GetMainBody();
+    const char16_t* labels[] = {u"1", u"1.1", u"1.2", u"2", u"2.1"};
+    for (int para = 0; para < 5; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+    }
+}
+
 // Numbered paragraphs in a table cell count there as in the text.
 TEST_F(Import, ListLabelsInTableCellsCount)
 {
