@@ -473,17 +473,20 @@ std::int64_t DocxExportContext::ListId(int style)
         default: break;
         }
         lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
-        std::u16string text = level.m_szPrefix;
+        std::u16string text;
         if (numFmt == 24) {
-            text += level.m_chBullet ? level.m_chBullet : char16_t(0x2022);
+            text = std::u16string(level.m_szPrefix) + (level.m_chBullet ? level.m_chBullet : char16_t(0x2022)) +
+                   level.m_szSuffix;
         } else {
-            // A level that shows the levels above it numbers as 1.2.3.
-            std::string number;
-            for (int k = level.m_bShowPrevious ? 1 : n; k <= n; ++k)
-                number += (k < n ? "%" + std::to_string(k) + "." : "%" + std::to_string(k));
-            text += std::u16string(number.begin(), number.end());
+            // As the label shows it: a level that shows the levels above it follows their texts,
+            // each with its own prefix and suffix (1.2.3. for the plain levels).
+            for (int k = n; k >= 1; --k) {
+                const GListLevel& above = format.Level(k);
+                text = std::u16string(above.m_szPrefix) + u"%" + char16_t(u'0' + k) + above.m_szSuffix + text;
+                if (!above.m_bShowPrevious)
+                    break;
+            }
         }
-        text += level.m_szSuffix;
         lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
         lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
         // The level's indents: the text at the left indent, the label hanging to the first.

@@ -1,4 +1,5 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
@@ -499,6 +500,18 @@ TEST_F(Import, HeadingStylesTakeTheLevelThatNamesThem)
     for (int para = 0; para < 5; ++para) {
         SCOPED_TRACE(para);
         GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+    }
+    // Saved, the second level's text is "%1.%2" again and the labels come back.
+    const std::filesystem::path saved = dir / "headings.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    for (int para = 0; para < 5; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = again->GetMainBody()->GetListFieldAt(again->GetMainBody()->ParagraphStart(para));
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
     }
