@@ -311,39 +311,48 @@ TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
         }
         return out;
     };
-    if (std::system("test -x /usr/bin/pdftotext") == 0) {
-        const std::filesystem::path pdf = dir / "ours.pdf";
-        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
-        std::string ours;
+    auto pdfText = [](const std::filesystem::path& pdf) {
+        std::string text;
         if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
             char buffer[4096];
             while (size_t n = fread(buffer, 1, sizeof buffer, p))
-                ours.append(buffer, n);
+                text.append(buffer, n);
             pclose(p);
         }
-        const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth",
-                                               "1. inner", "5. fifth",  "1. again", "2. again"};
+        return text;
+    };
+    // LibreOffice's print of a file into the folder lo.
+    auto libreOffice = [&](const std::filesystem::path& file) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+        std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                     " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + file.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+        return pdfText(dir / "lo" / (file.stem().string() + ".pdf"));
+    };
+    const bool printers = std::system("test -x /usr/bin/pdftotext") == 0;
+    const bool office = printers && std::system("test -x /usr/bin/soffice") == 0;
+    const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth",
+                                           "1. inner", "5. fifth",  "1. again", "2. again"};
+    if (printers) {
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string ours = pdfText(pdf);
         EXPECT_EQ(numbered(ours), want) << ours;
-        if (std::system("test -x /usr/bin/soffice") == 0) {
-            const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
-            std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
-                         " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" +
-                         (dir / "lists.docx").string() + "' >/dev/null 2>&1")
-                            .c_str());
-            std::string theirs;
-            if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + (dir / "lo" / "lists.pdf").string() + "' -").c_str(), "r")) {
-                char buffer[4096];
-                while (size_t n = fread(buffer, 1, sizeof buffer, p))
-                    theirs.append(buffer, n);
-                pclose(p);
-            }
+        if (office) {
+            const std::string theirs = libreOffice(dir / "lists.docx");
             EXPECT_EQ(numbered(theirs), want) << theirs;
         }
     }
-    // Saved and opened again: the same labels before the same paragraphs.
+    // Saved and opened again: the same labels before the same paragraphs; LibreOffice prints
+    // the saved file with the same numbers.
     const std::filesystem::path saved = dir / "saved.docx";
     DocxExporter exporter(doc.get(), saved.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    if (office) {
+        const std::string theirs = libreOffice(saved);
+        EXPECT_EQ(numbered(theirs), want) << theirs;
+    }
     if (std::system("test -x /usr/bin/unzip") == 0) {
         // The restarted count is an instance of the definition overriding the first level's start;
         // the instances follow the definitions, as the schema orders them.
