@@ -551,3 +551,33 @@ TEST_F(DocxDrawings, APictureInANewerGroupOpensInItsPlace)
     EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 2);
     EXPECT_EQ(doc->GetMainBody()->drawingAnchors.GetCount(), 2);
 }
+
+// A picture in a table cell opens in the cell's line and saves back into the cell.
+TEST_F(DocxDrawings, ACellPictureOpensPrintsAndSavesBack)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_cell_picture_docx.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(dir / "cell.docx");
+    ASSERT_TRUE(doc);
+    GField* f = nullptr;
+    CTextBody* main = doc->GetMainBody();
+    for (int i = 0; i < main->fields.GetCount() && !f; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            f = main->fields[i];
+    ASSERT_NE(f, nullptr);
+    CTable* table = static_cast<GFieldTable*>(f)->m_pTable;
+    CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(cell->drawingAnchors.GetCount(), 1);
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string seen = Output("/usr/bin/python3 -c \"import docx, sys\n"
+                                    "d = docx.Document(sys.argv[1])\n"
+                                    "c = d.tables[0].cell(0, 0)\n"
+                                    "print(len(c._element.findall('.//{http://schemas.openxmlformats.org/drawingml/2006/main}blip')), "
+                                    "c.text.strip())\" '" + out.string() + "'");
+    EXPECT_EQ(seen, "1 Logo\n");
+}
