@@ -489,12 +489,16 @@ std::int64_t DocxExportContext::ListId(int style)
         }
         lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
         lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
-        // The level's indents: the text at the left indent, the label hanging to the first.
-        const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
-        const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
-        auto* ind = lvl->new_pPr()->new_ind();
-        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
-        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        // The level's indents, where it gives them (a level's default indents reach the
+        // paragraphs' own formats when the list is applied): the text at the left indent, the
+        // label hanging to the first.
+        if (level.m_para.m_nLeftIndent.defined || level.m_para.m_nFirstIndent.defined) {
+            const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
+            const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+            auto* ind = lvl->new_pPr()->new_ind();
+            ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
+            ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        }
         // A bullet keeps the face it is drawn in.
         if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
             auto* fonts = lvl->new_rPr()->new_rFonts();
