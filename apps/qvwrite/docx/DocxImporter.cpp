@@ -883,14 +883,35 @@ void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacem
     std::int64_t x = 0, y = 0;
     const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0;
     const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0;
-    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage) || !offset(h->get_posOffset(), x) ||
-        !offset(v->get_posOffset(), y))
+    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage))
         return;
     PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    const dml::C_CT_PositiveSize2D* extent = anchor->get_extent();
+    const std::int64_t cx = extent && extent->get_cx().has() ? std::int64_t(extent->get_cx().value) / 3600 : 0;
+    const std::int64_t cy = extent && extent->get_cy().has() ? std::int64_t(extent->get_cy().value) / 3600 : 0;
+    // An alignment within the page or its margins (0.1 mm from the reference's start).
+    auto aligned = [](std::u16string_view a, std::int64_t span, std::int64_t size, std::int64_t& out) {
+        if (a == u"left" || a == u"top")
+            out = 0;
+        else if (a == u"center")
+            out = (span - size) / 2;
+        else if (a == u"right" || a == u"bottom")
+            out = span - size;
+        else
+            return false;
+        return true;
+    };
+    const std::int64_t hSpan = hFrom == kMargin ? f.RightEdge() - f.LeftMargin() : f.Width();
+    const std::int64_t vSpan = vFrom == kMargin ? f.BottomEdge() - f.TopMargin() : f.Height();
+    std::int64_t ax = 0, ay = 0;
+    const bool hAligned = aligned(docx::AlignLiteral(h->get_align(), false), hSpan, cx, ax);
+    const bool vAligned = aligned(docx::AlignLiteral(v->get_align(), true), vSpan, cy, ay);
+    if ((!hAligned && !offset(h->get_posOffset(), x)) || (!vAligned && !offset(v->get_posOffset(), y)))
+        return;
     // EMU to 0.1 mm, on the page, kept on it.
     constexpr std::int64_t kLimit = 51206400;
-    x = std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600 + (hFrom == kMargin ? f.LeftMargin() : 0);
-    y = std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600 + (vFrom == kMargin ? f.TopMargin() : 0);
+    x = (hAligned ? ax : std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600) + (hFrom == kMargin ? f.LeftMargin() : 0);
+    y = (vAligned ? ay : std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600) + (vFrom == kMargin ? f.TopMargin() : 0);
     placement.inLine = false;
     placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
     placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));
