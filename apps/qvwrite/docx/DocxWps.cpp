@@ -745,26 +745,35 @@ std::string WpsDrawingXml(const WpsShape& s)
     return out + "</w:drawing>";
 }
 
-std::string AddWpsChoices(std::string xml, const std::vector<std::pair<std::u16string, std::string>>& drawings)
+std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings)
 {
+    // The shapes come in the order the part holds them: one pass copies the part, each w:pict
+    // of a shape put into its block; a shape not found after the one before keeps its VML alone.
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 2);
+    size_t pos = 0;
     for (const auto& [id, drawing] : drawings) {
         const std::string key = " id=\"" + std::string(id.begin(), id.end()) + "\"";
-        const size_t at = xml.find(key);
+        const size_t at = xml.find(key, pos);
         if (at == std::string::npos)
             continue;
         const size_t open = xml.rfind("<w:pict", at);
         const size_t close = xml.find("</w:pict>", at);
-        if (open == std::string::npos || close == std::string::npos || xml.find("</w:pict>", open) != close)
+        if (open == std::string::npos || open < pos || close == std::string::npos || xml.find("</w:pict>", open) != close)
             continue;
         const size_t end = close + std::strlen("</w:pict>");
-        const std::string pict = xml.substr(open, end - open);
-        xml.replace(open, end - open,
-                    "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
-                    "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
-                    "<mc:Choice Requires=\"wps\">" + drawing + "</mc:Choice><mc:Fallback>" + pict +
-                    "</mc:Fallback></mc:AlternateContent>");
+        out.append(xml, pos, open - pos);
+        out += "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+               "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+               "<mc:Choice Requires=\"wps\">";
+        out += drawing;
+        out += "</mc:Choice><mc:Fallback>";
+        out.append(xml, open, end - open);
+        out += "</mc:Fallback></mc:AlternateContent>";
+        pos = end;
     }
-    return xml;
+    out.append(xml, pos, std::string::npos);
+    return out;
 }
 
 } // namespace docx

@@ -44,7 +44,8 @@ std::string WpsDrawingXml(const WpsShape& shape);
 
 // The part's XML with each w:pict that holds the VML element of one of the ids (its "id"
 // attribute) replaced by a compatibility block choosing that id's drawing, the w:pict as its
-// fallback. Ids whose element is not found change nothing.
-std::string AddWpsChoices(std::string xml, const std::vector<std::pair<std::u16string, std::string>>& drawings);
+// fallback. The ids are taken in the part's order; one whose element is not found after the
+// previous one's changes nothing.
+std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings);
 
 } // namespace docx
