@@ -12,6 +12,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "support/pkgzip/Package.h"
 
 #include <algorithm>
@@ -570,7 +571,80 @@ TEST_F(DocxDrawings, ACellPictureOpensPrintsAndSavesBack)
     ASSERT_NE(f, nullptr);
     CTable* table = static_cast<GFieldTable*>(f)->m_pTable;
     CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
-    EXPECT_EQ(cell->drawingAnchors.GetCount(), 1);
+    ASSERT_EQ(cell->drawingAnchors.GetCount(), 1);
+
+    // Where the picture's red stands on the first page drawn at 96 dpi, and how many pixels.
+    auto redOnPage = [](CWDocument& d, int& red) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 794, 1123);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 794, 1123};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        d.LayoutAllBodies();
+        d.DrawPage(dc, 0);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        if (getenv("QVW_KEEP_PNG"))
+            GdiSaveDCPng(dc, getenv("QVW_KEEP_PNG"));
+        red = 0;
+        RECT box{794, 1123, 0, 0};
+        for (int y = 0; y < 1123; ++y)
+            for (int x = 0; x < 794; ++x)
+                if (GetPixel(dc, x, y) == RGB(0xc0, 0x30, 0x20)) {
+                    ++red;
+                    box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                               std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+                }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return box;
+    };
+    // The picture stands in the cell's line: its red fills a 1-inch box (96 x 64 pixels, less the
+    // picture's outline) right of "Logo" inside the first cell, below the paragraph before the table.
+    auto expectInCell = [&](CWDocument& d) {
+        int red = 0;
+        const RECT box = redOnPage(d, red);
+        EXPECT_GT(red, 80 * 48);
+        EXPECT_LE(box.right - box.left, 96);
+        EXPECT_GT(box.left, 150);  // past the left margin and "Logo"
+        EXPECT_LT(box.right, 397); // inside the first of two cells across the text width
+        EXPECT_GT(box.top, 110);   // below the paragraph before the table
+        EXPECT_LT(box.bottom, 300);
+    };
+    expectInCell(*doc);
+    if (Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path pdf = dir / "cell.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        std::istringstream lines(Output("/usr/bin/pdfimages -list '" + pdf.string() + "'"));
+        std::string line;
+        std::vector<double> widths;
+        while (std::getline(lines, line)) {
+            std::istringstream f(line);
+            std::string page, num, type, colour, comp, bpc, enc, interp, object, id;
+            double width = 0, height = 0, xppi = 0, yppi = 0;
+            if (f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> id >>
+                    xppi >> yppi &&
+                type == "image")
+                widths.push_back(width / xppi);
+        }
+        ASSERT_EQ(widths.size(), 1u);
+        EXPECT_NEAR(widths[0], 1.0, 0.05);
+    }
+    // The native file keeps the picture in its cell: it opens bound and draws there again.
+    const std::filesystem::path native = dir / "cell.qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    {
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(native.u16string().c_str())));
+        EXPECT_EQ(copy->unboundAnchors, 0);
+        expectInCell(*copy);
+        copy->OnCloseDocument();
+    }
+
     const std::filesystem::path out = dir / "saved.docx";
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
