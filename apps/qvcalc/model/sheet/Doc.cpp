@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/datadlg/DataFilter.h"
@@ -171,6 +172,22 @@ void CSDoc::NotifyRegionChanged(const CSRange& range)
 {
     const RECT r{range.left, range.top, range.right, range.bottom};
     UpdateViews(nullptr, 2, &r);
+}
+
+void CSDoc::ApplyConditionalFormats(const CSRangeNode& list, const CSConditionalFormat* format)
+{
+    for (const CSRangeNode* n = &list; n; n = n->next.get())
+        SetConditionalFormat(n->Range(), format);
+    SetDirty();
+}
+
+const CSConditionalFormat* CSDoc::GetConditionalFormatAt(int col, int row) const
+{
+    if (!IsInBounds(col, row))
+        return nullptr;
+    if (const CSCell* cell = FindCell(WORD(row), BYTE(col)); cell && cell->GetConditionalFormat())
+        return cell->GetConditionalFormat();
+    return GetInheritedConditionalFormat(col, row);
 }
 
 void CSDoc::RepaintAll()

@@ -97,6 +97,14 @@ public:
     // Cleared by the drawing layer's scene-changed notice.
     DWORD& DrawingStateWord() { return m_drawingState; }
 
+    // ---- conditional formats ----
+    // The format (null or without conditions: removed) on every range of the list; the
+    // workbook is marked modified.
+    void ApplyConditionalFormats(const CSRangeNode& list, const CSConditionalFormat* format);
+    // The format the dialog starts from at a position: the cell's own, else what it inherits
+    // from its column, its row or the sheet (null: none).
+    const CSConditionalFormat* GetConditionalFormatAt(int col, int row) const;
+
     // ---- frozen panes ----
     void SetFrozenPanes(int cols, int rows);
     // The print titles are the frozen columns (first) and rows (second), repeated on printed

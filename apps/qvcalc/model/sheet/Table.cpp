@@ -1118,6 +1118,8 @@ void CSTable::ReadLineRecords(CArchive& ar, bool rows, int first, int last)
         AfxThrowArchiveException(CArchiveException::badIndex);
     // Every record of the span goes; the stored ones come back in their place.
     const int top = std::min(last, rows ? GetLastRowRecord() : GetLastColumnRecord());
+    // The stored form carries no conditional formats: the lines keep theirs.
+    KeptLineConditionals kept(*this, rows, first, last);
     for (int i = top; i >= first; --i)
         rows ? RemoveRowRecord(i) : RemoveColumnRecord(i);
     long long previous = -1;
