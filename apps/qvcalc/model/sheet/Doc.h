@@ -58,6 +58,9 @@ public:
     // Whether the sheet's changes reach its views (cleared while a view prints the sheet).
     BOOL IsViewUpdateEnabled() const { return m_viewUpdate; }
     void EnableViewUpdate(BOOL on) { m_viewUpdate = on ? TRUE : FALSE; }
+    // Set while one pane of a split window tells the others of a change, so that their answers
+    // do not echo back.
+    int& PaneBroadcastGuard() { return m_paneBroadcast; }
 
     // ---- document-level consequences ----
     void SetDirty() override;
@@ -279,6 +282,7 @@ private:
 
     BOOL m_shown = TRUE;
     BOOL m_viewUpdate = TRUE;
+    int m_paneBroadcast = 0;
     DWORD m_shownExtra = 0;
     std::vector<BYTE> m_frameState;
     bool m_frozenCols = false;
