@@ -314,6 +314,13 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         }
         result = 1;
         return TRUE;
+    case WM_SETFOCUS:
+        m_inner->OnSetFocus();
+        break;
+    case WM_S_APPLY_NUMBER_FORMAT:
+        if (CSSpreadView* spread = GetSpreadView(); spread && lParam)
+            result = spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));
+        return TRUE;
     case WM_S_RUN_COMMAND:
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
         result = 1;

@@ -24,6 +24,7 @@
 #include "apps/qvcalc/views/ViewCommands.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
 #include "libs/qvcore/panes/PaneBase.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
@@ -215,9 +216,22 @@ void CSSpreadView::OnChar(UINT ch, UINT, UINT)
 
 void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    // Any key ends the format painter.
+    if (m_formatPainter) {
+        SetFormatPainter(false);
+        Invalidate(TRUE);
+    }
     CSFrameData* data = GetFrameData();
     if (data && data->GetEditMode() != 0 && m_pointing == 1) {
         switch (key) {
+        case VK_F2:
+            // Back to editing the entry where it was.
+            SetEditMode(0);
+            if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd) {
+                editor->ResumeAfterPointing(u"");
+                editor->SetFocus();
+            }
+            return;
         case VK_RETURN:
         case VK_TAB:
             if (data->EndEdit())
@@ -326,6 +340,36 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
         return;
     }
     CSGridView::OnLButtonDblClk(flags, x, y);
+}
+
+BOOL CSSpreadView::OnSetCursor(UINT hitTest)
+{
+    if (hitTest == HTCLIENT && m_formatPainter) {
+        ::SetCursor(::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(10027)));
+        return TRUE;
+    }
+    return CSGridView::OnSetCursor(hitTest);
+}
+
+void CSSpreadView::OnSetFocus()
+{
+    CSFrameData* data = GetFrameData();
+    if (!data)
+        return;
+    m_presetFromCell = true;
+    UpdateFormatControls(255);
+    m_presetFromCell = false;
+    data->RefreshPrompt();
+}
+
+int CSSpreadView::ApplyNumberFormatToSelection(const CCNumberFormat& format)
+{
+    if (m_ranges.empty())
+        return 1;
+    CSFormat f;
+    f.Engine().SetNumberFormat(format);
+    CSFormatCommands::ApplyFormatToSelection(*this, f, nullptr);
+    return 1;
 }
 
 void CSSpreadView::OnViewportChanged()

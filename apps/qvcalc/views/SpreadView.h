@@ -9,6 +9,7 @@
 #include <string>
 
 class CCFindData;
+class CCNumberFormat;
 class CSFormat;
 class CWnd;
 class CSClipboardFormats;
@@ -78,6 +79,12 @@ public:
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnViewportChanged() override;
+    // Cursor 10027 over the cells while the format painter is on.
+    BOOL OnSetCursor(UINT hitTest) override;
+    // The frame's controls show this view's active cell; the status bar its idle text.
+    void OnSetFocus() override;
+    // Only that number format on every range of the selection; 1.
+    int ApplyNumberFormatToSelection(const CCNumberFormat& format);
     // The frame's controls from the active cell and the selection (mask 255: all): bits 1, 4,
     // 8, 16, 32 and 128 read the active cell's display format; 2 the zoom, 4 the font, 8 its
     // size, 128 the formula bar's text (not while editing), 64 the name box. After a selection

@@ -208,6 +208,21 @@ TEST_F(Entry, PointingMovesOnAndTypingResumes)
     EXPECT_EQ(Cell(1, 4), u"=A1+B3..B4*2");
 }
 
+TEST_F(Entry, F2WhilePointingGoesBackToTheEntry)
+{
+    Select(1, 4);
+    Type(u"=A1+");
+    Key(VK_UP);
+    ASSERT_EQ(grid().GetEditMode(), 1);
+    Key(VK_F2);
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_EQ(Active().y, 4);
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    Type(u"1");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 4), u"=A1+B41");
+}
+
 TEST_F(Entry, CaretAtTheStartCommitsAndAClickTurnsToEditMode)
 {
     Select(0, 0);

@@ -6,7 +6,9 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Splitter.h"
+#include "support/qvcells/NumberFormat.h"
 
 #include <memory>
 #include <string>
@@ -204,4 +206,35 @@ TEST_F(SplitPanes, TheOtherPaneFollowsSelectionPointingAndRows)
     EXPECT_GT(Spread(0).RowMap().m_nFirst, 0);
     EXPECT_EQ(Spread(1).ColumnMap().m_nFirst, 0);
     EXPECT_EQ(grid().RowMap().m_nFirst, 0);
+}
+
+TEST_F(FormatControls, TheFormatPainterHasItsCursorAndAKeyEndsIt)
+{
+    grid().SetFormatPainter(true);
+    ::SendMessageW(hwnd(), WM_SETCURSOR, WPARAM(hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    const HCURSOR painter = ::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(10027));
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(::GetCursor(), painter);
+    ::SendMessageW(hwnd(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_FALSE(grid().IsFormatPainterOn());
+    ::SendMessageW(hwnd(), WM_SETCURSOR, WPARAM(hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(::GetCursor(), painter);
+}
+
+TEST_F(FormatControls, TheFocusShowsThisWindowsCellAndTheHostAppliesANumberFormat)
+{
+    sheet().SetCellText(0, 3, u"0.5");
+    Select(RECT{0, 3, 0, 4}, POINT{0, 3});
+    frame.GetFormulaEdit()->SetWindowText(u"stale");
+    frame.GetNameBox()->SetWindowText(u"stale");
+    ::SendMessageW(hwnd(), WM_SETFOCUS, 0, 0);
+    EXPECT_EQ(Bar(), u"0.5");
+    EXPECT_EQ(NameBox(), u"A4..A5");
+    // Message 203: the number format alone on the selection.
+    CCNumberFormat percent;
+    percent.SetDefault(3, &sheet().ctx()->GetLCTX());
+    EXPECT_EQ(::SendMessageW(hwnd(), WM_S_APPLY_NUMBER_FORMAT, 0, reinterpret_cast<LPARAM>(&percent)), 1);
+    const std::u16string shown = sheet().GetCellValueText(0, 3);
+    EXPECT_EQ(shown.substr(0, 2), u"50");
+    EXPECT_EQ(shown.back(), u'%');
 }
