@@ -603,6 +603,33 @@ void CSSpreadView::BroadcastSelection(bool allPanes, const RECT& range, POINT ac
     guard = 0;
 }
 
+void CSSpreadView::ActivateSheet()
+{
+    CSGridView::ActivateSheet();
+    auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
+    if (!splitter || !GetActiveSheet())
+        return;
+    int myRow = 0, myCol = 0;
+    if (!splitter->IsChildPane(CWnd::FromHandle(GetHostWindow()), &myRow, &myCol))
+        return;
+    auto neighbour = [&](int row, int col) -> CSSpreadView* {
+        auto* host = dynamic_cast<CSView*>(splitter->GetPane(row, col));
+        CSSpreadView* v = host ? host->GetSpreadView() : nullptr;
+        return v && v != this && v->GetViewKind() == GetViewKind() ? v : nullptr;
+    };
+    CSSpreadView* above = neighbour(0, myCol);
+    CSSpreadView* left = neighbour(myRow, 0);
+    CSSpreadView* columns = above ? above : left;
+    CSSpreadView* rows = left ? left : above;
+    if (!columns)
+        return;
+    SetFirstColumn(columns->ColumnMap().m_nFirst, 0);
+    SetFirstRow(rows->RowMap().m_nFirst, 0);
+    const POINT a = rows->GetActiveCell();
+    CSGridView::SelectRangeWithActive(RECT{a.x, a.y, a.x, a.y}, a);
+    Invalidate(TRUE);
+}
+
 void CSSpreadView::SyncScrollWithPane(CSSpreadView& other)
 {
     int row = 0, col = 0, myRow = 0, myCol = 0;

@@ -110,6 +110,10 @@ public:
     void BroadcastSelection(bool allPanes, const RECT& range, POINT active);
     // The other pane's first column (same splitter column) or row (same splitter row).
     void SyncScrollWithPane(CSSpreadView& other);
+    // A pane of a split window starts at its neighbours' place: the first column of the top
+    // pane of its splitter column and the first row of the left pane of its splitter row (both
+    // from the one neighbour when there is one), and that neighbour's active cell.
+    void ActivateSheet() override;
     // Hints 14 (selection), 15 (pointing mode) and 16 (scrolled) from the other panes.
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
 

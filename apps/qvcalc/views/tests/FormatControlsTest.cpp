@@ -238,3 +238,23 @@ TEST_F(FormatControls, TheFocusShowsThisWindowsCellAndTheHostAppliesANumberForma
     EXPECT_EQ(shown.substr(0, 2), u"50");
     EXPECT_EQ(shown.back(), u'%');
 }
+
+TEST_F(SplitPanes, APaneShowingTheSheetAgainStartsAtItsNeighboursPlace)
+{
+    Spread(0).ScrollRows(30);
+    Spread(0).ScrollColumns(4);
+    Spread(0).SelectRangeWithActive(RECT{6, 31, 6, 31}, POINT{6, 31});
+    // The right pane moved on alone (no broadcast).
+    sheet().PaneBroadcastGuard() = 1;
+    Spread(1).SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    sheet().PaneBroadcastGuard() = 0;
+    ASSERT_EQ(Spread(1).GetActiveCell().x, 0);
+    ASSERT_EQ(Spread(1).ColumnMap().m_nFirst, 0);
+    // The splitter row already shares its rows; the right pane starts over at the left one's
+    // columns and active cell.
+    Spread(1).ActivateSheet();
+    EXPECT_EQ(Spread(1).RowMap().m_nFirst, Spread(0).RowMap().m_nFirst);
+    EXPECT_EQ(Spread(1).ColumnMap().m_nFirst, Spread(0).ColumnMap().m_nFirst);
+    EXPECT_EQ(Spread(1).GetActiveCell().x, 6);
+    EXPECT_EQ(Spread(1).GetActiveCell().y, 31);
+}
