@@ -1026,3 +1026,22 @@ void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool colu
     if (rowTotals && columnTotals)
         put(T, B, r.left, r.top, T - 1, B - 1);
 }
+
+void CSDataTable::RecheckSpelling()
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    BeginProgress((highRow + 1) * (highCol + 1));
+    int step = 0;
+    for (int row = 0; row <= highRow; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        for (int col = 0; col <= highCol; ++col)
+            if (CSCell* cell = FindCell(WORD(row), BYTE(col))) {
+                cell->UpdateSpellingMark();
+                StepProgress(++step);
+            }
+    }
+    EndProgress();
+    NotifyRegionChanged(CSRange{0, 0, highCol, highRow});
+}

@@ -158,6 +158,9 @@ public:
     virtual void InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn,
                                     bool extraRow, int functionId);
 
+    // Every cell's spelling mark checked again (the sheet repaints).
+    void RecheckSpelling();
+
     // ---- calculation ----
     BOOL GetAutoCalc() const { return m_autoCalc; }
     // With apply: on runs a full recalculation, off drops what is queued.

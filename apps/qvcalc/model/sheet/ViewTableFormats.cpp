@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/TextSpelling.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -457,6 +458,10 @@ bool CSViewTable::ApplyApplicationDefaults(const CSAppSettings& previous)
         EndProgress();
     }
     SetBounds(now.maxCol, now.maxRow);
+    if (spellingChanged) {
+        CheckTextSpelling(nullptr, nullptr);
+        RecheckSpelling();
+    }
     return formatChanged || spellingChanged;
 }
 
