@@ -57,6 +57,8 @@ public:
     virtual BOOL OnSetCursor(UINT) { return FALSE; }
     // The host window took the focus.
     virtual void OnSetFocus() {}
+    // The host window is going away.
+    virtual void OnDestroy() {}
     virtual void OnVScroll(UINT, UINT) {}
     virtual void OnHScroll(UINT, UINT) {}
     virtual void OnKeyDown(UINT, UINT, UINT) {}

@@ -335,6 +335,9 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_SETFOCUS:
         m_inner->OnSetFocus();
         break;
+    case WM_DESTROY:
+        m_inner->OnDestroy();
+        break;
     case WM_S_APPLY_NUMBER_FORMAT:
         if (CSSpreadView* spread = GetSpreadView(); spread && lParam)
             result = spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));

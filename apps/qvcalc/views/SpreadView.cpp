@@ -362,6 +362,12 @@ void CSSpreadView::OnSetFocus()
     data->RefreshPrompt();
 }
 
+void CSSpreadView::OnDestroy()
+{
+    if (m_pointing == 1 || m_pointing == 2)
+        SetEditMode(0);
+}
+
 int CSSpreadView::ApplyNumberFormatToSelection(const CCNumberFormat& format)
 {
     if (m_ranges.empty())

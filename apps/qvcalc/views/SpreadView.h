@@ -83,6 +83,8 @@ public:
     BOOL OnSetCursor(UINT hitTest) override;
     // The frame's controls show this view's active cell; the status bar its idle text.
     void OnSetFocus() override;
+    // Pointing ends with the window (in the other panes too).
+    void OnDestroy() override;
     // Only that number format on every range of the selection; 1.
     int ApplyNumberFormatToSelection(const CCNumberFormat& format);
     // The frame's controls from the active cell and the selection (mask 255: all): bits 1, 4,

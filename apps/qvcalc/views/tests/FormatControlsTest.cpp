@@ -258,3 +258,12 @@ TEST_F(SplitPanes, APaneShowingTheSheetAgainStartsAtItsNeighboursPlace)
     EXPECT_EQ(Spread(1).GetActiveCell().x, 6);
     EXPECT_EQ(Spread(1).GetActiveCell().y, 31);
 }
+
+TEST_F(SplitPanes, APaneClosedWhilePointingEndsPointingInTheOthers)
+{
+    Spread(0).SetEditMode(1);
+    ASSERT_EQ(Spread(1).GetEditMode(), 1);
+    splitter.DeleteView(0, 0);
+    pane[0] = nullptr;
+    EXPECT_EQ(Spread(1).GetEditMode(), 0);
+}
