@@ -107,6 +107,9 @@ public:
     // The format the dialog starts from at a position: the cell's own, else what it inherits
     // from its column, its row or the sheet (null: none).
     const CSConditionalFormat* GetConditionalFormatAt(int col, int row) const;
+    // A cell's conditional format watches the cells its formulas name: a change of one of them
+    // repaints the cell (on: from now; off: no more).
+    void ListenToRegion(bool on, CSConditionalFormat& format) override;
 
     // ---- frozen panes ----
     void SetFrozenPanes(int cols, int rows);
@@ -283,6 +286,15 @@ private:
     BOOL m_shown = TRUE;
     BOOL m_viewUpdate = TRUE;
     int m_paneBroadcast = 0;
+    // The areas cells' conditional formats watch, with their owner cell.
+    struct FormatWatch {
+        RECT area;
+        int col;
+        int row;
+        const CSConditionalFormat* format;
+    };
+    std::vector<FormatWatch> m_watches;
+    bool m_notifyingWatches = false;
     DWORD m_shownExtra = 0;
     std::vector<BYTE> m_frameState;
     bool m_frozenCols = false;
