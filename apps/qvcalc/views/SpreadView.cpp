@@ -652,6 +652,28 @@ void CSSpreadView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 {
     const bool fromPane = sender == nullptr || IsOtherPane(sender);
     switch (hint) {
+    case 12:
+        if (object) {
+            auto* record = static_cast<CSViewStateRecord*>(const_cast<void*>(object));
+            record->visible = RECT{ColumnMap().m_nFirst, RowMap().m_nFirst, ColumnMap().m_nLast, RowMap().m_nLast};
+            record->ranges.clear();
+            for (const CSRangeNodeView& n : m_ranges)
+                record->ranges.push_back(n.range);
+            record->active = GetActiveCell();
+        }
+        return;
+    case 13:
+        if (object) {
+            const auto* record = static_cast<const CSViewStateRecord*>(object);
+            SetFirstColumn(record->visible.left, 0);
+            SetFirstRow(record->visible.top, 0);
+            m_ranges.clear();
+            for (const RECT& r : record->ranges)
+                m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), r});
+            CSGridView::SetActiveCell(record->active);
+            InvalidateAll();
+        }
+        return;
     case 14:
         // Another pane's selection shows here too.
         if (object && fromPane) {

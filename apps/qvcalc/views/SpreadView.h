@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCFindData;
 class CCNumberFormat;
@@ -43,6 +44,14 @@ enum : UINT {
     ID_EDIT_FIND = 57636,
     ID_EDIT_REPLACE = 57641,
     ID_S_FIND_NEXT = 37006,
+};
+
+// What hints 12 (save) and 13 (restore) carry: the scrolling pane's visible columns (left,
+// right) and rows (top, bottom), the selection list and the active cell.
+struct CSViewStateRecord {
+    RECT visible{0, 0, 0, 0};
+    std::vector<RECT> ranges;
+    POINT active{0, 0};
 };
 
 class CSSpreadView : public CSGridView {
@@ -116,7 +125,8 @@ public:
     // pane of its splitter column and the first row of the left pane of its splitter row (both
     // from the one neighbour when there is one), and that neighbour's active cell.
     void ActivateSheet() override;
-    // Hints 14 (selection), 15 (pointing mode) and 16 (scrolled) from the other panes.
+    // Hints 12 and 13 (the view state saved into and restored from a record), 14 (selection),
+    // 15 (pointing mode) and 16 (scrolled) from the other panes.
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
 
     // ---- commands ----

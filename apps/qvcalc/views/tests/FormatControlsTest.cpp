@@ -267,3 +267,27 @@ TEST_F(SplitPanes, APaneClosedWhilePointingEndsPointingInTheOthers)
     pane[0] = nullptr;
     EXPECT_EQ(Spread(1).GetEditMode(), 0);
 }
+
+TEST_F(FormatControls, TheViewStateGoesIntoARecordAndComesBack)
+{
+    grid().ScrollRows(20);
+    grid().ScrollColumns(2);
+    grid().SelectRangeWithActive(RECT{3, 22, 4, 25}, POINT{4, 25});
+    grid().AddRange(RECT{6, 30, 6, 30}, POINT{6, 30});
+    CSViewStateRecord saved;
+    book->UpdateAllViews(nullptr, 12, reinterpret_cast<CObject*>(&saved));
+    ASSERT_EQ(saved.ranges.size(), 2u);
+    EXPECT_EQ(saved.visible.top, grid().RowMap().m_nFirst);
+    EXPECT_EQ(saved.visible.left, grid().ColumnMap().m_nFirst);
+    EXPECT_EQ(saved.active.y, 30);
+
+    grid().ScrollRows(-20);
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    book->UpdateAllViews(nullptr, 13, reinterpret_cast<CObject*>(&saved));
+    EXPECT_EQ(grid().RowMap().m_nFirst, saved.visible.top);
+    EXPECT_EQ(grid().ColumnMap().m_nFirst, saved.visible.left);
+    ASSERT_EQ(grid().GetRangeList().size(), 2u);
+    EXPECT_EQ(grid().GetRangeList()[0].range.bottom, 25);
+    EXPECT_EQ(grid().GetActiveCell().x, 6);
+    EXPECT_EQ(grid().GetActiveCell().y, 30);
+}
