@@ -253,8 +253,7 @@ int IMP_commands_document_slides::NextLayout() const
     // A layout chosen but not yet drawn is the slide's layout.
     int layout = current->GetLayoutId();
     if (auto* normal = dynamic_cast<CPNormalSlide*>(current))
-        if (normal->PendingLayout() > 0 && normal->PendingLayout() != qvshow::layouts::kCustomLayout)
-            layout = normal->PendingLayout();
+        layout = normal->ChosenLayout();
     return layout == 2 ? 3 : m_lastLayout;
 }
 
