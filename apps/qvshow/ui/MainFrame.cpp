@@ -27,18 +27,21 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_MESSAGE(WM_XTP_CREATECONTROL, &CMainFrame::OnCreateControlRequest)
+    ON_MESSAGE(WM_XTP_INITCOMMANDSPOPUP, &CMainFrame::OnInitCommandsPopupRequest)
 END_MESSAGE_MAP()
 
 LRESULT CMainFrame::OnCreateControlRequest(WPARAM wParam, LPARAM lParam)
 {
     // A control the ribbon made is not offered to the framework too, which would make another.
-    if (IsRibbonStyle() && m_ribbon->OnCreateControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+    auto* cc = reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam);
+    if (IsRibbonStyle() ? m_ribbon->OnCreateControl(cc) : m_oldbars->OnCreateControl(cc))
         return 1;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
 }
 
 CMainFrame::CMainFrame()
     : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
+      m_oldbars(std::make_unique<IMP_commands_mainframe_oldbars>(this)),
       m_commands(std::make_unique<IMP_commands_mainframe>(this))
 {
 }
@@ -48,7 +51,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 {
     if (CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (IsRibbonStyle() ? m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)
+                        : m_oldbars->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -56,6 +60,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1 && !IsRibbonStyle())
+        m_oldbars->LoadIcons();
     if (result != -1)
         CreateMiniBar();
     // Without a ribbon bar (no interface builder) the frame keeps its menu.

@@ -9,6 +9,8 @@
 
 class IMP_commands_mainframe;
 class IMP_commands_mainframe_ribbon;
+class IMP_commands_mainframe_oldbars;
+class CXTPPopupBar;
 class CXTPMiniToolBar;
 class CPSlidePane;
 class CPSpellPane;
@@ -24,9 +26,23 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The framework's routing first, then the ribbon's topic in ribbon style, then the frame's.
+    // The framework's routing first, then the ribbon's topic in ribbon style (else the classic
+    // bars'), then the frame's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     IMP_commands_mainframe_ribbon* RibbonCommands() const { return m_ribbon.get(); }
+    // Classic style: the program's bars first (-1 when one cannot be made), then the framework's.
+    int OnCreateToolbars() override;
+    // The framework's bars, then the menu bar and the program's tool bars.
+    void RemoveToolbars() override;
+    void ShowToolbars(BOOL bShow) override;
+    // Classic style only: the customise sheet (commands, keyboard and options pages over the
+    // categories of menu 17102) at the page; message 42186 when an option waits for the next
+    // start. The ribbon's own customise tells the frame first and shows its sheet itself.
+    void OnCustomizePage(int page) override;
+    // Ribbon style: the customise sheet with the quick-access and keyboard pages; 1.
+    int ShowQuickAccessCustomize(int page) override;
+    // The customise sheet of the frame's style at the page.
+    void Customize(int page);
     // Keyboard messages for Delete and 'A' pass untranslated (text in edit takes them).
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int DoOpenFile(LPCWSTR path) override;
@@ -62,11 +78,14 @@ protected:
     // The toolkit asks for a control: in ribbon style the ribbon's own first, else the
     // framework's.
     afx_msg LRESULT OnCreateControlRequest(WPARAM wParam, LPARAM lParam);
+    // The framework fills the popup, then in classic style the change-case button.
+    afx_msg LRESULT OnInitCommandsPopupRequest(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     void CreateMiniBar();
     std::unique_ptr<IMP_commands_mainframe_ribbon> m_ribbon;
+    std::unique_ptr<IMP_commands_mainframe_oldbars> m_oldbars;
     std::unique_ptr<IMP_commands_mainframe> m_commands;
     CPSlidePane* m_slidePane = nullptr; // owned by the task-pane area
     CPSpellPane* m_spellPane = nullptr; // owned by the task-pane area
