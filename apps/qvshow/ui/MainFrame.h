@@ -75,6 +75,8 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     // Stores the window placement, then closes.
     afx_msg void OnClose();
+    // The session ends: the user is in control and every document closes for good.
+    afx_msg void OnEndSession(BOOL bEnding);
     // The toolkit asks for a control: in ribbon style the ribbon's own first, else the
     // framework's.
     afx_msg LRESULT OnCreateControlRequest(WPARAM wParam, LPARAM lParam);
@@ -93,8 +95,10 @@ private:
 };
 
 class CPDoc;
+class CPTabbedView;
 class CXTPDockingPaneManager;
 class CXTPDockingPaneLayout;
+class CXTPDockingPane;
 
 // The frame of one presentation: the main view, and three docked side panes (slide sorter and
 // outline on the left as tabs, notes at the bottom) whose arrangement is kept per view mode
@@ -104,11 +108,19 @@ class CChildFrame : public CQVChildWnd {
 public:
     enum : UINT { kPaneSorter = 17164, kPaneOutline = 17165, kPaneNotes = 17166 };
     enum : UINT { kCmdPaneSorter = 40256, kCmdPaneOutline = 40257, kCmdPaneNotes = 40258 };
+    enum : UINT { kCmdViewNormal = 40201, kCmdViewMaster = 40203, kCmdViewSorter = 40253, kCmdWindowSwitch = 42092,
+                  kCmdWindowCloseAll = 42083 };
 
     CChildFrame();
     ~CChildFrame() override;
     // Always maximised, whatever is asked.
     void ActivateFrame(int nCmdShow = -1) override;
+    // With clipped siblings and children.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // A side view holding the focus sees a command before the frame's own routing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The tabbed view holding the active view; null when the active view sits elsewhere.
+    CPTabbedView* TabbedView();
     // The main frame's slide-layout pane follows the active presentation.
     void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override;
 
@@ -128,10 +140,22 @@ protected:
     afx_msg void OnDestroy();
     afx_msg void OnTogglePane(UINT nID);
     afx_msg void OnUpdateTogglePane(CCmdUI* pCmdUI);
+    // A pane shown for the first time gets its view (made once, kept while the frame lives).
+    afx_msg LRESULT OnDockingPaneNotify(WPARAM wParam, LPARAM lParam);
+    // Normal, master and sorter: the tabbed view's tab 2, 3 or 4 (checked while selected).
+    afx_msg void OnViewMode(UINT nID);
+    afx_msg void OnUpdateViewMode(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
 
 private:
     CXTPDockingPaneLayout*& LayoutOf(int mode);
+    CWnd* FocusedPaneChild() const;
+    // The pane's view, made as a child of this frame for the frame's document; false for a pane
+    // of no side view or a view that cannot be made.
+    bool FillPane(CXTPDockingPane* pane);
+    void FillShownPanes();
+    CWnd* m_sideViews[3] = {}; // sorter, outline, notes: child windows, deleted with them
     void SaveLayouts();
 
     CPDoc* m_doc = nullptr;

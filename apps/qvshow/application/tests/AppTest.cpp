@@ -1013,3 +1013,73 @@ TEST(AppFormats, DocFormatIndexes)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/NotesView.h"
+#include "apps/qvshow/ui/SlideSorterView.h"
+#include "apps/qvshow/ui/TabbedView.h"
+#include "platform/user/Clipboard.h"
+
+TEST_F(AppTest, ChildFrameCommandsReachTheFocusedSideViewFirst)
+{
+    auto app = Start({});
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    CView* first = views ? doc->GetNextView(views) : nullptr;
+    auto* child = first ? dynamic_cast<CChildFrame*>(first->GetParentFrame()) : nullptr;
+    ASSERT_NE(child, nullptr);
+    // The frame's view is the slide view itself: the view-mode commands, which pick tabs of a
+    // tabbed view, are disabled and change nothing.
+    ASSERT_EQ(child->TabbedView(), nullptr);
+    for (UINT id : {40201u, 40203u, 40253u}) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, FALSE) << id;
+        main->SendMessage(WM_COMMAND, id, 0);
+        EXPECT_EQ(doc->CurrentCollection(), doc->Slides()) << id;
+    }
+    for (UINT id : {42092u, 42083u}) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, TRUE) << id;
+    }
+
+    // The panes shown at the start hold their views; a pane shown later gets its own.
+    CXTPDockingPane* sorterPane = child->GetPaneManager()->FindPane(CChildFrame::kPaneSorter);
+    ASSERT_NE(sorterPane, nullptr);
+    ASSERT_FALSE(sorterPane->IsClosed());
+    auto* sorter = dynamic_cast<CPSlideSorterView*>(sorterPane->GetChild());
+    ASSERT_NE(sorter, nullptr);
+    EXPECT_TRUE(sorter->IsPaneMode());
+    EXPECT_EQ(sorter->GetDlgCtrlID(), 18071);
+
+    // Paste with the focus in the notes pane goes to the notes, not to the slide.
+    if (child->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes))
+        child->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneNotes, 0);
+    CXTPDockingPane* pane = child->GetPaneManager()->FindPane(CChildFrame::kPaneNotes);
+    auto* notes = pane ? dynamic_cast<CPNotesView*>(pane->GetChild()) : nullptr;
+    ASSERT_NE(notes, nullptr);
+    const std::u16string words = u"Said on the slide";
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * sizeof(char16_t));
+    std::memcpy(::GlobalLock(block), words.c_str(), (words.size() + 1) * sizeof(char16_t));
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_UNICODETEXT, block);
+    ::CloseClipboard();
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    const int objects = slide->ObjectCount();
+    notes->Edit().SetFocus();
+    main->SendMessage(WM_COMMAND, 57637, 0);
+    CString text;
+    notes->Edit().GetWindowText(text);
+    EXPECT_GE(text.Find(words.c_str()), 0);
+    EXPECT_EQ(slide->ObjectCount(), objects);
+    Finish(*app);
+}
