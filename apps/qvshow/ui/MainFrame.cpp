@@ -31,7 +31,15 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_ENDSESSION()
     ON_MESSAGE(WM_XTP_CREATECONTROL, &CMainFrame::OnCreateControlRequest)
     ON_MESSAGE(WM_XTP_INITCOMMANDSPOPUP, &CMainFrame::OnInitCommandsPopupRequest)
+    ON_MESSAGE(CMainFrame::kSetSpellLanguage, &CMainFrame::OnSetSpellLanguage)
 END_MESSAGE_MAP()
+
+LRESULT CMainFrame::OnSetSpellLanguage(WPARAM, LPARAM lParam)
+{
+    if (const auto* language = reinterpret_cast<const int*>(lParam))
+        CPGlobalSettings::Instance().SetLanguage(*language);
+    return 1;
+}
 
 LRESULT CMainFrame::OnCreateControlRequest(WPARAM wParam, LPARAM lParam)
 {

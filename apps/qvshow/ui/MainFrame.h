@@ -48,6 +48,8 @@ public:
     int DoOpenFile(LPCWSTR path) override;
     // The saved placement and show state, else maximised.
     void ShowMainWindow();
+    // The long parameter points to a spelling language number, which becomes the primary one.
+    enum : UINT { kSetSpellLanguage = 2048 };
     enum : UINT { kStatusBarId = 59393, kPanePosition = 17310, kPaneZoomText = 40206, kPaneZoom = 42389 };
     // The status bar: the message, the slide position, the zoom percentage and the zoom slider
     // (10 to 400 %); hidden when the "StatusBar" option is off.
@@ -82,6 +84,7 @@ protected:
     afx_msg LRESULT OnCreateControlRequest(WPARAM wParam, LPARAM lParam);
     // The framework fills the popup, then in classic style the change-case button.
     afx_msg LRESULT OnInitCommandsPopupRequest(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetSpellLanguage(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -766,3 +766,32 @@ TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPane
     }
     Finish(*app);
 }
+
+#include "support/qvspell/Languages.h"
+#include "support/qvspell/Speller.h"
+
+TEST_F(RibbonApp, TheSpellingOptionsReachTheSpellerAsTheyLoadAndChange)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    const int started = settings.language;
+    // A fresh profile: the default language and dictionary, written back while loading.
+    EXPECT_EQ(started, int(GetDefaultLang()));
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), started);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Use Only Main Dictionary", -1)), 0);
+    const CString dictionary = app->GetProfileString(u"Options", u"User Dictionary", u"");
+    EXPECT_EQ(dictionary.Right(9), CString(u"\\USER.LEX"));
+    EXPECT_EQ(CString(settings.userDictionary.c_str()), dictionary);
+
+    // Message 2048 makes a language the speller's primary one and stores it.
+    const int other = started == 2 ? 3 : 2;
+    EXPECT_EQ(frame->SendMessage(CMainFrame::kSetSpellLanguage, 0, reinterpret_cast<LPARAM>(&other)), 1);
+    EXPECT_EQ(int(speller->getSpellLanguage()), other);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), other);
+    settings.SetLanguage(started);
+    Finish(*app);
+}
