@@ -165,8 +165,9 @@ public:
     static constexpr UINT kToolBars[6] = {17160, 17162, 17161, 19005, 17163, 19004};
     explicit IMP_commands_mainframe_oldbars(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe_oldbars() override;
-    // The menu bar, the tool bars with their captions, the keys and the drawing bars; false as
-    // soon as one of them cannot be made.
+    // The menu bar, the tool bars with their captions, the keys and the drawing bars; false when
+    // the menu bar or a bar's window cannot be made (a tool bar without its resource is left
+    // out).
     bool CreateBars();
     void LoadIcons();
     // The zoom box on the standard bar, caption buttons for new slide and the layout pane on the

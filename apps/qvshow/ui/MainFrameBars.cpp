@@ -133,8 +133,11 @@ bool IMP_commands_mainframe_oldbars::CreateBars()
     };
     for (const auto& t : toolbars) {
         CXTPToolBar* bar = bars->Add(Text(t.caption), t.position);
-        if (!bar || !bar->LoadToolBar(t.bar))
+        if (!bar)
             return false;
+        // A tool bar the language library lacks is left out; the program still starts.
+        if (!bar->LoadToolBar(t.bar))
+            bars->Remove(bar);
     }
     if (CXTPShortcutManager* keys = bars->GetShortcutManager())
         keys->SetAccelerators(CQVMDIFrame::GetMainFrameID());
