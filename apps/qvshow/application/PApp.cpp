@@ -294,7 +294,7 @@ BOOL CPApp::InitInstance()
     Step("settings");
 
     m_pTemplate = new CQVMultiDocTemplate(IdrTemplate, RUNTIME_CLASS(CPDoc), RUNTIME_CLASS(CChildFrame),
-                                          RUNTIME_CLASS(CPSlideView));
+                                          CChildFrame::ViewClass());
     m_pTemplate->SetContainerInfo(IdrContainer);
     AddDocTemplate(m_pTemplate);
     // The template's strings are the program's own until the language library carries them.

@@ -267,6 +267,8 @@ BOOL CChildFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     return CQVChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+CRuntimeClass* CChildFrame::ViewClass() { return RUNTIME_CLASS(CPTabbedView); }
+
 CPTabbedView* CChildFrame::TabbedView()
 {
     // The active view is a page of the tabbed view (its parent's parent), or the tabbed view

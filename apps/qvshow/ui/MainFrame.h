@@ -122,6 +122,8 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // A side view holding the focus sees a command before the frame's own routing.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The view class a presentation's frame is made with: the tabbed view.
+    static CRuntimeClass* ViewClass();
     // The tabbed view holding the active view; null when the active view sits elsewhere.
     CPTabbedView* TabbedView();
     // The main frame's slide-layout pane follows the active presentation.

@@ -115,6 +115,10 @@ int CPTabbedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     if (m_tabs.GetItemCount() > 0)
         m_tabs.SetSelectedItem(m_tabs.GetItem(0));
+    // The slide view is the frame's active view from the start, so that commands reach it.
+    if (auto* slides = dynamic_cast<CView*>(CWnd::FromHandlePermanent(slideWindow)))
+        if (CFrameWnd* frame = GetParentFrame(); frame && !frame->GetActiveView())
+            frame->SetActiveView(slides, FALSE);
     return 0;
 }
 
@@ -137,6 +141,20 @@ CXTPTabManagerItem* CPTabbedView::FindTab(int data) const
         if (CXTPTabManagerItem* item = m_tabs.GetItem(i); item && item->GetData() == DWORD_PTR(data))
             return item;
     return nullptr;
+}
+
+CView* CPTabbedView::SelectedPage() const
+{
+    CXTPTabManagerItem* item = m_tabs.GetSelectedItem();
+    return dynamic_cast<CView*>(CWnd::FromHandlePermanent(item ? item->GetHandle() : nullptr));
+}
+
+BOOL CPTabbedView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CView* page = SelectedPage(); page && page != this)
+        if (page->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 int CPTabbedView::GetSelectedTab() const
