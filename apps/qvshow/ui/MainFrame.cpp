@@ -12,6 +12,7 @@
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -57,6 +58,16 @@ CMainFrame::CMainFrame()
 {
 }
 CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CQVMDIFrame::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPShortcutManager* keys = bars->GetShortcutManager())
+            keys->LoadShortcuts(GetAppActiveLangCommandBarsRegKey());
+    return TRUE;
+}
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {

@@ -30,6 +30,10 @@ public:
     // bars'), then the frame's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     IMP_commands_mainframe_ribbon* RibbonCommands() const { return m_ribbon.get(); }
+    // The frame, then the keyboard shortcuts the user stored for the active language and style
+    // (the bars set the program's own table while they are made).
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE,
+                   CWnd* pParentWnd = nullptr, CCreateContext* pContext = nullptr) override;
     // Classic style: the program's bars first (-1 when one cannot be made), then the framework's.
     int OnCreateToolbars() override;
     // The framework's bars, then the menu bar and the program's tool bars.

@@ -200,4 +200,6 @@ void CPTabbedView::OnTabChanged(NMHDR*, LRESULT* pResult)
     CXTPTabManagerItem* item = m_tabs.GetSelectedItem();
     if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(item ? item->GetHandle() : nullptr)))
         frame->SetActiveView(view, TRUE);
+    // Each way of working keeps its own arrangement of the side panes.
+    static_cast<CChildFrame*>(frame)->SetViewMode(data);
 }

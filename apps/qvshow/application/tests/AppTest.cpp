@@ -1045,6 +1045,7 @@ TEST_F(AppTest, ChildFrameCommandsSwitchTabsAndReachTheFocusedSideViewFirst)
         main->SendMessage(WM_COMMAND, m.command, 0);
         EXPECT_EQ(tabbed->GetSelectedTab(), m.tab) << m.command;
         EXPECT_EQ(doc->CurrentCollection(), m.tab == CPTabbedView::kMaster ? doc->Masters() : doc->Slides()) << m.command;
+        EXPECT_EQ(child->GetViewMode(), m.tab) << "the panes' arrangement follows the tab";
         for (const auto& other : modes) {
             RecordingCmdUI ui;
             ui.m_nID = other.command;

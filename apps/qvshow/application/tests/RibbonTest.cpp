@@ -707,7 +707,7 @@ TEST_F(ClassicApp, AMenuHoldingChangeCaseOpensWithTheCaseCommands)
     Finish(*app);
 }
 
-TEST_F(ClassicApp, TheCustomizeSheetOffersTheMenusCommandsAndTellsOfARestart)
+TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
 {
     auto app = Start({});
     auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
@@ -740,6 +740,16 @@ TEST_F(ClassicApp, TheCustomizeSheetOffersTheMenusCommandsAndTellsOfARestart)
     EXPECT_FALSE(HeadlessScriptTake(u"", u"next time you start", &unused)) << "no restart message";
     HeadlessScriptSetForTesting({});
     Finish(*app);
+
+    // The shortcut the user assigned is there at the next classic start (shortcuts are kept per
+    // style, so the ribbon chosen above is set back first).
+    qvcore::WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 12345);
+    auto again = Start({});
+    auto* next = dynamic_cast<CMainFrame*>(again->m_pMainWnd);
+    ASSERT_NE(next, nullptr);
+    keys = next->GetCommandBars()->GetShortcutManager();
+    EXPECT_EQ(commandOf('B'), 40202);
+    Finish(*again);
 }
 
 TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
