@@ -648,6 +648,19 @@ COMMANDS[42100] = lambda c, b: (letter(c, area([(0, 0), (.6, 0), (.6, 1), (0, 1)
 COMMANDS[17294] = lambda c, b: (document(c, area([(0, 0), (.8, 0), (.8, 1), (0, 1)], b)), c.fill([unit([(.7, .45), (.8, .45), (.8, .6), (.95, .6), (.95, .7), (.8, .7), (.8, .85), (.7, .85), (.7, .7), (.55, .7), (.55, .6), (.7, .6)], b)], GREEN))
 COMMANDS[40475] = lambda c, b: (c.fill([area_poly(b, 0, 0, .5), area_poly(b, .5, 0, .5), area_poly(b, 0, .5, .5), area_poly(b, .5, .5, .5)], WHITE), [c.stroke(area_poly(b, u, v, .5), INK, 1, closed=True) for u in (0, .5) for v in (0, .5)])
 COMMANDS[40202] = lambda c, b: c.fill([unit([(.25, .1), (.85, .5), (.25, .9)], b)], GREEN)
+
+
+def slide_face(c, box):
+    p = unit([(.05, .15), (.95, .15), (.95, .85), (.05, .85)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 16), closed=True)
+
+
+# The tabbed view's tabs: normal (a slide with its title and text), master (a slide under a bar of
+# common parts) and sorter (four slides).
+COMMANDS[40201] = lambda c, b: (slide_face(c, b), c.fill([unit([(.15, .25), (.85, .25), (.85, .38), (.15, .38)], b)], ACCENT), [c.stroke(unit([(.2, v), (.75, v)], b), GREY, max(1, (b[2] - b[0]) / 16)) for v in (.52, .64, .76)])
+COMMANDS[40203] = lambda c, b: (slide_face(c, b), c.fill([unit([(.05, .15), (.95, .15), (.95, .35), (.05, .35)], b)], FILL), c.fill([unit([(.05, .72), (.95, .72), (.95, .85), (.05, .85)], b)], FILL))
+COMMANDS[40253] = lambda c, b: [slide_face(c, area([(u, v), (u + .45, v), (u + .45, v + .45), (u, v + .45)], b)) for u in (.03, .52) for v in (.03, .52)]
 COMMANDS[40345] = lambda c, b: (document(c, b), c.fill([unit([(.4, .45), (.8, .7), (.4, .95)], b)], GREEN))
 COMMANDS[40214] = lambda c, b: (document(c, b), c.stroke(unit([(.15, .9), (.9, .1)], b), RED, max(1, (b[2] - b[0]) / 10)))
 

@@ -1,5 +1,7 @@
 #include "apps/qvshow/ui/TabbedView.h"
 
+#include "support/qvtool/images/ImageManager.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideShowWnd.h"
@@ -74,6 +76,10 @@ int CPTabbedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         paint->SetAppearance(3);
         paint->SetColor(32);
     }
+    // The tabs show the icons of their commands (normal, show, master, sorter).
+    if (CXTPImageManager* images = m_tabs.GetImageManager())
+        for (UINT id : {40201u, 40202u, 40203u, 40253u})
+            images->SetIcon(id, id, CSize(16, 16));
     auto* context = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
     static const TabRow kRows[4] = {{kNormal, 17476, 40201, &SlideViewClass},
                                     {kMaster, 17325, 40203, nullptr},

@@ -1020,6 +1020,7 @@ TEST(AppFormats, DocFormatIndexes)
 #include "apps/qvshow/ui/NotesView.h"
 #include "apps/qvshow/ui/SlideSorterView.h"
 #include "apps/qvshow/ui/TabbedView.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "platform/user/Clipboard.h"
 
 TEST_F(AppTest, ChildFrameCommandsSwitchTabsAndReachTheFocusedSideViewFirst)
@@ -1036,6 +1037,8 @@ TEST_F(AppTest, ChildFrameCommandsSwitchTabsAndReachTheFocusedSideViewFirst)
     ASSERT_NE(child, nullptr);
     CPTabbedView* tabbed = child->TabbedView();
     ASSERT_NE(tabbed, nullptr);
+    for (UINT icon : {40201u, 40202u, 40203u, 40253u})
+        EXPECT_NE(tabbed->Tabs().GetImageManager()->GetImage(icon, 16), nullptr) << icon;
     // Normal, master and sorter select their tabs from the main frame; the updates check them.
     const struct {
         UINT command;
