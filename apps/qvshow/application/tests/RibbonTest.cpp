@@ -599,6 +599,7 @@ TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
 #include "libs/qvcore/app/Settings.h"
 #include "platform/win/Registry.h"
 #include "support/qvtool/commandbars/CustomizeSheet.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 
 namespace {
@@ -654,6 +655,9 @@ TEST_F(ClassicApp, HoldsTheMenuBarAndTheToolBarsWithTheirOwnControls)
         EXPECT_EQ(bar->GetPosition(), e.position) << e.bar;
     }
     EXPECT_NE(bars->GetToolBar(19005), nullptr); // the framework's drawing bar
+    // The classic icon set gives the bars' commands their pictures.
+    for (UINT id : {57603u, 42007u, 17294u})
+        EXPECT_NE(bars->GetImageManager()->GetImage(id, 16), nullptr) << id;
 
     // The controls the bars take from the frame.
     auto* zoom = dynamic_cast<CPZoomComboBox*>(bars->GetToolBar(17160)->FindControl(40234));
@@ -754,6 +758,11 @@ TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
 
 TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
 {
+    // The icon set is read through the XML reader's class, registered as installed.
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
     auto app = Start({});
     auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
     ASSERT_NE(frame, nullptr);
@@ -761,6 +770,10 @@ TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPane
         Finish(*app);
         GTEST_SKIP() << "the classic bars are chosen";
     }
+    // The ribbon's icon set gives its commands their pictures, small and large.
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    EXPECT_NE(images->GetImage(57637, 32), nullptr);
+    EXPECT_NE(images->GetImage(42007, 16), nullptr);
     HeadlessScriptSetForTesting({{u"Customize", XTP_IDC_QUICKACCESS_ADD, {{XTP_IDC_QUICKACCESS_CATEGORY, u"Insert"},
                                                                          {XTP_IDC_QUICKACCESS_COMMANDS, u"New Slide"}}},
                                  {u"Customize", IDOK, {}}});
