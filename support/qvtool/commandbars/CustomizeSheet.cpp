@@ -463,7 +463,8 @@ void CXTPCustomizeOptionsPage::OnOK()
     int style = CurSel(Item(this, XTP_ID_CUSTOMIZE_STYLE), true);
     if (style >= 0 && style != m_nStyle) {
         BYTE value = BYTE(style);
-        qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_STYLE, XTP_FN_SETVALUE, &value);
+        if (qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_STYLE, XTP_FN_SETVALUE, &value))
+            m_bChanged = TRUE;
     }
     int skin = CurSel(Item(this, XTP_ID_CUSTOMIZE_SKIN), true);
     if (skin >= 0 && skin != m_nSkin)
