@@ -1293,9 +1293,14 @@ def command_icon(c, box, icon_id):
         c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
 
 
+# Icons the word processor's main frame binds itself: the application button 14000 and the
+# application menu's save-as kinds (14213, 14269, 14215) and PDF commands (43902, 43904).
+FRAME_ICONS = {14000, 14213, 14269, 14215, 43902, 43904}
+
+
 def word_processor_art(out, lines):
     here = os.path.dirname(os.path.abspath(__file__))
-    for i in sorted(ribbon_icon_ids(here) - set(ICONS)):
+    for i in sorted((ribbon_icon_ids(here) | FRAME_ICONS) - set(ICONS)):
         images = []
         for w, h in ((16, 16), (32, 32)):
             c = Canvas(w, h)

@@ -50,6 +50,8 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
     // The toolkit's control request (WM_XTP_CREATECONTROL) and gallery clicks (CBN_XTP_EXECUTE).
     ON_MESSAGE(10334, &CWMainFrame::OnCreateControlMessage)
+    // WM_XTP_INITCOMMANDSPOPUP
+    ON_MESSAGE(10331, &CWMainFrame::OnInitCommandsPopupMessage)
     ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
     ON_NOTIFY(100, 38941, &CWMainFrame::OnGalleryClick)
     ON_NOTIFY(100, 38945, &CWMainFrame::OnGalleryClick)

@@ -10,6 +10,7 @@
 class COrvantaPaneBase;
 class CXTPRibbonBar;
 class CXTPControlGalleryItems;
+class CXTPPopupBar;
 struct XTP_COMMANDBARS_CREATECONTROL;
 
 #include <string>
@@ -49,6 +50,10 @@ public:
     // The drawing-format tab without its text box button and with a copy of the text-wrapping
     // menu in its shape-styles group (made once). Nothing when the tab or the menu is missing.
     void AddTextWrapToDrawingTab(CXTPRibbonBar* ribbon);
+    // The application button with the first popup of menu 14035 (32-pixel icons, none when the
+    // menu is missing) and the icons of the application menu's commands.
+    void SetUpApplicationButton(CXTPRibbonBar* ribbon);
+    static constexpr UINT ApplicationMenuId = 14035, ApplicationMenuIconId = 14000;
     // Shows the contextual tabs that the bits ask for and hides the others.
     void UpdateContextualTabs();
 
@@ -66,6 +71,11 @@ public:
     void CreateMiniBar();
     static constexpr UINT MiniBarId = 2014;
 
+    // After the framework's preparation of a command popup: command 38626 goes when its
+    // program's class is not registered, and the form editor 38605, 40261 and 40263 go
+    // wherever they are in it.
+    void TrimCommandsPopup(CXTPPopupBar* popup);
+
     // The framework's panes, then the word processor's task panes (the go-to pane), each
     // registered with the pane manager, which destroys them.
     void InitPanes() override;
@@ -77,6 +87,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     // A command gallery's click runs the selected item's command; handled in any case.
     afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
