@@ -1298,6 +1298,19 @@ def command_icon(c, box, icon_id):
 FRAME_ICONS = {14000, 14213, 14269, 14215, 43902, 43904}
 
 
+def drawable(icon_id):
+    """Whether the icon has a drawing of its own."""
+    return any(icon_id in table for table in (SHAPES, TEXT_ART, DASH, ARROWS, WEIGHTS, SHADOWS, LINE_STYLES, COMMANDS)) or \
+        (42223 <= icon_id <= 42247 and icon_id % 2 == 1)
+
+
+def plain_icon(icon_id, w, h):
+    c = Canvas(w, h)
+    pad = 0.5 if w <= 16 else 1.0
+    command_icon(c, (pad, pad, w - pad, h - pad), icon_id)
+    return c
+
+
 def word_processor_art(out, lines):
     here = os.path.dirname(os.path.abspath(__file__))
     for i in sorted((ribbon_icon_ids(here) | FRAME_ICONS) - set(ICONS)):
@@ -1335,7 +1348,7 @@ def main(argv):
     for bar, w, h, buttons in toolbars(argv[1:]):
         strip = Canvas(w * max(1, len(buttons)), h)
         for n, cmd in enumerate(buttons):
-            one = render(cmd, w, h)
+            one = render(cmd, w, h) if drawable(cmd) else plain_icon(cmd, w, h)
             for y in range(h):
                 for x in range(w):
                     strip.px[y][n * w + x] = one.px[y][x]

@@ -64,8 +64,21 @@ public:
     // The gallery control the toolkit asks for by one of those ids, over its collection; FALSE
     // (nothing made) for other ids.
     BOOL CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record);
-    // The gallery collections first, then the framework's bars.
+    // The gallery collections, the hidden full-screen bar 14013; in menu and tool bars style
+    // also the menu bar, the standard, format and borders bars, the hidden header and footer
+    // and table bars, the save-as icons, the framework's drawing and field bars and the icons
+    // of resource 2013. -1 when a bar cannot be added or loaded, 1 in ribbon style, else 0.
     int OnCreateToolbars() override;
+    // The text-wrapping menu at place 10 of the framework's drawing bar (and of its reset set).
+    void AddTextWrapToDrawingBar();
+    // The framework's bars, then the classic bars, shown or hidden.
+    void ShowToolbars(BOOL bShow) override;
+    // The framework's bars, the menu bar and the classic bars go.
+    void RemoveToolbars() override;
+    static constexpr UINT ClassicBarIds[] = {14013, 14010, 14009, 14008, 14014, 14015};
+    // The controls a classic tool bar asks for: the colour popups with their tear-off colour
+    // bars, the border and shading popups, the style box and the zoom box. FALSE for others.
+    BOOL CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record);
     // The mini tool bar of the font commands, kept among the command bars' context menus (made
     // once; nothing without command bars).
     void CreateMiniBar();
@@ -88,6 +101,8 @@ protected:
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnUpdateStyleBox(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     // A command gallery's click runs the selected item's command; handled in any case.
     afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);

@@ -99,12 +99,6 @@ void CWMainFrame::CreateGalleryItems()
         }
 }
 
-int CWMainFrame::OnCreateToolbars()
-{
-    CreateGalleryItems();
-    return CQVMDIFrame::OnCreateToolbars();
-}
-
 BOOL CWMainFrame::CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record)
 {
     if (!record)
@@ -134,7 +128,8 @@ BOOL CWMainFrame::CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record)
 
 LRESULT CWMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)
 {
-    if (CreateGalleryControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+    auto* record = reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam);
+    if (CreateToolBarControl(record) || CreateGalleryControl(record))
         return TRUE;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
 }
