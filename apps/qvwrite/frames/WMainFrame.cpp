@@ -53,6 +53,8 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     // WM_XTP_INITCOMMANDSPOPUP
     ON_MESSAGE(10331, &CWMainFrame::OnInitCommandsPopupMessage)
     ON_UPDATE_COMMAND_UI(38637, &CWMainFrame::OnUpdateStyleBox)
+    ON_COMMAND(38604, &CWMainFrame::OnCustomizeCommand)
+    ON_COMMAND(9260, &CWMainFrame::OnCustomizeCommand)
     ON_UPDATE_COMMAND_UI(38638, &CWMainFrame::OnUpdateZoomBox)
     ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
     ON_NOTIFY(100, 38941, &CWMainFrame::OnGalleryClick)

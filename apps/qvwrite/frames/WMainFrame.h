@@ -11,13 +11,17 @@ class COrvantaPaneBase;
 class CXTPRibbonBar;
 class CXTPControlGalleryItems;
 class CXTPPopupBar;
+class CXTPCustomizeCommandsPage;
+class CXTPCustomizeKeyboardPage;
 struct XTP_COMMANDBARS_CREATECONTROL;
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 class CCmdUI;
+class CMenu;
 
 class CWMainFrame : public CQVMDIFrame, public CWCustomFrameData {
     DECLARE_DYNCREATE(CWMainFrame)
@@ -76,6 +80,19 @@ public:
     // The framework's bars, the menu bar and the classic bars go.
     void RemoveToolbars() override;
     static constexpr UINT ClassicBarIds[] = {14013, 14010, 14009, 14008, 14014, 14015};
+    // Menu and tool bars style: the customise sheet at the page (commands, keyboard, macros,
+    // options) with the categories of the documents' main menu; then message 42186 when the
+    // user-interface style changed, and the status bar's font again. Nothing in ribbon style,
+    // whose sheet is the framework's.
+    void OnCustomizePage(int nPage) override;
+    static constexpr UINT DocumentMenuId = 14001;
+    // The sheet's categories: each menu category on the commands and keyboard pages, all
+    // commands, the built-in menus and a new menu on the commands page, the standard bar's
+    // controls by their categories on the keyboard page.
+    void FillCustomizeCategories(CXTPCustomizeCommandsPage* commands, CXTPCustomizeKeyboardPage* keyboard);
+    // Each named submenu of the menu with its name (access keys dropped): submenus 1 and 7
+    // without their last item, submenu 5 without its last two.
+    static void ForEachMenuCategory(CMenu& menu, const std::function<void(const CString&, CMenu*)>& add);
     // The controls a classic tool bar asks for: the colour popups with their tear-off colour
     // bars, the border and shading popups, the style box and the zoom box. FALSE for others.
     BOOL CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record);
@@ -102,6 +119,8 @@ protected:
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateStyleBox(CCmdUI* pCmdUI);
+    // The customise command (38604) and the framework's bars command (9260): page 1.
+    afx_msg void OnCustomizeCommand();
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
     // A command gallery's click runs the selected item's command; handled in any case.
     afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);

@@ -139,8 +139,11 @@ public:
     explicit CXTPCustomizeOptionsPage(CXTPCustomizeSheet* pSheet);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Whether OK changed the user-interface style (which takes effect at the next start).
+    BOOL IsStyleChanged() const { return m_bStyleChanged; }
 
 private:
+    BOOL m_bStyleChanged = FALSE;
     CXTPCustomizeSheet* m_pSheet;
     int m_nTheme = -1;
     int m_nStyle = -1;

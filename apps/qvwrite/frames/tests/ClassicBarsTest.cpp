@@ -8,9 +8,11 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "libs/qvcore/app/Settings.h"
+#include "platform/user/TestInput.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/CustomizeSheet.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/images/ImageManager.h"
@@ -183,4 +185,57 @@ TEST_F(ClassicBars, RibbonStyleMakesOnlyTheHiddenFullScreenBar)
     for (UINT id : {14010u, 14009u, 14008u, 14014u, 14015u})
         EXPECT_EQ(bars->GetToolBar(id), nullptr) << id;
     EXPECT_EQ(bars->GetMenuBar(), nullptr);
+}
+
+TEST_F(ClassicBars, TheCustomiseSheetTakesItsCategoriesFromTheDocumentsMenu)
+{
+    CWMainFrame* frame = StartFrame(false);
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    CXTPCustomizeSheet sheet(bars, 0);
+    CXTPCustomizeKeyboardPage keyboard(&sheet);
+    frame->FillCustomizeCategories(sheet.GetCommandsPage(), &keyboard);
+    CXTPCustomizeCategories* commands = sheet.GetCommandsPage()->GetCategories();
+    auto has = [](CXTPCustomizeCategories* categories, const char16_t* name, int id) {
+        XTP_COMMANDBARS_CATEGORYINFO* info = categories->FindCategory(name);
+        return info && info->pControls->FindControl(id) != nullptr;
+    };
+    // Each named submenu, without the items that end submenus 1, 5 and 7.
+    EXPECT_TRUE(has(commands, u"File", 57600));
+    EXPECT_TRUE(has(commands, u"File", 57665));
+    EXPECT_TRUE(has(commands, u"Edit", 38524));
+    EXPECT_FALSE(has(commands, u"Edit", 38519));
+    EXPECT_TRUE(has(commands, u"Tools", 38608));
+    EXPECT_FALSE(has(commands, u"Tools", 38604));
+    EXPECT_FALSE(has(commands, u"Tools", 38610));
+    EXPECT_FALSE(has(commands, u"Window", 57653));
+    EXPECT_TRUE(has(commands, u"Table", 38995));
+    EXPECT_TRUE(has(keyboard.GetCategories(), u"Format", 38535));
+    EXPECT_TRUE(has(commands, u"All Commands", 57600));
+    EXPECT_TRUE(has(commands, u"All Commands", 38611));
+    EXPECT_FALSE(has(commands, u"All Commands", 38610));
+    // The built-in menus whole, a new menu, and on the keyboard page the standard bar's controls.
+    XTP_COMMANDBARS_CATEGORYINFO* builtIn = commands->FindCategory(u"Built-in Menus");
+    ASSERT_NE(builtIn, nullptr);
+    ASSERT_EQ(builtIn->pControls->GetCount(), 9);
+    EXPECT_EQ(builtIn->pControls->GetAt(1)->GetCaption(), CString(u"&Edit"));
+    ASSERT_NE(builtIn->pControls->GetAt(5)->GetCommandBar(), nullptr);
+    EXPECT_NE(builtIn->pControls->GetAt(5)->GetCommandBar()->GetControls()->FindControl(38610), nullptr);
+    XTP_COMMANDBARS_CATEGORYINFO* newMenu = commands->FindCategory(u"New Menu");
+    ASSERT_NE(newMenu, nullptr);
+    EXPECT_EQ(newMenu->pControls->GetCount(), 1);
+    XTP_COMMANDBARS_CATEGORYINFO* standard = keyboard.GetCategories()->FindCategory(u"Standard");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->pControls->GetCount(), 18);
+    EXPECT_EQ(commands->FindCategory(u"Standard"), nullptr);
+
+    // The customise command opens the sheet; cancelled, it leaves the bars as they were.
+    HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+    HeadlessLogTakeForTesting();
+    frame->SendMessage(WM_COMMAND, 38604, 0);
+    bool shown = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        shown = shown || line.find(u"Customize") != std::u16string::npos;
+    EXPECT_TRUE(shown);
+    EXPECT_NE(bars->GetToolBar(14010), nullptr);
 }
