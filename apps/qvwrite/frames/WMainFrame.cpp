@@ -1,6 +1,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/frames/Shading.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
 
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -10,6 +11,10 @@
 #include "apps/qvwrite/view/GotoPane.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 
 #include "platform/mfcui/CommCtrl.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
@@ -72,17 +77,46 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_COMMAND(ID_HELP_FINDER, &CWMainFrame::OnHelpFinder)
 END_MESSAGE_MAP()
 
-CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable(); }
+CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId)
+{
+    BuildPaletteColorTable();
+    SetShapesTypeToCreate_(true, false, true);
+}
+
+BOOL CWMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CQVMDIFrame::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    // The user's shortcuts of the active language replace the defaults set at creation.
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPShortcutManager* keys = bars->GetShortcutManager())
+            keys->LoadShortcuts(GetAppActiveLangCommandBarsRegKey());
+    return TRUE;
+}
 
 CWMainFrame::~CWMainFrame() = default;
 
 int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
-    if (result != -1 && IsRibbonStyle())
+    if (result == -1)
+        return result;
+    if (IsRibbonStyle())
         BuildRibbon();
-    if (result != -1)
-        CreateMiniBar();
+    CXTPCommandBars* bars = GetCommandBars();
+    if (CXTPShortcutManager* keys = bars ? bars->GetShortcutManager() : nullptr)
+        keys->SetAccelerators(AcceleratorsId);
+    // The classic zoom box fills its list once it exists.
+    if (!IsRibbonStyle() && bars)
+        for (int i = 0; i < bars->GetCount(); ++i)
+            if (CXTPToolBar* bar = bars->GetAt(i))
+                if (auto* zoom = dynamic_cast<CWZoomCombo*>(
+                        bar->GetControls()->FindControl(xtpControlComboBox, ZoomBoxId, TRUE, TRUE))) {
+                    if (zoom->GetCount() == 0)
+                        zoom->Fill();
+                    break;
+                }
+    CreateMiniBar();
     return result;
 }
 

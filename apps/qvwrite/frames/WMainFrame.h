@@ -34,6 +34,12 @@ public:
 
     CWMainFrame();
     ~CWMainFrame() override;
+    // The toolkit frame's load, then the user's shortcuts of the active language.
+    BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = FrameStyle, CWnd* pParentWnd = nullptr,
+                   CCreateContext* pContext = nullptr) override;
+    // The shortcut table the frame's creation sets; the classic bars' zoom box.
+    static constexpr UINT AcceleratorsId = 14001;
+    static constexpr int ZoomBoxId = 38638;
 
     // Opens a file another process handed over. A "#macro" after the file's native extension
     // names a macro of the document: it runs only when the user agrees to it.

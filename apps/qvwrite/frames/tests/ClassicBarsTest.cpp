@@ -16,6 +16,7 @@
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 
 namespace {
 
@@ -238,4 +239,25 @@ TEST_F(ClassicBars, TheCustomiseSheetTakesItsCategoriesFromTheDocumentsMenu)
         shown = shown || line.find(u"Customize") != std::u16string::npos;
     EXPECT_TRUE(shown);
     EXPECT_NE(bars->GetToolBar(14010), nullptr);
+}
+
+TEST_F(ClassicBars, TheUsersShortcutsReplaceTheDefaultTableAtTheNextStart)
+{
+    CWMainFrame* frame = StartFrame(true);
+    ASSERT_NE(frame, nullptr);
+    CXTPShortcutManager* keys = frame->GetCommandBars()->GetShortcutManager();
+    ASSERT_NE(keys, nullptr);
+    // Creation sets the documents' table.
+    EXPECT_EQ(keys->GetAccelCount(), 58);
+    ACCEL one{FVIRTKEY | FCONTROL, WORD('Q'), 38616};
+    keys->UpdateAcellTable(&one, 1);
+    // The shortcuts are stored when the frame goes.
+    Finish(*m_app);
+    m_app.reset();
+    frame = StartFrame(true);
+    ASSERT_NE(frame, nullptr);
+    keys = frame->GetCommandBars()->GetShortcutManager();
+    ASSERT_EQ(keys->GetAccelCount(), 1);
+    EXPECT_EQ(keys->GetAccels()[0].cmd, 38616);
+    EXPECT_EQ(keys->GetDefaultAccels().size(), 58u);
 }
