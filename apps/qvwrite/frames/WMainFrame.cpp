@@ -59,6 +59,29 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_MESSAGE(10331, &CWMainFrame::OnInitCommandsPopupMessage)
     ON_UPDATE_COMMAND_UI(38637, &CWMainFrame::OnUpdateStyleBox)
     ON_COMMAND(38604, &CWMainFrame::OnCustomizeCommand)
+    ON_COMMAND(38620, &CWMainFrame::OnToolbarsCommand)
+    ON_UPDATE_COMMAND_UI(14969, &CWMainFrame::OnUpdateStatusPane)
+    ON_UPDATE_COMMAND_UI_RANGE(14741, 14745, &CWMainFrame::OnUpdateStatusPane)
+    ON_COMMAND(38656, &CWMainFrame::OnSpecialCharacters)
+    ON_UPDATE_COMMAND_UI(38656, &CWMainFrame::OnUpdateSpecialCharacters)
+    ON_UPDATE_COMMAND_UI(38922, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(42307, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(42308, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI_RANGE(38500, 38505, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI_RANGE(39032, 39035, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(38636, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(38629, &CWMainFrame::OnUpdateLeaveAlone)
+    ON_UPDATE_COMMAND_UI(42092, &CWMainFrame::OnUpdateAlways)
+    ON_COMMAND_RANGE(CWMainFrame::MoreBorderColours, CWMainFrame::MoreTextColours, &CWMainFrame::OnMoreColours)
+    ON_NOTIFY(100, 39027, &CWMainFrame::OnBorderColourSelector)
+    ON_UPDATE_COMMAND_UI(39027, &CWMainFrame::OnUpdateBorderColour)
+    ON_UPDATE_COMMAND_UI(38627, &CWMainFrame::OnUpdateBorderColour)
+    ON_NOTIFY(100, 38627, &CWMainFrame::OnApplyBorders)
+    ON_NOTIFY(100, 38630, &CWMainFrame::OnApplyBorders)
+    ON_COMMAND(38878, &CWMainFrame::OnAnimation)
+    ON_UPDATE_COMMAND_UI(38878, &CWMainFrame::OnUpdateAnimation)
+    ON_COMMAND_RANGE(38874, 38876, &CWMainFrame::OnTheme)
+    ON_COMMAND(2501, &CWMainFrame::OnTaskPaneToggle)
     ON_COMMAND(9260, &CWMainFrame::OnCustomizeCommand)
     ON_UPDATE_COMMAND_UI(38638, &CWMainFrame::OnUpdateZoomBox)
     ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
@@ -170,6 +193,7 @@ void CWMainFrame::OnClose()
 {
     if (IsFullScreen()) {
         OnViewFullScreen();
+        ShowFullScreenBar();
         RecalcLayout();
     }
     WINDOWPLACEMENT placement{};
@@ -247,6 +271,7 @@ LRESULT CWMainFrame::OnSetSpellingLanguage(WPARAM, LPARAM lParam)
 void CWMainFrame::OnFullScreen()
 {
     OnViewFullScreen();
+    ShowFullScreenBar();
     RecalcLayout();
 }
 

@@ -118,8 +118,37 @@ public:
     // The task panes made by InitPanes, in their order (not owned).
     std::vector<COrvantaPaneBase*> m_taskPanes;
 
+    // Toolbar 14013 shows exactly in full screen.
+    void ShowFullScreenBar();
+    // The bars animate (on at first).
+    int m_bAnimation = 1;
+    static constexpr UINT MoreBorderColours = 39032, MoreTextColours = 39035;
+    static constexpr UINT ThemeBlue = 38874;
+    static constexpr COLORREF MixedTextColour = 0x80000000;
+
 protected:
     int OnCreateStatusBar() override;
+    afx_msg void OnUpdateWithView(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateLeaveAlone(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAlways(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateStatusPane(CCmdUI* pCmdUI);
+    afx_msg void OnToolbarsCommand();
+    afx_msg void OnSpecialCharacters();
+    afx_msg void OnUpdateSpecialCharacters(CCmdUI* pCmdUI);
+    // The border colour selector 39027: the view's border colour, the borders applied.
+    afx_msg void OnBorderColourSelector(NMHDR* pNotify, LRESULT* pResult);
+    // Selector 39027 and colour button 38627 show the view's border colour.
+    afx_msg void OnUpdateBorderColour(CCmdUI* pCmdUI);
+    // The border colour and line popups (38627, 38630) apply the view's borders.
+    afx_msg void OnApplyBorders(NMHDR* pNotify, LRESULT* pResult);
+    // The colour dialog for the border colour (39032) or the text colour (39035).
+    afx_msg void OnMoreColours(UINT nID);
+    afx_msg void OnAnimation();
+    afx_msg void OnUpdateAnimation(CCmdUI* pCmdUI);
+    // 38874 blue, 38875 black, 38876 aqua: the look, and the options' theme 1 to 3.
+    afx_msg void OnTheme(UINT nID);
+    // The recent files pane (string 4113) shown and active, or the panes shown or hidden.
+    afx_msg void OnTaskPaneToggle();
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,175 @@
+// The main frame's commands for the bars' controls: the controls enabled with a view, the
+// border colour selector and colour button, the more-colours dialogs of borders and text, the
+// special characters, the bars' animation, the themes and the task-pane toggle.
+#include "apps/qvwrite/frames/WMainFrame.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/panes/PaneBase.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/CommonDialogs.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/look/PaintManager.h"
+
+namespace {
+
+constexpr UINT kFullScreenBar = 14013;
+constexpr UINT kRecentPaneName = 4113;
+
+// The control the update or notification is about, as the class asked for; null otherwise.
+template <class T>
+T* ControlOf(NMHDR* pNotify)
+{
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    return notify ? dynamic_cast<T*>(notify->pControl) : nullptr;
+}
+
+} // namespace
+
+void CWMainFrame::ShowFullScreenBar()
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (CXTPToolBar* bar = bars ? bars->GetToolBar(kFullScreenBar) : nullptr) {
+        bar->SetVisible(IsFullScreen());
+        RecalcLayout();
+    }
+}
+
+void CWMainFrame::OnUpdateWithView(CCmdUI* pCmdUI) { pCmdUI->Enable(GetActiveWView() != nullptr); }
+
+void CWMainFrame::OnUpdateLeaveAlone(CCmdUI*) {}
+
+void CWMainFrame::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
+void CWMainFrame::OnUpdateStatusPane(CCmdUI* pCmdUI) { pCmdUI->Enable(m_bPanesEnabled ? TRUE : FALSE); }
+
+void CWMainFrame::OnToolbarsCommand() { OnCustomizePage(0); }
+
+void CWMainFrame::OnSpecialCharacters()
+{
+    CWView::s_bShowMarks = !CWView::s_bShowMarks;
+    if (CWView* view = GetActiveWView())
+        if (CWDocument* doc = view->GetWDocument())
+            doc->RedrawAllViews();
+}
+
+void CWMainFrame::OnUpdateSpecialCharacters(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(CWView::s_bShowMarks ? 1 : 0);
+}
+
+void CWMainFrame::OnBorderColourSelector(NMHDR* pNotify, LRESULT* pResult)
+{
+    if (auto* selector = ControlOf<CXTPControlColorSelector>(pNotify))
+        if (CWView* view = GetActiveWView(); view && selector->GetColor() != CLR_INVALID) {
+            view->m_crBorder = selector->GetColor();
+            view->ApplyBorders(FALSE);
+        }
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWMainFrame::OnUpdateBorderColour(CCmdUI* pCmdUI)
+{
+    CWView* view = GetActiveWView();
+    pCmdUI->Enable(view != nullptr);
+    const COLORREF colour = view ? view->GetBorderPickerColor() : CLR_INVALID;
+    if (colour == CLR_INVALID)
+        return;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    if (auto* selector = dynamic_cast<CXTPControlColorSelector*>(control))
+        selector->SetColor(colour);
+    else if (auto* button = dynamic_cast<CXTPControlPopupColor*>(control))
+        button->SetColor(colour);
+}
+
+void CWMainFrame::OnApplyBorders(NMHDR*, LRESULT* pResult)
+{
+    if (CWView* view = GetActiveWView())
+        view->ApplyBorders(FALSE);
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWMainFrame::OnMoreColours(UINT nID)
+{
+    CWView* view = GetActiveWView();
+    // The shading colours (39033, 39034) wait for the view's shading values.
+    if (!view || (nID != MoreBorderColours && nID != MoreTextColours))
+        return;
+    const bool border = nID == MoreBorderColours;
+    COLORREF initial = border ? view->GetBorderPickerColor() : view->GetSelectionTextColor();
+    if (initial == CLR_INVALID)
+        return;
+    // Mixed or automatic text starts the dialog on black.
+    if (!border && initial == MixedTextColour)
+        initial = RGB(0, 0, 0);
+    CColorDialog dialog(initial, 0, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (border) {
+        view->m_crBorder = dialog.GetColor();
+        view->ApplyBorders(FALSE);
+    } else {
+        view->ApplyTextColor(dialog.GetColor());
+    }
+}
+
+void CWMainFrame::OnAnimation()
+{
+    m_bAnimation = !m_bAnimation;
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPCommandBar* bar = IsRibbonStyle() ? static_cast<CXTPCommandBar*>(static_cast<CXTPToolBar*>(GetRibbonBar()))
+                                          : (bars ? static_cast<CXTPCommandBar*>(bars->GetMenuBar()) : nullptr);
+    if (bar)
+        bar->EnableAnimation(m_bAnimation);
+}
+
+void CWMainFrame::OnUpdateAnimation(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(m_bAnimation ? 1 : 0);
+}
+
+void CWMainFrame::OnTheme(UINT nID)
+{
+    static constexpr const char16_t* kThemes[] = {u"OFFICE2007BLUE.INI", u"OFFICE2007BLACK.INI", u"OFFICE2007AQUA.INI"};
+    const UINT index = nID - ThemeBlue;
+    if (index >= 3)
+        return;
+    CXTPOffice2007Theme::SetImageHandle(AfxGetResourceHandle(), kThemes[index]);
+    if (CXTPCommandBars* bars = GetCommandBars()) {
+        if (CXTPImageManager* images = bars->GetImageManager())
+            images->RefreshAll();
+        bars->RedrawCommandBars();
+    }
+    SendMessage(WM_NCPAINT, 0, 0);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+    CWOptions::Get().m_nTheme = INT(index + 1);
+}
+
+void CWMainFrame::OnTaskPaneToggle()
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    if (!manager)
+        return;
+    CString name;
+    name.LoadString(kRecentPaneName);
+    COrvantaPaneBase* active = manager->getActivePane();
+    const bool closed = manager->isPaneClosed() != 0;
+    if (!active || active->getName() != name) {
+        if (closed)
+            manager->showPanes(1);
+        manager->activatePane(name);
+    } else {
+        manager->showPanes(closed ? 1 : 0);
+    }
+}
