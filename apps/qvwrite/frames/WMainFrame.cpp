@@ -10,6 +10,7 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/controls/ATComboBox.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Controls.h"
@@ -45,6 +46,9 @@ constexpr size_t WideTipLimit = 255;
 constexpr size_t AnsiTipLimit = 127;
 
 CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
+
+// Registered when the first frame is made (not while the process's statics start).
+UINT s_autoTextMessage = 0;
 
 } // namespace
 
@@ -82,6 +86,7 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(38878, &CWMainFrame::OnUpdateAnimation)
     ON_COMMAND_RANGE(38874, 38876, &CWMainFrame::OnTheme)
     ON_COMMAND(2501, &CWMainFrame::OnTaskPaneToggle)
+    ON_REGISTERED_MESSAGE(s_autoTextMessage, &CWMainFrame::OnAutoTextChoice)
     ON_COMMAND(9260, &CWMainFrame::OnCustomizeCommand)
     ON_UPDATE_COMMAND_UI(38638, &CWMainFrame::OnUpdateZoomBox)
     ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
@@ -104,6 +109,7 @@ CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId)
 {
     BuildPaletteColorTable();
     SetShapesTypeToCreate_(true, false, true);
+    s_autoTextMessage = CQVATComboBox::GetFireUserChoiceMessage();
 }
 
 BOOL CWMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)

@@ -149,6 +149,9 @@ protected:
     afx_msg void OnTheme(UINT nID);
     // The recent files pane (string 4113) shown and active, or the panes shown or hidden.
     afx_msg void OnTaskPaneToggle();
+    // The autotext box's chosen entry: its text at the caret with its formatted runs, the caret
+    // behind it. Nothing without a view.
+    afx_msg LRESULT OnAutoTextChoice(WPARAM wParam, LPARAM lParam);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);

@@ -1,11 +1,15 @@
 // The main frame's commands for the bars' controls: the controls enabled with a view, the
 // border colour selector and colour button, the more-colours dialogs of borders and text, the
-// special characters, the bars' animation, the themes and the task-pane toggle.
+// special characters, the bars' animation, the themes, the task-pane toggle and the autotext
+// entry chosen in the autotext box.
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/panes/PaneBase.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "platform/mfc/AfxResource.h"
@@ -17,6 +21,9 @@
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/look/PaintManager.h"
+
+#include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -172,4 +179,34 @@ void CWMainFrame::OnTaskPaneToggle()
     } else {
         manager->showPanes(closed ? 1 : 0);
     }
+}
+
+LRESULT CWMainFrame::OnAutoTextChoice(WPARAM wParam, LPARAM lParam)
+{
+    // The autotext box hands its entry over in wParam.
+    const auto* item = reinterpret_cast<const CQVAutoCorrectItem*>(wParam ? wParam : WPARAM(lParam));
+    CWView* view = GetActiveWView();
+    CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (!item || !body)
+        return 0;
+    const int pages = view->GetPageCount();
+    const int pos = body->caretPos;
+    const CString text = item->GetStrWith();
+    const std::u16string_view with(text.GetString(), size_t(text.GetLength()));
+    body->InsertText(pos, with, nullptr, FALSE);
+    if (item->IsFormatted()) {
+        const CRRngFrmtArr& runs = item->GetFormatArrayRef();
+        for (int i = 0; i < runs.GetCount(); ++i) {
+            const RANGEFORMAT run = runs.GetFormat(i);
+            const int start = std::clamp(int(run.m_range.cpMin), 0, int(with.size()));
+            const int end = std::clamp(int(run.m_range.cpMax), start, int(with.size()));
+            if (end > start)
+                body->ApplyFontStyle(pos + start, pos + end, GFontStyle(run.m_format));
+        }
+    }
+    body->SetCaret(pos + int(with.size()));
+    view->AfterEdit(pages);
+    view->UpdateCaret(TRUE);
+    view->Invalidate(FALSE);
+    return 0;
 }

@@ -8,6 +8,8 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/autocorrect/AutoCorrect.h"
+#include "libs/qvcore/controls/ATComboBox.h"
 #include "platform/user/TestInput.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
@@ -137,4 +139,27 @@ TEST_F(FrameCommands, TheFullScreenBarShowsExactlyInFullScreen)
     Command(38616);
     EXPECT_FALSE(frame->IsFullScreen());
     EXPECT_FALSE(bar->IsVisible());
+}
+
+TEST_F(FrameCommands, TheChosenAutotextEntryGoesInAtTheCaretWithItsFormats)
+{
+    Begin(true);
+    CTextBody* body = view->GetCaretBody();
+    ASSERT_NE(body, nullptr);
+    body->InsertText(0, u"ab", nullptr, FALSE);
+    body->SetCaret(1);
+    CQVAutoCorrectItem entry(u"sig", u"Yours truly");
+    CHARFORMATW bold{};
+    bold.cbSize = sizeof bold;
+    bold.dwMask = CFM_BOLD;
+    bold.dwEffects = CFE_BOLD;
+    // The run reaches past the text: it is cut at the text's end.
+    entry.AddFormat(CHARRANGE{6, 40}, bold);
+    frame->SendMessage(CQVATComboBox::GetFireUserChoiceMessage(), reinterpret_cast<WPARAM>(&entry), 0);
+    EXPECT_EQ(body->GetTextRange(0, 13), u"aYours trulyb");
+    EXPECT_EQ(body->caretPos, 12);
+    EXPECT_EQ(body->GetFontStyleAt(8).GetEffect(CFE_BOLD), 1);
+    EXPECT_EQ(body->GetFontStyleAt(11).GetEffect(CFE_BOLD), 1);
+    EXPECT_NE(body->GetFontStyleAt(2).GetEffect(CFE_BOLD), 1);
+    EXPECT_NE(body->GetFontStyleAt(12).GetEffect(CFE_BOLD), 1);
 }
