@@ -189,6 +189,14 @@ void CWMainFrame::InitPanes()
     manager->onThemeChanged(this);
 }
 
+CWFindReplaceBasePane* CWMainFrame::FindFindReplacePane() const
+{
+    for (COrvantaPaneBase* pane : m_taskPanes)
+        if (auto* found = dynamic_cast<CWFindReplaceBasePane*>(pane))
+            return found;
+    return nullptr;
+}
+
 void CWMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CQVMDIFrame::OnSize(nType, cx, cy);

@@ -8,6 +8,7 @@
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 class COrvantaPaneBase;
+class CWFindReplaceBasePane;
 class CXTPRibbonBar;
 class CXTPControlGalleryItems;
 class CXTPPopupBar;
@@ -117,6 +118,10 @@ public:
     void InitPanes() override;
     // The task panes made by InitPanes, in their order (not owned).
     std::vector<COrvantaPaneBase*> m_taskPanes;
+    // The first task pane that is a find or replace pane; null when none.
+    CWFindReplaceBasePane* FindFindReplacePane() const;
+    // Ribbon style: selects the ribbon tab with the id when it exists; otherwise nothing.
+    void SelectRibbonTab(int tabId);
 
     // Toolbar 14013 shows exactly in full screen.
     void ShowFullScreenBar();

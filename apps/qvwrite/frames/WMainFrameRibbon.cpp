@@ -148,3 +148,10 @@ void CWMainFrame::UpdateContextualTabs()
             tab->SetVisible((m_nContextualTabs & bit) != 0);
 }
 
+
+void CWMainFrame::SelectRibbonTab(int tabId)
+{
+    auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
+    if (CXTPRibbonTab* tab = ribbon ? ribbon->FindTab(tabId) : nullptr)
+        tab->Select();
+}

@@ -385,3 +385,23 @@ TEST_F(Ribbon, CommandPopupsLoseTheCommandsThisProgramDoesNotOffer)
     RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
     Finish(*app);
 }
+
+TEST_F(Ribbon, TabsAreSelectedByIdAndTheFindPaneIsFoundAmongTheTaskPanes)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->FindFindReplacePane(), nullptr);
+    if (frame->IsRibbonStyle()) {
+        auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+        frame->SelectRibbonTab(38919);
+        ASSERT_NE(ribbon->GetSelectedTab(), nullptr);
+        EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38919);
+        // An id no tab has changes nothing.
+        frame->SelectRibbonTab(12345);
+        EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38919);
+    }
+    Finish(*app);
+}
