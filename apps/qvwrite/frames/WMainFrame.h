@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
 
 class COrvantaPaneBase;
@@ -127,7 +128,15 @@ public:
     void ShowFullScreenBar();
     // The bars animate (on at first).
     int m_bAnimation = 1;
-    static constexpr UINT MoreBorderColours = 39032, MoreTextColours = 39035;
+    static constexpr UINT MoreBorderColours = 39032, MoreShadingForeground = 39033, MoreShadingBackground = 39034,
+                          MoreTextColours = 39035;
+    // The shading the shading commands apply and their colours show (at first none, white on
+    // silver); the presets' colours follow its colours.
+    WShading m_shading;
+    // Applies the shading to the active view's paragraphs (or selected cells' text) as one step
+    // and keeps it.
+    void ApplyShading(const WShading& shading);
+    void SetShadingColour(bool foreground, COLORREF colour);
     static constexpr UINT ThemeBlue = 38874;
     static constexpr COLORREF MixedTextColour = 0x80000000;
 
@@ -157,6 +166,14 @@ protected:
     // The autotext box's chosen entry: its text at the caret with its formatted runs, the caret
     // behind it. Nothing without a view.
     afx_msg LRESULT OnAutoTextChoice(WPARAM wParam, LPARAM lParam);
+    // Presets 38947 to 38965, the shading selector 39030, the colour selectors (39028, 38725
+    // foreground; 39029, 38726 background) and the shading popups (38634, 38635, 38636).
+    afx_msg void OnShadingPreset(UINT nID);
+    afx_msg void OnShadingSelector(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnShadingColourSelector(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnApplyShading(NMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateShadingColour(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateShadingSelector(CCmdUI* pCmdUI);
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateContextualTabs(CCmdUI* pCmdUI);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);

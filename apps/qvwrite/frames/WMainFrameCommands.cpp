@@ -5,6 +5,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/frames/ShadingSelector.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -109,9 +110,15 @@ void CWMainFrame::OnApplyBorders(NMHDR*, LRESULT* pResult)
 void CWMainFrame::OnMoreColours(UINT nID)
 {
     CWView* view = GetActiveWView();
-    // The shading colours (39033, 39034) wait for the view's shading values.
-    if (!view || (nID != MoreBorderColours && nID != MoreTextColours))
+    if (!view)
         return;
+    if (nID == MoreShadingForeground || nID == MoreShadingBackground) {
+        const bool foreground = nID == MoreShadingForeground;
+        CColorDialog dialog(foreground ? m_shading.foreground : m_shading.background, 0, this);
+        if (dialog.DoModal() == IDOK)
+            SetShadingColour(foreground, dialog.GetColor());
+        return;
+    }
     const bool border = nID == MoreBorderColours;
     COLORREF initial = border ? view->GetBorderPickerColor() : view->GetSelectionTextColor();
     if (initial == CLR_INVALID)
@@ -209,4 +216,88 @@ LRESULT CWMainFrame::OnAutoTextChoice(WPARAM wParam, LPARAM lParam)
     view->UpdateCaret(TRUE);
     view->Invalidate(FALSE);
     return 0;
+}
+
+// ---- shading ----
+
+void CWMainFrame::ApplyShading(const WShading& shading)
+{
+    m_shading = shading;
+    CWView* view = GetActiveWView();
+    CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (!body || !body->document)
+        return;
+    const int pages = view->GetPageCount();
+    const INT words[4] = {INT(shading.background), INT(shading.foreground), shading.percent, shading.kind};
+    body->document->LockLayout(0);
+    body->SetParaShading(-1, -1, words, TRUE);
+    body->MarkAllForLayout();
+    body->document->LockLayout(1);
+    view->AfterEdit(pages);
+}
+
+void CWMainFrame::SetShadingColour(bool foreground, COLORREF colour)
+{
+    (foreground ? m_shading.foreground : m_shading.background) = colour;
+    // The presets show the colours in use.
+    WShading* presets = ShadingPresets();
+    for (int i = 0; i < kShadingPresetCount; ++i)
+        (foreground ? presets[i].foreground : presets[i].background) = colour;
+    ApplyShading(m_shading);
+}
+
+void CWMainFrame::OnShadingPreset(UINT nID)
+{
+    const UINT index = nID - kFirstShadingCommand;
+    if (index < UINT(kShadingPresetCount))
+        ApplyShading(ShadingPresets()[index]);
+}
+
+void CWMainFrame::OnShadingSelector(NMHDR* pNotify, LRESULT* pResult)
+{
+    if (auto* selector = ControlOf<CWShadingControlSelector>(pNotify)) {
+        const int index = selector->GetClickedCell();
+        if (index >= 0 && index < kShadingPresetCount)
+            ApplyShading(ShadingPresets()[index]);
+    }
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWMainFrame::OnShadingColourSelector(NMHDR* pNotify, LRESULT* pResult)
+{
+    const auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    if (auto* selector = ControlOf<CXTPControlColorSelector>(pNotify); selector && notify) {
+        const UINT id = UINT(notify->hdr.idFrom);
+        if (selector->GetColor() != CLR_INVALID)
+            SetShadingColour(id == 39028 || id == 38725, selector->GetColor());
+    }
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWMainFrame::OnApplyShading(NMHDR*, LRESULT* pResult)
+{
+    ApplyShading(m_shading);
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWMainFrame::OnUpdateShadingColour(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetActiveWView() != nullptr);
+    const bool foreground = pCmdUI->m_nID == 39028 || pCmdUI->m_nID == 38635;
+    const COLORREF colour = foreground ? m_shading.foreground : m_shading.background;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    if (auto* selector = dynamic_cast<CXTPControlColorSelector*>(control))
+        selector->SetColor(colour);
+    else if (auto* button = dynamic_cast<CXTPControlPopupColor*>(control))
+        button->SetColor(colour);
+}
+
+void CWMainFrame::OnUpdateShadingSelector(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    if (auto* selector = dynamic_cast<CWShadingControlSelector*>(CXTPControl::FromUI(pCmdUI)))
+        selector->SetPresentShading(m_shading);
 }

@@ -2,7 +2,9 @@
 // and colour dialog, the text colour dialog, special characters, animation, themes, the
 // full-screen bar and the controls that need a view.
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -162,4 +164,53 @@ TEST_F(FrameCommands, TheChosenAutotextEntryGoesInAtTheCaretWithItsFormats)
     EXPECT_EQ(body->GetFontStyleAt(11).GetEffect(CFE_BOLD), 1);
     EXPECT_NE(body->GetFontStyleAt(2).GetEffect(CFE_BOLD), 1);
     EXPECT_NE(body->GetFontStyleAt(12).GetEffect(CFE_BOLD), 1);
+}
+
+TEST_F(FrameCommands, ShadingPresetsAndColoursShadeTheParagraph)
+{
+    Begin(true);
+    CTextBody* body = view->GetCaretBody();
+    ASSERT_NE(body, nullptr);
+    body->InsertText(0, u"shaded", nullptr, FALSE);
+    body->SetCaret(2);
+    auto groupAtCaret = [&]() -> const ShadeGroup* {
+        const int g = body->FindShadeGroupAtSelection();
+        return g >= 0 ? &body->shadeGroups[g] : nullptr;
+    };
+    // The gallery's item commands are the presets: 38952 is 25 %.
+    Command(38952);
+    const ShadeGroup* group = groupAtCaret();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->density, 25);
+    EXPECT_EQ(group->pattern, 1);
+    EXPECT_EQ(frame->m_shading.percent, 25);
+
+    // A foreground colour from its selector: the presets follow it and the shading takes it.
+    CXTPControlColorSelector selector;
+    selector.SetColor(RGB(255, 0, 0));
+    NMXTPCONTROL notify{};
+    notify.hdr.hwndFrom = frame->GetSafeHwnd();
+    notify.hdr.idFrom = 39028;
+    notify.hdr.code = CBN_XTP_EXECUTE;
+    notify.pControl = &selector;
+    frame->SendMessage(WM_NOTIFY, 39028, reinterpret_cast<LPARAM>(&notify));
+    EXPECT_EQ(frame->m_shading.foreground, RGB(255, 0, 0));
+    EXPECT_EQ(ShadingPresets()[5].foreground, RGB(255, 0, 0));
+    group = groupAtCaret();
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->colour1 == RGB(255, 0, 0) || group->colour2 == RGB(255, 0, 0));
+
+    // The background through its colour dialog.
+    HeadlessScriptSetForTesting({{u"Color", IDOK, {{1, u"65280"}}}});
+    Command(CWMainFrame::MoreShadingBackground);
+    EXPECT_EQ(frame->m_shading.background, RGB(0, 255, 0));
+    // Put the shared presets back for the tests that follow.
+    for (int i = 0; i < kShadingPresetCount; ++i) {
+        ShadingPresets()[i].foreground = RGB(192, 192, 192);
+        ShadingPresets()[i].background = RGB(255, 255, 255);
+    }
+    // Preset 0 takes the shading off.
+    Command(38947);
+    group = groupAtCaret();
+    EXPECT_TRUE(group == nullptr || group->density == 0);
 }
