@@ -169,6 +169,9 @@ protected:
     // Presets 38947 to 38965, the shading selector 39030, the colour selectors (39028, 38725
     // foreground; 39029, 38726 background) and the shading popups (38634, 38635, 38636).
     afx_msg void OnShadingPreset(UINT nID);
+    // The border-style selector 39031 chose the view's border line: the borders take it.
+    afx_msg void OnBorderLineChosen();
+    afx_msg void OnUpdateBorderLineSelector(CCmdUI* pCmdUI);
     afx_msg void OnShadingSelector(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnShadingColourSelector(NMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnApplyShading(NMHDR* pNotify, LRESULT* pResult);

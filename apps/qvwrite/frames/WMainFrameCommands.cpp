@@ -301,3 +301,17 @@ void CWMainFrame::OnUpdateShadingSelector(CCmdUI* pCmdUI)
     if (auto* selector = dynamic_cast<CWShadingControlSelector*>(CXTPControl::FromUI(pCmdUI)))
         selector->SetPresentShading(m_shading);
 }
+
+void CWMainFrame::OnBorderLineChosen()
+{
+    // The selector has made its row the view's border line.
+    if (CWView* view = GetActiveWView())
+        view->ApplyBorders(TRUE);
+}
+
+void CWMainFrame::OnUpdateBorderLineSelector(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    if (CXTPControl* control = CXTPControl::FromUI(pCmdUI))
+        control->RedrawParent(FALSE);
+}

@@ -214,3 +214,21 @@ TEST_F(FrameCommands, ShadingPresetsAndColoursShadeTheParagraph)
     group = groupAtCaret();
     EXPECT_TRUE(group == nullptr || group->density == 0);
 }
+
+TEST_F(FrameCommands, TheChosenBorderLineBordersTheParagraph)
+{
+    Begin(true);
+    CTextBody* body = view->GetCaretBody();
+    ASSERT_NE(body, nullptr);
+    body->InsertText(0, u"framed", nullptr, FALSE);
+    body->SetCaret(2);
+    CWView::ResetBorderCommandForTesting();
+    // The selector's row 2: a solid line of style 2.
+    view->m_nBorderStyle = 2;
+    view->m_nBorderPenStyle = 0;
+    Command(39031);
+    const int g = body->FindBorderGroupAtSelection();
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(body->borderGroups[g].top[2], 2);
+    EXPECT_EQ(body->borderGroups[g].left[2], 2);
+}
