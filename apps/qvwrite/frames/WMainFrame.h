@@ -108,6 +108,9 @@ public:
     // once; nothing without command bars).
     void CreateMiniBar();
     static constexpr UINT MiniBarId = 2014;
+    // Shows the mini tool bar at a screen point (the view offers it over a word the mouse
+    // selected); the chosen command, 0 when none was chosen or there is no mini tool bar.
+    UINT ShowMiniBar(CPoint screen);
 
     // After the framework's preparation of a command popup: command 38626 goes when its
     // program's class is not registered, and the form editor 38605, 40261 and 40263 go

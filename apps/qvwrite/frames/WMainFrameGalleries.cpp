@@ -182,3 +182,11 @@ void CWMainFrame::CreateMiniBar()
     mini->SetWidth(210);
     mini->InternalRelease(); // the context menus hold it
 }
+
+UINT CWMainFrame::ShowMiniBar(CPoint screen)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPCommandBarsContextMenus* menus = bars ? bars->GetContextMenus() : nullptr;
+    auto* mini = menus ? dynamic_cast<CXTPMiniToolBar*>(menus->FindCommandBar(MiniBarId)) : nullptr;
+    return mini ? mini->TrackMiniBar(0, screen.x, screen.y) : 0;
+}

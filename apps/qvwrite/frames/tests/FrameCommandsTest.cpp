@@ -12,6 +12,7 @@
 #include "libs/qvcore/app/Settings.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/controls/ATComboBox.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
@@ -231,4 +232,19 @@ TEST_F(FrameCommands, TheChosenBorderLineBordersTheParagraph)
     ASSERT_GE(g, 0);
     EXPECT_EQ(body->borderGroups[g].top[2], 2);
     EXPECT_EQ(body->borderGroups[g].left[2], 2);
+}
+
+TEST_F(FrameCommands, TheMiniBarShowsAtAPointAndRunsTheChosenCommand)
+{
+    Begin(true);
+    CTextBody* body = view->GetCaretBody();
+    ASSERT_NE(body, nullptr);
+    body->InsertText(0, u"word", nullptr, FALSE);
+    body->SetSelection(0, 4);
+    TestPopupMenuChoose(38535);
+    EXPECT_EQ(frame->ShowMiniBar(CPoint(100, 100)), 38535u);
+    TestPumpMessages();
+    EXPECT_EQ(body->GetFontStyleAt(1).GetEffect(CFE_BOLD), 1);
+    // Dismissed: nothing chosen.
+    EXPECT_EQ(frame->ShowMiniBar(CPoint(100, 100)), 0u);
 }
