@@ -1350,9 +1350,27 @@ def command_icon(c, box, icon_id):
         c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
 
 
+# Icons the word processor's main frame binds itself: the application button 14000 and the
+# application menu's save-as kinds (14213, 14269, 14215) and PDF commands (43902, 43904).
+FRAME_ICONS = {14000, 14213, 14269, 14215, 43902, 43904}
+
+
+def drawable(icon_id):
+    """Whether the icon has a drawing of its own."""
+    return any(icon_id in table for table in (SHAPES, TEXT_ART, DASH, ARROWS, WEIGHTS, SHADOWS, LINE_STYLES, COMMANDS)) or \
+        (42223 <= icon_id <= 42247 and icon_id % 2 == 1)
+
+
+def plain_icon(icon_id, w, h):
+    c = Canvas(w, h)
+    pad = 0.5 if w <= 16 else 1.0
+    command_icon(c, (pad, pad, w - pad, h - pad), icon_id)
+    return c
+
+
 def word_processor_art(out, lines):
     here = os.path.dirname(os.path.abspath(__file__))
-    for i in sorted(ribbon_icon_ids(here) - set(ICONS)):
+    for i in sorted((ribbon_icon_ids(here) | FRAME_ICONS) - set(ICONS)):
         images = []
         for w, h in ((16, 16), (32, 32)):
             c = Canvas(w, h)
@@ -1387,7 +1405,7 @@ def main(argv):
     for bar, w, h, buttons in toolbars(argv[1:]):
         strip = Canvas(w * max(1, len(buttons)), h)
         for n, cmd in enumerate(buttons):
-            one = render(cmd, w, h)
+            one = render(cmd, w, h) if drawable(cmd) else plain_icon(cmd, w, h)
             for y in range(h):
                 for x in range(w):
                     strip.px[y][n * w + x] = one.px[y][x]

@@ -462,6 +462,7 @@ void CXTPCustomizeOptionsPage::OnOK()
         qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_THEME, XTP_FN_SETVALUE, &theme);
     int style = CurSel(Item(this, XTP_ID_CUSTOMIZE_STYLE), true);
     if (style >= 0 && style != m_nStyle) {
+        m_bStyleChanged = TRUE;
         BYTE value = BYTE(style);
         if (qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_STYLE, XTP_FN_SETVALUE, &value))
             m_bChanged = TRUE;
