@@ -1,8 +1,10 @@
 // 1,000 pages in Liberation Serif 12 pt: layout, a reformat after an edit on page 1, the
 // document stream saved and read, every page printed to PDF; beside them LibreOffice's headless
 // converter turns the same text (.txt and its .odt) into PDF. A 2,000-row table paginates.
+// Up to 1,000 footnotes: the whole layout, and an edit on page 1 that moves them all.
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -68,6 +70,56 @@ void ReformatAfterEditOnPageOne(benchmark::State& state)
     doc->LayoutAllBodies();
     for (auto _ : state)
         doc->GetMainBody()->InsertChar(10, u'x', TRUE);
+    doc->OnCloseDocument();
+}
+
+// A footnote in each of the last `notes` paragraphs of notes / 10 pages.
+CWDocument* BuildWithNotes(int notes)
+{
+    auto* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* body = doc->GetMainBody();
+    const std::u16string sentence = u"The quick brown fox jumps over the lazy dog and keeps running through the field. ";
+    std::u16string text;
+    for (int p = 0; p < notes * 3 / 2; ++p)
+        text += sentence + u"\r";
+    ++doc->loadDepth;
+    body->InsertText(0, text, nullptr, FALSE);
+    --doc->loadDepth;
+    int placed = 0;
+    for (int pos = int(text.size()) - 2; pos > 0 && placed < notes; pos -= int(sentence.size()) + 1, ++placed) {
+        auto* note = new GFootNote(body, pos, 0);
+        body->InsertField(note, FALSE);
+        note->GetNoteBody()->InsertText(1, u"A note of one line.", nullptr, FALSE);
+    }
+    return doc;
+}
+
+void LayoutThousandFootnotes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        CWDocument* doc = BuildWithNotes(int(state.range(0)));
+        state.ResumeTiming();
+        doc->LayoutAllBodies();
+        state.counters["pages"] = doc->GetPageCount();
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        state.ResumeTiming();
+    }
+}
+
+void EditMovingThousandFootnotes(benchmark::State& state)
+{
+    CWDocument* doc = BuildWithNotes(int(state.range(0)));
+    doc->LayoutAllBodies();
+    CTextBody* body = doc->GetMainBody();
+    for (auto _ : state) {
+        // A new paragraph on page 1 pushes every later reference down by a line.
+        body->InsertText(0, u"new line\r", nullptr, FALSE);
+        body->ReformatParagraphAt(0);
+    }
+    state.counters["pages"] = doc->GetPageCount();
     doc->OnCloseDocument();
 }
 
@@ -170,6 +222,8 @@ void PaginateTwoThousandRowTable(benchmark::State& state)
 BENCHMARK(LayoutThousandPages)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PaginateTwoThousandRowTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReformatAfterEditOnPageOne)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LayoutThousandFootnotes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(EditMovingThousandFootnotes)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SaveAndOpenStream)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(PrintEveryPageToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(LibreOfficeConverts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/FilterRoutes.h"
 #include "apps/qvwrite/filters/DosConvertor.h"
+#include "apps/qvwrite/filters/FilterDriver.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
@@ -19,6 +20,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
 #include "platform/win/LastError.h"
+#include "platform/win/Module.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
@@ -28,7 +30,7 @@
 
 namespace {
 
-constexpr INT AnsiText = 1, Utf16Text = 2, PdfType = 69, HtmlType = 108, NativeTemplate = 201,
+constexpr INT AnsiText = 1, Utf16Text = 2, RtfType = 19, PdfType = 69, HtmlType = 108, NativeTemplate = 201,
               LegacyText = 202, BackupType = 203, QztText = 204, LexText = 205, OemText = 206, UnknownType = 213,
               WordComType = 349, DocxType = 350, HtmlSimpleType = 1080, NewNamed = 20000, Unreadable = 20001,
               Locked = 20002, Version281 = 20003, EmptyNative = 20004;
@@ -283,6 +285,10 @@ BOOL CWDocument::OnOpenDocument(LPCTSTR lpszPathName)
     }
     case LegacyText:
         return OpenLegacyTextDocument(*this, CString(lpszPathName));
+    case RtfType:
+        if (readRtfItself)
+            return OpenRtfFile(lpszPathName);
+        return wroute::OpenThroughFilter(*this, lpszPathName, typeCode);
     case DocxType:
         if (!docxReader) {
             AfxMessageBox(61697);
@@ -388,6 +394,59 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     return TRUE;
 }
 
+BOOL CWDocument::OpenRtfFile(LPCTSTR path)
+{
+    NewSummaryInfo();
+    ResetContents();
+    recordUndo = 0;
+    if (!OnNewDocument()) {
+        recordUndo = 1;
+        return FALSE;
+    }
+    typeCode = RtfType;
+    SetPathName(path, FALSE);
+    sourcePath = path;
+    CTextBody* main = GetMainBody();
+    const BOOL read = main && main->ReadRtf(path);
+    recordUndo = 1;
+    if (!read) {
+        // Nothing of a damaged file is kept: a save would write the part read over it.
+        ResetContents();
+        OnNewDocument();
+        ClearPathName();
+        ShowWithPath(IdsUnreadable, path);
+        return FALSE;
+    }
+    main->SetCaret(0);
+    LayoutHeadersFooters(0);
+    MakeFreshStorage();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CWDocument::SaveRtfFile(LPCTSTR path)
+{
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return FALSE;
+    // ANSI text goes through the filters' rich-text writer when one is installed.
+    if (main->FindFirstUnencodableChar() == -1) {
+        const std::string name = w4w::FilterLibraryName(RtfType, 'T');
+        const std::u16string library = w4w::FilterFolder() + u"\\" + std::u16string(name.begin(), name.end());
+        if (HMODULE module = LoadLibraryW(library.c_str())) {
+            FreeLibrary(module);
+            return wroute::SaveThroughFilter(*this, path);
+        }
+    }
+    if (!main->WriteRtf(path)) {
+        AfxMessageBox(61698);
+        return FALSE;
+    }
+    typeKnown = 1;
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
 BOOL CWDocument::MakeFreshStorage()
 {
     IStorage* storage = nullptr;
@@ -456,6 +515,9 @@ BOOL CWDocument::OnSaveDocument(LPCTSTR lpszPathName)
     case DocxType:
         AfxMessageBox(61698);
         return FALSE;
+    case RtfType:
+        ok = SaveRtfFile(lpszPathName);
+        break;
     case WordComType: {
         // No Word filter component here: the conversion filters write Word files.
         typeCode = 49;

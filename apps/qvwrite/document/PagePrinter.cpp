@@ -79,20 +79,18 @@ std::vector<GFootNote*> FootNotesOf(CTextBody& main)
 
 void CWDocument::LayoutAllBodies()
 {
+    // The whole layout settles the notes itself, once, after every body is laid out.
+    ++m_settleSuspended;
     for (CTextBody* b : bodies) {
         b->MarkAllForLayout();
         b->ReformatAll();
     }
     CTextBody* main = GetMainBody();
-    if (!main)
-        return;
-    const std::vector<GFootNote*> notes = FootNotesOf(*main);
-    if (notes.empty())
-        return;
+    const std::vector<GFootNote*> notes = main ? FootNotesOf(*main) : std::vector<GFootNote*>();
     // The notes take room from their pages, which may push references onto later pages: a
     // few rounds until the pages of the references hold still.
     std::vector<int> pages;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 4 && !notes.empty(); ++round) {
         for (GFootNote* note : notes) {
             note->Update();
             note->PlaceOnPage(-1, TRUE, FALSE);
@@ -111,6 +109,60 @@ void CWDocument::LayoutAllBodies()
         note->Update();
         note->PlaceOnPage(-1, TRUE, FALSE);
     }
+    --m_settleSuspended;
+    m_settledNotes = NoteLayoutSnapshot();
+}
+
+std::vector<std::array<INT, 3>> CWDocument::NoteLayoutSnapshot()
+{
+    std::vector<std::array<INT, 3>> out;
+    CTextBody* main = GetMainBody();
+    if (!main)
+        return out;
+    for (GFootNote* note : FootNotesOf(*main)) {
+        CFrame* frame = note->GetNoteFrame();
+        out.push_back({INT(main->FindFrameIndexAt(note->m_nPos)),
+                       frame ? INT(CFrame::FirstPage(frame->GetPageRange(TRUE))) : -1, frame ? frame->GetHeight() : 0});
+    }
+    return out;
+}
+
+void CWDocument::SettleFootNotes()
+{
+    CTextBody* main = GetMainBody();
+    if (m_settleSuspended || !main || loadDepth > 0)
+        return;
+    const std::vector<GFootNote*> notes = FootNotesOf(*main);
+    std::vector<std::array<INT, 3>> now = NoteLayoutSnapshot();
+    if (now == m_settledNotes)
+        return;
+    ++m_settleSuspended;
+    for (int round = 0; round < 4; ++round) {
+        // The first page whose notes differ from what the pages were laid out with.
+        INT from = 0x7FFFFFFF;
+        for (size_t i = 0; i < now.size(); ++i)
+            if (i >= m_settledNotes.size() || now[i] != m_settledNotes[i]) {
+                from = std::min({from, now[i][0], now[i][1]});
+                if (i < m_settledNotes.size())
+                    from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
+            }
+        if (m_settledNotes.size() > now.size())
+            for (size_t i = now.size(); i < m_settledNotes.size(); ++i)
+                from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
+        for (GFootNote* note : notes) {
+            note->Update();
+            note->PlaceOnPage(-1, TRUE, FALSE);
+        }
+        m_settledNotes = NoteLayoutSnapshot();
+        LayoutHeadersFooters(0);
+        const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));
+        main->Paginate(main->frameStarts.GetCount() > 0 ? main->frameStarts[page] : 0);
+        now = NoteLayoutSnapshot();
+        if (now == m_settledNotes)
+            break;
+    }
+    m_settledNotes = now;
+    --m_settleSuspended;
 }
 
 int CWDocument::GetPageCount() const

@@ -76,6 +76,9 @@ public:
     // like the DOCX one; while none is installed they take the native route.
     static DocxReader htmlReader;
     static DocxWriter htmlWriter;
+    // Rich text (.rtf) opens through the main body's own reader while this is set (the default),
+    // else through the conversion filters.
+    static inline INT readRtfItself = 1;
     // The "Contents" stream: version 288 written; read with every count and index checked.
     void Serialize(CArchive& ar) override;
     // Marks the root storage with the document class before the streams are written; the
@@ -204,6 +207,10 @@ public:
     // ---- layout and printing ----
     // Lays out every body and paginates the main text.
     void LayoutAllBodies();
+    // After a layout of the main text or of a note: when a footnote's page or height changed
+    // since the last time, the notes are placed on their references' pages again and the pages
+    // from the first one concerned are paginated over the room the notes leave (a few rounds).
+    void SettleFootNotes();
     int GetPageCount() const;
     // Draws page `page` (header, main text, footer) on a DC whose origin is the page's top-left.
     void DrawPage(HDC dc, int page);
@@ -385,8 +392,17 @@ private:
     void LoadNewData();
     // The text route of an open: the file read as typeCode says into a new document.
     BOOL OpenTextFile(LPCTSTR path);
+    // The rich-text routes: the main body reads the file into a new document; the save writes
+    // it through the body unless every character is ANSI and the conversion filters' rich-text
+    // writer is installed.
+    BOOL OpenRtfFile(LPCTSTR path);
+    BOOL SaveRtfFile(LPCTSTR path);
     // The "PageFX" stream's inline objects.
     void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
+    // Per footnote of the main text as last settled: reference page, note page, note height.
+    std::vector<std::array<INT, 3>> m_settledNotes;
+    INT m_settleSuspended = 0;
+    std::vector<std::array<INT, 3>> NoteLayoutSnapshot();
 };

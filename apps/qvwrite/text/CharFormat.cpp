@@ -265,7 +265,7 @@ void CTextBody::SetCharStyleRef(int start, int end, SHORT style, BYTE named)
         pendingActive = 1;
     } else {
         if (Recording())
-            Record(document, new CWOpSetFontStyle(this, start, end, &format));
+            Record(document, new CWOpSetFontStyle(this, start, end, &format, style, named));
         pendingActive = 0;
         SplitRuns(*this, start, end, true);
         const std::u16string face = format.m_szFaceName;

@@ -112,7 +112,7 @@ void CTextBody::ApplyNamedParaStyle(int start, int end, SHORT style, BYTE named)
     GetRangeParaFormat(start, end, hs, hn, have);
     const bool matches = format.IsEqual(have);
     if (!matches && Recording())
-        Record(document, new CWOpSetParaStyle(this, start, end, &format));
+        Record(document, new CWOpSetParaStyle(this, start, end, &format, style, named));
     int first = 0, last = 0;
     ParagraphsOf(start, end, first, last);
     for (int p = first; p <= last; ++p) {

@@ -62,6 +62,9 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
     if (paginate)
         Paginate(fromBlock);
+    // The notes' room follows the text it depends on: the main text's pages and the notes' own.
+    if (document && (kind == FootnoteBody || this == document->GetMainBody()))
+        document->SettleFootNotes();
 }
 
 void CTextBody::ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate)

@@ -440,6 +440,10 @@ public:
     // The first position whose character the ANSI code page cannot encode; -1 when none (or
     // the body is empty). Control characters of the text model are not checked.
     int FindFirstUnencodableChar() const;
+    // The body's own rich-text reader (at the caret) and writer of a whole file; an empty rich
+    // text reads as success, bytes that are no rich text do not.
+    BOOL ReadRtf(LPCTSTR path);
+    BOOL WriteRtf(LPCTSTR path);
     // The leading word of the text when the paragraph style after it is one of the three
     // heading styles (strings 14784..14786), else empty; FALSE for an empty text.
     BOOL GetHeadingTitle(CString& title) const;

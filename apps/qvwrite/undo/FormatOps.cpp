@@ -8,24 +8,67 @@
 
 IMPLEMENT_DYNAMIC(CWOpSetFontStyle, CWOperationItem)
 
-CWOpSetFontStyle::CWOpSetFontStyle(CTextBody* b, int s, int e, const GFontStyle* format) : body(b), start(s), end(e)
+namespace {
+
+FontStyleRef FontRefOf(const CTextBody& b, SHORT style, BYTE named)
+{
+    FontStyleRef ref;
+    ref.format = b.ResolveFontStyle(style, named);
+    ref.named = named ? 1 : 0;
+    const CWDocument& d = *b.document;
+    if (named && style >= 0 && style < SHORT(d.namedStyles.size()))
+        ref.name = d.namedStyles[size_t(style)].Name();
+    else if (!named && style >= 0 && style < SHORT(d.fontStyles.size()))
+        ref.name = d.fontStyles[size_t(style)].Name();
+    return ref;
+}
+
+// The entry a kept reference names now: the named style of that name, the font style of that
+// name still holding the format, else an entry holding the format.
+std::pair<SHORT, BYTE> LocateFont(CWDocument& d, const FontStyleRef& ref)
+{
+    if (!ref.name.empty()) {
+        if (ref.named) {
+            for (size_t i = 0; i < d.namedStyles.size(); ++i)
+                if (d.namedStyles[i].Name() == ref.name)
+                    return {SHORT(i), 1};
+        } else {
+            for (size_t i = 0; i < d.fontStyles.size(); ++i)
+                if (d.fontStyles[i].Name() == ref.name && d.fontStyles[i].value.IsEqual(ref.format))
+                    return {SHORT(i), 0};
+        }
+    }
+    return {SHORT(d.FindOrAddFontStyle(ref.format)), 0};
+}
+
+} // namespace
+
+CWOpSetFontStyle::CWOpSetFontStyle(CTextBody* b, int s, int e, const GFontStyle* format, SHORT newStyle, BYTE newNamed)
+    : body(b), start(s), end(e)
 {
     if (format)
         newFormat = *format;
     if (end == start)
         end = start + 1;
+    if (b && newStyle >= 0) {
+        newIsEntry = true;
+        newEntry = FontRefOf(*b, newStyle, newNamed);
+    }
     for (int a = start; b && a < end;) {
         const int r = b->FindCharRunAt(a);
         const int c = r + 1 < b->charRuns.GetCount() ? b->charRuns[r + 1].start : end;
         pieceStarts.push_back(a);
         pieceEnds.push_back(std::min(end, c));
         oldFormats.push_back(b->GetRunFontStyle(r));
+        oldEntries.push_back(FontRefOf(*b, b->charRuns[r].style, b->charRuns[r].named));
         if (c <= a)
             break;
         a = c;
     }
 }
 
+// Each piece gets back the very style it had (merging the kept formats could not unset what the
+// change set, and a named style would come back as a plain copy).
 int CWOpSetFontStyle::Undo()
 {
     CWDocument* doc = body->document;
@@ -33,16 +76,27 @@ int CWOpSetFontStyle::Undo()
         doc->LockLayout(0);
     if (!pieceStarts.empty())
         body->SetCaret(pieceStarts.front());
-    for (size_t i = 0; i < pieceStarts.size(); ++i)
-        body->ApplyFontStyle(pieceStarts[i], pieceEnds[i], oldFormats[i]);
-    if (doc)
+    for (size_t i = 0; i < pieceStarts.size(); ++i) {
+        const auto [style, named] = LocateFont(*doc, oldEntries[i]);
+        body->AddRedrawLines(body->FindLineAt(pieceEnds[i]) + 1, body->FindLineAt(pieceStarts[i]));
+        body->PointRunsAt(pieceStarts[i], pieceEnds[i], style, named);
+    }
+    body->UpdateLayout(TRUE);
+    if (doc) {
+        doc->SetModifiedFlag(TRUE);
         doc->LockLayout(1);
+    }
     return 1;
 }
 
 int CWOpSetFontStyle::Redo()
 {
     body->SetCaret(start);
+    if (newIsEntry) {
+        const auto [style, named] = LocateFont(*body->document, newEntry);
+        body->SetCharStyleRef(start, end, style, named);
+        return 1;
+    }
     body->ApplyFontStyle(start, end, newFormat);
     return 1;
 }
@@ -63,21 +117,64 @@ void CWOpSetFontStyle::ReplaceTextBody(CTextBody* o, CTextBody* n)
 IMPLEMENT_DYNAMIC(CWOpSetParaStyle, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpSetParaIndent, CWOperationItem)
 
-CWOpSetParaStyle::CWOpSetParaStyle(CTextBody* b, int s, int e, const GParaStyle* format) : body(b), start(s), end(e)
+namespace {
+
+ParaStyleRef RefOf(const CTextBody& b, SHORT style, BYTE named)
+{
+    ParaStyleRef ref;
+    ref.format = b.ResolveParaStyle(style, named);
+    ref.named = named ? 1 : 0;
+    const CWDocument& d = *b.document;
+    if (named && style >= 0 && style < SHORT(d.namedStyles.size()))
+        ref.name = d.namedStyles[size_t(style)].Name();
+    else if (!named && style >= 0 && style < SHORT(d.paraStyles.size()))
+        ref.name = d.paraStyles[size_t(style)].Name();
+    return ref;
+}
+
+// The entry a kept reference names now: the named style of that name, the paragraph style of
+// that name still holding the format, else an entry holding the format.
+std::pair<SHORT, BYTE> Locate(CWDocument& d, const ParaStyleRef& ref)
+{
+    if (!ref.name.empty()) {
+        if (ref.named) {
+            for (size_t i = 0; i < d.namedStyles.size(); ++i)
+                if (d.namedStyles[i].Name() == ref.name)
+                    return {SHORT(i), 1};
+        } else {
+            for (size_t i = 0; i < d.paraStyles.size(); ++i)
+                if (d.paraStyles[i].Name() == ref.name && d.paraStyles[i].value.IsEqual(ref.format))
+                    return {SHORT(i), 0};
+        }
+    }
+    return {SHORT(d.FindOrAddParaStyle(ref.format)), 0};
+}
+
+} // namespace
+
+CWOpSetParaStyle::CWOpSetParaStyle(CTextBody* b, int s, int e, const GParaStyle* format, SHORT newStyle, BYTE newNamed)
+    : body(b), start(s), end(e)
 {
     if (format)
         newFormat = *format;
     if (end == start)
         end = start + 1;
+    if (newStyle >= 0) {
+        newIsEntry = true;
+        newEntry = RefOf(*b, newStyle, newNamed);
+    }
     int first = 0, last = 0;
     b->ParagraphsOf(start, end, first, last);
     for (int p = first; p <= last; ++p) {
         pieceStarts.push_back(b->ParagraphStart(p));
         pieceEnds.push_back(b->ParagraphStart(p + 1));
         oldFormats.push_back(b->GetParaStyle(p));
+        oldEntries.push_back(RefOf(*b, b->paragraphs[p].style, b->paragraphs[p].named));
     }
 }
 
+// Each paragraph gets back the very style it had: merging the kept formats would leave values
+// that were unset before (alignment 0, no line spacing) as the change set them.
 int CWOpSetParaStyle::Undo()
 {
     CWDocument* doc = body->document;
@@ -85,8 +182,10 @@ int CWOpSetParaStyle::Undo()
         doc->LockLayout(0);
     if (!pieceStarts.empty())
         body->SetCaret(pieceStarts.front());
-    for (size_t i = 0; i < pieceStarts.size(); ++i)
-        body->SetParaFormat(pieceStarts[i], pieceEnds[i], oldFormats[i]);
+    for (size_t i = 0; i < pieceStarts.size(); ++i) {
+        const auto [style, named] = Locate(*doc, oldEntries[i]);
+        body->ApplyNamedParaStyle(pieceStarts[i], pieceEnds[i], style, named);
+    }
     if (doc)
         doc->LockLayout(1);
     return 1;
@@ -95,6 +194,11 @@ int CWOpSetParaStyle::Undo()
 int CWOpSetParaStyle::Redo()
 {
     body->SetCaret(start);
+    if (newIsEntry) {
+        const auto [style, named] = Locate(*body->document, newEntry);
+        body->ApplyNamedParaStyle(start, end, style, named);
+        return 1;
+    }
     GParaStyle f = newFormat;
     body->SetParaFormat(start, end, f);
     return 1;

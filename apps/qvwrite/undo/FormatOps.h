@@ -7,13 +7,23 @@
 #include "apps/qvwrite/undo/OperationItem.h"
 
 #include <array>
+#include <string>
 #include <vector>
+
+// A run's character style as undo keeps it: the whole format and the name of its entry.
+struct FontStyleRef {
+    GFontStyle format;
+    std::u16string name; // the entry's name; empty for an unnamed format
+    BYTE named = 0;      // the name is a named style's, not a font style's
+};
 
 class CWOpSetFontStyle : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpSetFontStyle)
 public:
-    // newFormat null: a snapshot only (a deletion's).
-    CWOpSetFontStyle(CTextBody* body, int start, int end, const GFontStyle* newFormat);
+    // newFormat null: a snapshot only (a deletion's). newStyle >= 0: the change points the runs
+    // at that entry (named or not) rather than merging newFormat's set values.
+    CWOpSetFontStyle(CTextBody* body, int start, int end, const GFontStyle* newFormat, SHORT newStyle = -1,
+                     BYTE newNamed = 0);
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
@@ -22,14 +32,28 @@ public:
     CTextBody* body;
     int start, end;
     GFontStyle newFormat;
+    bool newIsEntry = false;
+    FontStyleRef newEntry;
     std::vector<int> pieceStarts, pieceEnds;
     std::vector<GFontStyle> oldFormats;
+    std::vector<FontStyleRef> oldEntries;
+};
+
+// A paragraph's style as undo keeps it: the whole format, and the name of the entry it came from
+// (indices change when the tables are compacted, names do not).
+struct ParaStyleRef {
+    GParaStyle format{1};
+    std::u16string name; // the entry's name; empty for an unnamed format
+    BYTE named = 0;      // the name is a named style's, not a paragraph style's
 };
 
 class CWOpSetParaStyle : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpSetParaStyle)
 public:
-    CWOpSetParaStyle(CTextBody* body, int start, int end, const GParaStyle* newFormat);
+    // newFormat null: a snapshot only (a deletion's). newStyle >= 0: the change points the
+    // paragraphs at that entry (named or not) rather than merging newFormat's set values.
+    CWOpSetParaStyle(CTextBody* body, int start, int end, const GParaStyle* newFormat, SHORT newStyle = -1,
+                     BYTE newNamed = 0);
     int Undo() override;
     int Redo() override;
     CString GetDescription() override;
@@ -38,8 +62,11 @@ public:
     CTextBody* body;
     int start, end;
     GParaStyle newFormat{1};
+    bool newIsEntry = false;
+    ParaStyleRef newEntry;
     std::vector<int> pieceStarts, pieceEnds;
     std::vector<GParaStyle> oldFormats;
+    std::vector<ParaStyleRef> oldEntries;
 };
 
 // One indent of each paragraph: 0 left, 1 right, 2 first line.

@@ -168,3 +168,33 @@ TEST_F(DocumentFrames, TheNativeClipboardFormatLoadsIntoTheDocument)
     EXPECT_EQ(target->m_lpRootStg, nullptr) << "its own storage comes back";
     target->OnCloseDocument();
 }
+
+TEST_F(DocumentFrames, TextFlowsFromALinkedFrameIntoTheNextAndBackWhenUnlinked)
+{
+    CFrame* a = doc->InsertTextFrame(main, 0, 1000, 500, 3000, 1500);
+    CFrame* b = doc->InsertTextFrame(main, 0, 1000, 2000, 3000, 3000);
+    doc->LockLayout(1);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    CTextBody* body = a->contentBody;
+    std::u16string text;
+    for (int i = 0; i < 40; ++i)
+        text += u"flowing line\r";
+    body->InsertText(0, text, nullptr, TRUE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(body->GetChainFrameCount(), 2);
+    int first = 0, end = 0, next = 0, last = 0;
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    ASSERT_TRUE(body->GetFrameLines(1, next, last));
+    EXPECT_EQ(first, 0);
+    EXPECT_GT(end, 1);
+    EXPECT_EQ(next, end) << "the second frame goes on where the first one is full";
+    EXPECT_EQ(last, body->lines.GetCount() - 1);
+    EXPECT_LE(body->lines[end - 1].top + body->lines[end - 1].height - body->lines[0].top, a->height);
+
+    doc->RecordFrameUnlink(b);
+    doc->LayoutAllBodies();
+    EXPECT_EQ(body->GetChainFrameCount(), 1);
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    EXPECT_EQ(end, body->lines.GetCount() - 1) << "unlinked, the first frame holds every line";
+}

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -236,4 +237,29 @@ TEST_F(PageDrawing, ARuleStandsAboveThePagesNotesOnly)
     ASSERT_FALSE(rows.empty());
     EXPECT_LE(rows.size(), 2u) << "half a point thick";
     EXPECT_GT(rows.front(), 1123 / 2) << "at the foot of the page";
+}
+
+TEST_F(PageDrawing, ATextFramesBordersAndShadingStandAroundItsTextOnThePage)
+{
+    body->InsertText(0, u"Main text", nullptr, FALSE);
+    CFrame* frame = doc->InsertTextFrame(body, 0, 500, 800, 1500, 1500);
+    doc->LockLayout(1);
+    CTextBody* inner = frame->contentBody;
+    inner->InsertText(0, u"Framed text\rsecond", nullptr, FALSE);
+    const INT red[4] = {RGB(255, 0, 0), RGB(0, 0, 0), 100, 0};
+    inner->SetParaShading(0, 18, red, FALSE);
+    inner->SetUniformBorder(0, 15, RGB(0, 0, 255), 0, 2, 18);
+    Page page;
+    Draw(page);
+    RECT r{};
+    frame->GetPageRect(0, r, FALSE);
+    auto px = [](INT tenths) { return int(tenths * 96 / 254); };
+    const int left = px(r.left) - 8, right = px(r.right) + 8, top = px(r.top) - 8, bottom = px(r.top) + 80;
+    // One box round both paragraphs, the shading inside it, nothing of either elsewhere.
+    const int blue = page.Count(RGB(0, 0, 255), left, top, right, bottom);
+    EXPECT_GT(blue, 2 * (right - left));
+    EXPECT_EQ(page.Count(RGB(0, 0, 255), 0, 0, 794, 1123), blue);
+    const int shaded = page.Count(RGB(255, 0, 0), left, top, right, bottom);
+    EXPECT_GT(shaded, 5 * (right - left));
+    EXPECT_EQ(page.Count(RGB(255, 0, 0), 0, 0, 794, 1123), shaded);
 }

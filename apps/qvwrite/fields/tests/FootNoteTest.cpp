@@ -353,3 +353,38 @@ TEST_F(NotesOnPages, ANotesSectionIsTheSectionOfItsPage)
     ASSERT_EQ(body->FindSectionAt(body->caretPos), 1);
     EXPECT_EQ(early->GetNoteBody()->FindSectionAt(1), 0) << "the section of its page, not of the caret";
 }
+
+TEST_F(NotesOnPages, EditsLayOutAroundTheNotesWithoutAWholeLayout)
+{
+    GFootNote* note = AddWithText(1, u"short note");
+    doc->LayoutAllBodies();
+    int first = 0, end = 0;
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    const int plain = end - first;
+
+    // Typing into the note makes it taller: the page's text gives way at once.
+    std::u16string more;
+    for (int i = 0; i < 20; ++i)
+        more += u"\rnote line";
+    CTextBody* text = note->GetNoteBody();
+    text->InsertText(text->GetTextLength() - 3, more, nullptr, TRUE);
+    text->ReformatParagraphAt(text->GetTextLength() - 3); // the edit's own layout, as the view's
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    EXPECT_LT(end - first, plain);
+    EXPECT_EQ(PageOf(note->GetNoteFrame()), 0);
+    EXPECT_LE(TextBottom(0), Outer(note->GetNoteFrame(), 0).top);
+
+    // Typed text pushes the reference onto a later page: its note goes along, and both pages
+    // keep their text clear of the notes on them.
+    std::u16string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += u"typed line\r";
+    body->InsertText(0, lines, nullptr, TRUE);
+    body->ReformatParagraphAt(body->caretPos);
+    const int page = body->FindFrameIndexAt(note->m_nPos);
+    ASSERT_GT(page, 0);
+    EXPECT_EQ(PageOf(note->GetNoteFrame()), page);
+    EXPECT_LE(TextBottom(page), Outer(note->GetNoteFrame(), page).top);
+    ASSERT_TRUE(body->GetFrameLines(0, first, end));
+    EXPECT_GE(end - first, plain) << "the first page has its whole text area again";
+}

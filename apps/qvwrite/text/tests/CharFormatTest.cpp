@@ -155,3 +155,42 @@ TEST_F(CharFormat, AttributeSetters)
     EXPECT_EQ(body->pendingActive, 1);
     EXPECT_EQ(body->pendingFormat.GetEffect(GFontStyle::Italic), 1);
 }
+
+TEST_F(CharFormat, UndoPutsBackTheVeryStyleOfEachRun)
+{
+    body->InsertText(0, u"plain strong", nullptr, FALSE);
+    // "plain" holds a format that leaves bold unset (as a filter may leave one); "strong" a
+    // named character style.
+    GFontStyle partial = body->GetFontStyleAt(0);
+    partial.m_wEffectMask = WORD(partial.m_wEffectMask & ~GFontStyle::Bold);
+    partial.m_wEffects = WORD(partial.m_wEffects & ~GFontStyle::Bold);
+    body->PointRunsAt(0, 5, SHORT(doc->FindOrAddFontStyle(partial)), 0);
+    NamedStyleEntry strong;
+    strong.SetName(u"(m) Strong");
+    strong.font = 1;
+    strong.para = -1;
+    const int named = doc->AddNamedStyle(strong, FALSE);
+    body->SetCharStyleRef(6, 12, SHORT(named), 1);
+    doc->undoStack->Clear();
+
+    body->ApplyFontStyle(0, 12, Bold());
+    ASSERT_EQ(body->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
+    ASSERT_EQ(body->charRuns[body->FindCharRunAt(7)].named, 0);
+    doc->CompactStyleTables();
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(body->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 2) << "bold is unset again, not off";
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(7)].named, 1);
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(7)].style, named);
+    doc->undoStack->Redo(1);
+    EXPECT_EQ(body->GetFontStyleAt(1).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(body->GetFontStyleAt(7).GetEffect(GFontStyle::Bold), 1);
+
+    // A named style's redo points the runs at the style again.
+    doc->undoStack->Clear();
+    body->SetCharStyleRef(0, 5, SHORT(named), 1);
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(1)].named, 0);
+    doc->undoStack->Redo(1);
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(1)].named, 1);
+    EXPECT_EQ(body->charRuns[body->FindCharRunAt(1)].style, named);
+}

@@ -149,3 +149,58 @@ TEST_F(ParaFormat, NamedStyleChangeUndoesAndRedoesBothEntries)
     EXPECT_EQ(doc->FontStyleAt(doc->namedStyles[named].font).m_nSize, 90);
     EXPECT_EQ(doc->ParaStyleAt(doc->namedStyles[named].para).m_nSpaceBefore.value, 99) << "redo applies the paragraph part again";
 }
+
+TEST_F(ParaFormat, UndoPutsBackTheVeryStyleEachParagraphHad)
+{
+    // Paragraph 0 holds a format that sets only its left indent (as a filter may leave one);
+    // paragraph 1 takes the first heading.
+    GParaStyle partial(1);
+    partial.m_nLeftIndent = {50, 1};
+    for (int p : {0, 2}) {
+        body->paragraphs[p].style = SHORT(doc->FindOrAddParaStyle(partial));
+        body->paragraphs[p].named = 0;
+    }
+    body->ApplyStyle(4, 5, 1);
+    const ParaRecord before[2] = {body->paragraphs[0], body->paragraphs[1]};
+    doc->undoStack->Clear();
+
+    GParaStyle right(1);
+    right.m_nAlign = 3;
+    body->SetParaFormat(0, 5, right);
+    GParaStyle doubled(1);
+    doubled.m_fLineSpacing = 2.0f;
+    doubled.m_bLineSpacingDefined = 1;
+    body->SetParaFormat(0, 5, doubled);
+    ASSERT_EQ(Para(0).m_nAlign, 3);
+    ASSERT_EQ(Para(1).m_bLineSpacingDefined, 1);
+    doc->CompactStyleTables(); // undo finds its entries by name and value, not by index
+    doc->undoStack->Undo(1);
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(Para(0).m_nAlign, 0) << "an unset alignment comes back unset";
+    EXPECT_EQ(Para(0).m_bLineSpacingDefined, 0);
+    EXPECT_TRUE(Para(0).IsEqual(partial));
+    EXPECT_EQ(body->paragraphs[0].named, 0);
+    EXPECT_EQ(body->paragraphs[1].named, 1);
+    EXPECT_EQ(body->paragraphs[1].style, before[1].style) << "the heading keeps its named style";
+    doc->undoStack->Redo(1);
+    EXPECT_EQ(Para(0).m_nAlign, 3);
+    EXPECT_EQ(Para(1).m_nAlign, 3);
+
+    // A named style's redo points at the style again, and deleting a heading's text and undoing
+    // that brings the heading back as the named style.
+    doc->undoStack->Clear();
+    body->ApplyStyle(8, 9, 2);
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(body->paragraphs[2].named, 0);
+    doc->undoStack->Redo(-1);
+    EXPECT_EQ(body->paragraphs[2].named, 1);
+    EXPECT_EQ(body->paragraphs[2].style, 2);
+    const ParaRecord kept = body->paragraphs[1];
+    body->DeleteRange(4, 13, TRUE); // "two\rthree": the two paragraphs become one
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(body->GetTextBetween(4, 13), u"two\rthree");
+    EXPECT_EQ(body->paragraphs[1].style, kept.style);
+    EXPECT_EQ(body->paragraphs[1].named, kept.named);
+    EXPECT_EQ(body->paragraphs[2].named, 1);
+    EXPECT_EQ(body->paragraphs[2].style, 2);
+}

@@ -1,0 +1,418 @@
+#include "apps/qvwrite/fields/RtfExchange.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/File.h"
+#include "platform/richedit/public/RichEdit.h"
+#include "platform/win/File.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qvo;
+
+// Body special characters and the rich-edit text's: a line break is 10 here, 11 there.
+constexpr char16_t BodyLineBreak = 10, RichLineBreak = 11;
+
+// 0.1 mm and twips, rounded by adding one half and truncating.
+LONG ToTwips(int tenths) { return LONG(double(tenths) * 1440.0 / 254.0 + (tenths < 0 ? -0.5 : 0.5)); }
+int FromTwips(LONG twips) { return int(double(twips) * 254.0 / 1440.0 + (twips < 0 ? -0.5 : 0.5)); }
+
+SHORT ClampShort(int v) { return SHORT(std::clamp(v, -32768, 32767)); }
+
+ctx::c_ctx ContextOf(const CTextBody& body)
+{
+    return body.document ? body.document->context : ctx::c_ctx::local();
+}
+
+LONG LongAt(const BYTE* p)
+{
+    LONG v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// The runs of a helper list {count, a record holding only its size, count runs, a spare run};
+// only the whole runs the buffer holds are read.
+template <class Format>
+struct Run {
+    LONG start, end;
+    Format format;
+};
+
+template <class Format>
+std::vector<Run<Format>> RunsOf(const arg::I_buff* list)
+{
+    std::vector<Run<Format>> runs;
+    if (!list || list->size() < 4 + sizeof(Format) || !list->data())
+        return runs;
+    const auto* p = static_cast<const BYTE*>(list->data());
+    const size_t runSize = 8 + sizeof(Format);
+    const LONG count = LongAt(p);
+    const size_t room = (list->size() - 4 - sizeof(Format)) / runSize;
+    const size_t n = count > 0 ? std::min(size_t(count), room) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        const BYTE* r = p + 4 + sizeof(Format) + i * runSize;
+        Run<Format> run{LongAt(r), LongAt(r + 4), {}};
+        std::memcpy(&run.format, r + 8, sizeof(Format));
+        runs.push_back(run);
+    }
+    return runs;
+}
+
+void ApplyCharRun(CTextBody& body, int at, const CHARFORMAT2W& cf, std::vector<std::pair<int, int>>& window,
+                  std::vector<std::pair<std::pair<int, int>, COLORREF>>& back, int start, int end)
+{
+    const DWORD mask = cf.dwMask;
+    GFontStyle f = body.GetFontStyleAt(at);
+    auto effect = [&](DWORD m, DWORD e, WORD bit) {
+        if (mask & m)
+            f.SetEffect(bit, (cf.dwEffects & e) ? 1 : 0);
+    };
+    effect(CFM_BOLD, CFE_BOLD, GFontStyle::Bold);
+    effect(CFM_ITALIC, CFE_ITALIC, GFontStyle::Italic);
+    effect(CFM_LINK, CFE_LINK, GFontStyle::Link);
+    effect(CFM_STRIKEOUT, CFE_STRIKEOUT, GFontStyle::StrikeOut);
+    if (mask & (CFM_SUBSCRIPT | CFM_SUPERSCRIPT)) {
+        f.SetEffect(GFontStyle::Subscript, (cf.dwEffects & CFE_SUBSCRIPT) ? 1 : 0);
+        f.SetEffect(GFontStyle::Superscript, (cf.dwEffects & CFE_SUPERSCRIPT) ? 1 : 0);
+    }
+    if (mask & CFM_UNDERLINE) {
+        f.SetEffect(GFontStyle::Underline, (cf.dwEffects & CFE_UNDERLINE) ? 1 : 0);
+        if (f.m_nUnderlineKind == -1)
+            f.m_nUnderlineKind = 0;
+    }
+    if (mask & CFM_COLOR) {
+        window.emplace_back(start, end);
+        f.SetColor((cf.dwEffects & CFE_AUTOCOLOR) ? GFontStyle::AutoColour : cf.crTextColor);
+    }
+    if ((mask & CFM_BACKCOLOR) && !(cf.dwEffects & CFE_AUTOBACKCOLOR))
+        back.push_back({{start, end}, cf.crBackColor});
+    if (mask & CFM_CHARSET)
+        f.SetCharSet(cf.bCharSet);
+    if ((mask & CFM_FACE) && cf.szFaceName[0]) {
+        char16_t face[32] = {};
+        std::memcpy(face, cf.szFaceName, sizeof face - sizeof face[0]);
+        f.SetFaceName(face);
+    }
+    if ((mask & CFM_SIZE) && cf.yHeight > 0)
+        f.SetSize(FromTwips(cf.yHeight));
+    body.ApplyFontStyle(start, end, f);
+}
+
+void ApplyParaRun(CTextBody& body, const PARAFORMAT2& pf, int start, int end)
+{
+    const DWORD mask = pf.dwMask;
+    GParaStyle f = body.GetParaFormatAt(start);
+    if (mask & PFM_ALIGNMENT) {
+        switch (pf.wAlignment) {
+        case PFA_LEFT: f.m_nAlign = 1; break;
+        case PFA_RIGHT: f.m_nAlign = 3; break;
+        case PFA_CENTER: f.m_nAlign = 2; break;
+        case PFA_JUSTIFY: f.m_nAlign = 4; break;
+        default: break;
+        }
+    }
+    if (mask & PFM_RIGHTINDENT)
+        f.m_nRightIndent = {ClampShort(FromTwips(pf.dxRightIndent)), 1};
+    if (mask & PFM_SPACEAFTER)
+        f.m_nSpaceAfter = {ClampShort(FromTwips(pf.dySpaceAfter)), 1};
+    if (mask & PFM_SPACEBEFORE)
+        f.m_nSpaceBefore = {ClampShort(FromTwips(pf.dySpaceBefore)), 1};
+    body.SetParaFormat(start, end, f);
+}
+
+// What rich text leaves unsaid is what rich text means by default (left-aligned paragraphs
+// without indents or spacing, 12-point text in the automatic colour), not the helper's own text-box
+// defaults; the face and character set are those of the text at the caret.
+void SetRtfDefaults(rtf::I_helper& helper, const GFontStyle& around)
+{
+    PARAFORMAT2 pf{};
+    pf.cbSize = sizeof pf;
+    pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_SPACEBEFORE | PFM_SPACEAFTER |
+                PFM_LINESPACING;
+    pf.wAlignment = PFA_LEFT;
+    helper.set_default_para_format(&pf);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_LINK | CFM_COLOR |
+                CFM_SIZE | CFM_FACE | CFM_CHARSET | CFM_BACKCOLOR;
+    cf.dwEffects = CFE_AUTOCOLOR | CFE_AUTOBACKCOLOR;
+    cf.yHeight = 240;
+    cf.bCharSet = around.m_nCharSet;
+    const char16_t* face = around.GetFaceName()[0] ? around.GetFaceName() : u"Arial";
+    std::memcpy(cf.szFaceName, face, std::min<size_t>(std::char_traits<char16_t>::length(face), 31) * 2);
+    helper.set_default_char_format(&cf);
+}
+
+} // namespace
+
+namespace wrtf {
+
+bool ImportRtf(CTextBody& body, const arg::I_buff* rtf, bool* parsed)
+{
+    if (parsed)
+        *parsed = false;
+    TPtr<rtf::I_helper> helper = rtf::create_helper(ContextOf(body));
+    if (!helper || !rtf)
+        return false;
+    SetRtfDefaults(*helper, body.GetFontStyleAt(body.caretPos));
+    helper->set_rtf(rtf);
+    if (FAILED(helper->last_result()))
+        return false;
+    if (parsed)
+        *parsed = true;
+    smart_pointer<arg::I_buff> charList = helper->get_char_format_runs();
+    smart_pointer<arg::I_buff> paraList = helper->get_para_format_runs();
+    smart_pointer<arg::I_buff> textBuffer = helper->get_text();
+    if (!textBuffer || textBuffer->size() < 2 || !textBuffer->data())
+        return false;
+    std::u16string text(textBuffer->size() / 2, u'\0');
+    std::memcpy(text.data(), textBuffer->data(), text.size() * 2);
+    for (char16_t& c : text)
+        if (c == RichLineBreak)
+            c = BodyLineBreak;
+    // The body's terminators stay its own: a stray zero would end its text early.
+    text.erase(std::remove(text.begin(), text.end(), u'\0'), text.end());
+    if (text.empty())
+        return false;
+    // The text and its formats are one undo step.
+    struct Group {
+        CWOpBigUndo* group;
+        ~Group()
+        {
+            if (group)
+                group->Close();
+        }
+    } group{CWOpBigUndo::Open(body.document, CString())};
+    const int at = body.caretPos;
+    const int before = body.GetTextLength();
+    body.InsertText(at, text, nullptr, TRUE);
+    const int inserted = body.GetTextLength() - before;
+    if (inserted <= 0)
+        return false;
+    // Runs are clipped to what was inserted: the helper's closing mark has a run of its own.
+    auto clip = [&](LONG s, LONG e, int& from, int& to) {
+        from = at + int(std::clamp<LONG>(s, 0, inserted));
+        to = at + int(std::clamp<LONG>(e, 0, inserted));
+        return from < to;
+    };
+    std::vector<std::pair<int, int>> window;
+    std::vector<std::pair<std::pair<int, int>, COLORREF>> back;
+    for (const auto& run : RunsOf<CHARFORMAT2W>(charList.get())) {
+        int from = 0, to = 0;
+        if (run.format.dwMask && clip(run.start, run.end, from, to))
+            ApplyCharRun(body, from, run.format, window, back, from, to);
+    }
+    // Window-coloured shading first, the background colours over it: a later run without a
+    // background would otherwise take an earlier run's colour off their shared paragraph.
+    const INT windowColour = INT(GetSysColor(COLOR_WINDOW));
+    for (const auto& [from, to] : window) {
+        const INT words[4] = {windowColour, windowColour, 0, 0};
+        body.SetParaShading(from, to, words, FALSE);
+    }
+    for (const auto& [range, colour] : back) {
+        const INT words[4] = {INT(colour), INT(colour), 100, 0};
+        body.SetParaShading(range.first, range.second, words, FALSE);
+    }
+    for (const auto& run : RunsOf<PARAFORMAT2>(paraList.get())) {
+        int from = 0, to = 0;
+        if (run.format.dwMask && clip(run.start, run.end, from, to))
+            ApplyParaRun(body, run.format, from, to);
+    }
+    body.SetCaret(at + inserted);
+    return true;
+}
+
+HRESULT ImportRtfFile(CTextBody* body, LPCTSTR path, bool* parsed)
+{
+    if (parsed)
+        *parsed = false;
+    if (!body)
+        return E_INVALIDARG;
+    try {
+        CFile file;
+        CFileException error;
+        if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary, &error))
+            return E_FAIL;
+        const ULONGLONG length = file.GetLength();
+        // Rich text beyond this is refused rather than read into memory whole.
+        if (length > ULONGLONG(256) * 1024 * 1024)
+            return E_FAIL;
+        smart_pointer<arg::I_buff> bytes(arg::create_zeroed_buff(UINT32(length + 1)));
+        if (length && file.Read(bytes->data(), UINT(length)) != length)
+            return E_FAIL;
+        file.Close();
+        return ImportRtf(*body, bytes.get(), parsed) ? S_OK : 1;
+    } catch (CException* e) {
+        e->Delete();
+        return E_FAIL;
+    }
+}
+
+bool ExportRtf(CTextBody& body, arg::I_out_buff* out)
+{
+    TPtr<rtf::I_helper> helper = rtf::create_helper(ContextOf(body));
+    if (!helper || !out)
+        return false;
+    const int length = std::max(0, body.GetTextLength() - 3);
+    std::u16string text = body.GetTextRange(0, length);
+    for (char16_t& c : text)
+        if (c == BodyLineBreak)
+            c = RichLineBreak;
+    // The services read the text up to a closing zero.
+    smart_pointer<arg::I_buff> textBuffer(arg::create_zeroed_buff(UINT32((text.size() + 1) * 2)));
+    if (!text.empty())
+        std::memcpy(textBuffer->data(), text.data(), text.size() * 2);
+    helper->set_text(textBuffer.get());
+    if (FAILED(helper->last_result()))
+        return false;
+
+    struct CharRunRecord {
+        LONG start, end;
+        CHARFORMAT2W cf;
+    };
+    static_assert(sizeof(CharRunRecord) == rtf::char_run_size);
+    std::vector<CharRunRecord> chars;
+    for (int r = 0; r + 1 < body.charRuns.GetCount(); ++r) {
+        const int start = body.charRuns[r].start;
+        const int end = r + 2 < body.charRuns.GetCount() ? body.charRuns[r + 1].start : length;
+        if (start >= length || end <= start)
+            continue;
+        const GFontStyle& f = body.GetRunFontStyle(r);
+        CharRunRecord rec{start, std::min(end, length), {}};
+        CHARFORMAT2W& cf = rec.cf;
+        cf.cbSize = sizeof(CHARFORMAT2W);
+        cf.dwMask = CFM_BOLD | CFM_ITALIC | CFM_LINK | CFM_STRIKEOUT | CFM_SUBSCRIPT | CFM_SUPERSCRIPT |
+                    CFM_UNDERLINE | CFM_CHARSET | CFM_COLOR;
+        auto effect = [&](WORD bit, DWORD e) {
+            if ((f.m_wEffectMask & bit) && (f.m_wEffects & bit))
+                cf.dwEffects |= e;
+        };
+        effect(GFontStyle::Bold, CFE_BOLD);
+        effect(GFontStyle::Italic, CFE_ITALIC);
+        effect(GFontStyle::Link, CFE_LINK);
+        effect(GFontStyle::StrikeOut, CFE_STRIKEOUT);
+        effect(GFontStyle::Subscript, CFE_SUBSCRIPT);
+        effect(GFontStyle::Superscript, CFE_SUPERSCRIPT);
+        effect(GFontStyle::Underline, CFE_UNDERLINE);
+        cf.bCharSet = f.m_nCharSet;
+        // The automatic colour is no colour value: it goes as the automatic colour.
+        if (f.m_crColor == GFontStyle::AutoColour)
+            cf.dwEffects |= CFE_AUTOCOLOR;
+        else
+            cf.crTextColor = f.m_crColor;
+        if (f.GetFaceName()[0]) {
+            cf.dwMask |= CFM_FACE;
+            std::memcpy(cf.szFaceName, f.GetFaceName(), sizeof cf.szFaceName - sizeof cf.szFaceName[0]);
+        }
+        if (f.m_nSize > 0) {
+            cf.dwMask |= CFM_SIZE;
+            cf.yHeight = ToTwips(f.m_nSize);
+        }
+        chars.push_back(rec);
+    }
+
+    struct ParaRunRecord {
+        LONG start, end;
+        PARAFORMAT2 pf;
+    };
+    static_assert(sizeof(ParaRunRecord) == rtf::para_run_size);
+    std::vector<ParaRunRecord> paras;
+    const int paraCount = body.paragraphs.GetCount() - 1;
+    for (int p = 0; p < paraCount; ++p) {
+        const int start = body.ParagraphStart(p);
+        const int end = p + 1 < paraCount ? body.ParagraphStart(p + 1) : length;
+        if (start >= length && p > 0)
+            break;
+        const GParaStyle& f = body.GetParaStyle(p);
+        ParaRunRecord rec{start, std::max(start, std::min(end, length)), {}};
+        PARAFORMAT2& pf = rec.pf;
+        pf.cbSize = sizeof(PARAFORMAT2);
+        pf.dwMask = PFM_ALIGNMENT | PFM_RIGHTINDENT | PFM_SPACEAFTER | PFM_SPACEBEFORE;
+        switch (f.m_nAlign) {
+        case 2: pf.wAlignment = PFA_CENTER; break;
+        case 3: pf.wAlignment = PFA_RIGHT; break;
+        case 4: pf.wAlignment = PFA_JUSTIFY; break;
+        default: pf.wAlignment = PFA_LEFT; break;
+        }
+        pf.dxRightIndent = ToTwips(f.m_nRightIndent.value);
+        pf.dySpaceBefore = ToTwips(f.m_nSpaceBefore.value);
+        pf.dySpaceAfter = ToTwips(f.m_nSpaceAfter.value);
+        if (f.m_nLineHeight.defined) {
+            pf.dwMask |= PFM_LINESPACING;
+            pf.dyLineSpacing = ToTwips(f.m_nLineHeight.value);
+            pf.bLineSpacingRule = 3;
+        }
+        paras.push_back(rec);
+    }
+    if (!chars.empty()) {
+        helper->set_char_format_runs(chars.data(), LONG(chars.size()));
+        if (FAILED(helper->last_result()))
+            return false;
+    }
+    if (!paras.empty()) {
+        helper->set_para_format_runs(paras.data(), LONG(paras.size()));
+        if (FAILED(helper->last_result()))
+            return false;
+    }
+    smart_pointer<arg::I_buff> written = helper->get_rtf();
+    if (!written || FAILED(helper->last_result()))
+        return false;
+    out->assign(written.get());
+    return true;
+}
+
+HRESULT ExportRtfFile(CTextBody* body, LPCTSTR path)
+{
+    if (!body || !path)
+        return 1;
+    smart_pointer<arg::I_out_buff> out(arg::create_out_buff());
+    if (!ExportRtf(*body, out.get()))
+        return 1;
+    const std::u16string target(path);
+    const size_t slash = target.find_last_of(u"\\/");
+    const std::u16string folder = slash == std::u16string::npos ? std::u16string(u".") : target.substr(0, slash);
+    WCHAR temporary[MAX_PATH] = {};
+    if (!GetTempFileNameW(folder.c_str(), u"QVR", 0, temporary))
+        return E_FAIL;
+    try {
+        CFile file;
+        CFileException error;
+        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary, &error)) {
+            DeleteFileW(temporary);
+            return E_FAIL;
+        }
+        if (out->size() && out->data())
+            file.Write(out->data(), out->size());
+        file.Close();
+    } catch (CException* e) {
+        e->Delete();
+        DeleteFileW(temporary);
+        return E_FAIL;
+    }
+    if (!MoveFileExW(temporary, path, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(temporary);
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+bool HasNoInlineObjects(const CTextBody& body)
+{
+    for (int i = 0; i < body.GetTextLength(); ++i)
+        if (body.GetCharAt(i) == 1)
+            return false;
+    return true;
+}
+
+} // namespace wrtf

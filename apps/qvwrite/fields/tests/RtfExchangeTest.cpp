@@ -1,0 +1,374 @@
+// Rich text into and out of a text body: the run and paragraph mappings, the document's
+// rich-text routes, and LibreOffice as the outside peer both ways.
+#include "apps/qvwrite/fields/RtfExchange.h"
+
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Path.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::u16string> g_shown;
+
+int RecordShown(LPCWSTR text, UINT, UINT)
+{
+    g_shown.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+std::string Slurp(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Spit(const std::filesystem::path& file, const std::string& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+}
+
+qvo::smart_pointer<qvo::arg::I_buff> Bytes(const std::string& s)
+{
+    qvo::smart_pointer<qvo::arg::I_buff> b(qvo::arg::create_zeroed_buff(UINT32(s.size() + 1)));
+    std::memcpy(b->data(), s.data(), s.size());
+    return b;
+}
+
+std::string ExportOf(CTextBody& body)
+{
+    qvo::smart_pointer<qvo::arg::I_out_buff> out(qvo::arg::create_out_buff());
+    EXPECT_TRUE(wrtf::ExportRtf(body, out.get()));
+    return out->size() ? std::string(static_cast<const char*>(out->data()), out->size()) : std::string();
+}
+
+class RtfExchange : public qvwtest::WriteTest {
+protected:
+    struct Closer {
+        void operator()(CWDocument* d) const { d->OnCloseDocument(); }
+    };
+    using Doc = std::unique_ptr<CWDocument, Closer>;
+
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        dir = std::filesystem::temp_directory_path() /
+              ("qv_wrtf_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        qvmfc::SetMessageBoxHook(RecordShown);
+        g_shown.clear();
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        WriteTest::TearDown();
+    }
+    static Doc New() { return Doc(new CWDocument); }
+    std::u16string Path(const std::string& name) const { return qvwin::FromLinuxPath((dir / name).string()); }
+    static std::u16string Text(CTextBody& b) { return b.GetTextRange(0, b.GetTextLength() - 3); }
+    // A body of three paragraphs with a run of each effect and formats to carry.
+    static void Fill(CTextBody& b)
+    {
+        b.InsertText(0, u"Bold italic under strike\rsup sub Mono red\rlast line\nbroken", nullptr, FALSE);
+        auto apply = [&](int s, int e, auto change) {
+            GFontStyle f = b.GetFontStyleAt(s);
+            change(f);
+            b.ApplyFontStyle(s, e, f);
+        };
+        apply(0, 4, [](GFontStyle& f) { f.SetEffect(GFontStyle::Bold, 1); });
+        apply(5, 11, [](GFontStyle& f) { f.SetEffect(GFontStyle::Italic, 1); });
+        apply(12, 17, [](GFontStyle& f) { f.SetEffect(GFontStyle::Underline, 1); });
+        apply(18, 24, [](GFontStyle& f) { f.SetEffect(GFontStyle::StrikeOut, 1); });
+        apply(25, 28, [](GFontStyle& f) { f.SetEffect(GFontStyle::Superscript, 1); });
+        apply(29, 32, [](GFontStyle& f) { f.SetEffect(GFontStyle::Subscript, 1); });
+        apply(33, 37, [](GFontStyle& f) {
+            f.SetFaceName(u"Liberation Mono");
+            f.SetSize(71); // 20 pt: 403 twips
+        });
+        apply(38, 41, [](GFontStyle& f) { f.SetColor(RGB(200, 0, 0)); });
+        GParaStyle centred(1);
+        centred.m_nAlign = 2;
+        centred.m_nRightIndent = {100, 1};
+        b.SetParaFormat(0, 1, centred);
+        GParaStyle spaced(1);
+        spaced.m_nAlign = 3;
+        spaced.m_nSpaceBefore = {50, 1};
+        spaced.m_nSpaceAfter = {50, 1};
+        b.SetParaFormat(26, 27, spaced);
+        GParaStyle justified(1);
+        justified.m_nAlign = 4;
+        b.SetParaFormat(43, 44, justified);
+    }
+    // The checks of Fill's formats on a body read back.
+    static void ExpectFilled(CTextBody& b)
+    {
+        EXPECT_EQ(Text(b), u"Bold italic under strike\rsup sub Mono red\rlast line\nbroken");
+        struct Effect {
+            int on, off;
+            WORD bit;
+        } effects[] = {{1, 5, GFontStyle::Bold},        {6, 12, GFontStyle::Italic},     {13, 18, GFontStyle::Underline},
+                       {19, 25, GFontStyle::StrikeOut}, {26, 29, GFontStyle::Superscript}, {30, 33, GFontStyle::Subscript}};
+        for (const Effect& e : effects) {
+            SCOPED_TRACE(e.on);
+            EXPECT_EQ(b.GetFontStyleAt(e.on).GetEffect(e.bit), 1);
+            EXPECT_EQ(b.GetFontStyleAt(e.off).GetEffect(e.bit), 0);
+        }
+        EXPECT_EQ(std::u16string(b.GetFontStyleAt(34).GetFaceName()), u"Liberation Mono");
+        EXPECT_EQ(b.GetFontStyleAt(34).m_nSize, 71);
+        EXPECT_EQ(b.GetFontStyleAt(39).m_crColor, RGB(200, 0, 0));
+        EXPECT_NE(b.GetFontStyleAt(1).m_crColor, RGB(200, 0, 0));
+        EXPECT_EQ(b.GetParaFormatAt(0).m_nAlign, 2);
+        EXPECT_EQ(b.GetParaFormatAt(0).m_nRightIndent.value, 100);
+        EXPECT_EQ(b.GetParaFormatAt(26).m_nAlign, 3);
+        EXPECT_EQ(b.GetParaFormatAt(26).m_nSpaceBefore.value, 50);
+        EXPECT_EQ(b.GetParaFormatAt(26).m_nSpaceAfter.value, 50);
+        EXPECT_EQ(b.GetParaFormatAt(45).m_nAlign, 4);
+    }
+    std::filesystem::path dir;
+};
+
+} // namespace
+
+TEST_F(RtfExchange, ABoldRunIntoAnEmptyBodyLeavesTheCaretBehindIt)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    ASSERT_TRUE(wrtf::ImportRtf(b, Bytes("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\b Strong}").get()));
+    EXPECT_EQ(Text(b), u"Strong");
+    EXPECT_EQ(b.GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b.GetFontStyleAt(5).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b.caretPos, 6);
+    // What the rich text leaves unsaid: left-aligned 12-point text in its own face.
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nAlign, 1);
+    EXPECT_EQ(b.GetFontStyleAt(0).m_nSize, 42);
+    EXPECT_EQ(std::u16string(b.GetFontStyleAt(0).GetFaceName()), u"Arial");
+
+    // At a caret inside text: only what was inserted takes the formats.
+    b.SetCaret(3);
+    ASSERT_TRUE(wrtf::ImportRtf(b, Bytes("{\\rtf1\\ansi\\i x\\par y}").get()));
+    EXPECT_EQ(Text(b), u"Strx\ryong");
+    EXPECT_EQ(b.GetFontStyleAt(3).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_NE(b.GetFontStyleAt(7).GetEffect(GFontStyle::Italic), 1) << "the text after the insertion";
+    EXPECT_EQ(b.caretPos, 6);
+
+    // The insertion and its formats are one undo step.
+    doc->undoStack->Clear();
+    b.SetCaret(6);
+    ASSERT_TRUE(wrtf::ImportRtf(b, Bytes("{\\rtf1\\ansi\\qc\\b one\\par\\i two}").get()));
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(Text(b), u"Strx\ryong");
+    EXPECT_EQ(b.GetParaFormatAt(6).m_nAlign, 1);
+
+    // Nothing to insert, or no rich text at all: false, the body as it was.
+    bool parsed = true;
+    EXPECT_FALSE(wrtf::ImportRtf(b, Bytes("{\\rtf1\\ansi}").get(), &parsed));
+    EXPECT_TRUE(parsed);
+    EXPECT_FALSE(wrtf::ImportRtf(b, Bytes("plain words").get(), &parsed));
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(Text(b), u"Strx\ryong");
+}
+
+TEST_F(RtfExchange, ColouredRunsGiveTheirParagraphsTheWindowColour)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    b.InsertText(0, u"shaded\rkept", nullptr, FALSE);
+    const INT yellow[4] = {INT(RGB(255, 255, 0)), INT(RGB(255, 255, 0)), 100, 0};
+    b.SetParaShading(0, 12, yellow, FALSE);
+    ASSERT_GE(b.FindShadeGroupOfLine(b.FindLineAt(0)), 0);
+    b.SetCaret(6);
+    // An unclosed group reads as far as it goes; the closing zero of the buffer is no text.
+    ASSERT_TRUE(wrtf::ImportRtf(
+        b, Bytes("{\\rtf1\\ansi{\\colortbl;\\red0\\green0\\blue255;}\\cf1  blue{").get()));
+    EXPECT_EQ(Text(b), u"shaded blue\rkept");
+    EXPECT_EQ(b.GetFontStyleAt(8).m_crColor, RGB(0, 0, 255));
+    EXPECT_NE(b.GetFontStyleAt(1).m_crColor, RGB(0, 0, 255));
+    // The window colour paints nothing: the coloured run's paragraph shows the page again.
+    EXPECT_LT(b.FindShadeGroupOfLine(b.FindLineAt(0)), 0);
+    const int kept = b.FindShadeGroupOfLine(b.FindLineAt(13));
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(b.shadeGroups[kept].colour1, RGB(255, 255, 0));
+}
+
+TEST_F(RtfExchange, ExportGivesTwipsAndReadsBackWithEveryFormat)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    Fill(b);
+    const std::string rtf = ExportOf(b);
+    ASSERT_EQ(rtf.rfind("{\\rtf", 0), 0u);
+    EXPECT_NE(rtf.find("\\sb283"), std::string::npos) << "space before 50 (0.1 mm) is 283 twips";
+    EXPECT_NE(rtf.find("\\sa283"), std::string::npos);
+    EXPECT_NE(rtf.find("\\ri567"), std::string::npos);
+    EXPECT_NE(rtf.find("\\line"), std::string::npos);
+
+    Doc back = New();
+    ASSERT_TRUE(wrtf::ImportRtf(*back->GetMainBody(), Bytes(rtf).get()));
+    ExpectFilled(*back->GetMainBody());
+
+    // An empty body exports a rich text that reads as nothing.
+    Doc empty = New();
+    const std::string none = ExportOf(*empty->GetMainBody());
+    ASSERT_EQ(none.rfind("{\\rtf", 0), 0u);
+    bool parsed = false;
+    EXPECT_FALSE(wrtf::ImportRtf(*back->GetMainBody(), Bytes(none).get(), &parsed));
+    EXPECT_TRUE(parsed);
+}
+
+TEST_F(RtfExchange, InlineObjectsAreReported)
+{
+    Doc doc = New();
+    CTextBody& b = *doc->GetMainBody();
+    b.InsertText(0, u"ab", nullptr, FALSE);
+    EXPECT_TRUE(wrtf::HasNoInlineObjects(b));
+    b.InsertField(new GCaption(1, nullptr, &b, 0), FALSE);
+    EXPECT_FALSE(wrtf::HasNoInlineObjects(b));
+    EXPECT_EQ(wrtf::ImportRtfFile(nullptr, Path("x.rtf").c_str()), E_INVALIDARG);
+    EXPECT_EQ(wrtf::ExportRtfFile(nullptr, Path("x.rtf").c_str()), 1);
+    EXPECT_EQ(wrtf::ImportRtfFile(&b, Path("missing.rtf").c_str()), E_FAIL);
+}
+
+TEST_F(RtfExchange, RichTextFilesOpenAndSaveAsDocuments)
+{
+    Doc doc = New();
+    Fill(*doc->GetMainBody());
+    doc->typeCode = 19;
+    Spit(dir / "kept.rtf", "previous");
+    ASSERT_TRUE(doc->OnSaveDocument(Path("kept.rtf").c_str()));
+    EXPECT_EQ(Slurp(dir / "kept.rtf").rfind("{\\rtf", 0), 0u);
+    EXPECT_FALSE(doc->IsModified());
+
+    Doc back = New();
+    ASSERT_TRUE(back->OnOpenDocument(Path("kept.rtf").c_str()));
+    EXPECT_EQ(back->typeCode, 19);
+    EXPECT_FALSE(back->IsModified());
+    ExpectFilled(*back->GetMainBody());
+    EXPECT_EQ(back->GetMainBody()->caretPos, 0);
+    EXPECT_FALSE(back->undoStack->CanUndo()) << "the read is no undo step";
+
+    // An empty rich text opens as an empty document; bytes that are no rich text do not open.
+    Spit(dir / "empty.rtf", "{\\rtf1\\ansi}");
+    Doc empty = New();
+    EXPECT_TRUE(empty->OnOpenDocument(Path("empty.rtf").c_str()));
+    EXPECT_EQ(Text(*empty->GetMainBody()), u"");
+    Spit(dir / "damaged.rtf", "plain words, no rich text");
+    Doc damaged = New();
+    g_shown.clear();
+    EXPECT_FALSE(damaged->OnOpenDocument(Path("damaged.rtf").c_str()));
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0].rfind(u"#14723", 0), 0u);
+    EXPECT_EQ(Text(*damaged->GetMainBody()), u"") << "nothing of the damaged file stays to be saved over it";
+    EXPECT_EQ(Slurp(dir / "damaged.rtf"), "plain words, no rich text");
+}
+
+namespace {
+
+bool Shell(const std::string& cmd) { return std::system(cmd.c_str()) == 0; }
+
+bool Convert(const std::filesystem::path& dir, const std::filesystem::path& in, const std::string& to)
+{
+    return Shell("cd '" + dir.string() + "' && timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "profile").string() + " --headless --convert-to " + to + " --outdir '" + dir.string() + "' '" +
+               in.string() + "' >/dev/null 2>&1");
+}
+
+} // namespace
+
+TEST_F(RtfExchange, LibreOfficeReadsOursAndOursReadsLibreOffices)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice") || !Shell("/usr/bin/python3 -c 'import docx' 2>/dev/null"))
+        GTEST_SKIP() << "LibreOffice or python3-docx is not installed";
+    // Ours, through LibreOffice to DOCX, read by python3-docx.
+    Doc doc = New();
+    Fill(*doc->GetMainBody());
+    doc->typeCode = 19;
+    ASSERT_TRUE(doc->OnSaveDocument(Path("ours.rtf").c_str()));
+    ASSERT_TRUE(Convert(dir, "ours.rtf", "docx"));
+    Spit(dir / "dump.py", R"(import sys, docx
+d = docx.Document(sys.argv[1])
+for p in d.paragraphs:
+    f = p.paragraph_format
+    tw = lambda v: str(round((v or 0) / 635))
+    print('P', int(p.alignment or 0), tw(f.right_indent), tw(f.space_before), tw(f.space_after))
+    for r in p.runs:
+        flags = ''.join(c for c, on in (('b', r.bold), ('i', r.italic), ('u', r.underline), ('s', r.font.strike),
+                                        ('^', r.font.superscript), ('_', r.font.subscript)) if on)
+        size = '-' if r.font.size is None else str(round(r.font.size.pt * 2))
+        colour = str(r.font.color.rgb) if r.font.color is not None and r.font.color.type is not None else '-'
+        print('R', repr(r.text), flags or '.', r.font.name, size, colour)
+)");
+    ASSERT_TRUE(Shell("/usr/bin/python3 '" + (dir / "dump.py").string() + "' '" + (dir / "ours.docx").string() + "' > '" +
+                    (dir / "dump.txt").string() + "'"));
+    const std::string dump = Slurp(dir / "dump.txt");
+    EXPECT_NE(dump.find("P 1 567 0 0"), std::string::npos) << dump; // centred, right indent 100 (0.1 mm)
+    EXPECT_NE(dump.find("P 2 0 283 283"), std::string::npos) << dump;  // right, spaced 50 and 50
+    EXPECT_NE(dump.find("P 3 0 0 0"), std::string::npos) << dump;      // justified
+    for (const char* run : {"R 'Bold' b", "R 'italic' i", "R 'under' u", "R 'strike' s", "R 'sup' ^", "R 'sub' _",
+                            "R 'Mono' . Liberation Mono 40", "R 'red' . ", "C80000"})
+        EXPECT_NE(dump.find(run), std::string::npos) << run << "\n" << dump;
+
+    // python3-docx's document, through LibreOffice to RTF, read by ours.
+    Spit(dir / "make.py", R"(import sys, docx
+from docx.shared import Pt, RGBColor, Twips
+from docx.enum.text import WD_ALIGN_PARAGRAPH
+d = docx.Document()
+p = d.add_paragraph()
+p.alignment = WD_ALIGN_PARAGRAPH.RIGHT
+p.paragraph_format.right_indent = Twips(567)
+p.paragraph_format.space_before = Twips(283)
+p.paragraph_format.space_after = Twips(170)
+r = p.add_run('Heavy'); r.bold = True
+p.add_run(' ')
+r = p.add_run('slant'); r.italic = True; r.font.name = 'Liberation Serif'; r.font.size = Pt(16)
+p = d.add_paragraph()
+p.alignment = WD_ALIGN_PARAGRAPH.CENTER
+r = p.add_run('green'); r.font.color.rgb = RGBColor(0, 0x80, 0); r.underline = True
+r = p.add_run('x2'); r.font.superscript = True
+d.save(sys.argv[1])
+)");
+    ASSERT_TRUE(Shell("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / "theirs.docx").string() + "'"));
+    ASSERT_TRUE(Convert(dir, "theirs.docx", "rtf"));
+    Doc theirs = New();
+    ASSERT_TRUE(theirs->OnOpenDocument(Path("theirs.rtf").c_str()));
+    CTextBody& b = *theirs->GetMainBody();
+    std::u16string text = Text(b);
+    while (!text.empty() && text.back() == u'\r')
+        text.pop_back();
+    ASSERT_EQ(text, u"Heavy slant\rgreenx2");
+    EXPECT_EQ(b.GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_NE(b.GetFontStyleAt(6).GetEffect(GFontStyle::Bold), 1);
+    EXPECT_EQ(b.GetFontStyleAt(6).GetEffect(GFontStyle::Italic), 1);
+    EXPECT_EQ(std::u16string(b.GetFontStyleAt(6).GetFaceName()), u"Liberation Serif");
+    EXPECT_EQ(b.GetFontStyleAt(6).m_nSize, 56); // 16 pt = 320 twips
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nAlign, 3);
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nRightIndent.value, 100);
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nSpaceBefore.value, 50);
+    EXPECT_EQ(b.GetParaFormatAt(0).m_nSpaceAfter.value, 30);
+    EXPECT_EQ(b.GetParaFormatAt(12).m_nAlign, 2);
+    EXPECT_EQ(b.GetFontStyleAt(12).m_crColor, RGB(0, 0x80, 0));
+    EXPECT_EQ(b.GetFontStyleAt(12).GetEffect(GFontStyle::Underline), 1);
+    EXPECT_EQ(b.GetFontStyleAt(17).GetEffect(GFontStyle::Superscript), 1);
+    EXPECT_NE(b.GetFontStyleAt(12).GetEffect(GFontStyle::Superscript), 1);
+}
