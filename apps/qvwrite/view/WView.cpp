@@ -15,6 +15,7 @@
 #include "libs/qvcore/view/PrintJob.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/mfc/Document.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/MdiChildWnd.h"
@@ -39,6 +40,9 @@
 namespace {
 
 constexpr UINT IdsNothingToPrint = 14808;
+constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
+// Break labels are 2.8 mm high.
+constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
 constexpr UINT IdsPrintStartFailed = 61702;
 constexpr UINT IdsPdfDriverMissing = 23579;
@@ -145,6 +149,17 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38625, &CWView::OnWordCount)
     ON_COMMAND(38613, &CWView::OnEditUndoList)
     ON_COMMAND(38602, &CWView::OnEditRedoList)
+    ON_COMMAND(38543, &CWView::OnFormatFont)
+    ON_COMMAND(38906, &CWView::OnFormatFont)
+    ON_COMMAND(38595, &CWView::OnFormatFont)
+    ON_COMMAND(38552, &CWView::OnFormatParagraph)
+    ON_COMMAND(38900, &CWView::OnFormatParagraph)
+    ON_COMMAND(38598, &CWView::OnFormatParagraph)
+    ON_COMMAND(38716, &CWView::OnFormatParagraph)
+    ON_COMMAND(38558, &CWView::OnFormatTabs)
+    ON_COMMAND(38536, &CWView::OnFormatBorder)
+    ON_COMMAND(38541, &CWView::OnFormatColumns)
+    ON_COMMAND(38554, &CWView::OnReformatSelection)
     ON_COMMAND(38557, &CWView::OnFormatStyles)
     ON_COMMAND(38901, &CWView::OnFormatStyles)
     ON_COMMAND(38508, &CWView::OnFormatStyles)
@@ -152,6 +167,55 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38596, &CWView::OnFormatFrame)
     ON_COMMAND(38544, &CWView::OnFormatFrame)
     ON_COMMAND(38676, &CWView::OnFrameDelete)
+    ON_COMMAND(38689, &CWView::OnFrameUnlink)
+    ON_UPDATE_COMMAND_UI(38689, &CWView::OnUpdateFrameUnlink)
+    ON_COMMAND(38688, &CWView::OnFrameLinkMode)
+    ON_UPDATE_COMMAND_UI(38688, &CWView::OnUpdateFrameLinkMode)
+    ON_COMMAND(38514, &CWView::OnEditDateTimeField)
+    ON_COMMAND(38520, &CWView::OnEditPageNumField)
+    ON_COMMAND(38510, &CWView::OnEditCaption)
+    ON_COMMAND(38518, &CWView::OnEditFootnote)
+    ON_COMMAND(38663, &CWView::OnInsertHyperlink)
+    ON_COMMAND(38574, &CWView::OnInsertFormField)
+    ON_COMMAND(38902, &CWView::OnInsertFormField)
+    ON_COMMAND(38577, &CWView::OnInsertMailMergeField)
+    ON_COMMAND(38608, &CWView::OnToolsMailMerge)
+    ON_COMMAND(45026, &CWView::OnToolsMailMerge)
+    ON_UPDATE_COMMAND_UI(38608, &CWView::OnUpdateToolsMailMerge)
+    ON_UPDATE_COMMAND_UI(45026, &CWView::OnUpdateToolsMailMerge)
+    ON_COMMAND(38580, &CWView::OnInsertPicture)
+    ON_COMMAND(42020, &CWView::OnInsertPicture)
+    ON_COMMAND(38751, &CWView::OnInsertPicture)
+    ON_COMMAND(38576, &CWView::OnInsertFrame)
+    ON_COMMAND(38567, &CWView::OnInsertCallout)
+    ON_UPDATE_COMMAND_UI_RANGE(38821, 38824, &CWView::OnUpdateParaMeasure)
+    ON_NOTIFY_RANGE(100, 38821, 38824, &CWView::OnMeasureEnter) // the command bars' execute notification
+    ON_NOTIFY_RANGE(4104, 38821, 38824, &CWView::OnMeasureSpin)
+    ON_NOTIFY_RANGE(4105, 38821, 38824, &CWView::OnMeasureSpin)
+    ON_COMMAND(38645, &CWView::OnTableInsertRowsDialog)
+    ON_COMMAND(38646, &CWView::OnTableInsertColumnsDialog)
+    ON_COMMAND(38860, &CWView::OnTableInsertColumnsDialog)
+    ON_COMMAND_RANGE(38647, 38648, &CWView::OnTableDeleteRowsOrColumns)
+    ON_COMMAND(38649, &CWView::OnTableDelete)
+    ON_COMMAND_RANGE(38650, 38652, &CWView::OnTableSelect)
+    ON_COMMAND(38654, &CWView::OnTableCellSize)
+    ON_COMMAND(38907, &CWView::OnTableCellSize)
+    ON_UPDATE_COMMAND_UI(38645, &CWView::OnUpdateTableInCell)
+    ON_UPDATE_COMMAND_UI(38646, &CWView::OnUpdateTableInCell)
+    ON_UPDATE_COMMAND_UI(38860, &CWView::OnUpdateTableInCell)
+    ON_UPDATE_COMMAND_UI(38647, &CWView::OnUpdateTableDeleteRows)
+    ON_UPDATE_COMMAND_UI(38648, &CWView::OnUpdateTableDeleteColumns)
+    ON_UPDATE_COMMAND_UI_RANGE(38649, 38652, &CWView::OnUpdateTableInCell)
+    ON_UPDATE_COMMAND_UI(38654, &CWView::OnUpdateTableInCell)
+    ON_UPDATE_COMMAND_UI_RANGE(38851, 38852, &CWView::OnUpdateCellMeasure)
+    ON_NOTIFY_RANGE(100, 38851, 38852, &CWView::OnMeasureEnter)
+    ON_NOTIFY_RANGE(4104, 38851, 38852, &CWView::OnMeasureSpin)
+    ON_NOTIFY_RANGE(4105, 38851, 38852, &CWView::OnMeasureSpin)
+    ON_COMMAND(38658, &CWView::OnToolsGrammar)
+    ON_UPDATE_COMMAND_UI(38658, &CWView::OnUpdateToolsGrammar)
+    ON_COMMAND(38612, &CWView::OnToolsThesaurus)
+    ON_COMMAND(43200, &CWView::OnToolsSpellingOptions)
+    ON_UPDATE_COMMAND_UI(38612, &CWView::OnUpdateToolsThesaurus)
     ON_COMMAND(38693, &CWView::OnTextToTable)
     ON_COMMAND(57605, &CWView::OnFilePageSetup)
     ON_COMMAND(38903, &CWView::OnFilePageSetup)
@@ -469,6 +533,10 @@ void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
         // The text's own final paragraph end shows too.
         for (int pos = start; pos < next && pos < body->GetTextLength() - 2; ++pos) {
             const char16_t c = body->text[pos];
+            if ((c == 12 || c == 8) && pos < body->GetTextLength() - 3) {
+                PaintBreakLabel(dc, line.x, body->GetLineWidth(a, -1), baseline, c == 12 ? IdsPageBreakLabel : IdsColumnBreakLabel);
+                continue;
+            }
             const char16_t* mark = c == u' ' ? u"\u00B7" : c == 13 ? u"\u00B6" : c == 10 ? u"\u21B5" : c == 9 ? u"\u2192" : nullptr;
             if (!mark)
                 continue;
@@ -479,6 +547,27 @@ void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
         DeleteObject(font);
     }
     RestoreDC(dc, saved);
+}
+
+void CWView::PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label)
+{
+    CString text;
+    text.LoadString(label);
+    HFONT font = CreateFontW(-BreakLabelHeight, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, u"Tahoma");
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE labelSize{}, dotSize{};
+    const std::u16string middle = u" " + std::u16string(text.GetString(), size_t(text.GetLength())) + u" ";
+    GetTextExtentPoint32W(dc, middle.c_str(), int(middle.size()), &labelSize);
+    GetTextExtentPoint32W(dc, u"\u00B7", 1, &dotSize);
+    // As many dots on each side as fill the room the label leaves.
+    const int dots = dotSize.cx > 0 ? std::clamp((width - labelSize.cx) / 2 / dotSize.cx, 0, 2000) : 0;
+    const std::u16string side(size_t(dots), u'\u00B7');
+    const std::u16string shown = side + middle + side;
+    SIZE shownSize{};
+    GetTextExtentPoint32W(dc, shown.c_str(), int(shown.size()), &shownSize);
+    TextOutW(dc, left + std::max((width - shownSize.cx) / 2, 0), baseline, shown.c_str(), int(shown.size()));
+    SelectObject(dc, old);
+    DeleteObject(font);
 }
 
 void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)

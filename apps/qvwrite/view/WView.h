@@ -16,6 +16,11 @@
 
 class CWDocument;
 class CTextBody;
+class CFrame;
+class GCell;
+class CQVCell;
+class GField;
+class CToolTipCtrl;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
@@ -238,6 +243,17 @@ public:
     // The values the format sets onto every paragraph of each target (the caret's paragraph
     // without a selection), one undo step; each paragraph keeps its own tab stops.
     void ApplyParaFormatToTargets(const GParaStyle& format);
+    // The text properties sheet over the caret body's range, opened on page 0 font, 1
+    // paragraph, 2 tabs, 3 borders, 4 columns: what the sheet changed goes to every formatting
+    // target as one undo step; in a table cell only the borders apply, to the selected cells.
+    void OnFormatTextProperties(int page);
+    afx_msg void OnFormatFont();
+    afx_msg void OnFormatParagraph();
+    afx_msg void OnFormatTabs();
+    afx_msg void OnFormatBorder();
+    afx_msg void OnFormatColumns();
+    // Lays the selection (or the caret's line) out again and marks the document modified (38554).
+    afx_msg void OnReformatSelection();
     // The text properties sheet on named style index; the result stored in it as one step.
     int ModifyStyle(int index);
     // Generated lists at the caret (38742..38746: index entries, captions, headings, pictures,
@@ -289,6 +305,140 @@ public:
     afx_msg void OnFormatFrame();
     // Deletes the frame whose text holds the caret, with its text, as one undo step (38676).
     afx_msg void OnFrameDelete();
+    // Ends the text flow at the frame whose text holds the caret: it keeps a text of its own and
+    // the chain goes on without it (38689); nothing for a frame alone in its chain.
+    afx_msg void OnFrameUnlink();
+    // The object at the caret (a selected object, else the one the caret stands before) when it
+    // is of that kind; null otherwise.
+    GField* FieldAtCaret(int kind) const;
+    // Replaces the field old of the caret body by replacement (or, without one, by text) as one
+    // undo step named description.
+    void ReplaceFieldAtCaret(UINT description, GField* old, std::unique_ptr<GField> replacement,
+                             const std::u16string& text);
+    // Edit the date/time (38514), page-number (38520) or caption (38510) field at the caret
+    // through its dialog: replaced, as one undo step, only when the dialog changed it.
+    afx_msg void OnEditDateTimeField();
+    afx_msg void OnEditPageNumField();
+    afx_msg void OnEditCaption();
+    // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
+    // note, which is renumbered and placed again.
+    afx_msg void OnEditFootnote();
+    // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
+    // one undo step; message 14623 when the document can make no link cell.
+    afx_msg void OnInsertHyperlink();
+    // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
+    // an inline drawing object, one undo step; message 14623 for a file that is no picture.
+    afx_msg void OnInsertPicture();
+    // Form field (38574, 38902; the framework's field wizard) and mail-merge field (38577; the
+    // framework asks for the field and, without an open source, the data): the cell goes in at
+    // the caret, at least 200 x 50, in the text's font and colour over the field colour, one undo
+    // step. Nothing for a cancelled wizard; message 14623 when the framework fails.
+    afx_msg void OnInsertFormField();
+    afx_msg void OnInsertMailMergeField();
+    void InsertFieldCell(BOOL mailMerge);
+    GCell* PlaceFieldCell(CQVCell* item);
+    // Mail merge (38608, 45026): the framework's merge when the document has merge data, else a
+    // mail-merge field; checked while merging.
+    afx_msg void OnToolsMailMerge();
+    afx_msg void OnUpdateToolsMailMerge(CCmdUI* pCmdUI);
+    // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
+    // on an entry of a table of contents puts the caret at the entry's heading.
+    void FollowClick(CPoint point, UINT flags);
+    // Web and mail addresses go to the shell; any other target (a macro, program or file) only
+    // after the user confirmed the message naming it, through the document-macro opener first,
+    // else the shell's Open. FALSE when nothing was opened.
+    BOOL FollowLink(const CString& target);
+    // Puts a function in place of the shell's Open (null: the shell again).
+    static void SetShellOpenForTesting(BOOL (*open)(const CString& target));
+    // The link cell under a client point; null elsewhere.
+    GCell* LinkCellAt(CPoint point);
+    // Over a link the tip shows its address and string 15107 (only the string for an empty
+    // address); elsewhere the tip goes.
+    void UpdateLinkTip(CPoint point);
+    // The tip's text while it is shown; empty otherwise.
+    CString GetLinkTipText() const;
+    // Insert frame (38576): over a selection of the main text the selection moves into a new
+    // frame at its start (a third of the text area wide and a quarter high, plus the margins);
+    // otherwise the frame tool is armed and the next press draws the frame.
+    // The paragraph's length boxes (38821..38824: left and right indent, space before and
+    // after): shown in the options' unit while the box is not being typed in; a typed length
+    // (code 100, any known unit, the options' when none) or a spin step of the last decimal
+    // (4104, 4105) goes to every paragraph of the range as one undo step.
+    afx_msg void OnUpdateParaMeasure(CCmdUI* pCmdUI);
+    afx_msg void OnMeasureEnter(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnMeasureSpin(UINT id, tagNMHDR* pNotify, LRESULT* pResult);
+    BOOL ApplyMeasure(UINT id, const std::u16string& unit, double number);
+    // The cell boxes (38851 width, 38852 height) show the last selected cell's size; the height
+    // box is enabled only for a rule other than automatic. A typed size above 0 goes to every
+    // selected cell (the height as a minimum) as one undo step.
+    afx_msg void OnUpdateCellMeasure(CCmdUI* pCmdUI);
+    BOOL ApplyCellMeasure(BOOL width, int length);
+    // The table menus' commands, in a table cell only (disabled ones leave a context menu):
+    // rows (38645) and columns (38646, 38860) inserted through their dialogs, the selected rows
+    // (38647) or columns (38648) deleted (a table left empty goes too), the table deleted (38649),
+    // the table, rows or columns selected (38650..38652), and the cell size dialog (38654, 38907).
+    // Each change is one undo step.
+    afx_msg void OnUpdateTableInCell(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableDeleteRows(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableDeleteColumns(CCmdUI* pCmdUI);
+    afx_msg void OnTableInsertRowsDialog();
+    afx_msg void OnTableInsertColumnsDialog();
+    afx_msg void OnTableDelete();
+    afx_msg void OnTableDeleteRowsOrColumns(UINT nID);
+    afx_msg void OnTableSelect(UINT nID);
+    afx_msg void OnTableCellSize();
+    void DeleteCurrentTable();
+    // FALSE, changing nothing, for an unknown unit, a negative length, an indent above a quarter
+    // of the column less 40 mm (at least 20 mm allowed) or a space above the text height.
+    BOOL ApplyParaMeasure(UINT id, const std::u16string& unit, double number);
+    afx_msg void OnInsertFrame();
+    void WrapSelectionInFrame();
+    // The frame tool's press: a rubber band from the point (a click gives 2 x 2 inches, Esc
+    // nothing) becomes a text frame of the outermost body on the hit page, one undo step, whose
+    // text becomes the active body. The tool ends in every case; FALSE when nothing was made.
+    BOOL InsertFrameAt(CPoint point, const CWHitTest& hit);
+    // A frame at a rectangle of the page (document units relative to the page's top left
+    // corner), anchored at the first paragraph on that page; the layout stays locked once more.
+    CFrame* CreateFrameOnPage(CTextBody& anchor, int page, const RECT& onPage);
+    // Insert callout (38567) arms the callout tool: the next press places a 36 mm box (moved
+    // while the button is down; Esc nothing) with its pointer 18 mm to its left, or to its right
+    // where the left would leave the text column; one undo step.
+    afx_msg void OnInsertCallout();
+    BOOL InsertCalloutAt(CPoint point, const CWHitTest& hit);
+    static constexpr int InsertFrameTool = 1, InsertCalloutTool = 2;
+    // What the next press inserts: 0 nothing, 1 a text frame, 2 a callout.
+    int m_nInsertTool = 0;
+    // Link frames (38688): enabled for a current frame (the one whose text holds the caret)
+    // with no next frame; it arms the link mode, and the next press on another frame of the same
+    // anchoring text links that frame after it as one undo step (a press elsewhere only ends the
+    // mode). Both link commands are disabled while the mode is on.
+    afx_msg void OnFrameLinkMode();
+    afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFrameUnlink(CCmdUI* pCmdUI);
+    BOOL LinkFrameAt(CPoint point);
+    CFrame* GetCurrentFrame() const;
+    static constexpr int FrameLinkMode = 1;
+    int m_nFrameMode = 0;
+    CFrame* m_pLinkFrame = nullptr;
+    // The link tip: made on first use, shown while the mouse rests on a link.
+    std::unique_ptr<CToolTipCtrl> m_pLinkTip;
+    BOOL m_bLinkTipShown = FALSE;
+    CString m_strLinkTip;
+    CString m_strLinkTipShown;
+    // Grammar (38658, F8): the caret body's sentences go to the speller; enabled for the
+    // spelling languages 1, 2, 6, 7 and 10.
+    afx_msg void OnToolsGrammar();
+    afx_msg void OnUpdateToolsGrammar(CCmdUI* pCmdUI);
+    // Thesaurus (38612, Shift+F7) on the word at the caret: a chosen synonym replaces it as one
+    // undo step; the caret goes back where it stood. Nothing between two blanks. Enabled for
+    // the languages 1 to 12 when a thesaurus is there.
+    afx_msg void OnToolsThesaurus();
+    afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
+    // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
+    afx_msg void OnToolsSpellingOptions();
+    // Where the thesaurus window opens (screen): at the word's start, below its paragraph, or
+    // above it when less than 192 pixels would be left below.
+    POINT ThesaurusPoint(CTextBody& body, int wordStart);
     // A press on a handle of the inline picture, embedded object or graphic at pos (or just
     // before it) tracks the handle and resizes the object within its paragraph and page, one
     // undo step; FALSE when the press is not on such a handle.
@@ -553,6 +703,9 @@ private:
     void PaintSelection(HDC dc, int page);
     // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
     void PaintMarks(HDC dc, CTextBody* body, int frame, int page);
+    // A break's label (string id) centred between rows of dots over [left, left + width) on the
+    // baseline (document units); an empty string leaves only the dots.
+    static void PaintBreakLabel(HDC dc, int left, int width, int baseline, UINT label);
     // Red squiggles under characters marked misspelt and blue lines under composed characters.
     void PaintUnderlines(HDC dc, CTextBody* body, int frame, int page);
     // Lightens a rectangle of the paper (device units).

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/view/ImeManager.h"
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/Afx.h"
+#include "platform/mfcui/AfxCmn.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/user/WinUser.h"
 

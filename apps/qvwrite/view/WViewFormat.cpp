@@ -5,6 +5,8 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/StylesDlg.h"
+#include "apps/qvwrite/dialogs/TextProp.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/dialogs/TocDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/QvoCmd.h"
@@ -13,7 +15,10 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "apps/qvwrite/application/WApp.h"
@@ -806,4 +811,212 @@ void CWView::OnUpdateFontSize(CCmdUI* pCmdUI)
     CString text;
     text.Format(u"%i", GetSelectionFontSize() / 2);
     combo->SetEditText(text);
+}
+
+// ---- the text properties sheet ----
+
+namespace {
+
+// The sheet's pages in order; a page is there only when its input is.
+enum SheetPage { FontPage, ParagraphPage, TabsPage, BordersPage, ColumnsPage };
+
+// The paragraphs of the paragraph-format run at pos: from its first paragraph to the next run.
+void ParagraphRunAt(const CTextBody& body, int pos, int& start, int& end)
+{
+    const int count = body.paragraphs.GetCount() - 1;
+    const int p = std::clamp(body.FindParagraphAt(pos), 0, std::max(count - 1, 0));
+    auto same = [&](int q) {
+        return body.paragraphs[q].style == body.paragraphs[p].style && body.paragraphs[q].named == body.paragraphs[p].named;
+    };
+    int first = p, last = p;
+    while (first > 0 && same(first - 1))
+        --first;
+    while (last + 1 < count && same(last + 1))
+        ++last;
+    start = body.ParagraphStart(first);
+    end = last + 1 < count ? body.ParagraphStart(last + 1) : body.GetTextLength() - 3;
+}
+
+// The cell's visible sides as a mask (1 left, 2 right, 4 top, 8 bottom) and their lines.
+void CellBorderRecord(CTableItemCell& cell, BorderGroup& record)
+{
+    record.sides = 0;
+    INT* lines[4] = {record.left, record.right, record.top, record.bottom};
+    for (int i = 0; i < 4; ++i) {
+        TableBorderLine line;
+        cell.GetBorderLine(line, i);
+        if (line.visible)
+            record.sides |= 1 << i;
+        lines[i][0] = INT(line.colour);
+        lines[i][1] = 0;
+        lines[i][2] = 0;
+    }
+}
+
+} // namespace
+
+void CWView::OnFormatFont() { OnFormatTextProperties(FontPage); }
+void CWView::OnFormatParagraph() { OnFormatTextProperties(ParagraphPage); }
+void CWView::OnFormatTabs() { OnFormatTextProperties(TabsPage); }
+void CWView::OnFormatBorder() { OnFormatTextProperties(BordersPage); }
+void CWView::OnFormatColumns() { OnFormatTextProperties(ColumnsPage); }
+
+void CWView::OnFormatTextProperties(int page)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    m_pDoc->LockLayout(0);
+    int start = 0, end = 0;
+    CaretRange(*body, start, end);
+    SHORT style = 0;
+    BYTE named = 0;
+    GFontStyle font;
+    body->GetRangeFontStyle(start, end, style, named, font);
+    font.DropFonts();
+    GParaStyle para(1);
+    body->GetRangeParaFormat(start, end, style, named, para);
+
+    // The borders the page starts from: the selection's group, else the view's current line
+    // on no side.
+    BorderGroup borders{};
+    for (INT* side : {borders.top, borders.bottom, borders.left, borders.right}) {
+        side[0] = INT(m_crBorder);
+        side[1] = m_nBorderPenStyle;
+        side[2] = std::clamp(m_nBorderStyle, 0, 9);
+    }
+    if (const int g = body->FindBorderGroupAtSelection(); g >= 0)
+        borders = body->borderGroups[g];
+    CTableItemCell* cell = nullptr;
+    GFieldTable* part = nullptr;
+    const bool inCell = FindCellOfBody(body, &cell, &part) && cell && part && part->m_pTable;
+    if (inCell)
+        CellBorderRecord(*cell, borders);
+
+    // Cells have no column layout of their own.
+    const bool withColumns = !inCell && body->columnBlocks.GetCount() > 1;
+    ColumnBlock columns{};
+    if (withColumns)
+        columns = body->columnBlocks[std::max(body->FindColumnBlockAt(body->caretPos), 0)];
+    int textWidth = 0;
+    if (m_pDoc->GetSectionCount() > 0) {
+        const int section = std::clamp(body->FindSectionAt(body->caretPos), 0, m_pDoc->GetSectionCount() - 1);
+        PageFormat f = m_pDoc->GetSection(section).Effective();
+        textWidth = f.RightEdge() - f.LeftMargin();
+    }
+
+    CWTextProp::Inputs in;
+    in.font = &font;
+    in.para = &para;
+    in.tabs = &para.m_tabs;
+    in.borders = &borders;
+    in.columns = withColumns ? &columns : nullptr;
+    in.textWidth = textWidth;
+    in.body = body;
+    in.document = m_pDoc;
+    // The requested page's index among the pages present.
+    in.firstPage = std::clamp(page, int(FontPage), withColumns ? int(ColumnsPage) : int(BordersPage));
+    CWTextProp sheet(in);
+    if (sheet.DoModal() != 1) {
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
+        return;
+    }
+    const CWTextProp::Inputs& changed = sheet.m_in;
+
+    if (inCell && changed.borders) {
+        // In a cell the borders page speaks for the selected cells, and nothing else applies.
+        m_crBorder = COLORREF(borders.top[0]);
+        m_nBorderPenStyle = borders.top[1];
+        std::vector<CTableItem*> selected;
+        part->m_pTable->GetSelectedCells(selected);
+        if (selected.empty())
+            selected.push_back(cell);
+        const INT* lines[4] = {borders.left, borders.right, borders.top, borders.bottom};
+        for (CTableItem* item : selected)
+            for (int i = 0; i < 4; ++i) {
+                TableBorderLine line(0, 0);
+                line.SetFromFrameStyle(COLORREF(lines[i][0]), std::clamp(m_nBorderStyle, 0, 8));
+                line.visible = (borders.sides >> i) & 1;
+                item->GetCell()->SetBorder(1 << i, line, TRUE);
+            }
+        m_pDoc->SetModifiedFlag(TRUE);
+        Invalidate(FALSE);
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
+        return;
+    }
+
+    FormatTargetsAsOneStep(FALSE, IdsParaFormatGroup, [&](CTextBody& target, int from, int to) {
+        if (changed.font) {
+            if (from == to) {
+                // At a bare caret the format waits for the next characters typed.
+                target.ApplyFontStyle(from, to, font);
+            } else {
+                // Inline objects keep their own formats: the pieces between them get the format.
+                int piece = from;
+                for (int pos = from; pos < to; ++pos)
+                    if (target.text[pos] == 1) {
+                        if (pos > piece)
+                            target.ApplyFontStyle(piece, pos, font);
+                        piece = pos + 1;
+                    }
+                if (to > piece)
+                    target.ApplyFontStyle(piece, to, font);
+            }
+        }
+        if (changed.tabs) {
+            GParaStyle whole = para;
+            target.SetParaFormat(from, to, whole);
+            target.MarkAllForLayout();
+        } else if (changed.para) {
+            SetParagraphValues(target, from, to, para);
+        }
+        if (changed.borders) {
+            INT lines[12];
+            const INT* sides[4] = {borders.left, borders.right, borders.top, borders.bottom};
+            for (int i = 0; i < 4; ++i)
+                std::copy_n(sides[i], 3, lines + i * 3);
+            m_crBorder = COLORREF(borders.top[0]);
+            m_nBorderPenStyle = borders.top[1];
+            m_nBorderStyle = std::clamp<int>(borders.top[2], 0, 9);
+            target.SetParaBorder(from, 32 + (borders.sides & 15), lines, borders.distance, to, TRUE);
+            target.MarkAllForLayout();
+        }
+        if (changed.columns && &target == body) {
+            int cs = from, ce = to;
+            if (cs == ce)
+                ParagraphRunAt(target, cs, cs, ce);
+            if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack) {
+                auto* op = new CWOpFormatColumns(ce, &target, cs);
+                // The stack owns the step once it takes it.
+                if (!m_pDoc->undoStack->Push(op))
+                    delete op;
+            }
+            INT pairs[6][2] = {};
+            for (int c = 0; c < 6; ++c) {
+                pairs[c][0] = columns.columns[c][0];
+                pairs[c][1] = columns.columns[c][1];
+            }
+            target.FormatColumns(std::clamp(columns.Columns(), 1, 6), cs, ce, &pairs[0][0], columns.equalWidths,
+                                 columns.separator);
+        }
+    });
+    m_pDoc->LockLayout(1);
+    if (changed.columns)
+        UpdateScrollSizes();
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnReformatSelection()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = 0, end = 0;
+    CaretRange(*body, start, end);
+    body->ReformatRange(start, end, TRUE, FALSE, TRUE);
+    m_pDoc->SetModifiedFlag(TRUE);
+    body->UpdateLayout(TRUE);
+    UpdateCaret(TRUE);
 }

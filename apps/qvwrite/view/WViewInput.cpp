@@ -454,6 +454,18 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         return;
     CWHitTest hit;
     HitAt(point, hit);
+    if (m_nInsertTool == InsertFrameTool) {
+        InsertFrameAt(point, hit);
+        return;
+    }
+    if (m_nInsertTool == InsertCalloutTool) {
+        InsertCalloutAt(point, hit);
+        return;
+    }
+    if (m_nFrameMode & FrameLinkMode) {
+        LinkFrameAt(point);
+        return;
+    }
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -505,6 +517,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 void CWView::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (!m_bCapture || !m_pDoc) {
+        if (m_pDoc)
+            UpdateLinkTip(point);
         CQVScrollView::OnMouseMove(nFlags, point);
         return;
     }
@@ -564,14 +578,20 @@ void CWView::OnTimer(UINT_PTR nIDEvent)
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     ++m_nDelayedClicks;
+    FollowClick(CPoint(m_nClickX, m_nClickY), m_nClickFlags);
 }
 
-void CWView::OnLButtonDblClk(UINT, CPoint point)
+void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 {
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // An armed insert tool or link mode takes the press, however soon it follows the last click.
+    if (m_nInsertTool != 0 || (m_nFrameMode & FrameLinkMode)) {
+        OnLButtonDown(flags, point);
+        return;
+    }
     CWHitTest hit;
     hit.Init(point, this, TRUE);
     hit.FindChar(FALSE);

@@ -6,6 +6,7 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/CellSizeDlg.h"
 #include "apps/qvwrite/dialogs/TableDialogs.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -17,6 +18,7 @@
 
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
 
@@ -383,4 +385,223 @@ void CWView::OnCellHeightType(tagNMHDR* pNotify, LRESULT* pResult)
     m_pDoc->LockLayout(1);
     AfterEdit(pages);
     UpdateCaret(TRUE);
+}
+
+BOOL CWView::ApplyCellMeasure(BOOL width, int length)
+{
+    CTableItemCell* current = GetCurrentCell();
+    const CTable* table = current ? m_pCurCell.m_pCurTable : nullptr;
+    if (length <= 0 || !table || table->m_selection.empty())
+        return FALSE;
+    // Recorded as a change of the whole table, so that undo gives every cell its size back.
+    ChangeTableStructure(0, CWTableModify::WholeTable, -1, -1, [&](CTable& t) {
+        for (CTableItem* item : t.m_selection)
+            if (width)
+                item->GetCell()->SetWidth(length);
+            else
+                item->GetCell()->SetHeight(length, TRUE);
+    });
+    return TRUE;
+}
+
+// ---- the table commands of the table menus: rows and columns through dialogs, deleting,
+// selecting, and the cell size dialog ----
+
+namespace {
+
+// A disabled table command leaves a context menu's bar (hidden: the bar is walking its controls
+// while this update runs).
+void EnableOrDrop(CCmdUI* pCmdUI, bool on)
+{
+    pCmdUI->Enable(on);
+    if (on)
+        return;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        control->SetVisible(FALSE);
+}
+
+bool TableIsEmpty(const CTable& t)
+{
+    return t.m_rows.empty() || (t.m_rows.size() == 1 && t.m_rows.front()->m_items.empty());
+}
+
+} // namespace
+
+void CWView::OnUpdateTableInCell(CCmdUI* pCmdUI) { EnableOrDrop(pCmdUI, GetCurrentCell() != nullptr); }
+
+void CWView::OnUpdateTableDeleteRows(CCmdUI* pCmdUI)
+{
+    const CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    EnableOrDrop(pCmdUI, table && !table->m_selection.empty());
+}
+
+void CWView::OnUpdateTableDeleteColumns(CCmdUI* pCmdUI)
+{
+    const CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    EnableOrDrop(pCmdUI, table && table->CanDeleteColumns());
+}
+
+void CWView::OnTableInsertRowsDialog()
+{
+    if (!GetCurrentCell())
+        return;
+    CWInsertTableRows dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int count = dlg.m_nCount, below = dlg.m_nPosition;
+    const int height = CaretCharacterHeight();
+    ChangeTableStructure(14995, CWTableModify::InsertRowsAt, count, below ? 0 : 1,
+                         [&](CTable& t) { t.InsertRows(count, below, height); });
+}
+
+void CWView::OnTableInsertColumnsDialog()
+{
+    if (!GetCurrentCell())
+        return;
+    CWInsertTableColumns dlg(this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int count = dlg.m_nCount, right = dlg.m_nPosition;
+    ChangeTableStructure(14996, CWTableModify::WholeTable2, -1, -1, [&](CTable& t) { t.InsertColumns(count, right); });
+}
+
+void CWView::DeleteCurrentTable()
+{
+    GFieldTable* part = nullptr;
+    CTextBody* outer = GetCurrentCell() ? FindCellOfBody(GetCaretBody(), nullptr, &part) : nullptr;
+    CTable* table = part ? part->m_pTable : nullptr;
+    GFieldTable* head = outer && table ? HeadOf(*outer, table) : nullptr;
+    if (!head)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    SetActiveTextBody(outer, TRUE);
+    // Every part of the table goes with its placeholder; the caret stands where it began.
+    const int at = head->m_nPos;
+    int end = at + 1;
+    for (GFieldTable* p = head->m_pNextPart; p; p = p->m_pNextPart)
+        end = std::max(end, p->m_nPos + 1);
+    table->m_selection.clear();
+    m_pCurCell.m_pCurTable = nullptr;
+    m_pCurCell.m_pField = nullptr;
+    outer->DeleteRange(at, end, TRUE);
+    {
+        NoUndo quiet(m_pDoc);
+        outer->SetSelection(at, at);
+        outer->SetCaret(std::min(at, outer->GetTextLength() - 3));
+    }
+    outer->ReformatRange(at, std::min(at + 1, outer->GetTextLength() - 3), TRUE, FALSE, TRUE);
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnTableDelete() { DeleteCurrentTable(); }
+
+void CWView::OnTableDeleteRowsOrColumns(UINT nID)
+{
+    const bool rows = nID == 38647;
+    GFieldTable* part = nullptr;
+    CTextBody* outer = GetCurrentCell() ? FindCellOfBody(GetCaretBody(), nullptr, &part) : nullptr;
+    CTable* table = part ? part->m_pTable : nullptr;
+    if (!outer || !table || table->m_selection.empty() || (!rows && !table->CanDeleteColumns()))
+        return;
+    table->AddRef();
+    // A table left without rows goes as a whole, in the same step.
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, 15000u) : nullptr;
+    ChangeTableStructure(15000, rows ? CWTableModify::DeleteRows : CWTableModify::WholeTable, -1, -1, [&](CTable& t) {
+        if (rows)
+            t.DeleteRows();
+        else
+            t.DeleteColumns();
+    });
+    if (TableIsEmpty(*table))
+        if (GFieldTable* head = HeadOf(*outer, table)) {
+            const int pages = m_nPageCount;
+            m_pDoc->LockLayout(0);
+            SetActiveTextBody(outer, TRUE);
+            const int at = head->m_nPos;
+            int end = at + 1;
+            for (GFieldTable* p = head->m_pNextPart; p; p = p->m_pNextPart)
+                end = std::max(end, p->m_nPos + 1);
+            table->m_selection.clear();
+            m_pCurCell.m_pCurTable = nullptr;
+            m_pCurCell.m_pField = nullptr;
+            outer->DeleteRange(at, end, TRUE);
+            {
+                NoUndo quiet(m_pDoc);
+                outer->SetSelection(at, at);
+                outer->SetCaret(std::min(at, outer->GetTextLength() - 3));
+            }
+            m_pDoc->SetModifiedFlag(TRUE);
+            m_pDoc->LockLayout(1);
+            AfterEdit(pages);
+        }
+    if (group)
+        group->Close();
+    table->Release();
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnTableSelect(UINT nID)
+{
+    CTableItemCell* current = GetCurrentCell();
+    GFieldTable* part = nullptr;
+    CTextBody* outer = current ? FindCellOfBody(GetCaretBody(), nullptr, &part) : nullptr;
+    CTable* table = part ? part->m_pTable : nullptr;
+    if (!outer || !table)
+        return;
+    m_pDoc->LockLayout(0);
+    const std::vector<CTableItem*> selection = table->m_selection;
+    SetActiveTextBody(outer, TRUE);
+    table->m_selection = selection;
+    {
+        NoUndo quiet(m_pDoc);
+        if (nID == 38650)
+            table->SelectAll();
+        else if (nID == 38651)
+            table->SelectRows();
+        else
+            table->SelectColumns();
+    }
+    CTextBody* back = table->m_selection.empty() ? nullptr : BodyOfItem(table->m_selection.back());
+    if (back && FindCellOfBody(back, nullptr, nullptr))
+        SetActiveTextBody(back, FALSE);
+    m_pDoc->LockLayout(1);
+    Invalidate(FALSE);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnTableCellSize()
+{
+    const CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    if (!table || table->m_selection.empty())
+        return;
+    // Mixed values show empty (and a mixed rule as none).
+    int height = -1, width = -1, rule = -2;
+    for (CTableItem* item : table->m_selection) {
+        CTableItemCell* cell = item->GetCell();
+        auto take = [](int& into, int value) { into = into == -1 || into == value ? value : 0; };
+        take(height, cell->GetHeight());
+        take(width, cell->GetWidth());
+        rule = rule == -2 || rule == cell->GetHeightRule() ? cell->GetHeightRule() : -1;
+    }
+    CWCellHeightWidthDlg dlg(height, width, rule, this);
+    if (dlg.DoModal() != IDOK)
+        return;
+    const int newHeight = dlg.m_nHeight, newWidth = dlg.m_nWidth, newRule = dlg.GetRule();
+    ChangeTableStructure(15001, CWTableModify::WholeTable, -1, -1, [&](CTable& t) {
+        for (CTableItem* item : t.m_selection) {
+            CTableItemCell* cell = item->GetCell();
+            if (newWidth > 0)
+                cell->SetWidth(newWidth);
+            if (newRule >= 0)
+                cell->SetHeightRule(newRule);
+            if (newHeight > 0 && newRule != 0)
+                cell->SetHeight(newHeight, TRUE);
+        }
+    });
 }

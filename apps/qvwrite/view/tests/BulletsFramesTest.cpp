@@ -34,6 +34,8 @@ protected:
     {
         AppFixture::SetUp();
         TestInputResetForTesting();
+        // A new view takes the last zoom of the process; the drags below count pixels at 100 %.
+        CWView::ResetLastZoomForTesting();
         BOOL started = FALSE;
         app = Start({}, &started);
         ASSERT_TRUE(started);

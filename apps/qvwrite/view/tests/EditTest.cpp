@@ -897,6 +897,33 @@ TEST_F(ViewEdit, FormattingMarksShowSpacesAndParagraphEnds)
     EXPECT_GT(red, 2);
 }
 
+TEST_F(ViewEdit, APageBreakShowsItsLabelBetweenDotsAcrossTheLine)
+{
+    Type(u"a");
+    Press('\r', {VK_CONTROL});
+    Type(u"b");
+    int at = 0;
+    while (at < body->GetTextLength() - 3 && body->text[at] != 12)
+        ++at;
+    ASSERT_LT(at, body->GetTextLength() - 3);
+    // The first page in the window; the break's line, from well right of the "a" to past the
+    // middle of the text width.
+    body->SetCaret(0);
+    view->UpdateCaret(FALSE);
+    view->ScrollToPosition(CPoint(0, 0));
+    TestPumpMessages();
+    const POINT from = PointOf(at);
+    const RECT band{from.x + 60, from.y - 10, from.x + 300, from.y + 10};
+    ASSERT_GT(band.top, 0);
+    const std::string off = m_config.file("break-off.png"), on = m_config.file("break-on.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, off.c_str()));
+    Command(38657);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, on.c_str()));
+    Command(38657);
+    EXPECT_EQ(DarkPixels(off, band), 0);
+    EXPECT_GT(DarkPixels(on, band), 20);
+}
+
 } // namespace
 
 namespace {

@@ -21,6 +21,7 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
@@ -81,6 +82,12 @@ protected:
         RecordingUI ui(id);
         view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
         return ui.checked;
+    }
+    int Enabled(UINT id)
+    {
+        RecordingUI ui(id);
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.enabled;
     }
     int Steps() const { return doc->undoStack->GetUndoCount(); }
     // A box's notification whose header is the value's address.
@@ -447,4 +454,172 @@ TEST_F(ViewFormat, AddToDictionaryTakesTheWordAtTheCaret)
     Type(u"  ");
     body->SetSelection(15, 15);
     EXPECT_FALSE(view->AddWordAtCaretToDictionary());
+}
+
+TEST_F(ViewFormat, ThesaurusReplacesTheWordAndPutsTheCaretBack)
+{
+    CWOptions& options = CWOptions::Get();
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_nSpellLanguage = 1;
+    struct Restore {
+        CWOptions& o;
+        SHORT l;
+        ~Restore() { o.m_nSpellLanguage = l; }
+    } restore{options, language};
+    if (Enabled(38612) != 1)
+        GTEST_SKIP() << "no thesaurus for the language";
+    Type(u"I am happy today");
+    // The caret in the word's last letter: after "glad" it lies past the new word.
+    body->SetSelection(9, 9);
+    body->SetCaret(9);
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDOK, {{1, u"glad"}}}});
+    Command(38612);
+    EXPECT_EQ(Text(), u"I am glad today");
+    EXPECT_EQ(body->caretPos, 9);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"I am happy today");
+
+    // Cancel changes nothing; between two blanks no word is looked up.
+    HeadlessScriptSetForTesting({{u"Thesaurus", IDCANCEL, {}}});
+    body->SetSelection(6, 6);
+    body->SetCaret(6);
+    Command(38612);
+    EXPECT_EQ(Text(), u"I am happy today");
+    EXPECT_EQ(body->caretPos, 6);
+    body->SetSelection(16, 16);
+    body->SetCaret(16);
+    Type(u"  ");
+    HeadlessLogTakeForTesting();
+    body->SetSelection(17, 17);
+    body->SetCaret(17);
+    Command(38612);
+    EXPECT_EQ(body->selStart, 17);
+    EXPECT_EQ(body->selEnd, 17);
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        EXPECT_EQ(line.find(u"Thesaurus"), std::u16string::npos);
+}
+
+TEST_F(ViewFormat, GrammarIsOfferedForItsLanguagesOnly)
+{
+    CWOptions& options = CWOptions::Get();
+    const SHORT language = options.m_nSpellLanguage;
+    const struct Case {
+        SHORT language;
+        int enabled;
+    } cases[] = {{1, 1}, {2, 1}, {3, 0}, {6, 1}, {7, 1}, {10, 1}, {12, 0}, {-1, 0}};
+    for (const Case& c : cases) {
+        options.m_nSpellLanguage = c.language;
+        EXPECT_EQ(Enabled(38658), c.enabled) << c.language;
+    }
+    options.m_nSpellLanguage = 1;
+    Type(u"One sentence. And another!");
+    Command(38658);
+    EXPECT_EQ(Text(), u"One sentence. And another!");
+    options.m_nSpellLanguage = language;
+}
+
+TEST_F(ViewFormat, LengthBoxesShowTheOptionsUnitAndTakeAnyUnit)
+{
+    CWOptions& options = CWOptions::Get();
+    const INT units = options.m_nUnits;
+    options.m_nUnits = 2; // cm
+    Type(u"one\rtwo");
+    body->SetSelection(0, 0);
+    CXTPControlEdit edit;
+    qvtool::ControlCmdUI ui;
+    ui.m_nID = 38821;
+    ui.m_pControl = &edit;
+    auto show = [&](UINT id) {
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return std::u16string(edit.GetEditText().View());
+    };
+    auto type = [&](UINT id, const char16_t* text) {
+        edit.SetEditText(CString(text));
+        Execute(id, edit);
+    };
+    auto spin = [&](UINT id, int delta) {
+        NMXTPUPDOWN nm{};
+        nm.hdr.hwndFrom = view->m_hWnd;
+        nm.hdr.idFrom = id;
+        nm.hdr.code = delta > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN;
+        nm.pControl = &edit;
+        nm.iDelta = delta;
+        view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+        TestPumpMessages();
+    };
+    auto left = [&] { return body->GetParaFormatAt(0).m_nLeftIndent.value; };
+
+    const int steps = Steps();
+    type(38821, u"0.5 in");
+    EXPECT_EQ(left(), 127);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(show(38821), u"1.27 cm");
+    spin(38821, 1);
+    EXPECT_EQ(left(), 128);
+    // Without a unit the options' unit counts.
+    type(38821, u"2");
+    EXPECT_EQ(left(), 200);
+    // Refused: an unknown unit, a negative length, an indent past its limit.
+    for (const char16_t* refused : {u"3 furlongs", u"-1 cm", u"20 cm"}) {
+        type(38821, refused);
+        EXPECT_EQ(left(), 200) << std::string(refused, refused + 3).c_str();
+    }
+    // The space after takes at most the page's text height.
+    type(38824, u"12 pt");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nSpaceAfter.value, 42);
+    type(38824, u"40 cm");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nSpaceAfter.value, 42);
+    // Over both paragraphs, different indents before: both take the typed one.
+    body->SetSelection(0, body->GetTextLength() - 3);
+    type(38822, u"15 mm");
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nRightIndent.value, 150);
+    EXPECT_EQ(body->GetParaFormatAt(body->ParagraphStart(1)).m_nRightIndent.value, 150);
+    options.m_nUnits = units;
+}
+
+TEST_F(ViewFormat, AClickOnAContentsEntryGoesToItsHeading)
+{
+    Type(u"Intro\rChapter\rtext\r");
+    body->SetSelection(body->ParagraphStart(1), body->ParagraphStart(1));
+    Command(38705); // Heading 1 on "Chapter"
+    body->SetSelection(body->GetTextLength() - 3, body->GetTextLength() - 3);
+    Command(38908);
+    GFieldTOCEntry* entry = nullptr;
+    for (int i = 0; i < body->fields.GetCount() && !entry; ++i)
+        entry = dynamic_cast<GFieldTOCEntry*>(body->fields[i]);
+    ASSERT_NE(entry, nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, entry->m_nPos, x, y, &size);
+    view->DocToDevice(x, y);
+    const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, px, py);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, px, py);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    UserTestClockEnableForTesting(FALSE);
+    EXPECT_EQ(body->caretPos, entry->m_nTarget);
+    EXPECT_EQ(body->FindParagraphAt(body->caretPos), 1);
+}
+
+TEST_F(ViewFormat, SpellingOptionsOpenOnTheSpellingPage)
+{
+    CWOptions& options = CWOptions::Get();
+    const INT suggest = options.m_bAlwaysSuggest;
+    // Cancel keeps the options; OK takes the page's choice (a control only that page has).
+    HeadlessScriptSetForTesting({{u"Options", IDCANCEL, {{55354, suggest ? u"0" : u"1"}}}});
+    Command(43200);
+    EXPECT_EQ(options.m_bAlwaysSuggest, suggest);
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{55354, suggest ? u"0" : u"1"}}}});
+    Command(43200);
+    EXPECT_EQ(options.m_bAlwaysSuggest, suggest ? 0 : 1);
+    options.m_bAlwaysSuggest = suggest;
 }

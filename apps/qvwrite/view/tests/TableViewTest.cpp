@@ -30,6 +30,7 @@
 #include "platform/win/Utf.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <cstdio>
@@ -989,4 +990,124 @@ TEST_F(ViewTable, ASelectionThroughATableFormatsItsCellsWhole)
     Command(CmdUndo);
     EXPECT_NE(CellBody(1, 1)->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
     EXPECT_NE(body->GetParaFormatAt(0).m_fLineSpacing, 1.5f);
+}
+
+TEST_F(ViewTable, CellSizeBoxesSetTheSelectedCellsAsOneStep)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    CXTPControlEdit edit;
+    qvtool::ControlCmdUI ui;
+    ui.m_pControl = &edit;
+    auto update = [&](UINT id) {
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return std::u16string(edit.GetEditText().View());
+    };
+    auto type = [&](UINT id, const char16_t* text) {
+        edit.SetEditText(CString(text));
+        NMXTPCONTROL nm{};
+        nm.hdr.hwndFrom = view->m_hWnd;
+        nm.hdr.idFrom = id;
+        nm.hdr.code = CBN_XTP_EXECUTE;
+        nm.pControl = &edit;
+        view->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
+        TestPumpMessages();
+    };
+    CWOptions& options = CWOptions::Get();
+    const INT units = options.m_nUnits;
+    options.m_nUnits = 1; // mm
+    EXPECT_EQ(update(38851), u"40.0 mm");
+    const int steps = doc->undoStack->GetUndoCount();
+    type(38851, u"5 cm");
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 500);
+    EXPECT_EQ(Cell(0, 1)->GetWidth(), 500);
+    EXPECT_EQ(Cell(1, 0)->GetWidth(), 400);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    // 0 changes no cell.
+    type(38851, u"0");
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 500);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(57643);
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 400);
+    EXPECT_EQ(Cell(0, 1)->GetWidth(), 400);
+    options.m_nUnits = units;
+}
+
+TEST_F(ViewTable, TableMenuCommandsDeleteSelectAndInsertAsOneStepEach)
+{
+    auto tables = [&] {
+        int n = 0;
+        for (int i = 0; i < body->fields.GetCount(); ++i)
+            n += body->fields[i]->m_nKind == GField::Table;
+        return n;
+    };
+    AddTable(2);
+    const int steps = doc->undoStack->GetUndoCount();
+    // Outside a cell the commands are disabled.
+    view->SetActiveTextBody(body);
+    EXPECT_EQ(Enabled(38649), 0);
+    EXPECT_EQ(Enabled(38647), 0);
+
+    // One row deleted, then undone.
+    ClickCell(1, 0);
+    EXPECT_EQ(Enabled(38647), 1);
+    Command(38647);
+    EXPECT_EQ(table->m_rows.size(), 1u);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(57643);
+    EXPECT_EQ(table->m_rows.size(), 2u);
+
+    // Rows inserted through the dialog.
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"#14137", IDOK, {{55501, u"2"}}}});
+    Command(38645);
+    EXPECT_EQ(table->m_rows.size(), 4u);
+    Command(57643);
+    EXPECT_EQ(table->m_rows.size(), 2u);
+
+    // Every row selected and deleted: the table goes, in one step.
+    ClickCell(0, 0);
+    Command(38650);
+    EXPECT_EQ(table->m_selection.size(), 4u);
+    const int before = doc->undoStack->GetUndoCount();
+    Command(38647);
+    EXPECT_EQ(tables(), 0);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), before + 1);
+    EXPECT_EQ(view->GetCaretBody(), body);
+    Command(57643);
+    EXPECT_EQ(tables(), 1);
+
+    // The table deleted as a whole.
+    ClickCell(0, 1);
+    Command(38649);
+    EXPECT_EQ(tables(), 0);
+    EXPECT_EQ(TextOf(body).find(u'\x1'), std::u16string::npos);
+    Command(57643);
+    EXPECT_EQ(tables(), 1);
+}
+
+TEST_F(ViewTable, TheCellSizeDialogSetsTheSelectedCellsAsOneStep)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    table->SelectCell(table->GetRow(1)->m_items[0], TRUE);
+    for (int r = 0; r < 2; ++r)
+        table->GetRow(r)->m_nRule = TableRow::AtLeast;
+    const int rule = Cell(0, 0)->GetHeightRule();
+    ASSERT_NE(rule, 0);
+    const int steps = doc->undoStack->GetUndoCount();
+    HeadlessScriptSetForTesting({{u"#14138", IDCANCEL, {}}});
+    Command(38654);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    // The automatic choice takes the selected cells' rows to rule 0; the widths stay.
+    HeadlessScriptSetForTesting({{u"#14138", IDOK, {{55419, u"1"}}}});
+    Command(38654);
+    EXPECT_EQ(Cell(0, 0)->GetHeightRule(), 0);
+    EXPECT_EQ(Cell(1, 0)->GetHeightRule(), 0);
+    EXPECT_EQ(Cell(0, 0)->GetWidth(), 400);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    Command(57643);
+    EXPECT_EQ(Cell(0, 0)->GetHeightRule(), rule);
 }

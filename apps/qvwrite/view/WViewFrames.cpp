@@ -1,0 +1,300 @@
+// Text frames made by the view: the insert-frame command arms the frame tool (the next press
+// draws the frame with a rubber band) or, over a text selection, wraps the selection in a new
+// frame; the callout command arms the callout tool (the next press places a box with a pointer).
+// Each new frame is one undo step.
+#include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FrameOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/BodyTransfer.h"
+#include "apps/qvwrite/view/HitTest.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A click without a drag draws a frame of 2 x 2 inches.
+constexpr int ClickFrameSize = 508;
+// A frame wrapped round a selection is this much wider and higher than its share of the text
+// area, for its margins.
+constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
+constexpr int MinimumTrackPixels = 8;
+// A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
+// leave the text column, 54 mm right of the box's left edge.
+constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
+
+// The frame's new step on the document's stack (the stack owns it once it takes it).
+void RecordNewFrame(CWDocument& doc, CTextBody& anchor, CFrame& frame)
+{
+    if (doc.recordUndo != 1 || !doc.undoStack)
+        return;
+    auto* op = new CWOpFrame(&anchor, &frame, 1);
+    if (!doc.undoStack->Push(op))
+        delete op;
+}
+
+} // namespace
+
+void CWView::OnInsertFrame()
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (!main)
+        return;
+    if (GetCaretBody() != main || main->selStart == main->selEnd) {
+        m_nInsertTool = InsertFrameTool;
+        UpdateCaret(FALSE);
+        return;
+    }
+    WrapSelectionInFrame();
+    UpdateCaret(FALSE);
+}
+
+CFrame* CWView::CreateFrameOnPage(CTextBody& anchor, int page, const RECT& onPage)
+{
+    if (!m_pDoc || m_pDoc->GetSectionCount() == 0)
+        return nullptr;
+    // Anchored at the first paragraph that starts on the page; its place is relative to the page.
+    int para = anchor.paragraphs.GetCount() > 1 ? anchor.paragraphs.GetCount() - 2 : 0;
+    for (int p = 0; p + 1 < anchor.paragraphs.GetCount(); ++p)
+        if (anchor.FindFrameIndexAt(anchor.ParagraphStart(p)) >= page) {
+            para = p;
+            break;
+        }
+    return m_pDoc->InsertTextFrame(&anchor, para, onPage.left, onPage.top, onPage.right, onPage.bottom);
+}
+
+BOOL CWView::InsertFrameAt(CPoint point, const CWHitTest& hit)
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    m_nInsertTool = 0;
+    if (!main)
+        return FALSE;
+    CWRectTracker tracker(CRect(point, point), CRectTracker::solidLine);
+    tracker.m_sizeMin = CSize(MinimumTrackPixels, MinimumTrackPixels);
+    const BOOL moved = TrackTrackerHandle(this, &tracker, CRectTracker::hitBottomRight, nullptr, point);
+    if (tracker.m_bCancelled)
+        return FALSE;
+    CRect r = tracker.m_rect;
+    r.NormalizeRect();
+    int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    DeviceToDoc(left, top);
+    DeviceToDoc(right, bottom);
+    if (!moved || right - left < 1 || bottom - top < 1) {
+        right = left + ClickFrameSize;
+        bottom = top + ClickFrameSize;
+    }
+    const int page = std::max(hit.nPage, 0);
+    const int offset = GetPageOffset(page);
+    // The outermost body that holds the caret's body (a frame's text belongs to its anchor).
+    CTextBody* anchor = GetCaretBody();
+    for (int guard = 0; anchor && anchor->kind == CTextBody::FrameBody && anchor->firstFrame &&
+                        anchor->firstFrame->anchorBody && guard < 16;
+         ++guard)
+        anchor = anchor->firstFrame->anchorBody;
+    if (!anchor || anchor->kind == CTextBody::CellBody)
+        anchor = main;
+    const int pages = m_nPageCount;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    CFrame* frame = CreateFrameOnPage(*anchor, page, RECT{left, top - offset, right, bottom - offset});
+    if (frame)
+        RecordNewFrame(*m_pDoc, *anchor, *frame);
+    if (group)
+        group->Close();
+    if (!frame)
+        return FALSE;
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    SetActiveTextBody(frame->contentBody);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+void CWView::WrapSelectionInFrame()
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (!main || main->selStart == main->selEnd || m_pDoc->GetSectionCount() == 0)
+        return;
+    const int start = std::min(main->selStart, main->selEnd), end = std::max(main->selStart, main->selEnd);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    // At the selection start, a third of the text area wide and a quarter of it high.
+    const int page = std::max(main->FindFrameIndexAt(start), 0);
+    int x = 0, y = 0;
+    SIZE size{};
+    GetCaretRect(main, start, x, y, &size);
+    PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
+    RECT r{x, y - GetPageOffset(page), 0, 0};
+    r.right = r.left + f.PrintableWidth() / 3 + WrapExtraWidth;
+    r.bottom = r.top + f.PrintableHeight() / 4 + WrapExtraHeight;
+    const int pages = m_nPageCount;
+    CFrame* frame = CreateFrameOnPage(*main, page, r);
+    if (!frame) {
+        if (group)
+            group->Close();
+        return;
+    }
+    RecordNewFrame(*m_pDoc, *main, *frame);
+    // The selected content moves into the frame.
+    CopyBodyRange(*frame->contentBody, 0, *main, start, end);
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    main->ClearSelection();
+    main->SetCaret(start);
+    m_pDoc->recordUndo = recording;
+    main->DeleteRange(start, end, TRUE);
+    main->MarkAllForLayout();
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    SetActiveTextBody(frame->contentBody);
+}
+
+// ---- linking frames: the link command arms the link mode, the next press on a frame of the
+// same text links it after the current frame ----
+
+CFrame* CWView::GetCurrentFrame() const
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || body->kind != CTextBody::FrameBody || !body->firstFrame)
+        return nullptr;
+    return body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
+}
+
+void CWView::OnFrameLinkMode()
+{
+    CFrame* frame = GetCurrentFrame();
+    if (!frame || frame->next || (m_nFrameMode & FrameLinkMode))
+        return;
+    m_pLinkFrame = frame;
+    m_nFrameMode |= FrameLinkMode;
+}
+
+void CWView::OnUpdateFrameLinkMode(CCmdUI* pCmdUI)
+{
+    CFrame* frame = GetCurrentFrame();
+    pCmdUI->Enable(frame && !frame->next && !(m_nFrameMode & FrameLinkMode));
+}
+
+void CWView::OnUpdateFrameUnlink(CCmdUI* pCmdUI)
+{
+    CFrame* frame = GetCurrentFrame();
+    pCmdUI->Enable(frame && (frame->next || frame->GetChainIndex() > 0) && !(m_nFrameMode & FrameLinkMode));
+}
+
+BOOL CWView::LinkFrameAt(CPoint point)
+{
+    CFrame* from = m_pLinkFrame;
+    m_nFrameMode &= ~FrameLinkMode;
+    m_pLinkFrame = nullptr;
+    // The frame may have gone since the mode was armed (an undo): it must still be anchored.
+    bool present = false;
+    for (CTextBody* b : m_pDoc ? m_pDoc->bodies : std::vector<CTextBody*>{})
+        for (int i = 0; b && i < b->anchoredFrames.GetCount() && !present; ++i)
+            present = b->anchoredFrames[i] == from;
+    CTextBody* anchor = present && from ? from->anchorBody : nullptr;
+    if (!anchor || !m_pDoc)
+        return FALSE;
+    // The frame of the same anchoring text under the point, on its page.
+    int x = point.x, y = point.y;
+    DeviceToDoc(x, y);
+    const int page = PageFromOffset(y);
+    const POINT onPage{x, y - GetPageOffset(page)};
+    CFrame* target = nullptr;
+    for (int i = 0; i < anchor->anchoredFrames.GetCount() && !target; ++i) {
+        CFrame* f = anchor->anchoredFrames[i];
+        RECT r{};
+        if (f && f != from && f->IsOnPage(page)) {
+            f->GetPageRect(page, r, FALSE);
+            if (::PtInRect(&r, onPage))
+                target = f;
+        }
+    }
+    if (!target)
+        return FALSE;
+    const int pages = m_nPageCount;
+    CTextBody* before = target->contentBody;
+    m_pDoc->RecordFrameLink(from, target);
+    if (target->contentBody == before)
+        return FALSE;
+    m_pDoc->SetModifiedFlag(TRUE);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+void CWView::OnInsertCallout() { m_nInsertTool = InsertCalloutTool; }
+
+BOOL CWView::InsertCalloutAt(CPoint point, const CWHitTest& hit)
+{
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    m_nInsertTool = 0;
+    if (!main || m_pDoc->GetSectionCount() == 0)
+        return FALSE;
+    // The box, with its top left corner at the point, moves with the mouse.
+    const int side = std::max(ToDevice(CalloutBox, TRUE), MinimumTrackPixels);
+    CWCalloutTracker tracker(CRect(point, CSize(side, std::max(ToDevice(CalloutBox, FALSE), MinimumTrackPixels))),
+                             CRectTracker::solidLine);
+    tracker.m_sizeMin = CSize(MinimumTrackPixels, MinimumTrackPixels);
+    TrackTrackerHandle(this, &tracker, CRectTracker::hitMiddle, nullptr, point);
+    if (tracker.m_bCancelled)
+        return FALSE;
+    CRect r = tracker.m_rect;
+    r.NormalizeRect();
+    int left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+    DeviceToDoc(left, top);
+    DeviceToDoc(right, bottom);
+    const int page = std::max(hit.nPage, 0);
+    const int offset = GetPageOffset(page);
+    const RECT box{left, top - offset, right, bottom - offset};
+    PageFormat f = PageFormatOfPage(*m_pDoc, std::clamp(page, 0, std::max(m_nPageCount - 1, 0)));
+    // The pointer, on the page: level with the box's middle.
+    const int pointerX = box.left - CalloutPointerLeft < f.LeftMargin() ? box.left + CalloutPointerRight
+                                                                         : box.left - CalloutPointerLeft;
+    const int pointerY = (box.top + box.bottom) / 2;
+    const int pages = m_nPageCount;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+    CFrame* frame = CreateFrameOnPage(*main, page, box);
+    if (frame) {
+        RecordNewFrame(*m_pDoc, *main, *frame);
+        // The pointer is kept against the text area and the main text's paragraph level with it.
+        const int v = pointerY - f.TopMargin();
+        int anchor = 0;
+        const int count = main->paragraphs.GetCount() - 1;
+        for (int k = 0; k + 1 < count; ++k) {
+            const int line = std::clamp<int>(main->paragraphs[k].firstLine, 0, std::max(0, main->lines.GetCount() - 1));
+            if (main->lines.GetCount() && main->lines[line].top > v) {
+                anchor = std::max(0, k - 1);
+                break;
+            }
+        }
+        int anchorTop = 0;
+        if (main->lines.GetCount() && anchor < main->paragraphs.GetCount())
+            anchorTop = main->lines[std::clamp<int>(main->paragraphs[anchor].firstLine, 0, main->lines.GetCount() - 1)].top;
+        frame->hasCallout = 1;
+        frame->calloutParagraph = anchor;
+        frame->calloutDy = v - anchorTop;
+        frame->calloutDx = pointerX - f.LeftMargin();
+        frame->calloutAnchor = POINT{pointerX, pointerY};
+        frame->UpdateRect(TRUE);
+    }
+    if (group)
+        group->Close();
+    if (!frame)
+        return FALSE;
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LockLayout(1);
+    AfterEdit(pages);
+    SetActiveTextBody(frame->contentBody);
+    UpdateCaret(TRUE);
+    return TRUE;
+}

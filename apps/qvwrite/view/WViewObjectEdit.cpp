@@ -1,0 +1,202 @@
+// Editing the object at the caret through its dialog (date/time, page number, caption,
+// footnote) and ending a frame's text flow. A field edit replaces the field by a new one inside
+// one undo step, and only when the dialog changed something.
+#include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/dialogs/CaptionDlgs.h"
+#include "apps/qvwrite/dialogs/CaseFootnoteDlgs.h"
+#include "apps/qvwrite/dialogs/CountDialogs.h"
+#include "apps/qvwrite/dialogs/DateTimeDlg.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT IdsEditCaption = 14657, IdsEditDateTime = 14658, IdsEditFootnote = 14659, IdsEditPageNumber = 14660;
+
+} // namespace
+
+GField* CWView::FieldAtCaret(int kind) const
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return nullptr;
+    const int s = std::min(body->selStart, body->selEnd), e = std::max(body->selStart, body->selEnd);
+    // A selected object, else the object the caret stands before.
+    const int at = e - s == 1 ? s : body->caretPos;
+    if (at < 0 || at >= body->GetTextLength() - 3 || body->text[at] != 1)
+        return nullptr;
+    GField* field = body->GetFieldAt(at);
+    return field && int(field->m_nKind) == kind ? field : nullptr;
+}
+
+void CWView::ReplaceFieldAtCaret(UINT description, GField* old, std::unique_ptr<GField> replacement,
+                                 const std::u16string& text)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || !old)
+        return;
+    const int pos = old->m_nPos;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group =
+        m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, description) : nullptr;
+    body->SetSelection(pos, pos + 1);
+    body->SetCaret(pos);
+    DeleteSelection();
+    if (replacement) {
+        replacement->m_nPos = pos;
+        replacement->m_pBody = body;
+        body->InsertField(replacement.release(), TRUE);
+    } else {
+        body->InsertText(pos, text, nullptr, TRUE);
+        body->SetCaret(pos + int(text.size()));
+    }
+    body->SetSelection(body->caretPos, body->caretPos);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnEditDateTimeField()
+{
+    auto* field = static_cast<GDateTime*>(FieldAtCaret(GField::DateTime));
+    if (!field)
+        return;
+    CWDateTimeDlg dialog(*field);
+    if (dialog.DoModal() != IDOK)
+        return;
+    std::unique_ptr<GDateTime> edited = dialog.TakeField();
+    if (!edited)
+        return;
+    if (dialog.m_bAsField) {
+        // The same date and time formats (where shown) and the same code leave the field alone;
+        // a custom format changes the code only.
+        const bool sameCode = edited->m_strSwitches == field->m_strSwitches && edited->m_strPicture == field->m_strPicture;
+        const bool sameDate = edited->m_bDate == field->m_bDate && (!edited->m_bDate || edited->m_nDateStyle == field->m_nDateStyle);
+        const bool sameTime = edited->m_bTime == field->m_bTime && (!edited->m_bTime || edited->m_nTimeStyle == field->m_nTimeStyle);
+        if (sameCode && sameDate && sameTime)
+            return;
+    }
+    edited->Update();
+    if (dialog.m_bAsField) {
+        ReplaceFieldAtCaret(IdsEditDateTime, field, std::move(edited), {});
+    } else {
+        const std::u16string text = edited->GetText(0);
+        ReplaceFieldAtCaret(IdsEditDateTime, field, nullptr, text);
+    }
+}
+
+void CWView::OnEditPageNumField()
+{
+    auto* field = static_cast<GPageNum*>(FieldAtCaret(GField::PageNum));
+    if (!field)
+        return;
+    CWPageNumDlg dialog(*field, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    std::unique_ptr<GPageNum> edited = dialog.TakeField();
+    if (!edited || edited->m_nStyle == field->m_nStyle)
+        return;
+    ReplaceFieldAtCaret(IdsEditPageNumber, field, std::move(edited), {});
+}
+
+void CWView::OnEditCaption()
+{
+    auto* caption = static_cast<GCaption*>(FieldAtCaret(GField::Caption));
+    CTextBody* body = GetCaretBody();
+    if (!caption || !body)
+        return;
+    CWDlgCaption dialog;
+    dialog.m_pBody = body;
+    dialog.m_strLabel = caption->m_strLabel;
+    dialog.m_nType = caption->m_nNumStyle;
+    dialog.m_nNumbering = caption->m_nFixedNumber != 0 ? 1 : 0;
+    dialog.m_nStart = caption->m_nFixedNumber != 0 ? caption->m_nFixedNumber : 1;
+    BOOL& automatic = CWOptions::Get().m_bAutoCaption;
+    dialog.m_bAutoCaption = automatic ? 1 : 0;
+    if (dialog.DoModal() != IDOK)
+        return;
+    const bool fixed = dialog.m_nNumbering == 1;
+    const bool same = fixed == (caption->m_nFixedNumber != 0) && (!fixed || dialog.m_nStart == caption->m_nFixedNumber) &&
+                      dialog.m_strLabel == caption->m_strLabel && (dialog.m_bAutoCaption != 0) == (automatic != 0) &&
+                      dialog.m_nType == caption->m_nNumStyle;
+    if (same)
+        return;
+    automatic = dialog.m_bAutoCaption ? TRUE : FALSE;
+    auto edited = std::make_unique<GCaption>(caption->m_nPos, nullptr, body, dialog.m_nType);
+    edited->m_nFixedNumber = fixed ? dialog.m_nStart : 0;
+    edited->m_strLabel = dialog.m_strLabel;
+    edited->Update();
+    ReplaceFieldAtCaret(IdsEditCaption, caption, std::move(edited), {});
+}
+
+void CWView::OnEditFootnote()
+{
+    auto* note = static_cast<GFootNote*>(FieldAtCaret(GField::FootNote));
+    CTextBody* body = GetCaretBody();
+    if (!note || !body || !m_pDoc)
+        return;
+    CWFootnoteDlg dialog(note->m_strMark, this);
+    dialog.m_nKind = std::max(note->m_nNumStyle, 0);
+    dialog.m_nNumbering = note->m_nFixedNumber != 0 ? 2 : (note->m_bRestartEachPage ? 1 : 0);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int pos = note->m_nPos;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    // The note's numbering values are not recorded steps: the group holds the layout's steps.
+    CWOpBigUndo* group =
+        m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsEditFootnote) : nullptr;
+    note->m_bRestartEachPage = dialog.m_nNumbering == 1 ? 1 : 0;
+    note->m_nNumStyle = dialog.m_nKind;
+    if (dialog.m_nNumbering == 2)
+        note->m_nFixedNumber = dialog.m_nStart;
+    note->PlaceOnPage(-1, TRUE, TRUE);
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::FootNote)
+            body->fields[i]->Update();
+    body->MarkAllForLayout();
+    body->SetSelection(pos + 1, pos + 1);
+    body->SetCaret(pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnFrameUnlink()
+{
+    CTextBody* body = GetCaretBody();
+    if (!m_pDoc || !body || body->kind != CTextBody::FrameBody || body->GetChainFrameCount() < 2)
+        return;
+    CFrame* frame = body->GetChainFrame(std::max(body->FindFrameIndexAt(body->caretPos), 0));
+    if (!frame)
+        return;
+    const int pages = GetPageCount();
+    // The caret leaves the chain's text, which the frame may take with it.
+    if (frame->anchorBody)
+        SetActiveTextBody(frame->anchorBody);
+    m_pDoc->RecordFrameUnlink(frame);
+    m_pDoc->SetModifiedFlag(TRUE);
+    AfterEdit(pages);
+    UpdateCaret(TRUE);
+}

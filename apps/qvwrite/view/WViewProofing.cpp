@@ -1,0 +1,180 @@
+// The proofing commands of the view that work on one text body: grammar (the body's sentences
+// handed to the speller) and the thesaurus (the word at the caret replaced by the synonym
+// chosen), with their update rules by the spelling language; and the spelling options.
+#include "apps/qvwrite/view/WView.h"
+
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/dialogs/OptionsDlg.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "libs/qvcore/app/QVApp.h"
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "support/qvspell/SpelThes.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// The thesaurus window opens below the paragraph unless less than this room is left on screen.
+constexpr int ThesaurusRoom = 192;
+constexpr int ThesaurusAbove = 202, ThesaurusBelow = 5;
+
+CLanguageOptions SpellingSettings()
+{
+    const CWOptions& o = CWOptions::Get();
+    CLanguageOptions settings;
+    settings.language = o.m_nSpellLanguage;
+    settings.noUserDictionary = o.m_bUseUserDictionary ? 0 : 1;
+    settings.userDictionary = o.m_strUserDictionary;
+    return settings;
+}
+
+// A proofing session over one text body: its sentences, one at a time, from the start.
+class CWSpellThes : public CSpelThes {
+public:
+    CWSpellThes(CTextBody& body, HWND parent) : CSpelThes(SpellingSettings(), parent), m_body(body) {}
+    ~CWSpellThes() override = default;
+
+    int GetNextSpellSentence(std::u16string& text) override
+    {
+        const int end = m_body.GetTextLength() - 3;
+        if (m_next >= end)
+            return 0;
+        int stop = m_next;
+        while (stop < end && !IsSentenceEnd(m_body.text[stop]))
+            ++stop;
+        text.clear();
+        for (int i = m_next; i < std::min(stop + 1, end); ++i)
+            if (m_body.text[i] >= 32)
+                text += m_body.text[i];
+        m_next = stop + 1;
+        return 1;
+    }
+
+private:
+    static bool IsSentenceEnd(char16_t c) { return c == u'.' || c == u'!' || c == u'?' || c == 13 || c == 12; }
+    CTextBody& m_body;
+    int m_next = 0;
+};
+
+int SpellLanguage() { return CWOptions::Get().m_nSpellLanguage; }
+
+// Selections and caret moves of the command are no edits: they leave the undo steps alone.
+template <typename Move>
+void Unrecorded(CWDocument& doc, Move move)
+{
+    const INT recording = doc.recordUndo;
+    doc.recordUndo = 0;
+    move();
+    doc.recordUndo = recording;
+}
+
+} // namespace
+
+void CWView::OnToolsGrammar()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    {
+        CWSpellThes session(*body, m_hWnd);
+        session.GrammarCheck();
+    }
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateToolsGrammar(CCmdUI* pCmdUI)
+{
+    const int language = SpellLanguage();
+    pCmdUI->Enable(language == 1 || language == 2 || language == 6 || language == 7 || language == 10);
+}
+
+POINT CWView::ThesaurusPoint(CTextBody& body, int wordStart)
+{
+    int x = 0, y = 0;
+    SIZE size{};
+    GetCaretRect(&body, wordStart, x, y, &size);
+    DocToDevice(x, y);
+    // The paragraph's top and height on screen.
+    const int para = body.FindParagraphAt(wordStart);
+    int topX = 0, top = 0;
+    GetCaretRect(&body, body.ParagraphStart(para), topX, top, &size);
+    DocToDevice(topX, top);
+    int height = 0;
+    for (int line = body.paragraphs[para].firstLine;
+         line < body.lines.GetCount() - 1 && body.FindParagraphOfLine(line) == para; ++line)
+        height += body.lines[line].height;
+    height = ToDevice(height, FALSE);
+    POINT screen{x, top};
+    ClientToScreen(&screen);
+    const int bottomRoom = ::GetSystemMetrics(SM_CYSCREEN);
+    screen.y = bottomRoom < screen.y + height + ThesaurusRoom ? screen.y - ThesaurusAbove
+                                                              : screen.y + height + ThesaurusBelow;
+    return screen;
+}
+
+void CWView::OnToolsThesaurus()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    CWSpellThes session(*body, m_hWnd);
+    const int caret = body->caretPos;
+    int start = 0, end = 0;
+    body->GetWordBounds(caret, start, end);
+    if (start >= end)
+        return;
+    Unrecorded(*m_pDoc, [&] { body->SetSelection(start, end); });
+    std::u16string word = body->GetTextRange(start, end);
+    const POINT at = ThesaurusPoint(*body, start);
+    if (session.ThessCheckWord(word, at) == 1) {
+        const int pages = m_nPageCount;
+        m_pDoc->LockLayout(0);
+        // The replacement is one step: the word goes, the synonym comes in its place.
+        CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, CString()) : nullptr;
+        Unrecorded(*m_pDoc, [&] {
+            body->ClearSelection();
+            body->SetCaret(start);
+        });
+        body->DeleteRange(start, end, TRUE);
+        start = std::min(start, body->GetTextLength() - 3);
+        body->InsertText(start, word, nullptr, TRUE);
+        m_pDoc->SetModifiedFlag(TRUE);
+        if (group)
+            group->Close();
+        AfterEdit(pages);
+        m_pDoc->LockLayout(1);
+    }
+    // Back where the caret stood, which may now lie inside or after the new word.
+    Unrecorded(*m_pDoc, [&] {
+        body->ClearSelection();
+        body->SetCaret(std::clamp(caret, 0, body->GetTextLength() - 3));
+    });
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateToolsThesaurus(CCmdUI* pCmdUI)
+{
+    const int language = SpellLanguage();
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    // The options' language is the program's spelling language (the framework's own default
+    // would ask for the speller's primary one).
+    pCmdUI->Enable(app && language >= 1 && language <= 12 && app->IsThesaurusPresent(language));
+}
+
+void CWView::OnToolsSpellingOptions()
+{
+    CWOptionsDlg sheet(CWOptionsDlg::Spelling);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+    if (sheet.DoModal() != IDOK)
+        return;
+    CWOptions::ApplyToOpenDocuments();
+    CWOptions::Get().Save();
+}

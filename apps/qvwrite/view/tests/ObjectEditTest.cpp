@@ -1,0 +1,650 @@
+// Editing the field at the caret through its dialog: an unchanged dialog records nothing, a
+// change replaces the field as one undo step that undo takes back.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/HyperlinkCell.h"
+#include "apps/qvwrite/fields/PageNum.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/seams/Seams.h"
+#include "platform/com/ObjBase.h"
+#include "platform/mfcui/PropertySheet.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Module.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
+                CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
+                CmdUndo = 57643;
+// The date/time dialog's custom choice and format, and its "as a field" box.
+constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
+// The hyperlink dialog's address and text.
+constexpr int LinkAddress = 55427, LinkText = 55426;
+
+class ViewObjectEdit : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    void Command(UINT id)
+    {
+        view->SendMessage(WM_COMMAND, id, 0);
+        TestPumpMessages();
+    }
+    int Steps() const { return doc->undoStack->GetUndoCount(); }
+    GField* FieldAt0() const { return body->text[0] == 1 ? body->GetFieldAt(0) : nullptr; }
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    // Puts a field at the start of the text, with the caret before it and no undo step.
+    void Place(GField* field)
+    {
+        const int recording = doc->recordUndo;
+        doc->recordUndo = 0;
+        body->InsertField(field, TRUE);
+        doc->recordUndo = recording;
+        body->SetSelection(0, 0);
+        body->SetCaret(0);
+        view->AfterEdit(view->GetPageCount());
+        TestPumpMessages();
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+// With the field control's class registered, so that the document can make link cells.
+class ViewHyperlink : public ViewObjectEdit {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        HMODULE m = LoadLibraryW(u"fieldctl");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
+                                             REGCLS_MULTIPLEUSE, &s_cookie) == S_OK;
+            factory->Release();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_fields)
+            CoRevokeClassObject(s_cookie);
+        s_fields = false;
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        if (!s_fields)
+            GTEST_SKIP() << "the field control is not built beside the tests";
+        ViewObjectEdit::SetUp();
+    }
+    static inline bool s_fields = false;
+    static inline DWORD s_cookie = 0;
+};
+
+// With the drawing servers registered, so that pictures can be placed.
+class ViewPicture : public ViewObjectEdit {
+protected:
+    void SetUp() override
+    {
+        ViewObjectEdit::SetUp();
+        if (!qvwtest::RegisterDrawingServers(cookies))
+            GTEST_SKIP() << "the drawing servers are not built beside the tests";
+    }
+    void TearDown() override
+    {
+        qvwtest::RevokeDrawingServers(cookies);
+        ViewObjectEdit::TearDown();
+    }
+    std::vector<DWORD> cookies;
+};
+
+std::u16string Str(const CString& s) { return std::u16string(s.View()); }
+
+} // namespace
+
+TEST_F(ViewObjectEdit, ADateFieldIsReplacedOnlyWhenItsFormatChanges)
+{
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdInsertDateTime);
+    GField* first = FieldAt0();
+    ASSERT_NE(first, nullptr);
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    const int steps = Steps();
+    const CString code = static_cast<GDateTime*>(first)->m_strSwitches;
+
+    // OK on the same format: the field stays, nothing is recorded.
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdEditDateTime);
+    EXPECT_EQ(FieldAt0(), first);
+    EXPECT_EQ(Steps(), steps);
+
+    // Another format: a new field in its place, one step.
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"HH:mm"}}}});
+    Command(CmdEditDateTime);
+    auto* edited = static_cast<GDateTime*>(FieldAt0());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(edited->m_nKind, GField::DateTime);
+    EXPECT_TRUE(Str(edited->m_strSwitches).ends_with(u"HH:mm"));
+    EXPECT_EQ(body->GetTextLength() - 3, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches), Str(code));
+    EXPECT_EQ(body->GetTextLength() - 3, 1);
+
+    // Plain text: the field's text, with no field left.
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    HeadlessScriptSetForTesting(
+        {{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"yyyy"}, {AsField, u"0"}}}});
+    Command(CmdEditDateTime);
+    EXPECT_EQ(FieldAt0(), nullptr);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text().size(), 4u);
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ViewObjectEdit, APageNumberTakesANewStyleAsOneStep)
+{
+    Place(new GPageNum(body, 0, 0));
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"#14126", IDOK, {}}});
+    Command(CmdEditPageNumber);
+    EXPECT_EQ(Steps(), steps);
+    HeadlessScriptSetForTesting({{u"#14126", IDOK, {{55287, u"i, ii, iii, ..."}}}});
+    Command(CmdEditPageNumber);
+    auto* field = static_cast<GPageNum*>(FieldAt0());
+    ASSERT_NE(field, nullptr);
+    EXPECT_NE(field->m_nStyle, 0);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(doc->undoStack->GetUndoDescription(0), CString(u"Edit Page Number"));
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(static_cast<GPageNum*>(FieldAt0())->m_nStyle, 0);
+}
+
+TEST_F(ViewObjectEdit, ACaptionTakesANewLabelAndTheSwitchAsOneStep)
+{
+    auto* caption = new GCaption(0, nullptr, body, 0);
+    Place(caption);
+    const CString label = caption->m_strLabel;
+    const BOOL automatic = CWOptions::Get().m_bAutoCaption;
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"#14107", IDOK, {}}});
+    Command(CmdEditCaption);
+    EXPECT_EQ(FieldAt0(), caption);
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#14107", IDOK, {{55170, u"Table"}}}});
+    Command(CmdEditCaption);
+    auto* edited = static_cast<GCaption*>(FieldAt0());
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited, caption);
+    EXPECT_EQ(Str(edited->m_strLabel), u"Table");
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_EQ(Str(static_cast<GCaption*>(FieldAt0())->m_strLabel), Str(label));
+    CWOptions::Get().m_bAutoCaption = automatic;
+}
+
+TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    const int steps = Steps();
+    // Cancel inserts nothing.
+    HeadlessScriptSetForTesting({{u"#14142", IDCANCEL, {}}});
+    Command(CmdInsertHyperlink);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#14142", IDOK, {{LinkAddress, u"http://example.org/\"q\""}, {LinkText, u""}}}});
+    Command(CmdInsertHyperlink);
+    ASSERT_EQ(body->text[1], 1);
+    auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(1));
+    ASSERT_NE(cell, nullptr);
+    EXPECT_TRUE(cell->IsHyperlink());
+    // The quotes of the address stay in it; an empty text shows the address.
+    EXPECT_EQ(Str(cell->GetHyperlink()), u"http://example.org/\"q\"");
+    EXPECT_EQ(Str(cell->GetDisplayValue()), u"http://example.org/\"q\"");
+    EXPECT_EQ(body->caretPos, 2);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(ViewObjectEdit, UnlinkTakesTheCaretsFrameOutOfItsChainAsOneStep)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 1000, 500, 3000, 1500);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 1000, 2000, 3000, 3000);
+    doc->LockLayout(1);
+    doc->RecordFrameLink(a, b);
+    ASSERT_EQ(a->contentBody, b->contentBody);
+    CTextBody* chain = a->contentBody;
+    view->SetActiveTextBody(chain);
+    const int steps = Steps();
+    Command(CmdFrameUnlink);
+    // The caret stands in the first frame: it leaves the chain, which goes on in the second.
+    EXPECT_NE(a->contentBody, chain);
+    EXPECT_EQ(b->contentBody, chain);
+    EXPECT_EQ(chain->GetChainFrameCount(), 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(b->contentBody, a->contentBody);
+
+    // A frame alone in its chain: nothing happens.
+    view->SetActiveTextBody(a->contentBody);
+    Command(CmdFrameUnlink);
+    Command(CmdFrameUnlink);
+    const int after = Steps();
+    view->SetActiveTextBody(b->contentBody);
+    EXPECT_EQ(Steps(), after);
+}
+
+TEST_F(ViewObjectEdit, TheFrameToolDrawsAFrameOrGivesTwoInchesForAClick)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    body->SetSelection(6, 6);
+    struct Case {
+        const char* what;
+        int docY; // of the press, clear of the frames made before
+        int dx, dy; // the drag in pixels (0: a click)
+        bool escape;
+        int width; // of the frame made, 0 for none
+    } cases[] = {
+        {"a click", 400, 0, 0, false, 508},
+        {"Escape during the drag", 1000, 100, 100, true, 0},
+        {"a drag of 2 inches by 1", 1000, 192, 96, false, 508},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int docY = c.docY;
+        int x = 400, y = docY;
+        view->DocToDevice(x, y);
+        view->SetActiveTextBody(body);
+        const int frames = body->anchoredFrames.GetCount();
+        const int steps = Steps();
+        Command(CmdInsertFrame);
+        ASSERT_EQ(view->m_nInsertTool, CWView::InsertFrameTool);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        if (c.dx || c.dy)
+            TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + c.dx, y + c.dy);
+        if (c.escape)
+            TestInputKeyPress(VK_ESCAPE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x + c.dx, y + c.dy);
+        TestPumpMessages();
+        EXPECT_EQ(view->m_nInsertTool, 0);
+        if (c.width == 0) {
+            EXPECT_EQ(body->anchoredFrames.GetCount(), frames);
+            EXPECT_EQ(Steps(), steps);
+            continue;
+        }
+        ASSERT_EQ(body->anchoredFrames.GetCount(), frames + 1);
+        CFrame* frame = body->anchoredFrames[frames];
+        EXPECT_NEAR(frame->width, c.width, 4);
+        EXPECT_NEAR(frame->height, c.dy ? 254 : 508, 4);
+        // Where the press was on the page.
+        RECT r{};
+        frame->GetPageRect(0, r, FALSE);
+        EXPECT_NEAR(r.left, 400, 4);
+        EXPECT_NEAR(r.top, docY - view->GetPageOffset(0), 4);
+        EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+        EXPECT_EQ(Steps(), steps + 1);
+    }
+    Command(CmdUndo);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+}
+
+TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)
+{
+    TestInputText(u"one two three");
+    TestPumpMessages();
+    body->SetSelection(4, 7);
+    const int steps = Steps();
+    Command(CmdInsertFrame);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    EXPECT_EQ(frame->contentBody->GetTextRange(0, frame->contentBody->GetTextLength() - 3), u"two");
+    EXPECT_EQ(Text(), u"one  three");
+    PageFormat f = CWView::PageFormatOfPage(*doc, 0);
+    EXPECT_NEAR(frame->width, f.PrintableWidth() / 3 + 72, 2);
+    EXPECT_NEAR(frame->height, f.PrintableHeight() / 4 + 36, 2);
+    EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"one two three");
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
+}
+
+TEST_F(ViewPicture, APictureFileGoesInAtTheCaretAsOneStep)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    const std::string png = m_config.file("picture.png");
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    const std::u16string path(png.begin(), png.end());
+    const int steps = Steps();
+    // Cancel, then a file that is no picture: nothing goes in.
+    const std::string text = m_config.file("words.txt");
+    FILE* f = std::fopen(text.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not a picture", f);
+    std::fclose(f);
+    HeadlessScriptSetForTesting({{u"#32320", IDCANCEL, {}},
+                                 {u"#32320", IDOK, {{32321, std::u16string(text.begin(), text.end())}}},
+                                 {u"could not be inserted", IDOK, {}}});
+    Command(CmdInsertPicture);
+    Command(CmdInsertPicture);
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{u"#32320", IDOK, {{32321, path}}}});
+    Command(CmdInsertPicture);
+    ASSERT_EQ(Text().size(), 3u);
+    EXPECT_EQ(body->text[1], 1);
+    ASSERT_NE(body->GetFieldAt(1), nullptr);
+    EXPECT_EQ(body->GetFieldAt(1)->m_nKind, GField::Anchor);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"ab");
+}
+
+namespace {
+std::vector<std::u16string> g_opened;
+BOOL RecordOpen(const CString& target)
+{
+    g_opened.emplace_back(target.View());
+    return TRUE;
+}
+} // namespace
+
+TEST_F(ViewHyperlink, CtrlClickFollowsALinkAndAsksBeforeAFile)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    CWView::SetShellOpenForTesting(RecordOpen);
+    UserTestClockEnableForTesting(TRUE);
+    struct Case {
+        const char* what;
+        const char16_t* target;
+        std::vector<UINT> keys;
+        std::vector<HeadlessAnswer> script;
+        bool opened;
+    } cases[] = {
+        {"Ctrl on a web address", u"http://example.org/", {VK_CONTROL}, {}, true},
+        {"a plain click", u"http://example.org/", {}, {}, false},
+        {"Ctrl+Shift", u"http://example.org/", {VK_CONTROL, VK_SHIFT}, {}, false},
+        {"Ctrl on a file, refused", u"/tmp/notes.txt", {VK_CONTROL}, {{u"notes.txt", IDNO, {}}}, false},
+        {"Ctrl on a file, confirmed", u"/tmp/notes.txt", {VK_CONTROL}, {{u"notes.txt", IDYES, {}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A link of its own at position 2, laid out before the click.
+        while (body->fields.GetCount() > 0)
+            body->DeleteRange(body->fields[0]->m_nPos, body->fields[0]->m_nPos + 1, FALSE);
+        ASSERT_NE(hyperlinkcell::Insert(*body, 2, c.target, u"link"), nullptr);
+        view->AfterEdit(view->GetPageCount());
+        TestPumpMessages();
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(body, 2, x, y, &size);
+        view->DocToDevice(x, y);
+        const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+        g_opened.clear();
+        HeadlessScriptSetForTesting(c.script);
+        for (UINT k : c.keys)
+            TestInputKey(k, TRUE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, px, py);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, px, py);
+        TestPumpMessages();
+        for (UINT k : c.keys)
+            TestInputKey(k, FALSE);
+        UserTestClockAdvanceForTesting(2000);
+        TestPumpMessages();
+        EXPECT_EQ(g_opened.size(), c.opened ? 1u : 0u);
+        if (c.opened && !g_opened.empty()) {
+            EXPECT_EQ(g_opened[0], c.target);
+        }
+    }
+    UserTestClockEnableForTesting(FALSE);
+    CWView::SetShellOpenForTesting(nullptr);
+}
+
+TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    ASSERT_NE(hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"link"), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 2, x, y, &size);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 3, y + view->ToDevice(size.cy, FALSE) / 2);
+    TestPumpMessages();
+    const std::u16string shown(view->GetLinkTipText().View());
+    EXPECT_EQ(shown, u"http://example.org/\r\nCtrl+click to follow the link");
+    // Away from the link the tip goes.
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, x + 1, y + view->ToDevice(size.cy, FALSE) / 2);
+    TestPumpMessages();
+    EXPECT_TRUE(view->GetLinkTipText().IsEmpty());
+}
+
+TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    CFrame* a = doc->InsertTextFrame(body, 0, 400, 400, 900, 700);
+    doc->LockLayout(1);
+    CFrame* b = doc->InsertTextFrame(body, 0, 400, 900, 900, 1200);
+    doc->LockLayout(1);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    ASSERT_NE(a->contentBody, b->contentBody);
+    auto enabled = [&](UINT id) {
+        struct UI : CCmdUI {
+            void Enable(BOOL on) override { state = on; }
+            int state = -1;
+        } ui;
+        ui.m_nID = id;
+        view->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.state;
+    };
+    view->SetActiveTextBody(a->contentBody);
+    EXPECT_EQ(enabled(38688), 1);
+    EXPECT_EQ(enabled(38689), 0);
+    Command(38688);
+    EXPECT_EQ(enabled(38688), 0);
+    EXPECT_EQ(enabled(38689), 0);
+    const int steps = Steps();
+    // A press inside b on its page.
+    RECT r{};
+    b->GetPageRect(0, r, FALSE);
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2 + view->GetPageOffset(0);
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    EXPECT_EQ(b->contentBody, a->contentBody);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(Steps(), steps + 1);
+    view->SetActiveTextBody(a->contentBody);
+    EXPECT_EQ(enabled(38688), 0); // a has a next frame now
+    EXPECT_EQ(enabled(38689), 1);
+    Command(CmdUndo);
+    EXPECT_NE(b->contentBody, a->contentBody);
+}
+
+TEST_F(ViewHyperlink, AMailMergeFieldGoesInAtTheCaretOnceAFieldIsChosen)
+{
+    TestInputText(u"Dear ,");
+    TestPumpMessages();
+    body->SetSelection(5, 5);
+    body->SetCaret(5);
+    auto& hooks = qvcore::seams::Get();
+    qvcore::seams::Override<decltype(hooks.chooseMergeSource)> noSource(
+        hooks.chooseMergeSource, [](CQVDoc*, CString&, CString&) { return false; });
+    const int steps = Steps();
+    {
+        // No field chosen: the mail-merge command, without merge data, inserts nothing.
+        qvcore::seams::Override<decltype(hooks.insertMergeField)> cancel(
+            hooks.insertMergeField, [](CString&, CString&, CString&) { return false; });
+        Command(CmdToolsMailMerge);
+        EXPECT_EQ(body->fields.GetCount(), 0);
+        EXPECT_EQ(Steps(), steps);
+    }
+    qvcore::seams::Override<decltype(hooks.insertMergeField)> choose(
+        hooks.insertMergeField, [](CString& name, CString& type, CString& field) {
+            name = u"Contacts";
+            type = u"csv";
+            field = u"Surname";
+            return true;
+        });
+    Command(CmdInsertMailMergeField);
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPos(), 5);
+    EXPECT_GE(cell->m_nWidth, 200);
+    EXPECT_GE(cell->m_nHeight, 50);
+    auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetFieldType(), 1);
+    EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+    EXPECT_EQ(body->caretPos, 6);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text(), u"Dear ,");
+}
+
+TEST_F(ViewHyperlink, AFormFieldGoesInThroughTheWizardUnlessItIsCancelled)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    auto& hooks = qvcore::seams::Get();
+    const int steps = Steps();
+    {
+        qvcore::seams::Override<decltype(hooks.fieldWizard)> cancel(hooks.fieldWizard,
+                                                                    [](CQVCell*, CQVDoc*) { return false; });
+        Command(CmdInsertFormField);
+        EXPECT_EQ(body->fields.GetCount(), 0);
+        EXPECT_EQ(Steps(), steps);
+    }
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    Command(CmdInsertFormField);
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->GetPos(), 1);
+    auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetBackColor(), LONG(CWOptions::Get().m_colours[5] & 0xFFFFFF));
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    const PageFormat f = CWView::PageFormatOfPage(*doc, 0);
+    struct Case {
+        const char* what;
+        int docX; // of the press, on the page
+        bool escape;
+        int pointerX; // on the page; 0 for no callout
+    } cases[] = {
+        {"room on the left", 1000, false, 1000 - 180},
+        {"at the text's left edge", f.w[4] + 50, false, f.w[4] + 50 + 540},
+        {"Escape", 1000, true, 0},
+    };
+    int docY = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view->SetActiveTextBody(body);
+        const int frames = body->anchoredFrames.GetCount();
+        const int steps = Steps();
+        Command(CmdInsertCallout);
+        ASSERT_EQ(view->m_nInsertTool, CWView::InsertCalloutTool);
+        int x = c.docX, y = docY;
+        view->DocToDevice(x, y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+        if (c.escape)
+            TestInputKeyPress(VK_ESCAPE);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+        TestPumpMessages();
+        EXPECT_EQ(view->m_nInsertTool, 0);
+        if (c.pointerX == 0) {
+            EXPECT_EQ(body->anchoredFrames.GetCount(), frames);
+            EXPECT_EQ(Steps(), steps);
+            continue;
+        }
+        ASSERT_EQ(body->anchoredFrames.GetCount(), frames + 1);
+        CFrame* frame = body->anchoredFrames[frames];
+        EXPECT_EQ(frame->hasCallout, 1);
+        EXPECT_NEAR(frame->width, 360, 4);
+        EXPECT_NEAR(frame->calloutDx + f.w[4], c.pointerX, 4);
+        EXPECT_EQ(view->GetCaretBody(), frame->contentBody);
+        EXPECT_EQ(Steps(), steps + 1);
+        docY += 700;
+    }
+}
