@@ -304,28 +304,18 @@ void CSFrameData::AutoFunction(int functionId)
         for (int r = R.top; r <= R.bottom && !filled; ++r)
             for (int c = R.left; c <= R.right && !filled; ++c)
                 filled = IsOccupied(*sheet, c, r);
-        if (filled) {
-            // Totals go below and to the right where those lines are empty.
-            const bool below = R.bottom < sheet->GetLastRow() && R.top < R.bottom;
-            const bool right = R.right < sheet->GetLastColumn() && R.left < R.right;
-            bool rowFree = below, colFree = right;
-            for (int c = R.left; c <= R.right && rowFree; ++c)
-                rowFree = !IsOccupied(*sheet, c, R.bottom + 1);
-            for (int r = R.top; r <= R.bottom && colFree; ++r)
-                colFree = !IsOccupied(*sheet, R.right + 1, r);
-            const std::u16string name = CCFuncs::GetFuncString(DWORD(functionId));
-            if ((rowFree || colFree) && !name.empty()) {
-                auto ref = [&](const RECT& x) { return grid->ReferenceText(x); };
-                if (rowFree)
-                    for (int c = R.left; c <= R.right; ++c)
-                        sheet->SetCellText(c, R.bottom + 1, u"=" + name + u"(" + ref(RECT{c, R.top, c, R.bottom}) + u")");
-                if (colFree)
-                    for (int r = R.top; r <= R.bottom; ++r)
-                        sheet->SetCellText(R.right + 1, r, u"=" + name + u"(" + ref(RECT{R.left, r, R.right, r}) + u")");
-                grid->Invalidate(TRUE);
-                grid->UpdateFormatControls(255);
-                return;
-            }
+        // The sheet finds where the totals belong (inside the block where its last line is
+        // empty, else in the line after it) and enters them as one step.
+        bool rows = false, columns = false, extraColumn = false, extraRow = false;
+        const CSRange block{R.left, R.top, R.right, R.bottom};
+        if (filled && sheet->FindEdgeFormulaTargets(block, rows, columns, extraColumn, extraRow)) {
+            sheet->InsertEdgeFormulas(block, rows, columns, extraColumn, extraRow, functionId);
+            const RECT extended{R.left, R.top, extraColumn ? R.right + 1 : R.right, extraRow ? R.bottom + 1 : R.bottom};
+            if (!EqualRect(&extended, &R))
+                grid->SelectRangeWithActive(extended, POINT{extended.left, extended.top});
+            grid->Invalidate(TRUE);
+            grid->UpdateFormatControls(255);
+            return;
         }
     }
     RECT T{a.x, a.y, a.x, a.y};

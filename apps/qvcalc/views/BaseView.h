@@ -55,6 +55,10 @@ public:
     virtual void OnTimer(UINT_PTR) {}
     // TRUE when the view set the cursor (the window's own cursor otherwise).
     virtual BOOL OnSetCursor(UINT) { return FALSE; }
+    // The host window took the focus.
+    virtual void OnSetFocus() {}
+    // The host window is going away.
+    virtual void OnDestroy() {}
     virtual void OnVScroll(UINT, UINT) {}
     virtual void OnHScroll(UINT, UINT) {}
     virtual void OnKeyDown(UINT, UINT, UINT) {}

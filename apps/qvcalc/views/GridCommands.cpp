@@ -1,6 +1,8 @@
 #include "apps/qvcalc/views/GridCommands.h"
 
+#include "apps/qvcalc/datadlg/CondFmtDlg.h"
 #include "apps/qvcalc/formatdlg/SizeDialog.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -251,6 +253,8 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_HIDE_ROWS:
     case ID_S_UNHIDE_ROWS:
     case ID_S_SUBTOTALS:
+    case ID_S_FORMAT_CONDITIONAL:
+    case ID_S_COND_FORMAT_BTN:
         break;
     default:
         return FALSE;
@@ -320,6 +324,24 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
         else
             view.RecalcRowMaps();
         view.Invalidate(TRUE);
+        return TRUE;
+    }
+    case ID_S_FORMAT_CONDITIONAL:
+    case ID_S_COND_FORMAT_BTN: {
+        // The dialog starts from the active cell's display format and the conditions it shows
+        // (its own, else its line's or the sheet's); OK puts its conditions on every range.
+        const POINT a = view.GetActiveCell();
+        CSFormat format;
+        view.GetDisplayFormat(a.x, a.y, format);
+        CSCondFmtDlg dialog(format, view.GetWorkbook(), sheet->GetConditionalFormatAt(a.x, a.y), a.x, a.y);
+        if (dialog.DoModal() != IDOK)
+            return TRUE;
+        const std::unique_ptr<CSConditionalFormat> result = dialog.TakeResult();
+        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        if (!list)
+            return TRUE;
+        sheet->ApplyConditionalFormats(*list, result.get());
+        sheet->UpdateViews(nullptr, 22, nullptr);
         return TRUE;
     }
     case ID_S_SUBTOTALS: {

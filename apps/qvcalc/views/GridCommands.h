@@ -1,5 +1,5 @@
 // The grid's sheet commands through the selection: gridlines, best fit, the row height and
-// column width dialogs, hiding and showing rows and columns, and subtotals.
+// column width dialogs, hiding and showing rows and columns, subtotals and conditional formats.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -24,6 +24,8 @@ enum : UINT {
     ID_S_HIDE_ROWS = 37219,
     ID_S_UNHIDE_ROWS = 37220,
     ID_S_SUBTOTALS = 37228,
+    ID_S_FORMAT_CONDITIONAL = 37221,
+    ID_S_COND_FORMAT_BTN = 37281,
 };
 
 // What the subtotals dialog chose: the column (index in the selection) whose changes start

@@ -617,8 +617,14 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     box.bottom += 1;
     if (path == kScreen)
         InflateRect(&box, -2, -1);
-    if (m_optionValues & (1u << 12))
-        SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
+    if (m_optionValues & (1u << 12)) {
+        // A misspelt text shows in the spelling colour while words are checked as typed (16:
+        // the cell's own colour).
+        const CSAppSettings& settings = CSAppSettings::Get();
+        const bool misspelt = settings.autoRecognize && rec.IsSet(CSCF_SPELLMARK) && (rec.alignment & 0x20) &&
+                              settings.spellErrorColor != 16;
+        SetTextColor(dc, PaletteIndexToRGB(misspelt ? settings.spellErrorColor : rec.GetTextColor()));
+    }
     HFONT font = CSCreateCellFont(dc, format, m_nZoomPercent);
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (!text.empty() && text[0] == u'\'')

@@ -21,9 +21,11 @@ class CSView;
 
 // Window messages other parts of the program send the sheet window.
 enum : UINT {
+    WM_S_INSERT_CHART = 2124,    // wParam the chart kind, lParam its variant
     WM_S_SET_ORIENTATION = 2125, // wParam 1 portrait, 2 landscape
     WM_S_SET_MARGINS = 2126,     // lParam: four 32-bit margins left, top, right, bottom (px)
     WM_S_RUN_COMMAND = 2127,     // lParam: a command id
+    WM_S_APPLY_NUMBER_FORMAT = 203, // lParam: the number format (CCNumberFormat) for the selection
 };
 
 class CSView : public CQVView {

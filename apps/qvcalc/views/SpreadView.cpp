@@ -19,18 +19,26 @@
 #include "apps/qvcalc/views/GridCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "apps/qvcalc/views/NumberFormatCommands.h"
+#include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/ViewCommands.h"
 #include "apps/qvcalc/views/ZoomCommands.h"
+#include "libs/qvcore/panes/PaneBase.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/FindData.h"
+#include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,7 +64,7 @@ bool PasteTextHandler(CSClipboardFormats& formats, CCmdTarget* target, WORD form
 
 } // namespace
 
-CSSpreadView::CSSpreadView() = default;
+CSSpreadView::CSSpreadView() : m_cellFormat(std::make_unique<CSFormat>()) {}
 CSSpreadView::~CSSpreadView() = default;
 
 CSFrameData* CSSpreadView::GetFrameData() const
@@ -73,10 +81,18 @@ int CSSpreadView::GetFrameEditMode() const
 
 // ---- pointing ----
 
-void CSSpreadView::SetEditMode(int mode)
+void CSSpreadView::SetEditMode(int mode, bool redrawPanes)
 {
     if (mode == m_pointing)
         return;
+    // The other panes point too (or stop), without telling the panes again.
+    if (CSDoc* sheet = GetActiveSheet(); sheet && redrawPanes && PaneSplitter()) {
+        int& guard = sheet->PaneBroadcastGuard();
+        const int was = guard;
+        guard = 1;
+        sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 15, &mode);
+        guard = was;
+    }
     if (mode != 0 && m_pointing == 0)
         m_pointAnchor = GetActiveCell();
     const int old = m_pointing;
@@ -200,9 +216,22 @@ void CSSpreadView::OnChar(UINT ch, UINT, UINT)
 
 void CSSpreadView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    // Any key ends the format painter.
+    if (m_formatPainter) {
+        SetFormatPainter(false);
+        Invalidate(TRUE);
+    }
     CSFrameData* data = GetFrameData();
     if (data && data->GetEditMode() != 0 && m_pointing == 1) {
         switch (key) {
+        case VK_F2:
+            // Back to editing the entry where it was.
+            SetEditMode(0);
+            if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd) {
+                editor->ResumeAfterPointing(u"");
+                editor->SetFocus();
+            }
+            return;
         case VK_RETURN:
         case VK_TAB:
             if (data->EndEdit())
@@ -313,27 +342,371 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
     CSGridView::OnLButtonDblClk(flags, x, y);
 }
 
+BOOL CSSpreadView::OnSetCursor(UINT hitTest)
+{
+    if (hitTest == HTCLIENT && m_formatPainter) {
+        ::SetCursor(::LoadCursorW(AfxGetResourceHandle(), MAKEINTRESOURCEW(10027)));
+        return TRUE;
+    }
+    return CSGridView::OnSetCursor(hitTest);
+}
+
+void CSSpreadView::OnSetFocus()
+{
+    CSFrameData* data = GetFrameData();
+    if (!data)
+        return;
+    m_presetFromCell = true;
+    UpdateFormatControls(255);
+    m_presetFromCell = false;
+    data->RefreshPrompt();
+}
+
+void CSSpreadView::OnDestroy()
+{
+    if (m_pointing == 1 || m_pointing == 2)
+        SetEditMode(0);
+}
+
+int CSSpreadView::ApplyNumberFormatToSelection(const CCNumberFormat& format)
+{
+    if (m_ranges.empty())
+        return 1;
+    CSFormat f;
+    f.Engine().SetNumberFormat(format);
+    CSFormatCommands::ApplyFormatToSelection(*this, f, nullptr);
+    return 1;
+}
+
 void CSSpreadView::OnViewportChanged()
 {
     CSFrameData* data = GetFrameData();
     CSCellEdit* edit = data ? data->GetCellEdit() : nullptr;
     if (edit && edit->m_hWnd && edit->GetView() == this)
         edit->UpdatePosition();
+    // The other panes of a split window scroll along.
+    CSDoc* sheet = GetActiveSheet();
+    if (sheet && !sheet->PaneBroadcastGuard() && PaneSplitter()) {
+        int& guard = sheet->PaneBroadcastGuard();
+        guard = 1;
+        sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 16, nullptr);
+        guard = 0;
+    }
+}
+
+namespace {
+
+// One nibble per side with a border style, repeated 16 bits higher for a double line.
+int BorderPresetOf(const CSCellFormat& f)
+{
+    if ((f.flags & CSCF_BORDERS) == 0)
+        return 11;
+    DWORD pattern = 0;
+    const DWORD bits[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
+    const DWORD nibbles[4] = {0xF0, 0xF, 0xF000, 0xF00};
+    for (int side = 0; side < 4; ++side)
+        if (f.IsSet(bits[side]) && f.GetBorderStyle(side) != 0) {
+            pattern |= nibbles[side];
+            if (f.IsDoubleLine(side))
+                pattern |= nibbles[side] << 16;
+        }
+    static const std::pair<DWORD, int> presets[] = {
+        {0, 11},        {0xF, 3},        {0xF0, 1},        {0xF00, 0},          {0xF0F, 5},   {0xF000, 2},
+        {0xF0F0, 4},    {0xFFFF, 8},     {0xF000F00, 6},   {0xF000F0F, 7},      {0xFFFFFFFF, 10},
+    };
+    for (const auto& [p, preset] : presets)
+        if (p == pattern)
+            return preset;
+    return -1; // no preset draws it: the frame keeps the one it has
+}
+
+} // namespace
+
+void CSSpreadView::GetSelectionFormat(CSFormat& format) const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (m_ranges.empty() || !sheet)
+        return;
+    const RECT r = Normalize(m_ranges.front().range);
+    GetDisplayFormat(r.left, r.top, format);
+    int usedCol = 0, usedRow = 0;
+    sheet->GetLastCell(usedCol, usedRow);
+    CSFormat cell, common;
+    for (int col = r.left; col <= std::min<int>(r.right, usedCol); ++col)
+        for (int row = r.top; row <= std::min<int>(r.bottom, usedRow); ++row) {
+            GetDisplayFormat(col, row, cell);
+            common.ExtractCommons(format, cell);
+            format = common;
+        }
+}
+
+std::u16string CSSpreadView::GetFormulaBarText() const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return {};
+    const POINT a = GetActiveCell();
+    int kind = 0;
+    std::u16string text = sheet->GetCellEditText(a.x, a.y, kind);
+    const CSCell* cell = sheet->FindCell(WORD(a.y), BYTE(a.x));
+    if (cell && kind == 7 && !_IsFormulaPrefix(*const_cast<CSDoc*>(sheet)->ctx(), text.c_str())) {
+        char digits[64];
+        std::snprintf(digits, sizeof digits, "%.*G", 15, cell->GetValue().GetDouble());
+        text.assign(digits, digits + std::strlen(digits));
+    } else if (kind == 12 || kind == 14) {
+        // A hidden formula shows its value only.
+        text = sheet->GetCellValueText(a.x, a.y);
+        if (text.size() > 4095)
+            text.resize(4095);
+    }
+    if (text.size() > size_t(CSEdit::kMaxText))
+        text.resize(size_t(CSEdit::kMaxText));
+    return text;
 }
 
 void CSSpreadView::UpdateFormatControls(UINT mask)
 {
     CSFrameData* data = GetFrameData();
-    if (!data || !GetActiveSheet() || !(mask & 0xFF))
+    CSDoc* sheet = GetActiveSheet();
+    mask &= 0xFF;
+    if (!data || !sheet || !mask)
         return;
-    CSFormat format;
-    GetDisplayFormat(GetActiveCell().x, GetActiveCell().y, format);
-    const CSCellFormat& f = format.Record();
-    data->m_fontId = f.IsSet(CSCF_FONT) ? f.fontIndex : short(-1);
-    data->m_fontSize = f.IsSet(CSCF_SIZE) && f.size ? f.size : BYTE(255);
-    if (f.IsSet(CSCF_TEXTCOLOR))
+    if (CSWorkbook* book = GetWorkbook())
+        book->MakeFormatTablesCurrent();
+    const POINT a = GetActiveCell();
+    // The ribbon hears the selection's common format with the active cell's object.
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
+        CSFormat common;
+        GetSelectionFormat(common);
+        struct {
+            CSCell* cell;
+            CSSpreadView* view;
+            CSFormat* format;
+        } shown{sheet->FindCell(WORD(a.y), BYTE(a.x)), this, &common};
+        PaneNotify notice{201, &shown};
+        main->SendMessage(2038, 1, reinterpret_cast<LPARAM>(&notice));
+    }
+    if (mask & 189)
+        GetDisplayFormat(a.x, a.y, *m_cellFormat);
+    const CSCellFormat& f = m_cellFormat->Record();
+    if (mask & 2)
+        data->m_zoom = DWORD(WORD(sheet->GetZoom()));
+    if (mask & 4)
+        data->m_fontId = f.IsSet(CSCF_FONT) ? f.fontIndex : short(-1);
+    if (mask & 8)
+        data->m_fontSize = f.IsSet(CSCF_SIZE) && f.size ? f.size : BYTE(255);
+    if ((mask & 189) && f.IsSet(CSCF_TEXTCOLOR))
         data->m_fontColorIndex = f.GetTextColor();
-    data->m_zoom = DWORD(GetZoomPercent());
+    if (const int preset = BorderPresetOf(f); preset >= 0 && m_presetFromCell)
+        data->m_borderPreset = preset;
+    if ((mask & 128) && data->GetEditMode() == CSEDIT_NONE)
+        if (CSFormulaEdit* bar = data->GetFormulaEdit(); bar && bar->m_hWnd)
+            bar->SetWindowText(GetFormulaBarText().c_str());
+    if ((mask & 64) && !m_ranges.empty()) {
+        RECT r = Normalize(m_ranges.back().range);
+        r.left = std::max<int>(r.left, 0), r.top = std::max<int>(r.top, 0);
+        r.right = std::min<int>(r.right, sheet->GetLastColumn()), r.bottom = std::min<int>(r.bottom, sheet->GetLastRow());
+        // The name box only: a dialog's reference box takes picked ranges, not this refresh.
+        if (CSRangeNameCombo* box = data->GetNameBox(); box && box->m_hWnd)
+            box->SetWindowText(ReferenceText(r).c_str());
+    }
+}
+
+// ---- selection ----
+
+template <class Change> void CSSpreadView::Selecting(UINT mask, Change change)
+{
+    const std::vector<CSRangeNodeView> before = m_ranges;
+    const POINT active = GetActiveCell();
+    ++m_selecting;
+    change();
+    if (--m_selecting != 0)
+        return;
+    const POINT now = GetActiveCell();
+    bool same = before.size() == m_ranges.size() && now.x == active.x && now.y == active.y;
+    for (size_t i = 0; same && i < before.size(); ++i)
+        same = EqualRect(&before[i].range, &m_ranges[i].range) != 0;
+    if (same)
+        return;
+    if (!m_ranges.empty())
+        BroadcastSelection(false, m_ranges.front().range, now);
+    // The border button shows the active cell's borders when the selection moves; after a
+    // command it keeps the preset just applied.
+    m_presetFromCell = true;
+    UpdateFormatControls(mask);
+    m_presetFromCell = false;
+}
+
+void CSSpreadView::SetCurrentRange(const RECT& range, POINT active)
+{
+    Selecting(255, [&] { CSGridView::SetCurrentRange(range, active); });
+}
+
+void CSSpreadView::AddRange(const RECT& range, POINT active)
+{
+    Selecting(255, [&] { CSGridView::AddRange(range, active); });
+}
+
+void CSSpreadView::SetActiveCell(POINT cell)
+{
+    Selecting(255, [&] { CSGridView::SetActiveCell(cell); });
+}
+
+void CSSpreadView::SelectRange(const RECT& range)
+{
+    Selecting(64, [&] { CSGridView::SelectRange(range); });
+}
+
+void CSSpreadView::SelectRangeWithActive(const RECT& range, POINT active)
+{
+    Selecting(255, [&] { CSGridView::SelectRangeWithActive(range, active); });
+}
+
+CWnd* CSSpreadView::PaneSplitter() const
+{
+    HWND host = GetHostWindow();
+    auto* splitter = host ? dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(::GetParent(host))) : nullptr;
+    return splitter && (splitter->GetRowCount() > 1 || splitter->GetColumnCount() > 1) ? splitter : nullptr;
+}
+
+bool CSSpreadView::IsOtherPane(const CSBaseView* other, int* row, int* col, int* myRow, int* myCol) const
+{
+    auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
+    if (!splitter || !other || other == this)
+        return false;
+    HWND theirs = other->GetHostWindow(), mine = GetHostWindow();
+    if (!theirs || theirs == mine || ::GetParent(theirs) != splitter->m_hWnd)
+        return false;
+    int r = 0, c = 0, mr = 0, mc = 0;
+    if (!splitter->IsChildPane(CWnd::FromHandle(theirs), &r, &c) || !splitter->IsChildPane(CWnd::FromHandle(mine), &mr, &mc))
+        return false;
+    if (row)
+        *row = r;
+    if (col)
+        *col = c;
+    if (myRow)
+        *myRow = mr;
+    if (myCol)
+        *myCol = mc;
+    return true;
+}
+
+void CSSpreadView::BroadcastSelection(bool allPanes, const RECT& range, POINT active)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet || sheet->PaneBroadcastGuard() || (!allPanes && !PaneSplitter()))
+        return;
+    CSSelectionRecord record;
+    for (const CSRangeNodeView& n : m_ranges)
+        record.ranges.push_back(n.range);
+    if (record.ranges.empty())
+        record.ranges.push_back(range);
+    record.active = active;
+    int& guard = sheet->PaneBroadcastGuard();
+    guard = 1;
+    sheet->UpdateViews(allPanes ? nullptr : dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 14,
+                       &record);
+    guard = 0;
+}
+
+void CSSpreadView::ActivateSheet()
+{
+    CSGridView::ActivateSheet();
+    auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
+    if (!splitter || !GetActiveSheet())
+        return;
+    int myRow = 0, myCol = 0;
+    if (!splitter->IsChildPane(CWnd::FromHandle(GetHostWindow()), &myRow, &myCol))
+        return;
+    auto neighbour = [&](int row, int col) -> CSSpreadView* {
+        auto* host = dynamic_cast<CSView*>(splitter->GetPane(row, col));
+        CSSpreadView* v = host ? host->GetSpreadView() : nullptr;
+        return v && v != this && v->GetViewKind() == GetViewKind() ? v : nullptr;
+    };
+    CSSpreadView* above = neighbour(0, myCol);
+    CSSpreadView* left = neighbour(myRow, 0);
+    CSSpreadView* columns = above ? above : left;
+    CSSpreadView* rows = left ? left : above;
+    if (!columns)
+        return;
+    SetFirstColumn(columns->ColumnMap().m_nFirst, 0);
+    SetFirstRow(rows->RowMap().m_nFirst, 0);
+    const POINT a = rows->GetActiveCell();
+    CSGridView::SelectRangeWithActive(RECT{a.x, a.y, a.x, a.y}, a);
+    Invalidate(TRUE);
+}
+
+void CSSpreadView::SyncScrollWithPane(CSSpreadView& other)
+{
+    int row = 0, col = 0, myRow = 0, myCol = 0;
+    if (!IsOtherPane(&other, &row, &col, &myRow, &myCol))
+        return;
+    if (col == myCol)
+        SetFirstColumn(other.ColumnMap().m_nFirst, 0);
+    if (row == myRow)
+        SetFirstRow(other.RowMap().m_nFirst, 0);
+    UpdateWindow();
+}
+
+void CSSpreadView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
+{
+    const bool fromPane = sender == nullptr || IsOtherPane(sender);
+    switch (hint) {
+    case 12:
+        if (object) {
+            auto* record = static_cast<CSViewStateRecord*>(const_cast<void*>(object));
+            record->visible = RECT{ColumnMap().m_nFirst, RowMap().m_nFirst, ColumnMap().m_nLast, RowMap().m_nLast};
+            record->ranges.clear();
+            for (const CSRangeNodeView& n : m_ranges)
+                record->ranges.push_back(n.range);
+            record->active = GetActiveCell();
+        }
+        return;
+    case 13:
+        if (object) {
+            const auto* record = static_cast<const CSViewStateRecord*>(object);
+            SetFirstColumn(record->visible.left, 0);
+            SetFirstRow(record->visible.top, 0);
+            m_ranges.clear();
+            for (const RECT& r : record->ranges)
+                m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), r});
+            CSGridView::SetActiveCell(record->active);
+            InvalidateAll();
+        }
+        return;
+    case 14:
+        // Another pane's selection shows here too.
+        if (object && fromPane) {
+            const auto* record = static_cast<const CSSelectionRecord*>(object);
+            m_ranges.clear();
+            for (const RECT& r : record->ranges)
+                m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), r});
+            CSGridView::SetActiveCell(record->active);
+            InvalidateAll();
+        }
+        return;
+    case 15:
+        if (object && fromPane)
+            SetEditMode(*static_cast<const int*>(object), false);
+        return;
+    case 16:
+        if (sender && fromPane)
+            if (auto* other = dynamic_cast<CSSpreadView*>(sender))
+                SyncScrollWithPane(*other);
+        return;
+    default:
+        break;
+    }
+    if ((hint == 1 && object && static_cast<const POINT*>(object)->x == GetActiveCell().x &&
+         static_cast<const POINT*>(object)->y == GetActiveCell().y) ||
+        (hint == 2 && object && [&] {
+            const RECT& r = *static_cast<const RECT*>(object);
+            const POINT a = GetActiveCell();
+            return a.x >= r.left && a.x <= r.right && a.y >= r.top && a.y <= r.bottom;
+        }()) ||
+        hint == 3)
+        UpdateFormatControls(255);
+    CSGridView::OnUpdate(sender, hint, object);
 }
 
 // ---- commands ----

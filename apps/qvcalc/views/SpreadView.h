@@ -7,8 +7,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CCFindData;
+class CCNumberFormat;
+class CSFormat;
+class CWnd;
 class CSClipboardFormats;
 class CSFrameData;
 class CXFindDialog;
@@ -42,6 +46,14 @@ enum : UINT {
     ID_S_FIND_NEXT = 37006,
 };
 
+// What hints 12 (save) and 13 (restore) carry: the scrolling pane's visible columns (left,
+// right) and rows (top, bottom), the selection list and the active cell.
+struct CSViewStateRecord {
+    RECT visible{0, 0, 0, 0};
+    std::vector<RECT> ranges;
+    POINT active{0, 0};
+};
+
 class CSSpreadView : public CSGridView {
 public:
     CSSpreadView();
@@ -56,7 +68,8 @@ public:
     int GetEditMode() const { return m_pointing; }
     bool IsPointing() const override { return m_pointing == 1 || m_pointing == 2; }
     // 1 and 2 remember the active cell; 0 selects it again.
-    void SetEditMode(int mode);
+    // The other panes of a split window follow unless redrawPanes is false.
+    void SetEditMode(int mode, bool redrawPanes = true);
     // The current selection's reference goes into the editor (1) or the picking target (2).
     void InsertSelectionReference();
     // "A1" for one cell, "A1..C3" for a range (merged spans as one cell).
@@ -75,8 +88,46 @@ public:
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnViewportChanged() override;
-    // Format values of the active cell into the frame data (mask 255: all).
+    // Cursor 10027 over the cells while the format painter is on.
+    BOOL OnSetCursor(UINT hitTest) override;
+    // The frame's controls show this view's active cell; the status bar its idle text.
+    void OnSetFocus() override;
+    // Pointing ends with the window (in the other panes too).
+    void OnDestroy() override;
+    // Only that number format on every range of the selection; 1.
+    int ApplyNumberFormatToSelection(const CCNumberFormat& format);
+    // The frame's controls from the active cell and the selection (mask 255: all): bits 1, 4,
+    // 8, 16, 32 and 128 read the active cell's display format; 2 the zoom, 4 the font, 8 its
+    // size, 128 the formula bar's text (not while editing), 64 the name box. After a selection
+    // change the border preset follows the active cell; the main window hears the selection's
+    // common format.
     void UpdateFormatControls(UINT mask);
+    // The active cell's display format as the last refresh read it.
+    const CSFormat& GetCellFormat() const { return *m_cellFormat; }
+    // What every cell of the selection's first range (up to the used area) shows alike; the
+    // format is left as it is without a selection.
+    void GetSelectionFormat(CSFormat& format) const;
+    // The text the formula bar shows for the active cell when nothing is edited.
+    std::u16string GetFormulaBarText() const;
+
+    // ---- selection: the frame's controls and the other panes of a split window follow ----
+    void SetCurrentRange(const RECT& range, POINT active) override;
+    void AddRange(const RECT& range, POINT active) override;
+    void SetActiveCell(POINT cell) override;
+    void SelectRange(const RECT& range) override;
+    void SelectRangeWithActive(const RECT& range, POINT active) override;
+    // Hint 14 with the range and the active cell to the other panes of the split window (to
+    // every view of the sheet with allPanes); nothing while a broadcast runs.
+    void BroadcastSelection(bool allPanes, const RECT& range, POINT active);
+    // The other pane's first column (same splitter column) or row (same splitter row).
+    void SyncScrollWithPane(CSSpreadView& other);
+    // A pane of a split window starts at its neighbours' place: the first column of the top
+    // pane of its splitter column and the first row of the left pane of its splitter row (both
+    // from the one neighbour when there is one), and that neighbour's active cell.
+    void ActivateSheet() override;
+    // Hints 12 and 13 (the view state saved into and restored from a record), 14 (selection),
+    // 15 (pointing mode) and 16 (scrolled) from the other panes.
+    void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
 
     // ---- commands ----
     BOOL OnCommand(UINT id) override;
@@ -126,6 +177,18 @@ public:
 
 private:
     void AfterSelectionMove(const RECT& before, POINT activeBefore);
+    // The splitter of the host window when it has more than one pane; null otherwise.
+    CWnd* PaneSplitter() const;
+    // Whether the other view's window is another pane of this view's splitter (its row and
+    // column in the splitter through the pointers).
+    bool IsOtherPane(const CSBaseView* other, int* row = nullptr, int* col = nullptr, int* myRow = nullptr,
+                     int* myCol = nullptr) const;
+    // Runs a selection change, refreshing the controls (mask) once the outermost change ends.
+    template <class Change> void Selecting(UINT mask, Change change);
+
+    std::unique_ptr<CSFormat> m_cellFormat;
+    int m_selecting = 0;
+    bool m_presetFromCell = false;
 
     int m_pointing = 0;
     bool m_formatPainter = false;

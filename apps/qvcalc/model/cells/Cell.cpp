@@ -1,6 +1,8 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/TextSpelling.h"
 
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
@@ -541,12 +543,26 @@ void CSCell::UpdateNumberFormat(cells::CTX& ctx)
     CCCell::UpdateNumberFormat(ctx);
 }
 
+void CSCell::UpdateSpellingMark()
+{
+    CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
+    // A typed text with a word the spelling check rejects carries the spelling mark.
+    const CCCellValue& value = GetValue();
+    if (CSAppSettings::Get().autoRecognize && value.IsText() && !GetFormula() &&
+        !CheckTextSpelling(value.GetText().c_str(), nullptr))
+        record.SetSpellMark(true);
+    else if (record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20))
+        record.flags &= ~CSCF_SPELLMARK;
+    else
+        return;
+    m_recordIndex = CSCellFormatTable::Current()->FindOrAdd(record);
+}
+
 void CSCell::OnValueChanged(cells::CTX& ctx)
 {
     CCCell::OnValueChanged(ctx);
+    UpdateSpellingMark();
     CSCellFormat record = CSCellFormatTable::Current()->GetAt(m_recordIndex);
-    if (record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20))
-        record.flags &= ~CSCF_SPELLMARK;
     if (IsHyperLink()) {
         record.SetUnderline(true);
         record.SetTextColor(12);

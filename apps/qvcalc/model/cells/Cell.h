@@ -63,6 +63,9 @@ public:
     void UpdateNumberFormat(cells::CTX& ctx) override;
     // A hyperlink formula gives the record underline, text colour 12 and vertical centring.
     void OnValueChanged(cells::CTX& ctx) override;
+    // With words checked as typed, a text holding a word the check rejects gains the spelling
+    // mark; otherwise a mark it had goes.
+    void UpdateSpellingMark();
 
     // ---- protection: the cell's own attribute, else what the sheet gives the position ----
     BOOL IsLocked() const override;

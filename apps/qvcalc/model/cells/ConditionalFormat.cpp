@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 
 #include "platform/mfc/Archive.h"
+#include "platform/mfc/CString.h"
 #include "platform/mfc/Exceptions.h"
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/CellValue.h"
@@ -244,4 +245,20 @@ void CSConditionalFormat::ReadConditions(CArchive& ar, CSConditionalFormat& reco
         }
         record.AddCondition(std::move(c));
     }
+}
+
+std::u16string CSConditionalFormat::Describe(cells::CTX& ctx, const CSCondition& c)
+{
+    auto load = [](UINT id) {
+        CString s;
+        s.LoadString(id);
+        return std::u16string(s.GetString(), size_t(s.GetLength()));
+    };
+    auto text = [&](const std::unique_ptr<CCFormula>& f) { return f ? f->PrintText(ctx) : std::u16string(); };
+    if (c.op == CSCOND_FORMULA)
+        return load(10440) + u" " + text(c.first);
+    std::u16string out = load(10439) + u" " + load(10430 + UINT(c.op)) + u" " + text(c.first);
+    if (c.op == CSCOND_BETWEEN || c.op == CSCOND_NOTBETWEEN)
+        out += u" " + load(10441) + u" " + text(c.second);
+    return out;
 }

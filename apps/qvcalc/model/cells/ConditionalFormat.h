@@ -76,6 +76,9 @@ public:
     void CollectFormulas(std::vector<const CCFormula*>& list) const;
     // Moves the cell and range references of every formula.
     void UpdateReferences(int columns, int rows);
+    // The condition in words: "Formula is A1>0", or "Cell value is" with the operator's name,
+    // the first formula and, for the two range operators, "and" and the second formula.
+    static std::u16string Describe(cells::CTX& ctx, const CSCondition& condition);
 
     // Count, then per condition: 1, operator, the format's two parts, 1 and the first formula
     // (or -1), 2 and the second formula when present, 0. Damage raises CArchiveException.

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "platform/mfc/Archive.h"
 #include "support/qvcells/FindData.h"
+#include "support/qvcells/Functions.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <algorithm>
@@ -956,4 +957,91 @@ int CSDataTable::SwapLines(int a, int b, const CSSortRecord& sort)
                 SwapCells(CCRCRef(BYTE(a), WORD(row)), CCRCRef(BYTE(b), WORD(row)));
     }
     return a;
+}
+
+// ---- totals along a block's edges ----
+
+bool CSDataTable::FindEdgeFormulaTargets(const CSRange& r, bool& rowTotals, bool& columnTotals, bool& extraColumn,
+                                         bool& extraRow) const
+{
+    rowTotals = columnTotals = extraColumn = extraRow = false;
+    if (r.right > r.left) {
+        if (IsRangeBlank(CSRange{r.right, r.top, r.right, r.bottom}))
+            rowTotals = true;
+        else if (r.right < GetLastColumn() && IsRangeBlank(CSRange{r.right + 1, r.top, r.right + 1, r.bottom}))
+            rowTotals = extraColumn = true;
+    }
+    if (r.bottom > r.top) {
+        if (IsRangeBlank(CSRange{r.left, r.bottom, r.right, r.bottom}))
+            columnTotals = true;
+        else if (r.bottom < GetLastRow() && IsRangeBlank(CSRange{r.left, r.bottom + 1, r.right, r.bottom + 1}))
+            columnTotals = extraRow = true;
+    }
+    // One kind inside the block, the other outside it: the outside one goes.
+    if (rowTotals && !extraColumn && columnTotals && extraRow)
+        columnTotals = extraRow = false;
+    if (columnTotals && !extraRow && rowTotals && extraColumn)
+        rowTotals = extraColumn = false;
+    return rowTotals || columnTotals;
+}
+
+namespace {
+
+std::u16string CellName(int col, int row)
+{
+    std::u16string letters;
+    for (int c = col + 1; c > 0; c = (c - 1) / 26)
+        letters.insert(letters.begin(), char16_t(u'A' + (c - 1) % 26));
+    const std::string digits = std::to_string(row + 1);
+    return letters + std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+void CSDataTable::InsertEdgeFormulas(const CSRange& r, bool rowTotals, bool columnTotals, bool extraColumn,
+                                     bool extraRow, int functionId)
+{
+    const char16_t* name = CCFuncs::GetFuncString(DWORD(functionId));
+    if (!name || !*name || (!rowTotals && !columnTotals))
+        return;
+    const int T = extraColumn ? r.right + 1 : r.right;
+    const int B = extraRow ? r.bottom + 1 : r.bottom;
+    auto put = [&](int col, int row, int c1, int r1, int c2, int r2) {
+        const std::u16string text = u"=" + std::u16string(name) + u"(" + CellName(c1, r1) + u".." + CellName(c2, r2) + u")";
+        GetOrCreateCell(WORD(row), BYTE(col))->SetText(*ctx(), text.c_str());
+    };
+    SetProgressRange(0, (rowTotals ? B - r.top + 1 : 0) + (columnTotals ? T - r.left + 1 : 0));
+    int step = 0;
+    if (rowTotals) {
+        // The bottom row holds the column totals when they go into the block itself.
+        const int last = columnTotals && !extraRow ? r.bottom - 1 : r.bottom;
+        for (int row = r.top; row <= last; ++row, StepProgress(++step))
+            put(T, row, r.left, row, T - 1, row);
+    }
+    if (columnTotals) {
+        const int last = rowTotals && !extraColumn ? r.right - 1 : r.right;
+        for (int col = r.left; col <= last; ++col, StepProgress(++step))
+            put(col, B, col, r.top, col, B - 1);
+    }
+    if (rowTotals && columnTotals)
+        put(T, B, r.left, r.top, T - 1, B - 1);
+}
+
+void CSDataTable::RecheckSpelling()
+{
+    int highCol = 0, highRow = 0;
+    GetLastCell(highCol, highRow);
+    BeginProgress((highRow + 1) * (highCol + 1));
+    int step = 0;
+    for (int row = 0; row <= highRow; ++row) {
+        if (!HasCellsInRow(row))
+            continue;
+        for (int col = 0; col <= highCol; ++col)
+            if (CSCell* cell = FindCell(WORD(row), BYTE(col))) {
+                cell->UpdateSpellingMark();
+                StepProgress(++step);
+            }
+    }
+    EndProgress();
+    NotifyRegionChanged(CSRange{0, 0, highCol, highRow});
 }

@@ -145,6 +145,22 @@ public:
     virtual void StepProgress(int) {}
     virtual void EndProgress() {}
 
+    // ---- totals along a block's edges ----
+    // Where the totals of the block go. Row totals (a block wider than one column): into its
+    // right column when that is blank in the block's rows, else into the column after it
+    // (extraColumn) when there is one and it is blank there; column totals likewise with the
+    // bottom row and the row below. When one kind fits inside the block and the other would need
+    // an extra line, the latter is dropped. False when no totals go in.
+    bool FindEdgeFormulaTargets(const CSRange& range, bool& rowTotals, bool& columnTotals, bool& extraColumn,
+                                bool& extraRow) const;
+    // The built-in function (by id) over each row and column of the block and, where both go
+    // in, over the whole block at the corner. Nothing for an id the engine does not know.
+    virtual void InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn,
+                                    bool extraRow, int functionId);
+
+    // Every cell's spelling mark checked again (the sheet repaints).
+    void RecheckSpelling();
+
     // ---- calculation ----
     BOOL GetAutoCalc() const { return m_autoCalc; }
     // With apply: on runs a full recalculation, off drops what is queued.

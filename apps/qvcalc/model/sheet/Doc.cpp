@@ -5,9 +5,13 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
+#include "apps/qvcalc/formatdlg/SheetRefs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "support/qvcells/Ref.h"
 #include "apps/qvcalc/datadlg/DataFilter.h"
 #include "apps/qvcalc/exchange/native/RWExchange.h"
 #include "platform/mfc/MemFile.h"
@@ -165,12 +169,65 @@ void CSDoc::NotifyCellChanged(const CSCell& cell, const CCCellValue& oldShown, c
     CSTable::NotifyCellChanged(cell, oldShown, oldFormat, newShown, newFormat);
     const POINT at{cell.GetCol(), cell.GetRow()};
     UpdateViews(nullptr, 1, &at);
+    // Cells whose conditions name this one show again; an owner that went or holds another
+    // format by now is passed over.
+    if (m_watches.empty() || m_notifyingWatches)
+        return;
+    m_notifyingWatches = true;
+    const std::vector<FormatWatch> watches = m_watches;
+    for (const FormatWatch& w : watches) {
+        if (at.x < w.area.left || at.x > w.area.right || at.y < w.area.top || at.y > w.area.bottom ||
+            (w.col == at.x && w.row == at.y))
+            continue;
+        const CSCell* owner = FindCell(WORD(w.row), BYTE(w.col));
+        if (owner && owner->GetConditionalFormat() == w.format) {
+            const POINT p{w.col, w.row};
+            UpdateViews(nullptr, 1, &p);
+        }
+    }
+    m_notifyingWatches = false;
+}
+
+void CSDoc::ListenToRegion(bool on, CSConditionalFormat& format)
+{
+    std::erase_if(m_watches, [&](const FormatWatch& w) { return w.format == &format; });
+    const CSCell* owner = format.GetOwnerCell();
+    if (!on || !owner)
+        return;
+    std::vector<const CCFormula*> formulas;
+    format.CollectFormulas(formulas);
+    for (const CCFormula* f : formulas) {
+        CCRefList* refs = CollectFormulaRefs(f, *ctx());
+        for (const CCRefList* n = refs; n; n = n->next) {
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (n->ref && n->ref->GetRect(c1, r1, c2, r2))
+                m_watches.push_back(FormatWatch{RECT{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)},
+                                                owner->GetCol(), owner->GetRow(), &format});
+        }
+        RefListFree(refs);
+    }
 }
 
 void CSDoc::NotifyRegionChanged(const CSRange& range)
 {
     const RECT r{range.left, range.top, range.right, range.bottom};
     UpdateViews(nullptr, 2, &r);
+}
+
+void CSDoc::ApplyConditionalFormats(const CSRangeNode& list, const CSConditionalFormat* format)
+{
+    for (const CSRangeNode* n = &list; n; n = n->next.get())
+        SetConditionalFormat(n->Range(), format);
+    SetDirty();
+}
+
+const CSConditionalFormat* CSDoc::GetConditionalFormatAt(int col, int row) const
+{
+    if (!IsInBounds(col, row))
+        return nullptr;
+    if (const CSCell* cell = FindCell(WORD(row), BYTE(col)); cell && cell->GetConditionalFormat())
+        return cell->GetConditionalFormat();
+    return GetInheritedConditionalFormat(col, row);
 }
 
 void CSDoc::RepaintAll()

@@ -58,6 +58,9 @@ public:
     // Whether the sheet's changes reach its views (cleared while a view prints the sheet).
     BOOL IsViewUpdateEnabled() const { return m_viewUpdate; }
     void EnableViewUpdate(BOOL on) { m_viewUpdate = on ? TRUE : FALSE; }
+    // Set while one pane of a split window tells the others of a change, so that their answers
+    // do not echo back.
+    int& PaneBroadcastGuard() { return m_paneBroadcast; }
 
     // ---- document-level consequences ----
     void SetDirty() override;
@@ -96,6 +99,17 @@ public:
     std::shared_ptr<STUB_sheet>& SheetStubSlot() { return m_sheetStub; }
     // Cleared by the drawing layer's scene-changed notice.
     DWORD& DrawingStateWord() { return m_drawingState; }
+
+    // ---- conditional formats ----
+    // The format (null or without conditions: removed) on every range of the list; the
+    // workbook is marked modified.
+    void ApplyConditionalFormats(const CSRangeNode& list, const CSConditionalFormat* format);
+    // The format the dialog starts from at a position: the cell's own, else what it inherits
+    // from its column, its row or the sheet (null: none).
+    const CSConditionalFormat* GetConditionalFormatAt(int col, int row) const;
+    // A cell's conditional format watches the cells its formulas name: a change of one of them
+    // repaints the cell (on: from now; off: no more).
+    void ListenToRegion(bool on, CSConditionalFormat& format) override;
 
     // ---- frozen panes ----
     void SetFrozenPanes(int cols, int rows);
@@ -271,6 +285,16 @@ private:
 
     BOOL m_shown = TRUE;
     BOOL m_viewUpdate = TRUE;
+    int m_paneBroadcast = 0;
+    // The areas cells' conditional formats watch, with their owner cell.
+    struct FormatWatch {
+        RECT area;
+        int col;
+        int row;
+        const CSConditionalFormat* format;
+    };
+    std::vector<FormatWatch> m_watches;
+    bool m_notifyingWatches = false;
     DWORD m_shownExtra = 0;
     std::vector<BYTE> m_frameState;
     bool m_frozenCols = false;

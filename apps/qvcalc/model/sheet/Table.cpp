@@ -9,6 +9,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/FindData.h"
+#include "support/qvcells/Functions.h"
 
 #include <algorithm>
 #include <new>
@@ -309,6 +310,27 @@ void CSTable::FillSeries(const CSRange& range, const CSFillSeries& series)
         m_lastAction = CSACT_FILLSERIES;
         m_repeat->fill = series;
     }
+}
+
+void CSTable::InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn,
+                                 bool extraRow, int functionId)
+{
+    const char16_t* name = CCFuncs::GetFuncString(DWORD(functionId));
+    if (!name || !*name || (!rowTotals && !columnTotals))
+        return;
+    const CSRange extended{range.left, range.top, extraColumn ? range.right + 1 : range.right,
+                           extraRow ? range.bottom + 1 : range.bottom};
+    if (IsRangeLocked(extended))
+        return Warn(CSMSG_LOCKED);
+    if (IsProtected() && RangeHasHiddenCells(range))
+        return Warn(CSMSG_HIDDEN);
+    RunOperation(&extended, CSACT_EDGETOTALS, [&] {
+        CSViewTable::InsertEdgeFormulas(range, rowTotals, columnTotals, extraColumn, extraRow, functionId);
+    });
+    if (m_recording)
+        m_lastAction = CSACT_EDGETOTALS;
+    if (extended.right != range.right || extended.bottom != range.bottom)
+        SelectRangeInViews(extended, extended.left, extended.top);
 }
 
 void CSTable::SortRange(const CSRange& range, const CSSortRecord& record)
@@ -1075,6 +1097,14 @@ void CSTable::RepeatLastAction(const CSRange& target, int activeCol, int activeR
     case CSACT_SORT:
         SortRange(target, r.sort);
         break;
+    case CSACT_EDGETOTALS: {
+        bool rows = false, columns = false, extraColumn = false, extraRow = false;
+        if (FindEdgeFormulaTargets(target, rows, columns, extraColumn, extraRow))
+            InsertEdgeFormulas(target, rows, columns, extraColumn, extraRow, 13079);
+        else
+            ::MessageBeep(MB_ICONWARNING);
+        break;
+    }
     case CSACT_FIND:
         if (FindNextMatch(m_repeat->find, true) == 2)
             ShowSearchEndMessage(m_repeat->find);
@@ -1118,6 +1148,8 @@ void CSTable::ReadLineRecords(CArchive& ar, bool rows, int first, int last)
         AfxThrowArchiveException(CArchiveException::badIndex);
     // Every record of the span goes; the stored ones come back in their place.
     const int top = std::min(last, rows ? GetLastRowRecord() : GetLastColumnRecord());
+    // The stored form carries no conditional formats: the lines keep theirs.
+    KeptLineConditionals kept(*this, rows, first, last);
     for (int i = top; i >= first; --i)
         rows ? RemoveRowRecord(i) : RemoveColumnRecord(i);
     long long previous = -1;

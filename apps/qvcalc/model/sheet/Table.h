@@ -39,6 +39,7 @@ enum : int {
     CSACT_FITCOLUMNS = 10135,
     CSACT_FITROWS = 10136,
     CSACT_TEXTINRANGE = 10137,
+    CSACT_EDGETOTALS = 10153,
     CSACT_HIDEROWS = 10450,
     CSACT_SHOWROWS = 10451,
     CSACT_HIDECOLUMNS = 10452,
@@ -117,6 +118,11 @@ public:
     void ApplyFormatToRange(const CSRange& range, const CSFormat& format, const CSFormat* outline) override;
     void SetTextInRange(const CSRange& range, std::u16string_view text, const CSFormat& format) override;
     void FillSeries(const CSRange& range, const CSFillSeries& series) override;
+    // The totals as one undo step (10153) over the block and the lines added to it; refused
+    // (10041) when a cell there is locked, or (10042) on a protected sheet when a cell of the
+    // block is hidden. Repeat puts sums along the target's edges.
+    void InsertEdgeFormulas(const CSRange& range, bool rowTotals, bool columnTotals, bool extraColumn, bool extraRow,
+                            int functionId) override;
     // The fill handle: the source continued over the target as one undo step (10105).
     void FillByDrag(const CSRange& source, const CSRange& target, int direction, bool reverse) override;
     // Moves (mode 0) or copies the block by the offsets; insert kind 1 or 2 first inserts cells

@@ -126,8 +126,11 @@ void CSViewTable::SetRowFormat(int row, std::unique_ptr<CSRCFormat> record)
         RemoveRowRecord(row);
         return;
     }
-    if (GetOrCreate(m_rows, row))
+    if (CSRCFormat* old = GetOrCreate(m_rows, row)) {
+        if (!record->GetConditionalFormat() && old->GetConditionalFormat())
+            record->SetConditionalFormat(std::make_unique<CSConditionalFormat>(*old->GetConditionalFormat()));
         m_rows.records[size_t(row)] = std::move(record);
+    }
 }
 
 void CSViewTable::SetColumnFormat(int col, std::unique_ptr<CSRCFormat> record)
@@ -136,8 +139,11 @@ void CSViewTable::SetColumnFormat(int col, std::unique_ptr<CSRCFormat> record)
         RemoveColumnRecord(col);
         return;
     }
-    if (GetOrCreateColumnRecord(col))
+    if (CSRCFormat* old = GetOrCreateColumnRecord(col)) {
+        if (!record->GetConditionalFormat() && old->GetConditionalFormat())
+            record->SetConditionalFormat(std::make_unique<CSConditionalFormat>(*old->GetConditionalFormat()));
         m_cols.records[size_t(col)] = std::move(record);
+    }
 }
 
 void CSViewTable::RemoveRowRecord(int row)
@@ -152,7 +158,8 @@ void CSViewTable::RemoveColumnRecord(int col)
 
 bool CSViewTable::IsRecordEmpty(const CSRCFormat& r)
 {
-    return !r.IsCustomSize() && !r.pageBreak && (r.Engine().GetSetMask() & CF_ALL) == 0 && !r.Record().HasAttributes();
+    return !r.IsCustomSize() && !r.pageBreak && (r.Engine().GetSetMask() & CF_ALL) == 0 && !r.Record().HasAttributes() &&
+           !r.GetConditionalFormat();
 }
 
 bool CSViewTable::RowHasDefaultHeight(int row) const

@@ -50,11 +50,13 @@ public:
     CSRCFormat* GetColumnRecord(int col) const;
     CSRCFormat* GetOrCreateRowRecord(int row);
     CSRCFormat* GetOrCreateColumnRecord(int col);
-    // Takes the record (null deletes the one there).
+    // Takes the record (null deletes the one there); a record without a conditional format
+    // keeps the one the line had (block forms do not carry it).
     void SetRowFormat(int row, std::unique_ptr<CSRCFormat> record);
     void SetColumnFormat(int col, std::unique_ptr<CSRCFormat> record);
     void RemoveRowRecord(int row);
     void RemoveColumnRecord(int col);
+    // A record holding only a conditional format is not empty (it would be lost).
     static bool IsRecordEmpty(const CSRCFormat& record);
     bool RowHasDefaultHeight(int row) const;
     BYTE GetRowPageBreak(int row) const;
@@ -182,6 +184,32 @@ public:
     void DeleteCells(const CSRange& range, bool shiftLeft) override;
     void InsertCells(const CSRange& range, bool shiftRight) override;
     void MoveCells(const CSRange& range, int dx, int dy, int mode, int insertKind) override;
+    // ---- conditional formats ----
+    // A copy of the format for the range (null or without conditions: removed there): the whole
+    // sheet's default record, whole columns' or rows' records, else every cell of the range
+    // (made where missing), its references moved by the cell's distance from the format's
+    // anchor cell (word: row * 256 + column). Cells inside whole lines lose their own, so the
+    // line's shows; lines inside a whole sheet lose theirs likewise.
+    void SetConditionalFormat(const CSRange& range, const CSConditionalFormat* format);
+    // The conditional formats of the lines first..last, taken out before a block replaces their
+    // records, and given back afterwards.
+    using LineConditionals = std::vector<std::pair<int, std::unique_ptr<CSConditionalFormat>>>;
+    LineConditionals TakeLineConditionals(bool rows, int first, int last);
+    void PutLineConditionals(bool rows, LineConditionals kept);
+    // Takes them out for its life, also when a read fails.
+    class KeptLineConditionals {
+    public:
+        KeptLineConditionals(CSViewTable& table, bool rows, int first, int last);
+        KeptLineConditionals(const KeptLineConditionals&) = delete;
+        KeptLineConditionals& operator=(const KeptLineConditionals&) = delete;
+        ~KeptLineConditionals();
+
+    private:
+        CSViewTable& m_table;
+        bool m_rows;
+        LineConditionals m_kept;
+    };
+
     // ---- the format a selection shares ----
     // out: what every position of the listed ranges (clipped to the used area) shows alike;
     // mask: the attribute bits whose values differ, the engine groups' above bit 23. Cells

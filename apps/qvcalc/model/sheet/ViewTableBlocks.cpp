@@ -157,6 +157,8 @@ void CSViewTable::RestoreRangeSnapshot(CArchive& ar, const CSRange& range, int a
             return;
         Axis& axis = rows ? m_rows : m_cols;
         const int end = rows ? range.bottom : range.right;
+        // The block form carries no conditional formats: the lines keep theirs.
+        KeptLineConditionals kept(*this, rows, 0, end);
         for (int i = std::min(end, axis.last); i >= 0; --i)
             Remove(axis, i);
         const int limit = std::min(end, rows ? GetLastRow() : GetLastColumn());

@@ -4,7 +4,9 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/TextSpelling.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Table.h"
@@ -456,6 +458,10 @@ bool CSViewTable::ApplyApplicationDefaults(const CSAppSettings& previous)
         EndProgress();
     }
     SetBounds(now.maxCol, now.maxRow);
+    if (spellingChanged) {
+        CheckTextSpelling(nullptr, nullptr);
+        RecheckSpelling();
+    }
     return formatChanged || spellingChanged;
 }
 
@@ -493,4 +499,116 @@ bool CSViewTable::IsRangePlain(const CSRange& range, const SSPrintViewOptions* o
                 return false;
         }
     return true;
+}
+
+// ---- conditional formats ----
+
+void CSViewTable::SetConditionalFormat(const CSRange& given, const CSConditionalFormat* format)
+{
+    CSRange range = given;
+    NormalizeRange(range);
+    if (!IsValidRange(range))
+        return;
+    if (format && format->GetConditionCount() == 0)
+        format = nullptr;
+    cells::CTX& c = *ctx();
+    auto lineFormat = [&] { return format ? std::make_unique<CSConditionalFormat>(*format) : nullptr; };
+    // A line's record takes the format; a record left with nothing goes.
+    auto setLine = [&](Axis& axis, int index) {
+        CSRCFormat* r = format ? GetOrCreate(axis, index) : Get(axis, index);
+        if (!r)
+            return;
+        r->SetConditionalFormat(lineFormat());
+        if (IsRecordEmpty(*r))
+            Remove(axis, index);
+    };
+    const bool columns = IsWholeColumns(range), rows = IsWholeRows(range);
+    if (columns || rows) {
+        if (columns && rows) {
+            m_default.SetConditionalFormat(lineFormat());
+            for (int i = std::min(m_cols.last, range.right); i >= 0; --i)
+                if (CSRCFormat* r = Get(m_cols, i); r && r->GetConditionalFormat()) {
+                    r->SetConditionalFormat(nullptr);
+                    if (IsRecordEmpty(*r))
+                        Remove(m_cols, i);
+                }
+            for (int i = std::min(m_rows.last, range.bottom); i >= 0; --i)
+                if (CSRCFormat* r = Get(m_rows, i); r && r->GetConditionalFormat()) {
+                    r->SetConditionalFormat(nullptr);
+                    if (IsRecordEmpty(*r))
+                        Remove(m_rows, i);
+                }
+        } else if (columns) {
+            for (int col = range.left; col <= range.right; ++col)
+                setLine(m_cols, col);
+        } else {
+            for (int row = range.top; row <= range.bottom; ++row)
+                setLine(m_rows, row);
+        }
+        // The cells inside show the line's format: their own ones go.
+        std::vector<std::pair<int, int>> emptied;
+        if (GetCellCount() != 0)
+            EnumCells(range.left, range.top, range.right, range.bottom, [&](CCCell* cell, int col, int row) {
+                auto* own = static_cast<CSCell*>(cell);
+                if (own->GetConditionalFormat()) {
+                    own->DropConditionalFormat(c);
+                    if (own->IsEmpty() && !IsValidated(own))
+                        emptied.emplace_back(col, row);
+                }
+                return true;
+            });
+        for (const auto& [col, row] : emptied)
+            DeleteCell(BYTE(col), WORD(row));
+        NotifyRegionChanged(range);
+        return;
+    }
+    const int anchorCol = format ? int(format->GetWord() & 0xFF) : 0;
+    const int anchorRow = format ? int(format->GetWord() >> 8) : 0;
+    for (int col = range.left; col <= range.right; ++col)
+        for (int row = range.top; row <= range.bottom; ++row) {
+            if (!format) {
+                CSCell* cell = FindCell(WORD(row), BYTE(col));
+                if (!cell || !cell->GetConditionalFormat())
+                    continue;
+                cell->DropConditionalFormat(c);
+                if (cell->IsEmpty() && !IsValidated(cell))
+                    DeleteCell(BYTE(col), WORD(row));
+                continue;
+            }
+            CSConditionalFormat moved(*format);
+            moved.UpdateReferences(col - anchorCol, row - anchorRow);
+            moved.SetWord(DWORD(row) * 256 + DWORD(col));
+            GetOrCreateCell(WORD(row), BYTE(col))->SetConditionalFormat(c, &moved);
+        }
+    NotifyRegionChanged(range);
+}
+
+CSViewTable::LineConditionals CSViewTable::TakeLineConditionals(bool rows, int first, int last)
+{
+    LineConditionals kept;
+    Axis& axis = rows ? m_rows : m_cols;
+    for (int i = std::max(first, 0); i <= std::min(last, axis.last); ++i)
+        if (CSRCFormat* r = Get(axis, i); r && r->GetConditionalFormat()) {
+            kept.emplace_back(i, std::make_unique<CSConditionalFormat>(*r->GetConditionalFormat()));
+            r->SetConditionalFormat(nullptr);
+        }
+    return kept;
+}
+
+void CSViewTable::PutLineConditionals(bool rows, LineConditionals kept)
+{
+    Axis& axis = rows ? m_rows : m_cols;
+    for (auto& [index, format] : kept)
+        if (CSRCFormat* r = GetOrCreate(axis, index))
+            r->SetConditionalFormat(std::move(format));
+}
+
+CSViewTable::KeptLineConditionals::KeptLineConditionals(CSViewTable& table, bool rows, int first, int last)
+    : m_table(table), m_rows(rows), m_kept(table.TakeLineConditionals(rows, first, last))
+{
+}
+
+CSViewTable::KeptLineConditionals::~KeptLineConditionals()
+{
+    m_table.PutLineConditionals(m_rows, std::move(m_kept));
 }

@@ -21,6 +21,7 @@ constexpr WORD kValidations = 273;
 constexpr WORD kFilter = 552;
 constexpr WORD kSheetIndex = 561;
 constexpr WORD kConditions = 550;
+constexpr WORD kLineCondition = 591;
 constexpr WORD kValidation = 551;
 constexpr WORD kFormat = 562;
 constexpr WORD kCondition = 564;
@@ -282,6 +283,32 @@ std::vector<BYTE> BuildSheetObjectRecords(CSDoc& sheet, int sheetIndex)
     std::vector<BYTE> sheetRecord;
     PutNested(sheetRecord, kSheetIndex, 0, index);
 
+    // Conditional formats of the sheet, then its columns and rows: before the cells' own, which
+    // the lines' would take away when read after them.
+    std::vector<BYTE> lines = sheetRecord;
+    DWORD lineCount = 0;
+    auto putLine = [&](DWORD kind, int index, const CSConditionalFormat* cf) {
+        if (!cf)
+            return;
+        std::vector<BYTE> body;
+        Put32(body, kind);
+        Put32(body, DWORD(index));
+        const DWORD word = cf->GetWord();
+        const auto conditions = ConditionsRecord(*cf, int(word & 0xFF), int(word / 256));
+        body.insert(body.end(), conditions.begin(), conditions.end());
+        PutNested(lines, kLineCondition, 0, body);
+        ++lineCount;
+    };
+    putLine(0, 0, sheet.GetDefaultRecord().GetConditionalFormat());
+    for (int col = 0; col <= sheet.GetLastColumnRecord(); ++col)
+        if (const CSRCFormat* r = sheet.GetColumnRecord(col))
+            putLine(1, col, r->GetConditionalFormat());
+    for (int row = 0; row <= sheet.GetLastRowRecord(); ++row)
+        if (const CSRCFormat* r = sheet.GetRowRecord(row))
+            putLine(2, row, r->GetConditionalFormat());
+    if (lineCount)
+        PutNested(out, kObjectsLineConditions, lineCount, lines);
+
     // Conditional formats of the cells, in position order.
     std::vector<BYTE> formats = sheetRecord;
     DWORD count = 0;
@@ -357,6 +384,42 @@ void ApplySheetObjectRecord(WORD type, std::span<const BYTE> body, const std::ve
             if (!sheet->IsInBounds(int(col), int(row)) || cf.GetConditionCount() == 0)
                 continue;
             sheet->GetOrCreateCell(WORD(row), BYTE(col))->SetConditionalFormat(*sheet->ctx(), &cf);
+        }
+    } else if (type == kObjectsLineConditions) {
+        Walker w(body);
+        CSDoc* sheet = SheetOf(w, sheets);
+        if (!sheet)
+            return;
+        while (!w.AtEnd()) {
+            WORD t = 0, instance = 0;
+            std::span<const BYTE> rec;
+            w.Next(t, instance, rec);
+            if (t != kLineCondition)
+                continue;
+            Walker line(rec);
+            const DWORD kind = line.U32(), index = line.U32();
+            std::unique_ptr<CSConditionalFormat> cf;
+            while (!line.AtEnd() && !cf) {
+                WORD ct = 0, ci = 0;
+                std::span<const BYTE> conditions;
+                line.Next(ct, ci, conditions);
+                if (ct != kConditions)
+                    continue;
+                cf = std::make_unique<CSConditionalFormat>();
+                DWORD first = 0, second = 0;
+                ReadConditions(conditions, *cf, first, second);
+            }
+            // An unknown kind, a line outside the sheet or no condition: the entry is left out.
+            if (!cf || cf->GetConditionCount() == 0)
+                continue;
+            CSRange range{0, 0, sheet->GetLastColumn(), sheet->GetLastRow()};
+            if (kind == 1 && index <= DWORD(sheet->GetLastColumn()))
+                range.left = range.right = int(index);
+            else if (kind == 2 && index <= DWORD(sheet->GetLastRow()))
+                range.top = range.bottom = int(index);
+            else if (kind != 0 || index != 0)
+                continue;
+            sheet->SetConditionalFormat(range, cf.get());
         }
     } else if (type == kValidations) {
         Walker w(body);

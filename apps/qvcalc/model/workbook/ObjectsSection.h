@@ -1,5 +1,6 @@
 // The per-sheet objects of the "Objects" stream's workbook section: cell-anchored conditional
-// formats (272), data validations (273) and the auto-filter (552), as nested records.
+// formats (272), conditional formats of whole columns, rows and the sheet (590), data
+// validations (273) and the auto-filter (552), as nested records.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -29,3 +30,9 @@ std::vector<BYTE> BuildSheetObjectRecords(CSDoc& sheet, int sheetIndex);
 // sheets; records of other types are ignored. Damage (a sheet index outside the workbook, a
 // record cut short) raises CArchiveException; what was applied before stays.
 void ApplySheetObjectRecord(WORD type, std::span<const BYTE> body, const std::vector<CSDoc*>& sheets);
+
+// The type of the line conditional formats' record: instance = count, 561 with the sheet index,
+// then count 591 records {u32 kind (0 the sheet, 1 a column, 2 a row), u32 index, 550}. Readers
+// that do not know it skip it by its length, so older builds read such files without the lines'
+// formats.
+constexpr WORD kObjectsLineConditions = 590;

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/workbook/ObjectsSection.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <map>
@@ -238,7 +239,8 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                     for (int& v : values)
                         v = int(r.U32());
                     out.content.scaling.emplace_back(int(sheet), values);
-                } else if (type == 265 || type == 272 || type == 273 || type == 552) {
+                } else if (type == 265 || type == 272 || type == 273 || type == 552 ||
+                           type == kObjectsLineConditions) {
                     out.content.sheetRecordsRead.emplace_back(type, body);
                 }
             }

@@ -208,6 +208,21 @@ TEST_F(Entry, PointingMovesOnAndTypingResumes)
     EXPECT_EQ(Cell(1, 4), u"=A1+B3..B4*2");
 }
 
+TEST_F(Entry, F2WhilePointingGoesBackToTheEntry)
+{
+    Select(1, 4);
+    Type(u"=A1+");
+    Key(VK_UP);
+    ASSERT_EQ(grid().GetEditMode(), 1);
+    Key(VK_F2);
+    EXPECT_EQ(grid().GetEditMode(), 0);
+    EXPECT_EQ(Active().y, 4);
+    EXPECT_EQ(::GetFocus(), InCell().m_hWnd);
+    Type(u"1");
+    Key(VK_RETURN);
+    EXPECT_EQ(Cell(1, 4), u"=A1+B41");
+}
+
 TEST_F(Entry, CaretAtTheStartCommitsAndAClickTurnsToEditMode)
 {
     Select(0, 0);
@@ -370,6 +385,31 @@ TEST_F(Entry, AutoSumFindsTheRunAboveOrEntersTheBareFunction)
     grid().AddRange(RECT{8, 8, 8, 9}, POINT{8, 8});
     ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
     EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+}
+
+TEST_F(Entry, AutoSumOverAFilledBlockPutsTotalsAlongItsEdgesAsOneStep)
+{
+    for (int c = 1; c <= 2; ++c)
+        for (int r = 1; r <= 2; ++r)
+            sheet().SetCellText(c, r, u"2");
+    // B2:D4 with D and row 4 empty: the totals go inside the block.
+    grid().SelectRangeWithActive(RECT{1, 1, 3, 3}, POINT{1, 1});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(3, 1), u"=SUM(B2..C2)");
+    EXPECT_EQ(Cell(1, 3), u"=SUM(B2..B3)");
+    EXPECT_EQ(Cell(3, 3), u"=SUM(B2..C3)");
+    EXPECT_EQ(sheet().GetCellValueText(3, 3), u"8");
+    sheet().Undo();
+    EXPECT_EQ(Cell(3, 3), u"");
+    EXPECT_EQ(Cell(3, 1), u"");
+    // A full block: the totals go after it and the selection takes them in.
+    grid().SelectRangeWithActive(RECT{1, 1, 2, 2}, POINT{1, 1});
+    ::SendMessageW(hwnd(), WM_COMMAND, ID_S_SUM, 0);
+    EXPECT_EQ(Cell(3, 3), u"=SUM(B2..C3)");
+    const RECT sel = grid().GetSelectionRange();
+    EXPECT_EQ(sel.right, 3);
+    EXPECT_EQ(sel.bottom, 3);
 }
 
 TEST_F(Entry, DeactivationCommits)

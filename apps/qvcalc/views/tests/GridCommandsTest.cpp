@@ -1,9 +1,13 @@
 // The grid's sheet commands through the window: subtotals (the worked examples below and
 // above, a protected sheet, a reversed selection), gridlines, hiding rows, best fit and the size
-// dialogs, and the commands disabled while a cell is edited.
+// dialogs, conditional formats over the selection, and the commands disabled while a cell is
+// edited.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/datadlg/CondFmtDlg.h"
 #include "apps/qvcalc/formatdlg/SizeDialog.h"
+#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/views/GridCommands.h"
 #include "platform/user/TestInput.h"
 #include "support/qvcells/Parse.h"
@@ -233,3 +237,35 @@ TEST_F(GridCommand, SizeDialogsProposeTheCommonSizeAndFitWithoutANumber)
 }
 
 } // namespace
+
+TEST_F(GridCommand, ConditionalFormatsGoOnEverySelectedRange)
+{
+    const int lastRow = sheet().GetLastRow();
+    sheet().SetCellText(3, 1, u"7");
+    grid().SelectRangeWithActive(RECT{1, 0, 1, lastRow}, POINT{1, 0});
+    grid().AddRange(RECT{3, 1, 3, 2}, POINT{3, 1});
+    // Cancel changes nothing; OK adds the typed condition (between 5 and 10) to whole column B
+    // and to D2:D3, each cell's copy anchored at itself.
+    HeadlessScriptSetForTesting({{u"#11339", IDCANCEL, {{CSIDC_COND_VALUE1, u"5"}, {CSIDC_COND_VALUE2, u"10"}}},
+                                 {u"#11339", IDOK, {{CSIDC_COND_VALUE1, u"5"}, {CSIDC_COND_VALUE2, u"10"}}}});
+    Command(ID_S_FORMAT_CONDITIONAL);
+    EXPECT_EQ(sheet().GetColumnRecord(1), nullptr);
+    EXPECT_EQ(sheet().GetConditionalFormatAt(3, 1), nullptr);
+    Command(ID_S_COND_FORMAT_BTN);
+    ASSERT_NE(sheet().GetColumnRecord(1), nullptr);
+    const CSConditionalFormat* column = sheet().GetColumnRecord(1)->GetConditionalFormat();
+    ASSERT_NE(column, nullptr);
+    ASSERT_EQ(column->GetConditionCount(), 1);
+    EXPECT_EQ(column->GetCondition(0)->op, CSCOND_BETWEEN);
+    const CSCell* d3 = sheet().FindCell(2, 3);
+    ASSERT_NE(d3, nullptr);
+    ASSERT_NE(d3->GetConditionalFormat(), nullptr);
+    EXPECT_EQ(d3->GetConditionalFormat()->GetWord(), DWORD(2 * 256 + 3));
+    EXPECT_EQ(sheet().GetConditionalFormatAt(3, 3), nullptr);
+    // A cell typed into column B later starts the dialog from the column's conditions.
+    EXPECT_EQ(sheet().GetConditionalFormatAt(1, 500), column);
+
+    frame.BeginEdit(u"x", CSEDIT_ENTER);
+    EXPECT_FALSE(CSGridCommands::IsEnabled(grid(), ID_S_FORMAT_CONDITIONAL));
+    frame.CancelEdit();
+}

@@ -417,3 +417,39 @@ TEST_F(Paint, APointedRangeIsAThinInvertedOutlineWithoutTint)
 }
 
 } // namespace
+
+TEST_F(Paint, MisspeltTextShowsInTheSpellingColourWhileWordsAreChecked)
+{
+    int red = -1;
+    for (int i = 0; i < 56 && red < 0; ++i)
+        if (PaletteIndexToRGB(i) == RGB(255, 0, 0))
+            red = i;
+    ASSERT_GE(red, 0);
+    CSAppSettings::Get().autoRecognize = 1;
+    CSAppSettings::Get().spellErrorColor = BYTE(red);
+    sheet().SetCellText(1, 1, u"Wrngwrd");
+    sheet().SetCellText(1, 2, u"Hello");
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    auto colored = [&](int row, const char* name) {
+        const std::string path = TempPath(name);
+        g.Invalidate(TRUE);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        Picture p(path);
+        const RECT r = g.RangeToClientRect(RECT{1, row, 1, row}, 0);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = p.At(x, y);
+                n += GetRValue(c) > 160 && GetGValue(c) < 120 && GetBValue(c) < 120;
+            }
+        std::remove(path.c_str());
+        return n;
+    };
+    EXPECT_GT(colored(1, "misspelt.png"), 5);
+    EXPECT_EQ(colored(2, "spelt.png"), 0);
+    // 16 keeps the cell's own colour.
+    CSAppSettings::Get().spellErrorColor = 16;
+    EXPECT_EQ(colored(1, "own-colour.png"), 0);
+    CSAppSettings::Get().autoRecognize = 0;
+}

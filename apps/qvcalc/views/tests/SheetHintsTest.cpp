@@ -3,7 +3,10 @@
 // used cells, nothing reaches it while view updates are off.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/user/ScrollBar.h"
+#include "support/qvcells/Parse.h"
 
 namespace {
 
@@ -80,4 +83,32 @@ TEST_F(SheetHints, TheScrollRangeFollowsTheUsedCells)
     sheet().SetCellText(0, 900, u"far down");
     ::GetScrollRange(hwnd(), SB_VERT, &low, &high);
     EXPECT_GT(high, 900);
+}
+
+TEST_F(SheetHints, ACellWhoseConditionNamesAnotherRepaintsWhenThatOneChanges)
+{
+    // D8's rule tests B2; H20 is unrelated.
+    sheet().SetCellText(3, 7, u"x");
+    sheet().SetCellText(7, 19, u"y");
+    CSConditionalFormat cf;
+    auto c = CSConditionalFormat::NewCondition();
+    c->op = CSCOND_FORMULA;
+    c->first.reset(ParseFormula(*sheet().ctx(), u"=B2>5"));
+    c->format = std::make_unique<CSFormat>();
+    cf.AddCondition(std::move(c));
+    cf.SetWord(7 * 256 + 3);
+    sheet().ApplyConditionalFormats(CSRangeNode(&sheet(), CSRange{3, 7, 3, 7}), &cf);
+    ::UpdateWindow(hwnd());
+    const RECT d8 = grid().RangeToClientRect(RECT{3, 7, 3, 7}, 0);
+    sheet().SetCellText(7, 20, u"1");
+    EXPECT_FALSE(Covers(Pending(), d8));
+    ::UpdateWindow(hwnd());
+    sheet().SetCellText(1, 1, u"9");
+    EXPECT_TRUE(Covers(Pending(), d8));
+    ::UpdateWindow(hwnd());
+    // Without its rule the cell no longer follows B2.
+    sheet().ApplyConditionalFormats(CSRangeNode(&sheet(), CSRange{3, 7, 3, 7}), nullptr);
+    ::UpdateWindow(hwnd());
+    sheet().SetCellText(1, 1, u"1");
+    EXPECT_FALSE(Covers(Pending(), d8));
 }

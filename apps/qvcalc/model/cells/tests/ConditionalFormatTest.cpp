@@ -130,3 +130,25 @@ TEST(ConditionalFormats, StoredFormAndCopies)
     c3->CopyExtras(ctx, *a1);
     EXPECT_EQ(c3->GetConditionalFormat()->GetCondition(0)->first->PrintText(ctx), u"D3");
 }
+
+TEST(ConditionalFormats, DescribeNamesTheTestInWords)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    struct Case {
+        BYTE op;
+        const char16_t* first;
+        const char16_t* second;
+        const char16_t* words;
+    } cases[] = {
+        {CSCOND_FORMULA, u"=A1>0", nullptr, u"Formula is A1>0"},
+        {CSCOND_BETWEEN, u"1", u"10", u"Cell value is between 1 and 10"},
+        {CSCOND_NOTBETWEEN, u"1", u"B2", u"Cell value is not between 1 and B2"},
+        {CSCOND_GREATEREQUAL, u"5", nullptr, u"Cell value is greater than or equal to 5"},
+    };
+    for (const Case& c : cases) {
+        auto condition = Condition(ctx, c.op, c.first, c.second);
+        EXPECT_EQ(CSConditionalFormat::Describe(ctx, *condition), c.words);
+    }
+}

@@ -1,8 +1,13 @@
 // The native workbook file over any bytes. The first byte picks the route: 0 the whole file
 // through the open command, 1 the bytes as the "Workbook" stream of a compound file, 2 the
-// "Objects" stream's framing alone, 3 the "Pivots" reader alone. Damage must end in a refused open (a fresh workbook) or an
+// "Objects" stream's framing alone, 3 the "Pivots" reader alone, 4 one sheet record of the
+// "Objects" stream (the next byte picks conditional formats of cells, of lines, validations or the
+// auto-filter) applied to a workbook of two sheets. Damage must end in a refused open (a fresh workbook) or an
 // archive exception, never a crash, a hang or a large allocation.
 #include "apps/qvcalc/model/pivot/PivotTable.h"
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/ObjectsSection.h"
 #include "apps/qvcalc/model/workbook/ObjectsStream.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
@@ -50,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     qvmfc::SetMessageBoxHook(Quiet);
-    const int which = data[0] % 4;
+    const int which = data[0] % 5;
     const std::vector<BYTE> body(data + 1, data + size);
     const std::string path = TempPath();
     if (which == 0) {
@@ -80,6 +85,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ScanObjectsStream(body, 3, scan);
         } catch (CException* e) {
             e->Delete();
+        }
+    } else if (which == 4) {
+        static const WORD types[4] = {272, kObjectsLineConditions, 273, 552};
+        if (!body.empty()) {
+            CSAppSettings::Get().worksheetCount = 2;
+            CSWorkbook* wb = new CSWorkbook;
+            std::vector<CSDoc*> sheets;
+            for (int i = 0; i < wb->GetSheetCount(); ++i)
+                sheets.push_back(wb->GetSheet(i));
+            try {
+                ApplySheetObjectRecord(types[body[0] % 4], std::span<const BYTE>(body).subspan(1), sheets);
+                // What was read must write again.
+                for (size_t i = 0; i < sheets.size(); ++i)
+                    (void)BuildSheetObjectRecords(*sheets[i], int(i));
+            } catch (CException* e) {
+                e->Delete();
+            }
+            wb->OnCloseDocument();
         }
     } else {
         try {
