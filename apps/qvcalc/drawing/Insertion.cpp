@@ -97,6 +97,8 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
                                            left, bottom + 1);
     TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
     if (!object || !at.root) {
+        if (!object)
+            DiscardWorkbookClientItem(c, item);
         data->Release();
         return false;
     }

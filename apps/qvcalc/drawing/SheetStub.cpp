@@ -200,6 +200,7 @@ result32 STUB_sheet::insertion(const ctx::c_ctx& ctx, const TPtr<I_base_object>&
     else
         m_objects.insert_at(obj, std::min(index, m_objects.count()));
     obj->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+    ++m_membershipChanges;
     record_add scope(ctx);
     scope.capture(ctx, query<I_node>(obj));
     scope.commit();
@@ -212,6 +213,7 @@ void STUB_sheet::take_out(const TPtr<I_base_object>& obj)
 {
     m_objects.erase(obj);
     obj->set_parent(TPtr<I_node>());
+    ++m_membershipChanges;
 }
 
 result32 STUB_sheet::remove(ctx::c_ctx ctx, TPtr<I_base_object> obj)
@@ -433,6 +435,7 @@ result32 STUB_sheet::restore_state(ctx::c_ctx ctx, smart_pointer<I_state> state)
     for (const TPtr<I_base_object>& o : s->objects())
         restored.append(o);
     m_objects.assign(restored);
+    ++m_membershipChanges;
     TPtr<I_node> self(static_cast<I_node*>(this));
     for (const TPtr<I_base_object>& o : m_objects.items())
         o->set_parent(self);

@@ -150,6 +150,10 @@ void CSView::Serialize(CArchive& ar)
 
 BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // Updates and notifications of the drawing layer's commands (commands reach it below).
+    if ((nCode != CN_COMMAND || pHandlerInfo) && m_inner == &m_spread &&
+        m_spread.RouteDrawingCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
@@ -317,6 +321,9 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_S_RUN_COMMAND:
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
         result = 1;
+        return TRUE;
+    case WM_S_INSERT_CHART:
+        result = m_inner == &m_spread && m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam)) ? 1 : 0;
         return TRUE;
     default:
         break;

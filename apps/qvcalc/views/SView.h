@@ -4,6 +4,7 @@
 // export.
 #pragma once
 
+#include "apps/qvcalc/drawing/ObjectView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/view/QVView.h"
 
@@ -24,12 +25,13 @@ enum : UINT {
     WM_S_SET_ORIENTATION = 2125, // wParam 1 portrait, 2 landscape
     WM_S_SET_MARGINS = 2126,     // lParam: four 32-bit margins left, top, right, bottom (px)
     WM_S_RUN_COMMAND = 2127,     // lParam: a command id
+    WM_S_INSERT_CHART = 2124,    // wParam: the chart type, lParam: its sub type
 };
 
 class CSView : public CQVView {
     DECLARE_DYNCREATE(CSView)
 public:
-    class CSSpreadViewConnector : public CSSpreadView {
+    class CSSpreadViewConnector : public CSQVObjectView {
     public:
         explicit CSSpreadViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;

@@ -1,0 +1,297 @@
+// The sheet window's drawing level: mouse input reaches the drawing layer before the grid, and
+// the drawing commands, the objects' clipboard and context menu work through the window.
+#include "apps/qvcalc/drawing/FontHandler.h"
+#include "apps/qvcalc/drawing/ObjectView.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvo/ctx/Keys.h"
+#include "libs/qvo/input/Input.h"
+#include "libs/qvo/layout/Layout.h"
+#include "libs/qvo/layout/LayoutInterfaces.h"
+#include "libs/qvo/layout/Selection.h"
+#include "libs/qvow/zoo/Creators.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfc/CmdTarget.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Module.h"
+#include "servers/qvchart/public/QVChartAutomation.h"
+#ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
+#define QV_HAVE_ISPECIFYPROPERTYPAGES
+#endif
+#include "servers/qvdraw/public/Drawings.h"
+
+using namespace qvo;
+
+namespace {
+
+class ObjectView : public viewtest::ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        frame.SetActiveView(view, FALSE);
+        // Clicks apart in time, so that none turns into a double click.
+        UserTestClockEnableForTesting(TRUE);
+        stub = calcdraw::GetSheetStub(sheet());
+        ASSERT_TRUE(stub);
+    }
+    void TearDown() override
+    {
+        if (m_language) {
+            AfxSetResourceHandle(m_oldResources);
+            ::FreeLibrary(m_language);
+        }
+        UserTestClockEnableForTesting(FALSE);
+        ViewTest::TearDown();
+    }
+    // A rectangle over the cells, then the window painted (the layer is made and laid out).
+    TPtr<I_base_object> Box(int left, int top, int right, int bottom)
+    {
+        const ctx::c_ctx c = stub->Context();
+        const DRect r{calcdraw::ColumnStart(left, sheet()), calcdraw::RowStart(top, sheet()),
+                      calcdraw::ColumnStart(right + 1, sheet()), calcdraw::RowStart(bottom + 1, sheet())};
+        // Filled, so that a click inside hits it.
+        IAttributeSet* set = nullptr;
+        if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
+                                    reinterpret_cast<void**>(&set))))
+            set = nullptr;
+        if (set) {
+            set->SetAttribute(0x181, RGB(0, 128, 255));
+            set->SetAttribute(443, 1);  // the inside counts as a hit
+            set->SetAttribute(1000, 1); // its fill rule
+        }
+        TPtr<I_the_object> box = zoo::create_autoshape(c, r, 1, TComPtr<IUnknown>(static_cast<IUnknown*>(set)));
+        if (set)
+            set->Release();
+        stub->insert(c, query<I_base_object>(box), -1);
+        Paint();
+        return query<I_base_object>(box);
+    }
+    void Paint()
+    {
+        grid().Invalidate(TRUE);
+        UpdateWindow(hwnd());
+    }
+    // The language library as the resource handle, as the program has it; false when not built.
+    bool UseLanguageLibrary()
+    {
+        m_language = ::LoadLibraryW(u"QVEnu.dll");
+        if (!m_language)
+            return false;
+        m_oldResources = AfxGetResourceHandle();
+        AfxSetResourceHandle(m_language);
+        return true;
+    }
+    CSSheetDrawingLayer* Layer() { return calcdraw::FindViewDrawingLayer(grid()); }
+    TPtr<I_selection> Selection() { return Layer()->Context().entity<I_selection>(ctx::keys::selection); }
+    size_t Selected()
+    {
+        TPtr<I_selection> sel = Selection();
+        TPtr<I_objects> objects = sel ? sel->objects(Layer()->Context()) : TPtr<I_objects>();
+        return objects ? size_t(objects->count()) : 0;
+    }
+    void LeftClick(POINT p, bool control = false)
+    {
+        UserTestClockAdvanceForTesting(2000);
+        if (control)
+            TestInputKey(VK_CONTROL, TRUE);
+        // The pointer comes to the point first, as a real click's does.
+        Click(WM_MOUSEMOVE, p);
+        Click(WM_LBUTTONDOWN, p);
+        Click(WM_LBUTTONUP, p);
+        TestPumpMessages();
+        if (control)
+            TestInputKey(VK_CONTROL, FALSE);
+        TestPumpMessages();
+    }
+    void Drag(POINT from, POINT to)
+    {
+        UserTestClockAdvanceForTesting(2000);
+        Click(WM_MOUSEMOVE, from);
+        Click(WM_LBUTTONDOWN, from);
+        TestPumpMessages();
+        Click(WM_MOUSEMOVE, POINT{(from.x + to.x) / 2, (from.y + to.y) / 2});
+        Click(WM_MOUSEMOVE, to);
+        Click(WM_LBUTTONUP, to);
+        TestPumpMessages();
+    }
+    BOOL Command(UINT id) { return view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
+    DRect RectOf(const TPtr<I_base_object>& o) { return query<I_anchor>(o)->get_rect(stub->Context()); }
+
+    static inline bool s_ready = false;
+    STUB_sheet* stub = nullptr;
+    HMODULE m_language = nullptr;
+    HINSTANCE m_oldResources = nullptr;
+};
+
+TEST_F(ObjectView, AClickPicksTheObjectAndAMissReachesTheGrid)
+{
+    Box(2, 2, 4, 5);
+    ASSERT_TRUE(Layer());
+    grid().SetActiveCell(POINT{0, 0});
+    LeftClick(CellCenter(3, 3));
+    EXPECT_EQ(Selected(), 1u);
+    EXPECT_EQ(grid().GetActiveCell().x, 0) << "the grid does not see a click on an object";
+    LeftClick(CellCenter(5, 8));
+    EXPECT_EQ(Selected(), 0u) << "a miss lets go of the objects";
+    EXPECT_EQ(grid().GetActiveCell().x, 5);
+    EXPECT_EQ(grid().GetActiveCell().y, 8);
+}
+
+TEST_F(ObjectView, ADraggedObjectMovesAsOneStep)
+{
+    const TPtr<I_base_object> box = Box(1, 1, 2, 2);
+    const DRect before = RectOf(box);
+    const size_t steps = sheet().GetUndoStackSize();
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    const POINT from = CellCenter(1, 1), to = CellCenter(4, 5);
+    Drag(from, to);
+    const DRect after = RectOf(box);
+    EXPECT_GT(after.x0, before.x0 + 1);
+    EXPECT_GT(after.y0, before.y0 + 1);
+    EXPECT_NEAR(after.x1 - after.x0, before.x1 - before.x0, 0.01) << "moved, not resized";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_NEAR(RectOf(box).x0, before.x0, 0.01);
+}
+
+TEST_F(ObjectView, GroupOrderAndDeleteCommandsActOnTheSelection)
+{
+    const TPtr<I_base_object> a = Box(1, 1, 2, 2);
+    const TPtr<I_base_object> b = Box(4, 4, 5, 5);
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    // Bring to front: the first box goes above the second.
+    EXPECT_TRUE(Command(42032));
+    EXPECT_EQ(stub->Objects().at(1)->identity(), a->identity());
+    LeftClick(CellCenter(4, 4), true);
+    ASSERT_EQ(Selected(), 2u);
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_TRUE(Command(42027));
+    ASSERT_EQ(stub->count(), 1) << "one group";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 2);
+    // The objects menu's Delete takes the selected objects, not the cells.
+    sheet().SetCellText(1, 1, u"kept");
+    LeftClick(CellCenter(4, 4));
+    ASSERT_EQ(Selected(), 1u);
+    grid().SelectRange(RECT{1, 1, 1, 1});
+    EXPECT_TRUE(Command(ID_EDIT_CLEAR));
+    EXPECT_EQ(stub->count(), 1);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"kept");
+}
+
+TEST_F(ObjectView, UpdatesAskTheDrawingLayer)
+{
+    Box(1, 1, 2, 2);
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    };
+    EXPECT_EQ(update(42027), FALSE) << "grouping needs two objects";
+    EXPECT_EQ(update(42032), TRUE);
+    LeftClick(CellCenter(1, 1));
+    EXPECT_EQ(update(42110), TRUE) << "nudging up with an object selected";
+    EXPECT_EQ(update(57634), -1) << "the grid's own commands stay the grid's";
+}
+
+TEST_F(ObjectView, CutAndPasteCarryTheObjectsAndCellsStayTheGrids)
+{
+    const TPtr<I_base_object> box = Box(2, 2, 3, 3);
+    const DRect where = RectOf(box);
+    sheet().SetCellText(0, 0, u"cell");
+    // Nothing selected: the cells are cut.
+    grid().SelectRange(RECT{0, 0, 0, 0});
+    EXPECT_TRUE(Command(ID_EDIT_CUT));
+    EXPECT_EQ(stub->count(), 1);
+    LeftClick(CellCenter(2, 2));
+    ASSERT_EQ(Selected(), 1u);
+    EXPECT_TRUE(Command(ID_EDIT_CUT));
+    EXPECT_EQ(stub->count(), 0);
+    EXPECT_TRUE(Command(ID_EDIT_PASTE));
+    ASSERT_EQ(stub->count(), 1);
+    EXPECT_NEAR(RectOf(stub->Objects().at(0)).x0, where.x0, 0.1);
+}
+
+TEST_F(ObjectView, CommandsAreSwallowedWhileTheLayerHoldsThePointer)
+{
+    Box(1, 1, 2, 2);
+    TPtr<input::I_driver> driver = query<input::I_driver>(Layer()->DriverForTesting());
+    ASSERT_TRUE(driver);
+    sheet().SetCellText(0, 0, u"1");
+    grid().SelectRange(RECT{0, 0, 0, 0});
+    driver->capture_pointer(Layer()->Context(), 1);
+    EXPECT_TRUE(Command(37049));
+    EXPECT_EQ(stub->count(), 1) << "no chart while the pointer is held";
+    driver->release_pointer(Layer()->Context(), 1);
+    EXPECT_TRUE(Command(37049));
+    EXPECT_EQ(stub->count(), 2);
+}
+
+TEST_F(ObjectView, TheObjectsMenuSendsItsChoiceToTheView)
+{
+    if (!UseLanguageLibrary())
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    const TPtr<I_base_object> a = Box(1, 1, 2, 2);
+    Box(4, 4, 5, 5);
+    TestPopupMenuChoose(42032);
+    const POINT p = CellCenter(1, 1);
+    UserTestClockAdvanceForTesting(2000);
+    Click(WM_MOUSEMOVE, p);
+    Click(WM_RBUTTONDOWN, p);
+    Click(WM_RBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(stub->Objects().at(1)->identity(), a->identity()) << "brought to front from the menu";
+    EXPECT_TRUE(Layer()->routeInput);
+}
+
+TEST_F(ObjectView, TheObjectsMenuOfAChartHoldsTheChartSubmenu)
+{
+    if (!UseLanguageLibrary())
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    HMENU chartMenu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(11471), RT_MENU), MAKEINTRESOURCEW(11471));
+    ASSERT_TRUE(chartMenu);
+    const UINT first = ::GetMenuItemID(::GetSubMenu(chartMenu, 0), 0);
+    ::DestroyMenu(chartMenu);
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    ASSERT_TRUE(Command(37049));
+    ASSERT_EQ(stub->count(), 1);
+    Paint();
+    const DRect r = RectOf(stub->Objects().at(0));
+    // The chart lies below the selection from column A on: a click on its left edge picks it.
+    const int row = calcdraw::RowAt(INT32((r.y0 + r.y1) / 2), sheet());
+    const RECT cell = grid().RangeToClientRect(RECT{0, row, 0, row}, 0);
+    LeftClick(POINT{cell.left + 1, (cell.top + cell.bottom) / 2});
+    ASSERT_EQ(Selected(), 1u);
+    // The submenu's first command is an item of the popup only when the submenu was added; it
+    // reaches the chart handler, which holds the selected chart.
+    static int s_page = -2;
+    s_page = -2;
+    HANDLER_chart::SetSheetRunnerForTesting([](IQVChart*, HWND, int page) { s_page = page; });
+    TestPopupMenuChoose(first);
+    calcdraw::ShowObjectContextMenu(*Layer());
+    TestPumpMessages();
+    HANDLER_chart::SetSheetRunnerForTesting(nullptr);
+    EXPECT_EQ(s_page, HANDLER_chart::PageOfCommand(first));
+}
+
+} // namespace
