@@ -31,7 +31,7 @@ namespace {
 
 constexpr LONG kCodeGroup = 0xA0001, kCodeUngroup = 0xA0002, kCodeDelete = 0xA0004, kCodeProperties = 0xA0006;
 constexpr LONG kCodePasteText = 0xA001F, kCodeCopyText = 0xA0020, kCodeCutText = 0xA0021;
-constexpr LONG kCodeFormat = 0xA0003, kCodeChangeShape = 0xA002E;
+constexpr LONG kCodeFormat = 0xA0003, kCodeChangeShape = 0xA002E, kCodePasteSpecial = 0xA002B;
 constexpr LONG kTextEditTakes = 2; // mode: does the text being edited take the command?
 constexpr LONG kTextArtShape = 136;
 
@@ -133,6 +133,9 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
             return TRUE;
         if (OnInsertCommand(id))
             return TRUE;
+        // Objects and pictures paste onto a sheet that has none yet.
+        if (id == ID_EDIT_PASTE)
+            return PasteObjects();
         if (!layer)
             return FALSE;
         const ctx::c_ctx& c = layer->Context();
@@ -171,8 +174,9 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
             return CopyOrCutObjects(false);
         case ID_EDIT_CUT:
             return CopyOrCutObjects(true);
-        case ID_EDIT_PASTE:
-            return PasteObjects();
+        case ID_EDIT_PASTE_SPECIAL:
+            // The text being edited in an object takes it; the grid's paste special otherwise.
+            return PasteSpecialThroughLayer();
         default:
             return FALSE;
         }
@@ -276,7 +280,8 @@ bool CSQVObjectView::CopyOrCutObjects(bool cut)
 
 bool CSQVObjectView::PasteObjects()
 {
-    if (ClipboardHasCellFormat())
+    // A cell being edited takes the paste, as do the sheet's own cell formats.
+    if (GetFrameEditMode() != 0 || ClipboardHasCellFormat())
         return false;
     CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this);
     if (layer) {
@@ -290,10 +295,22 @@ bool CSQVObjectView::PasteObjects()
             return true;
         }
     }
-    if (!calcdraw::CanPasteDrawingObjects())
+    if (calcdraw::CanPasteDrawingObjects() && calcdraw::PasteDrawingObjects(*this))
+        return true;
+    const RECT sel = SelectionBounds(*this);
+    return calcdraw::PastePicture(*this, sel.left, sel.top);
+}
+
+bool CSQVObjectView::PasteSpecialThroughLayer()
+{
+    CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this);
+    T_com_ptr_0<IDataObject> data;
+    if (!layer || FAILED(OleGetClipboard(data.put())) || !data)
         return false;
-    calcdraw::PasteDrawingObjects(*this);
-    return true;
+    IUnknown* unknown = data.get();
+    const ctx::c_ctx& c = layer->Context();
+    return cmd::fire(c, kTextEditTakes, kCodePasteSpecial, &unknown) &&
+           cmd::fire(c, cmd::kind_execute, kCodePasteSpecial, &unknown);
 }
 
 bool CSQVObjectView::RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam)

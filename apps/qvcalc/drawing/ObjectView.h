@@ -8,6 +8,9 @@
 
 struct AFX_CMDHANDLERINFO;
 
+// Paste Special: the text being edited in an object takes it, else the grid.
+inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
+
 class CSQVObjectView : public CSSpreadView {
 public:
     CSQVObjectView();
@@ -40,5 +43,6 @@ private:
     bool RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam);
     bool CopyOrCutObjects(bool cut);
     bool PasteObjects();
+    bool PasteSpecialThroughLayer();
     bool OnInsertCommand(UINT id);
 };

@@ -18,7 +18,16 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
 #include "servers/qvchart/public/QVChartAutomation.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
@@ -292,6 +301,39 @@ TEST_F(ObjectView, TheObjectsMenuOfAChartHoldsTheChartSubmenu)
     TestPumpMessages();
     HANDLER_chart::SetSheetRunnerForTesting(nullptr);
     EXPECT_EQ(s_page, HANDLER_chart::PageOfCommand(first));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, APictureOnTheClipboardPastesAtTheSelection)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/convert";
+    const std::string png = TempPath("clip.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 120x80 xc:'#c03060' '" + png + "' 2>/dev/null").c_str()), 0);
+    std::ifstream in(png, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(png.c_str());
+    ASSERT_FALSE(bytes.empty());
+    HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    ASSERT_TRUE(g);
+    std::memcpy(GlobalLock(g), bytes.data(), bytes.size());
+    GlobalUnlock(g);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    ASSERT_TRUE(SetClipboardData(RegisterClipboardFormatW(u"PNG"), g));
+    CloseClipboard();
+    grid().SelectRange(RECT{2, 4, 3, 6});
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_TRUE(Command(ID_EDIT_PASTE));
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = RectOf(stub->Objects().at(0));
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
+    EXPECT_NEAR((r.x1 - r.x0) / (r.y1 - r.y0), 1.5, 0.01);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
 }
 
 } // namespace
