@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/ctx/Keys.h"
@@ -18,6 +19,7 @@
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
+#include "servers/qvdraw/public/Drawings.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
@@ -181,6 +183,12 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
             return FALSE;
         }
     }
+    if (HIWORD(UINT(code)) == WM_NOTIFY && extra && !info) {
+        auto* notify = static_cast<AFX_NOTIFY*>(extra);
+        if (notify->pNMHDR && notify->pResult && OnDrawingNotify(id, LOWORD(UINT(code)), *notify->pNMHDR, *notify->pResult))
+            return TRUE;
+    }
+    layer = calcdraw::FindViewDrawingLayer(*this);
     if (!layer)
         return FALSE;
     if (layer->RouteHandlers(id, code, extra, info))
@@ -208,6 +216,61 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
         return FALSE;
     ui->Enable(cmd::fire(c, cmd::kind_query, query, nullptr) ? TRUE : FALSE);
     return TRUE;
+}
+
+bool CSQVObjectView::OnDrawingNotify(UINT id, UINT code, tagNMHDR& header, LRESULT& result)
+{
+    if (!GetActiveSheet())
+        return false;
+    if (id == 42142 && code == QVN_SHAPE_INSERT) {
+        // A shape picked in a gallery: its tool, with the picked attributes or a new set.
+        auto& request = reinterpret_cast<QVSHAPE_REQUEST&>(header);
+        IAttributeSet* set = nullptr;
+        if (request.pUnknown &&
+            FAILED(request.pUnknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))))
+            set = nullptr;
+        calcdraw::StartShapeTool(*this, request.nShapeType, request.nSubIndex, set);
+        if (set)
+            set->Release();
+        if (CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this))
+            layer->routeInput = true;
+        result = 1;
+        return true;
+    }
+    if (id == 42142 && code == QVN_SHAPE_STATUS) {
+        auto& status = reinterpret_cast<QVSHAPE_STATUS&>(header);
+        status.nShapeType = -1;
+        status.nSubIndex = -1;
+        status.bBasicShapes = true;
+        status.bLines = true;
+        result = 1;
+        return true;
+    }
+    CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this);
+    if (!layer)
+        return false;
+    const ctx::c_ctx& c = layer->Context();
+    if (id == 42171 && code == QVN_SHAPE_INSERT_GALLERY) {
+        LONG kind = reinterpret_cast<QVSHAPE_REQUEST&>(header).nShapeType;
+        cmd::fire(c, cmd::kind_execute, kCodeChangeShape, &kind);
+        result = 0;
+        return true;
+    }
+    if (id == 1001 && (code == QVN_ATTRIBUTES_APPLY || code == QVN_ATTRIBUTES_QUERY)) {
+        // The attribute set picked in a format gallery, applied to or filled from the selection.
+        TComPtr<IAttributeSet> set(reinterpret_cast<QVATTRIBUTES_REQUEST&>(header).pSet);
+        if (!set)
+            return false;
+        if (code == QVN_ATTRIBUTES_QUERY) {
+            result = cmd::fire(c, cmd::kind_query, kCodeFormat, &set) ? 1 : 0;
+        } else {
+            cmd::fire(c, cmd::kind_execute, kCodeFormat, &set);
+            Invalidate(TRUE);
+            result = 1;
+        }
+        return true;
+    }
+    return false;
 }
 
 bool CSQVObjectView::InsertChartFromSelection(LONG type, LONG subType)

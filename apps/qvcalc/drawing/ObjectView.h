@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 
 struct AFX_CMDHANDLERINFO;
+struct tagNMHDR;
 
 // Paste Special: the text being edited in an object takes it, else the grid.
 inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
@@ -45,4 +46,7 @@ private:
     bool PasteObjects();
     bool PasteSpecialThroughLayer();
     bool OnInsertCommand(UINT id);
+    // The ribbon's drawing requests: a shape picked in the galleries (42142, 42171), the gallery's
+    // status, and attribute sets applied to or read from the selected objects (1001).
+    bool OnDrawingNotify(UINT id, UINT code, tagNMHDR& header, LRESULT& result);
 };

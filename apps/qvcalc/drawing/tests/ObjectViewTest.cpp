@@ -7,6 +7,7 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/input/Input.h"
@@ -334,6 +335,91 @@ TEST_F(ObjectView, APictureOnTheClipboardPastesAtTheSelection)
     EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
     EXPECT_NEAR((r.x1 - r.x0) / (r.y1 - r.y0), 1.5, 0.01);
     EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+}
+
+} // namespace
+
+namespace {
+
+// The ribbon's requests as the framework's shape-format handler sends them.
+LRESULT Notify(CSView& view, UINT id, UINT code, NMHDR& header)
+{
+    LRESULT result = 0;
+    header.code = code;
+    AFX_NOTIFY notify{&result, &header};
+    return view.OnCmdMsg(id, int(MAKELONG(WORD(code), WM_NOTIFY)), &notify, nullptr) ? result : -1;
+}
+
+TEST_F(ObjectView, AShapePickedInTheRibbonIsDrawnOut)
+{
+    QVSHAPE_STATUS status{};
+    EXPECT_EQ(Notify(*view, 42142, QVN_SHAPE_STATUS, status.hdr), 1);
+    EXPECT_TRUE(status.bBasicShapes && status.bLines);
+    EXPECT_EQ(status.nShapeType, -1);
+    QVSHAPE_REQUEST request{};
+    request.nShapeType = 1;
+    EXPECT_EQ(Notify(*view, 42142, QVN_SHAPE_INSERT, request.hdr), 1);
+    ASSERT_TRUE(Layer()) << "the sheet had no objects: the pick makes its layer";
+    Drag(CellCenter(1, 1), CellCenter(3, 4));
+    ASSERT_EQ(stub->count(), 1);
+    EXPECT_EQ(stub->Objects().at(0)->get_shape_type(stub->Context()), 1);
+    // Types 32, 33 and 37 are answered and start nothing.
+    request.nShapeType = 32;
+    EXPECT_EQ(Notify(*view, 42142, QVN_SHAPE_INSERT, request.hdr), 1);
+    Drag(CellCenter(1, 6), CellCenter(3, 8));
+    EXPECT_EQ(stub->count(), 1);
+}
+
+TEST_F(ObjectView, FormatGalleriesApplyTheirSetToTheSelection)
+{
+    const TPtr<I_base_object> box = Box(1, 1, 2, 2);
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(10, 200, 30));
+    QVATTRIBUTES_REQUEST request{};
+    request.pSet = set;
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_EQ(Notify(*view, 1001, QVN_ATTRIBUTES_APPLY, request.hdr), 1);
+    set->Release();
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    // The selection's set reads back through the query.
+    IAttributeSet* read = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&read)),
+              S_OK);
+    QVATTRIBUTES_REQUEST query{};
+    query.pSet = read;
+    EXPECT_EQ(Notify(*view, 1001, QVN_ATTRIBUTES_QUERY, query.hdr), 1);
+    LONG_PTR colour = 0;
+    EXPECT_EQ(read->GetAttribute(0x181, 1, &colour), S_OK);
+    EXPECT_EQ(COLORREF(colour), RGB(10, 200, 30));
+    read->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, DeleteTakesTheSelectedObjectsAndLeavesTheCells)
+{
+    Box(1, 1, 2, 2);
+    sheet().SetCellText(1, 1, u"kept");
+    grid().SelectRange(RECT{1, 1, 1, 1});
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    SendMessageW(hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+    TestPumpMessages();
+    EXPECT_EQ(stub->count(), 0);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 1, kind), u"kept");
+    sheet().Undo();
+    EXPECT_EQ(stub->count(), 1) << "one step";
+    // Without selected objects the key is the grid's.
+    SendMessageW(hwnd(), WM_KEYDOWN, VK_DELETE, 0);
+    TestPumpMessages();
+    EXPECT_EQ(stub->count(), 1);
 }
 
 } // namespace
