@@ -224,7 +224,7 @@ bool CopyDrawingObjects(CSGridView& view, const std::vector<TPtr<I_base_object>>
     source->CacheData(ShapeFormat(), &medium, &format);
     source->SetClipboard();
     if (cut)
-        AsOneStep(c, kUndoPaste, [&] {
+        AsOneStep(c, kUndoDelete, [&] {
             TPtr<I_objects> set =
                 create_batch_objects(c, iterators::impl::make_simple<object_iterator>(objects));
             return stub->delete_objects(c, set).succeeded();

@@ -14,6 +14,7 @@ namespace calcdraw {
 
 inline constexpr UINT kUndoOleObject = 19105; // OLE objects, paintings and charts
 inline constexpr UINT kUndoPaste = 19133;
+inline constexpr UINT kUndoDelete = 19109; // a cut's removal
 inline constexpr const char16_t* kShapeClipboardFormat = u"Office Drawing Shape Format";
 
 // A chart of the type over the range (inclusive cells of the shown sheet), placed below it at

@@ -15,6 +15,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/Clipboard.h"
@@ -23,6 +24,7 @@
 #include "support/qvshare/dialogs/CommonDialogs.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -35,6 +37,8 @@ constexpr LONG kCodeGroup = 0xA0001, kCodeUngroup = 0xA0002, kCodeDelete = 0xA00
 constexpr LONG kCodePasteText = 0xA001F, kCodeCopyText = 0xA0020, kCodeCutText = 0xA0021;
 constexpr LONG kCodeFormat = 0xA0003, kCodeChangeShape = 0xA002E, kCodePasteSpecial = 0xA002B;
 constexpr LONG kTextEditTakes = 2; // mode: does the text being edited take the command?
+// The text paste commands' data: two pointer-sized words, the second the data object.
+using PasteData = std::array<void*, 2>;
 constexpr LONG kTextArtShape = 136;
 
 struct ZOrder {
@@ -297,6 +301,20 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
     case 45163:
         calcdraw::InsertPainting(*this, sel.left, sel.top, sel.right, sel.bottom);
         return true;
+    case 57856: {
+        // Any insertable class but the suite's own document class and the PDF printer's.
+        std::vector<CLSID> excluded{{0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}}};
+        CLSID pdf{};
+        if (SUCCEEDED(CLSIDFromProgID(u"pdfcie.TPdfActiveDoc", &pdf)))
+            excluded.push_back(pdf);
+        COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+        dialog.m_io.dwFlags |= IOF_SHOWINSERTCONTROL;
+        dialog.m_io.lpClsidExclude = excluded.data();
+        dialog.m_io.cClsidExclude = UINT(excluded.size());
+        if (dialog.DoModal() == IDOK)
+            calcdraw::InsertOleObject(*this, dialog.GetClassID(), sel.left, sel.top);
+        return true;
+    }
     case 42020:
     case 45164:
     case 37199: {
@@ -351,10 +369,10 @@ bool CSQVObjectView::PasteObjects()
         T_com_ptr_0<IDataObject> data;
         if (FAILED(OleGetClipboard(data.put())) || !data)
             return false;
-        IUnknown* unknown = data.get();
+        PasteData words{nullptr, data.get()};
         const ctx::c_ctx& c = layer->Context();
-        if (cmd::fire(c, kTextEditTakes, kCodePasteText, &unknown)) {
-            cmd::fire(c, cmd::kind_execute, kCodePasteText, &unknown);
+        if (cmd::fire(c, kTextEditTakes, kCodePasteText, words.data())) {
+            cmd::fire(c, cmd::kind_execute, kCodePasteText, words.data());
             return true;
         }
     }
@@ -370,10 +388,10 @@ bool CSQVObjectView::PasteSpecialThroughLayer()
     T_com_ptr_0<IDataObject> data;
     if (!layer || FAILED(OleGetClipboard(data.put())) || !data)
         return false;
-    IUnknown* unknown = data.get();
+    PasteData words{nullptr, data.get()};
     const ctx::c_ctx& c = layer->Context();
-    return cmd::fire(c, kTextEditTakes, kCodePasteSpecial, &unknown) &&
-           cmd::fire(c, cmd::kind_execute, kCodePasteSpecial, &unknown);
+    return cmd::fire(c, kTextEditTakes, kCodePasteSpecial, words.data()) &&
+           cmd::fire(c, cmd::kind_execute, kCodePasteSpecial, words.data());
 }
 
 bool CSQVObjectView::RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam)

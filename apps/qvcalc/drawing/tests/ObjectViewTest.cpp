@@ -15,6 +15,7 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "platform/com/Guid.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/Menu.h"
@@ -29,6 +30,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
@@ -420,6 +422,57 @@ TEST_F(ObjectView, DeleteTakesTheSelectedObjectsAndLeavesTheCells)
     SendMessageW(hwnd(), WM_KEYDOWN, VK_DELETE, 0);
     TestPumpMessages();
     EXPECT_EQ(stub->count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, ADoubleClickOnAChartLeavesItOnTheSheet)
+{
+    sheet().SetCellText(0, 0, u"1");
+    grid().SelectRange(RECT{0, 0, 0, 0});
+    ASSERT_TRUE(Command(37049));
+    Paint();
+    const DRect r = RectOf(stub->Objects().at(0));
+    const int row = calcdraw::RowAt(INT32((r.y0 + r.y1) / 2), sheet());
+    const RECT cell = grid().RangeToClientRect(RECT{0, row, 0, row}, 0);
+    const POINT edge{cell.left + 1, (cell.top + cell.bottom) / 2};
+    UserTestClockAdvanceForTesting(2000);
+    Click(WM_MOUSEMOVE, edge);
+    Click(WM_LBUTTONDOWN, edge);
+    Click(WM_LBUTTONUP, edge);
+    Click(WM_LBUTTONDOWN, edge);
+    Click(WM_LBUTTONUP, edge);
+    TestPumpMessages();
+    Paint();
+    EXPECT_EQ(stub->count(), 1);
+    SendMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    TestPumpMessages();
+    EXPECT_EQ(stub->count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, TheInsertObjectDialogPutsTheChosenClassAtTheSelection)
+{
+    char16_t chart[40] = {};
+    StringFromGUID2(CLSID_QVChart, chart, 40);
+    grid().SelectRange(RECT{2, 3, 4, 5});
+    HeadlessScriptSetForTesting({{u"Insert Object", IDCANCEL, {}}});
+    EXPECT_TRUE(Command(57856));
+    EXPECT_EQ(stub->count(), 0) << "cancelled";
+    const size_t steps = sheet().GetUndoStackSize();
+    HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, chart}}}});
+    EXPECT_TRUE(Command(57856));
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(stub->count(), 1);
+    const DRect r = RectOf(stub->Objects().at(0));
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(3, sheet()));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
 }
 
 } // namespace
