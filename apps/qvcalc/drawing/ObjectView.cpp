@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
+#include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/core/ComPtr0.h"
@@ -397,7 +398,8 @@ bool CSQVObjectView::PasteSpecialThroughLayer()
 bool CSQVObjectView::RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam)
 {
     CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this);
-    if (!layer || !layer->routeInput)
+    // In viewer mode the objects stay where they are: the grid alone takes the mouse.
+    if (!layer || !layer->routeInput || IsViewerMode())
         return false;
     // The layer maps the window's pixels by the grid's current zoom and scrolling.
     if (!calcdraw::SyncViewDrawings(*this))

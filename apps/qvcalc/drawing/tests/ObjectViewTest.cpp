@@ -7,6 +7,7 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/ctx/Keys.h"
@@ -174,6 +175,11 @@ TEST_F(ObjectView, ADraggedObjectMovesAsOneStep)
     EXPECT_NEAR(after.x1 - after.x0, before.x1 - before.x0, 0.01) << "moved, not resized";
     EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
     sheet().Undo();
+    EXPECT_NEAR(RectOf(box).x0, before.x0, 0.01);
+    // In viewer mode the object stays.
+    SetViewerMode(TRUE);
+    Drag(from, to);
+    SetViewerMode(FALSE);
     EXPECT_NEAR(RectOf(box).x0, before.x0, 0.01);
 }
 
