@@ -402,8 +402,15 @@ bool CSQVObjectView::RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam)
     if (!layer || !layer->routeInput || IsViewerMode())
         return false;
     // The layer maps the window's pixels by the grid's current zoom and scrolling.
-    if (!calcdraw::SyncViewDrawings(*this))
+    RECT pane{};
+    if (!calcdraw::SyncViewDrawings(*this, &pane))
         return false;
+    // Headers and frozen panes are the grid's, unless a tool holds the pointer.
+    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && !layer->HoldsPointer()) {
+        const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
+        if (x < pane.left || x >= pane.right || y < pane.top || y >= pane.bottom)
+            return false;
+    }
     return layer->RouteWindowMessage(message, wParam, lParam);
 }
 

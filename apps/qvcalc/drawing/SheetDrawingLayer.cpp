@@ -207,9 +207,7 @@ void CSSheetDrawingLayer::SyncLayout(const RECT& client, double zoom, double ori
     // put on or taken off the sheet since get their trackers once no tool holds the pointer.
     if (!m_root || !m_sheet)
         return;
-    TPtr<input::I_driver> driver = query<input::I_driver>(m_driver);
-    const bool busy = driver && (driver->modifier_flags() & 7) != 0;
-    if (!m_installed || (m_sheet->MembershipChanges() != m_seenMembership && !busy)) {
+    if (!m_installed || (m_sheet->MembershipChanges() != m_seenMembership && !HoldsPointer())) {
         m_layout->install(m_ctx);
         m_installed = true;
         m_seenMembership = m_sheet->MembershipChanges();
@@ -286,6 +284,12 @@ bool CSSheetDrawingLayer::RouteWindowMessage(UINT message, WPARAM wParam, LPARAM
     if (!routeInput || !driver || !m_sheet)
         return false;
     return driver->on_message(m_ctx, message, wParam, lParam) == result32{input::message_consumed};
+}
+
+bool CSSheetDrawingLayer::HoldsPointer() const
+{
+    TPtr<input::I_driver> driver = query<input::I_driver>(m_driver);
+    return driver && (driver->modifier_flags() & 7) != 0;
 }
 
 void CSSheetDrawingLayer::AttachView(CSGridView* view)

@@ -54,6 +54,8 @@ public:
     // The window's mouse, key and cursor messages go to the drawing layer's driver first (not
     // while the objects' context menu is tracked); true when the driver consumed the message.
     bool RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether a tool holds the pointer (a drag or a drawing in progress).
+    bool HoldsPointer() const;
     // 0 only while the objects' context menu is tracked.
     bool routeInput = true;
     // The view the layer's signals repaint, and whose window the commands go to; its font and

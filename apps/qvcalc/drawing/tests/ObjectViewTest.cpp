@@ -482,3 +482,24 @@ TEST_F(ObjectView, TheInsertObjectDialogPutsTheChosenClassAtTheSelection)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectView, HeadersStayTheGridsOverAnObjectScrolledBeneathThem)
+{
+    Box(0, 2, 2, 3);
+    grid().ScrollColumns(1);
+    Paint();
+    // The row header beside row 3: the object lies beneath it, scrolled off to the left.
+    const RECT row = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0);
+    LeftClick(POINT{row.left - 10, (row.top + row.bottom) / 2});
+    EXPECT_EQ(Selected(), 0u);
+    const RECT sel = grid().GetRangeList().back().range;
+    EXPECT_EQ(sel.top, 2);
+    EXPECT_EQ(sel.left, 0) << "the whole row is selected";
+    // Inside the pane the object is still picked.
+    LeftClick(POINT{row.left + 10, (row.top + row.bottom) / 2});
+    EXPECT_EQ(Selected(), 1u);
+}
+
+} // namespace
