@@ -286,6 +286,17 @@ bool CSSheetDrawingLayer::RouteWindowMessage(UINT message, WPARAM wParam, LPARAM
     return driver->on_message(m_ctx, message, wParam, lParam) == result32{input::message_consumed};
 }
 
+void CSSheetDrawingLayer::RefreshAfterStep()
+{
+    if (TPtr<cmd::I_entrance> entrance = query<cmd::I_entrance>(m_commands))
+        entrance->broadcast_change(m_ctx);
+    if (m_layout && m_installed && !HoldsPointer()) {
+        m_layout->install(m_ctx);
+        if (m_sheet)
+            m_seenMembership = m_sheet->MembershipChanges();
+    }
+}
+
 bool CSSheetDrawingLayer::HoldsPointer() const
 {
     TPtr<input::I_driver> driver = query<input::I_driver>(m_driver);
@@ -503,8 +514,13 @@ void OnDrawingHint(CSGridView& view, LPARAM hint)
     }
     if (it == layers.end())
         return;
-    if (hint == 23 || hint == LPARAM(0x80000000))
+    if (hint == 23) {
+        // A drawing step was undone or redone: the commands and the trackers start afresh.
+        it->second->RefreshAfterStep();
         view.Invalidate(TRUE);
+    } else if (hint == LPARAM(0x80000000)) {
+        view.Invalidate(TRUE);
+    }
     else if (hint == 24)
         tools::switch_to_free(it->second->Context());
 }

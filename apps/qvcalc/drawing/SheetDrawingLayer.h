@@ -56,6 +56,9 @@ public:
     bool RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Whether a tool holds the pointer (a drag or a drawing in progress).
     bool HoldsPointer() const;
+    // After a drawing step is undone or redone: the commands hear of the change and the layout
+    // makes its trackers again.
+    void RefreshAfterStep();
     // 0 only while the objects' context menu is tracked.
     bool routeInput = true;
     // The view the layer's signals repaint, and whose window the commands go to; its font and
