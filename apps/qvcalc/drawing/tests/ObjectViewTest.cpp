@@ -503,3 +503,37 @@ TEST_F(ObjectView, HeadersStayTheGridsOverAnObjectScrolledBeneathThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectView, TheChartRibbonReachesTheSelectedChart)
+{
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    // The Insert tab's gallery: a pie chart below the selection.
+    EXPECT_EQ(SendMessageW(hwnd(), WM_S_INSERT_CHART, 2, 0), 1);
+    ASSERT_EQ(stub->count(), 1);
+    IQVChart* chart = calcdraw::GetDrawingChart(stub->Objects().at(0), stub->Context());
+    ASSERT_TRUE(chart);
+    qvChartType type{};
+    chart->get_ChartType(&type);
+    chart->Release();
+    EXPECT_EQ(int(type), 2);
+    Paint();
+    const DRect r = RectOf(stub->Objects().at(0));
+    const int row = calcdraw::RowAt(INT32((r.y0 + r.y1) / 2), sheet());
+    const RECT cell = grid().RangeToClientRect(RECT{0, row, 0, row}, 0);
+    static int s_page = -2;
+    s_page = -2;
+    HANDLER_chart::SetSheetRunnerForTesting([](IQVChart*, HWND, int page) { s_page = page; });
+    SendMessageW(hwnd(), WM_S_RUN_COMMAND, 0, 37178);
+    EXPECT_EQ(s_page, -2) << "no chart selected: the command goes on";
+    LeftClick(POINT{cell.left + 1, (cell.top + cell.bottom) / 2});
+    ASSERT_EQ(Selected(), 1u);
+    SendMessageW(hwnd(), WM_S_RUN_COMMAND, 0, 37178);
+    HANDLER_chart::SetSheetRunnerForTesting(nullptr);
+    EXPECT_EQ(s_page, HANDLER_chart::PageOfCommand(37178));
+}
+
+} // namespace
