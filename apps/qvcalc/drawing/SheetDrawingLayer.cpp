@@ -331,7 +331,7 @@ void CSSheetDrawingLayer::OnSignal(const ctx::c_ctx& c, LONG code)
     case signals::code_doc_change_objects_pose:
         if (m_view) {
             calcdraw::SyncViewDrawings(*m_view);
-            if (m_layout)
+            if (m_layout && !HoldsPointer())
                 m_layout->install(m_ctx);
             m_view->Invalidate(TRUE);
         }
