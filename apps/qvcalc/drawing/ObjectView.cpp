@@ -405,10 +405,15 @@ bool CSQVObjectView::RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam)
     RECT pane{};
     if (!calcdraw::SyncViewDrawings(*this, &pane))
         return false;
-    // Headers and frozen panes are the grid's, unless a tool holds the pointer.
-    if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && !layer->HoldsPointer()) {
-        const int x = short(LOWORD(lParam)), y = short(HIWORD(lParam));
-        if (x < pane.left || x >= pane.right || y < pane.top || y >= pane.bottom)
+    // Headers and frozen panes are the grid's (their cursors too), unless a tool holds the pointer.
+    const bool mouse = message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK;
+    if ((mouse || message == WM_SETCURSOR) && !layer->HoldsPointer()) {
+        POINT at{short(LOWORD(lParam)), short(HIWORD(lParam))};
+        if (!mouse) {
+            ::GetCursorPos(&at);
+            ::ScreenToClient(GetHostWindow(), &at);
+        }
+        if (at.x < pane.left || at.x >= pane.right || at.y < pane.top || at.y >= pane.bottom)
             return false;
     }
     return layer->RouteWindowMessage(message, wParam, lParam);

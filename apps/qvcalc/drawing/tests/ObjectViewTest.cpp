@@ -537,3 +537,26 @@ TEST_F(ObjectView, TheChartRibbonReachesTheSelectedChart)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectView, TheHeadersKeepTheirCursorAfterAnObjectWasHovered)
+{
+    Box(0, 2, 2, 3);
+    grid().ScrollColumns(1);
+    Paint();
+    const RECT row = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0);
+    const POINT inside{row.left + 10, (row.top + row.bottom) / 2}, header{row.left - 10, inside.y};
+    // The pointer rests at a point, then the window asks for its cursor.
+    auto cursorAt = [&](POINT p) {
+        Click(WM_MOUSEMOVE, p);
+        TestPumpMessages();
+        SendMessageW(hwnd(), WM_SETCURSOR, WPARAM(hwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
+    EXPECT_EQ(cursorAt(inside), hand) << "over the object";
+    EXPECT_NE(cursorAt(header), hand) << "the row header's own cursor";
+}
+
+} // namespace
