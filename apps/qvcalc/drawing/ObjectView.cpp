@@ -1,6 +1,7 @@
 #include "apps/qvcalc/drawing/ObjectView.h"
 
 #include "apps/qvcalc/drawing/CommentNotes.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
@@ -467,6 +468,10 @@ void CSQVObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (RouteToLayer(WM_KEYDOWN, key, LPARAM(repeat) | (LPARAM(flags) << 16)))
         return;
+    // Escape ends the in-place activation of a drawing object first.
+    if (key == VK_ESCAPE)
+        if (CSWorkbook* workbook = GetWorkbook())
+            calcdraw::DeactivateWorkbookItems(*workbook);
     CSSpreadView::OnKeyDown(key, repeat, flags);
 }
 
