@@ -16,6 +16,8 @@
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/ShapeStub.h"
+#include "apps/qvcalc/drawing/ShapeTools.h"
 #include "platform/com/Guid.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
@@ -376,6 +378,51 @@ TEST_F(ObjectView, AShapePickedInTheRibbonIsDrawnOut)
     EXPECT_EQ(Notify(*view, 42142, QVN_SHAPE_INSERT, request.hdr), 1);
     Drag(CellCenter(1, 6), CellCenter(3, 8));
     EXPECT_EQ(stub->count(), 1);
+}
+
+TEST_F(ObjectView, ANewShapeIsFilledAndPickedByItsInside)
+{
+    QVSHAPE_REQUEST request{};
+    request.nShapeType = 1;
+    ASSERT_EQ(Notify(*view, 42142, QVN_SHAPE_INSERT, request.hdr), 1);
+    Drag(CellCenter(1, 1), CellCenter(5, 6));
+    ASSERT_EQ(stub->count(), 1);
+    const ctx::c_ctx c = stub->Context();
+    TPtr<I_the_object> shape = query<I_the_object>(stub->Objects().at(0));
+    TPtr<I_drawing_stub> drawing = query<I_drawing_stub>(shape ? shape->get_shape(c) : TPtr<I_shape>());
+    ASSERT_TRUE(drawing);
+    smart_pointer<I_attributes_wrapper> look = drawing->effective_attributes();
+    ASSERT_TRUE(look);
+    EXPECT_EQ(look->find(443, true).value, 1) << "filled";
+    EXPECT_EQ(look->find(508, true).value, 1) << "outlined";
+    Paint();
+    LeftClick(CellCenter(0, 9));
+    ASSERT_EQ(Selected(), 0u);
+    LeftClick(CellCenter(3, 3));
+    EXPECT_EQ(Selected(), 1u) << "a click well inside the outline picks the new shape";
+}
+
+TEST_F(ObjectView, ADoubleClickInsideASelectedTextBoxOpensItsText)
+{
+    ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeTextBox, 0, nullptr));
+    Drag(CellCenter(1, 1), CellCenter(5, 8));
+    ASSERT_EQ(stub->count(), 1);
+    Paint();
+    const POINT inside = CellCenter(3, 4);
+    LeftClick(inside);
+    ASSERT_EQ(Selected(), 1u);
+    Paint();
+    const ctx::c_ctx& c = Layer()->Context();
+    IUnknown* none = nullptr;
+    ASSERT_FALSE(cmd::fire(c, 2, 0xA0020, &none)) << "selected, its text not open yet";
+    UserTestClockAdvanceForTesting(2000);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    TestPumpMessages();
+    EXPECT_TRUE(cmd::fire(c, 2, 0xA0020, &none)) << "the text being edited takes the copy command";
+    EXPECT_EQ(grid().GetActiveCell().x, 0) << "the grid saw none of it";
 }
 
 TEST_F(ObjectView, FormatGalleriesApplyTheirSetToTheSelection)
