@@ -10,7 +10,6 @@
 #include "libs/qvo/layout/UndoHelp.h"
 #include "libs/qvo/tools/CreateTool.h"
 #include "libs/qvow/tools/CurveTools.h"
-#include "libs/qvow/zoo/AttributesWrapper.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/ObjBase.h"
@@ -27,27 +26,6 @@ namespace {
 
 constexpr LONG kAttrEndArrow = 465;
 constexpr LONG kAttrStartArrow = 464;
-constexpr LONG kAttrHitFillRule = 1000;
-constexpr LONG kEvenOdd = 1;
-
-// The styles give a new drawing its fill and line but no fill rule for the interior hit test,
-// so the object could be picked only on its outline: an object without a rule of its own gets
-// the even-odd one, the rule its fill is painted with.
-void GiveInteriorHit(const ctx::c_ctx& ctx, const TPtr<I_the_object>& object)
-{
-    TPtr<I_drawing_stub> stub = query<I_drawing_stub>(object ? object->get_shape(ctx) : TPtr<I_shape>());
-    smart_pointer<I_attributes_wrapper> effective = stub ? stub->effective_attributes() : smart_pointer<I_attributes_wrapper>();
-    if (!effective || !effective->find(kAttrHitFillRule, true).missing)
-        return;
-    IAttributeSet* rule = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
-                                reinterpret_cast<void**>(&rule))) ||
-        !rule)
-        return;
-    rule->SetAttribute(kAttrHitFillRule, kEvenOdd);
-    stub->apply_attributes(shared_create_attributes_wrapper(TComPtr<IUnknown>(static_cast<IUnknown*>(rule))), 0);
-    rule->Release();
-}
 
 // The shape callback of a tool: the dragged rectangle becomes the object.
 class S_SHAPE_CREATE_CALLBACK : public tools::CREATE_CALLBACK {
@@ -84,7 +62,6 @@ public:
         TPtr<I_root_group> root = query<I_root_group>(result.area ? result.area->root_group() : TPtr<I_root_group>());
         if (!object || !root)
             return;
-        GiveInteriorHit(ctx, object);
         const bool recording = undo::help::record_on(ctx).succeeded();
         root->place_in(ctx, query<I_base_object>(object), rect);
         if (TPtr<undo::I_tape> tape = recording ? undo::help::record_off(ctx) : TPtr<undo::I_tape>())

@@ -11,6 +11,7 @@
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/StgApi.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -510,6 +511,33 @@ TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
     CSWorkbook* again = NewBook();
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
     EXPECT_EQ(Dump(*again), before);
+    {
+        // The records carry no interior hit rule: every reopened shape, a group's members too,
+        // is given one again, so that a click inside still picks it.
+        STUB_sheet* reopened = calcdraw::GetSheetStub(*again->GetSheet(0));
+        const ctx::c_ctx rc = reopened->Context();
+        int drawings = 0;
+        for (const TPtr<I_base_object>& o : reopened->Objects().items()) {
+            std::vector<TPtr<I_base_object>> leaves{o};
+            if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(o)) {
+                leaves.clear();
+                std::unique_ptr<object_iterator> it(iterate_deep(group, true));
+                for (; it && !it->is_done(); it->next())
+                    leaves.push_back(it->current());
+            }
+            for (const TPtr<I_base_object>& leaf : leaves) {
+                TPtr<I_the_object> shell = query<I_the_object>(leaf);
+                TPtr<I_drawing_stub> drawing = query<I_drawing_stub>(shell ? shell->get_shape(rc) : TPtr<I_shape>());
+                smart_pointer<I_attributes_wrapper> look =
+                    drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+                if (!look)
+                    continue;
+                ++drawings;
+                EXPECT_EQ(look->find(1000, true).value, 1) << "shape type " << leaf->get_shape_type(rc);
+            }
+        }
+        EXPECT_GE(drawings, 5) << "the rectangle, the arrow, the text box and the group's two";
+    }
     const std::string path2 = TempPath("drawings2.qzs");
     ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(path2)));
     Close(again);
