@@ -285,3 +285,106 @@ TEST_F(QV2Book, SheetRoundTripThroughTheWorkbook)
     Close(back);
     EXPECT_TRUE(Shown().empty());
 }
+
+namespace {
+
+class Answering : public CSQV2Exchange95 {
+public:
+    using CSQV2Exchange95::CSQV2Exchange95;
+    std::vector<std::u16string> answers;
+    bool AskPassword(std::u16string& out) override
+    {
+        if (answers.empty())
+            return false;
+        out = answers.front();
+        answers.erase(answers.begin());
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(QV2Book, AProtectedSheetIsWrittenScrambledAndReadWithItsPassword)
+{
+    const std::string path = TempPath("locked.qv2");
+    CSWorkbook* wb = NewBook();
+    CSDoc& sheet = *wb->GetSheet(0);
+    Enter(sheet, 0, 0, u"pay");
+    Enter(sheet, 1, 0, u"=2*21");
+    ASSERT_TRUE(sheet.Protect(u"PW"));
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    const std::vector<BYTE> bytes = booktest::ReadFile(path);
+    const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind("--PWD--", 0), 0u);
+    EXPECT_EQ(text.find("pay"), std::string::npos);
+
+    CSWorkbook* back = NewBook();
+    back->OnNewDocument();
+    CSDoc& read = *back->GetSheet(0);
+    Enter(read, 3, 3, u"kept");
+    {
+        Answering cancel(read);
+        EXPECT_EQ(cancel.Load(booktest::Path16(path).GetString()), 0);
+        EXPECT_EQ(Text(read, 3, 3), u"kept");
+        EXPECT_EQ(Text(read, 0, 0), u"");
+    }
+    {
+        Answering wrongThenRight(read);
+        wrongThenRight.answers = {u"no", u"pw"};
+        EXPECT_EQ(wrongThenRight.Load(booktest::Path16(path).GetString()), 1);
+        EXPECT_TRUE(wrongThenRight.answers.empty());
+    }
+    EXPECT_EQ(Text(read, 0, 0), u"pay");
+    EXPECT_EQ(Text(read, 1, 0), u"42");
+    EXPECT_NE(read.FindCell(0, 1)->GetFormula(), nullptr);
+    EXPECT_EQ(Shown().size(), 1u); // the wrong password was reported
+    Close(back);
+}
+
+TEST_F(QV2Book, RepeatedLabelsDatesAndUnitsReachTheSheet)
+{
+    const std::string path = TempPath("units.qv2");
+    booktest::WriteFile(path, std::vector<BYTE>({}));
+    const std::string file = "--HDR2.0-- 2 SS;8 0\r\n\t*-\t*abcdefghij\r\n\t36000\t1234.5\r\n"
+                             "\f\fR1C0\tDdmy\r\nR1C1\tU1,2.\r\nR2C2\t#\r\n\x1A\r\n";
+    booktest::WriteFile(path, std::vector<BYTE>(file.begin(), file.end()));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& sheet = *wb->GetSheet(0);
+    // 64 pixels (8 characters) hold seven copies of an 8-pixel minus; never fewer than two.
+    EXPECT_EQ(sheet.GetColumnWidth(0), 64);
+    EXPECT_EQ(sheet.GetColumnWidth(1), sheet.GetDefaultColumnWidth());
+    EXPECT_EQ(Text(sheet, 0, 0), u"-------");
+    EXPECT_EQ(Text(sheet, 1, 0), u"abcdefghijabcdefghij");
+    CSFormat date, unit;
+    sheet.FindCell(1, 0)->GetDisplayFormat(date, false);
+    EXPECT_EQ(date.Engine().GetNumberFormat().GetType(), NFT_DATE);
+    EXPECT_TRUE(date.Engine().GetNumberFormat().GetMDOrder());
+    sheet.FindCell(1, 1)->GetDisplayFormat(unit, false);
+    const CCNumberFormat& nf = unit.Engine().GetNumberFormat();
+    EXPECT_EQ(nf.GetType(), NFT_FIXED);
+    EXPECT_EQ(nf.GetPrecision(), 2);
+    EXPECT_NE(nf.GetCommas(), 0);
+    EXPECT_EQ(GetLTString(nf.GetLTString()), u"K");
+    EXPECT_EQ(nf.GetLTStringMode(), 1);
+    ASSERT_NE(sheet.FindCell(2, 2), nullptr);
+
+    // Written again, the codes come back as they were read.
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::vector<BYTE> again = booktest::ReadFile(path);
+    const std::string text(again.begin(), again.end());
+    EXPECT_NE(text.find("R1C0\tDdmy\r\nR1C1\tU1,2.\r\nR2C2\t#\r\n"), std::string::npos) << text;
+    Close(wb);
+}
+
+TEST_F(QV2Book, AFileWithoutAHeaderGoesOnToTheOtherReaders)
+{
+    const std::string path = TempPath("plain.qv2");
+    const std::string file = "just text\r\n";
+    booktest::WriteFile(path, std::vector<BYTE>(file.begin(), file.end()));
+    CSWorkbook* wb = NewBook();
+    EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Shown().size(), 1u);
+    Close(wb);
+}
