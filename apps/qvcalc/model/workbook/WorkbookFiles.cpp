@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
+#include "apps/qvcalc/exchange/native/QVW15Exchange.h"
 #include "apps/qvcalc/exchange/text/QV2Exchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -239,6 +240,10 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         if (result == 0)
             ResetToNew();
         ok = result > 0 || detect() || OpenNative(lpszPathName);
+    } else if (m_fileType == 4) {
+        // The older native format into the first sheet; anything else goes on to the chain.
+        ResetToNew();
+        ok = OpenQVW15File(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
     } else if (m_fileType == 5) {
         // The text exchange format into the first sheet; anything else goes on to the chain.
         ResetToNew();
@@ -290,6 +295,8 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 8) {
         ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 4) {
+        ok = SaveQVW15File(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 5) {
         ok = SaveQV2File(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType >= 4) {
