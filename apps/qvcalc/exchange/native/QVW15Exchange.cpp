@@ -794,6 +794,7 @@ void CSQVW15Exchange95::AddCell(const CSQVW15CellEntry& entry)
         RecordToFormat(entry.format, format);
         cell->ApplyFormat(ctx, format);
     }
+    // An empty value would take a formula away: a formula cell keeps its formula and result.
     if (entry.valueFlag == 0 && !cell->GetFormula())
         cell->SetValue(ctx, CCCellValue());
     if (cell->IsEmpty())

@@ -249,3 +249,28 @@ TEST_F(QVW15Book, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
     Close(wb);
 }
+
+TEST_F(QVW15Book, AFormulaCellStoredWithoutAValueKeepsItsFormulaAndEmptyCellsAreDropped)
+{
+    class Cells : public CSQVW15Exchange {
+    public:
+        int GetColumnCount() override { return 2; }
+        int GetRowCount() override { return 1; }
+        bool GetCell(int col, int row, CSQVW15CellEntry& cell) override
+        {
+            cell.body.col = col, cell.body.row = row;
+            if (col == 1)
+                cell.body.formula = "1+2";
+            return true; // B1: nothing at all
+        }
+    } source;
+    CSWorkbook* wb = NewBook();
+    wb->OnNewDocument();
+    CSDoc& sheet = *wb->GetSheet(0);
+    CSQVW15Exchange95 x(sheet);
+    ASSERT_EQ(x.LoadStream(source.SaveStream()), 1);
+    ASSERT_NE(sheet.FindCell(0, 0), nullptr);
+    EXPECT_NE(sheet.FindCell(0, 0)->GetFormula(), nullptr);
+    EXPECT_EQ(sheet.FindCell(0, 1), nullptr);
+    Close(wb);
+}
