@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/filters/W4WExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/native/QVW15Exchange.h"
 #include "apps/qvcalc/exchange/text/QV2Exchange.h"
@@ -240,6 +241,10 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         if (result == 0)
             ResetToNew();
         ok = result > 0 || detect() || OpenNative(lpszPathName);
+    } else if (m_fileType == 10) {
+        // Through the conversion filters into the first sheet.
+        ResetToNew();
+        ok = OpenW4WFile(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
     } else if (m_fileType == 4) {
         // The older native format into the first sheet; anything else goes on to the chain.
         ResetToNew();
@@ -295,6 +300,8 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 8) {
         ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 10) {
+        ok = SaveW4WFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 4) {
         ok = SaveQVW15File(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 5) {
