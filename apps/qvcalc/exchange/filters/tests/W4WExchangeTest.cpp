@@ -116,6 +116,13 @@ TEST(W4WRead, CommandsAndTexts)
                      "header1=mid;header0=left;header2=right;footer0=foot;B3=x Times12;");
 }
 
+TEST(W4WRead, HeaderSectionsFollowTheAlignmentCommands)
+{
+    Recorder r;
+    r.ReadTokens(Tokens("|HF200,2,10,10,0,;a\x1b|CTB;b\x1b|AFR;c\x1b|EAT;d\x1b|HFX;e"));
+    EXPECT_EQ(r.log, "header0=a;header1=b;header2=c;header0=d;A1=e Arial10;");
+}
+
 TEST(W4WWrite, RowsCellsAndSections)
 {
     class Source : public CSW4WExchange {
