@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/win/Module.h"
 #include "platform/win/Path.h"
 
 #include <filesystem>
@@ -229,5 +230,49 @@ TEST_F(W4WBook, MissingFiltersFailCleanly)
     EXPECT_EQ(x.Save(booktest::Path16(TempPath("y.doc")).GetString(), 2), 0);
     EXPECT_EQ(x.Save(booktest::Path16(TempPath("y.doc")).GetString(), 9), 0);
     CSW4WExchange::SetFilterFolder(u"");
+    Close(wb);
+}
+
+// The outside libraries themselves: a stand-in that copies its input, installed under the
+// recognition library's and the filters' names in a filter folder of the test's own.
+TEST_F(W4WBook, FiltersAreLoadedFromTheFilterFolderByName)
+{
+    WCHAR program[1024] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, program, 1024);
+    const std::filesystem::path stand =
+        std::filesystem::path(qvwin::ToLinuxPath(std::u16string(reinterpret_cast<const char16_t*>(program), n)))
+            .parent_path() /
+        "libw4w_filter_double.so";
+    if (!std::filesystem::exists(stand))
+        GTEST_SKIP() << "no filter stand-in built";
+    const std::filesystem::path folder = std::filesystem::path(TempPath("filters"));
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"AUTO32w", "W049F32w", "W049T32w"})
+        std::filesystem::copy_file(stand, folder / (std::string(name) + ".so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    CSW4WExchange::SetFilterFolder(qvwin::FromLinuxPath(folder.string()));
+    setenv("QV_W4W_AUTOREC", "49,0", 1);
+
+    CSWorkbook* wb = NewBook();
+    wb->OnNewDocument();
+    Enter(*wb->GetSheet(0), 0, 0, u"through");
+    const std::string path = TempPath("filtered.doc");
+    CSW4WExchange95 out(*wb->GetSheet(0));
+    EXPECT_EQ(out.Save(booktest::Path16(path).GetString(), 2), 1);
+    CSWorkbook* back = NewBook();
+    back->OnNewDocument();
+    CSW4WExchange95 in(*back->GetSheet(0));
+    EXPECT_EQ(in.Load(booktest::Path16(path).GetString()), 1);
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"through");
+    // Not recognised: nothing is read.
+    setenv("QV_W4W_AUTOREC", "-1,0", 1);
+    CSW4WExchange95 refused(*back->GetSheet(0));
+    EXPECT_EQ(refused.Load(booktest::Path16(path).GetString()), 0);
+
+    unsetenv("QV_W4W_AUTOREC");
+    CSW4WExchange::SetFilterFolder(u"");
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    Close(back);
     Close(wb);
 }
