@@ -1,0 +1,135 @@
+#include "apps/qvwrite/fields/PageFX.h"
+
+#include "apps/qvwrite/fields/Ole.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+int ClampSide(int v) { return std::clamp(v, 25, 2540); }
+
+// The effect's outlines come from a screen context, as for the effect's own preview.
+void FetchText(CFX& fx)
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return;
+    CDC dc;
+    dc.Attach(screen);
+    fx.RetriveText(&dc);
+    dc.Detach();
+    ReleaseDC(nullptr, screen);
+}
+
+} // namespace
+
+GPageFX::GPageFX(int pos, CTextBody* body) : GField(body, pos)
+{
+    m_nKind = PageFX;
+    FetchText(m_fx);
+}
+
+GPageFX::GPageFX(const GPageFX& source, CTextBody* body)
+    : GField(source), m_rcDraw(source.m_rcDraw), m_nWidth(source.m_nWidth), m_nHeight(source.m_nHeight), m_fx(source.m_fx)
+{
+    if (body)
+        m_pBody = body;
+    FetchText(m_fx);
+}
+
+GPageFX::~GPageFX() = default;
+
+void GPageFX::SetSize(int width, int height)
+{
+    m_nWidth = ClampSide(width);
+    m_nHeight = ClampSide(height);
+    m_rcDraw.right = m_rcDraw.left + m_nWidth;
+    m_rcDraw.bottom = m_rcDraw.top + m_nHeight;
+}
+
+const char16_t* GPageFX::GetText(int)
+{
+    m_text = m_fx.GetText().View();
+    return m_text.c_str();
+}
+
+void GPageFX::Update()
+{
+    if (m_nWidth != 0 || m_nHeight != 0)
+        return;
+    // The image's pixels at 96 per inch, in 0.1 mm.
+    const int px = std::abs(int(m_fx.m_bmi.bmiHeader.biWidth)), py = std::abs(int(m_fx.m_bmi.bmiHeader.biHeight));
+    SetSize(MulDiv(px, 254, 96), MulDiv(py, 254, 96));
+}
+
+SIZE GPageFX::Measure(SIZE& size, HDC, int& ascent, int)
+{
+    Update();
+    size = GOle::FitIntoBody(m_pBody, m_nPos, m_nWidth, m_nHeight, 0, 20);
+    ascent = size.cy;
+    return size;
+}
+
+void GPageFX::Draw(HDC dc, BOOL, int page, CWView*)
+{
+    POINT at{0, 0};
+    GetCurrentPositionEx(dc, &at);
+    SIZE size{};
+    int ascent = 0;
+    Measure(size, dc, ascent, page);
+    const int top = at.y - YDirection(dc) * size.cy;
+    m_rcDraw = RECT{at.x, top, at.x + size.cx, at.y};
+    CDC cdc;
+    cdc.Attach(dc);
+    // Top to baseline as the page runs: the effect's image is upright in device pixels.
+    m_fx.Draw(&cdc, CRect(m_rcDraw));
+    cdc.Detach();
+    MoveToEx(dc, at.x + size.cx, at.y, nullptr);
+}
+
+void GPageFX::Load(CArchive&) {}
+
+void GPageFX::Store(CArchive& ar)
+{
+    // The caption that holds the effect's place until the extension list brings it back.
+    const CString label(u"PageFX");
+    ar << BYTE(Caption) << m_nPos << INT(0) << INT(0) << INT(0) << label << label << INT(0) << INT(0) << INT(-1);
+}
+
+void GPageFX::StoreOld(CArchive& ar)
+{
+    const CStringA label("PageFX");
+    ar << BYTE(Caption) << m_nPos << INT(0) << INT(0) << INT(0) << label << label << INT(0) << INT(0) << INT(-1);
+}
+
+GField* GPageFX::Duplicate() const { return new GPageFX(*this, m_pBody); }
+
+void GPageFX::StoreRecord(CArchive& ar)
+{
+    ar << BYTE(PageFX) << m_nPos << INT(m_rcDraw.top) << INT(m_rcDraw.left) << m_nWidth << m_nHeight;
+    m_fx.Serialize(ar);
+}
+
+void GPageFX::LoadRecord(CArchive& ar)
+{
+    INT pos = 0, top = 0, left = 0, width = 0, height = 0;
+    ar >> pos >> top >> left >> width >> height;
+    m_nPos = pos;
+    m_rcDraw = RECT{left, top, left, top};
+    // A zero size asks for the image's own size when first measured.
+    if (width == 0 && height == 0)
+        m_nWidth = m_nHeight = 0;
+    else
+        SetSize(width, height);
+    m_rcDraw.right = left + m_nWidth;
+    m_rcDraw.bottom = top + m_nHeight;
+    m_fx.Serialize(ar);
+    FetchText(m_fx);
+}
