@@ -1,5 +1,6 @@
 #include "apps/qvwrite/fields/PageFX.h"
 
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -92,6 +95,47 @@ void GPageFX::Draw(HDC dc, BOOL, int page, CWView*)
     m_fx.Draw(&cdc, CRect(m_rcDraw));
     cdc.Detach();
     MoveToEx(dc, at.x + size.cx, at.y, nullptr);
+}
+
+GImage* GPageFX::ToImage()
+{
+    Update();
+    const int w = std::max(1, m_nWidth), h = std::max(1, m_nHeight);
+    const int px = std::max(1, MulDiv(w, 96, 254)), py = std::max(1, MulDiv(h, 96, 254));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = px;
+    info.bmiHeader.biHeight = py;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!bitmap) {
+        if (memory)
+            DeleteDC(memory);
+        return nullptr;
+    }
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    CDC cdc;
+    cdc.Attach(memory);
+    // A copy draws, so that the field's own image keeps the size it is shown at.
+    CFX copy(m_fx);
+    copy.m_bRegenerate = 1;
+    copy.Draw(&cdc, CRect(0, 0, px, py));
+    cdc.Detach();
+    SelectObject(memory, old);
+    const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+    std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
+    std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+    GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    auto* image = new GImage(m_nPos, dib, m_pBody);
+    image->SetSize(w, h);
+    image->m_rcDraw = m_rcDraw;
+    return image;
 }
 
 void GPageFX::Load(CArchive&) {}

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class GImage;
+
 class GPageFX : public GField {
 public:
     GPageFX(int pos, CTextBody* body);
@@ -17,6 +19,9 @@ public:
 
     // Each side kept within 25..2540 (0.1 mm); the drawn rectangle follows the new size.
     void SetSize(int width, int height);
+    // A new picture of the effect's image at 96 pixels per inch, with the field's size and place;
+    // null when no picture can be made.
+    GImage* ToImage();
 
     // A copy of the effect's text.
     const char16_t* GetText(int page) override;
