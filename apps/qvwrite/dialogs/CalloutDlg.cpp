@@ -354,6 +354,7 @@ void CWCalloutDlg::PaintPreview(HDC dc, const RECT& client) const
 CWFrameSheet::CWFrameSheet(CFrame* frame) : CXHelpPropertySheet(14852, nullptr, 0)
 {
     m_frame = std::make_unique<CFrameDlg>(frame);
+    m_frame->m_pSheet = this;
     m_callout = std::make_unique<CWCalloutDlg>();
     m_callout->TakeFrom(frame);
     AddPage(m_frame.get());

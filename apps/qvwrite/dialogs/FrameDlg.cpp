@@ -38,8 +38,11 @@ bool Chained(CFrame* f)
 }
 } // namespace
 
-CFrameDlg::CFrameDlg(CFrame* frame) : CXHelpPropertyPage(IDD), m_pFrame(frame)
+CFrameDlg::CFrameDlg(CFrame* frame) : CXHelpPropertyPage(IDD), m_pFrame(frame) {}
+
+void CFrameDlg::ReadFrame()
 {
+    CFrame* frame = m_pFrame;
     if (!frame)
         return;
     m_hRef = std::clamp<int>(frame->hAnchor, 0, 2);
@@ -87,6 +90,7 @@ void CFrameDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CFrameDlg::OnInitDialog()
 {
+    ReadFrame();
     m_hRefCombo.SubclassDlgItem(kHRef, this);
     m_vRefCombo.SubclassDlgItem(kVRef, this);
     m_widthCombo.SubclassDlgItem(kWidthMode, this);
@@ -98,7 +102,7 @@ BOOL CFrameDlg::OnInitDialog()
     CXHelpPropertyPage::OnInitDialog();
     if (m_pFrame && Chained(m_pFrame))
         m_heightCombo.EnableWindow(FALSE);
-    if (CWnd* sheet = GetParent())
+    if (CWnd* sheet = m_pSheet ? m_pSheet : GetParent())
         if (HWND apply = ::GetDlgItem(sheet->m_hWnd, kApplyNow))
             ::EnableWindow(apply, FALSE);
     m_bReady = true;
@@ -281,6 +285,6 @@ void CFrameDlg::OnDelete()
         delete op;
     m_bDeleted = true;
     m_pFrame = nullptr;
-    if (CWnd* sheet = GetParent())
+    if (CWnd* sheet = m_pSheet ? m_pSheet : GetParent())
         sheet->PostMessage(WM_COMMAND, IDCANCEL, 0);
 }

@@ -28,21 +28,28 @@ public:
     void Apply();
     void OnDelete();
 
+    // Construction reads nothing from the frame: the page takes the frame's settings when it
+    // opens. Until then the flow choice is 1 and both mode indexes 0.
+    int m_nAnchorParagraph = 0; // the anchoring paragraph (vertical reference 2)
+    int m_nColumnCode = 0;      // the anchor index of horizontal reference 2
     CFrame* m_pFrame;
+    // The sheet holding the page, set by whoever shows it; its Apply button is disabled on
+    // opening (the page's parent window when not set).
+    CWnd* m_pSheet = nullptr;
+    CMsrEdit m_editDistX, m_editY, m_editDistY, m_editX, m_editSizeY, m_editSizeX;
+    CComboBox m_vRefCombo, m_hRefCombo, m_widthCombo, m_heightCombo;
+    int m_flow = 1; // 0 neither flag, 1 the wrap flag, 2 the second flag
+    int m_widthMode = 0, m_heightMode = 0;
     int m_hRef = 0, m_vRef = 0;
     int m_posX = 0, m_posY = 0, m_distX = 0, m_distY = 0, m_sizeX = 0, m_sizeY = 0;
-    int m_widthMode = 0, m_heightMode = 0;
-    int m_flow = 0; // 0 neither flag, 1 the wrap flag, 2 the second flag
-    int m_nAnchorParagraph = 0;
-    int m_nColumnCode = 0;
     bool m_bDeleted = false;
-    CMsrEdit m_editX, m_editY, m_editDistX, m_editDistY, m_editSizeX, m_editSizeY;
-    CComboBox m_hRefCombo, m_vRefCombo, m_widthCombo, m_heightCombo;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
 
 private:
+    // The frame's settings into the page's values, when the page opens.
+    void ReadFrame();
     void Changed();
     bool m_bReady = false;
 };

@@ -84,14 +84,35 @@ std::int64_t OffsetOf(const A_string_element* e)
     return negative ? -n : n;
 }
 
+} // namespace
+
+std::u16string AlignLiteral(const A_string_element* e, bool vertical)
+{
+    if (!e)
+        return {};
+    // Held as text, or as the literal's 1-based position in its list.
+    xmlbind::st_value v;
+    e->get(v);
+    if (!v.failed && v.form == xmlbind::value_form::string)
+        return v.s;
+    if (!v.failed && v.form != xmlbind::value_form::none && v.form != xmlbind::value_form::string) {
+        static constexpr const char16_t* h[] = {u"left", u"right", u"center", u"inside", u"outside"};
+        static constexpr const char16_t* w[] = {u"top", u"bottom", u"center", u"inside", u"outside"};
+        return v.n.u >= 1 && v.n.u <= 5 ? std::u16string((vertical ? w : h)[v.n.u - 1]) : std::u16string();
+    }
+    const xmlbind::opt_string text = e->get_value();
+    return text.has() ? text.value : std::u16string();
+}
+
+namespace {
+
 // The orientation code of an alignment literal: horizontal 1 right, 2 centre, 3 left; vertical
 // 1 top, 2 centre, 3 bottom.
 INT AlignOf(const A_string_element* e, bool vertical)
 {
-    const xmlbind::opt_string text = e ? e->get_value() : xmlbind::opt_string();
-    if (!text.has())
+    const std::u16string a = AlignLiteral(e, vertical);
+    if (a.empty())
         return 0;
-    const std::u16string& a = text.value;
     if (a == u"center")
         return 2;
     if (vertical)
@@ -242,6 +263,11 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
 }
 
 } // namespace
+
+std::int64_t PositionOffset(const A_string_element* offset)
+{
+    return OffsetOf(offset);
+}
 
 int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
@@ -421,8 +447,11 @@ void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG 
     text->set_valign(c, valign);
 }
 
+// textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
+// words sit in the middle.
 template <class Element>
-bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr)
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr,
+                   bool textArt = false)
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
@@ -447,6 +476,11 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
             a.sHOrient.nRelation = VmlRelation(value);
         else if (name == u"mso-position-vertical-relative")
             a.sVOrient.nRelation = VmlRelation(value);
+        // Alignment codes: horizontal 1 right, 2 centre, 3 left; vertical 1 top, 2 centre, 3 bottom.
+        else if (name == u"mso-position-horizontal")
+            a.sHOrient.nOrient = value == u"right" ? 1 : value == u"center" ? 2 : value == u"left" ? 3 : 0;
+        else if (name == u"mso-position-vertical")
+            a.sVOrient.nOrient = value == u"top" ? 1 : value == u"center" ? 2 : value == u"bottom" ? 3 : 0;
         else if (name == u"v-text-anchor")
             valign = VmlTextAnchor(value);
         else if (name == u"rotation")
@@ -454,6 +488,16 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     }
     if (width <= 0 || height <= 0 || width > 0x3FFFFFF || height > 0x3FFFFFF)
         return false;
+    // Wrap literals: topAndBottom 1, square 2, none 3 (the object floats free of the text).
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
+            if (w->get_type().value == 3) {
+                a.nSurrtype = 0;
+                a.sSurrFlags.bOutside = 1;
+            } else if (w->get_type().value == 1) {
+                a.nSurrtype = 1;
+            }
+        }
     CQVDrItem item;
     item.SetType(type);
     item.SetBoundRect(0, 0, INT(width), INT(height));
@@ -467,14 +511,20 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     // VML turns clockwise, the drawing layer counter-clockwise.
     if (rotation != 0)
         item.SetRotateAngle(INT(std::lround(-rotation * 100)), 1);
-    if (e->get_filled().has() && !e->get_filled().value)
+    if (textArt) {
         item.SetFilled(0);
-    else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
-        item.SetForegroundColor(*fill);
-    if (e->get_stroked().has() && !e->get_stroked().value)
         item.SetBorderNone(1);
-    else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
-        item.SetLineColor(*line);
+        valign = 1;
+    } else {
+        if (e->get_filled().has() && !e->get_filled().value)
+            item.SetFilled(0);
+        else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
+            item.SetForegroundColor(*fill);
+        if (e->get_stroked().has() && !e->get_stroked().value)
+            item.SetBorderNone(1);
+        else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
+            item.SetLineColor(*line);
+    }
     // The site anchors the object at the end of its current body.
     CTextBody* body = site.CurrentBody();
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
@@ -540,6 +590,60 @@ bool LineBoxIntoStyle(vml::C_CT_Line* line)
     return true;
 }
 
+// The words of a shape's text path as rich text: the path's face, bold and italic, the shape's
+// fill colour, one centred line sized to fit the box (a text path stretches its words over the
+// shape). Empty when the shape has no text path with words.
+std::string TextArtRtf(vml::C_CT_Shape* shape)
+{
+    vml::C_CT_TextPath* path = nullptr;
+    for (std::uint32_t k = 0; k < shape->count() && !path; ++k)
+        path = shape->textpath_at(k);
+    if (!path || !path->get_string().has() || path->get_string().value.empty() || !shape->get_style().has())
+        return {};
+    std::u16string face = u"Arial";
+    bool bold = false, italic = false;
+    for (const auto& [name, value] : VmlStyle(path->get_style().has() ? path->get_style().value : u"")) {
+        if (name == u"font-family") {
+            std::u16string f = value;
+            f.erase(std::remove(f.begin(), f.end(), u'"'), f.end());
+            f.erase(std::remove(f.begin(), f.end(), u'\''), f.end());
+            f.erase(std::remove(f.begin(), f.end(), u';'), f.end());
+            if (!f.empty() && f.size() < 32)
+                face = f;
+        } else if (name == u"font-weight") {
+            bold = value == u"bold" || value == u"700" || value == u"800" || value == u"900";
+        } else if (name == u"font-style") {
+            italic = value == u"italic";
+        }
+    }
+    double width = 0, height = 0;
+    for (const auto& [name, value] : VmlStyle(shape->get_style().value))
+        if (name == u"width")
+            width = VmlTwips(value);
+        else if (name == u"height")
+            height = VmlTwips(value);
+    const std::u16string& words = path->get_string().value;
+    // Twips to points; a letter is about half as wide as it is high.
+    const double points = std::clamp(std::min(height / 20 * 0.8, width / 20 / (0.55 * double(words.size()))), 1.0, 1600.0);
+    const COLORREF colour = VmlColour(shape->get_fillcolor()).value_or(RGB(192, 192, 192));
+    auto ascii = [](std::u16string_view text, bool escapeAll) {
+        std::string out;
+        for (char16_t c : text) {
+            if (c == u'\\' || c == u'{' || c == u'}')
+                out += std::string("\\") + char(c);
+            else if (c >= 0x20 && c < 0x80)
+                out += char(c);
+            else if (escapeAll || c >= 0x80)
+                out += "\\u" + std::to_string(std::int16_t(c)) + "?";
+        }
+        return out;
+    };
+    return "{\\rtf1\\ansi{\\fonttbl{\\f0 " + ascii(face, true) + ";}}{\\colortbl;\\red" + std::to_string(GetRValue(colour)) +
+           "\\green" + std::to_string(GetGValue(colour)) + "\\blue" + std::to_string(GetBValue(colour)) +
+           ";}\\pard\\qc\\f0\\cf1\\fs" + std::to_string(std::lround(points * 2)) + (bold ? "\\b" : "") +
+           (italic ? "\\i" : "") + " " + ascii(words, false) + "\\par}";
+}
+
 } // namespace
 
 int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
@@ -556,9 +660,13 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
             done = PlaceVmlShape(round, 2, site);
         else if (auto* oval = any->as<vml::C_CT_Oval>())
             done = PlaceVmlShape(oval, 3, site);
-        else if (auto* shape = any->as<vml::C_CT_Shape>())
-            done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
-        else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
+        else if (auto* shape = any->as<vml::C_CT_Shape>()) {
+            // Text art has no object here: its words stand in a bare box.
+            if (const std::string art = TextArtRtf(shape); !art.empty() && !HasPictureOrText(shape))
+                done = PlaceVmlShape(shape, 1, site, &art, true);
+            else
+                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+        } else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
             done = PlaceVmlShape(line, 20, site);
         placed += done ? 1 : 0;
     }

@@ -21,6 +21,10 @@ namespace msox::ooxml::wml::_2006::main {
 class C_CT_R;
 }
 
+namespace xmlbind::impl {
+class A_string_element;
+}
+
 namespace docx {
 
 // Each picture of the drawing, its bytes taken from the part's relationship, goes to the site at
@@ -58,6 +62,12 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 // as its text, its vertical anchor from the style's v-text-anchor. False when nothing is placed
 // (no size).
 bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
+
+// A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
+std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);
+
+// A wp:posOffset in EMU (0 when missing or unreadable).
+std::int64_t PositionOffset(const xmlbind::impl::A_string_element* offset);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

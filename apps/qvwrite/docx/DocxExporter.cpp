@@ -19,6 +19,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/FrameLine.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -54,6 +55,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <atomic>
 #include <cstring>
@@ -167,6 +169,11 @@ struct DocxExportContext {
     wml::C_CT_Numbering* numbering = nullptr;
     // List style index -> numId of its definition.
     std::map<int, std::int64_t> lists;
+    // List style -> abstractNumId of its definition; the last numId given; per list style, the
+    // level and counters of the last label written.
+    std::map<int, std::int64_t> abstracts;
+    std::int64_t numIds = 0;
+    std::map<int, std::pair<int, std::array<INT, GList::Levels>>> lastLabels;
     wml::C_CT_Footnotes* footnotes = nullptr;
     pkgzip::Part* footnotesPart = nullptr;
     std::int64_t nextNote = 1;
@@ -178,6 +185,8 @@ struct DocxExportContext {
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
+    // Per part, each VML shape's id and its newer markup, which goes beside it when the part is saved.
+    std::map<pkgzip::Part*, std::vector<std::pair<std::u16string, std::string>>> wpsChoices;
     // Contents: the targets of the main text's entries in text order (the paragraph holding one
     // gets its bookmark), the contents field whose end is still to come (written after the
     // paragraph of its last entry), and the hyperlink a contents line's runs go into.
@@ -226,7 +235,7 @@ struct DocxExportContext {
     // widths, vertical merges and flat shading, and each cell's text. Continuing parts write
     // nothing.
     template <class Container>
-    void WriteTable(Container* out, const GFieldTable& table);
+    void WriteTable(Container* out, const GFieldTable& table, const CFrame* floating = nullptr);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
     template <class Container>
@@ -256,10 +265,16 @@ struct DocxExportContext {
                   const CharRun& run);
     // The shape's rich text as paragraphs of content; false when the RTF does not read.
     bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
+    // A WordprocessingML element of the tree as XML text declaring its namespaces; empty when it
+    // cannot be written.
+    std::string ElementXml(A_CT_base* element, std::u16string_view local);
     wml::C_CT_R* NewRun(wml::C_CT_P* p, const GFontStyle& format, const GFontStyle& base, const CharRun& run);
     void WriteSection(wml::C_CT_SectPr* sectPr, int section);
     // The numId of a list style's definition, written on first use.
     std::int64_t ListId(int style);
+    // A new instance of the style's definition whose level starts at start; it becomes the
+    // style's instance.
+    std::int64_t RestartList(int style, int level, INT start);
     std::u16string WriteHeaderFooter(CTextBody* body, bool footer);
     bool SaveParts();
 };
@@ -411,14 +426,30 @@ void DocxExportContext::WriteApp()
 
 // ---- lists ----
 
+std::int64_t DocxExportContext::RestartList(int style, int level, INT start)
+{
+    ListId(style);
+    const std::int64_t id = ++numIds;
+    lists[style] = id;
+    auto* num = numbering->append_num();
+    num->set_numId(xmlbind::opt_i64(id));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstracts[style]));
+    auto* over = num->append_lvlOverride();
+    over->set_ilvl(xmlbind::opt_i64(std::clamp(level, 1, GList::Levels) - 1));
+    over->new_startOverride()->set_val(xmlbind::opt_i64(std::max<INT>(0, start)));
+    return id;
+}
+
 std::int64_t DocxExportContext::ListId(int style)
 {
     if (auto it = lists.find(style); it != lists.end())
         return it->second;
-    const std::int64_t id = std::int64_t(lists.size()) + 1;
+    const std::int64_t id = ++numIds;
     lists[style] = id;
+    const std::int64_t abstractId = std::int64_t(abstracts.size());
+    abstracts[style] = abstractId;
     auto* definition = numbering->append_abstractNum();
-    definition->set_abstractNumId(xmlbind::opt_i64(id - 1));
+    definition->set_abstractNumId(xmlbind::opt_i64(abstractId));
     definition->new_multiLevelType()->set_val(xmlbind::opt_u32(3)); // hybridMultilevel
     const bool known = style >= 0 && size_t(style) < document->listStyles.size();
     const GListFormat format = known ? document->listStyles[size_t(style)].value : GListFormat(char16_t(0x2022));
@@ -442,25 +473,32 @@ std::int64_t DocxExportContext::ListId(int style)
         default: break;
         }
         lvl->new_numFmt()->set_val(xmlbind::opt_u32(numFmt));
-        std::u16string text = level.m_szPrefix;
+        std::u16string text;
         if (numFmt == 24) {
-            text += level.m_chBullet ? level.m_chBullet : char16_t(0x2022);
+            text = std::u16string(level.m_szPrefix) + (level.m_chBullet ? level.m_chBullet : char16_t(0x2022)) +
+                   level.m_szSuffix;
         } else {
-            // A level that shows the levels above it numbers as 1.2.3.
-            std::string number;
-            for (int k = level.m_bShowPrevious ? 1 : n; k <= n; ++k)
-                number += (k < n ? "%" + std::to_string(k) + "." : "%" + std::to_string(k));
-            text += std::u16string(number.begin(), number.end());
+            // As the label shows it: a level that shows the levels above it follows their texts,
+            // each with its own prefix and suffix (1.2.3. for the plain levels).
+            for (int k = n; k >= 1; --k) {
+                const GListLevel& above = format.Level(k);
+                text = std::u16string(above.m_szPrefix) + u"%" + char16_t(u'0' + k) + above.m_szSuffix + text;
+                if (!above.m_bShowPrevious)
+                    break;
+            }
         }
-        text += level.m_szSuffix;
         lvl->new_lvlText()->set_val(xmlbind::opt_string(text));
         lvl->new_lvlJc()->set_val(xmlbind::opt_u32(1));
-        // The level's indents: the text at the left indent, the label hanging to the first.
-        const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
-        const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
-        auto* ind = lvl->new_pPr()->new_ind();
-        ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
-        ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        // The level's indents, where it gives them (a level's default indents reach the
+        // paragraphs' own formats when the list is applied): the text at the left indent, the
+        // label hanging to the first.
+        if (level.m_para.m_nLeftIndent.defined || level.m_para.m_nFirstIndent.defined) {
+            const SHORT left = std::max<SHORT>(0, level.m_para.m_nLeftIndent.value);
+            const SHORT first = std::clamp<SHORT>(level.m_para.m_nFirstIndent.value, 0, left);
+            auto* ind = lvl->new_pPr()->new_ind();
+            ind->set_left(xmlbind::opt_i32(docx::Mm10ToTwips(left)));
+            ind->set_hanging(xmlbind::opt_i32(docx::Mm10ToTwips(left) - docx::Mm10ToTwips(first)));
+        }
         // A bullet keeps the face it is drawn in.
         if (numFmt == 24 && level.m_font.GetFaceName()[0]) {
             auto* fonts = lvl->new_rPr()->new_rFonts();
@@ -470,7 +508,7 @@ std::int64_t DocxExportContext::ListId(int style)
     }
     auto* num = numbering->append_num();
     num->set_numId(xmlbind::opt_i64(id));
-    num->new_abstractNumId()->set_val(xmlbind::opt_i64(id - 1));
+    num->new_abstractNumId()->set_val(xmlbind::opt_i64(abstractId));
     return id;
 }
 
@@ -521,15 +559,14 @@ void DocxExportContext::WriteObject(wml::C_CT_P* p, CTextBody* body, int pos, co
         }
         NewRun(p, format, base, run)->append_fldChar()->set_fldCharType(xmlbind::opt_u32(kFldEnd));
     };
-    // Charts first (a chart is no picture), then pictures of the document part's own text
-    // (headers and notes are parts of their own).
-    const bool ownPart = body->kind != CTextBody::FootnoteBody && !(body->kind >= 1 && body->kind <= 6);
+    // Charts first (a chart is no picture), then pictures, related from the part being written
+    // (headers, footers and notes are parts of their own).
     if (field->m_nKind == GField::Anchor && WriteChart(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
     if (field->m_nKind == GField::Anchor && WriteOle(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
-    if (field->m_nKind == GField::Anchor && ownPart &&
-        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, main, drawings))
+    if (field->m_nKind == GField::Anchor &&
+        docx::WriteDrawing(NewRun(p, format, base, run), field, Ct(), *package, current ? current : main, drawings))
         return;
     if (field->m_nKind == GField::Anchor && WriteShape(p, *static_cast<GFieldAnchor*>(field), format, base, run))
         return;
@@ -761,8 +798,20 @@ wml::C_CT_P* DocxExportContext::WriteParagraph(Container* out, CTextBody* body, 
         if (GField* field = body->GetFieldAt(start); field && field->m_nKind == GField::List) {
             auto* label = static_cast<GList*>(field);
             auto* numPr = pPr->new_numPr();
-            numPr->new_ilvl()->set_val(xmlbind::opt_i64(std::clamp(label->m_nLevel, 1, GList::Levels) - 1));
-            numPr->new_numId()->set_val(xmlbind::opt_i64(ListId(label->m_nListStyle)));
+            const int level = std::clamp(label->m_nLevel, 1, GList::Levels);
+            numPr->new_ilvl()->set_val(xmlbind::opt_i64(level - 1));
+            // A label that starts its count anew at another number than counting on would give
+            // (or a first one past its level's start) opens an instance of the definition that
+            // overrides the level's start.
+            const int style = label->m_nListStyle;
+            const bool known = style >= 0 && size_t(style) < document->listStyles.size();
+            const INT shown = label->m_anCounter[size_t(level - 1)];
+            INT counted = known ? document->listStyles[size_t(style)].value.Level(level).m_nStart : shown;
+            if (auto last = lastLabels.find(style); last != lastLabels.end() && last->second.first >= level)
+                counted = last->second.second[size_t(level - 1)] + 1;
+            const bool restart = !label->m_bContinue && known && shown != counted;
+            lastLabels[style] = {level, label->m_anCounter};
+            numPr->new_numId()->set_val(xmlbind::opt_i64(restart ? RestartList(style, level, shown) : ListId(style)));
             any = true;
             ++start;
         }
@@ -933,6 +982,15 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
             continue;
         }
         it = left.erase(it);
+        // A frame holding a table alone is a floating table.
+        if constexpr (!std::is_same_v<Container, wml::C_CT_P>) {
+            CTextBody* content = frame->contentBody;
+            const bool tableAlone = content->GetTextLength() - 3 == 2 && content->GetCharAt(1) == kParagraph;
+            if (GField* f = tableAlone ? content->GetTableFieldAt(0) : nullptr) {
+                WriteTable(out, *static_cast<GFieldTable*>(f), frame);
+                continue;
+            }
+        }
         WriteBody(out, frame->contentBody, false, frame);
     }
 }
@@ -985,13 +1043,28 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
 }
 
 template <class Container>
-void DocxExportContext::WriteTable(Container* out, const GFieldTable& field)
+void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, const CFrame* floating)
 {
     CTable* table = field.m_pTable;
     if (!table || field.m_nFirstRow > 0 || table->GetRowCount() == 0)
         return;
     auto* tbl = out->append_tbl();
-    tbl->new_tblPr();
+    auto* tblPr = tbl->new_tblPr();
+    if (floating) {
+        // The frame's place, as its framed paragraphs would give it (anchors: text 1, margin 2,
+        // page 3); the distances apply on both sides.
+        auto* f = tblPr->new_tblpPr();
+        const std::int32_t h = std::max(0, docx::Mm10ToTwips(floating->hPadding));
+        const std::int32_t v = std::max(0, docx::Mm10ToTwips(floating->vPadding));
+        f->set_leftFromText(xmlbind::opt_i32(h));
+        f->set_rightFromText(xmlbind::opt_i32(h));
+        f->set_topFromText(xmlbind::opt_i32(v));
+        f->set_bottomFromText(xmlbind::opt_i32(v));
+        f->set_horzAnchor(xmlbind::opt_u32(floating->hAnchor == 0 ? 2 : 3));
+        f->set_vertAnchor(xmlbind::opt_u32(floating->vAnchor == 2 ? 1 : 2));
+        f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x)));
+        f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y)));
+    }
     // Lengths in twips from 0.1 mm.
     auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
     auto* grid = tbl->new_tblGrid();
@@ -1343,6 +1416,40 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
     }
 }
 
+// A VML "#RRGGBB" colour as 0xRRGGBB.
+std::optional<std::uint32_t> HexColour(const xmlbind::opt_string& text)
+{
+    if (!text.has() || text.value.size() != 7 || text.value[0] != u'#')
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char16_t ch : std::u16string_view(text.value).substr(1)) {
+        const int d = ch >= u'0' && ch <= u'9' ? ch - u'0' : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10
+                    : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | std::uint32_t(d);
+    }
+    return v;
+}
+
+// The fill and line the VML element was given, for the shape's newer markup.
+template <class Element>
+void LookInto(Element* e, docx::WpsShape& wps)
+{
+    if (e->get_filled().has() && !e->get_filled().value)
+        wps.noFill = true;
+    else
+        wps.fill = HexColour(e->get_fillcolor());
+    if (e->get_stroked().has() && !e->get_stroked().value) {
+        wps.noLine = true;
+        return;
+    }
+    wps.line = HexColour(e->get_strokecolor());
+    if (e->get_strokeweight().has())
+        if (const std::optional<double> points = dgxio::read_leading_number(e->get_strokeweight().value))
+            wps.lineWidth = *points;
+}
+
 template <class Element>
 void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
 {
@@ -1356,6 +1463,23 @@ void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
 }
 
 } // namespace
+
+std::string DocxExportContext::ElementXml(A_CT_base* element, std::u16string_view local)
+{
+    xmlbind::impl::IOCONTEXT ctx;
+    const xmlbind::impl::qname name{kWordNs, u"w", local};
+    xmlbind::Stream out;
+    if (!element || !xmlbind::sax::save_element(io, &ctx, &name, element, out) || ctx.failures)
+        return {};
+    std::string text(out.content().begin(), out.content().end());
+    // The element alone, without the document's declaration.
+    if (text.rfind("<?xml", 0) == 0) {
+        const size_t end = text.find("?>");
+        text.erase(0, end == std::string::npos ? text.size() : end + 2);
+    }
+    const size_t start = text.find('<');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
 
 bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
 {
@@ -1473,7 +1597,8 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     if (floating)
         style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
     // The drawing layer turns counter-clockwise in radians, VML clockwise in degrees.
-    if (const double degrees = -double(placed->get_angle(c)) * 57.29577951308232; std::fabs(degrees) >= 0.005)
+    const double degrees = -double(placed->get_angle(c)) * 57.29577951308232;
+    if (std::fabs(degrees) >= 0.005)
         style += u";rotation:" + dgxio::format_general(degrees);
     qvo::TPtr<qvo::zoo::text::I_text_item> text =
         qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"));
@@ -1514,11 +1639,32 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
         SetShapeLook(e, look.get());
-        if (msox::vml::C_CT_Textbox* box = textbox())
+        msox::vml::C_CT_Textbox* box = textbox();
+        if (box)
             e->push_textbox(box);
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
+        // The same shape in the newer markup, chosen over the VML by the readers that know it.
+        docx::WpsShape wps;
+        wps.type = std::int32_t(type);
+        wps.floating = floating;
+        wps.free = free;
+        wps.x = std::min(r.x0, r.x1);
+        wps.y = std::min(r.y0, r.y1);
+        wps.w = width;
+        wps.h = height;
+        wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
+        wps.valign = box && text ? int(text->get_valign(c)) : 0;
+        LookInto(e, wps);
+        if (box && box->get_txbxContent()) {
+            wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
+            if (wps.content.empty())
+                return true; // the VML alone carries the shape
+        }
+        wps.id = drawings.nextId++;
+        wps.order = wps.id;
+        wpsChoices[part].emplace_back(id, docx::WpsDrawingXml(wps));
         return true;
     };
     switch (type) {
@@ -1647,7 +1793,18 @@ bool DocxExportContext::SaveParts()
         const xmlbind::impl::qname name{!p.ns.empty() ? p.ns : p.element == u"Properties" ? kAppNs : kWordNs,
                                         !p.ns.empty() ? p.prefix : p.element == u"Properties" ? u"" : u"w", p.element};
         xmlbind::stream_ptr stream = p.part->stream();
-        if (!stream || !xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream) || ctx.failures) {
+        auto choices = wpsChoices.find(p.part);
+        bool saved = false;
+        if (choices == wpsChoices.end()) {
+            saved = stream && xmlbind::sax::save_element(io, &ctx, &name, p.root, *stream);
+        } else if (stream) {
+            // Written through text: the compatibility blocks go round the VML shapes there.
+            xmlbind::Stream out;
+            saved = xmlbind::sax::save_element(io, &ctx, &name, p.root, out);
+            if (saved)
+                stream->write(docx::AddWpsChoices(std::string(out.content().begin(), out.content().end()), choices->second));
+        }
+        if (!saved || ctx.failures) {
             const std::u16string& part = p.part->name().str();
             error = "the part " + std::string(part.begin(), part.end()) + " could not be written: " +
                     xmlbind::sax::last_error();

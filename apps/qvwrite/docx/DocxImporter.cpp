@@ -6,12 +6,14 @@
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -298,6 +300,10 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ResolveTocTargets();
+    // The labels count once every list is in place.
+    for (CTextBody* b : document->bodies)
+        if (b)
+            b->RefreshListNumbers(0, TRUE);
     // The last paragraph's mark merges with the body's own end.
     state.body->RemoveTrailingParagraphMark();
     return Imported;
@@ -378,8 +384,9 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     ImportChildren(tbl);
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
-    // A table in a text box's frame is placed as the frame's tables are.
-    PlaceTable(body, table, frame != nullptr || body->kind == CTextBody::FrameBody);
+    // A nested or floating table stands in its frame as a table (it goes out again as a floating
+    // table); a table among a text box's paragraphs is placed as the box's text.
+    PlaceTable(body, table, frame == nullptr && body->kind == CTextBody::FrameBody);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -442,9 +449,9 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table, bool inFrame)
             body->InsertChar(at + 1, 13, FALSE);
         return;
     }
-    // FIXME: a frame that holds a table travels back out only as a floating table, which the
-    // export does not write yet; until then the frame keeps the real cells' text, row by row,
-    // each cell closed by a paragraph mark, with its character and paragraph formats.
+    // A text box's frame goes out as framed paragraphs, which hold no table: the frame keeps the
+    // real cells' text, row by row, each cell closed by a paragraph mark, with its character and
+    // paragraph formats.
     for (TableRow* row : table->m_rows)
         for (CTableItem* item : row->m_items) {
             CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
@@ -787,6 +794,26 @@ void DocxImporter::DropPendingLinkIn(const CTextBody* scratch)
         pendingLink = PendingLink{};
 }
 
+void DocxImporter::AddListLabel(CTextBody* body, int pos, const DocxNumRef& ref)
+{
+    const int style = numbering.ListStyleFor(ref.numId);
+    if (style < 0 || !body)
+        return;
+    // The paragraphs of a definition count on, across instances too; an instance that overrides
+    // a level's start begins that count again at its first paragraph of the level.
+    const int level = std::clamp(int(ref.ilvl) + 1, 1, GList::Levels);
+    std::array<INT, GList::Levels> counters;
+    counters.fill(-1);
+    BOOL continuing = TRUE;
+    const DocxNumInstance* instance = numbering.Instance(ref.numId);
+    if (instance && instance->startOverride[size_t(level - 1)] &&
+        startedLevels.insert({ref.numId, level}).second) {
+        continuing = FALSE;
+        counters[size_t(level - 1)] = *instance->startOverride[size_t(level - 1)];
+    }
+    body->InsertField(new GList(pos, body, style, counters, continuing, level), FALSE);
+}
+
 void DocxImporter::ResolveTocTargets()
 {
     const auto& marks = fields.Bookmarks();
@@ -856,14 +883,35 @@ void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacem
     std::int64_t x = 0, y = 0;
     const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0;
     const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0;
-    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage) || !offset(h->get_posOffset(), x) ||
-        !offset(v->get_posOffset(), y))
+    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage))
         return;
     PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    const dml::C_CT_PositiveSize2D* extent = anchor->get_extent();
+    const std::int64_t cx = extent && extent->get_cx().has() ? std::int64_t(extent->get_cx().value) / 3600 : 0;
+    const std::int64_t cy = extent && extent->get_cy().has() ? std::int64_t(extent->get_cy().value) / 3600 : 0;
+    // An alignment within the page or its margins (0.1 mm from the reference's start).
+    auto aligned = [](std::u16string_view a, std::int64_t span, std::int64_t size, std::int64_t& out) {
+        if (a == u"left" || a == u"top")
+            out = 0;
+        else if (a == u"center")
+            out = (span - size) / 2;
+        else if (a == u"right" || a == u"bottom")
+            out = span - size;
+        else
+            return false;
+        return true;
+    };
+    const std::int64_t hSpan = hFrom == kMargin ? f.RightEdge() - f.LeftMargin() : f.Width();
+    const std::int64_t vSpan = vFrom == kMargin ? f.BottomEdge() - f.TopMargin() : f.Height();
+    std::int64_t ax = 0, ay = 0;
+    const bool hAligned = aligned(docx::AlignLiteral(h->get_align(), false), hSpan, cx, ax);
+    const bool vAligned = aligned(docx::AlignLiteral(v->get_align(), true), vSpan, cy, ay);
+    if ((!hAligned && !offset(h->get_posOffset(), x)) || (!vAligned && !offset(v->get_posOffset(), y)))
+        return;
     // EMU to 0.1 mm, on the page, kept on it.
     constexpr std::int64_t kLimit = 51206400;
-    x = std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600 + (hFrom == kMargin ? f.LeftMargin() : 0);
-    y = std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600 + (vFrom == kMargin ? f.TopMargin() : 0);
+    x = (hAligned ? ax : std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600) + (hFrom == kMargin ? f.LeftMargin() : 0);
+    y = (vAligned ? ay : std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600) + (vFrom == kMargin ? f.TopMargin() : 0);
     placement.inLine = false;
     placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
     placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));
@@ -918,6 +966,7 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
     CTextBody* body = state.body;
     int start0 = End();
     auto* pPr = p->get_pPr();
+    std::optional<DocxNumRef> listRef;
     if (pPr) {
         if (auto* s = pPr->get_pStyle(); s && s->get_val().has() && !s->get_val().value.empty())
             ApplyParagraphStyle(*styles, s->get_val().value, state.formats);
@@ -925,13 +974,18 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         docx::ReadParaProps(pPr, own);
         own.pStyle.reset();
         // A list level's indents lie under the paragraph's own.
-        const std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
-        if (ref && numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
-            state.numRef = ref;
+        std::optional<DocxNumRef> ref = own.numPr ? own.numPr : state.formats.para.numPr;
+        // A style's numbering without a level is at the level that names the style, else the first.
+        if (ref && ref->ilvl < 0)
+            if (auto* s = pPr->get_pStyle(); s && s->get_val().has())
+                ref->ilvl = numbering.LevelOfStyle(ref->numId, s->get_val().value);
+        if (ref && numbering.MergeLevelParaProps(ref->numId, std::max(0, ref->ilvl), state.formats.para) > 0)
+            state.numRef = listRef = ref;
         MergeParaProps(state.formats.para, own);
     } else if (const auto& ref = state.formats.para.numPr) {
-        if (numbering.MergeLevelParaProps(ref->numId, ref->ilvl, state.formats.para) > 0)
-            state.numRef = ref;
+        // A style's numbering without a level is at the first level.
+        if (numbering.MergeLevelParaProps(ref->numId, std::max(0, ref->ilvl), state.formats.para) > 0)
+            state.numRef = listRef = ref;
     }
     if (body == document->GetMainBody())
         if (A_CT_base* sectPr = NextSection())
@@ -941,8 +995,9 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         body = state.body;
         start0 = End();
     }
-    // FIXME: the number text itself needs the list field of the field model; until it lands the
-    // paragraph keeps its list's indents and the document its list styles.
+    // The list label opens the paragraph, before its text.
+    if (listRef)
+        AddListLabel(body, start0, *listRef);
     ImportChildren(p);
     EndParagraph(pPr);
     // A page break that opens the paragraph stands at the end of the paragraph before it: the
@@ -1293,7 +1348,10 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
                docx::ImportVmlShapes(elements, *drawingSite) + ImportVmlTextBoxes(elements);
     }
-    return docx::ImportDrawing(e, state.part, *drawingSite);
+    // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
+    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
+    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
+           docx::ImportVmlShapes(shapes, *drawingSite) + ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)

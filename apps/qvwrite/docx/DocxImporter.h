@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,6 +155,8 @@ private:
     int ImportLinkCell(xmlbind::impl::A_CT_base* e, std::u16string_view local, std::u16string_view address);
     // Every contents entry takes the position of the bookmark it names (0 when none).
     void ResolveTocTargets();
+    // A label of the list style that the numbering instance gives, at level ilvl + 1, at pos.
+    void AddListLabel(CTextBody* body, int pos, const DocxNumRef& ref);
     int IgnoreElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Drawings: each chart graphic of a w:drawing becomes an embedded chart object at the end of
     // the body; other graphics are left to the picture import.
@@ -220,6 +223,8 @@ private:
     std::unique_ptr<CQVWordImpExSite> drawingSite;
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
+    // The levels of numbering instances whose overridden start a label has taken.
+    std::set<std::pair<std::int64_t, int>> startedLevels;
     std::unique_ptr<DocxStyles> styles;
     DocxNumbering numbering;
     docx::ThemeColorMap themeColours{};

@@ -127,6 +127,14 @@ void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
         inst.numId = num->get_numId().has() ? num->get_numId().value : -1;
         if (auto* a = num->get_abstractNumId(); a && a->get_val().has())
             inst.abstractNumId = a->get_val().value;
+        for (std::uint32_t k = 0; k < num->lvlOverride_count(); ++k) {
+            auto* o = num->lvlOverride_at(k);
+            auto* start = o ? o->get_startOverride() : nullptr;
+            if (start && start->get_val().has() && o->get_ilvl().has() && o->get_ilvl().value >= 0 &&
+                o->get_ilvl().value < 9)
+                inst.startOverride[size_t(o->get_ilvl().value)] =
+                    std::int32_t(std::clamp<std::int64_t>(start->get_val().value, 0, 32767));
+        }
         instances.push_back(inst);
     }
 }
@@ -162,6 +170,26 @@ void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontR
                 SplitLevelText(def.levels[i].lvlText.value_or(u""), prefix, suffix);
                 level.SetPrefix(prefix);
                 level.SetSuffix(suffix);
+                // The numbers of the levels above show only where the level text names them
+                // ("%1.%2." does, "%2)" does not).
+                if (const auto& text = def.levels[i].lvlText) {
+                    bool above = false;
+                    for (size_t at = text->find(u'%'); at != std::u16string::npos && at + 1 < text->size();
+                         at = text->find(u'%', at + 1))
+                        above = above || (text->at(at + 1) >= u'1' && size_t(text->at(at + 1) - u'0') < i + 1);
+                    level.m_bShowPrevious = above ? 1 : 0;
+                    // The level above is shown with its own suffix; where the text separates
+                    // the two numbers otherwise ("%1.%2" under "%1"), the separator leads this one.
+                    const std::u16string own = u"%" + std::u16string(1, char16_t(u'1' + i));
+                    const size_t at = i > 0 ? text->find(own) : std::u16string::npos;
+                    const size_t before = at != std::u16string::npos && at > 0 ? text->rfind(u'%', at - 1) : std::u16string::npos;
+                    if (above && prefix.empty() && before != std::u16string::npos && before + 2 <= at) {
+                        const std::u16string separator = text->substr(before + 2, at - before - 2);
+                        if (!separator.empty() && separator.size() <= 15 &&
+                            std::u16string(entry.value.m_levels[i - 1].m_szSuffix) != separator)
+                            level.SetPrefix(separator);
+                    }
+                }
             }
             entry.SetName(Load(14774).GetString());
         }
@@ -182,10 +210,36 @@ int DocxNumbering::FindAbstractNum(std::int64_t numId) const
     return -1;
 }
 
+const DocxNumInstance* DocxNumbering::Instance(std::int64_t numId) const
+{
+    for (const DocxNumInstance& inst : instances)
+        if (inst.numId == numId)
+            return &inst;
+    return nullptr;
+}
+
 int DocxNumbering::ListStyleFor(std::int64_t numId) const
 {
     const int index = FindAbstractNum(numId);
     return index < 0 || baseIndex < 0 || index >= created ? -1 : baseIndex + index;
+}
+
+std::int32_t DocxNumbering::LevelOfStyle(std::int64_t numId, std::u16string_view styleId) const
+{
+    const int index = FindAbstractNum(numId);
+    if (index < 0 || styleId.empty())
+        return -1;
+    const auto same = [](std::u16string_view a, std::u16string_view b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                   auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+                   return lower(x) == lower(y);
+               });
+    };
+    const DocxAbstractNum& def = abstracts[size_t(index)];
+    for (size_t i = 0; i < def.levels.size() && i < 9; ++i)
+        if (def.levels[i].pStyle && same(*def.levels[i].pStyle, styleId))
+            return std::int32_t(i);
+    return -1;
 }
 
 int DocxNumbering::MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const

@@ -7,6 +7,7 @@
 
 #include "support/xmlbind/Forward.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,8 @@ struct DocxAbstractNum {
 struct DocxNumInstance {
     std::int64_t numId = -1;
     std::int64_t abstractNumId = -1;
+    // Per level, the number the instance starts that level's count at (lvlOverride).
+    std::array<std::optional<std::int32_t>, 9> startOverride{};
 };
 
 class DocxNumbering {
@@ -43,8 +46,12 @@ public:
                           const docx::ThemeColorMap& theme);
     // The definition's position for a numbering instance; -1 when none.
     int FindAbstractNum(std::int64_t numId) const;
+    // The numbering instance of the id; null when none.
+    const DocxNumInstance* Instance(std::int64_t numId) const;
     // The document's list style for a numbering instance; -1 when none was made.
     int ListStyleFor(std::int64_t numId) const;
+    // The level (from 0) of the instance's definition that names the paragraph style; -1 when none.
+    std::int32_t LevelOfStyle(std::int64_t numId, std::u16string_view styleId) const;
     // -1 unknown instance, 0 no such level, 1 level without pPr, 2 merged.
     int MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const;
 

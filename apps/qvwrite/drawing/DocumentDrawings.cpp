@@ -5,6 +5,10 @@
 #include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvo/core/ComPtr0.h"
@@ -12,6 +16,7 @@
 #include "libs/qvow/impex/Escher.h"
 #include "platform/com/ObjIdl.h"
 
+#include <set>
 #include <vector>
 
 using namespace qvo;
@@ -49,12 +54,35 @@ std::vector<TPtr<IMP_page_group>> GroupsOf(CWDocument& doc)
     return pages;
 }
 
+// The body and the cell bodies of its tables, nested ones too; the parts of a split table
+// share one table, which is visited once.
+void CollectBodies(CTextBody* body, std::vector<CTextBody*>& out, std::set<CTable*>& tables)
+{
+    if (!body)
+        return;
+    out.push_back(body);
+    for (int i = 0; i < body->fields.GetCount(); ++i) {
+        if (body->fields[i]->m_nKind != GField::Table)
+            continue;
+        CTable* table = static_cast<GFieldTable*>(body->fields[i])->m_pTable;
+        if (!table || !tables.insert(table).second)
+            continue;
+        for (int r = 0; r < table->GetRowCount(); ++r)
+            for (CTableItem* item : table->GetRow(r)->m_items)
+                if (item && item->m_nKind == CTableItem::RealCell)
+                    if (CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent())
+                        CollectBodies(content->GetBody(), out, tables);
+    }
+}
+
 template <class F>
 void ForEachAnchor(CWDocument& doc, F f)
 {
-    for (CTextBody* body : doc.bodies) {
-        if (!body)
-            continue;
+    std::vector<CTextBody*> bodies;
+    std::set<CTable*> tables;
+    for (CTextBody* body : doc.bodies)
+        CollectBodies(body, bodies, tables);
+    for (CTextBody* body : bodies) {
         // A binding may insert fields; walk a copy.
         std::vector<GField*> fields;
         for (int i = 0; i < body->fields.GetCount(); ++i)

@@ -93,9 +93,22 @@ GFieldAnchor::IMPL* GFieldAnchor::IMPL::find_anchor_of_object(TPtr<I_entity> obj
     return static_cast<IMPL*>(v.get<void*>());
 }
 
+namespace {
+
+// The text whose pages carry a body's objects: a cell's is the text holding its table (nested
+// tables climb to the outermost); none when a cell is not in a text.
+CTextBody* PageBody(CTextBody* body)
+{
+    for (int depth = 0; body && body->kind == CTextBody::CellBody && depth < 64; ++depth)
+        body = body->firstFrame ? body->firstFrame->anchorBody : nullptr;
+    return body && body->kind == CTextBody::CellBody ? nullptr : body;
+}
+
+} // namespace
+
 CFrame* GFieldAnchor::IMPL::find_page_frame(int frameIndex) const
 {
-    CTextBody* body = field->m_pBody;
+    CTextBody* body = PageBody(field->m_pBody);
     if (!body || !body->firstFrame)
         return nullptr;
     if (body->kind != CTextBody::MainText)
@@ -119,18 +132,23 @@ void GFieldAnchor::IMPL::remove_placeholder_char()
     body->SetCaret(std::min<int>(body->caretPos, body->GetTextLength() - 3));
 }
 
-void GFieldAnchor::IMPL::attach_to_page_group(ctx::c_ctx ctx)
+void GFieldAnchor::IMPL::attach_to_page_group(ctx::c_ctx ctx, int frameIndex)
 {
-    CTextBody* body = field->m_pBody;
+    CTextBody* body = PageBody(field->m_pBody);
     CWDocument* doc = document();
     TPtr<I_base_object> obj = query<I_base_object>(object());
     if (!body || !doc || !obj)
         return;
+    // A cell's page is known only while its row is drawn.
+    if (frameIndex < 0 && body == field->m_pBody)
+        frameIndex = body->FindFrameIndexAt(field->m_nPos);
     TPtr<IMP_page_group> group;
     if (body->kind != CTextBody::MainText) {
         if (body->firstFrame && body->firstFrame->stub)
             group = body->firstFrame->stub->get_page_group();
-    } else if (CFrame* frame = find_page_frame(body->FindFrameIndexAt(field->m_nPos))) {
+    } else if (frameIndex < 0 && body != field->m_pBody) {
+        return;
+    } else if (CFrame* frame = find_page_frame(frameIndex)) {
         if (auto it = doc->pageGroups.find(frame->serial); it != doc->pageGroups.end())
             group = it->second;
     }
@@ -312,9 +330,7 @@ void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
     GetCurrentPositionEx(dc, &pen);
     POINT device = pen;
     LPtoDP(dc, &device, 1);
-    CTextBody* body = field->m_pBody;
     CFrame* frame = find_page_frame(frameIndex);
-    const bool cell = body && body->kind == CTextBody::CellBody;
     DPoint at{};
     bool mapped = false;
     // Screen and printer go through the frame's last paint rectangles (the page as a whole
@@ -327,9 +343,9 @@ void GFieldAnchor::IMPL::draw(HDC dc, int frameIndex, CWView*)
             offset_x = at.x;
             offset_y = at.y;
         }
-        attach_to_page_group(get_context());
+        attach_to_page_group(get_context(), frameIndex);
     }
-    if (mapped && mode() == CWPlaceHolder::InLine && !cell) {
+    if (mapped && mode() == CWPlaceHolder::InLine) {
         if (TPtr<I_anchor> a = query<I_anchor>(object())) {
             const ctx::c_ctx c = get_context();
             const DRect r = a->get_rect(c);

@@ -39,9 +39,11 @@ public:
         CWDocument* document() const;
         void register_with_object();
         static IMPL* find_anchor_of_object(qvo::TPtr<qvo::I_entity> object);
+        // A table cell's objects go with the page of the text that holds the table.
         CFrame* find_page_frame(int frameIndex) const;
         void remove_placeholder_char();
-        void attach_to_page_group(qvo::ctx::c_ctx ctx);
+        // frameIndex: the page being drawn, for a cell whose table may stand on any page.
+        void attach_to_page_group(qvo::ctx::c_ctx ctx, int frameIndex = -1);
         void detach_from_group();
         // Inserts the field into its body and registers the object; one anchor change.
         bool attach_object(qvo::ctx::c_ctx ctx);

@@ -2,6 +2,7 @@
 #include "DialogTestEnv.h"
 
 #include "apps/qvwrite/dialogs/FrameDlg.h"
+#include "apps/qvwrite/dialogs/MeasureUnits.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -150,4 +151,64 @@ TEST_F(FramePage, DeleteRemovesTheFrameAsOneStep)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), undo + 1);
     doc->undoStack->Undo(1);
     EXPECT_EQ(main->anchoredFrames.GetCount(), 1);
+}
+
+// Construction takes nothing from the frame: flow 1 and both modes 0, every edit at 0 in the
+// current unit, the frame untouched; the page reads the frame only when it opens.
+TEST_F(FramePage, ConstructionReadsNothingUntilThePageOpens)
+{
+    CFrame* f = AnchoredFrame(500, 600);
+    f->widthMode = 1;
+    f->heightMode = 2;
+    f->wrapAround = 0;
+    f->wrapExcluded = 1;
+    const INT x = f->x, y = f->y, w = f->width, h = f->height;
+    CurrentMeasureUnit() = MeasureUnitState{u"mm", 3.0f, 4};
+    CFrameDlg dlg(f);
+    EXPECT_EQ(dlg.m_flow, 1);
+    EXPECT_EQ(dlg.m_widthMode, 0);
+    EXPECT_EQ(dlg.m_heightMode, 0);
+    EXPECT_EQ(dlg.m_pFrame, f);
+    EXPECT_EQ(dlg.m_pSheet, nullptr);
+    for (CMsrEdit* edit : {&dlg.m_editDistX, &dlg.m_editY, &dlg.m_editDistY, &dlg.m_editX, &dlg.m_editSizeY,
+                           &dlg.m_editSizeX}) {
+        EXPECT_EQ(edit->m_value, 0.0f);
+        EXPECT_EQ(edit->m_unitSuffix, u"mm");
+        EXPECT_EQ(edit->m_hWnd, nullptr);
+    }
+    for (CComboBox* combo : {&dlg.m_vRefCombo, &dlg.m_hRefCombo, &dlg.m_widthCombo, &dlg.m_heightCombo})
+        EXPECT_EQ(combo->m_hWnd, nullptr);
+    // The edits derived the unit's factor and decimals from its name.
+    EXPECT_EQ(CurrentMeasureUnit().factor, 10.0f);
+    EXPECT_EQ(CurrentMeasureUnit().decimals, 1);
+    EXPECT_EQ(f->x, x);
+    EXPECT_EQ(f->y, y);
+    EXPECT_EQ(f->width, w);
+    EXPECT_EQ(f->height, h);
+    EXPECT_EQ(f->widthMode, 1);
+    EXPECT_EQ(f->heightMode, 2);
+    EXPECT_EQ(f->wrapExcluded, 1);
+
+    // A unit name that is not known leaves factor and decimals as they were.
+    CurrentMeasureUnit() = MeasureUnitState{u"furlong", 3.0f, 4};
+    CFrameDlg other(f);
+    EXPECT_EQ(CurrentMeasureUnit().factor, 3.0f);
+    EXPECT_EQ(CurrentMeasureUnit().decimals, 4);
+    EXPECT_EQ(other.m_editX.m_unitSuffix, u"furlong");
+    CurrentMeasureUnit() = MeasureUnitState{};
+
+    // Opened, the page shows the frame's own settings, and the sheet it was given loses Apply.
+    page = std::make_unique<CFrameDlg>(f);
+    sheet = std::make_unique<CPropertySheet>(u"Frame Properties");
+    page->m_pSheet = sheet.get();
+    sheet->AddPage(page.get());
+    ASSERT_TRUE(sheet->Create(frame));
+    EXPECT_EQ(page->m_flow, 2);
+    EXPECT_EQ(page->m_widthMode, 1);
+    EXPECT_EQ(page->m_heightMode, 2);
+    EXPECT_EQ(page->m_posX, x);
+    EXPECT_EQ(page->m_editSizeX.GetValue(), w);
+    const HWND apply = ::GetDlgItem(sheet->m_hWnd, 0x3021);
+    ASSERT_NE(apply, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(apply));
 }

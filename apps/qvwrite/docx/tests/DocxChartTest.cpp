@@ -964,8 +964,8 @@ TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
     }
 }
 
-// A floating chart offset from the page or its margins keeps its place; one offset from its
-// paragraph stays in the line.
+// A floating chart offset from the page or its margins, or aligned within them, keeps its place;
+// one offset from its paragraph stays in the line.
 TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
 {
     const std::string plot = "<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "North", {"1", "2", "3"}) +
@@ -975,10 +975,14 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
         const char* v;
         bool inLine;
         double x0, y0;
+        const char* hPlace = "<wp:posOffset>1800000</wp:posOffset>";
     } cases[] = {
         {"page", "page", false, 500, 100},
         {"margin", "margin", false, 500 + 254, 100 + 254},
         {"column", "paragraph", true, 0, 0},
+        // Centred on the A4 page (2100 wide), the chart 500 wide.
+        {"page", "page", false, 800, 100, "<wp:align>center</wp:align>"},
+        {"margin", "page", false, 2100 - 254 - 500, 100, "<wp:align>right</wp:align>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.h);
@@ -995,7 +999,7 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
                                                      "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                                                      "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
                                                      "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"") +
-                                             c.h + "\"><wp:posOffset>1800000</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"" + c.v +
+                                             c.h + "\">" + c.hPlace + "</wp:positionH><wp:positionV relativeFrom=\"" + c.v +
                                              "\"><wp:posOffset>360000</wp:posOffset></wp:positionV><wp:extent cx=\"1800000\" cy=\"1800000\"/>"
                                              "<wp:wrapNone/><wp:docPr id=\"1\" name=\"c\"/><a:graphic xmlns:a=\"" + kA +
                                              "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC + "\" r:id=\"" +

@@ -12,6 +12,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "support/pkgzip/Package.h"
 
 #include <algorithm>
@@ -378,4 +379,279 @@ TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
         }
     }
     EXPECT_TRUE(red);
+}
+
+// Pictures of headers and footers open in their bodies, print on the page, and save back into
+// their own parts with relationships of those parts, which python3-docx and LibreOffice read.
+TEST_F(DocxDrawings, HeaderAndFooterPicturesOpenPrintAndSaveBack)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_header_picture_docx.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(dir / "header.docx");
+    ASSERT_TRUE(doc);
+    const SectionRecord& section = doc->GetSection(0);
+    CTextBody* header = section.headerFooter[1];
+    CTextBody* footer = section.headerFooter[4];
+    ASSERT_TRUE(header && footer);
+    EXPECT_EQ(header->drawingAnchors.GetCount(), 1);
+    EXPECT_EQ(footer->drawingAnchors.GetCount(), 1);
+
+    auto printedImages = [&](const std::filesystem::path& pdf) {
+        std::vector<double> widths;
+        std::istringstream lines(Output("/usr/bin/pdfimages -list '" + pdf.string() + "'"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream f(line);
+            std::string page, num, type;
+            double width = 0, height = 0, xppi = 0, yppi = 0;
+            std::string colour, comp, bpc, enc, interp, object, id;
+            if (f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> id >>
+                    xppi >> yppi &&
+                type == "image")
+                widths.push_back(width / xppi);
+        }
+        std::sort(widths.begin(), widths.end());
+        return widths;
+    };
+    if (Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path pdf = dir / "header.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::vector<double> widths = printedImages(pdf);
+        ASSERT_EQ(widths.size(), 2u);
+        EXPECT_NEAR(widths[0], 0.5, 0.05);
+        EXPECT_NEAR(widths[1], 1.0, 0.05);
+    }
+
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    // Each picture's relationship is its own part's.
+    const std::string seen = Output(
+        "/usr/bin/python3 -c \"import docx, sys\n"
+        "d = docx.Document(sys.argv[1])\n"
+        "A = '{http://schemas.openxmlformats.org/drawingml/2006/main}blip'\n"
+        "R = '{http://schemas.openxmlformats.org/officeDocument/2006/relationships}embed'\n"
+        "for part in (d.sections[0].header, d.sections[0].footer):\n"
+        "    for b in part._element.iter(A):\n"
+        "        img = part.part.related_parts[b.get(R)]\n"
+        "        print(img.content_type, len(img.blob) > 0)\n"
+        "print(d.sections[0].header.paragraphs[0].text.strip())\" '" + out.string() + "'");
+    EXPECT_EQ(seen, "image/png True\nimage/png True\nLogo\n");
+    Doc again = Open(out);
+    EXPECT_EQ(again->GetSection(0).headerFooter[1]->drawingAnchors.GetCount(), 1);
+    EXPECT_EQ(again->GetSection(0).headerFooter[4]->drawingAnchors.GetCount(), 1);
+    if (Have("test -x /usr/bin/soffice") && Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path profile = dir / "lo-profile";
+        Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+               " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + out.string() +
+               "' >/dev/null 2>&1");
+        EXPECT_EQ(printedImages(dir / "lo" / "saved.pdf").size(), 2u);
+    }
+}
+
+// A floating picture placed by alignment stands where its alignment puts it: centred between
+// the page's edges, at the bottom of the text area.
+TEST_F(DocxDrawings, AnAlignedPictureStandsWhereItsAlignmentPutsIt)
+{
+    const std::filesystem::path file = dir / "aligned.docx";
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+    std::ifstream in(png, std::ios::binary);
+    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Aligned:</w:t></w:r><w:r><w:drawing><wp:anchor "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                         "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+                         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+                         "<wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"margin\">"
+                         "<wp:align>bottom</wp:align></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/>"
+                         "<wp:wrapSquare wrapText=\"bothSides\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+                         "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" "
+                             "cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData>"
+                             "</a:graphic></wp:anchor></w:drawing></w:r></w:p><w:sectPr><w:pgSz w:w=\"11906\" "
+                             "w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" w:right=\"1440\" w:bottom=\"1440\"/>"
+                             "</w:sectPr></w:body>"));
+    pkg->commit();
+    pkg.reset();
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    // A4: 2100 x 2970 with 254 margins; the picture is 508 x 254.
+    EXPECT_NEAR(r.x0, 796, 2);
+    EXPECT_NEAR(r.y1, 2970 - 254, 2);
+}
+
+// A picture inside a group given only in the newer markup opens at its place in the group.
+TEST_F(DocxDrawings, APictureInANewerGroupOpensInItsPlace)
+{
+    const std::filesystem::path file = dir / "group.docx";
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+    std::ifstream in(png, std::ios::binary);
+    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    const std::string id(id16.begin(), id16.end());
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    auto xfrm = [](const char* x, const char* y, const char* cx, const char* cy) {
+        return std::string("<a:xfrm><a:off x=\"") + x + "\" y=\"" + y + "\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy +
+               "\"/></a:xfrm>";
+    };
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Group:</w:t></w:r><w:r><w:drawing><wp:anchor "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                         "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+                         "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+                         "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\">"
+                         "<wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"2743200\" cy=\"914400\"/>"
+                         "<wp:wrapNone/><wp:docPr id=\"1\" name=\"Group 1\"/><a:graphic xmlns:a=\"" + a +
+                             "\"><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+                             "<wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\" "
+                             "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+                             "<wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2743200\" "
+                             "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"2743200\" cy=\"914400\"/></a:xfrm>"
+                             "</wpg:grpSpPr><pic:pic xmlns:pic=\"" + p +
+                             "\"><pic:nvPicPr><pic:cNvPr id=\"2\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr>"
+                             "<pic:blipFill><a:blip r:embed=\"" + id + "\"/><a:stretch><a:fillRect/></a:stretch>"
+                             "</pic:blipFill><pic:spPr>" + xfrm("1828800", "0", "914400", "914400") +
+                             "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic><wps:wsp><wps:cNvSpPr/><wps:spPr>" +
+                             xfrm("0", "0", "914400", "914400") +
+                             "<a:prstGeom prst=\"ellipse\"/></wps:spPr><wps:bodyPr/></wps:wsp></wpg:wgp></a:graphicData>"
+                             "</a:graphic></wp:anchor></w:drawing></w:r></w:p></w:body>"));
+    pkg->commit();
+    pkg.reset();
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    std::vector<DRect> rects;
+    for (const TPtr<I_entity>& o : Objects(doc.get()))
+        rects.push_back(query<I_anchor>(o)->get_rect(doc->context));
+    ASSERT_EQ(rects.size(), 2u);
+    std::sort(rects.begin(), rects.end(), [](const DRect& l, const DRect& r) { return l.x0 < r.x0; });
+    // The ellipse at the group's corner (1 in), the picture 2 in to its right, both 1 in square.
+    EXPECT_NEAR(rects[0].x0, 254, 2);
+    EXPECT_NEAR(rects[1].x0, 762, 2);
+    EXPECT_NEAR(rects[1].y0, 254, 2);
+    EXPECT_NEAR(rects[1].x1 - rects[1].x0, 254, 2);
+    EXPECT_EQ(doc->GetMainBody()->drawingAnchors.GetCount(), 2);
+}
+
+// A picture in a table cell opens in the cell's line and saves back into the cell.
+TEST_F(DocxDrawings, ACellPictureOpensPrintsAndSavesBack)
+{
+    if (!Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1"))
+        GTEST_SKIP() << "python3-docx is not installed";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_cell_picture_docx.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "'")
+                         .c_str()));
+    Doc doc = Open(dir / "cell.docx");
+    ASSERT_TRUE(doc);
+    GField* f = nullptr;
+    CTextBody* main = doc->GetMainBody();
+    for (int i = 0; i < main->fields.GetCount() && !f; ++i)
+        if (main->fields[i]->m_nKind == GField::Table)
+            f = main->fields[i];
+    ASSERT_NE(f, nullptr);
+    CTable* table = static_cast<GFieldTable*>(f)->m_pTable;
+    CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    ASSERT_EQ(cell->drawingAnchors.GetCount(), 1);
+
+    // Where the picture's red stands on the first page drawn at 96 dpi, and how many pixels.
+    auto redOnPage = [](CWDocument& d, int& red) {
+        HDC dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, 794, 1123);
+        ReleaseDC(nullptr, screen);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        RECT all{0, 0, 794, 1123};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        d.LayoutAllBodies();
+        d.DrawPage(dc, 0);
+        SetMapMode(dc, MM_TEXT);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        if (getenv("QVW_KEEP_PNG"))
+            GdiSaveDCPng(dc, getenv("QVW_KEEP_PNG"));
+        red = 0;
+        RECT box{794, 1123, 0, 0};
+        for (int y = 0; y < 1123; ++y)
+            for (int x = 0; x < 794; ++x)
+                if (GetPixel(dc, x, y) == RGB(0xc0, 0x30, 0x20)) {
+                    ++red;
+                    box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                               std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+                }
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return box;
+    };
+    // The picture stands in the cell's line: its red fills a 1-inch box (96 x 64 pixels, less the
+    // picture's outline) right of "Logo" inside the first cell, below the paragraph before the table.
+    auto expectInCell = [&](CWDocument& d) {
+        int red = 0;
+        const RECT box = redOnPage(d, red);
+        EXPECT_GT(red, 80 * 48);
+        EXPECT_LE(box.right - box.left, 96);
+        EXPECT_GT(box.left, 150);  // past the left margin and "Logo"
+        EXPECT_LT(box.right, 397); // inside the first of two cells across the text width
+        EXPECT_GT(box.top, 110);   // below the paragraph before the table
+        EXPECT_LT(box.bottom, 300);
+    };
+    expectInCell(*doc);
+    if (Have("test -x /usr/bin/pdfimages")) {
+        const std::filesystem::path pdf = dir / "cell.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        std::istringstream lines(Output("/usr/bin/pdfimages -list '" + pdf.string() + "'"));
+        std::string line;
+        std::vector<double> widths;
+        while (std::getline(lines, line)) {
+            std::istringstream f(line);
+            std::string page, num, type, colour, comp, bpc, enc, interp, object, id;
+            double width = 0, height = 0, xppi = 0, yppi = 0;
+            if (f >> page >> num >> type >> width >> height >> colour >> comp >> bpc >> enc >> interp >> object >> id >>
+                    xppi >> yppi &&
+                type == "image")
+                widths.push_back(width / xppi);
+        }
+        ASSERT_EQ(widths.size(), 1u);
+        EXPECT_NEAR(widths[0], 1.0, 0.05);
+    }
+    // The native file keeps the picture in its cell: it opens bound and draws there again.
+    const std::filesystem::path native = dir / "cell.qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    {
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(native.u16string().c_str())));
+        EXPECT_EQ(copy->unboundAnchors, 0);
+        expectInCell(*copy);
+        copy->OnCloseDocument();
+    }
+
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string seen = Output("/usr/bin/python3 -c \"import docx, sys\n"
+                                    "d = docx.Document(sys.argv[1])\n"
+                                    "c = d.tables[0].cell(0, 0)\n"
+                                    "print(len(c._element.findall('.//{http://schemas.openxmlformats.org/drawingml/2006/main}blip')), "
+                                    "c.text.strip())\" '" + out.string() + "'");
+    EXPECT_EQ(seen, "1 Logo\n");
 }

@@ -989,3 +989,70 @@ TEST_F(Export, TintsGoOutAsTheirPercentageSteps)
     EXPECT_EQ(v->foreColour, RGB(0, 0, 255));
     EXPECT_EQ(v->backColour, RGB(255, 255, 0));
 }
+
+// A floating table opens as a table in a frame and goes out as a floating table at the frame's
+// place: it reads back to the same model, validates, python3-docx reads its cells, and it prints
+// with its words.
+TEST_F(Export, FloatingTablesKeepTheirTableAndPlace)
+{
+    auto cell = [](const std::string& text) { return "<w:tc><w:tcPr><w:tcW w:w=\"1440\" w:type=\"dxa\"/></w:tcPr>" + P(R(text)) + "</w:tc>"; };
+    const std::string body =
+        P(R("Before the table.")) +
+        "<w:tbl><w:tblPr><w:tblpPr w:leftFromText=\"180\" w:rightFromText=\"180\" w:topFromText=\"0\" "
+        "w:bottomFromText=\"0\" w:vertAnchor=\"page\" w:horzAnchor=\"page\" w:tblpX=\"2880\" w:tblpY=\"4320\"/>"
+        "</w:tblPr><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/></w:tblGrid>"
+        "<w:tr>" + cell("alpha") + cell("beta") + "</w:tr><w:tr>" + cell("gamma") + cell("delta") + "</w:tr></w:tbl>" +
+        P(R("After the table.")) +
+        "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" w:right=\"1440\" "
+        "w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+    CFrame* frame = main->anchoredFrames[0];
+    GField* placed = frame->contentBody->GetTableFieldAt(0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(static_cast<GFieldTable*>(placed)->m_pTable->GetRowCount(), 2);
+    EXPECT_EQ(frame->hAnchor, 1); // the page
+    EXPECT_EQ(frame->x, 508);
+
+    const std::filesystem::path file = Save(doc.get(), "floating.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    EXPECT_NE(xml.find("<w:tblpPr w:leftFromText=\"181\" w:rightFromText=\"181\" w:topFromText=\"0\" "
+                       "w:bottomFromText=\"0\" w:vertAnchor=\"margin\" w:horzAnchor=\"page\" w:tblpX=\"2880\""),
+              std::string::npos)
+        << xml;
+    // The table is written once, as the floating table, and its words are not framed paragraphs.
+    EXPECT_EQ(xml.find("<w:tbl>"), xml.rfind("<w:tbl>"));
+    EXPECT_EQ(xml.find("w:framePr"), std::string::npos);
+    Doc again = Open(file);
+    EXPECT_EQ(Dump(again.get()), Dump(doc.get()));
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+
+    if (Have("/usr/bin/python3") && Shell("/usr/bin/python3 -c 'import docx'").empty()) {
+        const std::string cells = Shell("/usr/bin/python3 -c \"import docx, sys; d = docx.Document(sys.argv[1]); "
+                                        "print(len(d.tables), '|'.join(c.text for r in d.tables[0].rows for c in r.cells), "
+                                        "'|'.join(p.text for p in d.paragraphs))\" '" + file.string() + "'");
+        EXPECT_EQ(cells, "1 alpha|beta|gamma|delta Before the table.|After the table.\n");
+    }
+    if (Have("/usr/bin/pdftotext")) {
+        const std::filesystem::path pdf = dir / "floating.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string words = Shell("/usr/bin/pdftotext '" + pdf.string() + "' -");
+        for (const char* w : {"alpha", "beta", "gamma", "delta", "Before the table.", "After the table."})
+            EXPECT_NE(words.find(w), std::string::npos) << w << "\n" << words;
+    }
+    if (Have("/usr/bin/soffice")) {
+        // LibreOffice keeps it a table floating in a frame of its own.
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+        Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to fodt --outdir '" +
+              dir.string() + "' '" + file.string() + "'");
+        const std::string odf = ReadFile(dir / "floating.fodt");
+        const size_t frameAt = odf.find("<draw:frame");
+        const size_t tableAt = odf.find("<table:table ");
+        ASSERT_NE(tableAt, std::string::npos) << odf;
+        EXPECT_LT(frameAt, tableAt);
+        EXPECT_LT(tableAt, odf.find("delta"));
+        EXPECT_NE(odf.find("<table:table-cell", tableAt), std::string::npos);
+    }
+}

@@ -133,6 +133,7 @@ protected:
 // A body's text as it reads in order: each table object with its paragraph mark gives way to
 // its real cells' texts, each closed by a paragraph mark. Every character remembers the body
 // and position it comes from.
+// The body's text in reading order, tables' cells in line, list labels left out.
 struct FlowText {
     explicit FlowText(CTextBody* body) { Add(body, true); }
     const GFontStyle& FontAt(size_t i) const { return from[i].first->GetFontStyleAt(from[i].second); }
@@ -145,6 +146,9 @@ private:
     {
         const int length = body->GetTextLength() - (whole ? 1 : 3);
         for (int i = 0; i < length; ++i) {
+            // List labels show their list's number, no text of the file.
+            if (body->GetListFieldAt(i))
+                continue;
             GField* f = body->GetTableFieldAt(i);
             if (!f) {
                 text += body->GetCharAt(i);

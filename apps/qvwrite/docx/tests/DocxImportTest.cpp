@@ -1,4 +1,6 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -451,10 +453,95 @@ TEST_F(Import, NumberingBecomesListStyles)
     EXPECT_EQ(doc->listStyles[before + 2].value.Level(1).m_nKind, 1);
     // The level's indents reach the paragraph; its own win over them.
     CTextBody* b = doc->GetMainBody();
-    EXPECT_EQ(b->GetParaFormatAt(0).m_nLeftIndent.value, 127);
-    EXPECT_EQ(b->GetParaFormatAt(7).m_nLeftIndent.value, 254);
-    EXPECT_EQ(b->GetParaFormatAt(20).m_nLeftIndent.value, 0);
-    EXPECT_EQ(b->GetParaFormatAt(36).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(0)).m_nLeftIndent.value, 127);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(1)).m_nLeftIndent.value, 254);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(2)).m_nLeftIndent.value, 0);
+    EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(3)).m_nLeftIndent.value, 0);
+    // Each paragraph of a known list opens with a label of its list style and level; a list
+    // that is not defined gives none.
+    const struct {
+        int style, level;
+    } labels[] = {{int(before), 1}, {int(before) + 1, 2}, {int(before), 1}};
+    for (int para = 0; para < 3; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(static_cast<GList*>(f)->m_nListStyle, labels[para].style);
+        EXPECT_EQ(static_cast<GList*>(f)->m_nLevel, labels[para].level);
+    }
+    EXPECT_EQ(b->GetListFieldAt(b->ParagraphStart(3)), nullptr);
+    EXPECT_EQ(MainText(doc.get()), u"\x01" u"bullet\r\x01" u"second level\r\x01" u"own indent wins\runknown list\r\f");
+}
+
+// Numbered headings: the heading styles name the list without a level; each takes the level
+// that names its style, so the second heading level counts under the first.
+TEST_F(Import, HeadingStylesTakeTheLevelThatNamesThem)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:pStyle w:val=\"Heading1\"/><w:lvlText w:val=\"%1\"/></w:lvl><w:lvl w:ilvl=\"1\"><w:start w:val=\"1\"/>"
+        "<w:numFmt w:val=\"decimal\"/><w:pStyle w:val=\"heading2\"/><w:lvlText w:val=\"%1.%2\"/></w:lvl></w:abstractNum>"
+        "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    auto style = [](const char* id) {
+        return std::string("<w:style w:type=\"paragraph\" w:styleId=\"") + id + "\"><w:name w:val=\"" + id +
+               "\"/><w:pPr><w:numPr><w:numId w:val=\"1\"/></w:numPr></w:pPr></w:style>";
+    };
+    const std::string styles = Wrap("styles", style("Heading1") + style("Heading2"));
+    auto heading = [](const char* id, const char* text) {
+        return P(R(text), std::string("<w:pStyle w:val=\"") + id + "\"/>");
+    };
+    const std::string body = heading("Heading1", "Intro") + heading("Heading2", "Scope") + heading("Heading2", "Terms") +
+                             heading("Heading1", "Design") + heading("Heading2", "Parts");
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}, {"styles", styles}}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* b = doc->GetMainBody();
+    const char16_t* labels[] = {u"1", u"1.1", u"1.2", u"2", u"2.1"};
+    for (int para = 0; para < 5; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+    }
+    // Saved, the second level's text is "%1.%2" again and the labels come back.
+    const std::filesystem::path saved = dir / "headings.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    for (int para = 0; para < 5; ++para) {
+        SCOPED_TRACE(para);
+        GField* f = again->GetMainBody()->GetListFieldAt(again->GetMainBody()->ParagraphStart(para));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+    }
+}
+
+// Numbered paragraphs in a table cell count there as in the text.
+TEST_F(Import, ListLabelsInTableCellsCount)
+{
+    const std::string numbering = Wrap(
+        "numbering",
+        "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/>"
+        "<w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+    const std::string item = "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>";
+    const std::string body = "<w:tbl><w:tblGrid><w:gridCol w:w=\"3000\"/></w:tblGrid><w:tr><w:tc>" + P(R("one"), item) +
+                             P(R("two"), item) + P(R("three"), item) + "</w:tc></w:tr></w:tbl>" + P(R("after"), item);
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
+    ASSERT_TRUE(doc);
+    GField* f = doc->GetMainBody()->GetTableFieldAt(0);
+    ASSERT_NE(f, nullptr);
+    CTable* table = static_cast<GFieldTable*>(f)->m_pTable;
+    CTextBody* cell = table->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+    for (int para = 0; para < 3; ++para) {
+        SCOPED_TRACE(para);
+        GField* label = cell->GetListFieldAt(cell->ParagraphStart(para));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::u16string(label->GetText(0)), std::u16string(1, char16_t(u'1' + para)) + u".");
+    }
+    // The text's own paragraph of the list has its label too (counts stay within their text).
+    CTextBody* main = doc->GetMainBody();
+    EXPECT_NE(main->GetListFieldAt(main->ParagraphStart(1)), nullptr);
 }
 
 TEST(DocxNumberingText, SplitLevelText)

@@ -1,6 +1,8 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
+#include "apps/qvwrite/docx/DocxExporter.h"
+
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -66,6 +68,10 @@ TEST_F(Import, PythonDocxDocumentKeepsItsContent)
         tables += main->fields[i]->m_nKind == GField::Table;
     EXPECT_EQ(tables, 2);
     const FlowText flow(main);
+    // The list item opens with its label.
+    const size_t item = flow.text.find(u"bullet item");
+    ASSERT_NE(item, std::u16string::npos);
+    EXPECT_NE(main->GetListFieldAt(flow.from[item].second - 1), nullptr);
     CTable* table = importer.LastBuiltTableForTesting();
     std::ifstream in(dir / "expect.txt");
     std::string line;
@@ -254,4 +260,176 @@ TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
     const std::vector<std::string> ours = words(dir / "sections.docx.pdf");
     EXPECT_EQ(ours, words(dir / "lo" / "sections.pdf"));
     EXPECT_EQ(std::count(ours.begin(), ours.end(), "Beta"), 2);
+}
+
+// python3-docx's list styles open as labelled paragraphs that count as LibreOffice counts them:
+// a numbered list goes on counting past a bullet list between and into another instance of its
+// definition, a list of another definition and an instance that overrides the start begin their
+// own counts; both print the same numbers before the same items, and the labels go
+// out as numbering again.
+TEST_F(Import, PythonDocxListsCountAsLibreOfficeCounts)
+{
+    if (!HaveDocx())
+        GTEST_SKIP() << "python3-docx is not installed (/usr/bin/python3 -c 'import docx' fails)";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_lists_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    Doc doc = Open(dir / "lists.docx");
+    ASSERT_TRUE(doc);
+    CTextBody* body = doc->GetMainBody();
+    // Paragraph, label text (empty: no label).
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"Numbers follow.", u""},  {u"first item", u"1."}, {u"second item", u"2."}, {u"third item", u"3."},
+        {u"Bullets follow.", u""},  {u"dot one", u"*"},     {u"dot two", u"*"},      {u"fourth item", u"4."},
+        {u"inner item", u"1."},     {u"fifth item", u"5."}, {u"again one", u"1."},   {u"again two", u"2."}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const int start = body->ParagraphStart(int(i));
+        GField* label = body->GetListFieldAt(start);
+        if (expected[i].second.empty()) {
+            EXPECT_EQ(label, nullptr);
+            continue;
+        }
+        ASSERT_NE(label, nullptr);
+        const std::u16string shown = label->GetText(0);
+        if (expected[i].second == u"*") {
+            EXPECT_EQ(shown.size(), 1u) << "a bullet";
+        } else {
+            EXPECT_EQ(shown, expected[i].second);
+        }
+    }
+    // The printed numbers stand before their items as in LibreOffice's print of the file.
+    auto numbered = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string number, word;
+            if (words >> number >> word && !number.empty() && number.back() == '.' &&
+                std::all_of(number.begin(), number.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+                out.push_back(number + " " + word);
+        }
+        return out;
+    };
+    auto pdfText = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        return text;
+    };
+    // LibreOffice's print of a file into the folder lo.
+    auto libreOffice = [&](const std::filesystem::path& file) {
+        const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+        std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                     " --headless --convert-to pdf --outdir '" + (dir / "lo").string() + "' '" + file.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+        return pdfText(dir / "lo" / (file.stem().string() + ".pdf"));
+    };
+    const bool printers = std::system("test -x /usr/bin/pdftotext") == 0;
+    const bool office = printers && std::system("test -x /usr/bin/soffice") == 0;
+    const std::vector<std::string> want = {"1. first", "2. second", "3. third", "4. fourth",
+                                           "1. inner", "5. fifth",  "1. again", "2. again"};
+    if (printers) {
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string ours = pdfText(pdf);
+        EXPECT_EQ(numbered(ours), want) << ours;
+        if (office) {
+            const std::string theirs = libreOffice(dir / "lists.docx");
+            EXPECT_EQ(numbered(theirs), want) << theirs;
+        }
+    }
+    // Saved and opened again: the same labels before the same paragraphs; LibreOffice prints
+    // the saved file with the same numbers.
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    if (office) {
+        const std::string theirs = libreOffice(saved);
+        EXPECT_EQ(numbered(theirs), want) << theirs;
+    }
+    if (std::system("test -x /usr/bin/unzip") == 0) {
+        // The restarted count is an instance of the definition overriding the first level's start;
+        // the instances follow the definitions, as the schema orders them.
+        std::string part;
+        if (FILE* p = popen(("/usr/bin/unzip -p '" + saved.string() + "' word/numbering.xml").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                part.append(buffer, n);
+            pclose(p);
+        }
+        EXPECT_NE(part.find("<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"1\"/></w:lvlOverride>"),
+                  std::string::npos)
+            << part;
+        EXPECT_LT(part.rfind("<w:abstractNum "), part.find("<w:num "));
+    }
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        GField* before = body->GetListFieldAt(body->ParagraphStart(int(i)));
+        GField* after = again->GetMainBody()->GetListFieldAt(again->GetMainBody()->ParagraphStart(int(i)));
+        ASSERT_EQ(after == nullptr, before == nullptr);
+        if (before) {
+            EXPECT_EQ(std::u16string(after->GetText(0)), std::u16string(before->GetText(0)));
+        }
+    }
+}
+
+// LibreOffice's lists (two levels, a bullet list between, a second list of the same style)
+// print with the numbers LibreOffice prints for the same file.
+TEST_F(Import, LibreOfficeListsPrintWithLibreOfficesNumbers)
+{
+    if (std::system("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext") != 0)
+        GTEST_SKIP() << "LibreOffice or pdftotext is missing";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_lists_fodt.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+    auto soffice = [&](const std::string& format, const std::filesystem::path& file) {
+        std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                     " --headless --convert-to '" + format + "' --outdir '" + dir.string() + "' '" + file.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+    };
+    soffice("docx:MS Word 2007 XML", dir / "lists.fodt");
+    ASSERT_TRUE(std::filesystem::exists(dir / "lists.docx"));
+    soffice("pdf", dir / "lists.docx");
+    Doc doc = Open(dir / "lists.docx");
+    ASSERT_TRUE(doc);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    // Each printed line without its spaces, where it opens with a number or letter label.
+    auto labelled = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            line.erase(std::remove_if(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\f'; }),
+                       line.end());
+            size_t n = 0;
+            while (n < line.size() && line[n] >= '0' && line[n] <= '9')
+                ++n;
+            if (n == 0 && !line.empty() && line[0] >= 'a' && line[0] <= 'z')
+                n = 1;
+            if (n > 0 && n < line.size() && (line[n] == '.' || line[n] == ')'))
+                out.push_back(line);
+        }
+        return out;
+    };
+    const std::vector<std::string> want = {"1.one", "2.two", "a)twoa", "b)twob", "3.three", "1.again", "2.more"};
+    EXPECT_EQ(labelled(dir / "lists.pdf"), want);
+    EXPECT_EQ(labelled(ours), want);
 }

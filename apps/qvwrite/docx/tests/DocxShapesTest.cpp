@@ -16,6 +16,7 @@
 #include "libs/qvow/zoo/TextItem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,8 +51,9 @@ std::string Slurp(const std::filesystem::path& file)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas;
-// empty when it validates or xmllint is absent.
+// xmllint's verdict on the main part of a package against the WordprocessingML and VML schemas,
+// as a reader that knows no newer markup sees it (each compatibility block's fallback in its
+// place); empty when it validates or xmllint is absent.
 std::string DocumentSchemaFailures(const std::filesystem::path& file, const std::filesystem::path& work)
 {
     if (!Have("test -x /usr/bin/xmllint && test -x /usr/bin/unzip"))
@@ -71,7 +73,9 @@ std::string DocumentSchemaFailures(const std::filesystem::path& file, const std:
     out << "</xs:schema>\n";
     out.close();
     const fs::path part = work / "document.xml";
-    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml > '" + part.string() + "'");
+    Output("/usr/bin/unzip -p '" + file.string() + "' word/document.xml | /usr/bin/python3 -c \"import re, sys; "
+           "sys.stdout.write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)</mc:Fallback>"
+           "</mc:AlternateContent>', r'\\1', sys.stdin.read(), flags=re.S))\" > '" + part.string() + "'");
     const std::string verdict =
         Output("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "' 2>&1");
     return verdict.find(" validates") == std::string::npos ? verdict : std::string();
@@ -352,9 +356,38 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
 
-    // The part: one oval, two shapes of one shape type written once, each with its text box.
+    // The part: one oval, two shapes of one shape type written once, each with its text box; each
+    // in a compatibility block whose choice is the newer markup of the same shape.
     ASSERT_TRUE(Have("test -x /usr/bin/unzip"));
-    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const std::string part = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    std::string xml, choices;
+    for (size_t at = 0;;) {
+        const size_t open = part.find("<mc:Choice", at);
+        if (open == std::string::npos) {
+            xml += part.substr(at);
+            break;
+        }
+        const size_t close = part.find("</mc:Choice>", open);
+        ASSERT_NE(close, std::string::npos);
+        xml += part.substr(at, open - at);
+        choices += part.substr(open, close - open);
+        at = close;
+    }
+    auto in = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(in(part, "<mc:AlternateContent"), 3u);
+    EXPECT_EQ(in(choices, "<wps:wsp>"), 3u);
+    EXPECT_EQ(in(choices, "<w:txbxContent"), 3u);
+    EXPECT_EQ(in(choices, "<a:prstGeom prst=\"ellipse\">"), 1u);
+    EXPECT_EQ(in(choices, "<a:prstGeom prst=\"triangle\">"), 2u);
+    EXPECT_NE(choices.find("<a:srgbClr val=\"FFCC00\"/>"), std::string::npos);
+    EXPECT_NE(choices.find("<a:xfrm rot=\"1800000\">"), std::string::npos);
+    EXPECT_NE(choices.find("anchor=\"ctr\""), std::string::npos);
+    EXPECT_EQ(in(choices, "<w:rFonts "), 1u);
     auto count = [&](const std::string& what) {
         size_t n = 0;
         for (size_t at = xml.find(what); at != std::string::npos; at = xml.find(what, at + 1))
@@ -412,10 +445,348 @@ TEST_F(DocxShapes, ShapesWithTextGoOutAsVmlAndOpenInPeers)
         EXPECT_EQ(drawn, 3u) << odf;
         for (const char* words : {"Oval ", "bold", "big", "Triangle one", "Triangle two", "After the shapes."})
             EXPECT_NE(odf.find(words), std::string::npos) << words;
-        EXPECT_NE(odf.find("<draw:ellipse"), std::string::npos);
+        // LibreOffice takes the newer markup: the oval is a shape of ellipse geometry.
+        EXPECT_NE(odf.find("draw:type=\"ooxml-ellipse\""), std::string::npos);
         EXPECT_NE(odf.find("draw:fill-color=\"#ffcc00\""), std::string::npos);
         EXPECT_NE(odf.find("draw:transform=\"rotate"), std::string::npos);
     }
 }
+
+// The newer markup the save writes beside the VML stands on its own: with the VML taken away the
+// file opens with the same shapes, places, turns, text and wrapping, and python3-docx finds each
+// shape's preset and words in it.
+TEST_F(DocxShapes, SavedNewerShapeMarkupAloneOpensAlike)
+{
+    auto at = [](int left) {
+        return kPage + "margin-left:" + std::to_string(left) + "pt;margin-top:144pt;width:108pt;height:54pt";
+    };
+    const std::string freeWrap = "<w10:wrap xmlns:w10=\"urn:schemas-microsoft-com:office:word\" type=\"none\"/>";
+    const std::string body =
+        Para(TextRun("Saved shapes") +
+             Vml("oval", "fillcolor=\"#ffcc00\" strokecolor=\"blue\"", at(72) + ";v-text-anchor:bottom",
+                 Para(TextRun("Oval ") + TextRun("bold", true))) +
+             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216) + ";rotation:30", Para(TextRun("Triangle"))) +
+             "<w:r><w:pict><v:roundrect xmlns:v=\"" + kV + "\" fillcolor=\"red\" stroked=\"f\" style=\"" + at(360) +
+             "\">" + freeWrap + "</v:roundrect></w:pict></w:r>") +
+        Para(TextRun("After the shapes."));
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> before = Shapes(doc.get());
+    ASSERT_EQ(before.size(), 3u);
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::filesystem::path bare = dir / "saved-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    const std::string part = Output("/usr/bin/unzip -p '" + bare.string() + "' word/document.xml");
+    EXPECT_EQ(part.find("<w:pict"), std::string::npos);
+    EXPECT_NE(part.find("<wp:wrapNone/>"), std::string::npos);
+    EXPECT_NE(part.find("<a:ln><a:noFill/></a:ln>"), std::string::npos);
+
+    Doc again = Open(bare);
+    const std::vector<Seen> after = Shapes(again.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].text, before[i].text);
+        EXPECT_EQ(after[i].bold, before[i].bold);
+        if (!before[i].text.empty()) {
+            EXPECT_EQ(after[i].valign, before[i].valign);
+        }
+        EXPECT_NEAR(after[i].angle, before[i].angle, 1e-4);
+        EXPECT_NEAR(after[i].rect.x0, before[i].rect.x0, 2);
+        EXPECT_NEAR(after[i].rect.y0, before[i].rect.y0, 2);
+        EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 2);
+        EXPECT_NEAR(after[i].rect.y1, before[i].rect.y1, 2);
+    }
+    EXPECT_EQ(MainText(again.get()), MainText(doc.get()));
+
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        const std::string seen = Output(
+            "/usr/bin/python3 -c \"import docx, sys\n"
+            "d = docx.Document(sys.argv[1])\n"
+            "ns = {'wps': 'http://schemas.microsoft.com/office/word/2010/wordprocessingShape', "
+            "'a': 'http://schemas.openxmlformats.org/drawingml/2006/main', "
+            "'w': 'http://schemas.openxmlformats.org/wordprocessingml/2006/main'}\n"
+            "for s in d.element.body.iter('{%s}wsp' % ns['wps']):\n"
+            "    g = s.find('wps:spPr/a:prstGeom', ns)\n"
+            "    print(g.get('prst'), ''.join(t.text for t in s.iterfind('.//w:t', ns)))\n"
+            "print('|'.join(p.text for p in d.paragraphs))\" '" + bare.string() + "'");
+        EXPECT_EQ(seen, "ellipse Oval bold\ntriangle Triangle\nroundRect \nSaved shapes|After the shapes.\n");
+    }
+}
+
+// ---- newer shape markup (wps) without a VML fallback ----
+
+const std::string kWpsNs = "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                           "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"";
+
+// A run with a w:drawing anchored to the page at (x, y) inches, w by h inches, holding one wps shape
+// whose inner XML is given.
+std::string Wps(double x, double y, double w, double h, const std::string& shape, const std::string& wrap = "<wp:wrapSquare wrapText=\"bothSides\"/>")
+{
+    auto emu = [](double inches) { return std::to_string(std::llround(inches * 914400)); };
+    return "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+           "layoutInCell=\"1\" allowOverlap=\"1\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:simplePos x=\"0\" y=\"0\"/>"
+           "<wp:positionH relativeFrom=\"page\"><wp:posOffset>" + emu(x) + "</wp:posOffset></wp:positionH>"
+           "<wp:positionV relativeFrom=\"page\"><wp:posOffset>" + emu(y) + "</wp:posOffset></wp:positionV>"
+           "<wp:extent cx=\"" + emu(w) + "\" cy=\"" + emu(h) + "\"/>" + wrap + "<wp:docPr id=\"1\" name=\"s\"/>"
+           "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+           "<wps:wsp>" + shape + "</wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+}
+
+std::string WpsBox(const std::string& content, const std::string& anchor = "t")
+{
+    return "<wps:txbx><w:txbxContent>" + content + "</w:txbxContent></wps:txbx><wps:bodyPr anchor=\"" + anchor + "\"/>";
+}
+
+std::string Geometry(const std::string& prst, const std::string& rest = "")
+{
+    return "<wps:spPr><a:prstGeom prst=\"" + prst + "\"><a:avLst/></a:prstGeom>" + rest + "</wps:spPr>";
+}
+
+// A file that gives its shapes only as wps markup opens as one giving their VML does: shapes of
+// their preset with their text, turn and text anchor; a shape marked as a text box, and one
+// holding a table, become frames; a connector becomes a line between its ends.
+TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
+{
+    const std::string table = "<w:tbl><w:tr><w:tc>" + Para(TextRun("cell")) + "</w:tc></w:tr></w:tbl>";
+    const std::string body =
+        Para(TextRun("Newer shapes") +
+             Wps(1, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/>" + Geometry("ellipse", "<a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill>") +
+                     WpsBox(Para(TextRun("Oval ") + TextRun("words", true)), "ctr")) +
+             Wps(3, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/>" + Geometry("triangle") +
+                     "<wps:style><a:lnRef idx=\"2\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/></a:schemeClr>"
+                     "</a:lnRef><a:fillRef idx=\"1\"><a:schemeClr val=\"accent1\"/></a:fillRef></wps:style>" +
+                     WpsBox(Para(TextRun("Triangle")), "b")) +
+             Wps(5, 1, 1.5, 0.75,
+                 "<wps:cNvSpPr/><wps:spPr><a:xfrm rot=\"1800000\"><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1\" cy=\"1\"/>"
+                 "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                 "</a:solidFill></wps:spPr><wps:bodyPr/>") +
+             Wps(1, 3, 2, 0.5,
+                 "<wps:cNvSpPr txBox=\"1\"/>" + Geometry("rect", "<a:solidFill><a:srgbClr val=\"FFFFFF\"/></a:solidFill>") +
+                     WpsBox(Para(TextRun("Text box")))) +
+             Wps(4, 3, 2, 1, "<wps:cNvSpPr/>" + Geometry("roundRect") + WpsBox(Para(TextRun("Rounded")) + table)) +
+             Wps(0.5, 5, 2, 1, "<wps:cNvCnPr/>" + Geometry("straightConnector1", "<a:ln w=\"12700\"/>") + "<wps:bodyPr/>")) +
+        Para(TextRun("After."));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    const struct {
+        LONG type;
+        std::u16string text;
+        bool bold;
+        double x0, y0, w, h;
+        LONG valign;
+        double degrees;
+    } cases[] = {
+        {20, u"", false, 127, 1270, 508, 254, 0, 0},
+        {3, u"Oval words", true, 254, 254, 381, 190.5, 1, 0},
+        {5, u"Triangle", false, 762, 254, 381, 190.5, 2, 0},
+        {1, u"", false, 1270, 254, 381, 190.5, 0, 30},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shapes[i].type, cases[i].type);
+        std::u16string text = shapes[i].text;
+        while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+            text.pop_back();
+        EXPECT_EQ(text, cases[i].text);
+        EXPECT_EQ(shapes[i].bold, cases[i].bold);
+        EXPECT_NEAR(shapes[i].rect.x0, cases[i].x0, 3);
+        EXPECT_NEAR(shapes[i].rect.y0, cases[i].y0, 3);
+        EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, cases[i].w, 3);
+        EXPECT_NEAR(shapes[i].rect.y1 - shapes[i].rect.y0, cases[i].h, 3);
+        if (!text.empty()) {
+            EXPECT_EQ(shapes[i].valign, cases[i].valign);
+        }
+        EXPECT_NEAR(shapes[i].angle, -cases[i].degrees * 3.14159265 / 180, 1e-4);
+    }
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Text box\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
+    EXPECT_NE(MainText(doc.get()).find(u"After."), std::u16string::npos);
+}
+
+// Damaged wps markup places nothing and loses none of the text around it: no extent, a box past
+// any page, a group without its coordinate space; a shape with unreadable colours, line width
+// and text content in the wrong namespace is a plain shape.
+TEST_F(DocxShapes, DamagedNewerShapesPlaceNothing)
+{
+    const std::string noExtent =
+        "<w:r><w:drawing " + kWpsNs + "><wp:inline><wp:docPr id=\"1\" name=\"s\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>" + Geometry("ellipse") +
+        "</wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string group =
+        "<w:r><w:drawing " + kWpsNs + " xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\">"
+        "<wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"g\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp><wpg:grpSpPr/><wps:wsp>" +
+        Geometry("ellipse") + "</wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    const std::string body =
+        Para(TextRun("Before") + noExtent + Wps(1, 1, 9000, 1, Geometry("ellipse")) + group +
+             Wps(1, 1, 1, 1,
+                 Geometry("rect", "<a:solidFill><a:sysClr val=\"window\" lastClr=\"zz\u00e9zzz\"/></a:solidFill>"
+                                  "<a:ln w=\"-5\"><a:solidFill><a:srgbClr val=\"12345\"/></a:solidFill></a:ln>") +
+                     "<wps:txbx><x:txbxContent xmlns:x=\"urn:other\"><w:p/></x:txbxContent></wps:txbx>") +
+             TextRun(" after"));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    // Only the rectangle with unreadable text content is placed, as a plain shape.
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].type, 1);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames.GetCount(), 0);
+    const std::u16string text = MainText(doc.get());
+    EXPECT_EQ(text.rfind(u"Before", 0), 0u);
+    EXPECT_NE(text.find(u" after"), std::u16string::npos);
+}
+
+// Text art (a watermark's text path) has no object of its own: its words stand turned in a box
+// without fill or line, in the path's face and the shape's fill colour, sized to the box, rather
+// than a filled box hiding the page.
+TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
+{
+    const std::string art =
+        "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" id=\"PowerPlusWaterMarkObject\" type=\"#_x0000_t136\" "
+        "style=\"position:absolute;margin-left:0;margin-top:0;width:400pt;height:100pt;rotation:315;"
+        "mso-position-horizontal:center;mso-position-horizontal-relative:margin;mso-position-vertical:center;"
+        "mso-position-vertical-relative:margin\" fillcolor=\"silver\" stroked=\"f\"><v:fill opacity=\".5\"/>"
+        "<v:textpath style=\"font-family:&quot;Liberation Sans&quot;;font-size:1pt;font-weight:bold\" "
+        "string=\"DRAFT\"/></v:shape></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Watermarked text") + art), {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].type, 1);
+    std::u16string text = shapes[0].text;
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n'))
+        text.pop_back();
+    EXPECT_EQ(text, u"DRAFT");
+    EXPECT_TRUE(shapes[0].bold);
+    EXPECT_EQ(shapes[0].valign, 1);
+    // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
+    EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
+    if (!Have("test -x /usr/bin/pdftotext && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        return;
+    const std::filesystem::path pdf = dir / "art.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+    EXPECT_NE(words.find("DRAFT"), std::string::npos) << words;
+    EXPECT_NE(words.find("Watermarked text"), std::string::npos) << words;
+    // The letters are silver; the box (about 7,000 pixels of the page at 30 dpi) is not filled.
+    Output("/usr/bin/pdftoppm -r 30 -png -singlefile '" + pdf.string() + "' '" + (dir / "art").string() + "'");
+    std::istringstream read(Output(
+        "/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+        "print(sum(1 for q in p.getdata() if all(abs(c - 192) < 30 for c in q)))\" '" + (dir / "art.png").string() + "'"));
+    int silver = 0;
+    ASSERT_TRUE(read >> silver);
+    EXPECT_GT(silver, 100);
+    EXPECT_LT(silver, 4000);
+}
+
+// A drawing canvas opens as its members, each at its offset from the canvas's corner; a group on
+// the canvas as its members in the group's place.
+TEST_F(DocxShapes, ADrawingCanvasOpensAsItsMembers)
+{
+    auto member = [](double x, double y, const std::string& prst) {
+        auto emu = [](double inches) { return std::to_string(std::llround(inches * 914400)); };
+        return "<wps:wsp><wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"" + emu(x) + "\" y=\"" + emu(y) + "\"/><a:ext cx=\"" +
+               emu(1) + "\" cy=\"" + emu(0.5) + "\"/></a:xfrm><a:prstGeom prst=\"" + prst +
+               "\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp>";
+    };
+    const std::string canvas =
+        "<w:r><w:drawing " + kWpsNs + " xmlns:wpc=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\" "
+        "xmlns:wpg=\"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup\"><wp:anchor simplePos=\"0\" "
+        "relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" "
+        "y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV "
+        "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"4572000\" "
+        "cy=\"2743200\"/><wp:wrapNone/><wp:docPr id=\"1\" name=\"Canvas\"/><a:graphic><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas\"><wpc:wpc><wpc:bg/><wpc:whole/>" +
+        member(0.5, 0.5, "ellipse") +
+        "<wpg:wgp><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"1828800\" y=\"914400\"/><a:ext cx=\"1828800\" "
+        "cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"3657600\" cy=\"1828800\"/></a:xfrm></wpg:grpSpPr>" +
+        member(0, 0, "triangle") + "</wpg:wgp></wpc:wpc></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Canvas") + canvas), {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    // The ellipse 1.5 in from the page's edges, 1 by 0.5 in; the triangle at the group's place
+    // (3 in, 2 in), halved by the group's scale.
+    EXPECT_EQ(shapes[0].type, 3);
+    EXPECT_NEAR(shapes[0].rect.x0, 381, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 381, 3);
+    EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 254, 3);
+    EXPECT_EQ(shapes[1].type, 5);
+    EXPECT_NEAR(shapes[1].rect.x0, 762, 3);
+    EXPECT_NEAR(shapes[1].rect.y0, 508, 3);
+    EXPECT_NEAR(shapes[1].rect.x1 - shapes[1].rect.x0, 127, 3);
+}
+
+// A shape placed by alignment stands where its alignment puts it, in both markups: centred on
+// the page, at the right margin.
+TEST_F(DocxShapes, AlignedShapesStandWhereTheirAlignmentPutsThem)
+{
+    const std::string aligned =
+        "<w:r><w:drawing " + kWpsNs + "><wp:anchor simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+        "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+        "<wp:align>center</wp:align></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>914400"
+        "</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapNone/><wp:docPr id=\"1\" "
+        "name=\"s\"/><a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+        "<wps:wsp><wps:cNvSpPr/>" + Geometry("ellipse") + "<wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:anchor>"
+        "</w:drawing></w:r>";
+    const std::string vml = "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"red\" style=\"position:absolute;"
+                            "mso-position-horizontal:right;mso-position-horizontal-relative:margin;"
+                            "mso-position-vertical-relative:page;margin-top:144pt;width:72pt;height:36pt\"/></w:pict></w:r>";
+    const std::string body = Para(TextRun("Aligned") + aligned + vml) +
+                             "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:left=\"1440\" "
+                             "w:right=\"1440\" w:bottom=\"1440\"/></w:sectPr>";
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    // A4 is 2100 wide: the 508-wide ellipse from 796; the 254-wide box ends at the right margin
+    // (2100 - 254).
+    EXPECT_EQ(shapes[0].type, 3);
+    EXPECT_NEAR(shapes[0].rect.x0, 796, 3);
+    EXPECT_EQ(shapes[1].type, 1);
+    EXPECT_NEAR(shapes[1].rect.x1, 1846, 3);
+}
+
+// LibreOffice's shapes and groups with their VML fallback taken away open with the same shapes,
+// places and words as with it.
+TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    for (const char* name : {"shape", "group"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path docx = Convert(dir / (std::string(name) + ".fodt"), "docx:MS Word 2007 XML", dir);
+        ASSERT_TRUE(std::filesystem::exists(docx));
+        const std::filesystem::path bare = dir / (std::string(name) + "-wps.docx");
+        ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + docx.string() + "' '" +
+                         bare.string() + "'"));
+        Doc withFallback = Open(docx);
+        Doc alone = Open(bare);
+        const std::vector<Seen> expected = Shapes(withFallback.get()), got = Shapes(alone.get());
+        ASSERT_FALSE(expected.empty());
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(got[i].type, expected[i].type);
+            EXPECT_EQ(got[i].text, expected[i].text);
+            EXPECT_EQ(got[i].bold, expected[i].bold);
+            EXPECT_NEAR(got[i].rect.x0, expected[i].rect.x0, 2);
+            EXPECT_NEAR(got[i].rect.y0, expected[i].rect.y0, 2);
+            EXPECT_NEAR(got[i].rect.x1, expected[i].rect.x1, 2);
+            EXPECT_NEAR(got[i].rect.y1, expected[i].rect.y1, 2);
+        }
+        EXPECT_EQ(MainText(alone.get()), MainText(withFallback.get()));
+    }
+}
+
 
 } // namespace

@@ -240,8 +240,16 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
     CTable* outer = static_cast<GFieldTable*>(main->GetTableFieldAt(0))->m_pTable;
     EXPECT_EQ(CellText(CellAt(outer, 0, 0)), u"outer\r\r\f");
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
+    // Each frame holds its table as a table.
+    auto frameTable = [](CFrame* frame) -> CTable* {
+        GField* f = frame->contentBody->GetTableFieldAt(0);
+        return f ? static_cast<GFieldTable*>(f)->m_pTable : nullptr;
+    };
     CFrame* nested = main->anchoredFrames[0];
-    EXPECT_EQ(nested->contentBody->GetText(), u"in1\rin2\r\r\f");
+    EXPECT_EQ(nested->contentBody->GetText(), u"\x01\r\r\f");
+    ASSERT_NE(frameTable(nested), nullptr);
+    EXPECT_EQ(frameTable(nested)->GetRowCount(), 2);
+    EXPECT_EQ(CellText(CellAt(frameTable(nested), 1, 0)), u"in2\r\f");
     EXPECT_EQ(nested->hAnchor, 0);
     EXPECT_EQ(nested->x, 18);
     EXPECT_EQ(nested->y, 18);
@@ -250,7 +258,8 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
     // The floating table: right-aligned on the page, two inches down, its height following its
     // content.
     CFrame* floating = main->anchoredFrames[1];
-    EXPECT_EQ(floating->contentBody->GetText(), u"fl1\rfl2\r\r\f");
+    EXPECT_EQ(floating->contentBody->GetText(), u"\x01\r\r\f");
+    EXPECT_EQ(frameTable(floating), t);
     const PageFormat& page = doc->GetSection(0).Effective();
     EXPECT_EQ(floating->hAnchor, 1);
     EXPECT_EQ(floating->x, page.w[2] - 508);

@@ -8,6 +8,10 @@
 #include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -539,12 +543,12 @@ TEST_F(Drawings, ACopiedInLineObjectIsANewObjectInsertedAsOneStep)
     EXPECT_EQ(copy->impl->state, GFieldAnchor::InText);
 }
 
-// Draws page 0 at 96 dpi into a white bitmap.
+// Draws a page (the first unless told) at 96 dpi into a white bitmap.
 struct PagePixels {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
     HGDIOBJ old = nullptr;
-    PagePixels(CWDocument& doc)
+    explicit PagePixels(CWDocument& doc, int index = 0)
     {
         dc = CreateCompatibleDC(nullptr);
         HDC screen = GetDC(nullptr);
@@ -554,7 +558,7 @@ struct PagePixels {
         RECT all{0, 0, 794, 1123};
         FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         doc.LayoutAllBodies();
-        doc.DrawPage(dc, 0);
+        doc.DrawPage(dc, index);
         SetMapMode(dc, MM_TEXT);
         SetWindowOrgEx(dc, 0, 0, nullptr);
         SetViewportOrgEx(dc, 0, 0, nullptr);
@@ -655,6 +659,56 @@ TEST_F(Drawings, AnObjectAnchoredInTheHeaderIsDrawnOnThePage)
     doc->GetSection(0).format.Switches() &= ~7;
     PagePixels hidden(*doc);
     EXPECT_EQ(hidden.Count(RGB(153, 204, 255), 45, 580, 220, 740), 0);
+}
+
+} // namespace
+
+namespace {
+
+// An in-line object in a table cell stands in the cell's line on the page where the cell's row is
+// drawn, held by that page's group: a cell has no page of its own.
+TEST_F(Drawings, AnInLineObjectInATableCellIsDrawnInItsCellOnTheTablesPage)
+{
+    // The table of two 80 mm cells after a page break, so on the second page.
+    body->InsertText(body->GetTextLength() - 3, u"\f\r", nullptr, FALSE);
+    const int at = body->GetTextLength() - 3;
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 200);
+    table->m_rows.push_back(row);
+    for (int c = 0; c < 2; ++c) {
+        auto* cell = new CTableItemCell(row, 800);
+        row->AddItem(cell);
+        cell->SetContent(new CWTableCellContent(body, cell, 800, 200));
+    }
+    auto* field = new GFieldTable(body, at, table, 0);
+    body->InsertField(field, FALSE);
+    field->ReformatCells();
+    table->Release();
+    CTextBody* cell = row->m_items[1]->GetCell()->GetContent()->GetBody();
+    cell->InsertText(0, u"Cell", nullptr, FALSE);
+    // 10 x 5 mm in the shape style's light blue, after "Cell" in the second cell.
+    TPtr<I_the_object> box = Shape({0, 0, 100, 50});
+    ASSERT_TRUE(wdraw::InsertDrawingObject(*cell, 4, query<I_entity>(box), CWPlaceHolder::InLine));
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 2);
+
+    PagePixels second(*doc, 1);
+    if (const char* keep = getenv("QVW_KEEP_PNG"))
+        GdiSaveDCPng(second.dc, keep);
+    const TPtr<IMP_page_group> page = Page(1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->count(), 1);
+    // The second cell starts 80 mm (302 pixels) right of the left margin: the object lies past
+    // that and "Cell", near the page's top, and its fill (inside its outline) shows only within
+    // its 10 x 5 mm (38 x 19 pixels).
+    const DRect r = RectOf(doc->context, query<I_entity>(box));
+    const int left = int(r.x0 * 96 / 254), top = int(r.y0 * 96 / 254);
+    EXPECT_GT(left, 302 + 20);
+    EXPECT_LT(top, 300);
+    const int inside = second.Count(RGB(153, 204, 255), left, top, left + 39, top + 20);
+    EXPECT_GT(inside, 200) << left << " " << top;
+    EXPECT_EQ(second.Count(RGB(153, 204, 255), 0, 0, 794, 1123), inside);
+    EXPECT_EQ(PagePixels(*doc, 0).Count(RGB(153, 204, 255), 0, 0, 794, 1123), 0);
 }
 
 } // namespace

@@ -1,0 +1,779 @@
+#include "apps/qvwrite/docx/DocxWps.h"
+
+#include "apps/qvwrite/docx/DocxDrawings.h"
+#include "shared/dgxio/color/Color.h"
+#include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/props/PropsBase.h"
+#include "shared/dgxio/tables/Converters.h"
+#include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/vml/Colors.h"
+#include "shared/dgxio/vml/Parsers.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Generic.h"
+#include "support/xmlbind/Node.h"
+#include "support/xmlbind/Scopes.h"
+#include "support/xmlbind/Value.h"
+#include "oxcomplex/dml_ct.h"
+#include "oxcomplex/vml_ct.h"
+#include "oxcomplex/vmlw_ct.h"
+#include "oxcomplex/wd_ct.h"
+#include "oxcomplex/wml_ct.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace wml = msox::ooxml::wml::_2006::main;
+namespace dml = msox::ooxml::dml::_2006::main;
+namespace wd = msox::ooxml::dml::_2006::wdraw;
+namespace vml = msox::vml;
+namespace vmlw = msox::office::word;
+
+using xmlbind::impl::A_CT_base;
+using xmlbind::impl::A_node;
+
+namespace docx {
+
+namespace {
+
+constexpr std::u16string_view kWps = u"http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+constexpr std::u16string_view kWpg = u"http://schemas.microsoft.com/office/word/2010/wordprocessingGroup";
+constexpr std::u16string_view kWpc = u"http://schemas.microsoft.com/office/word/2010/wordprocessingCanvas";
+constexpr std::u16string_view kA = u"http://schemas.openxmlformats.org/drawingml/2006/main";
+constexpr std::u16string_view kW = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr std::u16string_view kPic = u"http://schemas.openxmlformats.org/drawingml/2006/picture";
+constexpr std::u16string_view kR = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr double EmuPerTwip = 635;
+// A box past this many twips (56 inches) is damaged.
+constexpr double kMaxTwips = 56 * 1440;
+
+A_node* Child(const A_node* node, std::u16string_view uri, std::u16string_view local)
+{
+    for (std::uint32_t i = 0; node && i < node->child_count(); ++i)
+        if (A_node* c = node->child(i); c && c->is_named(uri, local))
+            return c;
+    return nullptr;
+}
+
+std::optional<std::u16string_view> Attr(const A_node* node, std::u16string_view local)
+{
+    if (!node)
+        return std::nullopt;
+    const xmlbind::impl::A_attributes& list = node->attributes();
+    for (std::uint32_t i = 0; i < list.count(); ++i)
+        if (const auto* a = list.item(i); a && a->is_named(u"", local))
+            return a->value();
+    return std::nullopt;
+}
+
+std::optional<std::u16string_view> QualifiedAttr(const A_node* node, std::u16string_view uri, std::u16string_view local)
+{
+    if (!node)
+        return std::nullopt;
+    const xmlbind::impl::A_attributes& list = node->attributes();
+    for (std::uint32_t i = 0; i < list.count(); ++i)
+        if (const auto* a = list.item(i); a && a->is_named(uri, local))
+            return a->value();
+    return std::nullopt;
+}
+
+// An integer attribute; fallback when missing or unreadable.
+double Number(const A_node* node, std::u16string_view local, double fallback)
+{
+    const auto text = Attr(node, local);
+    const std::optional<double> n = text ? dgxio::read_leading_number(*text) : std::nullopt;
+    return n && std::isfinite(*n) && std::fabs(*n) < 1e15 ? *n : fallback;
+}
+
+bool Flag(const A_node* node, std::u16string_view local)
+{
+    const auto text = Attr(node, local);
+    return text && (*text == u"1" || *text == u"true" || *text == u"on");
+}
+
+std::u16string Points(double twips)
+{
+    return dgxio::format_number(std::clamp(twips, -kMaxTwips, kMaxTwips) / 20) + u"pt";
+}
+
+std::u16string Hex(std::uint32_t rgb)
+{
+    static constexpr char16_t digits[] = u"0123456789ABCDEF";
+    std::u16string out = u"#";
+    for (int shift = 20; shift >= 0; shift -= 4)
+        out.push_back(digits[(rgb >> shift) & 15]);
+    return out;
+}
+
+// ---- colours ----
+
+struct Rgb {
+    double r = 0, g = 0, b = 0; // 0..1
+};
+
+Rgb FromHex(std::uint32_t v)
+{
+    return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
+}
+
+std::uint32_t ToHex(const Rgb& c)
+{
+    auto byte = [](double x) { return std::uint32_t(std::lround(std::clamp(x, 0.0, 1.0) * 255)); };
+    return byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+}
+
+// Luminance modulation and offset work on the colour's HSL lightness.
+Rgb ScaleLightness(const Rgb& c, double mod, double off)
+{
+    const double mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});
+    double h = 0, s = 0, l = (mx + mn) / 2;
+    if (mx > mn) {
+        const double d = mx - mn;
+        s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
+        if (mx == c.r)
+            h = (c.g - c.b) / d + (c.g < c.b ? 6 : 0);
+        else if (mx == c.g)
+            h = (c.b - c.r) / d + 2;
+        else
+            h = (c.r - c.g) / d + 4;
+        h /= 6;
+    }
+    l = std::clamp(l * mod + off, 0.0, 1.0);
+    if (s == 0)
+        return {l, l, l};
+    auto hue = [](double p, double q, double t) {
+        t = t < 0 ? t + 1 : t > 1 ? t - 1 : t;
+        if (t < 1.0 / 6)
+            return p + (q - p) * 6 * t;
+        if (t < 0.5)
+            return q;
+        if (t < 2.0 / 3)
+            return p + (q - p) * (2.0 / 3 - t) * 6;
+        return p;
+    };
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    return {hue(p, q, h + 1.0 / 3), hue(p, q, h), hue(p, q, h - 1.0 / 3)};
+}
+
+// Scheme colour names to the theme's slots (dk1 lt1 dk2 lt2 accent1..6 hlink folHlink).
+std::optional<size_t> ThemeSlot(std::u16string_view name)
+{
+    static constexpr std::pair<std::u16string_view, size_t> slots[] = {
+        {u"dk1", 0},     {u"tx1", 0},     {u"lt1", 1},     {u"bg1", 1},     {u"dk2", 2},      {u"tx2", 2},
+        {u"lt2", 3},     {u"bg2", 3},     {u"accent1", 4}, {u"accent2", 5}, {u"accent3", 6},  {u"accent4", 7},
+        {u"accent5", 8}, {u"accent6", 9}, {u"hlink", 10},  {u"folHlink", 11}};
+    for (const auto& [n, slot] : slots)
+        if (n == name)
+            return slot;
+    return std::nullopt;
+}
+
+// The colours of the default Office theme, for a scheme colour the document's theme lacks.
+constexpr std::uint32_t kOfficeTheme[12] = {0x000000, 0xFFFFFF, 0x44546A, 0xE7E6E6, 0x4472C4, 0xED7D31,
+                                            0xA5A5A5, 0xFFC000, 0x5B9BD5, 0x70AD47, 0x0563C1, 0x954F72};
+
+// Six hex digits as 0xRRGGBB; none for anything else.
+std::optional<std::uint32_t> HexDigits(std::optional<std::u16string_view> text)
+{
+    if (!text || text->size() != 6)
+        return std::nullopt;
+    std::uint32_t v = 0;
+    for (char16_t c : *text) {
+        const int d = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'a' && c <= u'f' ? c - u'a' + 10
+                    : c >= u'A' && c <= u'F' ? c - u'A' + 10 : -1;
+        if (d < 0)
+            return std::nullopt;
+        v = v << 4 | std::uint32_t(d);
+    }
+    return v;
+}
+
+// A DrawingML colour element (srgbClr, schemeClr, prstClr, sysClr, scrgbClr) with its shade,
+// tint and luminance changes, as 0xRRGGBB; none for anything else.
+std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& theme)
+{
+    if (!e || e->namespace_uri() != kA)
+        return std::nullopt;
+    const std::u16string_view kind = e->local_name();
+    std::optional<std::uint32_t> base;
+    const auto val = Attr(e, u"val");
+    if (kind == u"srgbClr") {
+        base = HexDigits(val);
+    } else if (kind == u"schemeClr" && val) {
+        if (const auto slot = ThemeSlot(*val))
+            base = theme[*slot].value_or(kOfficeTheme[*slot]);
+    } else if (kind == u"sysClr") {
+        base = HexDigits(Attr(e, u"lastClr"));
+        if (!base)
+            base = val && *val == u"window" ? 0xFFFFFF : 0x000000;
+    } else if (kind == u"prstClr" && val) {
+        static const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
+        std::u16string name(*val);
+        for (char16_t& c : name)
+            c = c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+        if (const dgxio::color::ValueRef v = dgxio::read_vml_colour(*manager, u"", name)) {
+            const dgxio::color::RGBA c = v->Resolve(manager->CreateScheme());
+            base = std::uint32_t(dgxio::channel_byte(c.r)) << 16 | std::uint32_t(dgxio::channel_byte(c.g)) << 8 |
+                   dgxio::channel_byte(c.b);
+        }
+    } else if (kind == u"scrgbClr") {
+        // Linear percentages to sRGB bytes.
+        auto channel = [&](std::u16string_view a) {
+            const double x = std::clamp(Number(e, a, 0) / 100000, 0.0, 1.0);
+            return x <= 0.0031308 ? 12.92 * x : 1.055 * std::pow(x, 1 / 2.4) - 0.055;
+        };
+        base = ToHex({channel(u"r"), channel(u"g"), channel(u"b")});
+    }
+    if (!base)
+        return std::nullopt;
+    Rgb c = FromHex(*base);
+    double mod = 1, off = 0;
+    for (std::uint32_t i = 0; i < e->child_count(); ++i) {
+        const A_node* t = e->child(i);
+        if (!t || t->namespace_uri() != kA)
+            continue;
+        const double v = std::clamp(Number(t, u"val", 100000) / 100000, -10.0, 10.0);
+        if (t->local_name() == u"shade")
+            c = {c.r * v, c.g * v, c.b * v};
+        else if (t->local_name() == u"tint")
+            c = {1 - (1 - c.r) * v, 1 - (1 - c.g) * v, 1 - (1 - c.b) * v};
+        else if (t->local_name() == u"lumMod")
+            mod *= v;
+        else if (t->local_name() == u"lumOff")
+            off += v;
+    }
+    if (mod != 1 || off != 0)
+        c = ScaleLightness(c, mod, off);
+    return ToHex(c);
+}
+
+// The colour of the first colour element among the node's children.
+std::optional<std::uint32_t> FirstColour(const A_node* node, const ThemeColorMap& theme)
+{
+    for (std::uint32_t i = 0; node && i < node->child_count(); ++i)
+        if (auto c = ColourOf(node->child(i), theme))
+            return c;
+    return std::nullopt;
+}
+
+// A fill's colour: solid, the first stop of a gradient, a pattern's foreground. Kind: 0 none
+// given, 1 no fill, 2 a colour.
+struct Paint {
+    int kind = 0;
+    std::uint32_t rgb = 0;
+};
+
+Paint FillOf(const A_node* props, const ThemeColorMap& theme)
+{
+    for (std::uint32_t i = 0; props && i < props->child_count(); ++i) {
+        const A_node* f = props->child(i);
+        if (!f || f->namespace_uri() != kA)
+            continue;
+        const std::u16string_view n = f->local_name();
+        if (n == u"noFill")
+            return {1, 0};
+        std::optional<std::uint32_t> c;
+        if (n == u"solidFill")
+            c = FirstColour(f, theme);
+        else if (n == u"gradFill")
+            c = FirstColour(Child(Child(f, kA, u"gsLst"), kA, u"gs"), theme);
+        else if (n == u"pattFill")
+            c = FirstColour(Child(f, kA, u"fgClr"), theme);
+        else
+            continue;
+        if (c)
+            return {2, *c};
+        return {};
+    }
+    return {};
+}
+
+// A style reference (lnRef, fillRef): index 0 asks for none, else its colour.
+Paint StyleRef(const A_node* style, std::u16string_view local, const ThemeColorMap& theme)
+{
+    const A_node* ref = Child(style, kA, local);
+    if (!ref)
+        return {};
+    if (Number(ref, u"idx", 1) == 0)
+        return {1, 0};
+    if (auto c = FirstColour(ref, theme))
+        return {2, *c};
+    return {};
+}
+
+// The shape type a preset name draws as; rectangle for a name without one.
+std::int32_t PresetShapeType(std::u16string_view name)
+{
+    const std::int32_t preset = dgxio::HELPER::preset_number(name);
+    if (preset == 0)
+        return 1;
+    if (auto t = dgxio::cnv::connector_preset_to_type.find(preset))
+        return *t;
+    if (dgxio::cnv::ShapeRef c = dgxio::cnv::x2p::shapes().find(preset))
+        return c->target();
+    if (auto t = dgxio::cnv::preset_to_type.find(preset))
+        return *t;
+    return 1;
+}
+
+// Where a shape stands, in twips of its reference (VML's style names the references).
+struct Place {
+    double x = 0, y = 0, w = 0, h = 0;
+    bool absolute = false;
+    std::u16string hRelative, vRelative, hAlign, vAlign;
+    std::optional<std::uint32_t> wrap; // VML wrap literal position: topAndBottom 1, square 2, none 3
+};
+
+std::u16string_view HorizontalReference(std::uint32_t from)
+{
+    // Positions in ST_RelFromH, from 1.
+    switch (from) {
+    case 1: return u"margin";
+    case 2: return u"page";
+    case 4: return u"char";
+    case 5: return u"left-margin-area";
+    case 6: return u"right-margin-area";
+    case 7: return u"inner-margin-area";
+    case 8: return u"outer-margin-area";
+    default: return u"text";
+    }
+}
+
+std::u16string_view VerticalReference(std::uint32_t from)
+{
+    switch (from) {
+    case 1: return u"margin";
+    case 2: return u"page";
+    case 4: return u"line";
+    case 5: return u"top-margin-area";
+    case 6: return u"bottom-margin-area";
+    case 7: return u"inner-margin-area";
+    case 8: return u"outer-margin-area";
+    default: return u"text";
+    }
+}
+
+double Offset(const xmlbind::impl::A_string_element* e)
+{
+    return double(PositionOffset(e)) / EmuPerTwip;
+}
+
+template <class Item>
+bool ExtentOf(Item* item, Place& place)
+{
+    const dml::C_CT_PositiveSize2D* extent = item->get_extent();
+    if (!extent || !extent->get_cx().has() || !extent->get_cy().has())
+        return false;
+    place.w = double(extent->get_cx().value) / EmuPerTwip;
+    place.h = double(extent->get_cy().value) / EmuPerTwip;
+    return true;
+}
+
+Place AnchorPlace(wd::C_CT_Anchor* anchor)
+{
+    Place p;
+    p.absolute = true;
+    if (auto* h = anchor->get_positionH()) {
+        p.hRelative = HorizontalReference(h->get_relativeFrom().has() ? h->get_relativeFrom().value : 3);
+        p.x = Offset(h->get_posOffset());
+        p.hAlign = AlignLiteral(h->get_align(), false);
+    }
+    if (auto* v = anchor->get_positionV()) {
+        p.vRelative = VerticalReference(v->get_relativeFrom().has() ? v->get_relativeFrom().value : 3);
+        p.y = Offset(v->get_posOffset());
+        p.vAlign = AlignLiteral(v->get_align(), true);
+    }
+    if (anchor->get_wrapNone())
+        p.wrap = 3;
+    else if (anchor->get_wrapTopAndBottom())
+        p.wrap = 1;
+    else
+        p.wrap = 2;
+    return p;
+}
+
+// A group's children map their coordinate space (chOff, chExt) onto the group's box.
+struct Mapping {
+    double ox = 0, oy = 0, cx = 0, cy = 0; // child space, EMU
+    double x = 0, y = 0, sx = 1, sy = 1;   // the box in twips, twips per child unit
+};
+
+class Converter {
+public:
+    Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out)
+        : io(io), scope(io->ct_scope()), theme(theme), out(out)
+    {
+    }
+
+    // A graphic data's child: a shape in the place, or a group whose members share it.
+    void Graphic(A_node* node, const Place& place)
+    {
+        if (!node)
+            return;
+        if (node->is_named(kWps, u"wsp")) {
+            Shape(node, place, 0);
+        } else if (node->is_named(kWpg, u"wgp")) {
+            Mapping m;
+            if (GroupMapping(Child(node, kWpg, u"grpSpPr"), place.x, place.y, place.w, place.h, m))
+                Members(node, m, place, 0);
+        } else if (node->is_named(kWpc, u"wpc")) {
+            // A drawing canvas: its members' offsets are EMU from the canvas's own corner.
+            Mapping m;
+            m.cx = place.w * EmuPerTwip;
+            m.cy = place.h * EmuPerTwip;
+            m.x = place.x;
+            m.y = place.y;
+            m.sx = m.sy = 1 / EmuPerTwip;
+            if (m.cx > 0 && m.cy > 0)
+                Members(node, m, place, 0);
+        }
+    }
+
+private:
+    static bool GroupMapping(const A_node* grpSpPr, double x, double y, double w, double h, Mapping& m)
+    {
+        const A_node* xfrm = Child(grpSpPr, kA, u"xfrm");
+        const A_node* chOff = Child(xfrm, kA, u"chOff");
+        const A_node* chExt = Child(xfrm, kA, u"chExt");
+        const A_node* ext = Child(xfrm, kA, u"ext");
+        m.ox = Number(chOff, u"x", 0);
+        m.oy = Number(chOff, u"y", 0);
+        m.cx = Number(chExt, u"cx", Number(ext, u"cx", 0));
+        m.cy = Number(chExt, u"cy", Number(ext, u"cy", 0));
+        if (!(m.cx > 0 && m.cy > 0 && w > 0 && h > 0))
+            return false;
+        m.x = x;
+        m.y = y;
+        m.sx = w / m.cx;
+        m.sy = h / m.cy;
+        return true;
+    }
+
+    void Members(const A_node* group, const Mapping& m, const Place& place, int depth)
+    {
+        if (depth > 16)
+            return;
+        for (std::uint32_t i = 0; i < group->child_count(); ++i) {
+            A_node* member = group->child(i);
+            if (!member || (member->namespace_uri() != kWpg && member->namespace_uri() != kWps &&
+                            member->namespace_uri() != kPic))
+                continue;
+            const bool shape = member->is_named(kWps, u"wsp");
+            const bool picture = member->is_named(kPic, u"pic");
+            // Groups within groups are grpSp; a group on a canvas is a whole wgp.
+            const bool inner = member->is_named(kWpg, u"grpSp") || member->is_named(kWpg, u"wgp");
+            if (!shape && !inner && !picture)
+                continue;
+            const A_node* props = shape ? Child(member, kWps, u"spPr") : picture ? Child(member, kPic, u"spPr")
+                                                                                 : Child(member, kWpg, u"grpSpPr");
+            const A_node* xfrm = Child(props, kA, u"xfrm");
+            const A_node* off = Child(xfrm, kA, u"off");
+            const A_node* ext = Child(xfrm, kA, u"ext");
+            Place own = place;
+            own.x = m.x + (Number(off, u"x", 0) - m.ox) * m.sx;
+            own.y = m.y + (Number(off, u"y", 0) - m.oy) * m.sy;
+            own.w = Number(ext, u"cx", 0) * m.sx;
+            own.h = Number(ext, u"cy", 0) * m.sy;
+            if (shape) {
+                Shape(member, own, 0);
+            } else if (picture) {
+                Picture(member, own);
+            } else {
+                Mapping inside;
+                if (GroupMapping(Child(member, kWpg, u"grpSpPr"), own.x, own.y, own.w, own.h, inside))
+                    Members(member, inside, own, depth + 1);
+            }
+        }
+    }
+
+    void Shape(A_node* wsp, const Place& place, int)
+    {
+        if (!(place.w >= 0 && place.h >= 0 && place.w <= kMaxTwips && place.h <= kMaxTwips))
+            return;
+        const A_node* spPr = Child(wsp, kWps, u"spPr");
+        const A_node* style = Child(wsp, kWps, u"style");
+        const A_node* xfrm = Child(spPr, kA, u"xfrm");
+        const A_node* geometry = Child(spPr, kA, u"prstGeom");
+        const auto preset = geometry ? Attr(geometry, u"prst") : std::nullopt;
+        std::int32_t type = preset ? PresetShapeType(*preset) : 1;
+        if (Flag(Child(wsp, kWps, u"cNvSpPr"), u"txBox"))
+            type = 202;
+        const bool connector = Child(wsp, kWps, u"cNvCnPr") != nullptr;
+        if (connector || type == 20 || (type >= 32 && type <= 40))
+            return Line(wsp, place, xfrm, spPr, style);
+
+        std::u16string css = PlaceStyle(place, place.w, place.h);
+        if (const double rot = Number(xfrm, u"rot", 0); rot != 0)
+            css += u";rotation:" + dgxio::format_number(std::fmod(rot / 60000, 360.0));
+        if (Flag(xfrm, u"flipH") || Flag(xfrm, u"flipV"))
+            css += std::u16string(u";flip:") + (Flag(xfrm, u"flipH") ? u"x" : u"") + (Flag(xfrm, u"flipV") ? u"y" : u"");
+        const A_node* body = Child(wsp, kWps, u"bodyPr");
+        if (const auto anchor = Attr(body, u"anchor"))
+            css += *anchor == u"ctr" ? u";v-text-anchor:middle" : *anchor == u"b" ? u";v-text-anchor:bottom" : u";v-text-anchor:top";
+
+        auto* shape = vml::C_CT_Shape::create(scope);
+        if (!shape)
+            return;
+        const std::string number = std::to_string(type);
+        shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
+        shape->set_style(xmlbind::opt_string(css));
+        Paint fill = FillOf(spPr, theme);
+        if (fill.kind == 0)
+            fill = StyleRef(style, u"fillRef", theme);
+        if (fill.kind == 1)
+            shape->set_filled(xmlbind::opt_bool(false));
+        else if (fill.kind == 2)
+            shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
+        Stroke(shape, spPr, style);
+        if (place.wrap)
+            shape->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
+        if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
+            xmlbind::impl::IOCONTEXT ctx;
+            A_CT_base* text = io->catch_element(&ctx, content, nullptr);
+            if (text && text->type_id() != xmlbind::impl::generic_element_id)
+                shape->append_textbox()->put_txbxContent(text);
+        }
+        out.push_back(shape);
+    }
+
+    // A picture member as the VML shape showing it: its embedded picture's relationship.
+    void Picture(const A_node* pic, const Place& place)
+    {
+        const auto id = QualifiedAttr(Child(Child(pic, kPic, u"blipFill"), kA, u"blip"), kR, u"embed");
+        if (!id || id->empty() || !(place.w > 0 && place.h > 0 && place.w <= kMaxTwips && place.h <= kMaxTwips))
+            return;
+        auto* shape = vml::C_CT_Shape::create(scope);
+        if (!shape)
+            return;
+        shape->set_style(xmlbind::opt_string(PlaceStyle(place, place.w, place.h)));
+        if (auto* data = shape->append_imagedata())
+            data->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+        out.push_back(shape);
+    }
+
+    template <class Element>
+    void Stroke(Element* e, const A_node* spPr, const A_node* style)
+    {
+        const A_node* ln = Child(spPr, kA, u"ln");
+        Paint line = FillOf(ln, theme);
+        if (line.kind == 0)
+            line = StyleRef(style, u"lnRef", theme);
+        if (line.kind == 1)
+            e->set_stroked(xmlbind::opt_bool(false));
+        else if (line.kind == 2)
+            e->set_strokecolor(xmlbind::opt_string(Hex(line.rgb)));
+        if (const double w = Number(ln, u"w", -1); w >= 0 && w < 1e9)
+            e->set_strokeweight(xmlbind::opt_string(Points(w / EmuPerTwip)));
+    }
+
+    void Line(const A_node*, const Place& place, const A_node* xfrm, const A_node* spPr, const A_node* style)
+    {
+        auto* line = vml::C_CT_Line::create(scope);
+        if (!line)
+            return;
+        // The flips say which corner each end is at.
+        const bool fh = Flag(xfrm, u"flipH"), fv = Flag(xfrm, u"flipV");
+        auto point = [](double x, double y) { return Points(x) + u"," + Points(y); };
+        line->set_from(xmlbind::opt_string(point(fh ? place.w : 0, fv ? place.h : 0)));
+        line->set_to(xmlbind::opt_string(point(fh ? 0 : place.w, fv ? 0 : place.h)));
+        line->set_style(xmlbind::opt_string(PlaceStyle(place, std::nullopt, std::nullopt)));
+        Stroke(line, spPr, style);
+        if (place.wrap)
+            line->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
+        out.push_back(line);
+    }
+
+    static std::u16string PlaceStyle(const Place& place, std::optional<double> w, std::optional<double> h)
+    {
+        std::u16string css;
+        if (place.absolute)
+            css += u"position:absolute;margin-left:" + Points(place.x) + u";margin-top:" + Points(place.y) + u";";
+        if (w)
+            css += u"width:" + Points(*w) + u";height:" + Points(*h) + u";";
+        if (!place.hRelative.empty())
+            css += u"mso-position-horizontal-relative:" + place.hRelative + u";";
+        if (!place.vRelative.empty())
+            css += u"mso-position-vertical-relative:" + place.vRelative + u";";
+        if (!place.hAlign.empty())
+            css += u"mso-position-horizontal:" + place.hAlign + u";";
+        if (!place.vAlign.empty())
+            css += u"mso-position-vertical:" + place.vAlign + u";";
+        if (!css.empty())
+            css.pop_back();
+        return css;
+    }
+
+    xmlbind::impl::IOSCOPE* io;
+    xmlbind::impl::CTSCOPE* scope;
+    const ThemeColorMap& theme;
+    std::vector<A_CT_base*>& out;
+};
+
+} // namespace
+
+std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme)
+{
+    std::vector<A_CT_base*> out;
+    auto* drawing = element && io ? element->as<wml::C_CT_Drawing>() : nullptr;
+    if (!drawing || !io->ct_scope())
+        return out;
+    Converter convert(io, theme, out);
+    for (std::uint32_t i = 0; i < drawing->count(); ++i) {
+        A_CT_base* item = drawing->clist_at(0, i);
+        Place place;
+        dml::C_CT_GraphicalObject* graphic = nullptr;
+        if (auto* in = item ? item->as<wd::C_CT_Inline>() : nullptr) {
+            if (!ExtentOf(in, place))
+                continue;
+            graphic = in->get_graphic();
+        } else if (auto* anchor = item ? item->as<wd::C_CT_Anchor>() : nullptr) {
+            place = AnchorPlace(anchor);
+            if (!ExtentOf(anchor, place))
+                continue;
+            graphic = anchor->get_graphic();
+        }
+        dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
+            A_CT_base* any = data->any_at(k);
+            if (any && any->type_id() == xmlbind::impl::generic_element_id)
+                convert.Graphic(static_cast<xmlbind::impl::C_generic_element*>(any)->source(), place);
+        }
+    }
+    return out;
+}
+
+} // namespace docx
+
+// ---- export ----
+
+namespace docx {
+
+namespace {
+
+// The preset that draws a shape type; "rect" for one without.
+std::string PresetOf(std::int32_t type)
+{
+    std::u16string_view name;
+    if (type == 1 || type == 202)
+        return "rect";
+    if (type == 2)
+        return "roundRect";
+    if (type == 3)
+        return "ellipse";
+    if (auto p = dgxio::cnv::connector_type_to_preset.find(type))
+        name = dgxio::HELPER::preset_name(*p);
+    else if (dgxio::cnv::ShapeRef c = dgxio::cnv::p2x::shapes().find(type))
+        name = dgxio::HELPER::preset_name(c->target());
+    else if (auto q = dgxio::cnv::type_to_preset.find(type))
+        name = dgxio::HELPER::preset_name(*q);
+    if (name.empty())
+        return "rect";
+    return std::string(name.begin(), name.end());
+}
+
+std::string HexText(std::uint32_t rgb)
+{
+    char out[8];
+    std::snprintf(out, sizeof out, "%06X", unsigned(rgb & 0xFFFFFF));
+    return out;
+}
+
+std::string Emu(double mm10)
+{
+    return std::to_string(std::llround(std::clamp(mm10, -1e9, 1e9) * 3600));
+}
+
+std::string Solid(std::uint32_t rgb)
+{
+    return "<a:solidFill><a:srgbClr val=\"" + HexText(rgb) + "\"/></a:solidFill>";
+}
+
+} // namespace
+
+std::string WpsDrawingXml(const WpsShape& s)
+{
+    const std::string cx = Emu(std::max(s.w, 0.0)), cy = Emu(std::max(s.h, 0.0));
+    const std::string id = std::to_string(s.id);
+    std::string wsp = "<wps:wsp>";
+    wsp += s.type == 202 ? "<wps:cNvSpPr txBox=\"1\"/>" : "<wps:cNvSpPr/>";
+    long long rot = std::llround(std::fmod(s.degrees, 360.0) * 60000);
+    if (rot < 0)
+        rot += 21600000;
+    wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
+           PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
+    if (s.noFill)
+        wsp += "<a:noFill/>";
+    else if (s.fill)
+        wsp += Solid(*s.fill);
+    if (s.noLine) {
+        wsp += "<a:ln><a:noFill/></a:ln>";
+    } else if (s.line || s.lineWidth) {
+        wsp += "<a:ln";
+        if (s.lineWidth)
+            wsp += " w=\"" + std::to_string(std::llround(std::clamp(*s.lineWidth, 0.0, 1000.0) * 12700)) + "\"";
+        wsp += ">" + (s.line ? Solid(*s.line) : std::string()) + "</a:ln>";
+    }
+    wsp += "</wps:spPr>";
+    if (!s.content.empty())
+        wsp += "<wps:txbx>" + s.content + "</wps:txbx>";
+    static const char* anchors[] = {"t", "ctr", "b"};
+    wsp += std::string("<wps:bodyPr anchor=\"") + anchors[std::clamp(s.valign, 0, 2)] + "\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
+
+    const std::string graphic =
+        "<wp:docPr id=\"" + id + "\" name=\"Shape " + id + "\"/><wp:cNvGraphicFramePr/>"
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
+        "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" + wsp +
+        "</a:graphicData></a:graphic>";
+    const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
+    std::string out = "<w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+                      "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">";
+    if (!s.floating) {
+        out += "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + extent + graphic + "</wp:inline>";
+    } else {
+        out += "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
+               std::to_string(s.order) + "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+               "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" + Emu(s.x) +
+               "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + Emu(s.y) +
+               "</wp:posOffset></wp:positionV>" + extent +
+               (s.free ? "<wp:wrapNone/>" : "<wp:wrapSquare wrapText=\"bothSides\"/>") + graphic + "</wp:anchor>";
+    }
+    return out + "</w:drawing>";
+}
+
+std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings)
+{
+    // The shapes come in the order the part holds them: one pass copies the part, each w:pict
+    // of a shape put into its block; a shape not found after the one before keeps its VML alone.
+    std::string out;
+    out.reserve(xml.size() + xml.size() / 2);
+    size_t pos = 0;
+    for (const auto& [id, drawing] : drawings) {
+        const std::string key = " id=\"" + std::string(id.begin(), id.end()) + "\"";
+        const size_t at = xml.find(key, pos);
+        if (at == std::string::npos)
+            continue;
+        const size_t open = xml.rfind("<w:pict", at);
+        const size_t close = xml.find("</w:pict>", at);
+        if (open == std::string::npos || open < pos || close == std::string::npos || xml.find("</w:pict>", open) != close)
+            continue;
+        const size_t end = close + std::strlen("</w:pict>");
+        out.append(xml, pos, open - pos);
+        out += "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+               "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">"
+               "<mc:Choice Requires=\"wps\">";
+        out += drawing;
+        out += "</mc:Choice><mc:Fallback>";
+        out.append(xml, open, end - open);
+        out += "</mc:Fallback></mc:AlternateContent>";
+        pos = end;
+    }
+    out.append(xml, pos, std::string::npos);
+    return out;
+}
+
+} // namespace docx

@@ -1,0 +1,51 @@
+// Newer WordprocessingML shapes (wps shapes and wpg groups of them) in a w:drawing. On import they
+// are read as the VML elements the shape importers already take, so that a file giving only the
+// newer markup opens as one giving its VML fallback does; on export a shape's VML goes out with
+// its newer form beside it.
+#pragma once
+
+#include "apps/qvwrite/docx/DocxConvert.h"
+#include "support/xmlbind/Forward.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace docx {
+
+// The wps shapes of a w:drawing (in line or anchored; the members of wpg groups, groups within
+// them too, in the group's place; the members of a drawing canvas at their offsets from its corner) as VML elements made in the scope: a v:shape of the preset's
+// shape type (the text box type for a shape marked as a text box), or a v:line, with the style
+// giving size, place, references, turn and text anchor, fill and line colours (theme colours
+// resolved), the wrap, and the shape's w:txbxContent as its text box. Empty for anything else.
+std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* drawing, xmlbind::impl::IOSCOPE* io,
+                                                      const ThemeColorMap& theme);
+
+// A shape as its newer markup is written: lengths in 0.1 mm, colours 0xRRGGBB.
+struct WpsShape {
+    std::int32_t type = 1; // shape type (202 the text box)
+    bool floating = false; // on the page at x, y; else in the line
+    bool free = false;     // floating without wrapping
+    double x = 0, y = 0, w = 0, h = 0;
+    double degrees = 0;    // clockwise
+    int valign = 0;        // text anchor: 0 top, 1 middle, 2 bottom
+    std::optional<std::uint32_t> fill, line;
+    bool noFill = false, noLine = false;
+    std::optional<double> lineWidth; // points
+    std::string content;   // the w:txbxContent element as XML, or empty
+    std::uint32_t id = 1;  // the drawing's id
+    std::uint32_t order = 1; // its place in the stacking order
+};
+
+// The w:drawing (wp:anchor or wp:inline holding a wps:wsp) of the shape, as XML text whose
+// elements declare the namespaces they use.
+std::string WpsDrawingXml(const WpsShape& shape);
+
+// The part's XML with each w:pict that holds the VML element of one of the ids (its "id"
+// attribute) replaced by a compatibility block choosing that id's drawing, the w:pict as its
+// fallback. The ids are taken in the part's order; one whose element is not found after the
+// previous one's changes nothing.
+std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings);
+
+} // namespace docx
