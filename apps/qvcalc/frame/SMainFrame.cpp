@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/datadlg/FindReplacePanes.h"
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/pivot/PivotCommands.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
@@ -233,6 +234,7 @@ int CSMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     SetUpRibbon();
     CreateMiniBar();
+    AddCommandHandler(std::make_unique<CSPivotCommands>(this));
     return 0;
 }
 

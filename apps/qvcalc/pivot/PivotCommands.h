@@ -1,0 +1,60 @@
+// The pivot table commands of the main frame: inserting a table through the wizard, running
+// it, and the Pivot tab's table commands. The frame offers them their ids before the views; the
+// one controller follows the frame's current sheet view, and a command finds the stored table
+// under the active cell when none is attached.
+#pragma once
+
+#include "apps/qvcalc/pivot/PivotTableUI.h"
+#include "platform/mfc/CmdTarget.h"
+
+class CSMainFrame;
+class CCmdUI;
+
+enum : UINT {
+    ID_S_INSERT_PIVOT_TABLE = 37297,
+    ID_S_DATA_PIVOTTABLE = 37232,
+    ID_S_DATA_RUNPIVOT = 37233,
+    ID_S_PIVOT_TABLE_OPTIONS = 37240,
+    ID_S_PIVOT_TAB_AUTOFORMAT = 10019,
+    ID_S_PIVOT_TAB_MERGE_LABELS = 10020,
+    ID_S_PIVOT_TAB_REFRESH = 10026,
+    ID_S_PIVOT_PRESERVE_FORMATTING = 15006,
+    ID_S_PIVOT_SELECT_ROW_TITLES = 15091,
+    ID_S_PIVOT_SELECT_COLUMN_TITLES = 15093,
+    ID_S_PIVOT_SELECT_TABLE = 15094,
+};
+
+class CSPivotCommands : public CCmdTarget {
+public:
+    explicit CSPivotCommands(CSMainFrame* frame);
+    ~CSPivotCommands() override;
+    CSPivotTableUI& GetController() { return m_ui; }
+
+    // The wizard over the current sheet view's workbook; on Finish the new table stands at the
+    // active sheet's top-left cell in the design state. The stored table, or null.
+    CSPivotTable* InsertPivotTable();
+
+protected:
+    afx_msg void OnInsertPivotTable();
+    afx_msg void OnUpdateInsertPivotTable(CCmdUI* pCmdUI);
+    afx_msg void OnRunPivot();
+    afx_msg void OnUpdateAttached(CCmdUI* pCmdUI);
+    afx_msg void OnTableOptions();
+    afx_msg void OnAutoFormat();
+    afx_msg void OnUpdateAutoFormat(CCmdUI* pCmdUI);
+    afx_msg void OnMergeLabels();
+    afx_msg void OnUpdateMergeLabels(CCmdUI* pCmdUI);
+    afx_msg void OnPreserveFormatting();
+    afx_msg void OnUpdatePreserveFormatting(CCmdUI* pCmdUI);
+    afx_msg void OnRefresh();
+    afx_msg void OnSelect(UINT nID);
+    afx_msg void OnUpdateSelect(CCmdUI* pCmdUI);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The controller on the current sheet view, with the table under its active cell attached
+    // when none is; false without a sheet view.
+    bool Bind();
+    CSMainFrame* m_frame;
+    CSPivotTableUI m_ui;
+};

@@ -1,0 +1,305 @@
+#include "apps/qvcalc/pivot/PivotTableUI.h"
+
+#include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/PivotLayout.h"
+#include "apps/qvcalc/pivot/PivotPane.h"
+#include "apps/qvcalc/pivot/PivotSheetTable.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
+#include "platform/win/WinError.h"
+
+#include <algorithm>
+
+namespace pv = orvanta::pivot;
+using PString = orvanta::types::CString;
+
+namespace {
+
+CString Res(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+CSPivotPane* FindPivotPane(CSMainFrame* frame)
+{
+    auto* panes = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (!panes)
+        return nullptr;
+    for (COrvantaPaneBase* pane : panes->GetPanes())
+        if (auto* pivot = dynamic_cast<CSPivotPane*>(pane))
+            return pivot;
+    return nullptr;
+}
+
+} // namespace
+
+CSPivotTableUI::CSPivotTableUI() : m_layout(std::make_unique<CSPivotLayout>()) {}
+
+CSPivotTableUI::~CSPivotTableUI()
+{
+    // The engine base must not keep a table this object frees.
+    Detach();
+}
+
+void CSPivotTableUI::SetView(CSGridView* view)
+{
+    if (view == m_view && (!view || view->GetHostWindow() == m_viewWindow))
+        return;
+    if (m_view && m_viewWindow && !::IsWindow(m_viewWindow)) {
+        // The view went with its workbook: nothing of it is touched any more.
+        Detach();
+        m_table.reset();
+        m_stored = nullptr;
+        m_view = nullptr;
+    }
+    ActivateTable(nullptr);
+    m_view = view;
+    m_viewWindow = view ? view->GetHostWindow() : nullptr;
+}
+
+CSWorkbook* CSPivotTableUI::Workbook() const { return m_view ? m_view->GetWorkbook() : nullptr; }
+
+CSPivotTable* CSPivotTableUI::GetStoredTable() const
+{
+    CSWorkbook* book = Workbook();
+    if (!book || !m_stored)
+        return nullptr;
+    for (const auto& t : book->GetPivots())
+        if (t.get() == m_stored)
+            return m_stored;
+    return nullptr;
+}
+
+void CSPivotTableUI::Store()
+{
+    if (CSPivotTable* stored = GetStoredTable(); stored && m_table)
+        StorePivotTable(*m_table, *stored);
+}
+
+void CSPivotTableUI::DetachTable()
+{
+    Store();
+    m_currentFieldName = PString();
+    Detach();
+    m_table.reset();
+    m_stored = nullptr;
+}
+
+bool CSPivotTableUI::ActivateTable(CSPivotTable* stored)
+{
+    if (stored && stored == GetStoredTable())
+        return true;
+    const bool hadTable = m_table != nullptr;
+    DetachTable();
+    CSWorkbook* book = Workbook();
+    std::unique_ptr<CSPivotSheetTable> table = stored && book ? LoadPivotTable(*stored, *book) : nullptr;
+    if (!table) {
+        if (hadTable || stored)
+            ShowUI(false);
+        return stored == nullptr;
+    }
+    m_table = std::move(table);
+    m_stored = stored;
+    Attach(m_table.get());
+    SetTableRange(m_table->Range());
+    ShowUI(true);
+    if (m_table->running)
+        run();
+    else
+        design();
+    return true;
+}
+
+CSPivotTable* CSPivotTableUI::InsertTable(std::unique_ptr<CSPivotSheetTable> table)
+{
+    CSWorkbook* book = Workbook();
+    CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
+    if (!book || !sheet || !table)
+        return nullptr;
+    DetachTable();
+    table->setPivotDesingStyle(PString(std::u16string(Res(10721).GetString())));
+    const CString name = book->GetSheetName(sheet->GetSheetIndex());
+    table->sheetName = std::u16string(name.GetString(), size_t(name.GetLength()));
+    table->SetRange(CSRange{0, 0, CSPivotSheetTable::kDesignColumns - 1, CSPivotSheetTable::kDesignRows - 1});
+    table->running = false;
+    book->GetPivots().push_back(std::make_unique<CSPivotTable>());
+    m_stored = book->GetPivots().back().get();
+    m_table = std::move(table);
+    StorePivotTable(*m_table, *m_stored);
+    Attach(m_table.get());
+    SetTableRange(m_table->Range());
+    ShowUI(true);
+    design();
+    return m_stored;
+}
+
+void CSPivotTableUI::SetTableRange(const CSRange& r)
+{
+    if (!m_table)
+        return;
+    m_filledRange.left = r.left, m_filledRange.top = r.top;
+    m_tableRange = CSRange{r.left, r.top, r.left + CSPivotSheetTable::kDesignColumns - 1,
+                           r.top + CSPivotSheetTable::kDesignRows - 1};
+    if (isRunning())
+        m_filledRange.right = r.right, m_filledRange.bottom = r.bottom;
+    RECT design{0, 0, 0, 0};
+    if (m_view) {
+        const RECT cells{m_tableRange.left, m_tableRange.top, m_tableRange.right, m_tableRange.bottom};
+        design = m_view->RangeToClientRect(cells, 0);
+    }
+    SetRect(pv::IntRect{int(design.left), int(design.top), int(design.right), int(design.bottom)});
+}
+
+void CSPivotTableUI::ApplyTableChange()
+{
+    if (!tableValid())
+        return;
+    pv::CBasePivotTable* table = attached();
+    if (isRunning()) {
+        if (table->isChanged()) {
+            // Recalculated when the engine asks for it, then its own update.
+            table->recalc();
+            table->update();
+        }
+        refreshRunUI();
+    } else {
+        if (table->isChanged())
+            table->recalc();
+        refreshDesignUI();
+    }
+    Store();
+}
+
+bool CSPivotTableUI::ToggleRun()
+{
+    if (!tableValid())
+        return false;
+    const bool ok = isRunning() ? design() : run();
+    m_table->running = isRunning();
+    Store();
+    return ok;
+}
+
+PString CSPivotTableUI::FieldNameAt(int col, int row) const
+{
+    if (!m_table)
+        return {};
+    const int x0 = m_filledRange.left, y0 = m_filledRange.top;
+    const int rows = m_table->getRowFieldsCount(), cols = m_table->getColFieldsCount(),
+              data = m_table->getDataFieldsCount();
+    if (col < x0 || row < y0 || (col == x0 && row == y0))
+        return {};
+    if (col - x0 < rows)
+        return m_table->getFieldName(pv::liRow, col - x0);
+    if (row - y0 < cols)
+        return m_table->getFieldName(pv::liColumn, row - y0);
+    if (data > 0)
+        return m_table->getFieldName(pv::liData, (col - x0) % data);
+    return {};
+}
+
+bool CSPivotTableUI::AddFieldsToArea(const std::vector<PString>& fields, int area)
+{
+    static constexpr int kAreas[4] = {pv::liRow, pv::liColumn, pv::liPage, pv::liData};
+    pv::CBasePivotTable* table = attached();
+    if (!tableValid() || area < 0 || area > 3)
+        return false;
+    if (FAILED(table->addFieldsTo(kAreas[area], fields)))
+        return false;
+    invalidatePivotTable();
+    if (isRunning())
+        if (CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr)
+            m_layout->ClearFilledRange(*sheet);
+    ApplyTableChange();
+    return true;
+}
+
+void CSPivotTableUI::FillFieldList()
+{
+    CSPivotPane* pane = FindPivotPane(GetSMainFrame());
+    std::vector<PString> names;
+    if (!pane || !tableValid() || FAILED(attached()->getFieldList(names)))
+        return;
+    pane->FillFieldList(names);
+}
+
+void CSPivotTableUI::ShowUI(bool show)
+{
+    CPivotTableUI::ShowUI(show);
+    CSMainFrame* frame = GetSMainFrame();
+    if (!frame || !frame->GetSafeHwnd())
+        return;
+    if (frame->IsRibbonStyle()) {
+        if (show) {
+            frame->SendMessage(CSMainFrame::ShowContextBarMessage, 0, kChartTab);
+            frame->SendMessage(CSMainFrame::ShowContextBarMessage, 0, kDrawingTab);
+        }
+        frame->SendMessage(CSMainFrame::ShowContextBarMessage, show ? 1 : 0, kPivotTab);
+    } else {
+        frame->SendMessage(CSMainFrame::ShowContextBarMessage, show ? 1 : 0, kPivotToolBar);
+    }
+}
+
+bool CSPivotTableUI::showDesignUI(bool show)
+{
+    if (!CPivotTableUI::showDesignUI(show))
+        return false;
+    CSMainFrame* frame = GetSMainFrame();
+    if (!frame)
+        return true;
+    frame->ShowTaskPane(Res(10675), show ? TRUE : FALSE);
+    if (show) {
+        if (CSPivotPane* pane = FindPivotPane(frame))
+            pane->notify(frame, PaneNotifyPivotView, this);
+        FillFieldList();
+    }
+    return true;
+}
+
+void CSPivotTableUI::InvalidateView(const CSRange& range)
+{
+    if (!m_view || !m_viewWindow || !::IsWindow(m_viewWindow))
+        return;
+    const RECT r = m_view->RangeToClientRect(RECT{range.left, range.top, range.right, range.bottom}, 0);
+    m_view->InvalidateRect(&r, TRUE);
+}
+
+void CSPivotTableUI::invalidateRect(const pv::IntRect& twips)
+{
+    if (!m_view || !m_viewWindow || !::IsWindow(m_viewWindow))
+        return;
+    const RECT r{::MulDiv(twips.left, 96, 1440), ::MulDiv(twips.top, 96, 1440), ::MulDiv(twips.right, 96, 1440),
+                 ::MulDiv(twips.bottom, 96, 1440)};
+    m_view->InvalidateRect(&r, TRUE);
+}
+
+void CSPivotTableUI::refreshRunUI()
+{
+    CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
+    if (!m_table || !sheet)
+        return;
+    m_layout->Run(*m_table, *sheet, m_filledRange.left, m_filledRange.top);
+    const CSRange& filled = m_layout->FilledRange();
+    if (filled.right >= filled.left && filled.bottom >= filled.top) {
+        m_filledRange = filled;
+        m_table->SetRange(filled);
+    }
+    InvalidateView(m_filledRange);
+}
+
+void CSPivotTableUI::refreshDesignUI()
+{
+    if (!m_table)
+        return;
+    if (CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr)
+        m_layout->ClearFilledRange(*sheet);
+    m_table->SetRange(m_tableRange);
+    InvalidateView(m_tableRange);
+}
