@@ -4,6 +4,7 @@
 
 #include "apps/qvcalc/datadlg/FindReplacePanes.h"
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/formatdlg/PropertiesPane.h"
 #include "apps/qvcalc/pivot/PivotCommands.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -390,6 +391,26 @@ void CSMainFrame::InitPanes()
         return;
     CreateFindReplacePanes(this, *panes);
     CreatePivotPane(this, *panes);
+    CreatePropertiesPane(this, *panes);
+}
+
+void CSMainFrame::NotifySelectionFormat(BOOL force)
+{
+    auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    CSView* host = GetCurrentSheetView();
+    CSSpreadView* view = host ? host->GetSpreadView() : nullptr;
+    CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+    if (!panes || !sheet || !panes->getActivePane())
+        return;
+    const POINT cell = view->GetActiveCell();
+    const SelectionKey key{view, sheet, panes->getActivePane(), cell.x, cell.y};
+    if (!force && key == m_lastSelection)
+        return;
+    m_lastSelection = key;
+    CSFormat format;
+    view->GetDisplayFormat(cell.x, cell.y, format);
+    const PaneNotify notify{PaneNotifySelectionFormat, &format};
+    panes->notifyActivePane(this, &notify);
 }
 
 BOOL CSMainFrame::ShowTaskPane(const CString& name, BOOL show)

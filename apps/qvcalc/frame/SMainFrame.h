@@ -55,6 +55,9 @@ public:
     // Shown: the task panes opened when closed and the pane of that name activated; hidden: the
     // pane named by string 10678 activated. TRUE when a pane was activated.
     BOOL ShowTaskPane(const CString& name, BOOL show);
+    // The active task pane is told the active cell's display format (code 201) when the sheet
+    // view, sheet, active cell or active pane changed since the last time, or when forced.
+    void NotifySelectionFormat(BOOL force = FALSE);
 
     // The sheet view of the active workbook window; null when the active view is another.
     CSView* GetCurrentSheetView();
@@ -133,6 +136,14 @@ private:
 
     std::vector<std::unique_ptr<CCmdTarget>> m_cmdHandlers;
     CSStatusBar m_statusBar;
+    struct SelectionKey {
+        const void* view = nullptr;
+        const void* sheet = nullptr;
+        const void* pane = nullptr;
+        LONG col = -1, row = -1;
+        bool operator==(const SelectionKey&) const = default;
+    };
+    SelectionKey m_lastSelection;
 };
 
 // The main window when it is the spreadsheet's main frame, else null.
