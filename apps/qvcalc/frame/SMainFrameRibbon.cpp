@@ -2,6 +2,7 @@
 // frame's adjustments, or in menu style the ribbon's icons for the classic bars. Apart from the
 // frame's other code so that the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/pivot/PivotCommands.h"
 
 #include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
@@ -200,6 +201,9 @@ void CSMainFrame::TrimCommandsPopup(CXTPPopupBar* popup)
 LRESULT CSMainFrame::OnInitCommandsPopupMessage(WPARAM, LPARAM lParam)
 {
     auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+    // The pivot designs are the style sheets there are when it opens.
+    if (CXTPControl* owner = popup ? popup->GetControlPopup() : nullptr; owner && owner->GetID() == ID_S_PIVOT_DESIGNS)
+        FillPivotDesignsPopup(popup->GetControls());
     TrimCommandsPopup(popup);
     OnInitCommandsPopup(popup);
     return 0;

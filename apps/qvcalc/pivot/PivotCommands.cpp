@@ -3,11 +3,15 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/NewPivotStyleSheetDialog.h"
 #include "apps/qvcalc/pivot/PivotOptionsDialogs.h"
+#include "apps/qvcalc/pivot/PivotStyleSheet.h"
 #include "apps/qvcalc/pivot/PivotSheetTable.h"
 #include "apps/qvcalc/views/SView.h"
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
 
 namespace {
 
@@ -15,6 +19,29 @@ CSSpreadView* SheetViewOf(CSMainFrame* frame)
 {
     CSView* view = frame ? frame->GetCurrentSheetView() : nullptr;
     return view ? view->GetSpreadView() : nullptr;
+}
+
+// The key field of that name in the row, column or page area; null when none.
+orvanta::pivot::CPivotField* KeyField(orvanta::pivot::CBasePivotTable* table, const orvanta::types::CString& name)
+{
+    if (!table || name.empty())
+        return nullptr;
+    for (int area : {orvanta::pivot::liRow, orvanta::pivot::liColumn, orvanta::pivot::liPage})
+        for (int i = 0; i < table->getFieldsCount(area); ++i)
+            if (orvanta::pivot::CPivotField* f = table->getField(area, i); f && f->name == name)
+                return f;
+    return nullptr;
+}
+
+// Any field of that name, data fields included.
+orvanta::pivot::CPivotField* AnyField(orvanta::pivot::CBasePivotTable* table, const orvanta::types::CString& name)
+{
+    if (orvanta::pivot::CPivotField* f = KeyField(table, name))
+        return f;
+    for (int i = 0; table && i < table->getDataFieldsCount(); ++i)
+        if (orvanta::pivot::CPivotField* f = table->getField(orvanta::pivot::liData, i); f && f->name == name)
+            return f;
+    return nullptr;
 }
 
 } // namespace
@@ -37,6 +64,14 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_REFRESH, &CSPivotCommands::OnUpdateAttached)
     ON_COMMAND_RANGE(ID_S_PIVOT_SELECT_ROW_TITLES, ID_S_PIVOT_SELECT_TABLE, &CSPivotCommands::OnSelect)
     ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_SELECT_ROW_TITLES - 1, ID_S_PIVOT_SELECT_TABLE, &CSPivotCommands::OnUpdateSelect)
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_SUBTOTALS, &CSPivotCommands::OnUpdateFieldCommand)
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_FORMAT, &CSPivotCommands::OnUpdateFieldCommand)
+    ON_COMMAND(ID_S_PIVOT_FIELD_OPTIONS, &CSPivotCommands::OnFieldOptions)
+    ON_COMMAND_RANGE(ID_S_PIVOT_SUBTOTAL_AUTO, ID_S_PIVOT_SUBTOTAL_LAST, &CSPivotCommands::OnSubtotal)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_SUBTOTAL_AUTO, ID_S_PIVOT_SUBTOTAL_LAST, &CSPivotCommands::OnUpdateSubtotal)
+    ON_COMMAND(ID_S_PIVOT_DESIGNS, &CSPivotCommands::OnNewStyleSheet)
+    ON_COMMAND_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnDesign)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnUpdateDesign)
 END_MESSAGE_MAP()
 
 CSPivotCommands::CSPivotCommands(CSMainFrame* frame) : m_frame(frame) {}
@@ -168,3 +203,104 @@ void CSPivotCommands::OnSelect(UINT nID)
 }
 
 void CSPivotCommands::OnUpdateSelect(CCmdUI* pCmdUI) { pCmdUI->Enable(m_ui.tableValid() && m_ui.isRunning()); }
+
+int CSPivotCommands::SubtotalFunction(UINT id)
+{
+    using namespace orvanta::pivot;
+    static constexpr int kFunctions[8] = {cfAverage, cfCount, cfMin, cfMax, cfProduct, cfSum, cfVar, cfVarp};
+    return id >= ID_S_PIVOT_SUBTOTAL_FIRST && id <= ID_S_PIVOT_SUBTOTAL_LAST ? kFunctions[id - ID_S_PIVOT_SUBTOTAL_FIRST] : -1;
+}
+
+orvanta::types::CString CSPivotCommands::CurrentField() const
+{
+    CSGridView* view = m_ui.GetView();
+    if (!m_ui.tableValid() || !m_ui.isRunning() || !view)
+        return m_ui.GetCurrentFieldName();
+    const POINT cell = view->GetActiveCell();
+    const CSRange& f = m_ui.GetFilledRange();
+    if (cell.x < f.left || cell.x > f.right || cell.y < f.top || cell.y > f.bottom)
+        return m_ui.GetCurrentFieldName();
+    return m_ui.FieldNameAt(int(cell.x), int(cell.y));
+}
+
+void CSPivotCommands::OnUpdateFieldCommand(CCmdUI* pCmdUI) { pCmdUI->Enable(!CurrentField().empty()); }
+
+void CSPivotCommands::OnFieldOptions()
+{
+    if (!Bind() || !m_ui.tableValid())
+        return;
+    if (orvanta::pivot::CPivotField* field = AnyField(m_ui.attached(), CurrentField()))
+        ShowPivotFieldOptions(m_ui, field, m_frame, [this] { m_ui.ApplyTableChange(); });
+}
+
+void CSPivotCommands::OnSubtotal(UINT nID)
+{
+    if (!Bind() || !m_ui.tableValid())
+        return;
+    orvanta::pivot::CPivotField* field = KeyField(m_ui.attached(), CurrentField());
+    if (!field)
+        return;
+    bool changed = false;
+    if (nID == ID_S_PIVOT_SUBTOTAL_AUTO)
+        changed = m_ui.setAutoSubtotal(*field);
+    else if (nID == ID_S_PIVOT_SUBTOTAL_NONE)
+        changed = m_ui.setNoSubtotal(*field);
+    else if (const int function = SubtotalFunction(nID); function >= 0)
+        changed = m_ui.xorSubtotal(*field, function);
+    // Only a running table is brought up to date here; a design one shows it when it runs.
+    if (changed && m_ui.isRunning() && m_ui.attached()->isChanged())
+        m_ui.ApplyTableChange();
+}
+
+void CSPivotCommands::OnUpdateSubtotal(CCmdUI* pCmdUI)
+{
+    const orvanta::pivot::CPivotField* field = KeyField(m_ui.attached(), CurrentField());
+    pCmdUI->Enable(field != nullptr);
+    if (!field) {
+        pCmdUI->SetRadio(FALSE);
+        return;
+    }
+    if (pCmdUI->m_nID == ID_S_PIVOT_SUBTOTAL_AUTO)
+        pCmdUI->SetRadio(m_ui.isAutoSubtotal(*field));
+    else if (pCmdUI->m_nID == ID_S_PIVOT_SUBTOTAL_NONE)
+        pCmdUI->SetRadio(m_ui.isNoSubtotal(*field));
+    else
+        pCmdUI->SetRadio(m_ui.hasSubtotal(*field, SubtotalFunction(pCmdUI->m_nID)));
+}
+
+void CSPivotCommands::OnNewStyleSheet()
+{
+    CSSpreadView* view = SheetViewOf(m_frame);
+    CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+    RunNewPivotStyleSheet(sheet ? sheet->ctx() : nullptr);
+}
+
+void CSPivotCommands::OnDesign(UINT nID)
+{
+    if (!Bind() || !m_ui.tableValid())
+        return;
+    // An item past the collection is disabled: its command clears nothing.
+    if (nID - ID_S_PIVOT_FIRST_DESIGN >= GetPivotStyleSheetNames().size())
+        return;
+    const std::u16string name = GetPivotStyleSheetName(nID - ID_S_PIVOT_FIRST_DESIGN);
+    m_ui.attached()->setPivotDesingStyle(orvanta::types::CString(name));
+    m_ui.invalidatePivotTable();
+    m_ui.ApplyTableChange();
+}
+
+void CSPivotCommands::OnUpdateDesign(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(pCmdUI->m_nID - ID_S_PIVOT_FIRST_DESIGN < GetPivotStyleSheetNames().size());
+}
+
+void FillPivotDesignsPopup(CXTPControls* controls)
+{
+    if (!controls)
+        return;
+    controls->RemoveAll();
+    const std::vector<std::u16string> names = GetPivotStyleSheetNames();
+    // Items past the last command id have no command.
+    for (size_t i = 0; i < names.size() && i <= ID_S_PIVOT_LAST_DESIGN - ID_S_PIVOT_FIRST_DESIGN; ++i)
+        if (CXTPControl* item = controls->Add(xtpControlButton, int(ID_S_PIVOT_FIRST_DESIGN + i)))
+            item->SetCaption(names[i].c_str());
+}

@@ -9,6 +9,7 @@
 
 class CSMainFrame;
 class CCmdUI;
+class CXTPControls;
 
 enum : UINT {
     ID_S_INSERT_PIVOT_TABLE = 37297,
@@ -22,6 +23,16 @@ enum : UINT {
     ID_S_PIVOT_SELECT_ROW_TITLES = 15091,
     ID_S_PIVOT_SELECT_COLUMN_TITLES = 15093,
     ID_S_PIVOT_SELECT_TABLE = 15094,
+    ID_S_PIVOT_TAB_SUBTOTALS = 10023,
+    ID_S_PIVOT_TAB_FORMAT = 10024,
+    ID_S_PIVOT_FIELD_OPTIONS = 15023,
+    ID_S_PIVOT_SUBTOTAL_AUTO = 15070,
+    ID_S_PIVOT_SUBTOTAL_NONE = 15071,
+    ID_S_PIVOT_SUBTOTAL_FIRST = 15072, // 15072-15079: one calculation function each
+    ID_S_PIVOT_SUBTOTAL_LAST = 15079,
+    ID_S_PIVOT_DESIGNS = 37500,
+    ID_S_PIVOT_FIRST_DESIGN = 15120, // 15120-15220: the style sheets in collection order
+    ID_S_PIVOT_LAST_DESIGN = 15220,
 };
 
 class CSPivotCommands : public CCmdTarget {
@@ -49,7 +60,21 @@ protected:
     afx_msg void OnRefresh();
     afx_msg void OnSelect(UINT nID);
     afx_msg void OnUpdateSelect(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFieldCommand(CCmdUI* pCmdUI);
+    afx_msg void OnFieldOptions();
+    afx_msg void OnSubtotal(UINT nID);
+    afx_msg void OnUpdateSubtotal(CCmdUI* pCmdUI);
+    afx_msg void OnNewStyleSheet();
+    afx_msg void OnDesign(UINT nID);
+    afx_msg void OnUpdateDesign(CCmdUI* pCmdUI);
     DECLARE_MESSAGE_MAP()
+
+public:
+    // The calculation function of a subtotal command 15072-15079; -1 for another id.
+    static int SubtotalFunction(UINT id);
+    // The field the field commands act on: in the running state the field of the active cell,
+    // else the one chosen last.
+    orvanta::types::CString CurrentField() const;
 
 private:
     // The controller on the current sheet view, with the table under its active cell attached
@@ -58,3 +83,7 @@ private:
     CSMainFrame* m_frame;
     CSPivotTableUI m_ui;
 };
+
+// The Designs popup (37500): one item per pivot style sheet in collection order, command 15120
+// and on; what it held before goes.
+void FillPivotDesignsPopup(CXTPControls* controls);

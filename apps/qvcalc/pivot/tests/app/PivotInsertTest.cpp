@@ -5,6 +5,9 @@
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/pivot/PivotCommands.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
+#include "apps/qvcalc/pivot/PivotStyleSheet.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/Controls.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
@@ -113,4 +116,52 @@ TEST_F(PivotInsert, CancelOrARefusedRangeAddsNothing)
     ASSERT_EQ(book->GetPivots().size(), 1u);
     EXPECT_EQ(book->GetPivots()[0]->source.rect[1], 9);
 
+}
+
+TEST_F(PivotInsert, TheFieldAndDesignCommandsActOnTheRunningTable)
+{
+    ResetPivotStyleSheetsForTesting();
+    HeadlessScriptSetForTesting(RangeSource());
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    CListBox& list = pane->GetFieldList();
+    for (const auto& [name, link] : {std::pair{u"Region", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}}) {
+        list.SetSel(-1, FALSE);
+        list.SetSel(list.FindStringExact(-1, name), TRUE);
+        pane->OnLinkClick(link);
+    }
+    Command(ID_S_DATA_RUNPIVOT);
+    const CSPivotTable& stored = *book->GetPivots()[0];
+
+    // At the anchor no field is current: the subtotal commands change nothing.
+    grid().MoveToCell(POINT{0, 0});
+    Command(ID_S_PIVOT_SUBTOTAL_NONE);
+    EXPECT_EQ(stored.areas[0].fields[0].kindValue & 0xFF, 0u) << "automatic subtotals kept";
+    // A Region label makes Region current: none, then Count (15073) and Max (15075) chosen.
+    grid().MoveToCell(POINT{0, 2});
+    EXPECT_EQ(CSPivotCommands::SubtotalFunction(15073), orvanta::pivot::cfCount);
+    Command(ID_S_PIVOT_SUBTOTAL_NONE);
+    EXPECT_EQ(stored.areas[0].fields[0].kindValue & 0xFF, 2u);
+    Command(15073);
+    Command(15075);
+    EXPECT_EQ(stored.areas[0].fields[0].kindValue, DWORD(1 | 1 << (8 + orvanta::pivot::cfCount) | 1 << (8 + orvanta::pivot::cfMax)))
+        << "custom subtotals with both functions";
+    Command(15073);
+    EXPECT_EQ(stored.areas[0].fields[0].kindValue, DWORD(1 | 1 << (8 + orvanta::pivot::cfMax))) << "a second press turns it off";
+
+    // A design chosen from the popup's commands becomes the table's style.
+    auto blue = std::make_unique<CSPivotStyleSheet>();
+    AddPivotStyleSheet(u"Blue", std::move(blue));
+    CXTPControls controls;
+    FillPivotDesignsPopup(&controls);
+    ASSERT_EQ(controls.GetCount(), 1);
+    EXPECT_EQ(controls.GetAt(0)->GetID(), int(ID_S_PIVOT_FIRST_DESIGN));
+    EXPECT_EQ(stored.texts[1], u"Default Pivot Style");
+    Command(ID_S_PIVOT_FIRST_DESIGN);
+    EXPECT_EQ(stored.texts[1], u"Blue");
+    Command(ID_S_PIVOT_FIRST_DESIGN + 1); // past the collection: nothing
+    EXPECT_EQ(stored.texts[1], u"Blue");
+    ResetPivotStyleSheetsForTesting();
 }
