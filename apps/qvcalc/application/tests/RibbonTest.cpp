@@ -4,6 +4,7 @@
 // the program's other tests, whose headers clash with the toolkit's ribbon names.
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
@@ -391,8 +392,20 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
     auto [nothing, none] = build(37600);
     EXPECT_TRUE(nothing);
     EXPECT_EQ(none, nullptr);
-    EXPECT_FALSE(build(37314).first);
     EXPECT_FALSE(build(12345).first);
+    // The paper sizes: the default printer's papers, each the command 37602 + its code, with
+    // its size from the printer's forms.
+    auto [paper, papers] = build(37314);
+    ASSERT_TRUE(paper);
+    auto* paperGallery = dynamic_cast<CXTPControlGallery*>(papers.get());
+    ASSERT_NE(paperGallery, nullptr);
+    EXPECT_EQ(paperGallery->GetControlSize(), CSize(200, 231));
+    const std::vector<int> paperIds = ItemIds(paperGallery);
+    ASSERT_FALSE(paperIds.empty());
+    EXPECT_NE(std::find(paperIds.begin(), paperIds.end(), 37602 + 9), paperIds.end()) << "A4";
+    const CString a4 = qvcalc::galleries::FormatPaperSizeText(9);
+    EXPECT_TRUE(a4.Find(u"29.70") >= 0 || a4.Find(u"11.69") >= 0) << std::string(a4.GetString(), a4.GetString() + a4.GetLength());
+    EXPECT_EQ(qvcalc::galleries::FormatPaperSizeText(200), qvcalc::galleries::FormatPaperSizeText(0)) << "past the forms: 0 by 0";
     EXPECT_FALSE(build(40016).first) << "the zoom box is made for tool bars only";
     auto [zoomed, zoom] = build(40016, true);
     EXPECT_TRUE(zoomed);
