@@ -14,9 +14,16 @@ public:
 
     // The first horizontal scroll bar brings the tab strip, half the frame's width wide.
     BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID) override;
-    // The panes and bars, then the strip and the first scroll bar sharing their row; the strip
-    // takes the workbook's tabs once the first pane shows a workbook.
+    // The view settings first (sheet tabs, horizontal and vertical scroll bars), then the panes
+    // and bars, then the strip and the first scroll bar sharing their row (the strip alone along
+    // the bottom without the scroll bar); the strip takes the workbook's tabs once the first
+    // pane shows a workbook.
     void RecalcLayout() override;
+    // Without the horizontal scroll bar the shown strip keeps its row below the panes.
+    void GetInsideRect(CRect& rect) const override;
+    // Every workbook window's splitter lays itself out again (after the view settings changed).
+    static void RelayoutAll();
+    bool AreTabsShown() const { return m_tabsShown; }
     CSSheetTabCtrl* GetTabStrip() { return m_strip.GetSafeHwnd() ? &m_strip : nullptr; }
 
 protected:
@@ -26,6 +33,10 @@ protected:
 
 private:
     CSView* FirstView() const;
+    void ApplyViewSettings();
     CSSheetTabCtrl m_strip;
     int m_stripWidth = 0;
+    bool m_tabsShown = false;
+    // The strip's share of the row, kept while the scroll bar is off.
+    int m_tabPortionNumerator = 1, m_tabPortionDenominator = 2;
 };

@@ -1,0 +1,71 @@
+// The workbook window's splitter follows the view settings: the sheet tabs shown or hidden, the
+// scroll bars on or off, the strip alone along the bottom while the horizontal bar is off, and
+// its share of the row back when the bar returns.
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SSplitterWnd.h"
+#include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+
+namespace {
+
+class SplitterSettings : public frametest::ProgramTest {
+protected:
+    void TearDown() override
+    {
+        CSAppSettings& s = CSAppSettings::Get();
+        s.viewSheetTabs = s.viewHorizontalScrollBar = s.viewVerticalScrollBar = 1;
+        ProgramTest::TearDown();
+    }
+    static RECT WindowRect(HWND h)
+    {
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        return r;
+    }
+};
+
+} // namespace
+
+TEST_F(SplitterSettings, TabsAndScrollBarsFollowTheViewSettings)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    HWND hbar = ::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST);
+    ASSERT_NE(hbar, nullptr);
+    const LONG shared = WindowRect(strip->GetSafeHwnd()).right - WindowRect(strip->GetSafeHwnd()).left;
+    ASSERT_GT(shared, 0);
+
+    CSAppSettings& settings = CSAppSettings::Get();
+    settings.viewHorizontalScrollBar = 0;
+    settings.viewVerticalScrollBar = 0;
+    CSSplitterWnd::RelayoutAll();
+    EXPECT_EQ(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST), nullptr);
+    EXPECT_EQ(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_VSCROLL_FIRST), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(strip->GetSafeHwnd()));
+    const RECT alone = WindowRect(strip->GetSafeHwnd());
+    const RECT pane = WindowRect(splitter.GetPane(0, 0)->GetSafeHwnd());
+    EXPECT_LE(pane.bottom, alone.top) << "the pane leaves the strip its row";
+    EXPECT_GT(alone.right - alone.left, shared) << "the strip takes the row alone";
+
+    settings.viewSheetTabs = 0;
+    CSSplitterWnd::RelayoutAll();
+    EXPECT_FALSE(::IsWindowVisible(strip->GetSafeHwnd()));
+    EXPECT_FALSE(splitter.AreTabsShown());
+
+    settings.viewVerticalScrollBar = 1;
+    settings.viewSheetTabs = 1;
+    CSSplitterWnd::RelayoutAll();
+    EXPECT_NE(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_VSCROLL_FIRST), nullptr);
+    settings.viewHorizontalScrollBar = 1;
+    CSSplitterWnd::RelayoutAll();
+    hbar = ::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST);
+    ASSERT_NE(hbar, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(strip->GetSafeHwnd()));
+    const RECT back = WindowRect(strip->GetSafeHwnd());
+    EXPECT_EQ(back.right, WindowRect(hbar).left) << "the strip and the bar share the row again";
+    EXPECT_NEAR(double(back.right - back.left), double(shared), 2.0) << "with the strip's old share";
+}
