@@ -11,7 +11,9 @@
 #include "platform/mfc/CmdTarget.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/XTPDefines.h"
 
 namespace {
 
@@ -31,6 +33,18 @@ orvanta::pivot::CPivotField* KeyField(orvanta::pivot::CBasePivotTable* table, co
             if (orvanta::pivot::CPivotField* f = table->getField(area, i); f && f->name == name)
                 return f;
     return nullptr;
+}
+
+// The edit control an execute notification comes from; null for another control.
+CXTPControlEdit* EditOf(tagNMHDR* pNotify)
+{
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    return notify ? dynamic_cast<CXTPControlEdit*>(notify->pControl) : nullptr;
+}
+
+orvanta::types::CString TextOf(const CString& text)
+{
+    return orvanta::types::CString(std::u16string_view(text.GetString(), size_t(text.GetLength())));
 }
 
 // Any field of that name, data fields included.
@@ -72,6 +86,10 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_COMMAND(ID_S_PIVOT_DESIGNS, &CSPivotCommands::OnNewStyleSheet)
     ON_COMMAND_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnDesign)
     ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnUpdateDesign)
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_NAME, &CSPivotCommands::OnUpdateTableCaption)
+    ON_NOTIFY_RANGE(CBN_XTP_EXECUTE, ID_S_PIVOT_TAB_NAME, ID_S_PIVOT_TAB_NAME, &CSPivotCommands::OnTableCaption)
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_FIELD_CAPTION, &CSPivotCommands::OnUpdateFieldCaption)
+    ON_NOTIFY_RANGE(CBN_XTP_EXECUTE, ID_S_PIVOT_TAB_FIELD_CAPTION, ID_S_PIVOT_TAB_FIELD_CAPTION, &CSPivotCommands::OnFieldCaption)
 END_MESSAGE_MAP()
 
 CSPivotCommands::CSPivotCommands(CSMainFrame* frame) : m_frame(frame) {}
@@ -303,4 +321,55 @@ void FillPivotDesignsPopup(CXTPControls* controls)
     for (size_t i = 0; i < names.size() && i <= ID_S_PIVOT_LAST_DESIGN - ID_S_PIVOT_FIRST_DESIGN; ++i)
         if (CXTPControl* item = controls->Add(xtpControlButton, int(ID_S_PIVOT_FIRST_DESIGN + i)))
             item->SetCaption(names[i].c_str());
+}
+
+void CSPivotCommands::OnUpdateTableCaption(CCmdUI* pCmdUI)
+{
+    auto* edit = dynamic_cast<CXTPControlEdit*>(CXTPControl::FromUI(pCmdUI));
+    pCmdUI->Enable(m_ui.tableValid() && edit != nullptr);
+    if (!m_ui.tableValid() || !edit)
+        return;
+    const CString caption(m_ui.attached()->caption.str().c_str());
+    if (edit->GetEditText() != caption && !edit->HasFocus())
+        edit->SetEditText(caption);
+}
+
+void CSPivotCommands::OnTableCaption(UINT, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    CXTPControlEdit* edit = EditOf(pNotify);
+    if (!edit || !Bind() || !m_ui.tableValid())
+        return;
+    m_ui.attached()->setCaption(TextOf(edit->GetEditText()));
+    m_ui.ApplyTableChange();
+}
+
+void CSPivotCommands::OnUpdateFieldCaption(CCmdUI* pCmdUI)
+{
+    auto* edit = dynamic_cast<CXTPControlEdit*>(CXTPControl::FromUI(pCmdUI));
+    const orvanta::pivot::CPivotField* field = edit ? AnyField(m_ui.attached(), CurrentField()) : nullptr;
+    pCmdUI->Enable(field != nullptr);
+    if (!field)
+        return;
+    const CString caption(field->label().str().c_str());
+    if (edit->GetEditText() != caption && !edit->HasFocus())
+        edit->SetEditText(caption);
+}
+
+void CSPivotCommands::OnFieldCaption(UINT, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    if (pResult)
+        *pResult = 1;
+    CXTPControlEdit* edit = EditOf(pNotify);
+    if (!edit || !Bind() || !m_ui.tableValid())
+        return;
+    orvanta::pivot::CPivotField* field = AnyField(m_ui.attached(), CurrentField());
+    const orvanta::types::CString caption = TextOf(edit->GetEditText());
+    if (!field || field->caption == caption)
+        return;
+    field->caption = caption;
+    m_ui.invalidatePivotTable();
+    if (m_ui.isRunning())
+        m_ui.ApplyTableChange();
 }

@@ -23,6 +23,8 @@ enum : UINT {
     ID_S_PIVOT_SELECT_ROW_TITLES = 15091,
     ID_S_PIVOT_SELECT_COLUMN_TITLES = 15093,
     ID_S_PIVOT_SELECT_TABLE = 15094,
+    ID_S_PIVOT_TAB_NAME = 10015,
+    ID_S_PIVOT_TAB_FIELD_CAPTION = 10022,
     ID_S_PIVOT_TAB_SUBTOTALS = 10023,
     ID_S_PIVOT_TAB_FORMAT = 10024,
     ID_S_PIVOT_FIELD_OPTIONS = 15023,
@@ -67,6 +69,10 @@ protected:
     afx_msg void OnNewStyleSheet();
     afx_msg void OnDesign(UINT nID);
     afx_msg void OnUpdateDesign(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableCaption(CCmdUI* pCmdUI);
+    afx_msg void OnTableCaption(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateFieldCaption(CCmdUI* pCmdUI);
+    afx_msg void OnFieldCaption(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     DECLARE_MESSAGE_MAP()
 
 public:

@@ -7,7 +7,9 @@
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/pivot/PivotStyleSheet.h"
 #include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/XTPDefines.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
@@ -163,5 +165,18 @@ TEST_F(PivotInsert, TheFieldAndDesignCommandsActOnTheRunningTable)
     EXPECT_EQ(stored.texts[1], u"Blue");
     Command(ID_S_PIVOT_FIRST_DESIGN + 1); // past the collection: nothing
     EXPECT_EQ(stored.texts[1], u"Blue");
+
+    // The table's caption and the current field's caption from the tab's edit boxes.
+    CXTPControlEdit edit;
+    auto execute = [&](UINT id, const char16_t* text) {
+        edit.SetEditText(text);
+        NMXTPCONTROL notify{{frame->GetSafeHwnd(), id, CBN_XTP_EXECUTE}, &edit};
+        frame->SendMessage(WM_NOTIFY, id, reinterpret_cast<LPARAM>(&notify));
+    };
+    execute(ID_S_PIVOT_TAB_NAME, u"Sales by region");
+    EXPECT_EQ(stored.texts[0], u"Sales by region");
+    grid().MoveToCell(POINT{0, 2});
+    execute(ID_S_PIVOT_TAB_FIELD_CAPTION, u"Area");
+    EXPECT_EQ(stored.areas[0].fields[0].caption, u"Area");
     ResetPivotStyleSheetsForTesting();
 }
