@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/pivot/NewPivotStyleSheetDialog.h"
+#include "apps/qvcalc/pivot/PivotDataSource.h"
 #include "apps/qvcalc/pivot/PivotOptionsDialogs.h"
 #include "apps/qvcalc/pivot/PivotStyleSheet.h"
 #include "apps/qvcalc/pivot/PivotSheetTable.h"
@@ -125,6 +126,22 @@ CSPivotTable* CSPivotCommands::InsertPivotTable()
     std::unique_ptr<CSPivotSheetTable> table = CreatePivotTable(host, *book, view);
     if (!table)
         return nullptr;
+    // The running table writes from the top-left cell on: over its own records or any cell of
+    // its design area it would destroy them, so it goes on a new sheet then.
+    CSDoc* active = book->GetActiveSheet();
+    bool occupied = false;
+    if (const auto* range = dynamic_cast<const CSPivotDataSource*>(table->getDataSource()))
+        occupied = range->sheet() == active;
+    for (int row = 0; active && !occupied && row < CSPivotSheetTable::kDesignRows; ++row)
+        for (int col = 0; !occupied && col < CSPivotSheetTable::kDesignColumns; ++col)
+            occupied = active->FindCell(WORD(row), BYTE(col)) != nullptr;
+    if (occupied) {
+        if (!book->InsertSheetNamed(book->MakeDefaultSheetName())) {
+            ::MessageBeep(MB_ICONWARNING);
+            return nullptr;
+        }
+        host->SyncWithActiveSheet();
+    }
     view->MoveToCell(POINT{0, 0});
     CSPivotTable* stored = m_ui.InsertTable(std::move(table));
     if (stored && host->GetSafeHwnd())

@@ -35,6 +35,8 @@ public:
     // the rectangle is not inside the sheet or lacks a record row's header.
     HRESULT initRange(CSWorkbook* workbook, const CString& sheetName, int left, int top, int right, int bottom);
     const CString& sheetName() const { return m_sheetName; }
+    // The bound sheet; null before initRange.
+    CSDoc* sheet() const { return m_sheet; }
     // The bound range's columns and rows, inclusive.
     void GetRect(int& left, int& top, int& right, int& bottom) const
     {

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/PivotDataSource.h"
 #include "apps/qvcalc/pivot/PivotLayout.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/pivot/PivotSheetTable.h"
@@ -75,6 +76,27 @@ CSPivotTable* CSPivotTableUI::GetStoredTable() const
         if (t.get() == m_stored)
             return m_stored;
     return nullptr;
+}
+
+bool CSPivotTableUI::Alive()
+{
+    if (!m_table)
+        return true;
+    bool alive = m_view && m_viewWindow && ::IsWindow(m_viewWindow);
+    if (alive)
+        if (const auto* range = dynamic_cast<const CSPivotDataSource*>(m_table->getDataSource())) {
+            CSWorkbook* book = Workbook();
+            const int index = book ? book->FindSheetByName(range->sheetName().str()) : -1;
+            alive = index >= 0 && book->PeekSheet(index) == range->sheet();
+        }
+    if (alive)
+        return true;
+    Detach();
+    m_table.reset();
+    m_stored = nullptr;
+    m_currentFieldName = PString();
+    ShowUI(false);
+    return false;
 }
 
 void CSPivotTableUI::Store()
@@ -159,7 +181,7 @@ void CSPivotTableUI::SetTableRange(const CSRange& r)
 
 void CSPivotTableUI::ApplyTableChange()
 {
-    if (!tableValid())
+    if (!Alive() || !tableValid())
         return;
     pv::CBasePivotTable* table = attached();
     if (isRunning()) {
@@ -179,7 +201,7 @@ void CSPivotTableUI::ApplyTableChange()
 
 bool CSPivotTableUI::ToggleRun()
 {
-    if (!tableValid())
+    if (!Alive() || !tableValid())
         return false;
     const bool ok = isRunning() ? design() : run();
     m_table->running = isRunning();
@@ -208,6 +230,8 @@ PString CSPivotTableUI::FieldNameAt(int col, int row) const
 bool CSPivotTableUI::AddFieldsToArea(const std::vector<PString>& fields, int area)
 {
     static constexpr int kAreas[4] = {pv::liRow, pv::liColumn, pv::liPage, pv::liData};
+    if (!Alive())
+        return false;
     pv::CBasePivotTable* table = attached();
     if (!tableValid() || area < 0 || area > 3)
         return false;
@@ -225,7 +249,7 @@ void CSPivotTableUI::FillFieldList()
 {
     CSPivotPane* pane = FindPivotPane(GetSMainFrame());
     std::vector<PString> names;
-    if (!pane || !tableValid() || FAILED(attached()->getFieldList(names)))
+    if (!pane || !Alive() || !tableValid() || FAILED(attached()->getFieldList(names)))
         return;
     pane->FillFieldList(names);
 }

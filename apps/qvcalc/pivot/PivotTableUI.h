@@ -67,6 +67,9 @@ public:
     void SetCurrentFieldName(orvanta::types::CString name) { m_currentFieldName = std::move(name); }
 
 private:
+    // False (and the table dropped untouched, the user interface hidden) when the view's window
+    // went or the records' sheet left the workbook while the table was attached.
+    bool Alive();
     void DetachTable();
     void Store();
     CSWorkbook* Workbook() const;

@@ -57,7 +57,12 @@ TEST_F(PivotInsert, TheCommandPlacesADesignTableThatRunsIntoTheCells)
     EXPECT_EQ(stored.source.rangeText, u"Sheet1");
     EXPECT_EQ((std::vector<int>(std::begin(stored.source.rect), std::end(stored.source.rect))),
               (std::vector<int>{0, 9, 5, 11}));
-    EXPECT_EQ(stored.sheet, u"Sheet1");
+    // The records are on the active sheet: the table goes on a new sheet, which becomes active.
+    CSDoc* records = sheet;
+    sheet = book->GetActiveSheet();
+    ASSERT_NE(sheet, records);
+    EXPECT_EQ(stored.sheet, std::u16string(book->GetSheetName(book->GetActiveSheetIndex()).GetString()));
+    EXPECT_NE(stored.sheet, u"Sheet1");
     EXPECT_EQ((std::vector<int>(std::begin(stored.output), std::end(stored.output))), (std::vector<int>{0, 0, 16, 7}))
         << "8 columns by 17 rows at the top-left cell";
     EXPECT_EQ(stored.texts[1], u"Default Pivot Style");
@@ -95,6 +100,11 @@ TEST_F(PivotInsert, TheCommandPlacesADesignTableThatRunsIntoTheCells)
     EXPECT_NE(column.find(u"South=13;"), std::u16string::npos) << std::string(column.begin(), column.end());
     EXPECT_GT(stored.output[2], 0);
     EXPECT_LT(stored.output[2], 16) << "the running table covers the cells it filled";
+    {
+        CSCell* header = records->FindCell(0, 9);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->GetValueString(*records->ctx()), u"Region") << "the records are untouched";
+    }
 
     // Run again goes back to the design areas and clears the cells.
     Command(ID_S_DATA_RUNPIVOT);
@@ -179,4 +189,36 @@ TEST_F(PivotInsert, TheFieldAndDesignCommandsActOnTheRunningTable)
     execute(ID_S_PIVOT_TAB_FIELD_CAPTION, u"Area");
     EXPECT_EQ(stored.areas[0].fields[0].caption, u"Area");
     ResetPivotStyleSheetsForTesting();
+}
+
+TEST_F(PivotInsert, AFreeSheetKeepsTheTableAndAClosedWindowDropsIt)
+{
+    CSDoc* other = book->GetSheet(1);
+    ASSERT_NE(other, nullptr);
+    const char16_t* rows[3][2] = {{u"Item", u"Count"}, {u"Pen", u"2"}, {u"Ink", u"3"}};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 2; ++c)
+            other->SetCellText(c, r, rows[r][c]);
+    // The records' area on the active sheet is cleared: the design area is free.
+    sheet->ClearRange(CSRange{0, 0, 20, 20}, 15);
+    const int sheets = book->GetSheetCount();
+    const std::u16string active(book->GetSheetName(book->GetActiveSheetIndex()).GetString());
+    const std::u16string source = std::u16string(book->GetSheetName(1).GetString()) + u"!A1:B3";
+    HeadlessScriptSetForTesting(RangeSource({{1001, source}}));
+    Command(ID_S_DATA_PIVOTTABLE);
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    EXPECT_EQ(book->GetPivots()[0]->sheet, active);
+    EXPECT_EQ(book->GetSheetCount(), sheets) << "no sheet is added";
+
+    // The workbook's window goes: the pane's links touch nothing of it any more.
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_GT(pane->GetFieldList().GetCount(), 0);
+    app->CloseAllDocuments(TRUE);
+    TestPumpMessages();
+    book = nullptr;
+    pane->GetFieldList().SetSel(0, TRUE);
+    pane->OnLinkClick(CSPivotPane::IdRows);
+    ASSERT_NE(pane->GetPivotView(), nullptr);
+    EXPECT_EQ(pane->GetPivotView()->GetTable(), nullptr) << "the table went with its window";
 }
