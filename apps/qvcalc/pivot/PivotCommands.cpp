@@ -87,6 +87,9 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_COMMAND(ID_S_PIVOT_DESIGNS, &CSPivotCommands::OnNewStyleSheet)
     ON_COMMAND_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnDesign)
     ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnUpdateDesign)
+    // The context menu's commands (the controller runs the one chosen while its menu is open).
+    ON_COMMAND(ID_S_PIVOT_REMOVE_FIELD, &CSPivotCommands::OnRemoveContextField)
+    ON_COMMAND(ID_S_PIVOT_REMOVE_AREA, &CSPivotCommands::OnRemoveContextArea)
     ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_NAME, &CSPivotCommands::OnUpdateTableCaption)
     ON_NOTIFY_RANGE(CBN_XTP_EXECUTE, ID_S_PIVOT_TAB_NAME, ID_S_PIVOT_TAB_NAME, &CSPivotCommands::OnTableCaption)
     ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_FIELD_CAPTION, &CSPivotCommands::OnUpdateFieldCaption)
@@ -390,3 +393,7 @@ void CSPivotCommands::OnFieldCaption(UINT, tagNMHDR* pNotify, LRESULT* pResult)
     if (m_ui.isRunning())
         m_ui.ApplyTableChange();
 }
+
+void CSPivotCommands::OnRemoveContextField() { m_ui.RemoveContextField(); }
+
+void CSPivotCommands::OnRemoveContextArea() { m_ui.RemoveContextArea(); }

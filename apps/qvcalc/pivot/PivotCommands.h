@@ -23,6 +23,8 @@ enum : UINT {
     ID_S_PIVOT_SELECT_ROW_TITLES = 15091,
     ID_S_PIVOT_SELECT_COLUMN_TITLES = 15093,
     ID_S_PIVOT_SELECT_TABLE = 15094,
+    ID_S_PIVOT_REMOVE_FIELD = 37482,
+    ID_S_PIVOT_REMOVE_AREA = 37239,
     ID_S_PIVOT_TAB_NAME = 10015,
     ID_S_PIVOT_TAB_FIELD_CAPTION = 10022,
     ID_S_PIVOT_TAB_SUBTOTALS = 10023,
@@ -69,6 +71,8 @@ protected:
     afx_msg void OnNewStyleSheet();
     afx_msg void OnDesign(UINT nID);
     afx_msg void OnUpdateDesign(CCmdUI* pCmdUI);
+    afx_msg void OnRemoveContextField();
+    afx_msg void OnRemoveContextArea();
     afx_msg void OnUpdateTableCaption(CCmdUI* pCmdUI);
     afx_msg void OnTableCaption(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
     afx_msg void OnUpdateFieldCaption(CCmdUI* pCmdUI);

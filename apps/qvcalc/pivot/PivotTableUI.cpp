@@ -5,11 +5,14 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/pivot/PivotDataSource.h"
 #include "apps/qvcalc/pivot/PivotLayout.h"
+#include "apps/qvcalc/pivot/PivotOptionsDialogs.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/pivot/PivotSheetTable.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WinBase.h"
 #include "platform/win/WinError.h"
@@ -176,7 +179,133 @@ void CSPivotTableUI::SetTableRange(const CSRange& r)
         const RECT cells{m_tableRange.left, m_tableRange.top, m_tableRange.right, m_tableRange.bottom};
         design = m_view->RangeToClientRect(cells, 0);
     }
+    m_designRect = design;
     SetRect(pv::IntRect{int(design.left), int(design.top), int(design.right), int(design.bottom)});
+}
+
+void CSPivotTableUI::Paint(pv::CWinPaintDevice& device)
+{
+    if (!attached() || isRunning() || !Alive())
+        return;
+    // The design area always spans 8 columns by 17 rows from the table's top-left cell.
+    SetTableRange(CSRange{m_tableRange.left, m_tableRange.top, m_tableRange.left, m_tableRange.top});
+    CPivotTableUI::Paint(device);
+}
+
+void CSPivotTableUI::PaintInView(HDC dc)
+{
+    if (!dc)
+        return;
+    pv::CWinPaintDevice device(dc);
+    Paint(device);
+}
+
+bool CSPivotTableUI::onMouseDown(pv::IntPoint at, UINT keys, UINT buttons)
+{
+    const bool base = CPivotTableUI::onMouseDown(at, keys, buttons);
+    if (!Alive() || !attached() || !m_view)
+        return base;
+    const POINT pt{at.x, at.y};
+    const bool inDesign = ::PtInRect(&m_designRect, pt) || (pt.x == m_designRect.right || pt.y == m_designRect.bottom);
+    if ((buttons & 1) || ((buttons & 4) && isRunning())) {
+        if (isRunning()) {
+            const POINT cell = m_view->CellAtClientPoint(pt);
+            const CSRange& f = m_filledRange;
+            if (cell.x >= f.left && cell.x <= f.right && cell.y >= f.top && cell.y <= f.bottom) {
+                m_currentFieldName = FieldNameAt(int(cell.x), int(cell.y));
+                if (m_currentFieldName.empty())
+                    return false;
+            }
+            return base;
+        }
+        if (inDesign) {
+            const pv::CPivotField* field = fieldFromPoint(at);
+            m_currentFieldName = field ? field->name : PString();
+            return true;
+        }
+        return base;
+    }
+    if ((buttons & 4) && inDesign) {
+        if (pv::CPivotField* field = fieldFromPoint(at)) {
+            m_contextField = field;
+            TrackContextMenu();
+            m_contextField = nullptr;
+            return true;
+        }
+        if (const pv::CPivotLayoutItem* item = itemFromPoint(remapPoint(at))) {
+            m_contextArea = item->itemID;
+            TrackContextMenu();
+            m_contextArea = -1;
+        }
+        return true;
+    }
+    return base;
+}
+
+bool CSPivotTableUI::onMouseDblClk(pv::IntPoint at, UINT, UINT)
+{
+    if (!Alive() || !tableValid())
+        return false;
+    const POINT pt{at.x, at.y};
+    if (!::PtInRect(&m_designRect, pt) && pt.x != m_designRect.right && pt.y != m_designRect.bottom)
+        return false;
+    CSMainFrame* frame = GetSMainFrame();
+    auto refresh = [this] { ApplyTableChange(); };
+    if (pv::CPivotField* field = fieldFromPoint(at))
+        ShowPivotFieldOptions(*this, field, frame, refresh);
+    else
+        ShowPivotTableOptions(*this, frame, refresh);
+    return true;
+}
+
+void CSPivotTableUI::TrackContextMenu()
+{
+    CSMainFrame* frame = GetSMainFrame();
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(11475), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(11475)) : nullptr;
+    if (!menu)
+        return;
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    // The chosen command runs while the field or area under the pointer is known.
+    HWND owner = frame ? frame->GetSafeHwnd() : (m_view ? m_view->GetHostWindow() : nullptr);
+    if (HMENU sub = ::GetSubMenu(menu, 0); sub && owner) {
+        const UINT id = UINT(::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, owner, nullptr));
+        if (id == 37482)
+            RemoveContextField();
+        else if (id == 37239)
+            RemoveContextArea();
+    }
+    ::DestroyMenu(menu);
+}
+
+void CSPivotTableUI::RemoveContextField()
+{
+    if (!Alive() || !tableValid())
+        return;
+    if (m_contextField) {
+        for (int area = 0; area < pv::kLayoutAreas; ++area)
+            for (int i = 0; i < attached()->getFieldsCount(area); ++i)
+                if (attached()->getField(area, i) == m_contextField) {
+                    const PString name = m_contextField->name;
+                    m_contextField = nullptr;
+                    attached()->removeField(area, name);
+                    ApplyTableChange();
+                    return;
+                }
+        return;
+    }
+    if (m_contextArea >= 0)
+        attached()->removeFields(m_contextArea);
+    ApplyTableChange();
+}
+
+void CSPivotTableUI::RemoveContextArea()
+{
+    if (!Alive() || !tableValid() || m_contextArea < 0)
+        return;
+    attached()->removeFields(m_contextArea);
+    ApplyTableChange();
 }
 
 void CSPivotTableUI::ApplyTableChange()

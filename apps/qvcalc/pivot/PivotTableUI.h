@@ -56,6 +56,24 @@ public:
     // The view's Run command: running tables switch to design, others run.
     bool ToggleRun();
 
+    // The design state's areas over the table's cells: the view calls this while it paints,
+    // after the cells.
+    void Paint(orvanta::pivot::CWinPaintDevice& device) override;
+    void PaintInView(HDC dc);
+    // Clicks (client points of the view): a running table's cell makes its field current; in the
+    // design areas a field is chosen, the right button opens the context menu 11475 over a
+    // field or an area, and a double click opens the field's or the table's options. True when
+    // the click was the table's.
+    bool onMouseDown(orvanta::pivot::IntPoint at, UINT keys, UINT buttons) override;
+    bool onMouseDblClk(orvanta::pivot::IntPoint at, UINT keys, UINT buttons) override;
+    // The context menu's commands: 37482 removes the field under the pointer (or, over an
+    // empty part of an area, the area's fields), 37239 the area's fields. Nothing outside a
+    // context menu or without a valid table.
+    void RemoveContextField();
+    void RemoveContextArea();
+    int GetContextArea() const { return m_contextArea; }
+    const RECT& GetDesignRect() const { return m_designRect; }
+
     // The engine's notifications.
     void ShowUI(bool show) override;
     bool showDesignUI(bool show) override;
@@ -80,7 +98,11 @@ private:
     std::unique_ptr<CSPivotSheetTable> m_table;
     CSPivotTable* m_stored = nullptr;
     std::unique_ptr<CSPivotLayout> m_layout;
+    void TrackContextMenu();
     CSRange m_tableRange{0, 0, 0, 0};
+    RECT m_designRect{0, 0, 0, 0};
+    int m_contextArea = -1;
+    orvanta::pivot::CPivotField* m_contextField = nullptr; // not owned
     CSRange m_filledRange{0, 0, 0, 0};
     orvanta::types::CString m_currentFieldName;
 };

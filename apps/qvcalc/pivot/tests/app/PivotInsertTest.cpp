@@ -222,3 +222,78 @@ TEST_F(PivotInsert, AFreeSheetKeepsTheTableAndAClosedWindowDropsIt)
     ASSERT_NE(pane->GetPivotView(), nullptr);
     EXPECT_EQ(pane->GetPivotView()->GetTable(), nullptr) << "the table went with its window";
 }
+
+TEST_F(PivotInsert, TheDesignAreasTakeClicksAndTheContextMenu)
+{
+    namespace pv = orvanta::pivot;
+    HeadlessScriptSetForTesting(RangeSource());
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    const CSPivotTable& stored = *book->GetPivots()[0];
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    CListBox& list = pane->GetFieldList();
+    for (const auto& [name, link] : {std::pair{u"Region", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}}) {
+        list.SetSel(-1, FALSE);
+        list.SetSel(list.FindStringExact(-1, name), TRUE);
+        pane->OnLinkClick(link);
+    }
+    CSPivotTableUI* ui = pane->GetPivotView();
+    ASSERT_NE(ui, nullptr);
+    const RECT design = ui->GetDesignRect();
+    ASSERT_GT(design.right - design.left, 0);
+    ASSERT_GT(design.bottom - design.top, 0);
+
+    // The areas paint over the cells.
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, design.right + 4, design.bottom + 4);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    RECT all{0, 0, design.right + 4, design.bottom + 4};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ui->PaintInView(dc);
+    bool painted = false;
+    for (int y = design.top; y < design.bottom && !painted; y += 3)
+        for (int x = design.left; x < design.right && !painted; x += 3)
+            painted = (::GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF;
+    EXPECT_TRUE(painted);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+
+    // Points of the Region button and of an empty part of the data area.
+    pv::IntPoint region{-1, -1}, emptyData{-1, -1};
+    for (int y = design.top; y < design.bottom; y += 2)
+        for (int x = design.left; x < design.right; x += 2) {
+            const pv::IntPoint p{x, y};
+            const pv::CPivotField* f = ui->fieldFromPoint(p);
+            if (f && f->name.str() == u"Region" && region.x < 0)
+                region = p;
+            const pv::CPivotLayoutItem* item = ui->itemFromPoint(p);
+            if (!f && item && item->itemID == pv::liData && emptyData.x < 0)
+                emptyData = p;
+        }
+    ASSERT_GE(region.x, 0);
+    ASSERT_GE(emptyData.x, 0);
+
+    EXPECT_TRUE(ui->onMouseDown(region, 0, 1));
+    ui->onMouseUp(region, 0, 1);
+    EXPECT_EQ(ui->GetCurrentFieldName().str(), u"Region") << "a click chooses the field";
+
+    // A double click on an empty part opens the table options.
+    HeadlessScriptSetForTesting({{u"Table Options", IDCANCEL, {}}});
+    EXPECT_TRUE(ui->onMouseDblClk(emptyData, 0, 1));
+    EXPECT_TRUE(Logged(u"Table Options"));
+
+    // The context menu over an empty part of the data area removes the area's fields.
+    TestPopupMenuChoose(37239);
+    EXPECT_TRUE(ui->onMouseDown(emptyData, 0, 4));
+    EXPECT_TRUE(stored.areas[3].fields.empty());
+    EXPECT_EQ(stored.areas[0].fields.size(), 1u);
+    EXPECT_EQ(ui->GetContextArea(), -1) << "only while the menu is open";
+    // Over the Region button it removes that field.
+    TestPopupMenuChoose(37482);
+    EXPECT_TRUE(ui->onMouseDown(region, 0, 4));
+    EXPECT_TRUE(stored.areas[0].fields.empty());
+}
