@@ -456,3 +456,47 @@ void CSPivotTableUI::refreshDesignUI()
     m_table->SetRange(m_tableRange);
     InvalidateView(m_tableRange);
 }
+
+bool CSPivotTableUI::GetFieldFilter(const PString& field, pv::CValueFilter& filter) const
+{
+    pv::CBasePivotTable* table = attached();
+    if (!tableValid() || !table->getFilter(field, filter))
+        return false;
+    pv::CPivotValueList values;
+    if (pv::CPivotDataSource* source = table->getDataSource())
+        source->getValuesOf(field, values);
+    std::vector<std::pair<const pv::CPivotValue*, bool>> merged;
+    // The filter copies its values anew: they are taken from copies, not from itself.
+    std::vector<std::unique_ptr<pv::CPivotValue>> copies;
+    for (const auto& e : filter.getFilter()) {
+        copies.push_back(e.value ? e.value->clone() : nullptr);
+        merged.emplace_back(copies.back().get(), e.shown);
+    }
+    for (const auto& v : values) {
+        bool listed = false;
+        for (const auto& e : filter.getFilter())
+            listed = listed || (e.value && e.value->toString().str() == v->toString().str());
+        if (!listed)
+            merged.emplace_back(v.get(), true);
+    }
+    filter.modifyFilter(merged);
+    return true;
+}
+
+bool CSPivotTableUI::ApplyFieldFilter(const PString& field, const pv::CValueFilter& filter)
+{
+    if (!Alive() || !tableValid() || !attached()->modifyFilter(field, filter))
+        return false;
+    if (isRunning()) {
+        if (CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr) {
+            if (attached()->preserveFormatting)
+                sheet->CSViewTable::ClearRange(m_layout->FilledRange(), 3);
+            else
+                m_layout->ClearFilledRange(*sheet);
+        }
+        attached()->recalc();
+        refreshRunUI();
+    }
+    Store();
+    return true;
+}

@@ -74,6 +74,13 @@ public:
     int GetContextArea() const { return m_contextArea; }
     const RECT& GetDesignRect() const { return m_designRect; }
 
+    // A key field's filter for its drop-down: the values it lists, then every other value of
+    // the field's records, shown. False without a valid table or for a field of no key area.
+    bool GetFieldFilter(const orvanta::types::CString& field, orvanta::pivot::CValueFilter& filter) const;
+    // The edited filter to the field; a running table is laid out again (with Preserve
+    // formatting on, the cells' formats stay). False without a valid table or such a field.
+    bool ApplyFieldFilter(const orvanta::types::CString& field, const orvanta::pivot::CValueFilter& filter);
+
     // The engine's notifications.
     void ShowUI(bool show) override;
     bool showDesignUI(bool show) override;

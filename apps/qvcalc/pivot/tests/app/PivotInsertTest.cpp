@@ -4,6 +4,7 @@
 // the cells, and Cancel or a refused range add nothing.
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/pivot/PivotCommands.h"
+#include "apps/qvcalc/pivot/PivotFilterDropDown.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/pivot/PivotStyleSheet.h"
 #include "support/qvtool/commandbars/Control.h"
@@ -296,4 +297,58 @@ TEST_F(PivotInsert, TheDesignAreasTakeClicksAndTheContextMenu)
     TestPopupMenuChoose(37482);
     EXPECT_TRUE(ui->onMouseDown(region, 0, 4));
     EXPECT_TRUE(stored.areas[0].fields.empty());
+}
+
+TEST_F(PivotInsert, AFieldFilterHidesTheUncheckedValues)
+{
+    HeadlessScriptSetForTesting(RangeSource());
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    CListBox& list = pane->GetFieldList();
+    for (const auto& [name, link] : {std::pair{u"Region", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}}) {
+        list.SetSel(-1, FALSE);
+        list.SetSel(list.FindStringExact(-1, name), TRUE);
+        pane->OnLinkClick(link);
+    }
+    Command(ID_S_DATA_RUNPIVOT);
+    sheet = book->GetActiveSheet();
+    CSPivotTableUI* ui = pane->GetPivotView();
+    ASSERT_NE(ui, nullptr);
+
+    orvanta::pivot::CValueFilter filter;
+    ASSERT_TRUE(ui->GetFieldFilter(orvanta::types::CString(u"Region"), filter));
+    ASSERT_EQ(filter.getFilter().size(), 2u) << "the field's values, all shown";
+    EXPECT_FALSE(ui->GetFieldFilter(orvanta::types::CString(u"Amount"), filter)) << "a data field has no filter";
+    ASSERT_TRUE(ui->GetFieldFilter(orvanta::types::CString(u"Region"), filter));
+
+    CPivotFilterDropDown drop;
+    ASSERT_TRUE(drop.Create(frame));
+    drop.SetRules(&filter);
+    drop.Fill();
+    CSCheckBoxListCtrl& checks = drop.List();
+    ASSERT_EQ(checks.GetCount(), 3);
+    EXPECT_TRUE(checks.GetCheck(0)) << "all values are shown";
+    // The all-values item unchecks every value; then one value is checked again.
+    checks.SetCurSel(0);
+    checks.SetCheck(0, false);
+    EXPECT_FALSE(checks.GetCheck(1));
+    EXPECT_FALSE(checks.GetCheck(2));
+    checks.SetCurSel(1);
+    const int north = checks.FindStringExact(-1, u"North");
+    ASSERT_GT(north, 0);
+    checks.SetCheck(north, true);
+    drop.SendMessage(WM_COMMAND, IDOK, 0);
+    for (const auto& e : filter.getFilter())
+        EXPECT_EQ(e.shown, e.value->toString().str() == u"North") << std::string(e.value->toString().str().begin(), e.value->toString().str().end());
+
+    ASSERT_TRUE(ui->ApplyFieldFilter(orvanta::types::CString(u"Region"), filter));
+    std::u16string column;
+    for (int r = 0; r < 6; ++r)
+        column += Text(0, r) + u";";
+    EXPECT_NE(column.find(u"North;"), std::u16string::npos);
+    EXPECT_EQ(column.find(u"South;"), std::u16string::npos) << "South's records are hidden";
+    const CSPivotTable& stored = *book->GetPivots()[0];
+    ASSERT_EQ(stored.areas[0].fields[0].filter.size(), 2u) << "the filter is stored";
 }
