@@ -12,6 +12,7 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/XTPDefines.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/win/Utf.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 
 namespace {
@@ -351,4 +352,57 @@ TEST_F(PivotInsert, AFieldFilterHidesTheUncheckedValues)
     EXPECT_EQ(column.find(u"South;"), std::u16string::npos) << "South's records are hidden";
     const CSPivotTable& stored = *book->GetPivots()[0];
     ASSERT_EQ(stored.areas[0].fields[0].filter.size(), 2u) << "the filter is stored";
+}
+
+TEST_F(PivotInsert, ASavedTableOpensAndRunsAgain)
+{
+    HeadlessScriptSetForTesting(RangeSource());
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    CListBox& list = pane->GetFieldList();
+    for (const auto& [name, link] : {std::pair{u"Product", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}}) {
+        list.SetSel(-1, FALSE);
+        list.SetSel(list.FindStringExact(-1, name), TRUE);
+        pane->OnLinkClick(link);
+    }
+    Command(ID_S_DATA_RUNPIVOT);
+    const std::u16string tableSheet = book->GetPivots()[0]->sheet;
+    const std::u16string path = qvwin::FromUtf8(m_config.file("pivot.qzs"));
+    ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+    app->CloseAllDocuments(TRUE);
+    TestPumpMessages();
+
+    auto* opened = dynamic_cast<CSWorkbook*>(app->OpenDocumentFile(path.c_str()));
+    ASSERT_NE(opened, nullptr);
+    book = opened;
+    ASSERT_EQ(book->GetPivots().size(), 1u);
+    const CSPivotTable& stored = *book->GetPivots()[0];
+    EXPECT_EQ(stored.sheet, tableSheet);
+    ASSERT_EQ(stored.areas[0].fields.size(), 1u);
+    EXPECT_EQ(stored.areas[0].fields[0].name, u"Product");
+    EXPECT_EQ(stored.areas[3].fields[0].baseField, u"Amount");
+
+    // On the table's sheet at its anchor, Run finds the table: running, it goes to design
+    // and clears its cells; again, it writes them.
+    POSITION views = book->GetFirstViewPosition();
+    view = dynamic_cast<CSView*>(book->GetNextView(views));
+    ASSERT_NE(view, nullptr);
+    book->SetActiveSheet(book->FindSheetByName(tableSheet));
+    view->SyncWithActiveSheet();
+    sheet = book->GetActiveSheet();
+    grid().MoveToCell(POINT{0, 0});
+    auto products = [&] {
+        std::u16string column;
+        for (int r = 0; r < 6; ++r)
+            column += Text(0, r) + u"=" + Text(1, r) + u";";
+        return column;
+    };
+    EXPECT_NE(products().find(u"Tea=22;"), std::u16string::npos) << "the saved cells";
+    Command(ID_S_DATA_RUNPIVOT);
+    EXPECT_EQ(products().find(u"Tea=22;"), std::u16string::npos) << "design state";
+    Command(ID_S_DATA_RUNPIVOT);
+    EXPECT_NE(products().find(u"Tea=22;"), std::u16string::npos) << std::string(products().begin(), products().end());
+    EXPECT_NE(products().find(u"Milk=9;"), std::u16string::npos);
 }
