@@ -24,6 +24,7 @@ std::set<CSSplitterWnd*>& Splitters()
 
 BEGIN_MESSAGE_MAP(CSSplitterWnd, CSplitterWnd)
     ON_MESSAGE(CSSheetTabs::kActivated, &CSSplitterWnd::OnSheetTabActivated)
+    ON_MESSAGE(CSSheetTabCtrl::kWidthChanged, &CSSplitterWnd::OnSheetTabWidth)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -139,6 +140,13 @@ LRESULT CSSplitterWnd::OnSheetTabActivated(WPARAM wParam, LPARAM)
         view->SyncWithActiveSheet();
         ::InvalidateRect(view->GetSafeHwnd(), nullptr, TRUE);
     }
+    return 1;
+}
+
+LRESULT CSSplitterWnd::OnSheetTabWidth(WPARAM wParam, LPARAM)
+{
+    m_stripWidth = int(wParam);
+    RecalcLayout();
     return 1;
 }
 

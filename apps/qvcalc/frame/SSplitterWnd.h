@@ -28,6 +28,8 @@ public:
 
 protected:
     afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
+    // The strip's right edge was dragged: its new width, the scroll bar beside it.
+    afx_msg LRESULT OnSheetTabWidth(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 

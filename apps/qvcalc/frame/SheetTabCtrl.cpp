@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Display.h"
@@ -128,6 +129,70 @@ BOOL CSSheetTabCtrl::OnEraseBkgnd(CDC* pDC)
     ::FillRect(pDC->GetSafeHdc(), &client, brush);
     ::DeleteObject(brush);
     return TRUE;
+}
+
+int CSSheetTabCtrl::ColumnWidth() const
+{
+    HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(parent))) {
+        int width = 0, minimum = 0;
+        splitter->GetColumnInfo(0, width, minimum);
+        return width;
+    }
+    RECT r{};
+    ::GetClientRect(m_hWnd, &r);
+    return r.right - r.left;
+}
+
+LRESULT CSSheetTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int arrow = ::GetSystemMetrics(SM_CXHSCROLL), height = ::GetSystemMetrics(SM_CYHSCROLL);
+    switch (message) {
+    case WM_NCHITTEST: {
+        RECT r{};
+        ::GetWindowRect(m_hWnd, &r);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (y >= r.top && y < r.bottom && x > r.right - 5 && x < r.right + 5)
+            return HTRIGHT;
+        break;
+    }
+    case WM_SETCURSOR: {
+        HCURSOR cursor = nullptr;
+        if (LOWORD(lParam) == HTRIGHT) {
+            HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kSizeCursor), RT_GROUP_CURSOR);
+            cursor = module ? ::LoadCursorW(module, MAKEINTRESOURCEW(kSizeCursor)) : nullptr;
+            if (!cursor)
+                cursor = ::LoadCursorW(nullptr, IDC_SIZEWE);
+        } else {
+            cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        }
+        ::SetCursor(cursor);
+        return TRUE;
+    }
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            const int widest = std::max(5 * arrow, ColumnWidth() - 5 * arrow);
+            info->ptMinTrackSize = POINT{5 * arrow, height};
+            info->ptMaxTrackSize = POINT{widest, height};
+            info->ptMaxSize = POINT{widest, height};
+            info->ptMaxPosition = POINT{0, 0};
+        }
+        return 0;
+    case WM_SIZING:
+        if (auto* drag = reinterpret_cast<RECT*>(lParam)) {
+            // Within 5 arrows of either end of the row; the splitter places the bar beside.
+            const int widest = std::max(5 * arrow, ColumnWidth() - 5 * arrow);
+            const int width = std::clamp(int(drag->right - drag->left), 5 * arrow, widest);
+            drag->right = drag->left + width;
+            drag->bottom = drag->top + height;
+            if (HWND parent = ::GetParent(m_hWnd))
+                ::SendMessageW(parent, kWidthChanged, WPARAM(width), 0);
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CSSheetTabCtrl::OnSize(UINT nType, int cx, int cy)

@@ -8,7 +8,9 @@
 
 class CSSheetTabCtrl : public CWnd {
 public:
-    enum : UINT { kId = 41587, kMenu = 11470 };
+    enum : UINT { kId = 41587, kMenu = 11470, kSizeCursor = 10028 };
+    // Sent to the parent while the right edge is dragged: wParam the strip's new width.
+    enum : UINT { kWidthChanged = 2027 };
     CSSheetTabCtrl();
     ~CSSheetTabCtrl() override;
 
@@ -16,6 +18,10 @@ public:
     CSSheetTabs& Tabs() { return m_tabs; }
 
 protected:
+    // The right edge sizes the strip (5 pixels either side of it): its cursor, its limits (5
+    // scroll-arrow widths from either end of the splitter's first column) and the drag, whose
+    // width goes to the parent.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -27,6 +33,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The splitter's first column width; the strip's own width without a splitter.
+    int ColumnWidth() const;
     void PaintButton(HDC dc, UINT button);
     void PaintTab(HDC dc, int position);
     void Press(CPoint pt);

@@ -69,3 +69,37 @@ TEST_F(SplitterSettings, TabsAndScrollBarsFollowTheViewSettings)
     EXPECT_EQ(back.right, WindowRect(hbar).left) << "the strip and the bar share the row again";
     EXPECT_NEAR(double(back.right - back.left), double(shared), 2.0) << "with the strip's old share";
 }
+
+TEST_F(SplitterSettings, TheStripsRightEdgeSizesIt)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    HWND h = strip->GetSafeHwnd();
+    const RECT r = WindowRect(h);
+    const int arrow = ::GetSystemMetrics(SM_CXHSCROLL);
+    const int mid = (r.top + r.bottom) / 2;
+    EXPECT_EQ(::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(r.right - 2, mid)), LRESULT(HTRIGHT));
+    EXPECT_NE(::SendMessageW(h, WM_NCHITTEST, 0, MAKELPARAM(r.right - 20, mid)), LRESULT(HTRIGHT));
+
+    int column = 0, minimum = 0;
+    splitter.GetColumnInfo(0, column, minimum);
+    MINMAXINFO info{};
+    ::SendMessageW(h, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 5 * arrow);
+    EXPECT_EQ(info.ptMaxTrackSize.x, column - 5 * arrow);
+
+    // A drag to 200 pixels: the strip takes them and the bar starts where it ends; a drag past
+    // the row's limit stops 5 arrows before its end.
+    RECT drag{r.left, r.top, r.left + 200, r.bottom};
+    ::SendMessageW(h, WM_SIZING, 2 /* the right edge */, reinterpret_cast<LPARAM>(&drag));
+    RECT now = WindowRect(h);
+    EXPECT_EQ(now.right - now.left, 200);
+    EXPECT_EQ(now.right, WindowRect(::GetDlgItem(splitter.GetSafeHwnd(), AFX_IDW_HSCROLL_FIRST)).left);
+    drag = RECT{r.left, r.top, r.left + column * 2, r.bottom};
+    ::SendMessageW(h, WM_SIZING, 2, reinterpret_cast<LPARAM>(&drag));
+    EXPECT_EQ(drag.right - drag.left, column - 5 * arrow) << "the drag rectangle is held at the limit";
+}
