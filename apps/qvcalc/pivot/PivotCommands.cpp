@@ -87,6 +87,12 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_COMMAND(ID_S_PIVOT_DESIGNS, &CSPivotCommands::OnNewStyleSheet)
     ON_COMMAND_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnDesign)
     ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_FIRST_DESIGN, ID_S_PIVOT_LAST_DESIGN, &CSPivotCommands::OnUpdateDesign)
+    // The three check boxes have no handler: preserve formatting is 15006, the grand totals are
+    // the table options'.
+    ON_UPDATE_COMMAND_UI_RANGE(ID_S_PIVOT_TAB_CAPTION, ID_S_PIVOT_TAB_ROW_GRAND_TOTAL, &CSPivotCommands::OnUpdateDisabled)
+    ON_COMMAND(ID_S_PIVOT_TAB_MOVE, &CSPivotCommands::OnNoEffect)
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_MOVE, &CSPivotCommands::OnUpdateAttachedTable)
+    ON_COMMAND(ID_S_PIVOT_TAB_FORMAT, &CSPivotCommands::OnNoEffect)
     // The context menu's commands (the controller runs the one chosen while its menu is open).
     ON_COMMAND(ID_S_PIVOT_REMOVE_FIELD, &CSPivotCommands::OnRemoveContextField)
     ON_COMMAND(ID_S_PIVOT_REMOVE_AREA, &CSPivotCommands::OnRemoveContextArea)
@@ -397,3 +403,9 @@ void CSPivotCommands::OnFieldCaption(UINT, tagNMHDR* pNotify, LRESULT* pResult)
 void CSPivotCommands::OnRemoveContextField() { m_ui.RemoveContextField(); }
 
 void CSPivotCommands::OnRemoveContextArea() { m_ui.RemoveContextArea(); }
+
+void CSPivotCommands::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); }
+
+void CSPivotCommands::OnUpdateAttachedTable(CCmdUI* pCmdUI) { pCmdUI->Enable(m_ui.GetTable() != nullptr); }
+
+void CSPivotCommands::OnNoEffect() {}

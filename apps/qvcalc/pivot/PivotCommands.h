@@ -26,6 +26,10 @@ enum : UINT {
     ID_S_PIVOT_REMOVE_FIELD = 37482,
     ID_S_PIVOT_REMOVE_AREA = 37239,
     ID_S_PIVOT_TAB_NAME = 10015,
+    ID_S_PIVOT_TAB_CAPTION = 10016, // the ribbon's preserve-formatting box: no handler
+    ID_S_PIVOT_TAB_COLUMN_GRANDTOTAL = 10017,
+    ID_S_PIVOT_TAB_ROW_GRAND_TOTAL = 10018,
+    ID_S_PIVOT_TAB_MOVE = 10028,
     ID_S_PIVOT_TAB_FIELD_CAPTION = 10022,
     ID_S_PIVOT_TAB_SUBTOTALS = 10023,
     ID_S_PIVOT_TAB_FORMAT = 10024,
@@ -71,6 +75,9 @@ protected:
     afx_msg void OnNewStyleSheet();
     afx_msg void OnDesign(UINT nID);
     afx_msg void OnUpdateDesign(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateAttachedTable(CCmdUI* pCmdUI);
+    afx_msg void OnNoEffect();
     afx_msg void OnRemoveContextField();
     afx_msg void OnRemoveContextArea();
     afx_msg void OnUpdateTableCaption(CCmdUI* pCmdUI);

@@ -406,3 +406,61 @@ TEST_F(PivotInsert, ASavedTableOpensAndRunsAgain)
     EXPECT_NE(products().find(u"Tea=22;"), std::u16string::npos) << std::string(products().begin(), products().end());
     EXPECT_NE(products().find(u"Milk=9;"), std::u16string::npos);
 }
+
+namespace {
+
+// Answers an update as a menu item would, recording the state.
+class StateUI : public CCmdUI {
+public:
+    explicit StateUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetRadio(BOOL on) override { radio = on; }
+    BOOL enabled = FALSE;
+    BOOL radio = FALSE;
+};
+
+StateUI Update(CSMainFrame& frame, UINT id)
+{
+    StateUI ui(id);
+    ui.DoUpdate(&frame, TRUE);
+    return ui;
+}
+
+} // namespace
+
+TEST_F(PivotInsert, TheTabsCommandsFollowTheTableAndItsCurrentField)
+{
+    // No table: the table commands are off, inserting is on.
+    EXPECT_TRUE(Update(*frame, ID_S_INSERT_PIVOT_TABLE).enabled);
+    EXPECT_FALSE(Update(*frame, ID_S_DATA_RUNPIVOT).enabled);
+    EXPECT_FALSE(Update(*frame, ID_S_PIVOT_TAB_MOVE).enabled);
+    EXPECT_FALSE(Update(*frame, ID_S_PIVOT_TAB_SUBTOTALS).enabled);
+
+    HeadlessScriptSetForTesting(RangeSource());
+    Command(ID_S_INSERT_PIVOT_TABLE);
+    CSPivotPane* pane = FramePane<CSPivotPane>();
+    ASSERT_NE(pane, nullptr);
+    CListBox& list = pane->GetFieldList();
+    for (const auto& [name, link] : {std::pair{u"Region", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}}) {
+        list.SetSel(-1, FALSE);
+        list.SetSel(list.FindStringExact(-1, name), TRUE);
+        pane->OnLinkClick(link);
+    }
+    EXPECT_TRUE(Update(*frame, ID_S_DATA_RUNPIVOT).enabled);
+    EXPECT_TRUE(Update(*frame, ID_S_PIVOT_TAB_MOVE).enabled);
+    EXPECT_FALSE(Update(*frame, ID_S_PIVOT_TAB_COLUMN_GRANDTOTAL).enabled) << "no handler";
+    EXPECT_FALSE(Update(*frame, ID_S_PIVOT_SELECT_TABLE).enabled) << "only while running";
+
+    Command(ID_S_DATA_RUNPIVOT);
+    EXPECT_TRUE(Update(*frame, ID_S_PIVOT_SELECT_TABLE).enabled);
+    grid().MoveToCell(POINT{0, 0});
+    EXPECT_FALSE(Update(*frame, ID_S_PIVOT_TAB_SUBTOTALS).enabled) << "the anchor names no field";
+    grid().MoveToCell(POINT{0, 2});
+    EXPECT_TRUE(Update(*frame, ID_S_PIVOT_TAB_SUBTOTALS).enabled);
+    EXPECT_TRUE(Update(*frame, ID_S_PIVOT_SUBTOTAL_AUTO).radio) << "automatic subtotals at first";
+    EXPECT_FALSE(Update(*frame, 15072).radio);
+}
