@@ -38,6 +38,20 @@ void CSSplitterWnd::RelayoutAll()
             s->RecalcLayout();
 }
 
+void CSSplitterWnd::SetZoom(int percent)
+{
+    if (percent == m_zoomPercent || percent <= 0 || m_zoomPercent <= 0)
+        return;
+    int width = 0, minWidth = 0, height = 0, minHeight = 0;
+    GetColumnInfo(0, width, minWidth);
+    GetRowInfo(0, height, minHeight);
+    SetColumnInfo(0, ::MulDiv(width, percent, m_zoomPercent), ::MulDiv(minWidth, percent, m_zoomPercent));
+    SetRowInfo(0, ::MulDiv(height, percent, m_zoomPercent), ::MulDiv(minHeight, percent, m_zoomPercent));
+    m_zoomPercent = percent;
+    if (m_hWnd)
+        RecalcLayout();
+}
+
 void CSSplitterWnd::ApplyViewSettings()
 {
     const CSAppSettings& settings = CSAppSettings::Get();

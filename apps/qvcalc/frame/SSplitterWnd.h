@@ -21,6 +21,10 @@ public:
     void RecalcLayout() override;
     // Without the horizontal scroll bar the shown strip keeps its row below the panes.
     void GetInsideRect(CRect& rect) const override;
+    // The first row's and column's sizes (current and minimum) follow a new zoom from the one
+    // they were last scaled for (100 at first); the layout is recalculated.
+    void SetZoom(int percent);
+    int GetZoom() const { return m_zoomPercent; }
     // Every workbook window's splitter lays itself out again (after the view settings changed).
     static void RelayoutAll();
     bool AreTabsShown() const { return m_tabsShown; }
@@ -39,6 +43,7 @@ private:
     CSSheetTabCtrl m_strip;
     int m_stripWidth = 0;
     bool m_tabsShown = false;
+    int m_zoomPercent = 100;
     // The strip's share of the row, kept while the scroll bar is off.
     int m_tabPortionNumerator = 1, m_tabPortionDenominator = 2;
 };

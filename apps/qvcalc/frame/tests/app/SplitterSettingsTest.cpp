@@ -103,3 +103,29 @@ TEST_F(SplitterSettings, TheStripsRightEdgeSizesIt)
     ::SendMessageW(h, WM_SIZING, 2, reinterpret_cast<LPARAM>(&drag));
     EXPECT_EQ(drag.right - drag.left, column - 5 * arrow) << "the drag rectangle is held at the limit";
 }
+
+TEST_F(SplitterSettings, TheFirstRowAndColumnFollowTheZoom)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    child->MoveWindow(0, 0, 900, 700);
+    ASSERT_TRUE(splitter.SplitColumn(150));
+    ASSERT_TRUE(splitter.SplitRow(120));
+    splitter.RecalcLayout();
+    int width = 0, height = 0, minimum = 0;
+    splitter.GetColumnInfo(0, width, minimum);
+    splitter.GetRowInfo(0, height, minimum);
+    ASSERT_GT(width, 0);
+    ASSERT_GT(height, 0);
+    splitter.SetZoom(200);
+    int wider = 0, taller = 0;
+    splitter.GetColumnInfo(0, wider, minimum);
+    splitter.GetRowInfo(0, taller, minimum);
+    EXPECT_EQ(wider, 2 * width);
+    EXPECT_EQ(taller, 2 * height);
+    EXPECT_EQ(splitter.GetZoom(), 200);
+    splitter.SetZoom(200); // unchanged: nothing moves
+    splitter.GetColumnInfo(0, width, minimum);
+    EXPECT_EQ(width, wider);
+}
