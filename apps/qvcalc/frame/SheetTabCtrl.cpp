@@ -70,6 +70,9 @@ BEGIN_MESSAGE_MAP(CSSheetTabCtrl, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
     ON_WM_DESTROY()
+    ON_WM_LBUTTONUP()
+    ON_WM_TIMER()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CSSheetTabCtrl::CSSheetTabCtrl()
@@ -307,11 +310,17 @@ void CSSheetTabCtrl::OnPaint()
     ::RestoreDC(dc, saved);
 }
 
-void CSSheetTabCtrl::Press(CPoint pt)
+void CSSheetTabCtrl::Press(CPoint pt, bool left)
 {
     if (UINT button = m_tabs.ButtonAt(POINT{pt.x, pt.y})) {
         if (m_tabs.PressButton(button) != 0)
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        // Previous and next repeat while they are held; first and last do not.
+        if (left && (button == CSSheetTabs::kPrevious || button == CSSheetTabs::kNext) && m_hWnd) {
+            m_held = button;
+            ::SetCapture(m_hWnd);
+            ::SetTimer(m_hWnd, kRepeatTimer, kFirstDelay, nullptr);
+        }
         return;
     }
     const int hit = m_tabs.HitTest(POINT{pt.x, pt.y});
@@ -325,8 +334,49 @@ void CSSheetTabCtrl::Press(CPoint pt)
 
 void CSSheetTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt)
 {
-    Press(pt);
+    Press(pt, true);
     CWnd::OnLButtonDown(nFlags, pt);
+}
+
+void CSSheetTabCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kRepeatTimer || !m_held)
+        return;
+    if (m_tabs.PressButton(m_held) == 0) {
+        // The end is reached (or the button went disabled): nothing more to repeat.
+        Release();
+        return;
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::SetTimer(m_hWnd, kRepeatTimer, kRepeatDelay, nullptr);
+}
+
+void CSSheetTabCtrl::Release()
+{
+    if (!m_held)
+        return;
+    m_held = 0;
+    if (m_hWnd) {
+        ::KillTimer(m_hWnd, kRepeatTimer);
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+    }
+}
+
+void CSSheetTabCtrl::OnLButtonUp(UINT nFlags, CPoint pt)
+{
+    Release();
+    CWnd::OnLButtonUp(nFlags, pt);
+}
+
+void CSSheetTabCtrl::OnCaptureChanged(CWnd* pWnd)
+{
+    // Capture taken elsewhere ends the repeat; our own release already did.
+    if (m_held) {
+        m_held = 0;
+        ::KillTimer(m_hWnd, kRepeatTimer);
+    }
+    CWnd::OnCaptureChanged(pWnd);
 }
 
 void CSSheetTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt)

@@ -11,6 +11,10 @@ public:
     enum : UINT { kId = 41587, kMenu = 11470, kSizeCursor = 10028 };
     // Sent to the parent while the right edge is dragged: wParam the strip's new width.
     enum : UINT { kWidthChanged = 2027 };
+    // A held previous or next button steps again after 300 ms, then every 20 ms.
+    enum : UINT { kRepeatTimer = 1, kFirstDelay = 300, kRepeatDelay = 20 };
+    // The button being held, 0 when none.
+    UINT GetHeldButton() const { return m_held; }
     CSSheetTabCtrl();
     ~CSSheetTabCtrl() override;
 
@@ -30,6 +34,9 @@ protected:
     // A press as the left button's, then the tabs' menu, whose commands go to the sheet view.
     afx_msg void OnRButtonDown(UINT nFlags, CPoint pt);
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -37,9 +44,12 @@ private:
     int ColumnWidth() const;
     void PaintButton(HDC dc, UINT button);
     void PaintTab(HDC dc, int position);
-    void Press(CPoint pt);
+    // left: a left-button press, whose previous and next buttons repeat while held.
+    void Press(CPoint pt, bool left = false);
 
+    void Release();
     CSSheetTabs m_tabs;
+    UINT m_held = 0;
     HFONT m_normalFont = nullptr;
     HFONT m_activeFont = nullptr;
 };

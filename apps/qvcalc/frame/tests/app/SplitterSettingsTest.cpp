@@ -129,3 +129,44 @@ TEST_F(SplitterSettings, TheFirstRowAndColumnFollowTheZoom)
     splitter.GetColumnInfo(0, width, minimum);
     EXPECT_EQ(width, wider);
 }
+
+TEST_F(SplitterSettings, AHeldNextButtonRepeatsUntilReleased)
+{
+    for (int i = 0; i < 20; ++i)
+        book->InsertSheetNamed(book->MakeDefaultSheetName());
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    splitter.RecalcLayout();
+    CSSheetTabCtrl* strip = splitter.GetTabStrip();
+    ASSERT_NE(strip, nullptr);
+    HWND h = strip->GetSafeHwnd();
+    CSSheetTabs& tabs = strip->Tabs();
+    // From the first tab on, with more tabs than the strip shows.
+    const RECT first = tabs.ButtonRect(CSSheetTabs::kFirst);
+    const LPARAM atFirst = MAKELPARAM((first.left + first.right) / 2, (first.top + first.bottom) / 2);
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, atFirst);
+    ::SendMessageW(h, WM_LBUTTONUP, 0, atFirst);
+    ASSERT_EQ(tabs.GetOffset(), 0);
+    ASSERT_FALSE(tabs.GetDisabledButtons() & CSSheetTabs::kNext) << "the tabs overflow the strip";
+
+    const RECT next = tabs.ButtonRect(CSSheetTabs::kNext);
+    const LPARAM at = MAKELPARAM((next.left + next.right) / 2, (next.top + next.bottom) / 2);
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(tabs.GetOffset(), -CSSheetTabs::kScrollStep);
+    EXPECT_EQ(strip->GetHeldButton(), UINT(CSSheetTabs::kNext));
+    // Each tick of the repeat (300 ms, then every 20 ms) steps again.
+    ::SendMessageW(h, WM_TIMER, CSSheetTabCtrl::kRepeatTimer, 0);
+    ::SendMessageW(h, WM_TIMER, CSSheetTabCtrl::kRepeatTimer, 0);
+    EXPECT_EQ(tabs.GetOffset(), -3 * CSSheetTabs::kScrollStep);
+    ::SendMessageW(h, WM_LBUTTONUP, 0, at);
+    EXPECT_EQ(strip->GetHeldButton(), 0u);
+    ::SendMessageW(h, WM_TIMER, CSSheetTabCtrl::kRepeatTimer, 0);
+    EXPECT_EQ(tabs.GetOffset(), -3 * CSSheetTabs::kScrollStep) << "released: no more steps";
+
+    // First does not repeat.
+    ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, atFirst);
+    EXPECT_EQ(strip->GetHeldButton(), 0u);
+    EXPECT_EQ(tabs.GetOffset(), 0);
+    ::SendMessageW(h, WM_LBUTTONUP, 0, atFirst);
+}
