@@ -364,6 +364,14 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
         EXPECT_EQ(gallery->GetControlSize(), c.size) << c.placeholder;
         EXPECT_EQ(ItemIds(gallery), c.items) << c.placeholder;
     }
+    // The orientation items carry their captions.
+    {
+        auto [made, control] = build(37312);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr);
+        EXPECT_EQ(gallery->GetItem(0)->GetCaption(), CString(u"Portrait"));
+        EXPECT_EQ(gallery->GetItem(1)->GetCaption(), CString(u"Landscape"));
+    }
     // A second AutoSum gallery has its items too.
     auto [again, autoSum] = build(37390);
     ASSERT_NE(dynamic_cast<CXTPControlGallery*>(autoSum.get()), nullptr);
