@@ -202,8 +202,12 @@ LRESULT CSMainFrame::OnInitCommandsPopupMessage(WPARAM, LPARAM lParam)
 {
     auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
     // The pivot designs are the style sheets there are when it opens.
-    if (CXTPControl* owner = popup ? popup->GetControlPopup() : nullptr; owner && owner->GetID() == ID_S_PIVOT_DESIGNS)
-        FillPivotDesignsPopup(popup->GetControls());
+    if (CXTPControl* owner = popup ? popup->GetControlPopup() : nullptr) {
+        if (owner->GetID() == ID_S_PIVOT_DESIGNS)
+            FillPivotDesignsPopup(popup->GetControls());
+        else
+            FillPivotItemsPopup(UINT(owner->GetID()), popup->GetControls());
+    }
     TrimCommandsPopup(popup);
     OnInitCommandsPopup(popup);
     return 0;

@@ -9,7 +9,9 @@
 #include "apps/qvcalc/pivot/PivotStyleSheet.h"
 #include "apps/qvcalc/pivot/PivotSheetTable.h"
 #include "apps/qvcalc/views/SView.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
@@ -409,3 +411,35 @@ void CSPivotCommands::OnUpdateDisabled(CCmdUI* pCmdUI) { pCmdUI->Enable(FALSE); 
 void CSPivotCommands::OnUpdateAttachedTable(CCmdUI* pCmdUI) { pCmdUI->Enable(m_ui.GetTable() != nullptr); }
 
 void CSPivotCommands::OnNoEffect() {}
+
+bool FillPivotItemsPopup(UINT control, CXTPControls* controls)
+{
+    if (!controls || (control != ID_S_PIVOT_TAB_SUBTOTALS && control != ID_S_PIVOT_TAB_SELECT))
+        return false;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(control), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(control)) : nullptr;
+    HMENU items = menu ? ::GetSubMenu(menu, 0) : nullptr;
+    if (!items) {
+        if (menu)
+            ::DestroyMenu(menu);
+        return false;
+    }
+    controls->RemoveAll();
+    bool group = false;
+    for (int i = 0; i < ::GetMenuItemCount(items); ++i) {
+        const UINT id = ::GetMenuItemID(items, i);
+        if (id == 0 || id == UINT(-1)) {
+            group = true; // a separator
+            continue;
+        }
+        WCHAR text[128] = {};
+        ::GetMenuStringW(items, UINT(i), text, 127, MF_BYPOSITION);
+        if (CXTPControl* item = controls->Add(xtpControlButton, int(id))) {
+            item->SetCaption(text);
+            item->SetBeginGroup(group);
+        }
+        group = false;
+    }
+    ::DestroyMenu(menu);
+    return true;
+}

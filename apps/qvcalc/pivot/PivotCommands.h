@@ -32,6 +32,7 @@ enum : UINT {
     ID_S_PIVOT_TAB_MOVE = 10028,
     ID_S_PIVOT_TAB_FIELD_CAPTION = 10022,
     ID_S_PIVOT_TAB_SUBTOTALS = 10023,
+    ID_S_PIVOT_TAB_SELECT = 10025,
     ID_S_PIVOT_TAB_FORMAT = 10024,
     ID_S_PIVOT_FIELD_OPTIONS = 15023,
     ID_S_PIVOT_SUBTOTAL_AUTO = 15070,
@@ -104,3 +105,6 @@ private:
 // The Designs popup (37500): one item per pivot style sheet in collection order, command 15120
 // and on; what it held before goes.
 void FillPivotDesignsPopup(CXTPControls* controls);
+// The Subtotals (10023) and Select (10025) popups: their items from the menu resource of the
+// same id (a separator starts a group); false for another popup or without the menu.
+bool FillPivotItemsPopup(UINT control, CXTPControls* controls);

@@ -463,4 +463,22 @@ TEST_F(PivotInsert, TheTabsCommandsFollowTheTableAndItsCurrentField)
     EXPECT_TRUE(Update(*frame, ID_S_PIVOT_TAB_SUBTOTALS).enabled);
     EXPECT_TRUE(Update(*frame, ID_S_PIVOT_SUBTOTAL_AUTO).radio) << "automatic subtotals at first";
     EXPECT_FALSE(Update(*frame, 15072).radio);
+
+    // The Subtotals and Select popups hold their commands.
+    CXTPControls subtotals, select, other;
+    ASSERT_TRUE(FillPivotItemsPopup(ID_S_PIVOT_TAB_SUBTOTALS, &subtotals));
+    ASSERT_EQ(subtotals.GetCount(), 10);
+    EXPECT_EQ(subtotals.GetAt(0)->GetID(), int(ID_S_PIVOT_SUBTOTAL_AUTO));
+    EXPECT_TRUE(subtotals.GetAt(2)->GetBeginGroup()) << "the functions after a separator";
+    ASSERT_TRUE(FillPivotItemsPopup(ID_S_PIVOT_TAB_SELECT, &select));
+    ASSERT_EQ(select.GetCount(), 3);
+    EXPECT_EQ(select.GetAt(2)->GetID(), int(ID_S_PIVOT_SELECT_TABLE));
+    EXPECT_FALSE(FillPivotItemsPopup(ID_S_PIVOT_TAB_MOVE, &other));
+    // Select Whole Table selects the filled range.
+    Command(ID_S_PIVOT_SELECT_TABLE);
+    ASSERT_FALSE(grid().GetRangeList().empty());
+    const RECT chosen = CSGridView::Normalize(grid().GetRangeList().back().range);
+    EXPECT_EQ(chosen.left, 0);
+    EXPECT_EQ(chosen.top, 0);
+    EXPECT_EQ(chosen.bottom, book->GetPivots()[0]->output[2]);
 }
