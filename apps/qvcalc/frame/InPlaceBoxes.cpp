@@ -5,7 +5,10 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/CString.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/user/WinUser.h"
 #include "support/qvshare/shell/Shell.h"
 
@@ -217,4 +220,57 @@ void CSIPFontNameComboBox::Apply()
     m_data->m_fontId = index;
     if (m_data->GetActiveGrid())
         m_data->ApplyFontName();
+}
+
+LRESULT CSIPFontNameComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTINGCHANGE) {
+        const LRESULT r = CSIPComboBoxBase::WindowProc(message, wParam, lParam);
+        RefreshFonts();
+        return r;
+    }
+    return CSIPComboBoxBase::WindowProc(message, wParam, lParam);
+}
+
+void CSIPFontNameComboBox::AddFonts(HDC dc)
+{
+    if (!dc)
+        return;
+    LOGFONTW any{};
+    any.lfCharSet = DEFAULT_CHARSET;
+    auto take = [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM self) -> int {
+        auto* box = reinterpret_cast<CSIPFontNameComboBox*>(self);
+        if (!font || !(type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE)))
+            return 1;
+        const int at = box->FindStringExact(-1, font->lfFaceName);
+        if (at >= 0)
+            box->SetItemData(at, box->GetItemData(at) | (type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE)));
+        else
+            box->SetItemData(box->AddString(font->lfFaceName), type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE));
+        return 1;
+    };
+    ::EnumFontFamiliesExW(dc, &any, take, reinterpret_cast<LPARAM>(this), 0);
+}
+
+void CSIPFontNameComboBox::RefreshFonts()
+{
+    const std::u16string entry = Entry();
+    ResetContent();
+    HWND desktop = ::GetDesktopWindow();
+    if (HDC screen = ::GetDC(desktop)) {
+        AddFonts(screen);
+        ::ReleaseDC(desktop, screen);
+    }
+    CPrintDialog printer(FALSE);
+    printer.m_pd.Flags |= PD_RETURNDC;
+    if (printer.GetDefaults()) {
+        AddFonts(printer.m_pd.hDC);
+        if (printer.m_pd.hDC)
+            ::DeleteDC(printer.m_pd.hDC);
+        ::GlobalFree(printer.m_pd.hDevMode);
+        ::GlobalFree(printer.m_pd.hDevNames);
+        printer.m_pd.hDC = nullptr;
+        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    }
+    ShowText(entry);
 }

@@ -49,12 +49,19 @@ protected:
     void ShowValue() override;
 };
 
-// The application's font list; a name not in it beeps.
+// The application's font list; a name not in it beeps. A settings change lists the screen's
+// and the default printer's TrueType and device fonts instead (item data: their type bits,
+// 4 TrueType, 2 device), keeping the entry.
 class CSIPFontNameComboBox : public CSIPComboBoxBase {
 public:
     void Apply() override;
+    void RefreshFonts();
 
 protected:
     void FillList() override;
     void ShowValue() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void AddFonts(HDC dc);
 };

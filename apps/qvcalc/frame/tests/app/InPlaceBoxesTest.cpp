@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/InPlaceBoxes.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "platform/gdi/Gdi.h"
 #include "support/qvshare/shell/Shell.h"
 
 namespace {
@@ -65,6 +66,17 @@ TEST_F(InPlaceBoxes, TheBoxesShowAndApplyTheFrameValues)
     names.SetWindowText(u"");
     names.SendMessage(WM_UPDATECONTROL, 0, 0);
     EXPECT_GE(names.GetCurSel(), 0) << "the frame's font is shown";
+
+    // A settings change lists the installed TrueType and device fonts, keeping the entry.
+    names.SetCurSel(-1);
+    names.SetWindowText(u"Arial");
+    names.SendMessage(WM_SETTINGCHANGE, 0, 0);
+    ASSERT_GT(names.GetCount(), 0);
+    for (int i = 0; i < names.GetCount(); ++i)
+        EXPECT_NE(names.GetItemData(i) & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE), 0u) << i;
+    CString kept;
+    names.GetWindowText(kept);
+    EXPECT_EQ(kept.CompareNoCase(u"Arial"), 0);
 
     zoom.DestroyWindow();
     size.DestroyWindow();
