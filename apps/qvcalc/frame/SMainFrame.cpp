@@ -68,6 +68,7 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
     ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
     ON_MESSAGE(10334, &CSMainFrame::OnCreateControlMessage)
+    ON_MESSAGE(10337, &CSMainFrame::OnCreateCommandBarMessage)
     // The galleries' execute notifications.
     ON_NOTIFY_RANGE(100, 37299, 37299, &CSMainFrame::OnGalleryExecute)
     ON_NOTIFY_RANGE(100, 37302, 37302, &CSMainFrame::OnGalleryExecute)

@@ -245,18 +245,6 @@ void CSMainFrame::CreateMiniBar()
     mini->InternalRelease(); // the context menus hold it
 }
 
-int CSMainFrame::OnCreateToolbars()
-{
-    // Menu style shows the ribbon's icons on its classic bars.
-    if (!IsRibbonStyle())
-        if (CXTPCommandBars* bars = GetCommandBars()) {
-            Icons icons;
-            if (icons.xmlimport(RibbonIconsResource))
-                SetIcons(bars, icons);
-        }
-    return CQVMDIFrame::OnCreateToolbars();
-}
-
 CSZoomComboBox* CSMainFrame::FindZoomBox() const
 {
     auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(const_cast<CSMainFrame*>(this)->GetRibbonBar())
@@ -330,7 +318,7 @@ BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)
         record->pControl = box;
         return TRUE;
     }
-    return FALSE;
+    return record->bToolBar ? CreateToolBarControl(record) : FALSE;
 }
 
 LRESULT CSMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)
