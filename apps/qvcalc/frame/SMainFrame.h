@@ -116,6 +116,11 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // The colour popups show the remembered font and fill colours (an automatic fill leaves
+    // them); the border popup of the formatting bar shows the remembered preset's icon.
+    afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFillColor(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateBorders(CCmdUI* pCmdUI);
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateCommandBarMessage(WPARAM wParam, LPARAM lParam);

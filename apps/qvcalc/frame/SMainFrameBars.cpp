@@ -4,6 +4,7 @@
 // ribbon's code, as the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
 
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/ControlPopupIcon.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
@@ -352,4 +353,45 @@ UINT CSMainFrame::ShowContextMenu(UINT menuId)
     items.Detach();
     menu.DestroyMenu();
     return chosen;
+}
+
+void CSMainFrame::OnUpdateFontColor(CCmdUI* pCmdUI)
+{
+    if (auto* colour = dynamic_cast<CXTPControlPopupColor*>(CXTPControl::FromUI(pCmdUI)))
+        colour->SetColor(PaletteIndexToRGB(m_fontColorIndex));
+    pCmdUI->Enable(TRUE);
+}
+
+void CSMainFrame::OnUpdateFillColor(CCmdUI* pCmdUI)
+{
+    constexpr BYTE kAutomatic = 255;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    if (m_fillColorIndex != kAutomatic) {
+        const COLORREF rgb = PaletteIndexToRGB(m_fillColorIndex);
+        if (auto* colour = dynamic_cast<CXTPControlPopupColor*>(control))
+            colour->SetColor(rgb);
+        else if (auto* selector = dynamic_cast<CXTPControlColorSelector*>(control))
+            selector->SetColor(rgb);
+    }
+    pCmdUI->Enable(TRUE);
+}
+
+void CSMainFrame::OnUpdateBorders(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(TRUE);
+    if (IsRibbonStyle())
+        return;
+    auto* icon = dynamic_cast<CXTPControlPopupIcon*>(CXTPControl::FromUI(pCmdUI));
+    CXTPCommandBar* popup = icon ? icon->GetCommandBar() : nullptr;
+    if (!popup || !dynamic_cast<CXTPToolBar*>(icon->GetParent()))
+        return;
+    // A preset beyond the popup's presets leaves the icon.
+    CXTPControls* presets = popup->GetControls();
+    if (m_borderPreset < 0 || m_borderPreset >= presets->GetCount())
+        return;
+    const int iconId = presets->GetAt(m_borderPreset)->GetIconId();
+    if (icon->GetIconId() != iconId) {
+        icon->SetIconId(iconId);
+        icon->RedrawParent();
+    }
 }

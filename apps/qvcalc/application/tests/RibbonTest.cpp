@@ -3,6 +3,7 @@
 // with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
 // the program's other tests, whose headers clash with the toolkit's ribbon names.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ControlPopupIcon.h"
 #include "apps/qvcalc/frame/Galleries.h"
@@ -936,5 +937,36 @@ TEST_F(ClassicBarsTest, AContextMenuShowsWithTheMiniBarOrAlone)
     const UINT alone = frame->ShowContextMenu(11454);
     EXPECT_EQ(withMini, 37057u);
     EXPECT_EQ(alone, 37057u);
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, TheFormattingBarsPopupsFollowTheRememberedValues)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPToolBar* format = frame->GetCommandBars()->GetToolBar(11001);
+    ASSERT_NE(format, nullptr);
+    auto* borders = dynamic_cast<CXTPControlPopupIcon*>(format->GetControls()->FindControl(40160));
+    auto* font = dynamic_cast<CXTPControlPopupColor*>(format->GetControls()->FindControl(40064));
+    auto* fill = dynamic_cast<CXTPControlPopupColor*>(format->GetControls()->FindControl(40208));
+    ASSERT_TRUE(borders && font && fill);
+    CXTPControls* presets = borders->GetCommandBar()->GetControls();
+
+    frame->m_borderPreset = 2;
+    frame->m_fontColorIndex = 10;
+    frame->m_fillColorIndex = 12;
+    format->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(borders->GetIconId(), presets->GetAt(2)->GetIconId());
+    EXPECT_EQ(font->GetColor(), PaletteIndexToRGB(10));
+    EXPECT_EQ(fill->GetColor(), PaletteIndexToRGB(12));
+
+    // An automatic fill and a preset the popup lacks leave what is shown.
+    frame->m_fillColorIndex = 255;
+    frame->m_borderPreset = 99;
+    format->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(fill->GetColor(), PaletteIndexToRGB(12));
+    EXPECT_EQ(borders->GetIconId(), presets->GetAt(2)->GetIconId());
+    EXPECT_TRUE(borders->GetEnabled());
     Finish(*app);
 }
