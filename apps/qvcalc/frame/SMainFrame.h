@@ -121,6 +121,11 @@ protected:
     afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFillColor(CCmdUI* pCmdUI);
     afx_msg void OnUpdateBorders(CCmdUI* pCmdUI);
+    // A colour picked from a selector becomes the font colour (40209) or the fill colour (40210,
+    // 42120) as its nearest palette entry, then goes onto the active grid's selection.
+    afx_msg void OnColorChosen(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // The font-colour split button applies the colour it shows.
+    afx_msg void OnFontColor();
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateCommandBarMessage(WPARAM wParam, LPARAM lParam);

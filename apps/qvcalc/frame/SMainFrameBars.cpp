@@ -395,3 +395,22 @@ void CSMainFrame::OnUpdateBorders(CCmdUI* pCmdUI)
         icon->RedrawParent();
     }
 }
+
+void CSMainFrame::OnColorChosen(UINT nID, tagNMHDR* pNotify, LRESULT* pResult)
+{
+    *pResult = 1;
+    auto* notify = reinterpret_cast<NMXTPCONTROL*>(pNotify);
+    auto* selector = notify ? DYNAMIC_DOWNCAST(CXTPControlColorSelector, notify->pControl) : nullptr;
+    if (!selector || selector->GetColor() == COLORREF(-1))
+        return;
+    const BYTE index = NearestAppPaletteIndex(selector->GetColor());
+    if (nID == 40209) {
+        m_fontColorIndex = index;
+        ApplyFontColor();
+    } else {
+        m_fillColorIndex = index;
+        ApplyFillColor();
+    }
+}
+
+void CSMainFrame::OnFontColor() { ApplyFontColor(); }

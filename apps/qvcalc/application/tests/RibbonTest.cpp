@@ -970,3 +970,39 @@ TEST_F(ClassicBarsTest, TheFormattingBarsPopupsFollowTheRememberedValues)
     EXPECT_TRUE(borders->GetEnabled());
     Finish(*app);
 }
+
+TEST_F(ClassicBarsTest, AColourPickedFromASelectorBecomesTheFontOrFillColour)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPToolBar* format = frame->GetCommandBars()->GetToolBar(11001);
+    ASSERT_NE(format, nullptr);
+    const struct {
+        int popup, selector;
+        BYTE CSFrameData::* field;
+    } cases[] = {{40064, 40209, &CSFrameData::m_fontColorIndex}, {40208, 40210, &CSFrameData::m_fillColorIndex}};
+    for (const auto& c : cases) {
+        CXTPControl* popup = format->GetControls()->FindControl(c.popup);
+        ASSERT_NE(popup, nullptr);
+        auto* selector = dynamic_cast<CXTPControlColorSelector*>(popup->GetCommandBar()->GetControls()->FindControl(c.selector));
+        ASSERT_NE(selector, nullptr);
+        ASSERT_GT(selector->GetColorCount(), 3);
+        frame->*c.field = 255;
+        NMXTPCONTROL notify{};
+        notify.hdr.hwndFrom = frame->m_hWnd;
+        notify.hdr.code = CBN_XTP_EXECUTE;
+        notify.hdr.idFrom = UINT_PTR(c.selector);
+        notify.pControl = selector;
+        // Nothing chosen yet leaves the colour.
+        selector->SetColor(COLORREF(-1));
+        frame->SendMessage(WM_NOTIFY, WPARAM(c.selector), reinterpret_cast<LPARAM>(&notify));
+        EXPECT_EQ(frame->*c.field, 255) << c.selector;
+        const COLORREF picked = selector->GetColorAt(3);
+        selector->SetColor(picked);
+        frame->SendMessage(WM_NOTIFY, WPARAM(c.selector), reinterpret_cast<LPARAM>(&notify));
+        EXPECT_NE(frame->*c.field, 255) << c.selector;
+        EXPECT_EQ(PaletteIndexToRGB(frame->*c.field), picked) << c.selector;
+    }
+    Finish(*app);
+}
