@@ -9,6 +9,7 @@
 #include "platform/win/CodePage.h"
 #include "platform/win/Module.h"
 #include "platform/win/Path.h"
+#include "platform/win/Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <unistd.h>
 
 namespace {
 
@@ -82,7 +82,7 @@ struct TokenFolder {
         std::error_code ec;
         const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
         for (int attempt = 0; attempt < 100 && !ok && !ec; ++attempt) {
-            folder = base / ("qvcalc-w4w-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+            folder = base / ("qvcalc-w4w-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++));
             if (std::filesystem::create_directory(folder, ec) && !ec) {
                 std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
                                              std::filesystem::perm_options::replace, ec);
