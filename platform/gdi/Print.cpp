@@ -2,6 +2,9 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiObjects.inl"
 #include "platform/gdi/PrintHook.h"
+#include "platform/gdi/Winspool.h"
+#include "platform/win/LastError.h"
+#include "platform/win/WinError.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
@@ -11,6 +14,8 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <algorithm>
+#include <vector>
 #include <string>
 
 namespace qv::gdi {
@@ -422,3 +427,61 @@ int WINAPI DeviceCapabilitiesW(LPCWSTR, LPCWSTR, WORD fwCapability, LPWSTR pOutp
         return -1;
     }
 }
+
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned)
+{
+    if (pcbNeeded == nullptr || pcReturned == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    *pcReturned = 0;
+    *pcbNeeded = 0;
+    if (!qvgdi::IsPrinterHandle(hPrinter)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (Level != 1) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    short last = 0;
+    for (const PaperInfo& p : kPapers)
+        last = std::max(last, p.id);
+    struct Form {
+        std::u16string name;
+        int w = 0, h = 0;
+    };
+    std::vector<Form> forms(static_cast<size_t>(last));
+    for (short code = 1; code <= last; ++code) {
+        Form& f = forms[size_t(code - 1)];
+        paperSize(code, f.w, f.h);
+        for (const auto& [id, name] : kForms)
+            if (id == code)
+                f.name = name;
+    }
+    size_t bytes = forms.size() * sizeof(FORM_INFO_1W);
+    for (const Form& f : forms)
+        bytes += (f.name.size() + 1) * sizeof(WCHAR);
+    *pcbNeeded = DWORD(bytes);
+    if (pForm == nullptr || cbBuf < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* records = reinterpret_cast<FORM_INFO_1W*>(pForm);
+    auto* text = reinterpret_cast<WCHAR*>(pForm + forms.size() * sizeof(FORM_INFO_1W));
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const Form& f = forms[i];
+        FORM_INFO_1W& r = records[i];
+        r.Flags = FORM_BUILTIN;
+        r.pName = text;
+        std::copy(f.name.begin(), f.name.end(), text);
+        text += f.name.size();
+        *text++ = 0;
+        // Tenths of a millimetre to thousandths.
+        r.Size = SIZEL{LONG(f.w) * 100, LONG(f.h) * 100};
+        r.ImageableArea = RECTL{0, 0, LONG(f.w) * 100, LONG(f.h) * 100};
+    }
+    *pcReturned = DWORD(forms.size());
+    return TRUE;
+}
+

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,6 +20,9 @@ constexpr const char16_t* kPrinters = u"System\\CurrentControlSet\\Control\\Prin
 constexpr const char16_t* kPorts = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Ports";
 constexpr const char16_t* kWindows = u"Software\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 constexpr const char16_t* kPdfPrinter = u"Morvo Driver";
+// The device name the print dialogs give the PDF printer (their default printer): it opens too,
+// so that its forms can be asked for.
+constexpr std::u16string_view kPrintDialogDevice = u"PDF Printer";
 
 struct PrinterHandle {
     bool monitor = false;
@@ -157,21 +161,23 @@ BOOL SetDefaultPrinterA(LPCSTR pszPrinter)
     return TRUE;
 }
 
-BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault)
+namespace {
+
+BOOL OpenNamed(std::u16string name, DWORD access, HANDLE* phPrinter)
 {
     if (phPrinter == nullptr)
         return Fail(ERROR_INVALID_PARAMETER);
     *phPrinter = nullptr;
     std::lock_guard lock(g_lock);
     auto handle = std::make_unique<PrinterHandle>();
-    handle->name = qvwin::FromAnsi(pPrinterName);
-    handle->access = pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE;
+    handle->name = std::move(name);
+    handle->access = access;
     const std::u16string xcv = u",XcvMonitor ";
     if (handle->name.compare(0, xcv.size(), xcv) == 0) {
         if (handle->name.substr(xcv.size()) != u"Local Port")
             return Fail(ERROR_INVALID_PRINTER_NAME);
         handle->monitor = true;
-    } else {
+    } else if (handle->name != kPrintDialogDevice) {
         HKEY key = OpenPrinterKey(handle->name, KEY_READ);
         if (key == nullptr)
             return Fail(ERROR_INVALID_PRINTER_NAME);
@@ -180,6 +186,26 @@ BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDe
     *phPrinter = handle.get();
     g_open.insert(handle.release());
     return TRUE;
+}
+
+} // namespace
+
+BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault)
+{
+    return OpenNamed(qvwin::FromAnsi(pPrinterName), pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE, phPrinter);
+}
+
+BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault)
+{
+    return OpenNamed(pPrinterName ? std::u16string(pPrinterName) : std::u16string(),
+                     pDefault ? pDefault->DesiredAccess : PRINTER_ACCESS_USE, phPrinter);
+}
+
+bool qvgdi::IsPrinterHandle(HANDLE hPrinter)
+{
+    std::lock_guard lock(g_lock);
+    const PrinterHandle* p = Lookup(hPrinter);
+    return p != nullptr && !p->monitor;
 }
 
 BOOL ClosePrinter(HANDLE hPrinter)

@@ -31,6 +31,23 @@ typedef struct _PRINTER_DEFAULTSA {
     DWORD DesiredAccess;
 } PRINTER_DEFAULTSA, *LPPRINTER_DEFAULTSA;
 
+typedef struct _PRINTER_DEFAULTSW {
+    LPWSTR pDatatype;
+    void* pDevMode;
+    DWORD DesiredAccess;
+} PRINTER_DEFAULTSW, *LPPRINTER_DEFAULTSW;
+
+#define FORM_USER 0x00000000
+#define FORM_BUILTIN 0x00000001
+
+// A form of the list: its size and printable area in thousandths of a millimetre.
+typedef struct _FORM_INFO_1W {
+    DWORD Flags;
+    LPWSTR pName;
+    SIZEL Size;
+    RECTL ImageableArea;
+} FORM_INFO_1W, *PFORM_INFO_1W, *LPFORM_INFO_1W;
+
 typedef struct _PRINTER_INFO_2A {
     LPSTR pServerName;
     LPSTR pPrinterName;
@@ -61,9 +78,11 @@ BOOL GetDefaultPrinterA(LPSTR pszBuffer, LPDWORD pcchBuffer);
 // FALSE with ERROR_INVALID_PRINTER_NAME for a printer not in the list.
 BOOL SetDefaultPrinterA(LPCSTR pszPrinter);
 
-// A printer of the list, or ",XcvMonitor <monitor>" for a port monitor (only "Local Port"), whose
-// handle takes XcvDataW. ERROR_INVALID_PRINTER_NAME otherwise.
+// A printer of the list, the print dialogs' PDF printer ("PDF Printer"), or ",XcvMonitor
+// <monitor>" for a port monitor (only "Local Port"), whose handle takes XcvDataW.
+// ERROR_INVALID_PRINTER_NAME otherwise.
 BOOL OpenPrinterA(LPSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSA pDefault);
+BOOL OpenPrinterW(LPWSTR pPrinterName, HANDLE* phPrinter, LPPRINTER_DEFAULTSW pDefault);
 BOOL ClosePrinter(HANDLE hPrinter);
 // Level 2 only (ERROR_INVALID_LEVEL); the texts follow the record in pPrinter. A buffer smaller
 // than *pcbNeeded gives ERROR_INSUFFICIENT_BUFFER.
@@ -76,7 +95,14 @@ BOOL SetPrinterA(HANDLE hPrinter, DWORD Level, LPBYTE pPrinter, DWORD Command);
 BOOL XcvDataW(HANDLE hXcv, LPCWSTR pszDataName, const BYTE* pInputData, DWORD cbInputData, BYTE* pOutputData,
               DWORD cbOutputData, LPDWORD pcbOutputNeeded, LPDWORD pdwStatus);
 
+// Level 1 only (ERROR_INVALID_LEVEL): the built-in forms, the form of paper code n at position
+// n - 1 (a code the suite has no size for is a nameless form of size 0), each name after the
+// records in pForm. A buffer smaller than *pcbNeeded gives ERROR_INSUFFICIENT_BUFFER and no forms.
+BOOL EnumFormsW(HANDLE hPrinter, DWORD Level, LPBYTE pForm, DWORD cbBuf, LPDWORD pcbNeeded, LPDWORD pcReturned);
+
 namespace qvgdi {
+// A handle OpenPrinter gave for a printer (not a port monitor) and not closed yet.
+bool IsPrinterHandle(HANDLE hPrinter);
 // Test set-up: adds or replaces a printer (its port is added too).
 void AddPrinterForTesting(const char16_t* name, const char16_t* port, DWORD attributes);
 } // namespace qvgdi

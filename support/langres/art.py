@@ -607,6 +607,63 @@ for cmd, glyph in ((45022, 57641), (45023, 57641),
                    (55250, 42312)):
     COMMANDS.setdefault(cmd, COMMANDS[glyph])
 
+# The presentation program's classic tool bars.
+for combo in (40234, 42307, 42308):
+    COMMANDS[combo] = COMMANDS[23170]
+
+
+def text_lines(c, box, align):
+    """Four lines of text, long and short, set left (0), centred (1) or right (2)."""
+    w = max(1, (box[2] - box[0]) / 12)
+    for n, v in enumerate((.2, .4, .6, .8)):
+        length = .8 if n % 2 == 0 else .5
+        u0 = (.1, .5 - length / 2, .9 - length)[align]
+        c.stroke(unit([(u0, v), (u0 + length, v)], box), INK, w)
+
+
+def letter(c, box, shear=0.0, colour=INK):
+    x0, y0, x1, y1 = box
+    inner = (x0 + (x1 - x0) * .15, y0 + (y1 - y0) * .05, x0 + (x1 - x0) * .85, y0 + (y1 - y0) * .75)
+    polys = glyph_a(inner)
+    if shear:
+        polys = [[(x + shear * (inner[3] - y), y) for x, y in poly] for poly in polys]
+    c.fill(polys, colour)
+
+
+def triangle(c, box, up, colour=GREEN):
+    c.fill([unit([(.6, .35), (1, .35), (.8, .05)] if up else [(.6, .05), (1, .05), (.8, .35)], box)], colour)
+
+
+COMMANDS[42007] = lambda c, b: (letter(c, b), c.stroke(glyph_a((b[0] + (b[2] - b[0]) * .15, b[1] + (b[3] - b[1]) * .05, b[0] + (b[2] - b[0]) * .85, b[1] + (b[3] - b[1]) * .75))[0], INK, max(1, (b[2] - b[0]) / 10), closed=True))
+COMMANDS[42008] = lambda c, b: letter(c, area([(0, 0), (.85, 0), (.85, 1), (0, 1)], b), .3)
+COMMANDS[42009] = lambda c, b: (letter(c, b), colour_bar(c, b, INK))
+COMMANDS[42015] = lambda c, b: text_lines(c, b, 0)
+COMMANDS[42014] = lambda c, b: text_lines(c, b, 1)
+COMMANDS[42013] = lambda c, b: text_lines(c, b, 2)
+COMMANDS[42039] = lambda c, b: (letter(c, area([(0, .2), (.8, .2), (.8, 1), (0, 1)], b)), triangle(c, b, True))
+COMMANDS[42040] = lambda c, b: (letter(c, area([(0, .3), (.7, .3), (.7, 1), (0, 1)], b)), triangle(c, b, False, RED))
+COMMANDS[42016] = lambda c, b: (text_lines(c, area([(.3, 0), (1, 0), (1, 1), (.3, 1)], b), 0), arrow_glyph(c, area([(0, .3), (.35, .3), (.35, .7), (0, .7)], b), 0))
+COMMANDS[42017] = lambda c, b: (text_lines(c, area([(.3, 0), (1, 0), (1, 1), (.3, 1)], b), 0), arrow_glyph(c, area([(0, .3), (.35, .3), (.35, .7), (0, .7)], b), 2, RED))
+COMMANDS[42100] = lambda c, b: (letter(c, area([(0, 0), (.6, 0), (.6, 1), (0, 1)], b)), letter(c, area([(.5, .35), (1, .35), (1, 1), (.5, 1)], b), 0, GREY))
+COMMANDS[17294] = lambda c, b: (document(c, area([(0, 0), (.8, 0), (.8, 1), (0, 1)], b)), c.fill([unit([(.7, .45), (.8, .45), (.8, .6), (.95, .6), (.95, .7), (.8, .7), (.8, .85), (.7, .85), (.7, .7), (.55, .7), (.55, .6), (.7, .6)], b)], GREEN))
+COMMANDS[40475] = lambda c, b: (c.fill([area_poly(b, 0, 0, .5), area_poly(b, .5, 0, .5), area_poly(b, 0, .5, .5), area_poly(b, .5, .5, .5)], WHITE), [c.stroke(area_poly(b, u, v, .5), INK, 1, closed=True) for u in (0, .5) for v in (0, .5)])
+COMMANDS[40202] = lambda c, b: c.fill([unit([(.25, .1), (.85, .5), (.25, .9)], b)], GREEN)
+
+
+def slide_face(c, box):
+    p = unit([(.05, .15), (.95, .15), (.95, .85), (.05, .85)], box)
+    c.fill([p], WHITE)
+    c.stroke(p, INK, max(1, (box[2] - box[0]) / 16), closed=True)
+
+
+# The tabbed view's tabs: normal (a slide with its title and text), master (a slide under a bar of
+# common parts) and sorter (four slides).
+COMMANDS[40201] = lambda c, b: (slide_face(c, b), c.fill([unit([(.15, .25), (.85, .25), (.85, .38), (.15, .38)], b)], ACCENT), [c.stroke(unit([(.2, v), (.75, v)], b), GREY, max(1, (b[2] - b[0]) / 16)) for v in (.52, .64, .76)])
+COMMANDS[40203] = lambda c, b: (slide_face(c, b), c.fill([unit([(.05, .15), (.95, .15), (.95, .35), (.05, .35)], b)], FILL), c.fill([unit([(.05, .72), (.95, .72), (.95, .85), (.05, .85)], b)], FILL))
+COMMANDS[40253] = lambda c, b: [slide_face(c, area([(u, v), (u + .45, v), (u + .45, v + .45), (u, v + .45)], b)) for u in (.03, .52) for v in (.03, .52)]
+COMMANDS[40345] = lambda c, b: (document(c, b), c.fill([unit([(.4, .45), (.8, .7), (.4, .95)], b)], GREEN))
+COMMANDS[40214] = lambda c, b: (document(c, b), c.stroke(unit([(.15, .9), (.9, .1)], b), RED, max(1, (b[2] - b[0]) / 10)))
+
 
 def draw(icon_id, c, box):
     if 42223 <= icon_id <= 42247 and icon_id % 2:  # a shadow item shows the image of the next id
@@ -1293,9 +1350,27 @@ def command_icon(c, box, icon_id):
         c.stroke(unit([(.3, .5), (.7, .5)], box), WHITE, max(1, (box[2] - box[0]) / 10))
 
 
+# Icons the word processor's main frame binds itself: the application button 14000 and the
+# application menu's save-as kinds (14213, 14269, 14215) and PDF commands (43902, 43904).
+FRAME_ICONS = {14000, 14213, 14269, 14215, 43902, 43904}
+
+
+def drawable(icon_id):
+    """Whether the icon has a drawing of its own."""
+    return any(icon_id in table for table in (SHAPES, TEXT_ART, DASH, ARROWS, WEIGHTS, SHADOWS, LINE_STYLES, COMMANDS)) or \
+        (42223 <= icon_id <= 42247 and icon_id % 2 == 1)
+
+
+def plain_icon(icon_id, w, h):
+    c = Canvas(w, h)
+    pad = 0.5 if w <= 16 else 1.0
+    command_icon(c, (pad, pad, w - pad, h - pad), icon_id)
+    return c
+
+
 def word_processor_art(out, lines):
     here = os.path.dirname(os.path.abspath(__file__))
-    for i in sorted(ribbon_icon_ids(here) - set(ICONS)):
+    for i in sorted((ribbon_icon_ids(here) | FRAME_ICONS) - set(ICONS)):
         images = []
         for w, h in ((16, 16), (32, 32)):
             c = Canvas(w, h)
@@ -1330,7 +1405,7 @@ def main(argv):
     for bar, w, h, buttons in toolbars(argv[1:]):
         strip = Canvas(w * max(1, len(buttons)), h)
         for n, cmd in enumerate(buttons):
-            one = render(cmd, w, h)
+            one = render(cmd, w, h) if drawable(cmd) else plain_icon(cmd, w, h)
             for y in range(h):
                 for x in range(w):
                     strip.px[y][n * w + x] = one.px[y][x]

@@ -144,10 +144,12 @@ bool CValueFilter::filterValue(const CPivotValue& value) const
 
 void CValueFilter::modifyFilter(const std::vector<std::pair<const CPivotValue*, bool>>& values)
 {
-    m_entries.clear();
+    // The values may be this filter's own: they are copied before the old entries go.
+    std::vector<Entry> next;
     for (const auto& [value, shown] : values)
         if (value)
-            m_entries.push_back({value->clone(), shown});
+            next.push_back({value->clone(), shown});
+    m_entries = std::move(next);
 }
 
 void CValueFilter::setShown(const CPivotValue& value, bool shown)

@@ -243,6 +243,9 @@ BOOL CSApp::OnIdle(LONG lCount)
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+    // The format pane follows the selection.
+    if (CSMainFrame* frame = GetSMainFrame())
+        frame->NotifySelectionFormat();
     return more;
 }
 

@@ -100,6 +100,22 @@ void DiscardWorkbookClientItem(qvo::ctx::c_ctx ctx, qvo::zoo::ole::I_client_item
     item->destroy();
 }
 
+bool DeactivateWorkbookItems(CSWorkbook& workbook)
+{
+    CSDrawingContext* holder = workbook.DrawingSlot().get();
+    if (!holder)
+        return false;
+    bool any = false;
+    // A copy: deactivation may change the list.
+    const std::vector<qvo::zoo::ole::I_client_item*> items = holder->items;
+    for (qvo::zoo::ole::I_client_item* item : items)
+        if (item->is_ip_active(holder->ctx)) {
+            item->deactivate(holder->ctx);
+            any = true;
+        }
+    return any;
+}
+
 bool CreateDrawingContext(CSWorkbook& workbook)
 {
     std::shared_ptr<CSDrawingContext>& slot = workbook.DrawingSlot();

@@ -70,6 +70,8 @@ namespace calcdraw {
 qvo::zoo::ole::I_client_item* CreateWorkbookClientItem(qvo::ctx::c_ctx ctx);
 // An item that never became an object leaves its workbook and is destroyed; null does nothing.
 void DiscardWorkbookClientItem(qvo::ctx::c_ctx ctx, qvo::zoo::ole::I_client_item* item);
+// Ends in-place activation of the workbook's drawing items; true when one was active.
+bool DeactivateWorkbookItems(CSWorkbook& workbook);
 }
 
 namespace calcdraw {

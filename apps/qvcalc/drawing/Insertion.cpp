@@ -97,6 +97,8 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
                                            left, bottom + 1);
     TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
     if (!object || !at.root) {
+        if (!object)
+            DiscardWorkbookClientItem(c, item);
         data->Release();
         return false;
     }
@@ -145,6 +147,24 @@ bool InsertPainting(CSGridView& view, int left, int top, int right, int bottom)
     return InsertOleObject(view, kPaintingClass, std::min(left, right), std::max(top, bottom) + 1);
 }
 
+namespace {
+
+// A picture of the image pool placed with its top-left corner at the cell, as one step.
+bool PlaceImage(CSGridView& view, CSSheetDrawingLayer& layer, LONG image, const TDPoint<double>& size, int col, int row)
+{
+    const ctx::c_ctx& c = layer.Context();
+    const Placement at = CellToDrawingRect(view, size.x, size.y, col, row);
+    TPtr<I_the_object> picture = zoo::create_image(c, at.rect, ULONG(image));
+    if (!picture || !at.root)
+        return false;
+    AsOneStep(c, kUndoPicture, [&] { return at.root->insert(c, query<I_base_object>(picture), -1).succeeded(); });
+    signals::fire_view_change(c);
+    view.Invalidate(TRUE);
+    return true;
+}
+
+} // namespace
+
 bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row)
 {
     STUB_sheet* stub = nullptr;
@@ -155,15 +175,29 @@ bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, in
     TDPoint<double> size{200, 200};
     if (load_image(path, 0, image, size).is_failure() || image == 0)
         return false;
-    const ctx::c_ctx& c = layer->Context();
-    const Placement at = CellToDrawingRect(view, size.x, size.y, col, row);
-    TPtr<I_the_object> picture = zoo::create_image(c, at.rect, ULONG(image));
-    if (!picture || !at.root)
+    return PlaceImage(view, *layer, image, size, col, row);
+}
+
+bool PastePicture(CSGridView& view, int col, int row)
+{
+    if (!check_is_image_avail_in_clipboard())
         return false;
-    AsOneStep(c, kUndoPicture, [&] { return at.root->insert(c, query<I_base_object>(picture), -1).succeeded(); });
-    signals::fire_view_change(c);
-    view.Invalidate(TRUE);
-    return true;
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = LayerOf(view, stub);
+    if (!layer)
+        return false;
+    const UINT formats[] = {CF_ENHMETAFILE, CF_DIB, CF_BITMAP, RegisterClipboardFormatW(u"PNG"),
+                            RegisterClipboardFormatW(u"JFIF"), RegisterClipboardFormatW(u"GIF")};
+    for (UINT format : formats) {
+        if (!format || !IsClipboardFormatAvailable(format))
+            continue;
+        LONG image = 0;
+        TDPoint<double> size{200, 200};
+        if (paste_image(0, WORD(format), image, size).is_failure() || image == 0)
+            continue;
+        return PlaceImage(view, *layer, image, size, col, row);
+    }
+    return false;
 }
 
 bool CopyDrawingObjects(CSGridView& view, const std::vector<TPtr<I_base_object>>& objects, bool cut)
@@ -190,7 +224,7 @@ bool CopyDrawingObjects(CSGridView& view, const std::vector<TPtr<I_base_object>>
     source->CacheData(ShapeFormat(), &medium, &format);
     source->SetClipboard();
     if (cut)
-        AsOneStep(c, kUndoPaste, [&] {
+        AsOneStep(c, kUndoDelete, [&] {
             TPtr<I_objects> set =
                 create_batch_objects(c, iterators::impl::make_simple<object_iterator>(objects));
             return stub->delete_objects(c, set).succeeded();

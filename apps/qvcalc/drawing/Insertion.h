@@ -14,6 +14,7 @@ namespace calcdraw {
 
 inline constexpr UINT kUndoOleObject = 19105; // OLE objects, paintings and charts
 inline constexpr UINT kUndoPaste = 19133;
+inline constexpr UINT kUndoDelete = 19109; // a cut's removal
 inline constexpr const char16_t* kShapeClipboardFormat = u"Office Drawing Shape Format";
 
 // A chart of the type over the range (inclusive cells of the shown sheet), placed below it at
@@ -30,6 +31,9 @@ inline constexpr UINT kUndoPicture = 19107;
 // A picture file placed with its top-left corner at the cell as one step; false (nothing made)
 // when the file is no picture.
 bool InsertPictureFile(CSGridView& view, const std::u16string& path, int col, int row);
+// The clipboard's picture (a metafile, bitmap, PNG, JPEG or GIF) placed the same way; false when
+// it holds none that reads.
+bool PastePicture(CSGridView& view, int col, int row);
 // The objects, in the order given, as Escher records on the clipboard; false when the records
 // could not be written. A cut then removes them from the sheet as one undoable step.
 bool CopyDrawingObjects(CSGridView& view, const std::vector<qvo::TPtr<qvo::I_base_object>>& objects, bool cut);

@@ -1,11 +1,16 @@
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvo/commands/Arrange.h"
+#include "libs/qvo/commands/Edit.h"
+#include "libs/qvo/commands/Grouping.h"
+#include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/input/Input.h"
 #include "libs/qvo/layers/LayerInterfaces.h"
@@ -13,15 +18,24 @@
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/layout/SheetLayout.h"
 #include "libs/qvo/layout/SignalBus.h"
+#include "libs/qvo/signals/Signals.h"
 #include "libs/qvo/tools/FreeTool.h"
 #include "libs/qvo/tools/ToolSite.h"
+#include "libs/qvow/cmd/FormatCommands.h"
 #include "libs/qvow/cmd/TextFormatCommands.h"
+#include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/input/WinDriver.h"
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/text/TextFactories.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Menu.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -61,6 +75,49 @@ private:
     TPtr<I_root_group>* m_root; // the layer's member, which outlives this entity
 };
 
+// Hands the view bus's signals to the layer while it lives.
+class IMP_layer_listener : public O_entity_root, public signals::I_listener {
+public:
+    result32 final_construct(CSSheetDrawingLayer* layer)
+    {
+        m_layer = layer;
+        return ok;
+    }
+    result32 on_signal(ctx::c_ctx c, LONG code, LONG_PTR) override
+    {
+        if (m_layer)
+            m_layer->OnSignal(c, code);
+        return ok;
+    }
+    void detach() { m_layer = nullptr; }
+
+private:
+    CSSheetDrawingLayer* m_layer;
+};
+
+// The drawing commands of the layer, each with its undo name from the language library.
+void RegisterDrawingCommands(const ctx::c_ctx& c)
+{
+    rsrc::I_mgr* strings = c.entity<rsrc::I_mgr>(rsrc::key_manager).get();
+    auto name = [&](UINT id) { return strings ? strings->get_str(id) : nullptr; };
+    setup_cmd_group(c, name(19113));
+    setup_cmd_ungroup(c, name(19114));
+    setup_cmd_align(c, name(19115));
+    setup_cmd_distribute(c, name(19116));
+    setup_cmd_rotate(c, name(19137));
+    setup_cmd_flip(c, name(19138));
+    setup_cmd_nudge(c, name(19117));
+    setup_cmd_delete(c, name(19109));
+    setup_cmd_format(c, name(19120));
+    setup_cmd_props(c, name(19120));
+    setup_cmd_z_order(c, name(19113));
+    setup_cmd_shadow_nudge(c, name(19120));
+    setup_cmd_rb_resize(c, name(19111));
+    setup_cmd_object_defaults(c, nullptr);
+    setup_cmd_change_shape(c, name(19112));
+    setup_cmd_format_text(c, name(19120));
+}
+
 } // namespace
 
 CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
@@ -76,6 +133,9 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
     tools::switch_to_free(m_ctx);
     create_selection(m_ctx, ctx::level_view);
     m_layers = create_Layers(m_ctx);
+    // The tools' hit tests ask the layers manager.
+    if (m_layers)
+        m_ctx.put_entity_at(ctx::level_view, ctx::keys::layers_manager, m_layers);
     m_documentLayout = create_entity<I_document_layout, IMP_sheet_document_layout>(&m_root);
     m_layout = query<I_sheet_layout>(create_SheetLayout(m_ctx, m_documentLayout));
     m_ctx.put_entity_at(ctx::level_view, ctx::keys::layout_site, m_layout);
@@ -87,14 +147,29 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
     if (TPtr<signals::I_bus> bus = signals::create_bus(m_ctx)) {
         m_ctx.put_entity_at(ctx::level_view, ctx::keys::view_bus, bus);
         m_bus = TPtr<I_entity>(bus.get());
+        m_listener = create_entity<signals::I_listener, IMP_layer_listener>(this);
+        if (m_listener)
+            bus->subscribe(m_ctx, m_listener);
     }
     if (TPtr<cmd::I_entrance> entrance = cmd::setup_commands_manager(m_ctx))
         m_commands = TPtr<I_entity>(entrance.get());
-    setup_cmd_format_text(m_ctx, nullptr);
+    RegisterDrawingCommands(m_ctx);
 }
 
 CSSheetDrawingLayer::~CSSheetDrawingLayer()
 {
+    if (m_listener) {
+        static_cast<IMP_layer_listener*>(m_listener.get())->detach();
+        if (TPtr<signals::I_bus> bus = query<signals::I_bus>(m_bus))
+            bus->unsubscribe(m_ctx, m_listener);
+        m_listener.reset();
+    }
+    // A drawing tool still active holds the view's context; the free tool lets it go.
+    tools::switch_to_free(m_ctx);
+    if (m_chartHandler)
+        m_chartHandler->Release();
+    if (m_fontHandler)
+        m_fontHandler->Release();
     if (m_surface)
         m_surface->Release();
     if (m_layout)
@@ -128,10 +203,14 @@ void CSSheetDrawingLayer::SyncLayout(const RECT& client, double zoom, double ori
         return;
     m_layout->set_view(m_ctx, {originX, originY}, zoom,
                        {double(client.left), double(client.top), double(client.right), double(client.bottom)});
-    // The layout's area exists once it has a view: only then can it take the sheet.
-    if (!m_installed && m_root) {
+    // The layout's area exists once it has a view: only then can it take the sheet. Objects
+    // put on or taken off the sheet since get their trackers once no tool holds the pointer.
+    if (!m_root || !m_sheet)
+        return;
+    if (!m_installed || (m_sheet->MembershipChanges() != m_seenMembership && !HoldsPointer())) {
         m_layout->install(m_ctx);
         m_installed = true;
+        m_seenMembership = m_sheet->MembershipChanges();
     }
 }
 
@@ -199,6 +278,84 @@ double CSSheetDrawingLayer::SizeFromBoxText(std::u16string_view text) const
     return points < 1 ? 1 : points;
 }
 
+bool CSSheetDrawingLayer::RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TPtr<input::I_win_driver> driver = query<input::I_win_driver>(m_driver);
+    if (!routeInput || !driver || !m_sheet)
+        return false;
+    return driver->on_message(m_ctx, message, wParam, lParam) == result32{input::message_consumed};
+}
+
+void CSSheetDrawingLayer::RefreshAfterStep()
+{
+    if (TPtr<cmd::I_entrance> entrance = query<cmd::I_entrance>(m_commands))
+        entrance->broadcast_change(m_ctx);
+    if (m_layout && m_installed && !HoldsPointer()) {
+        m_layout->install(m_ctx);
+        if (m_sheet)
+            m_seenMembership = m_sheet->MembershipChanges();
+    }
+}
+
+bool CSSheetDrawingLayer::HoldsPointer() const
+{
+    TPtr<input::I_driver> driver = query<input::I_driver>(m_driver);
+    return driver && (driver->modifier_flags() & 7) != 0;
+}
+
+void CSSheetDrawingLayer::AttachView(CSGridView* view)
+{
+    if (m_view == view)
+        return;
+    m_view = view;
+    if (!view || m_fontHandler)
+        return;
+    m_fontHandler = HANDLER_font::Create(view->GetHostWindow(), m_ctx);
+    m_chartHandler = HANDLER_chart::Create(m_ctx, view->GetHostWindow());
+}
+
+bool CSSheetDrawingLayer::RouteHandlers(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (m_chartHandler && m_chartHandler->RouteCmdMsg(id, code, extra, info))
+        return true;
+    return m_fontHandler && m_fontHandler->RouteCmdMsg(id, code, extra, info);
+}
+
+void CSSheetDrawingLayer::OnSignal(const ctx::c_ctx& c, LONG code)
+{
+    switch (code) {
+    case signals::code_view_change:
+        if (m_view)
+            m_view->Invalidate(TRUE);
+        break;
+    case signals::code_doc_change_objects_pose:
+        if (m_view) {
+            calcdraw::SyncViewDrawings(*m_view);
+            if (m_layout && !HoldsPointer())
+                m_layout->install(m_ctx);
+            m_view->Invalidate(TRUE);
+        }
+        break;
+    case signals::code_show_context_menu:
+        calcdraw::ShowObjectContextMenu(*this);
+        break;
+    case signals::code_change_sel_root: {
+        CWnd* main = AfxGetMainWnd();
+        IQVChart* chart = calcdraw::OnSelectionChanged(main ? main->m_hWnd : nullptr,
+                                                       c.entity<I_entity>(ctx::keys::signal_arg), m_ctx);
+        if (m_chartHandler)
+            m_chartHandler->SetChart(chart);
+        if (chart)
+            chart->Release();
+        if (m_view)
+            m_view->Invalidate(TRUE);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 SIZE CSSheetDrawingLayer::SurfaceSize() const
 {
     LONG w = 0, h = 0;
@@ -228,9 +385,68 @@ CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view)
         return nullptr;
     auto& layers = Layers();
     auto it = layers.find(&view);
-    if (it == layers.end())
+    if (it == layers.end()) {
         it = layers.emplace(&view, std::make_unique<CSSheetDrawingLayer>(*wb, view.GetHostWindow())).first;
+        it->second->AttachView(&view);
+    }
     return it->second.get();
+}
+
+CSSheetDrawingLayer* FindViewDrawingLayer(const CSGridView& view)
+{
+    auto& layers = Layers();
+    auto it = layers.find(&view);
+    return it == layers.end() ? nullptr : it->second.get();
+}
+
+void ShowObjectContextMenu(CSSheetDrawingLayer& layer)
+{
+    const ctx::c_ctx& c = layer.Context();
+    TPtr<I_selection> sel = c.entity<I_selection>(ctx::keys::selection);
+    CSGridView* view = layer.View();
+    HWND window = view ? view->GetHostWindow() : nullptr;
+    if (!sel || sel->is_empty(c) || !window)
+        return;
+    constexpr UINT kObjectsMenu = 17113, kChartMenu = 11471;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kObjectsMenu), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(kObjectsMenu)) : nullptr;
+    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
+    if (!popup) {
+        if (menu)
+            ::DestroyMenu(menu);
+        return;
+    }
+    HMENU chartMenu = nullptr;
+    bool chartInserted = false;
+    if (!sel->is_multiple(c)) {
+        IQVChart* chart = GetDrawingChart(query<I_base_object>(sel->last_object(c)), c);
+        if (chart) {
+            chart->Release();
+            HINSTANCE chartModule = AfxFindResourceHandle(MAKEINTRESOURCEW(kChartMenu), RT_MENU);
+            chartMenu = chartModule ? ::LoadMenuW(chartModule, MAKEINTRESOURCEW(kChartMenu)) : nullptr;
+            if (HMENU sub = chartMenu ? ::GetSubMenu(chartMenu, 0) : nullptr) {
+                char16_t caption[1024] = {};
+                ::GetMenuStringW(chartMenu, 0, caption, 1024, MF_BYPOSITION);
+                ::InsertMenuW(popup, 3, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+                chartInserted = ::InsertMenuW(popup, 4, MF_BYPOSITION | MF_POPUP, UINT_PTR(sub), caption) != FALSE;
+            }
+        }
+    }
+    POINT at{0, 0};
+    ::GetCursorPos(&at);
+    // The choice goes to the view's window, which runs it on this selection.
+    CMenu wrapper;
+    wrapper.Attach(popup);
+    layer.routeInput = false;
+    CXTPCommandBars::TrackPopupMenu(&wrapper, TPM_RIGHTBUTTON, at.x, at.y, CWnd::FromHandle(window));
+    layer.routeInput = true;
+    wrapper.Detach();
+    // The chart submenu belongs to its own menu: it is taken out before either is destroyed.
+    if (chartInserted)
+        ::RemoveMenu(popup, 4, MF_BYPOSITION);
+    if (chartMenu)
+        ::DestroyMenu(chartMenu);
+    ::DestroyMenu(menu);
 }
 
 CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect)
@@ -298,8 +514,13 @@ void OnDrawingHint(CSGridView& view, LPARAM hint)
     }
     if (it == layers.end())
         return;
-    if (hint == 23 || hint == LPARAM(0x80000000))
+    if (hint == 23) {
+        // A drawing step was undone or redone: the commands and the trackers start afresh.
+        it->second->RefreshAfterStep();
         view.Invalidate(TRUE);
+    } else if (hint == LPARAM(0x80000000)) {
+        view.Invalidate(TRUE);
+    }
     else if (hint == 24)
         tools::switch_to_free(it->second->Context());
 }

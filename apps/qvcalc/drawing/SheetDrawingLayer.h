@@ -10,12 +10,18 @@
 #include <string_view>
 
 struct ISurface;
+struct AFX_CMDHANDLERINFO;
 class CSWorkbook;
 class CSGridView;
+class HANDLER_chart;
+class I_cmd_handler_base;
 
 namespace qvo {
 class I_layers_manager;
+namespace signals {
+class I_listener;
 }
+} // namespace qvo
 
 class CSSheetDrawingLayer {
 public:
@@ -45,6 +51,26 @@ public:
     SIZE SurfaceSize() const;
     qvo::TPtr<qvo::I_entity> DriverForTesting() const { return m_driver; }
 
+    // The window's mouse, key and cursor messages go to the drawing layer's driver first (not
+    // while the objects' context menu is tracked); true when the driver consumed the message.
+    bool RouteWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Whether a tool holds the pointer (a drag or a drawing in progress).
+    bool HoldsPointer() const;
+    // After a drawing step is undone or redone: the commands hear of the change and the layout
+    // makes its trackers again.
+    void RefreshAfterStep();
+    // 0 only while the objects' context menu is tracked.
+    bool routeInput = true;
+    // The view the layer's signals repaint, and whose window the commands go to; its font and
+    // chart command handlers are made with it.
+    void AttachView(CSGridView* view);
+    CSGridView* View() const { return m_view; }
+    // The font and chart handlers' routing of a command, update or notification.
+    bool RouteHandlers(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+    HANDLER_chart* ChartHandler() const { return m_chartHandler; }
+    // What the layer's bus tells the view: repaints, the context menu, the selection's tabs.
+    void OnSignal(const qvo::ctx::c_ctx& ctx, LONG code);
+
     // The comment note shown by hovering and the one opened by command.
     qvo::TPtr<qvo::I_entity> hoverNote;
     qvo::TPtr<qvo::I_entity> editNote;
@@ -59,8 +85,13 @@ private:
     qvo::TPtr<qvo::I_entity> m_commands;
     qvo::TPtr<qvo::I_entity> m_bus;
     qvo::TPtr<qvo::I_document_layout> m_documentLayout;
+    qvo::TPtr<qvo::signals::I_listener> m_listener;
     bool m_installed = false;
+    ULONG m_seenMembership = 0; // the sheet's membership count when the layout was last made
     ISurface* m_surface = nullptr; // counted
+    CSGridView* m_view = nullptr;
+    I_cmd_handler_base* m_fontHandler = nullptr; // counted
+    HANDLER_chart* m_chartHandler = nullptr;     // counted
 };
 
 namespace calcdraw {
@@ -86,5 +117,10 @@ void OnDrawingHint(CSGridView& view, LPARAM hint);
 void ReleaseViewDrawings(CSGridView& view);
 // The view's drawing layer, made on first need (null for a view without sheet or workbook).
 CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view);
+// The view's drawing layer when one was made; null otherwise (nothing is made).
+CSSheetDrawingLayer* FindViewDrawingLayer(const CSGridView& view);
+// The objects' context menu (17113) at the cursor, with the chart submenu (11471) at 4 after a
+// separator when the one selected object is a chart; nothing without a selection.
+void ShowObjectContextMenu(CSSheetDrawingLayer& layer);
 
 } // namespace calcdraw

@@ -11,8 +11,12 @@
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/objects/DeepIteration.h"
 #include "libs/qvo/objects/UndoOps.h"
+#include "libs/qvow/zoo/AttributesWrapper.h"
 #include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvow/zoo/ShapeStub.h"
+#include "platform/com/ObjBase.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "servers/qvdraw/public/Drawings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +44,25 @@ IQVChart* GetDrawingChart(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
     if (FAILED(com->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart))))
         return nullptr;
     return chart;
+}
+
+void GiveInteriorHit(const ctx::c_ctx& ctx, const TPtr<I_base_object>& object)
+{
+    constexpr LONG kHitFillRule = 1000, kEvenOdd = 1;
+    TPtr<I_the_object> shell = query<I_the_object>(object);
+    TPtr<I_drawing_stub> stub = query<I_drawing_stub>(shell ? shell->get_shape(ctx) : TPtr<I_shape>());
+    smart_pointer<I_attributes_wrapper> effective =
+        stub ? stub->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+    if (!effective || !effective->find(kHitFillRule, true).missing)
+        return;
+    IAttributeSet* rule = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
+                                reinterpret_cast<void**>(&rule))) ||
+        !rule)
+        return;
+    rule->SetAttribute(kHitFillRule, kEvenOdd);
+    stub->apply_attributes(shared_create_attributes_wrapper(TComPtr<IUnknown>(static_cast<IUnknown*>(rule))), 0);
+    rule->Release();
 }
 
 int GetObjectKind(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
@@ -200,6 +223,15 @@ result32 STUB_sheet::insertion(const ctx::c_ctx& ctx, const TPtr<I_base_object>&
     else
         m_objects.insert_at(obj, std::min(index, m_objects.count()));
     obj->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+    ++m_membershipChanges;
+    // Drawn, pasted, loaded and imported objects alike: a group's members one by one.
+    if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(obj)) {
+        std::unique_ptr<object_iterator> it(iterate_deep(group, true));
+        for (; it && !it->is_done(); it->next())
+            calcdraw::GiveInteriorHit(ctx, it->current());
+    } else {
+        calcdraw::GiveInteriorHit(ctx, obj);
+    }
     record_add scope(ctx);
     scope.capture(ctx, query<I_node>(obj));
     scope.commit();
@@ -212,6 +244,7 @@ void STUB_sheet::take_out(const TPtr<I_base_object>& obj)
 {
     m_objects.erase(obj);
     obj->set_parent(TPtr<I_node>());
+    ++m_membershipChanges;
 }
 
 result32 STUB_sheet::remove(ctx::c_ctx ctx, TPtr<I_base_object> obj)
@@ -433,6 +466,7 @@ result32 STUB_sheet::restore_state(ctx::c_ctx ctx, smart_pointer<I_state> state)
     for (const TPtr<I_base_object>& o : s->objects())
         restored.append(o);
     m_objects.assign(restored);
+    ++m_membershipChanges;
     TPtr<I_node> self(static_cast<I_node*>(this));
     for (const TPtr<I_base_object>& o : m_objects.items())
         o->set_parent(self);

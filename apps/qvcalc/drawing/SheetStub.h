@@ -114,6 +114,8 @@ public:
     SceneCache& Scene() { return *m_scene; }
     // Scene cache dirty, the sheet's state word cleared, its pagination invalidated.
     void MarkSceneDirty(const qvo::ctx::c_ctx& ctx);
+    // Counts the objects put on or taken off the sheet, so that views know to lay it out again.
+    ULONG MembershipChanges() const { return m_membershipChanges; }
 
     // ---- comments and chart sheets ----
     // The note whose 0x43005 holds key; empty when none.
@@ -183,6 +185,7 @@ private:
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     CSDoc* m_doc = nullptr;
     object_list m_objects;
+    ULONG m_membershipChanges = 0;
     bool m_chartSheet = false;
     SceneCache* m_scene = nullptr; // counted
     std::map<ULONG, qvo::TPtr<qvo::I_base_object>> m_notes;
@@ -197,5 +200,9 @@ bool CreateSheetStub(CSDoc& doc);
 STUB_sheet* GetSheetStub(CSDoc& doc);
 // The stub when it exists, without creating it.
 STUB_sheet* FindSheetStub(const CSDoc& doc);
+// The styles and the Escher records give a drawing its fill and line but no fill rule for the
+// interior hit test, so it could be picked only on its outline: a drawing without a rule gets
+// the even-odd one, the rule its fill is painted with. Objects without a drawing are left alone.
+void GiveInteriorHit(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_base_object>& object);
 
 } // namespace calcdraw

@@ -446,6 +446,20 @@ short FindOrAddFontIndex(std::u16string_view faceName)
     return short(fonts.size() - 1);
 }
 
+short FindFontIndexByName(std::u16string_view faceName)
+{
+    const auto& fonts = fontList();
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    for (size_t i = 0; i < fonts.size(); ++i)
+        if (fonts[i].size() == faceName.size() &&
+            std::equal(fonts[i].begin(), fonts[i].end(), faceName.begin(),
+                       [&](char16_t a, char16_t b) { return lower(a) == lower(b); }))
+            return short(i);
+    return -1;
+}
+
+int GetFontCount() { return int(fontList().size()); }
+
 std::u16string GetFontNameByIndex(int index)
 {
     const auto& fonts = fontList();

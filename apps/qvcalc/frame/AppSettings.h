@@ -227,3 +227,6 @@ const std::u16string& GetDefaultFontName();
 // of an index (empty when out of range).
 short FindOrAddFontIndex(std::u16string_view faceName);
 std::u16string GetFontNameByIndex(int index);
+// The index of a face name in the font list, letter case ignored; -1 when it is not there.
+short FindFontIndexByName(std::u16string_view faceName);
+int GetFontCount();

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/SSplitterWnd.h"
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
 #include "platform/mfc/AppProfile.h"
@@ -412,6 +413,8 @@ void CSFrameData::ShowOptions(UINT page)
         return;
     if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile())
         sheet.ApplyChangedSettings(*profile);
+    // Sheet tabs and scroll bars follow the view settings at once.
+    CSSplitterWnd::RelayoutAll();
 }
 
 void CSFrameData::SetBorderPreset(int preset)

@@ -2,7 +2,12 @@
 
 #include "libs/qvcore/ribbon/GalleryItems.h"
 #include "platform/mfc/CString.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Winspool.h"
+#include "platform/mfcui/Print.h"
 #include "platform/user/Display.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/SysInfo.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WString.h"
 #include "support/qvcells/Formula.h"
@@ -17,6 +22,8 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace qvcalc::galleries {
 namespace {
@@ -103,6 +110,46 @@ void AddChartItems(CXTPControlGalleryItems* items, const ChartItem* first, const
     }
 }
 
+// The sizes of the last printer's forms, in thousandths of a millimetre, by position.
+std::vector<SIZE>& StoredForms()
+{
+    static std::vector<SIZE> forms;
+    return forms;
+}
+
+CXTPControlGallery* BuildPaperGallery(const Entry& e, CXTPCommandBars* bars)
+{
+    CPrintDialog dialog(FALSE);
+    if (!dialog.GetDefaults())
+        return nullptr;
+    const CString device = dialog.GetDeviceName();
+    LoadPrinterForms(device.GetString());
+    DEVMODEW* mode = dialog.GetDevMode();
+    CXTPControlGallery* g = nullptr;
+    if (mode) {
+        GlobalUnlock(dialog.m_pd.hDevMode);
+        const int count = DeviceCapabilitiesW(device.GetString(), nullptr, DC_PAPERS, nullptr, nullptr);
+        if (count > 0) {
+            std::vector<WCHAR> names(size_t(count) * 64 + 1, u'\0');
+            std::vector<WORD> codes(size_t(count), 0);
+            DeviceCapabilitiesW(device.GetString(), nullptr, DC_PAPERNAMES, names.data(), nullptr);
+            DeviceCapabilitiesW(device.GetString(), nullptr, DC_PAPERS, reinterpret_cast<LPWSTR>(codes.data()), nullptr);
+            g = NewGallery(bars, e.items, CSize(180, 32), CSize(200, 231), true);
+            for (int i = 0; g && i < count; ++i) {
+                // Each name fills its 64 units, terminated or not.
+                const WCHAR* slot = names.data() + size_t(i) * 64;
+                const std::u16string name(slot, std::find(slot, slot + 64, u'\0'));
+                const CString size = FormatPaperSizeText(codes[size_t(i)]);
+                g->GetItems()->AddItem(new CGalleryItemTextDesc(37602 + codes[size_t(i)], name.c_str(), size.GetString(), u""));
+            }
+        }
+    }
+    GlobalFree(dialog.m_pd.hDevMode);
+    GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+    return g;
+}
+
 CXTPControlGallery* Build(const Entry& e, CXTPCommandBars* bars)
 {
     switch (e.kind) {
@@ -178,6 +225,7 @@ CXTPControlGallery* Build(const Entry& e, CXTPCommandBars* bars)
         return g;
     }
     case Kind::Paper:
+        return BuildPaperGallery(e, bars);
     case Kind::Nothing:
         break;
     }
@@ -254,5 +302,51 @@ void AttachNumberFormatGallery(CXTPRibbonBar* ribbon, CXTPCommandBars* bars)
     combo->SetCommandBar(popup);
     popup->InternalRelease(); // the combo holds it
 }
+
+BOOL LoadPrinterForms(const char16_t* deviceName)
+{
+    std::u16string name(deviceName ? deviceName : u"");
+    HANDLE printer = nullptr;
+    if (!OpenPrinterW(name.data(), &printer, nullptr))
+        return FALSE;
+    DWORD needed = 0, count = 0;
+    EnumFormsW(printer, 1, nullptr, 0, &needed, &count);
+    std::vector<BYTE> buffer(needed);
+    std::vector<SIZE> forms;
+    if (needed > 0 && EnumFormsW(printer, 1, buffer.data(), needed, &needed, &count))
+        for (DWORD i = 0; i < count; ++i)
+            forms.push_back(reinterpret_cast<const FORM_INFO_1W*>(buffer.data())[i].Size);
+    ClosePrinter(printer);
+    StoredForms() = std::move(forms);
+    return TRUE;
+}
+
+CString FormatPaperSizeText(int paperCode)
+{
+    const std::vector<SIZE>& forms = StoredForms();
+    LONG w = 0, h = 0;
+    if (paperCode >= 1 && size_t(paperCode) <= forms.size()) {
+        // Thousandths of a millimetre to tenths.
+        w = forms[size_t(paperCode - 1)].cx / 100;
+        h = forms[size_t(paperCode - 1)].cy / 100;
+    }
+    WCHAR measure[8] = {};
+    GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 8);
+    double width = 0, height = 0;
+    CString unit(u"\"");
+    if (measure[0] == u'0') {
+        width = w / 100.0, height = h / 100.0;
+        unit = Text(10709);
+    } else if (measure[0] == u'1') {
+        width = w / 254.0, height = h / 254.0;
+    }
+    CString text;
+    const CString format = Text(10601);
+    if (!format.IsEmpty())
+        text.Format(format.GetString(), width, unit.GetString(), height, unit.GetString());
+    return text;
+}
+
+void ResetPrinterFormsForTesting() { StoredForms().clear(); }
 
 } // namespace qvcalc::galleries

@@ -8,6 +8,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommCtrl.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -297,6 +298,45 @@ BOOL CSSpleThesPage::OnInitDialog()
     UpdateData(FALSE);
     created = true;
     return TRUE;
+}
+
+CString CSSpleThesPage::DictionaryFilter(const CString& types, const CString& allFiles, CString& extension)
+{
+    CString description;
+    AfxExtractSubString(description, types.GetString(), 0, u'\n');
+    AfxExtractSubString(extension, types.GetString(), 1, u'\n');
+    CString filter = description;
+    filter += u"|*";
+    filter += extension;
+    filter += u"|";
+    filter += allFiles;
+    filter += u"|*.*||";
+    return filter;
+}
+
+BOOL CSSpleThesPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == CSIDC_OPT_USER_DICTIONARY_BROWSE && HIWORD(wParam) == BN_CLICKED) {
+        OnBrowseDictionary();
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCommand(wParam, lParam);
+}
+
+void CSSpleThesPage::OnBrowseDictionary()
+{
+    CString current, types, allFiles, extension;
+    GetDlgItemText(CSIDC_OPT_USER_DICTIONARY, current);
+    types.LoadString(10168);
+    if (!allFiles.LoadString(61442) || allFiles.IsEmpty())
+        allFiles = u"All Files (*.*)";
+    const CString filter = DictionaryFilter(types, allFiles, extension);
+    // The dialog's default extension goes without its dot.
+    const CString defaultExtension = extension.Left(1) == u"." ? extension.Mid(1) : extension;
+    CFileDialog dialog(TRUE, defaultExtension.IsEmpty() ? nullptr : defaultExtension.GetString(), current.GetString(),
+                       OFN_SHOWHELP | OFN_PATHMUSTEXIST | OFN_LONGNAMES, filter.GetString(), this);
+    if (dialog.DoModal() == IDOK)
+        SetDlgItemText(CSIDC_OPT_USER_DICTIONARY, dialog.GetPathName().GetString());
 }
 
 void CSSpleThesPage::DoDataExchange(CDataExchange* pDX)

@@ -32,6 +32,7 @@ enum : int {
     CSIDC_OPT_ALWAYS_SUGGEST = 1113,
     CSIDC_OPT_MAIN_DICTIONARY_ONLY = 1115,
     CSIDC_OPT_USER_DICTIONARY = 1116,
+    CSIDC_OPT_USER_DICTIONARY_BROWSE = 1117,
     CSIDC_OPT_AUTO_RECOGNIZE = 1121,
     CSIDC_OPT_SPELL_LANGUAGE = 1119,
     CSIDC_OPT_COLUMNS = 1096,
@@ -113,11 +114,18 @@ public:
     int language = -1;
     bool created = false;
 
+    // The open dialog's filter for the user dictionary: the description and extension of string
+    // 10168 (one a line), then all files (string 61442); the extension out.
+    static CString DictionaryFilter(const CString& types, const CString& allFiles, CString& extension);
+
 protected:
     // The language list: the names of string 1345 (one a line) whose dictionary is there, by
     // language number, and string 10416 for -1 when the speller has one for it.
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
+    // The browse button picks the user dictionary's file into its box.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnBrowseDictionary();
 };
 
 class CSCustomListsPage : public CXHelpPropertyPage {

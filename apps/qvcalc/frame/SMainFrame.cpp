@@ -4,6 +4,8 @@
 
 #include "apps/qvcalc/datadlg/FindReplacePanes.h"
 #include "apps/qvcalc/datadlg/SheetDialogs.h"
+#include "apps/qvcalc/formatdlg/PropertiesPane.h"
+#include "apps/qvcalc/pivot/PivotCommands.h"
 #include "apps/qvcalc/pivot/PivotPane.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SessionState.h"
@@ -66,6 +68,7 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
     ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
     ON_MESSAGE(10334, &CSMainFrame::OnCreateControlMessage)
+    ON_MESSAGE(10337, &CSMainFrame::OnCreateCommandBarMessage)
     // The galleries' execute notifications.
     ON_NOTIFY_RANGE(100, 37299, 37299, &CSMainFrame::OnGalleryExecute)
     ON_NOTIFY_RANGE(100, 37302, 37302, &CSMainFrame::OnGalleryExecute)
@@ -124,6 +127,18 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(37047, &CSMainFrame::OnUpdateGridRouted)
     ON_UPDATE_COMMAND_UI(57653, &CSMainFrame::OnUpdateGridRouted)
     ON_UPDATE_COMMAND_UI(40209, &CSMainFrame::OnUpdateEnabled)
+    ON_UPDATE_COMMAND_UI(42010, &CSMainFrame::OnUpdateFontColor)
+    ON_UPDATE_COMMAND_UI(37433, &CSMainFrame::OnUpdateFontColor)
+    ON_UPDATE_COMMAND_UI(40064, &CSMainFrame::OnUpdateFontColor)
+    ON_UPDATE_COMMAND_UI(40208, &CSMainFrame::OnUpdateFillColor)
+    ON_UPDATE_COMMAND_UI(42120, &CSMainFrame::OnUpdateFillColor)
+    ON_UPDATE_COMMAND_UI(40210, &CSMainFrame::OnUpdateFillColor)
+    ON_UPDATE_COMMAND_UI(42121, &CSMainFrame::OnUpdateBorders)
+    ON_UPDATE_COMMAND_UI(37434, &CSMainFrame::OnUpdateBorders)
+    ON_UPDATE_COMMAND_UI(40160, &CSMainFrame::OnUpdateBorders)
+    ON_NOTIFY_RANGE(100, 40209, 40210, &CSMainFrame::OnColorChosen)
+    ON_NOTIFY_RANGE(100, 42120, 42120, &CSMainFrame::OnColorChosen)
+    ON_COMMAND(37433, &CSMainFrame::OnFontColor)
     ON_COMMAND(IdAutoFontColor, &CSMainFrame::OnAutomaticFontColor)
     ON_COMMAND(IdFillColor, &CSMainFrame::OnFillColor)
     ON_COMMAND(IdSpelling, &CSMainFrame::OnNothing)
@@ -233,6 +248,7 @@ int CSMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     SetUpRibbon();
     CreateMiniBar();
+    AddCommandHandler(std::make_unique<CSPivotCommands>(this));
     return 0;
 }
 
@@ -388,6 +404,26 @@ void CSMainFrame::InitPanes()
         return;
     CreateFindReplacePanes(this, *panes);
     CreatePivotPane(this, *panes);
+    CreatePropertiesPane(this, *panes);
+}
+
+void CSMainFrame::NotifySelectionFormat(BOOL force)
+{
+    auto* panes = dynamic_cast<COrvantaPanesManager*>(GetPanesManager());
+    CSView* host = GetCurrentSheetView();
+    CSSpreadView* view = host ? host->GetSpreadView() : nullptr;
+    CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+    if (!panes || !sheet || !panes->getActivePane())
+        return;
+    const POINT cell = view->GetActiveCell();
+    const SelectionKey key{view, sheet, panes->getActivePane(), cell.x, cell.y};
+    if (!force && key == m_lastSelection)
+        return;
+    m_lastSelection = key;
+    CSFormat format;
+    view->GetDisplayFormat(cell.x, cell.y, format);
+    const PaneNotify notify{PaneNotifySelectionFormat, &format};
+    panes->notifyActivePane(this, &notify);
 }
 
 BOOL CSMainFrame::ShowTaskPane(const CString& name, BOOL show)

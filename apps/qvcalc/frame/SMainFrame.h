@@ -15,6 +15,8 @@ class CSView;
 class CSZoomComboBox;
 class CXTPPopupBar;
 class CXTPRibbonBar;
+class CXTPCommandBar;
+struct XTP_COMMANDBARS_CREATEBAR;
 struct XTP_COMMANDBARS_CREATECONTROL;
 
 class CSMainFrame : public CQVMDIFrame, public CSFrameData {
@@ -55,6 +57,9 @@ public:
     // Shown: the task panes opened when closed and the pane of that name activated; hidden: the
     // pane named by string 10678 activated. TRUE when a pane was activated.
     BOOL ShowTaskPane(const CString& name, BOOL show);
+    // The active task pane is told the active cell's display format (code 201) when the sheet
+    // view, sheet, active cell or active pane changed since the last time, or when forced.
+    void NotifySelectionFormat(BOOL force = FALSE);
 
     // The sheet view of the active workbook window; null when the active view is another.
     CSView* GetCurrentSheetView();
@@ -64,14 +69,32 @@ public:
     // Ribbon style: builds the ribbon, then the fill-colour popup, the frame's own tabs and the
     // ribbon's command handlers (appended to the handler list).
     void SetUpRibbon();
-    // Menu style: the ribbon's icons on the classic bars; then the framework's bars.
+    // Menu style: the menu bar (-1 without it); the frame's bars (CreateBars), the ribbon's icons
+    // on the classic bars; then the framework's bars.
     int OnCreateToolbars() override;
     // The floating format bar shown with the sheets' context menus (bar 11477, both styles).
     static constexpr UINT MiniBarId = 11477;
     void CreateMiniBar();
     // A control the command bars ask for: a gallery of a placeholder id, or on a tool bar the zoom
-    // box (40016) in drop-down list style; FALSE leaves it to the framework.
+    // box (40016) in drop-down list style, on the formatting bar the border, font-colour and
+    // fill-colour popups, on the formula bar the name box and the formula edit; FALSE leaves
+    // it to the framework.
     BOOL CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record);
+    // The frame's own bars: ribbon style the formula bar and the hidden full-screen bar; menu
+    // style the eight classic tool bars in order, stopping at the first that cannot be made or
+    // loaded. Only kind 0 (the main frame) acts.
+    void CreateBars(int kind) override;
+    // The classic tool bars (and the framework's) that exist, shown, hidden or removed.
+    void ShowToolbars(BOOL bShow) override;
+    void RemoveToolbars() override;
+    // The first popup of the menu resource at the cursor, with the quick macros; with the mini
+    // bar above it when the context menus hold that. The chosen id (0: dismissed or no menu).
+    UINT ShowContextMenu(UINT menuId);
+    // The popup tool bar of the border presets for bar request 40160; null for any other.
+    CXTPCommandBar* CreateFrameCommandBar(XTP_COMMANDBARS_CREATEBAR* record);
+    // The classic tool bars, in the order they are made.
+    static constexpr UINT StandardBarId = 11000, FormattingBarId = 11001, FormulaBarId = 11465,
+                          FullScreenBarId = 11003, BorderBarId = 11004;
     // The ribbon's zoom box; null in menu style.
     CSZoomComboBox* FindZoomBox() const;
     // The ribbon's application button: its menu (11476) with large icons, its icon 41253.
@@ -93,8 +116,19 @@ public:
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnUpdateZoomBox(CCmdUI* pCmdUI);
+    // The colour popups show the remembered font and fill colours (an automatic fill leaves
+    // them); the border popup of the formatting bar shows the remembered preset's icon.
+    afx_msg void OnUpdateFontColor(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateFillColor(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateBorders(CCmdUI* pCmdUI);
+    // A colour picked from a selector becomes the font colour (40209) or the fill colour (40210,
+    // 42120) as its nearest palette entry, then goes onto the active grid's selection.
+    afx_msg void OnColorChosen(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    // The font-colour split button applies the colour it shows.
+    afx_msg void OnFontColor();
     afx_msg LRESULT OnInitCommandsPopupMessage(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnCreateControlMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnCreateCommandBarMessage(WPARAM wParam, LPARAM lParam);
     // A gallery of chart types, margins, orientation, paper sizes, freeze panes, borders or
     // number formats executed: its chosen item's command goes to the frame.
     afx_msg void OnGalleryExecute(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
@@ -128,11 +162,21 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The formatting and formula bars' own controls; FALSE for any other.
+    BOOL CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record);
     // The control of the frame's bars whose id lies in the 16 ids from first; null when none.
     HWND FindBoxWindow(UINT first) const;
 
     std::vector<std::unique_ptr<CCmdTarget>> m_cmdHandlers;
     CSStatusBar m_statusBar;
+    struct SelectionKey {
+        const void* view = nullptr;
+        const void* sheet = nullptr;
+        const void* pane = nullptr;
+        LONG col = -1, row = -1;
+        bool operator==(const SelectionKey&) const = default;
+    };
+    SelectionKey m_lastSelection;
 };
 
 // The main window when it is the spreadsheet's main frame, else null.

@@ -2,6 +2,7 @@
 // frame's adjustments, or in menu style the ribbon's icons for the classic bars. Apart from the
 // frame's other code so that the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/pivot/PivotCommands.h"
 
 #include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
@@ -200,6 +201,13 @@ void CSMainFrame::TrimCommandsPopup(CXTPPopupBar* popup)
 LRESULT CSMainFrame::OnInitCommandsPopupMessage(WPARAM, LPARAM lParam)
 {
     auto* popup = reinterpret_cast<CXTPPopupBar*>(lParam);
+    // The pivot designs are the style sheets there are when it opens.
+    if (CXTPControl* owner = popup ? popup->GetControlPopup() : nullptr) {
+        if (owner->GetID() == ID_S_PIVOT_DESIGNS)
+            FillPivotDesignsPopup(popup->GetControls());
+        else
+            FillPivotItemsPopup(UINT(owner->GetID()), popup->GetControls());
+    }
     TrimCommandsPopup(popup);
     OnInitCommandsPopup(popup);
     return 0;
@@ -235,18 +243,6 @@ void CSMainFrame::CreateMiniBar()
     bars->GetContextMenus()->Add(mini);
     mini->SetWidth(206);
     mini->InternalRelease(); // the context menus hold it
-}
-
-int CSMainFrame::OnCreateToolbars()
-{
-    // Menu style shows the ribbon's icons on its classic bars.
-    if (!IsRibbonStyle())
-        if (CXTPCommandBars* bars = GetCommandBars()) {
-            Icons icons;
-            if (icons.xmlimport(RibbonIconsResource))
-                SetIcons(bars, icons);
-        }
-    return CQVMDIFrame::OnCreateToolbars();
 }
 
 CSZoomComboBox* CSMainFrame::FindZoomBox() const
@@ -322,7 +318,7 @@ BOOL CSMainFrame::CreateFrameControl(XTP_COMMANDBARS_CREATECONTROL* record)
         record->pControl = box;
         return TRUE;
     }
-    return FALSE;
+    return record->bToolBar ? CreateToolBarControl(record) : FALSE;
 }
 
 LRESULT CSMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)

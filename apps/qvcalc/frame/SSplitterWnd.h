@@ -14,18 +14,36 @@ public:
 
     // The first horizontal scroll bar brings the tab strip, half the frame's width wide.
     BOOL CreateScrollBarCtrl(DWORD dwStyle, UINT nID) override;
-    // The panes and bars, then the strip and the first scroll bar sharing their row; the strip
-    // takes the workbook's tabs once the first pane shows a workbook.
+    // The view settings first (sheet tabs, horizontal and vertical scroll bars), then the panes
+    // and bars, then the strip and the first scroll bar sharing their row (the strip alone along
+    // the bottom without the scroll bar); the strip takes the workbook's tabs once the first
+    // pane shows a workbook.
     void RecalcLayout() override;
+    // Without the horizontal scroll bar the shown strip keeps its row below the panes.
+    void GetInsideRect(CRect& rect) const override;
+    // The first row's and column's sizes (current and minimum) follow a new zoom from the one
+    // they were last scaled for (100 at first); the layout is recalculated.
+    void SetZoom(int percent);
+    int GetZoom() const { return m_zoomPercent; }
+    // Every workbook window's splitter lays itself out again (after the view settings changed).
+    static void RelayoutAll();
+    bool AreTabsShown() const { return m_tabsShown; }
     CSSheetTabCtrl* GetTabStrip() { return m_strip.GetSafeHwnd() ? &m_strip : nullptr; }
 
 protected:
     afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
+    // The strip's right edge was dragged: its new width, the scroll bar beside it.
+    afx_msg LRESULT OnSheetTabWidth(WPARAM wParam, LPARAM lParam);
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
     CSView* FirstView() const;
+    void ApplyViewSettings();
     CSSheetTabCtrl m_strip;
     int m_stripWidth = 0;
+    bool m_tabsShown = false;
+    int m_zoomPercent = 100;
+    // The strip's share of the row, kept while the scroll bar is off.
+    int m_tabPortionNumerator = 1, m_tabPortionDenominator = 2;
 };

@@ -4,6 +4,7 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Display.h"
@@ -69,6 +70,9 @@ BEGIN_MESSAGE_MAP(CSSheetTabCtrl, CWnd)
     ON_WM_LBUTTONDBLCLK()
     ON_WM_RBUTTONDOWN()
     ON_WM_DESTROY()
+    ON_WM_LBUTTONUP()
+    ON_WM_TIMER()
+    ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 CSSheetTabCtrl::CSSheetTabCtrl()
@@ -128,6 +132,70 @@ BOOL CSSheetTabCtrl::OnEraseBkgnd(CDC* pDC)
     ::FillRect(pDC->GetSafeHdc(), &client, brush);
     ::DeleteObject(brush);
     return TRUE;
+}
+
+int CSSheetTabCtrl::ColumnWidth() const
+{
+    HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (auto* splitter = dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(parent))) {
+        int width = 0, minimum = 0;
+        splitter->GetColumnInfo(0, width, minimum);
+        return width;
+    }
+    RECT r{};
+    ::GetClientRect(m_hWnd, &r);
+    return r.right - r.left;
+}
+
+LRESULT CSSheetTabCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int arrow = ::GetSystemMetrics(SM_CXHSCROLL), height = ::GetSystemMetrics(SM_CYHSCROLL);
+    switch (message) {
+    case WM_NCHITTEST: {
+        RECT r{};
+        ::GetWindowRect(m_hWnd, &r);
+        const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (y >= r.top && y < r.bottom && x > r.right - 5 && x < r.right + 5)
+            return HTRIGHT;
+        break;
+    }
+    case WM_SETCURSOR: {
+        HCURSOR cursor = nullptr;
+        if (LOWORD(lParam) == HTRIGHT) {
+            HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kSizeCursor), RT_GROUP_CURSOR);
+            cursor = module ? ::LoadCursorW(module, MAKEINTRESOURCEW(kSizeCursor)) : nullptr;
+            if (!cursor)
+                cursor = ::LoadCursorW(nullptr, IDC_SIZEWE);
+        } else {
+            cursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        }
+        ::SetCursor(cursor);
+        return TRUE;
+    }
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
+            const int widest = std::max(5 * arrow, ColumnWidth() - 5 * arrow);
+            info->ptMinTrackSize = POINT{5 * arrow, height};
+            info->ptMaxTrackSize = POINT{widest, height};
+            info->ptMaxSize = POINT{widest, height};
+            info->ptMaxPosition = POINT{0, 0};
+        }
+        return 0;
+    case WM_SIZING:
+        if (auto* drag = reinterpret_cast<RECT*>(lParam)) {
+            // Within 5 arrows of either end of the row; the splitter places the bar beside.
+            const int widest = std::max(5 * arrow, ColumnWidth() - 5 * arrow);
+            const int width = std::clamp(int(drag->right - drag->left), 5 * arrow, widest);
+            drag->right = drag->left + width;
+            drag->bottom = drag->top + height;
+            if (HWND parent = ::GetParent(m_hWnd))
+                ::SendMessageW(parent, kWidthChanged, WPARAM(width), 0);
+        }
+        return TRUE;
+    default:
+        break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CSSheetTabCtrl::OnSize(UINT nType, int cx, int cy)
@@ -242,11 +310,17 @@ void CSSheetTabCtrl::OnPaint()
     ::RestoreDC(dc, saved);
 }
 
-void CSSheetTabCtrl::Press(CPoint pt)
+void CSSheetTabCtrl::Press(CPoint pt, bool left)
 {
     if (UINT button = m_tabs.ButtonAt(POINT{pt.x, pt.y})) {
         if (m_tabs.PressButton(button) != 0)
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        // Previous and next repeat while they are held; first and last do not.
+        if (left && (button == CSSheetTabs::kPrevious || button == CSSheetTabs::kNext) && m_hWnd) {
+            m_held = button;
+            ::SetCapture(m_hWnd);
+            ::SetTimer(m_hWnd, kRepeatTimer, kFirstDelay, nullptr);
+        }
         return;
     }
     const int hit = m_tabs.HitTest(POINT{pt.x, pt.y});
@@ -260,8 +334,49 @@ void CSSheetTabCtrl::Press(CPoint pt)
 
 void CSSheetTabCtrl::OnLButtonDown(UINT nFlags, CPoint pt)
 {
-    Press(pt);
+    Press(pt, true);
     CWnd::OnLButtonDown(nFlags, pt);
+}
+
+void CSSheetTabCtrl::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kRepeatTimer || !m_held)
+        return;
+    if (m_tabs.PressButton(m_held) == 0) {
+        // The end is reached (or the button went disabled): nothing more to repeat.
+        Release();
+        return;
+    }
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+    ::SetTimer(m_hWnd, kRepeatTimer, kRepeatDelay, nullptr);
+}
+
+void CSSheetTabCtrl::Release()
+{
+    if (!m_held)
+        return;
+    m_held = 0;
+    if (m_hWnd) {
+        ::KillTimer(m_hWnd, kRepeatTimer);
+        if (::GetCapture() == m_hWnd)
+            ::ReleaseCapture();
+    }
+}
+
+void CSSheetTabCtrl::OnLButtonUp(UINT nFlags, CPoint pt)
+{
+    Release();
+    CWnd::OnLButtonUp(nFlags, pt);
+}
+
+void CSSheetTabCtrl::OnCaptureChanged(CWnd* pWnd)
+{
+    // Capture taken elsewhere ends the repeat; our own release already did.
+    if (m_held) {
+        m_held = 0;
+        ::KillTimer(m_hWnd, kRepeatTimer);
+    }
+    CWnd::OnCaptureChanged(pWnd);
 }
 
 void CSSheetTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt)

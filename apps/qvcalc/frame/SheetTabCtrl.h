@@ -8,7 +8,13 @@
 
 class CSSheetTabCtrl : public CWnd {
 public:
-    enum : UINT { kId = 41587, kMenu = 11470 };
+    enum : UINT { kId = 41587, kMenu = 11470, kSizeCursor = 10028 };
+    // Sent to the parent while the right edge is dragged: wParam the strip's new width.
+    enum : UINT { kWidthChanged = 2027 };
+    // A held previous or next button steps again after 300 ms, then every 20 ms.
+    enum : UINT { kRepeatTimer = 1, kFirstDelay = 300, kRepeatDelay = 20 };
+    // The button being held, 0 when none.
+    UINT GetHeldButton() const { return m_held; }
     CSSheetTabCtrl();
     ~CSSheetTabCtrl() override;
 
@@ -16,6 +22,10 @@ public:
     CSSheetTabs& Tabs() { return m_tabs; }
 
 protected:
+    // The right edge sizes the strip (5 pixels either side of it): its cursor, its limits (5
+    // scroll-arrow widths from either end of the splitter's first column) and the drag, whose
+    // width goes to the parent.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT nType, int cx, int cy);
@@ -24,14 +34,22 @@ protected:
     // A press as the left button's, then the tabs' menu, whose commands go to the sheet view.
     afx_msg void OnRButtonDown(UINT nFlags, CPoint pt);
     afx_msg void OnDestroy();
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint pt);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The splitter's first column width; the strip's own width without a splitter.
+    int ColumnWidth() const;
     void PaintButton(HDC dc, UINT button);
     void PaintTab(HDC dc, int position);
-    void Press(CPoint pt);
+    // left: a left-button press, whose previous and next buttons repeat while held.
+    void Press(CPoint pt, bool left = false);
 
+    void Release();
     CSSheetTabs m_tabs;
+    UINT m_held = 0;
     HFONT m_normalFont = nullptr;
     HFONT m_activeFont = nullptr;
 };

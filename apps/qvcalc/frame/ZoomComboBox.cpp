@@ -1,7 +1,9 @@
 #include "apps/qvcalc/frame/ZoomComboBox.h"
 
+#include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -87,6 +89,10 @@ CSZoomComboBox::Outcome CSZoomComboBox::ApplyZoom()
             grid->SetupZoom(nullptr);
             grid->RecalcAllMaps();
             grid->Invalidate(TRUE);
+            // The window's first row and column follow the zoom.
+            if (auto* host = dynamic_cast<CSView*>(CWnd::FromHandlePermanent(grid->GetHostWindow())))
+                if (auto* child = dynamic_cast<CSChildFrame*>(host->GetParentFrame()))
+                    child->GetSplitter().SetZoom(zoom);
         }
     return Outcome::Applied;
 }

@@ -35,6 +35,13 @@ public:
     // the rectangle is not inside the sheet or lacks a record row's header.
     HRESULT initRange(CSWorkbook* workbook, const CString& sheetName, int left, int top, int right, int bottom);
     const CString& sheetName() const { return m_sheetName; }
+    // The bound sheet; null before initRange.
+    CSDoc* sheet() const { return m_sheet; }
+    // The bound range's columns and rows, inclusive.
+    void GetRect(int& left, int& top, int& right, int& bottom) const
+    {
+        left = m_left, top = m_top, right = m_right, bottom = m_bottom;
+    }
     // Record 4118: the sheet name (4121), the rectangle (256: top, left, bottom, right), then the
     // own data.
     void write(std::vector<BYTE>& out) const;

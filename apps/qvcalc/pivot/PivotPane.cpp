@@ -25,23 +25,6 @@ CString Res(UINT id)
 
 } // namespace
 
-// ---- the controller's side ----
-
-CSPivotTableUI::~CSPivotTableUI() = default;
-
-bool CSPivotTableUI::AddFieldsToArea(const std::vector<PString>& fields, int area)
-{
-    static constexpr int kAreas[4] = {orvanta::pivot::liRow, orvanta::pivot::liColumn, orvanta::pivot::liPage,
-                                      orvanta::pivot::liData};
-    orvanta::pivot::CBasePivotTable* table = attached();
-    if (!table || area < 0 || area > 3)
-        return false;
-    if (FAILED(table->addFieldsTo(kAreas[area], fields)))
-        return false;
-    invalidatePivotTable();
-    return true;
-}
-
 // ---- the pane ----
 
 BEGIN_MESSAGE_MAP(CSPivotPane, COrvantaPaneBase)

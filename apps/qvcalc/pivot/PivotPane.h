@@ -4,19 +4,9 @@
 
 #include "libs/qvcore/panes/PaneBase.h"
 #include "platform/mfcui/StdControls.h"
-#include "support/qvpivot/PivotTableUI.h"
+#include "apps/qvcalc/pivot/PivotTableUI.h"
 
 #include <vector>
-
-// What the pane serves: the pivot table view's controller over the engine's table. The pane
-// hands it the fields to add; the controller owns the table.
-class CSPivotTableUI : public orvanta::pivot::CPivotTableUI {
-public:
-    ~CSPivotTableUI() override;
-    // Adds the fields (area 0 rows, 1 columns, 2 pages, 3 data); false without a table or for
-    // names the table does not have.
-    virtual bool AddFieldsToArea(const std::vector<orvanta::types::CString>& fields, int area);
-};
 
 // The pane notification of the pivot table view the pane serves (its data).
 enum : int { PaneNotifyPivotView = 205 };

@@ -1,6 +1,5 @@
 #include "apps/qvcalc/views/SView.h"
 
-#include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -151,6 +150,10 @@ void CSView::Serialize(CArchive& ar)
 
 BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    // Updates and notifications of the drawing layer's commands (commands reach it below).
+    if ((nCode != CN_COMMAND || pHandlerInfo) && m_inner == &m_spread &&
+        m_spread.RouteDrawingCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
@@ -300,23 +303,6 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
             break;
         }
         break;
-    case WM_S_INSERT_CHART:
-        // A chart of the kind over the box around every selected range, placed below it.
-        result = 0;
-        if (CSSpreadView* spread = GetSpreadView(); spread && !spread->GetRangeList().empty()) {
-            RECT box = CSGridView::Normalize(spread->GetRangeList().front().range);
-            for (const CSRangeNodeView& n : spread->GetRangeList()) {
-                // Cell ranges are inclusive: one column or row is not an empty rectangle here.
-                const RECT r = CSGridView::Normalize(n.range);
-                box = RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
-                           std::max(box.bottom, r.bottom)};
-            }
-            result = calcdraw::InsertChartFromSelection(*spread, box.left, box.top, box.right, box.bottom, LONG(wParam),
-                                                        LONG(lParam))
-                         ? 1
-                         : 0;
-        }
-        return TRUE;
     case WM_S_SET_ORIENTATION:
         if (CSDoc* sheet = m_inner->GetViewKind() == 1 ? m_inner->GetActiveSheet() : nullptr) {
             sheet->SetOrientation(int(wParam));
@@ -345,6 +331,10 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_S_RUN_COMMAND:
         OnCmdMsg(UINT(lParam), 0, nullptr, nullptr);
         result = 1;
+        return TRUE;
+    case WM_S_INSERT_CHART:
+        // A chart of the kind over the box around every selected range, placed below it.
+        result = m_inner == &m_spread && m_spread.InsertChartFromSelection(LONG(wParam), LONG(lParam)) ? 1 : 0;
         return TRUE;
     default:
         break;

@@ -4,6 +4,7 @@
 // export.
 #pragma once
 
+#include "apps/qvcalc/drawing/ObjectView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/view/QVView.h"
 
@@ -31,7 +32,7 @@ enum : UINT {
 class CSView : public CQVView {
     DECLARE_DYNCREATE(CSView)
 public:
-    class CSSpreadViewConnector : public CSSpreadView {
+    class CSSpreadViewConnector : public CSQVObjectView {
     public:
         explicit CSSpreadViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;

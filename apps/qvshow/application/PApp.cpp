@@ -5,6 +5,7 @@
 #include "apps/qvshow/ui/GdiplusSession.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideTextEditing.h"
+#include "apps/qvshow/ui/SlideShowWnd.h"
 #include "apps/qvshow/ui/SlideView.h"
 #include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/app/XAppUI.h"
@@ -279,6 +280,7 @@ BOOL CPApp::InitInstance()
     AfxInitRichEdit();
     // Slide views edit object text in place through this site.
     qvshow::ui::InstallSlideTextEditing();
+    CPSlideShowWnd::InstallShowStarter();
     m_splash = std::make_unique<CXLogoWnd>(IdbSplash);
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
@@ -292,7 +294,7 @@ BOOL CPApp::InitInstance()
     Step("settings");
 
     m_pTemplate = new CQVMultiDocTemplate(IdrTemplate, RUNTIME_CLASS(CPDoc), RUNTIME_CLASS(CChildFrame),
-                                          RUNTIME_CLASS(CPSlideView));
+                                          CChildFrame::ViewClass());
     m_pTemplate->SetContainerInfo(IdrContainer);
     AddDocTemplate(m_pTemplate);
     // The template's strings are the program's own until the language library carries them.

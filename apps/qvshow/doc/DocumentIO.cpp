@@ -1,6 +1,7 @@
 // Opening and saving presentations: the route by extension, the filter's storage import and
 // export, the failure messages and the Save command's read-only and lock checks.
 #include "apps/qvshow/doc/PDoc.h"
+#include "platform/user/WinUser.h"
 
 #include "apps/qvshow/doc/DrawingServer.h" // before the filter's header, which includes the server's
 #include "servers/pptconv/public/Pptconv.h"
@@ -74,6 +75,22 @@ void ShowMessage(UINT id, const char16_t* fallback)
 } // namespace
 
 void CPDoc::SetPackageRoute(PackageRoute route) { g_packageRoute = route; }
+
+namespace {
+bool g_showOnly = false;
+CPDoc::ShowStarter g_showStarter = nullptr;
+} // namespace
+
+void CPDoc::SetShowOnly(bool on) { g_showOnly = on; }
+bool CPDoc::IsShowOnly() { return g_showOnly; }
+void CPDoc::SetShowStarter(ShowStarter starter) { g_showStarter = starter; }
+
+void CPDoc::OnShowEnded()
+{
+    const CString path = GetPathName();
+    if (g_showOnly && path.GetLength() >= 3 && path.Right(3).MakeLower() == u"pps")
+        ::PostQuitMessage(0);
+}
 
 int CPDoc::GetFormatType(LPCWSTR path)
 {
@@ -185,6 +202,9 @@ BOOL CPDoc::OnOpenDocument(LPCTSTR lpszPathName)
         if (!CQVDoc::OnOpenDocument(lpszPathName))
             return FALSE;
     }
+    // A show file opened by a program that only shows starts its show from the first slide.
+    if ((type == 2 || type == 4) && g_showOnly && g_showStarter)
+        g_showStarter(this);
     Notify(kHintOpened, 0);
     return TRUE;
 }

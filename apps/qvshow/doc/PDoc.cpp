@@ -425,9 +425,7 @@ CPSlide* CPDoc::NewSlideCommand()
     int layout = 2;
     if (auto* current = dynamic_cast<CPNormalSlide*>(m_selection->GetCurrentSlide())) {
         // A layout chosen but not yet drawn counts as the slide's layout.
-        layout = current->PendingLayout() > 0 && current->PendingLayout() != qvshow::layouts::kCustomLayout
-                     ? current->PendingLayout()
-                     : current->GetLayoutId();
+        layout = current->ChosenLayout();
         if (layout == 2)
             layout = 3;
     }

@@ -77,6 +77,16 @@ public:
     // The package route (set by the package library); null: packages do not open.
     using PackageRoute = BOOL (*)(CPDoc* doc, LPCWSTR path, bool saving);
     static void SetPackageRoute(PackageRoute route);
+    // The program runs only to show presentations: a show file (.pps, .ppsx) opened then starts
+    // its show at once, and the end of a ".pps" show ends the program. Start-up never sets it.
+    static void SetShowOnly(bool on);
+    static bool IsShowOnly();
+    // Starts a show from the first slide (installed by the views); null: a show file opens as
+    // any other.
+    using ShowStarter = bool (*)(CPDoc* doc);
+    static void SetShowStarter(ShowStarter starter);
+    // The show window is gone: after a show of a ".pps" file while show-only the program ends.
+    void OnShowEnded();
     const CString& DocumentName() const { return m_documentName; }
     BOOL GetQVDocumentThumbnailPosible() override { return 1; }
     // The first slide at a third of the page size as an enhanced metafile; 0 without slides.

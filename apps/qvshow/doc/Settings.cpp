@@ -2,6 +2,10 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/WinApp.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "support/qvshare/shell/Shell.h"
+#include "support/qvspell/Languages.h"
+#include "support/qvspell/Speller.h"
 
 #include <cmath>
 
@@ -36,12 +40,73 @@ void CPGlobalSettings::Load(CWinApp* app)
     m_app = app;
     for (const OptionRow& row : kOptions)
         this->*row.field = int(app->GetProfileInt(row.section, row.name, row.fallback));
+    // The spelling values reach the speller at once (and are written back).
+    int stored = int(app->GetProfileInt(u"Options", u"Language", 0));
+    SetLanguage(stored ? stored : GetDefaultLang());
+    SetUseOnlyMainDictionary(int(app->GetProfileInt(u"Options", u"Use Only Main Dictionary", 0)));
+    const CString fallback = GetAppDataFolder() + u"\\USER.LEX";
+    SetUserDictionary(app->GetProfileString(u"Options", u"User Dictionary", fallback).GetString());
 }
 
 void CPGlobalSettings::Save() const
 {
     for (const OptionRow& row : kOptions)
         Write(row.section, row.name, this->*row.field);
+    Write(u"Options", u"Language", language);
+    Write(u"Options", u"Use Only Main Dictionary", useOnlyMainDictionary);
+    WriteText(u"Options", u"User Dictionary", userDictionary);
+}
+
+namespace {
+
+CSpeller* SpellerOf(CWinApp* app)
+{
+    auto* qv = dynamic_cast<CQVApp*>(app);
+    return qv ? qv->GetSpeller() : nullptr;
+}
+
+} // namespace
+
+void CPGlobalSettings::WriteText(const char16_t* section, const char16_t* name, const std::u16string& value) const
+{
+    if (m_app)
+        m_app->WriteProfileString(section, name, value.c_str());
+}
+
+void CPGlobalSettings::SetLanguage(int v)
+{
+    language = v;
+    if (CSpeller* speller = SpellerOf(m_app))
+        speller->setPrimarySpellLanguage(int16_t(v));
+    Write(u"Options", u"Language", v);
+}
+
+void CPGlobalSettings::SetUseOnlyMainDictionary(int v)
+{
+    useOnlyMainDictionary = v;
+    if (CSpeller* speller = SpellerOf(m_app))
+        speller->setUseUserDictionary(v == 0);
+    Write(u"Options", u"Use Only Main Dictionary", v);
+}
+
+void CPGlobalSettings::SetUserDictionary(const std::u16string& path)
+{
+    userDictionary = path;
+    if (CSpeller* speller = SpellerOf(m_app))
+        speller->setUserDictionaryName(path.c_str());
+    WriteText(u"Options", u"User Dictionary", path);
+}
+
+int CPGlobalSettings::GetSpellLanguage() const
+{
+    if (!SpellerOf(m_app) || language == 0)
+        return GetDefaultLang();
+    if (IsSpelDictAvailable(int16_t(language)))
+        return language;
+    for (int n = 1; n <= 20; ++n)
+        if (IsSpelDictAvailable(int16_t(n)))
+            return n;
+    return language;
 }
 
 void CPGlobalSettings::Write(const char16_t* section, const char16_t* name, int value) const

@@ -2,6 +2,8 @@
 // the layout tables, the document settings with snapping, and the program's global options.
 #pragma once
 
+#include <string>
+
 #include "platform/win/WinDef.h"
 
 #include <array>
@@ -117,6 +119,14 @@ public:
     void SetSnapToSlideSide(int value);
     void SetDisplayGrid(int value);
     void SetDisplayGuides(int value);
+    // The spelling options: each is stored, handed to the application's speller (when it has
+    // one) and written at once. Language 0 is the speller's default language.
+    void SetLanguage(int value);
+    void SetUseOnlyMainDictionary(int value);
+    void SetUserDictionary(const std::u16string& path);
+    // The stored language when the speller has its dictionary, else the first language of 1-20
+    // it has one for, else the stored one; the default language without a speller or for 0.
+    int GetSpellLanguage() const;
 
     int newSlideDialog = 1;
     int blackSlide = 1;
@@ -127,12 +137,16 @@ public:
     int distanceToSlideSide = 10;
     int displayGrid = 0;
     int displayGuides = 0;
+    int useOnlyMainDictionary = 0;
+    int language = 0;
+    std::u16string userDictionary;
     // The picture size last confirmed for slide pictures (0 x 0 at start; not stored).
     int pictureWidth = 0;
     int pictureHeight = 0;
 
 private:
     void Write(const char16_t* section, const char16_t* name, int value) const;
+    void WriteText(const char16_t* section, const char16_t* name, const std::u16string& value) const;
     CWinApp* m_app = nullptr;
 };
 

@@ -308,7 +308,7 @@ void CPMasterSlide::GetDisplayName(CString& name) const
 bool CPNormalSlide::InitForLoad()
 {
     m_layoutId = 6;
-    m_pendingLayout = 0;
+    m_pendingLayout = kNoPendingLayout;
     return CPSlide::InitForLoad();
 }
 
@@ -455,6 +455,12 @@ bool CPNormalSlide::ApplyLayout(int layout)
     return true;
 }
 
+int CPNormalSlide::ChosenLayout() const
+{
+    return HasPendingLayout() && m_pendingLayout != qvshow::layouts::kCustomLayout ? m_pendingLayout
+                                                                                   : m_layoutId;
+}
+
 void CPNormalSlide::SetLayout(int geometry, const BYTE kinds[8])
 {
     m_custom.geometry = geometry;
@@ -465,7 +471,7 @@ void CPNormalSlide::SetLayout(int geometry, const BYTE kinds[8])
 
 void CPNormalSlide::GetLayout(int* geometry, BYTE kinds[8]) const
 {
-    int id = m_pendingLayout > 0 ? m_pendingLayout : m_layoutId;
+    int id = HasPendingLayout() ? m_pendingLayout : m_layoutId;
     const SlideLayoutRecord* rec =
         id == qvshow::layouts::kCustomLayout ? &m_custom : qvshow::layouts::GetLayoutRecord(id);
     if (!rec) {
@@ -628,7 +634,7 @@ bool CPNormalSlide::BuildLayoutPlaceholders(int layout)
 
 int CPNormalSlide::RefreshLayout()
 {
-    if (m_pendingLayout > 0) {
+    if (HasPendingLayout()) {
         // Applying a chosen layout is part of the step that chose it (recorded as 515, whose
         // undo rebuilds the former layout): nothing of it is recorded again here.
         CPDoc* doc = GetDocument();
@@ -647,7 +653,7 @@ int CPNormalSlide::RefreshLayout()
         } else {
             m_layoutId = m_pendingLayout;
         }
-        m_pendingLayout = 0;
+        m_pendingLayout = kNoPendingLayout;
     }
     ApplyPendingUpdates();
     return 0;

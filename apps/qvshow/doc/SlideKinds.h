@@ -35,7 +35,13 @@ public:
     // A size change (257) rescales every object; master placeholder changes (1, 2) move the
     // placeholders that follow them.
     void ApplyUpdate(CPUpdateCommand* command) override;
+    // The layout chosen but not yet applied, kNoPendingLayout when none waits (layout 0 is a
+    // real row, so it can wait too: undoing a choice made on a slide of layout 0 restores it).
+    static constexpr int kNoPendingLayout = -1;
     int PendingLayout() const { return m_pendingLayout; }
+    bool HasPendingLayout() const { return m_pendingLayout != kNoPendingLayout; }
+    // The layout the user sees as chosen: a waiting table layout, else the layout id.
+    int ChosenLayout() const;
     // A layout record from a file: pending layout 20000.
     void SetLayout(int geometry, const BYTE kinds[8]);
     // The record of the pending layout, else of the layout id; geometry 7 without a row.
@@ -73,7 +79,7 @@ private:
     int m_masterNumber = 0;
     std::vector<CPSlideObject*> m_layoutOrder; // not counted: the id map holds them
     std::vector<CPSlideObject*> m_byKind;
-    int m_pendingLayout = 0;
+    int m_pendingLayout = kNoPendingLayout;
     SlideLayoutRecord m_custom{};
 };
 

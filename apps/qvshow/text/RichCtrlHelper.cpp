@@ -7,6 +7,8 @@
 #include "platform/com/OleAuto.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/richedit/public/TextServ.h"
+#include "platform/richedit/public/Tom.h"
+#include "platform/mfcui/OleDropTarget.h"
 
 #include <cstring>
 
@@ -175,4 +177,42 @@ bool CPRichCtrlHelper::ReadBack(CPText& text, const qvshow::formats::StylePair& 
     if (group)
         group->End();
     return true;
+}
+
+namespace {
+
+// The services' selection through their document interface; null when either is missing.
+ITextSelection* SelectionOf(ITextServices* services)
+{
+    ITextDocument* document = nullptr;
+    if (!services || FAILED(services->QueryInterface(IID_ITextDocument, reinterpret_cast<void**>(&document))) || !document)
+        return nullptr;
+    ITextSelection* selection = nullptr;
+    if (FAILED(document->GetSelection(&selection)))
+        selection = nullptr;
+    document->Release();
+    return selection;
+}
+
+} // namespace
+
+bool CPRichCtrlHelper::PasteFormats(const UINT* formats, int count)
+{
+    COleDataObject clipboard;
+    if (!clipboard.AttachClipboard())
+        return false;
+    ITextSelection* selection = SelectionOf(m_services);
+    if (!selection)
+        return false;
+    VARIANT data{};
+    data.vt = VT_UNKNOWN;
+    data.punkVal = clipboard.m_lpDataObject;
+    bool pasted = false;
+    for (int i = 0; formats && i < count && !pasted; ++i)
+        if (clipboard.IsDataAvailable(CLIPFORMAT(formats[i])))
+            pasted = selection->Paste(&data, LONG(formats[i])) == S_OK;
+    if (!pasted)
+        pasted = selection->Paste(nullptr, 0) == S_OK;
+    selection->Release();
+    return pasted;
 }

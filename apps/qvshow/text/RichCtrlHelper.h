@@ -36,6 +36,10 @@ public:
     // The services' text and character runs back into the text, as one undo step (769), each
     // run reduced by what the style of level 0 already gives.
     bool ReadBack(CPText& text, const qvshow::formats::StylePair& styles);
+    // Pastes the first of the clipboard formats, in list order, that the clipboard offers and
+    // the selection takes; else a plain paste. False when the clipboard cannot be reached or
+    // nothing was pasted.
+    bool PasteFormats(const UINT* formats, int count);
 
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;

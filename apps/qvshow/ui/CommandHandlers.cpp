@@ -9,6 +9,7 @@
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/OptionsSheet.h"
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "apps/qvshow/ui/HtmlExportWizard.h"
 #include "apps/qvshow/ui/ImageExport.h"
@@ -253,8 +254,7 @@ int IMP_commands_document_slides::NextLayout() const
     // A layout chosen but not yet drawn is the slide's layout.
     int layout = current->GetLayoutId();
     if (auto* normal = dynamic_cast<CPNormalSlide*>(current))
-        if (normal->PendingLayout() > 0 && normal->PendingLayout() != qvshow::layouts::kCustomLayout)
-            layout = normal->PendingLayout();
+        layout = normal->ChosenLayout();
     return layout == 2 ? 3 : m_lastLayout;
 }
 
@@ -435,7 +435,24 @@ BEGIN_MESSAGE_MAP(IMP_commands_mainframe, IMP_commands_base)
     ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptions, IMP_commands_mainframe::kCmdOptions, &IMP_commands_mainframe::OnOptions)
     ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsRecent, IMP_commands_mainframe::kCmdOptionsRecent, &IMP_commands_mainframe::OnOptions)
     ON_COMMAND_RANGE(IMP_commands_mainframe::kCmdOptionsSpelling, IMP_commands_mainframe::kCmdOptionsSpelling, &IMP_commands_mainframe::OnOptions)
+    ON_COMMAND(IMP_commands_mainframe::kCmdCustomize, &IMP_commands_mainframe::OnCustomize)
+    ON_COMMAND(IMP_commands_mainframe::kCmdCustomizeBars, &IMP_commands_mainframe::OnCustomize)
+    ON_COMMAND(IMP_commands_mainframe::kCmdCustomAnimation, &IMP_commands_mainframe::OnCustomAnimation)
 END_MESSAGE_MAP()
+
+void IMP_commands_mainframe::OnCustomize()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(m_frame))
+        frame->Customize(1);
+}
+
+void IMP_commands_mainframe::OnCustomAnimation()
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(m_frame);
+    auto* panes = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (panes && panes->isPaneClosed())
+        panes->showPanes(TRUE);
+}
 
 void IMP_commands_mainframe::OnOptions(UINT nID)
 {

@@ -150,6 +150,43 @@ private:
     CXTPControlGalleryItems* m_layouts = nullptr;
 };
 
+class CXTPPopupBar;
+class CXTPControl;
+
+// The main frame's classic bars, used when the frame shows no ribbon: the menu bar, the four tool
+// bars and the framework's drawing bars; the zoom box, the caption buttons and the change-case
+// popup the bars take from the frame. Its map is empty.
+class IMP_commands_mainframe_oldbars : public IMP_commands_base {
+    DECLARE_DYNAMIC(IMP_commands_mainframe_oldbars)
+public:
+    enum : UINT { kMenuCaption = 17424, kBarStandard = 17160, kBarFormatting = 17162, kBarSlideShow = 17161,
+                  kBarSlides = 17163, kIconsClassic = 18094, kChangeCase = 42100 };
+    // The program's tool bars and the framework's drawing bars, as the frame removes and shows them.
+    static constexpr UINT kToolBars[6] = {17160, 17162, 17161, 19005, 17163, 19004};
+    explicit IMP_commands_mainframe_oldbars(CFrameWnd* frame) : m_frame(frame) {}
+    ~IMP_commands_mainframe_oldbars() override;
+    // The menu bar, the tool bars with their captions, the keys and the drawing bars; false when
+    // the menu bar or a bar's window cannot be made (a tool bar without its resource is left
+    // out).
+    bool CreateBars();
+    void LoadIcons();
+    // The zoom box on the standard bar, caption buttons for new slide and the layout pane on the
+    // slides bar, the change-case popup on any bar; FALSE for anything else or off a tool bar.
+    BOOL OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc);
+    // A popup holding the change-case button makes it the popup of menu 42100's first submenu,
+    // captioned with that menu's first item; without the menu the button goes.
+    void OnInitCommandsPopup(CXTPPopupBar* popup);
+    // The control becomes the popup of menu 42100's first submenu under that menu's first
+    // item's text; false (the control unchanged) without the menu.
+    static bool MakeChangeCasePopup(CXTPControl* control);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFrameWnd* m_frame;
+};
+
 class CPSlideView;
 
 // The slide view's topic: zoom in and out, fitting, select all and the status field.
@@ -185,7 +222,8 @@ class IMP_commands_mainframe : public IMP_commands_base {
     DECLARE_DYNAMIC(IMP_commands_mainframe)
 public:
     enum : UINT { kZoomBox = 40234, kStatusPosition = 17310, kCmdLayoutPane = 40475, kCmdLayout = 17308,
-                  kCmdOptions = 42187, kCmdOptionsRecent = 40476, kCmdOptionsSpelling = 43200 };
+                  kCmdOptions = 42187, kCmdOptionsRecent = 40476, kCmdOptionsSpelling = 43200,
+                  kCmdCustomize = 9260, kCmdCustomizeBars = 42189, kCmdCustomAnimation = 40365 };
     explicit IMP_commands_mainframe(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe() override;
     // The active view's zoom through the frame's routing (request 1001/202); -1 when no view
@@ -205,6 +243,10 @@ protected:
     afx_msg void OnLayoutPane();
     // The options sheet at its view, recent-files or spelling page, without a document.
     afx_msg void OnOptions(UINT nID);
+    // The frame's customise sheet at its second page (the framework takes 9260 first).
+    afx_msg void OnCustomize();
+    // The task panes shown when closed (there is no custom-animation pane).
+    afx_msg void OnCustomAnimation();
     DECLARE_MESSAGE_MAP()
 
 private:

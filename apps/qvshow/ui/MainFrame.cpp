@@ -5,11 +5,14 @@
 #include "apps/qvshow/ui/CommandHandlers.h"
 #include "apps/qvshow/ui/SlidePane.h"
 #include "apps/qvshow/ui/SpellPane.h"
+#include "apps/qvshow/ui/TabbedView.h"
+#include "platform/mfcui/OleApp.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -26,29 +29,52 @@ IMPLEMENT_DYNCREATE(CMainFrame, CQVMDIFrame)
 BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_WM_CLOSE()
+    ON_WM_ENDSESSION()
     ON_MESSAGE(WM_XTP_CREATECONTROL, &CMainFrame::OnCreateControlRequest)
+    ON_MESSAGE(WM_XTP_INITCOMMANDSPOPUP, &CMainFrame::OnInitCommandsPopupRequest)
+    ON_MESSAGE(CMainFrame::kSetSpellLanguage, &CMainFrame::OnSetSpellLanguage)
 END_MESSAGE_MAP()
+
+LRESULT CMainFrame::OnSetSpellLanguage(WPARAM, LPARAM lParam)
+{
+    if (const auto* language = reinterpret_cast<const int*>(lParam))
+        CPGlobalSettings::Instance().SetLanguage(*language);
+    return 1;
+}
 
 LRESULT CMainFrame::OnCreateControlRequest(WPARAM wParam, LPARAM lParam)
 {
     // A control the ribbon made is not offered to the framework too, which would make another.
-    if (IsRibbonStyle() && m_ribbon->OnCreateControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+    auto* cc = reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam);
+    if (IsRibbonStyle() ? m_ribbon->OnCreateControl(cc) : m_oldbars->OnCreateControl(cc))
         return 1;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
 }
 
 CMainFrame::CMainFrame()
     : CQVMDIFrame(ResourceId), m_ribbon(std::make_unique<IMP_commands_mainframe_ribbon>(this)),
+      m_oldbars(std::make_unique<IMP_commands_mainframe_oldbars>(this)),
       m_commands(std::make_unique<IMP_commands_mainframe>(this))
 {
 }
 CMainFrame::~CMainFrame() = default;
 
+BOOL CMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CQVMDIFrame::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPShortcutManager* keys = bars->GetShortcutManager())
+            keys->LoadShortcuts(GetAppActiveLangCommandBarsRegKey());
+    return TRUE;
+}
+
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (CQVMDIFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if (IsRibbonStyle() && m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (IsRibbonStyle() ? m_ribbon->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)
+                        : m_oldbars->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return m_commands->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -56,6 +82,8 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
+    if (result != -1 && !IsRibbonStyle())
+        m_oldbars->LoadIcons();
     if (result != -1)
         CreateMiniBar();
     // Without a ribbon bar (no interface builder) the frame keeps its menu.
@@ -172,6 +200,15 @@ int CMainFrame::DoOpenFile(LPCWSTR path)
     return 1;
 }
 
+void CMainFrame::OnEndSession(BOOL bEnding)
+{
+    if (!bEnding)
+        return;
+    AfxOleSetUserCtrl(TRUE);
+    if (CWinApp* app = AfxGetApp())
+        app->CloseAllDocuments(TRUE);
+}
+
 void CMainFrame::OnClose()
 {
     CXTPWindowPos position;
@@ -200,7 +237,93 @@ BEGIN_MESSAGE_MAP(CChildFrame, CQVChildWnd)
     ON_WM_DESTROY()
     ON_COMMAND_RANGE(CChildFrame::kCmdPaneSorter, CChildFrame::kCmdPaneNotes, &CChildFrame::OnTogglePane)
     ON_UPDATE_COMMAND_UI_RANGE(CChildFrame::kCmdPaneSorter, CChildFrame::kCmdPaneNotes, &CChildFrame::OnUpdateTogglePane)
+    ON_COMMAND_RANGE(CChildFrame::kCmdViewNormal, CChildFrame::kCmdViewNormal, &CChildFrame::OnViewMode)
+    ON_COMMAND_RANGE(CChildFrame::kCmdViewMaster, CChildFrame::kCmdViewMaster, &CChildFrame::OnViewMode)
+    ON_COMMAND_RANGE(CChildFrame::kCmdViewSorter, CChildFrame::kCmdViewSorter, &CChildFrame::OnViewMode)
+    ON_UPDATE_COMMAND_UI(CChildFrame::kCmdViewNormal, &CChildFrame::OnUpdateViewMode)
+    ON_UPDATE_COMMAND_UI(CChildFrame::kCmdViewMaster, &CChildFrame::OnUpdateViewMode)
+    ON_UPDATE_COMMAND_UI(CChildFrame::kCmdViewSorter, &CChildFrame::OnUpdateViewMode)
+    ON_UPDATE_COMMAND_UI(CChildFrame::kCmdWindowSwitch, &CChildFrame::OnUpdateAlways)
+    ON_UPDATE_COMMAND_UI(CChildFrame::kCmdWindowCloseAll, &CChildFrame::OnUpdateAlways)
+    ON_MESSAGE(XTPWM_DOCKINGPANE_NOTIFY, &CChildFrame::OnDockingPaneNotify)
 END_MESSAGE_MAP()
+
+BOOL CChildFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CQVChildWnd::PreCreateWindow(cs))
+        return FALSE;
+    cs.style |= WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    return TRUE;
+}
+
+CWnd* CChildFrame::FocusedPaneChild() const
+{
+    HWND focus = ::GetFocus();
+    if (!focus || !m_panes)
+        return nullptr;
+    for (UINT id : {kPaneSorter, kPaneOutline, kPaneNotes}) {
+        CXTPDockingPane* pane = m_panes->FindPane(id);
+        CWnd* child = pane ? pane->GetChild() : nullptr;
+        if (child && child->m_hWnd && (child->m_hWnd == focus || ::IsChild(child->m_hWnd, focus)))
+            return child;
+    }
+    return nullptr;
+}
+
+BOOL CChildFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWnd* pane = FocusedPaneChild())
+        if (pane->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return CQVChildWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+CRuntimeClass* CChildFrame::ViewClass() { return RUNTIME_CLASS(CPTabbedView); }
+
+CPTabbedView* CChildFrame::TabbedView()
+{
+    // The active view is a page of the tabbed view (its parent's parent), or the tabbed view
+    // itself before a page was activated.
+    CView* view = GetActiveView();
+    if (!view)
+        view = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST));
+    if (auto* tabbed = dynamic_cast<CPTabbedView*>(view))
+        return tabbed;
+    CWnd* tabs = view ? view->GetParent() : nullptr;
+    return dynamic_cast<CPTabbedView*>(tabs ? tabs->GetParent() : nullptr);
+}
+
+namespace {
+
+int TabOfCommand(UINT id)
+{
+    return id == CChildFrame::kCmdViewMaster   ? CPTabbedView::kMaster
+           : id == CChildFrame::kCmdViewSorter ? CPTabbedView::kSorter
+                                               : CPTabbedView::kNormal;
+}
+
+} // namespace
+
+void CChildFrame::OnViewMode(UINT nID)
+{
+    CPTabbedView* tabbed = TabbedView();
+    if (!tabbed)
+        return;
+    switch (TabOfCommand(nID)) {
+    case CPTabbedView::kMaster: tabbed->SelectMasterTab(); break;
+    case CPTabbedView::kSorter: tabbed->SelectSorterTab(); break;
+    default: tabbed->SelectNormalTab(); break;
+    }
+}
+
+void CChildFrame::OnUpdateViewMode(CCmdUI* pCmdUI)
+{
+    CPTabbedView* tabbed = TabbedView();
+    pCmdUI->Enable(tabbed != nullptr);
+    pCmdUI->SetCheck(tabbed && tabbed->GetSelectedTab() == TabOfCommand(pCmdUI->m_nID));
+}
+
+void CChildFrame::OnUpdateAlways(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
 
 CChildFrame::CChildFrame() = default;
 
@@ -272,6 +395,8 @@ int CChildFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_panes->SetShowDockingContextStickers(TRUE);
     m_panes->SetShowContentsWhileDragging(TRUE);
     m_panes->EnableKeyboardNavigate(15);
+    // Panes shown by the layout are filled as a pane shown later is.
+    FillShownPanes();
     return 0;
 }
 
@@ -306,6 +431,7 @@ void CChildFrame::SetViewMode(int mode)
     m_panes->GetLayout(LayoutOf(m_viewMode));
     m_panes->SetLayout(LayoutOf(mode));
     m_viewMode = mode;
+    FillShownPanes();
 }
 
 void CChildFrame::OnTogglePane(UINT nID)

@@ -4,9 +4,15 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "platform/mfc/AfxResource.h"
+#include "apps/qvshow/text/RichCtrlHelper.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/richedit/public/RichOle.h"
+#include "platform/richedit/public/TextServ.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
+
+#include <iterator>
 
 namespace {
 
@@ -178,8 +184,36 @@ void CPNotesView::OnDocumentNotify(UINT hint, LPARAM)
 
 void CPNotesView::OnCopy() { m_edit.SendMessage(WM_COPY, 0, 0); }
 void CPNotesView::OnCut() { m_edit.SendMessage(WM_CUT, 0, 0); }
-// Plain text only: the control's own paste.
-void CPNotesView::OnPaste() { m_edit.SendMessage(WM_PASTE, 0, 0); }
+// The formats in order of preference through the rich-text helper; the control's own paste when
+// its text services cannot be reached or take none of them.
+void CPNotesView::OnPaste()
+{
+    if (!m_edit.m_hWnd)
+        return;
+    IRichEditOle* ole = nullptr;
+    ITextServices* services = nullptr;
+    if (m_edit.SendMessage(EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole)) && ole) {
+        if (FAILED(ole->QueryInterface(IID_ITextServices, reinterpret_cast<void**>(&services))))
+            services = nullptr;
+        ole->Release();
+    }
+    bool pasted = false;
+    if (services) {
+        const UINT formats[] = {CF_UNICODETEXT,
+                                ::RegisterClipboardFormatW(u"Rich Text Format"),
+                                ::RegisterClipboardFormatW(u"Rich Text Format Without Objects"),
+                                ::RegisterClipboardFormatW(u"RTF with NCRs for nonASCII"),
+                                ::RegisterClipboardFormatW(u"HTML Format"),
+                                ::RegisterClipboardFormatW(u"RTF in UTF8"),
+                                CF_TEXT};
+        pasted = CPRichCtrlHelper(services).PasteFormats(formats, int(std::size(formats)));
+        services->Release();
+    }
+    if (pasted)
+        m_modified = true; // the text services' paste tells the control's parent nothing
+    else
+        m_edit.SendMessage(WM_PASTE, 0, 0);
+}
 void CPNotesView::OnUndo() { m_edit.SendMessage(EM_UNDO, 0, 0); }
 void CPNotesView::OnRedo() { m_edit.SendMessage(EM_REDO, 0, 0); }
 void CPNotesView::OnUpdatePaste(CCmdUI* pCmdUI) { pCmdUI->Enable(m_edit.m_hWnd && m_edit.CanPaste(0)); }

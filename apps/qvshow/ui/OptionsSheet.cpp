@@ -92,11 +92,10 @@ void CPOptionsPropertySheet::Apply(CWnd* mainFrame)
         bar->ShowWindow(statusBar ? SW_SHOW : SW_HIDE);
         frame->RecalcLayout();
     }
-    if (CWinApp* app = AfxGetApp()) {
-        app->WriteProfileInt(u"Options", u"Language", language);
-        app->WriteProfileInt(u"Options", u"Use Only Main Dictionary", onlyMainDictionary);
-        app->WriteProfileString(u"Options", u"User Dictionary", userDictionary.c_str());
-    }
+    // The speller takes the spelling values too.
+    s.SetLanguage(language);
+    s.SetUseOnlyMainDictionary(onlyMainDictionary);
+    s.SetUserDictionary(userDictionary);
     if (mainFrame && mainFrame->GetSafeHwnd()) {
         PaneNotify notify{PaneNotifySpelling, &language};
         mainFrame->SendMessage(kSpellingChanged, 0, LPARAM(&notify));

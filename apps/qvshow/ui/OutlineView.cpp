@@ -50,6 +50,7 @@ CPOutlineView::~CPOutlineView()
 {
     if (m_dragged)
         m_dragged->ExternalRelease();
+    ForgetDragImage();
 }
 
 int CPOutlineView::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -207,7 +208,25 @@ void CPOutlineView::BeginDrag(HTREEITEM item, POINT start)
     m_dragStart = start;
     m_dragging = true;
     m_line = RECT{-1, -1, -1, -1};
+    // The item's picture follows the cursor over the desktop.
+    delete m_dragImage;
+    m_dragImage = m_tree.CreateDragImage(item);
+    if (m_dragImage && ImageList_BeginDrag(m_dragImage->m_hImageList, 0, -20, -5)) {
+        POINT screen = start;
+        ::ClientToScreen(m_tree.m_hWnd, &screen);
+        ImageList_DragEnter(nullptr, screen.x, screen.y);
+    }
     m_tree.SetCapture();
+}
+
+void CPOutlineView::ForgetDragImage()
+{
+    if (!m_dragImage)
+        return;
+    ImageList_DragLeave(nullptr);
+    ImageList_EndDrag();
+    delete m_dragImage;
+    m_dragImage = nullptr;
 }
 
 void CPOutlineView::DrawInsertionLine(const RECT& line)
@@ -227,6 +246,8 @@ void CPOutlineView::OnMouseMove(UINT nFlags, CPoint point)
     if (m_dragging) {
         POINT inTree = point;
         ::MapWindowPoints(m_hWnd, m_tree.m_hWnd, &inTree, 1);
+        if (m_dragImage)
+            ImageList_DragShowNolock(FALSE);
         if (HTREEITEM item = m_tree.HitTest(CPoint(inTree))) {
             RECT r{};
             m_tree.GetItemRect(item, &r, FALSE);
@@ -239,6 +260,12 @@ void CPOutlineView::OnMouseMove(UINT nFlags, CPoint point)
                 m_line = line;
             }
         }
+        if (m_dragImage) {
+            ImageList_DragShowNolock(TRUE);
+            POINT screen = point;
+            ::ClientToScreen(m_hWnd, &screen);
+            ImageList_DragMove(screen.x, screen.y);
+        }
     }
     CPView::OnMouseMove(nFlags, point);
 }
@@ -248,6 +275,7 @@ void CPOutlineView::EndDrag(POINT pt)
     if (!m_dragging)
         return;
     ::ReleaseCapture();
+    ForgetDragImage();
     m_line = RECT{-1, -1, -1, -1};
     CPDoc* doc = GetPDoc();
     CPSlide* slide = m_dragged;

@@ -29,6 +29,7 @@ public:
     // The button is released at a point of the tree's client area.
     void EndDrag(POINT pt);
     bool IsDragging() const { return m_dragging; }
+    CImageList* DragImage() const { return m_dragImage; }
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
@@ -53,12 +54,15 @@ private:
     HTREEITEM AppendItem(CPSlide* slide);
     HTREEITEM FindItem(int id) const;
     void DrawInsertionLine(const RECT& line);
+    // Ends the image-list drag and deletes the drag image; nothing without one.
+    void ForgetDragImage();
 
     CTreeCtrl m_tree;
     CImageList m_images;
     HACCEL m_accel = nullptr;
     bool m_updating = false;
     CPSlide* m_dragged = nullptr; // one reference while dragging
+    CImageList* m_dragImage = nullptr; // the dragged item's picture, owned while dragging
     POINT m_dragStart{};
     RECT m_line{-1, -1, -1, -1};
     bool m_dragging = false;

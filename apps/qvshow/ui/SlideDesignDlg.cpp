@@ -43,8 +43,7 @@ void CPSlideDesignDlg::OnDocumentNotify(UINT hint, LPARAM)
         if (CPSlide* slide = m_doc ? m_doc->GetSelection()->GetCurrentSlide() : nullptr) {
             int layout = slide->GetLayoutId();
             if (auto* normal = dynamic_cast<CPNormalSlide*>(slide))
-                if (normal->PendingLayout() > 0 && normal->PendingLayout() != qvshow::layouts::kCustomLayout)
-                    layout = normal->PendingLayout();
+                layout = normal->ChosenLayout();
             m_row = qvshow::layoutgrid::RowOfCode(layout);
         }
         break;

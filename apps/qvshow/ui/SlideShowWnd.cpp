@@ -74,6 +74,11 @@ bool CPSlideShowWnd::StartSlideShow(CPDoc* doc, bool fromCurrent, CWnd* mainFram
     return true;
 }
 
+void CPSlideShowWnd::InstallShowStarter()
+{
+    CPDoc::SetShowStarter([](CPDoc* doc) { return StartSlideShow(doc, false, AfxGetMainWnd()); });
+}
+
 CPSlideShowWnd* CPSlideShowWnd::ShowOf(CPDoc* doc)
 {
     auto it = Shows().find(doc);
@@ -480,6 +485,8 @@ void CPSlideShowWnd::OnDestroyWindow()
     if (m_screenSaverFound == 1)
         SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);
     m_screenSaverFound = -1;
+    if (m_doc)
+        m_doc->OnShowEnded();
 }
 
 LRESULT CPSlideShowWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -39,6 +39,8 @@ public:
     // Starts the document's show in a new window (the document's previous one is deleted);
     // false without slides or when the window cannot be made.
     static bool StartSlideShow(CPDoc* doc, bool fromCurrent, CWnd* mainFrame);
+    // Show files opened while the program only shows start from their first slide here.
+    static void InstallShowStarter();
     // The show window the document holds, or null.
     static CPSlideShowWnd* ShowOf(CPDoc* doc);
     // The document is going: its show window is destroyed and deleted.

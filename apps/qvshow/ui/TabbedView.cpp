@@ -1,5 +1,7 @@
 #include "apps/qvshow/ui/TabbedView.h"
 
+#include "support/qvtool/images/ImageManager.h"
+
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/ui/MainFrame.h"
 #include "apps/qvshow/ui/SlideShowWnd.h"
@@ -74,6 +76,10 @@ int CPTabbedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
         paint->SetAppearance(3);
         paint->SetColor(32);
     }
+    // The tabs show the icons of their commands (normal, show, master, sorter).
+    if (CXTPImageManager* images = m_tabs.GetImageManager())
+        for (UINT id : {40201u, 40202u, 40203u, 40253u})
+            images->SetIcon(id, id, CSize(16, 16));
     auto* context = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
     static const TabRow kRows[4] = {{kNormal, 17476, 40201, &SlideViewClass},
                                     {kMaster, 17325, 40203, nullptr},
@@ -115,6 +121,10 @@ int CPTabbedView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     }
     if (m_tabs.GetItemCount() > 0)
         m_tabs.SetSelectedItem(m_tabs.GetItem(0));
+    // The slide view is the frame's active view from the start, so that commands reach it.
+    if (auto* slides = dynamic_cast<CView*>(CWnd::FromHandlePermanent(slideWindow)))
+        if (CFrameWnd* frame = GetParentFrame(); frame && !frame->GetActiveView())
+            frame->SetActiveView(slides, FALSE);
     return 0;
 }
 
@@ -137,6 +147,20 @@ CXTPTabManagerItem* CPTabbedView::FindTab(int data) const
         if (CXTPTabManagerItem* item = m_tabs.GetItem(i); item && item->GetData() == DWORD_PTR(data))
             return item;
     return nullptr;
+}
+
+CView* CPTabbedView::SelectedPage() const
+{
+    CXTPTabManagerItem* item = m_tabs.GetSelectedItem();
+    return dynamic_cast<CView*>(CWnd::FromHandlePermanent(item ? item->GetHandle() : nullptr));
+}
+
+BOOL CPTabbedView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CView* page = SelectedPage(); page && page != this)
+        if (page->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return CView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 int CPTabbedView::GetSelectedTab() const
@@ -182,4 +206,6 @@ void CPTabbedView::OnTabChanged(NMHDR*, LRESULT* pResult)
     CXTPTabManagerItem* item = m_tabs.GetSelectedItem();
     if (auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(item ? item->GetHandle() : nullptr)))
         frame->SetActiveView(view, TRUE);
+    // Each way of working keeps its own arrangement of the side panes.
+    static_cast<CChildFrame*>(frame)->SetViewMode(data);
 }

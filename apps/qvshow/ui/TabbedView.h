@@ -24,6 +24,11 @@ public:
     CXTPTabManagerItem* FindTab(int data) const;
     void StartShowFromTab();
     void OnDraw(CDC*) override {}
+    // The selected page sees a command first (the document's first view gets commands such as
+    // printing from the command line), then the view's own routing.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    // The selected page's view, or null.
+    CView* SelectedPage() const;
     CXTPTabControl& Tabs() { return m_tabs; }
 
     class CPTabControl final : public CXTPTabControl {

@@ -13,6 +13,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
@@ -380,8 +381,20 @@ void CWDocument::DispInsertObjectOfClass(LONG pos, const CLSID& clsid)
         GetNextView(p)->Invalidate(FALSE);
 }
 
-// Page effects are not an inline object of this model yet; the call changes nothing.
-void CWDocument::DispInsertPageFX(LONG, LPCTSTR) {}
+void CWDocument::DispInsertPageFX(LONG pos, LPCTSTR text)
+{
+    CTextBody* body = GetMainBody();
+    if (!body)
+        return;
+    auto* effect = new GPageFX(ClampToText(body, pos), body);
+    effect->m_fx.SetText(CString(text ? text : u""));
+    effect->m_rcDraw = RECT{0, 0, 200, 100};
+    effect->m_fx.m_rcLast = CRect(0, 0, 200, 100);
+    effect->SetSize(200, 100);
+    LayoutLock lock(this);
+    body->InsertField(effect, TRUE);
+    SetModifiedFlag(TRUE);
+}
 
 void CWDocument::DispPrint(LONG fromPage, LONG toPage, LONG copies, BOOL collate)
 {

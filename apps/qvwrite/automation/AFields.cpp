@@ -10,6 +10,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -32,6 +33,7 @@ const IID IID_IDateTime = qvcom::ParseGuidLiteral("0FE4A440-4355-11D3-A456-0080A
 const IID IID_IFootNote = qvcom::ParseGuidLiteral("23556140-53F4-11D3-A457-0080AD40126B");
 const IID IID_IACaption = qvcom::ParseGuidLiteral("372370E0-435F-11D3-A456-0080AD40126B");
 const IID IID_IAOle = qvcom::ParseGuidLiteral("0B695E21-405C-11D3-A456-0080AD40126B");
+const IID IID_IPageFX = qvcom::ParseGuidLiteral("5BE4A040-54B5-11D3-A457-0080AD40126B");
 
 namespace {
 
@@ -109,6 +111,8 @@ LONG CAFields::WrapperKind(CTextBody* body, LONG index)
         return KindCaption;
     if (field->m_nKind == GField::Ole)
         return KindOle;
+    if (field->m_nKind == GField::PageFX)
+        return KindPageFX;
     return PictureOf(field) ? KindPicture : 0;
 }
 
@@ -150,6 +154,7 @@ IDispatch* CAFields::Item(LONG index)
     case KindFootNote: return Wrap(new CAFootNote, index);
     case KindCaption: return Wrap(new CACaption, index);
     case KindOle: return Wrap(new CAOle, index);
+    case KindPageFX: return Wrap(new CAPageFX, index);
     default: return nullptr;
     }
 }
@@ -592,4 +597,188 @@ void CACaption::SetAutoCaption(LONG value)
     CWOptions::Get().m_bAutoCaption = on;
     if (GField* caption = FieldOfKind(CAFields::KindCaption))
         Refresh(caption);
+}
+
+// ---- PageFX ----
+
+IMPLEMENT_DYNCREATE(CAPageFX, CCmdTarget)
+
+BEGIN_DISPATCH_MAP(CAPageFX, CCmdTarget)
+    DISP_PROPERTY_EX_ID(CAPageFX, "Type", 1, GetType, SetNotSupported, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "SizeX", 2, GetSizeX, SetSizeX, VT_R4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "SizeY", 3, GetSizeY, SetSizeY, VT_R4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BackTexture", 4, GetBackTexture, SetBackTexture, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BodyTexture", 5, GetBodyTexture, SetBodyTexture, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BodyGradient", 6, GetBodyGradient, SetBodyGradient, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BackGradient", 7, GetBackGradient, SetBackGradient, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BodyStartColor", 8, GetBodyStartColor, SetBodyStartColor, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BodyEndColor", 9, GetBodyEndColor, SetBodyEndColor, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BackStartColor", 10, GetBackStartColor, SetBackStartColor, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BackEndColor", 11, GetBackEndColor, SetBackEndColor, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BackFillType", 12, GetBackFillType, SetBackFillType, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BodyFillType", 13, GetBodyFillType, SetBodyFillType, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "Shape", 14, GetShape, SetShape, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "ShadowBlur", 15, GetShadowBlur, SetShadowBlur, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "ShadowDarkness", 16, GetShadowDarkness, SetShadowDarkness, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "ShadowXOffset", 17, GetShadowXOffset, SetShadowXOffset, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "ShadowYOffset", 18, GetShadowYOffset, SetShadowYOffset, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BorderWidth", 19, GetBorderWidth, SetBorderWidth, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BorderColor", 20, GetBorderColor, SetBorderColor, VT_I4)
+    DISP_PROPERTY_EX_ID(CAPageFX, "BorderPosition", 21, GetBorderPosition, SetBorderPosition, VT_I4)
+END_DISPATCH_MAP()
+
+CAPageFX::CAPageFX() { EnableAutomation(); }
+CAPageFX::~CAPageFX() = default;
+
+IUnknown* CAPageFX::GetInterfaceHook(const void* iid) { return qvwauto::AnswerOwn(this, iid, IID_IPageFX); }
+
+GPageFX* CAPageFX::Effect() const { return static_cast<GPageFX*>(FieldOfKind(CAFields::KindPageFX)); }
+
+LONG CAPageFX::GetType() { return CAFields::KindPageFX; }
+
+float CAPageFX::GetSizeX()
+{
+    GPageFX* effect = Effect();
+    return effect ? ToUserUnits(effect->m_nWidth) : 0.0f;
+}
+
+float CAPageFX::GetSizeY()
+{
+    GPageFX* effect = Effect();
+    return effect ? ToUserUnits(effect->m_nHeight) : 0.0f;
+}
+
+void CAPageFX::SetSizeX(float value) { Resize(value, true); }
+void CAPageFX::SetSizeY(float value) { Resize(value, false); }
+
+void CAPageFX::Resize(float value, bool width)
+{
+    GPageFX* effect = Effect();
+    if (!effect || !std::isfinite(value))
+        return;
+    const INT side = FromUserUnits(value);
+    effect->SetSize(width ? side : effect->m_nWidth, width ? effect->m_nHeight : side);
+    effect->m_fx.m_bRegenerate = 1;
+    effect->Update();
+    AfterChange(effect);
+}
+
+namespace {
+
+struct EffectRange {
+    LONG low, high;
+};
+
+// The range each value is written clamped to; an empty range stores any value.
+constexpr EffectRange EffectRanges[CAPageFX::ValueCount] = {
+    {0, 35}, {0, 35}, {0, 6}, {0, 6}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 2}, {1, 2},
+    {0, 23}, {0, 15}, {0, 100}, {-20, 20}, {-20, 20}, {0, 10}, {1, 0}, {0, 2},
+};
+
+// The effect's member behind each plain value; the textures and gradients go through setters.
+int* PlainMember(CFX& fx, CAPageFX::Value which)
+{
+    switch (which) {
+    case CAPageFX::BackFillType: return &fx.m_nBackFill;
+    case CAPageFX::BodyFillType: return &fx.m_nBodyFill;
+    case CAPageFX::Shape: return &fx.m_nCurShape;
+    case CAPageFX::ShadowBlur: return &fx.m_nShadowRadius;
+    case CAPageFX::ShadowDarkness: return &fx.m_nShadowBlur;
+    case CAPageFX::ShadowXOffset: return &fx.m_nShadowX;
+    case CAPageFX::ShadowYOffset: return &fx.m_nShadowY;
+    case CAPageFX::BorderWidth: return &fx.m_nBorderWidth;
+    case CAPageFX::BorderPosition: return &fx.m_nBorderPos;
+    default: return nullptr;
+    }
+}
+
+COLORREF* ColourMember(CFX& fx, CAPageFX::Value which)
+{
+    switch (which) {
+    case CAPageFX::BodyStartColor: return &fx.m_clrBody1;
+    case CAPageFX::BodyEndColor: return &fx.m_clrBody2;
+    case CAPageFX::BackStartColor: return &fx.m_clrBack1;
+    case CAPageFX::BackEndColor: return &fx.m_clrBack2;
+    case CAPageFX::BorderColor: return &fx.m_clrBorder;
+    default: return nullptr;
+    }
+}
+
+constexpr int TextureBase = 4000;
+
+} // namespace
+
+LONG CAPageFX::GetValue(Value which)
+{
+    GPageFX* effect = Effect();
+    if (!effect || which < 0 || which >= ValueCount)
+        return 0;
+    CFX& fx = effect->m_fx;
+    switch (which) {
+    case BackTexture: return fx.m_nBackTexture;
+    case BodyTexture: return fx.m_nBodyTexture;
+    case BodyGradient: return fx.m_nBodyGradient;
+    case BackGradient: return fx.m_nBackGradient;
+    default: break;
+    }
+    if (COLORREF* colour = ColourMember(fx, which))
+        return LONG(*colour);
+    int* member = PlainMember(fx, which);
+    return member ? *member : 0;
+}
+
+void CAPageFX::SetValue(Value which, LONG value)
+{
+    GPageFX* effect = Effect();
+    if (!effect || which < 0 || which >= ValueCount)
+        return;
+    CFX& fx = effect->m_fx;
+    const EffectRange range = EffectRanges[which];
+    if (range.low <= range.high)
+        value = std::clamp(value, range.low, range.high);
+    bool changed = false;
+    switch (which) {
+    case BackTexture:
+    case BodyTexture: {
+        const int id = TextureBase + int(value);
+        int& current = which == BackTexture ? fx.m_nBackTexture : fx.m_nBodyTexture;
+        if (id != current) {
+            if (which == BackTexture)
+                fx.SetBackTexture(id);
+            else
+                fx.SetBodyTexture(id);
+            changed = true;
+        }
+        break;
+    }
+    case BodyGradient:
+        changed = value != fx.m_nBodyGradient;
+        if (changed)
+            fx.SetBodyGradient(int(value));
+        break;
+    case BackGradient:
+        changed = value != fx.m_nBackGradient;
+        if (changed)
+            fx.SetBackGradient(int(value));
+        break;
+    default:
+        if (COLORREF* colour = ColourMember(fx, which)) {
+            changed = COLORREF(value) != *colour;
+            *colour = COLORREF(value);
+        } else if (int* member = PlainMember(fx, which)) {
+            changed = value != *member;
+            // A textured body needs a texture: the first of the library's.
+            if (changed && which == BodyFillType && value == 2 && fx.m_nBodyTexture == 0)
+                fx.SetBodyTexture(TextureBase + 1);
+            *member = int(value);
+        }
+        break;
+    }
+    if (!changed)
+        return;
+    fx.m_bRegenerate = 1;
+    if (CWDocument* doc = m_pBody->document) {
+        doc->SetModifiedFlag(TRUE);
+        doc->UpdateAllViews(nullptr);
+    }
 }

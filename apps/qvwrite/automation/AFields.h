@@ -18,6 +18,7 @@ extern const IID IID_IDateTime;
 extern const IID IID_IFootNote;
 extern const IID IID_IACaption;
 extern const IID IID_IAOle;
+extern const IID IID_IPageFX;
 
 class CAFields : public CCmdTarget {
     DECLARE_DYNCREATE(CAFields)
@@ -29,7 +30,7 @@ public:
 
     // Field kinds that have a wrapper: a picture is an in-line drawing object holding a picture.
     static constexpr LONG KindPicture = 9, KindPageNumber = 3, KindDateTime = 2, KindOle = 1, KindFootNote = 10,
-                          KindCaption = 11;
+                          KindCaption = 11, KindPageFX = 13;
     // The wrapper kind of the body's index-th object; 0 when it has none or the index is bad.
     static LONG WrapperKind(CTextBody* body, LONG index);
 
@@ -197,6 +198,63 @@ public:
 
 protected:
     void Refresh(GField* field);
+    IUnknown* GetInterfaceHook(const void* iid) override;
+    DECLARE_DISPATCH_MAP()
+};
+
+class GPageFX;
+
+// A text effect in the line. Values are clamped to their ranges and written only when they
+// differ; every change has the effect's image made again when next drawn.
+class CAPageFX : public CAFieldWrapper {
+    DECLARE_DYNCREATE(CAPageFX)
+public:
+    CAPageFX();
+    ~CAPageFX() override;
+
+    // The effect values a script reaches, in dispatch order from BackTexture.
+    enum Value : int {
+        BackTexture, BodyTexture, BodyGradient, BackGradient, BodyStartColor, BodyEndColor, BackStartColor,
+        BackEndColor, BackFillType, BodyFillType, Shape, ShadowBlur, ShadowDarkness, ShadowXOffset,
+        ShadowYOffset, BorderWidth, BorderColor, BorderPosition, ValueCount
+    };
+    // 0 for a stale wrapper; writes to one change nothing.
+    LONG GetValue(Value which);
+    void SetValue(Value which, LONG value);
+
+    LONG GetType();
+    // Width and height in the user's unit; a set keeps the other side (2.5..254 mm).
+    float GetSizeX();
+    void SetSizeX(float value);
+    float GetSizeY();
+    void SetSizeY(float value);
+
+#define QVW_PAGEFX_VALUE(name)                                   \
+    LONG Get##name() { return GetValue(name); }                  \
+    void Set##name(LONG value) { SetValue(name, value); }
+    QVW_PAGEFX_VALUE(BackTexture)
+    QVW_PAGEFX_VALUE(BodyTexture)
+    QVW_PAGEFX_VALUE(BodyGradient)
+    QVW_PAGEFX_VALUE(BackGradient)
+    QVW_PAGEFX_VALUE(BodyStartColor)
+    QVW_PAGEFX_VALUE(BodyEndColor)
+    QVW_PAGEFX_VALUE(BackStartColor)
+    QVW_PAGEFX_VALUE(BackEndColor)
+    QVW_PAGEFX_VALUE(BackFillType)
+    QVW_PAGEFX_VALUE(BodyFillType)
+    QVW_PAGEFX_VALUE(Shape)
+    QVW_PAGEFX_VALUE(ShadowBlur)
+    QVW_PAGEFX_VALUE(ShadowDarkness)
+    QVW_PAGEFX_VALUE(ShadowXOffset)
+    QVW_PAGEFX_VALUE(ShadowYOffset)
+    QVW_PAGEFX_VALUE(BorderWidth)
+    QVW_PAGEFX_VALUE(BorderColor)
+    QVW_PAGEFX_VALUE(BorderPosition)
+#undef QVW_PAGEFX_VALUE
+
+protected:
+    GPageFX* Effect() const;
+    void Resize(float value, bool width);
     IUnknown* GetInterfaceHook(const void* iid) override;
     DECLARE_DISPATCH_MAP()
 };

@@ -7,8 +7,11 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvcore/textfind/SpecialCharDictionary.h"
 #include "libs/qvcore/textfind/TextFinder.h"
+#include "platform/mfcui/CommonDialogs.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/Menu.h"
 #include "platform/mfcui/WinApp.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/WString.h"
 
@@ -25,6 +28,10 @@ constexpr size_t kTextChars = 255;
 constexpr UINT kNotFound = 14635;
 constexpr UINT kNoFurtherMatch = 14632;
 constexpr UINT kSheetTitle = 15059;
+// Special characters (0 find text, 2 replacement) and the conditions (1).
+constexpr UINT kConditionMenu = 14040;
+constexpr int kStyleConditionCommand = 55485, kFontConditionCommand = 55488;
+constexpr int kStyleCombo = 55487;
 
 std::u16string ComboText(CWnd* page, int id)
 {
@@ -396,9 +403,91 @@ LONG CWBaseFindReplacePage::Search(const std::u16string& text, LONG* length)
     return found.position;
 }
 
+void CWBaseFindReplacePage::ShowConditionMenu(int buttonId, int submenu)
+{
+    CWnd* button = GetDlgItem(buttonId);
+    CMenu menu;
+    if (!button || !menu.LoadMenu(kConditionMenu))
+        return;
+    if (HMENU sub = menu.GetSubMenuHandle(submenu)) {
+        CRect rect;
+        button->GetWindowRect(&rect);
+        CMenu popup;
+        popup.Attach(sub);
+        // Through the main window's command bars, so that the menu takes their look; the choice
+        // comes back here and runs as the page's command.
+        const UINT chosen = CXTPCommandBars::TrackPopupMenu(
+            &popup, TPM_LEFTALIGN | TPM_BOTTOMALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, rect.CenterPoint().x,
+            rect.CenterPoint().y, this);
+        popup.Detach();
+        if (chosen != 0)
+            SendMessage(WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
+    }
+    menu.DestroyMenu();
+}
+
+void CWBaseFindReplacePage::RunStyleCondition()
+{
+    CWFindStyle dialog(m_pBody ? m_pBody->document : nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int index = dialog.m_nIndex;
+    if (index > 0 && size_t(index) < dialog.m_styles.size())
+        SetStyleCondition(dialog.m_styles[size_t(index)]);
+    else if (index == 0)
+        ClearStyleCondition();
+    ShowConditions();
+    UpdateNoFormattingButton();
+}
+
+void CWBaseFindReplacePage::RunFontCondition()
+{
+    CFontDialog dialog(nullptr, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString face = dialog.GetFaceName();
+    const bool chosen = !face.IsEmpty() || dialog.IsStrikeOut() || dialog.IsUnderline() || dialog.IsItalic() ||
+                        dialog.GetWeight() == FW_BOLD || dialog.GetSize() != 0 || dialog.GetColor() != 0;
+    if (chosen) {
+        textFRG::Font font;
+        lstrcpynW(font.faceName, face.GetString(), 32);
+        font.styleFlags = BYTE((dialog.GetWeight() == FW_BOLD ? textFRG::kFontBold : 0) |
+                               (dialog.IsItalic() ? textFRG::kFontItalic : 0) |
+                               (dialog.IsUnderline() ? textFRG::kFontUnderline : 0) |
+                               (dialog.IsStrikeOut() ? textFRG::kFontStrikeOut : 0));
+        font.size = dialog.GetSize() / 10;
+        font.color = dialog.GetColor();
+        font.colorSet = 1;
+        SetFontCondition(font);
+    } else {
+        ClearFontCondition();
+    }
+    ShowConditions();
+    UpdateNoFormattingButton();
+}
+
+BOOL CWBaseFindReplacePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    const bool ours = (nID >= 38996 && nID <= 39010) || nID == 39036 || nID == UINT(kStyleConditionCommand) ||
+                      nID == UINT(kFontConditionCommand);
+    if (ours && nCode == int(CN_UPDATE_COMMAND_UI) && pExtra != nullptr) {
+        static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
+        return TRUE;
+    }
+    return CXHelpPropertyPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 BOOL CWBaseFindReplacePage::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    if (id == UINT(kStyleConditionCommand)) {
+        RunStyleCondition();
+        return TRUE;
+    }
+    if (id == UINT(kFontConditionCommand)) {
+        RunFontCondition();
+        return TRUE;
+    }
     if (id >= 38996 && id <= 39010) {
         InsertSpecialChar(int(id - 38996));
         return TRUE;
@@ -505,6 +594,10 @@ BOOL CWFindDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT code = HIWORD(wParam);
     if (id == 55203 && code == BN_CLICKED) {
         OnFindNext();
+        return TRUE;
+    }
+    if ((id == 55480 || id == 55484) && code == BN_CLICKED) {
+        ShowConditionMenu(int(id), id == 55480 ? 0 : 1);
         return TRUE;
     }
     if (id == 55204 && code == CBN_SELCHANGE) {
@@ -704,6 +797,8 @@ BOOL CWReplaceDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (code == BN_CLICKED) {
         switch (id) {
         case 55207: OnFindNext(); return TRUE;
+        case 55482: ShowConditionMenu(55482, m_nActiveSide == 0 ? 0 : 2); return TRUE;
+        case 55491: ShowConditionMenu(55491, 1); return TRUE;
         case 55340: OnReplace(); return TRUE;
         case 55338: OnReplaceAll(); return TRUE;
         case 55373:
@@ -729,6 +824,39 @@ BOOL CWReplaceDlg::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CWBaseFindReplacePage::OnCommand(wParam, lParam);
+}
+
+// ---- the style condition's dialog ----
+
+CWFindStyle::CWFindStyle(CWDocument* doc, CWnd* pParent) : CXHelpDialog(IDD, pParent), m_pDoc(doc) {}
+
+CWFindStyle::~CWFindStyle() = default;
+
+BOOL CWFindStyle::OnInitDialog()
+{
+    auto* combo = static_cast<CComboBox*>(GetDlgItem(kStyleCombo));
+    m_styles.assign(1, 0);
+    if (combo) {
+        combo->AddString(u"");
+        // Entries without a name are left out: each listed one keeps its own style number.
+        for (size_t i = 0; m_pDoc && i < m_pDoc->namedStyles.size(); ++i) {
+            const std::u16string_view name = m_pDoc->namedStyles[i].Name();
+            if (name.empty())
+                continue;
+            const std::u16string shown(name.size() > 4 ? name.substr(4) : std::u16string_view());
+            combo->AddString(shown.c_str());
+            m_styles.push_back(int(i) + 1);
+        }
+    }
+    if (m_nIndex < 0)
+        m_nIndex = 0;
+    return CXHelpDialog::OnInitDialog();
+}
+
+void CWFindStyle::DoDataExchange(CDataExchange* pDX)
+{
+    CXHelpDialog::DoDataExchange(pDX);
+    DDX_CBIndex(pDX, kStyleCombo, m_nIndex);
 }
 
 // ---- the sheet ----

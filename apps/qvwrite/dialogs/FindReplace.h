@@ -12,6 +12,7 @@
 #include <vector>
 
 class CTextBody;
+class CWDocument;
 
 struct FindReplaceItem {
     FindReplaceItem();
@@ -64,6 +65,16 @@ public:
     void ClearFontCondition();
     // Removes every condition of every side.
     void ClearAllConditions();
+    // Menu 14040's submenu under the button (0 special characters for the find text, 1 the
+    // conditions, 2 special characters for the replacement); its choice runs as a command of
+    // the page. Nothing when the menu or the button is missing.
+    void ShowConditionMenu(int buttonId, int submenu);
+    // The find-style dialog for the active side: OK on a style sets the condition, on the empty
+    // entry clears it; the summaries follow. Cancel changes nothing.
+    void RunStyleCondition();
+    // The font dialog for the active side: OK with any attribute chosen sets the condition,
+    // with none clears it; the summaries follow. Cancel changes nothing.
+    void RunFontCondition();
     // The summaries of the sides' conditions.
     void ShowConditions();
     // A new set with the find side's style condition, then its font condition (the caller owns
@@ -71,6 +82,8 @@ public:
     textFRG::IFormatCheckerArray* BuildConditionSet() const;
 
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // The commands of the page's menus are enabled: OnCommand runs them.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // ---- search state ----
     CTextBody* m_pBody;
@@ -99,7 +112,8 @@ protected:
     virtual int WholeWordsCheck() const = 0;
     virtual int MatchCaseCheck() const = 0;
     virtual int NoFormattingButton() const = 0;
-    int ConditionSide() const { return m_nActiveSide == 0 ? 0 : 1; }
+    // A page without a replacement has the find side only.
+    int ConditionSide() const { return m_nActiveSide == 0 || ReplaceComboId() == 0 ? 0 : 1; }
     // Searches the expression over the body by the scope; the match position or -1.
     LONG Search(const std::u16string& text, LONG* length);
     void OnScopeClicked(int scope);
@@ -161,6 +175,26 @@ protected:
     int NoFormattingButton() const override { return 55492; }
     int FindComboId() const override { return 55205; }
     int ReplaceComboId() const override { return 55339; }
+};
+
+// The style condition's dialog: the document's named styles (without their kind prefix) after
+// an empty entry. m_nIndex is the chosen entry (-1 at first); m_styles[i] is the style number
+// of entry i (0 for the empty entry).
+class CWFindStyle : public CXHelpDialog {
+public:
+    enum : UINT { IDD = 14101 };
+    explicit CWFindStyle(CWDocument* doc, CWnd* pParent = nullptr);
+    ~CWFindStyle() override;
+    BOOL OnInitDialog() override;
+
+    int m_nIndex = -1;
+    std::vector<int> m_styles;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+
+private:
+    CWDocument* m_pDoc;
 };
 
 class CWFindReplaceGotoDlg : public CXHelpPropertySheet {

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/dialogs/TablePropSheet.h"
 
 #include "apps/qvwrite/dialogs/MeasureUnits.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContentOption.h"
 #include "apps/qvwrite/tables/FrameLine.h"
@@ -36,6 +37,29 @@ CWTableCellBackground* MakeBackground(int item, COLORREF first, COLORREF second)
     if (item < 30)
         return new CWTableCellBackgroundTexture(item, kTextures[item - 18]);
     return new CWTableCellBackgroundPicture(nullptr, 30);
+}
+
+// A picture field of the body loaded from the file, in a holder without references yet; null
+// when the file gives no picture.
+CWQVImage* LoadPictureImage(const CString& path, CTextBody* body)
+{
+    if (path.IsEmpty())
+        return nullptr;
+    auto* picture = new GImage(0, body);
+    if (!picture->LoadPicture(path)) {
+        picture->Release();
+        return nullptr;
+    }
+    return new CWQVImage(picture);
+}
+
+// Asks for a picture file; the picture of the chosen file, or null.
+CWQVImage* AskPictureImage(CWnd* parent, CTextBody* body)
+{
+    CString path;
+    if (!OrvantaGetImageName(path, parent))
+        return nullptr;
+    return LoadPictureImage(path, body);
 }
 
 // The frames of owner-drawn items: blue round the selection once it stays, white to erase.
@@ -236,11 +260,13 @@ void CWTableBorderOption::OnLineTypeChanged()
     if (type < TableBorderLine::MaxType) {
         m_nType = type;
         m_previewLine.SetLineType(type);
+    } else if (CWQVImage* image = AskPictureImage(this, m_input.body)) {
+        m_nType = type;
+        m_previewLine.SetLineType(type);
+        m_previewLine.SetPicture(image);
+        m_styles.m_sample.SetPicture(image);
     } else {
-        // A picture line: the engine has no picture fields to load a file into yet, so the
-        // question ends as a cancelled one does, on the last drawn type.
-        CString path;
-        OrvantaGetImageName(path, this);
+        // No file, or one that holds no picture: back to the last drawn type.
         m_styles.SetCurSel(31);
         m_nType = 31;
         m_previewLine.SetLineType(31);
@@ -259,8 +285,10 @@ TableBorderLine CWTableBorderOption::MakeLine()
         if (width != 0)
             line.width = width;
         line.colour = m_colour;
-        if (type == TableBorderLine::MaxType && m_input.picture)
-            line.SetPicture(m_input.picture);
+        // The picture chosen here, else the one the line had.
+        CWQVImage* picture = m_previewLine.picture ? m_previewLine.picture : m_input.picture;
+        if (type == TableBorderLine::MaxType && picture)
+            line.SetPicture(picture);
     }
     return line;
 }
@@ -405,12 +433,12 @@ void CWTableCellsOption::OnBackgroundChanged()
     const int sel = m_list.GetCurSel();
     if (sel >= 0)
         m_nKind = sel;
-    if (sel == 30 && m_pBody) {
-        // The picture background: without picture fields in the engine a file cannot be taken
-        // in, so the list stays as it was (as when the question is cancelled).
-        CString path;
-        OrvantaGetImageName(path, this);
-    }
+    if (sel == 30 && m_pBody)
+        if (CWQVImage* image = AskPictureImage(this, m_pBody)) {
+            m_list.SetBackground(30, new CWTableCellBackgroundPicture(image, 30));
+            if (m_list.m_hWnd)
+                m_list.Invalidate(FALSE);
+        }
 }
 
 CWTableCellBackground* CWTableCellsOption::GetSelectedBackground() const

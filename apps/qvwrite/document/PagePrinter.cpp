@@ -91,10 +91,7 @@ void CWDocument::LayoutAllBodies()
     // few rounds until the pages of the references hold still.
     std::vector<int> pages;
     for (int round = 0; round < 4 && !notes.empty(); ++round) {
-        for (GFootNote* note : notes) {
-            note->Update();
-            note->PlaceOnPage(-1, TRUE, FALSE);
-        }
+        GFootNote::PlaceAll(notes);
         LayoutHeadersFooters(0);
         main->MarkAllForLayout();
         main->ReformatAll();
@@ -105,10 +102,7 @@ void CWDocument::LayoutAllBodies()
             break;
         pages = std::move(now);
     }
-    for (GFootNote* note : notes) {
-        note->Update();
-        note->PlaceOnPage(-1, TRUE, FALSE);
-    }
+    GFootNote::PlaceAll(notes);
     --m_settleSuspended;
     m_settledNotes = NoteLayoutSnapshot();
 }
@@ -149,10 +143,7 @@ void CWDocument::SettleFootNotes()
         if (m_settledNotes.size() > now.size())
             for (size_t i = now.size(); i < m_settledNotes.size(); ++i)
                 from = std::min({from, m_settledNotes[i][0], m_settledNotes[i][1]});
-        for (GFootNote* note : notes) {
-            note->Update();
-            note->PlaceOnPage(-1, TRUE, FALSE);
-        }
+        GFootNote::PlaceAll(notes);
         m_settledNotes = NoteLayoutSnapshot();
         LayoutHeadersFooters(0);
         const int page = std::clamp<INT>(from, 0, std::max(main->frameStarts.GetCount() - 2, 0));

@@ -14,6 +14,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -86,6 +87,13 @@ HRESULT CQVWordImpExSite::GetParagraphField(INT nPara, LONG nNo, LONG* nPosInPar
     case GField::Ole: {
         auto* ole = dynamic_cast<GOle*>(field);
         GImage* picture = ole ? ole->ToImage() : nullptr;
+        *ppFieldData = picture ? ImageOver(picture, 1) : nullptr;
+        break;
+    }
+    case GField::PageFX: {
+        // Filters know no text effects: the effect goes out as the picture it shows.
+        auto* effect = dynamic_cast<GPageFX*>(field);
+        GImage* picture = effect ? effect->ToImage() : nullptr;
         *ppFieldData = picture ? ImageOver(picture, 1) : nullptr;
         break;
     }

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -174,8 +175,9 @@ void WriteExtensionList(CArchive& ar, const CTextBody& body)
             ar << i;
             break;
         case GField::PageFX:
-            // No class of this build creates this kind.
-            AfxThrowArchiveException(CArchiveException::badClass);
+            static_cast<GPageFX*>(f)->StoreRecord(ar);
+            ar << i;
+            break;
         default: break;
         }
     }
@@ -226,9 +228,18 @@ void ReadExtensionList(CArchive& ar, CTextBody& body, BOOL olderStream)
             placeholder->Release();
             break;
         }
-        case GField::PageFX:
-            // Page effects are not part of this build: a clear error, no guess.
-            AfxThrowArchiveException(CArchiveException::badClass);
+        case GField::PageFX: {
+            auto effect = std::make_unique<GPageFX>(0, &body);
+            effect->LoadRecord(ar);
+            const int index = ReadListIndex(ar, body);
+            // The list holds a caption where the effect goes.
+            GField* placeholder = body.fields[index];
+            if (placeholder->m_nKind != GField::Caption || placeholder->m_nPos != effect->m_nPos)
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            body.fields[index] = effect.release();
+            placeholder->Release();
+            break;
+        }
         default:
             AfxThrowArchiveException(CArchiveException::badClass);
         }

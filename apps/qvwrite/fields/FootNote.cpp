@@ -208,9 +208,28 @@ void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
     if ((!changed && !propagate) || g_placing)
         return;
     ++g_placing;
+    CFrame::DeferPageFrameUpdates(TRUE);
+    CFrame::KeepPlacedTops(TRUE);
     for (int i = 0; i < m_pBody->fields.GetCount(); ++i)
         if (auto* other = dynamic_cast<GFootNote*>(m_pBody->fields[i]); other && other != this)
             other->PlaceOnPage(-1, TRUE, FALSE);
+    CFrame::KeepPlacedTops(FALSE);
+    CFrame::DeferPageFrameUpdates(FALSE);
+    --g_placing;
+}
+
+void GFootNote::PlaceAll(const std::vector<GFootNote*>& notes)
+{
+    // Each note is placed here in turn: one that moves need not place the others again.
+    ++g_placing;
+    CFrame::DeferPageFrameUpdates(TRUE);
+    CFrame::KeepPlacedTops(TRUE);
+    for (GFootNote* note : notes) {
+        note->Update();
+        note->PlaceOnPage(-1, TRUE, FALSE);
+    }
+    CFrame::KeepPlacedTops(FALSE);
+    CFrame::DeferPageFrameUpdates(FALSE);
     --g_placing;
 }
 

@@ -6,6 +6,8 @@
 
 #include "apps/qvwrite/fields/Field.h"
 
+#include <vector>
+
 class CFrame;
 
 class GFootNote : public GField {
@@ -40,6 +42,9 @@ public:
     // the note is on p already; when anything changed, or with propagate, every other note of
     // the body is placed on its reference's page too.
     void PlaceOnPage(int page, BOOL force, BOOL propagate);
+    // Numbers the notes and places each on its reference's page, in the order given (that of
+    // their references); the other page-level frames follow once at the end.
+    static void PlaceAll(const std::vector<GFootNote*>& notes);
     // The frame showing the note text (null without note body or before placement).
     CFrame* GetNoteFrame() const;
     CTextBody* GetNoteBody() const override;

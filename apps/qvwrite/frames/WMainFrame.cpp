@@ -1,6 +1,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 
 #include "apps/qvwrite/frames/Shading.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
 
 #include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -9,7 +10,12 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/controls/ATComboBox.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 
 #include "platform/mfcui/CommCtrl.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
@@ -41,6 +47,9 @@ constexpr size_t AnsiTipLimit = 127;
 
 CWApp* WApp() { return dynamic_cast<CWApp*>(AfxGetApp()); }
 
+// Registered when the first frame is made (not while the process's statics start).
+UINT s_autoTextMessage = 0;
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
@@ -50,6 +59,53 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
     // The toolkit's control request (WM_XTP_CREATECONTROL) and gallery clicks (CBN_XTP_EXECUTE).
     ON_MESSAGE(10334, &CWMainFrame::OnCreateControlMessage)
+    // WM_XTP_INITCOMMANDSPOPUP
+    ON_MESSAGE(10331, &CWMainFrame::OnInitCommandsPopupMessage)
+    ON_UPDATE_COMMAND_UI(38637, &CWMainFrame::OnUpdateStyleBox)
+    ON_COMMAND(38604, &CWMainFrame::OnCustomizeCommand)
+    ON_COMMAND(38620, &CWMainFrame::OnToolbarsCommand)
+    ON_UPDATE_COMMAND_UI(14969, &CWMainFrame::OnUpdateStatusPane)
+    ON_UPDATE_COMMAND_UI_RANGE(14741, 14745, &CWMainFrame::OnUpdateStatusPane)
+    ON_COMMAND(38656, &CWMainFrame::OnSpecialCharacters)
+    ON_UPDATE_COMMAND_UI(38656, &CWMainFrame::OnUpdateSpecialCharacters)
+    ON_UPDATE_COMMAND_UI(38922, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(42307, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(42308, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI_RANGE(38500, 38505, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI_RANGE(39032, 39035, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(38636, &CWMainFrame::OnUpdateWithView)
+    ON_UPDATE_COMMAND_UI(38629, &CWMainFrame::OnUpdateLeaveAlone)
+    ON_UPDATE_COMMAND_UI(42092, &CWMainFrame::OnUpdateAlways)
+    ON_COMMAND_RANGE(CWMainFrame::MoreBorderColours, CWMainFrame::MoreTextColours, &CWMainFrame::OnMoreColours)
+    ON_NOTIFY(100, 39027, &CWMainFrame::OnBorderColourSelector)
+    ON_UPDATE_COMMAND_UI(39027, &CWMainFrame::OnUpdateBorderColour)
+    ON_UPDATE_COMMAND_UI(38627, &CWMainFrame::OnUpdateBorderColour)
+    ON_NOTIFY(100, 38627, &CWMainFrame::OnApplyBorders)
+    ON_NOTIFY(100, 38630, &CWMainFrame::OnApplyBorders)
+    ON_COMMAND(38878, &CWMainFrame::OnAnimation)
+    ON_UPDATE_COMMAND_UI(38878, &CWMainFrame::OnUpdateAnimation)
+    ON_COMMAND_RANGE(38874, 38876, &CWMainFrame::OnTheme)
+    ON_COMMAND(2501, &CWMainFrame::OnTaskPaneToggle)
+    ON_REGISTERED_MESSAGE(s_autoTextMessage, &CWMainFrame::OnAutoTextChoice)
+    ON_COMMAND_RANGE(38947, 38965, &CWMainFrame::OnShadingPreset)
+    ON_COMMAND(39031, &CWMainFrame::OnBorderLineChosen)
+    ON_UPDATE_COMMAND_UI(39031, &CWMainFrame::OnUpdateBorderLineSelector)
+    ON_UPDATE_COMMAND_UI(38630, &CWMainFrame::OnUpdateWithView)
+    ON_NOTIFY(100, 39030, &CWMainFrame::OnShadingSelector)
+    ON_UPDATE_COMMAND_UI(39030, &CWMainFrame::OnUpdateShadingSelector)
+    ON_NOTIFY(100, 39028, &CWMainFrame::OnShadingColourSelector)
+    ON_NOTIFY(100, 38725, &CWMainFrame::OnShadingColourSelector)
+    ON_NOTIFY(100, 39029, &CWMainFrame::OnShadingColourSelector)
+    ON_NOTIFY(100, 38726, &CWMainFrame::OnShadingColourSelector)
+    ON_UPDATE_COMMAND_UI(39028, &CWMainFrame::OnUpdateShadingColour)
+    ON_UPDATE_COMMAND_UI(39029, &CWMainFrame::OnUpdateShadingColour)
+    ON_UPDATE_COMMAND_UI(38635, &CWMainFrame::OnUpdateShadingColour)
+    ON_UPDATE_COMMAND_UI(38634, &CWMainFrame::OnUpdateShadingColour)
+    ON_NOTIFY(100, 38634, &CWMainFrame::OnApplyShading)
+    ON_NOTIFY(100, 38635, &CWMainFrame::OnApplyShading)
+    ON_NOTIFY(100, 38636, &CWMainFrame::OnApplyShading)
+    ON_COMMAND(9260, &CWMainFrame::OnCustomizeCommand)
+    ON_UPDATE_COMMAND_UI(38638, &CWMainFrame::OnUpdateZoomBox)
     ON_NOTIFY(100, 38930, &CWMainFrame::OnGalleryClick)
     ON_NOTIFY(100, 38941, &CWMainFrame::OnGalleryClick)
     ON_NOTIFY(100, 38945, &CWMainFrame::OnGalleryClick)
@@ -66,17 +122,47 @@ BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_COMMAND(ID_HELP_FINDER, &CWMainFrame::OnHelpFinder)
 END_MESSAGE_MAP()
 
-CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId) { BuildPaletteColorTable(); }
+CWMainFrame::CWMainFrame() : CQVMDIFrame(ResourceId)
+{
+    BuildPaletteColorTable();
+    SetShapesTypeToCreate_(true, false, true);
+    s_autoTextMessage = CQVATComboBox::GetFireUserChoiceMessage();
+}
+
+BOOL CWMainFrame::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    if (!CQVMDIFrame::LoadFrame(nIDResource, dwDefaultStyle, pParentWnd, pContext))
+        return FALSE;
+    // The user's shortcuts of the active language replace the defaults set at creation.
+    if (CXTPCommandBars* bars = GetCommandBars())
+        if (CXTPShortcutManager* keys = bars->GetShortcutManager())
+            keys->LoadShortcuts(GetAppActiveLangCommandBarsRegKey());
+    return TRUE;
+}
 
 CWMainFrame::~CWMainFrame() = default;
 
 int CWMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     const int result = CQVMDIFrame::OnCreate(lpCreateStruct);
-    if (result != -1 && IsRibbonStyle())
+    if (result == -1)
+        return result;
+    if (IsRibbonStyle())
         BuildRibbon();
-    if (result != -1)
-        CreateMiniBar();
+    CXTPCommandBars* bars = GetCommandBars();
+    if (CXTPShortcutManager* keys = bars ? bars->GetShortcutManager() : nullptr)
+        keys->SetAccelerators(AcceleratorsId);
+    // The classic zoom box fills its list once it exists.
+    if (!IsRibbonStyle() && bars)
+        for (int i = 0; i < bars->GetCount(); ++i)
+            if (CXTPToolBar* bar = bars->GetAt(i))
+                if (auto* zoom = dynamic_cast<CWZoomCombo*>(
+                        bar->GetControls()->FindControl(xtpControlComboBox, ZoomBoxId, TRUE, TRUE))) {
+                    if (zoom->GetCount() == 0)
+                        zoom->Fill();
+                    break;
+                }
+    CreateMiniBar();
     return result;
 }
 
@@ -120,6 +206,14 @@ void CWMainFrame::InitPanes()
     manager->onThemeChanged(this);
 }
 
+CWFindReplaceBasePane* CWMainFrame::FindFindReplacePane() const
+{
+    for (COrvantaPaneBase* pane : m_taskPanes)
+        if (auto* found = dynamic_cast<CWFindReplaceBasePane*>(pane))
+            return found;
+    return nullptr;
+}
+
 void CWMainFrame::OnSize(UINT nType, int cx, int cy)
 {
     CQVMDIFrame::OnSize(nType, cx, cy);
@@ -130,6 +224,7 @@ void CWMainFrame::OnClose()
 {
     if (IsFullScreen()) {
         OnViewFullScreen();
+        ShowFullScreenBar();
         RecalcLayout();
     }
     WINDOWPLACEMENT placement{};
@@ -207,6 +302,7 @@ LRESULT CWMainFrame::OnSetSpellingLanguage(WPARAM, LPARAM lParam)
 void CWMainFrame::OnFullScreen()
 {
     OnViewFullScreen();
+    ShowFullScreenBar();
     RecalcLayout();
 }
 

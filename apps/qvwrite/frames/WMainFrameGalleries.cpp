@@ -99,12 +99,6 @@ void CWMainFrame::CreateGalleryItems()
         }
 }
 
-int CWMainFrame::OnCreateToolbars()
-{
-    CreateGalleryItems();
-    return CQVMDIFrame::OnCreateToolbars();
-}
-
 BOOL CWMainFrame::CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record)
 {
     if (!record)
@@ -134,7 +128,8 @@ BOOL CWMainFrame::CreateGalleryControl(XTP_COMMANDBARS_CREATECONTROL* record)
 
 LRESULT CWMainFrame::OnCreateControlMessage(WPARAM wParam, LPARAM lParam)
 {
-    if (CreateGalleryControl(reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam)))
+    auto* record = reinterpret_cast<XTP_COMMANDBARS_CREATECONTROL*>(lParam);
+    if (CreateToolBarControl(record) || CreateGalleryControl(record))
         return TRUE;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
 }
@@ -186,4 +181,12 @@ void CWMainFrame::CreateMiniBar()
     bars->GetContextMenus()->Add(mini);
     mini->SetWidth(210);
     mini->InternalRelease(); // the context menus hold it
+}
+
+UINT CWMainFrame::ShowMiniBar(CPoint screen)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPCommandBarsContextMenus* menus = bars ? bars->GetContextMenus() : nullptr;
+    auto* mini = menus ? dynamic_cast<CXTPMiniToolBar*>(menus->FindCommandBar(MiniBarId)) : nullptr;
+    return mini ? mini->TrackMiniBar(0, screen.x, screen.y) : 0;
 }

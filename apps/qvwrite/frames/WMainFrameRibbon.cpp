@@ -10,7 +10,10 @@
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/mfcui/Menu.h"
 
 #include <utility>
 
@@ -19,12 +22,14 @@ void CWMainFrame::BuildRibbon()
     auto* ribbon = static_cast<CXTPRibbonBar*>(GetRibbonBar());
     if (!ribbon)
         return;
+    ribbon->EnableDocking(0);
     Ribbons definition;
     definition.xmlimport(RibbonDefinitionId);
     recreateRibbons(ribbon, definition);
     Icons icons;
     if (icons.xmlimport(RibbonIconsId))
         SetIcons(GetCommandBars(), icons);
+    SetUpApplicationButton(ribbon);
 
     if (CXTPRibbonGroup* zoom = ribbon->FindGroup(38879))
         if (CXTPControl* old = zoom->FindControl(38922)) {
@@ -60,6 +65,47 @@ void CWMainFrame::BuildRibbon()
     CreatePDFViewerTab_();
     CreateCloudOpsTab_();
     UpdateContextualTabs();
+}
+
+void CWMainFrame::SetUpApplicationButton(CXTPRibbonBar* ribbon)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPControlPopup* button = ribbon->GetSystemButton() ? ribbon->GetSystemButton() : ribbon->AddSystemButton();
+    if (!button || !bars)
+        return;
+    CMenu menu;
+    if (menu.LoadMenu(ApplicationMenuId)) {
+        if (HMENU sub = menu.GetSubMenuHandle(0)) {
+            CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars);
+            CMenu items;
+            items.Attach(sub);
+            popup->LoadMenu(&items);
+            items.Detach();
+            popup->SetIconSize(CSize(32, 32));
+            button->SetCommandBar(popup);
+            popup->InternalRelease(); // the button holds it
+        }
+        menu.DestroyMenu();
+    }
+    button->SetIconId(int(ApplicationMenuIconId));
+    CXTPImageManager* images = bars->GetImageManager();
+    if (!images)
+        return;
+    images->SetIcon(ApplicationMenuIconId, ApplicationMenuIconId);
+    // The menu's own pictures at 32 pixels, then the small ones of the popups that share them.
+    struct Binding {
+        UINT icon, command;
+    };
+    static constexpr Binding large[] = {{42063, 38528}, {14213, 45113}, {14213, 45135}, {14269, 45136},
+                                        {14269, 45114}, {14215, 45137}, {14215, 45115}, {43902, 45080},
+                                        {43904, 45182}};
+    static constexpr Binding small[] = {{57600, 38528}, {38513, 38593}, {38512, 38592}, {38521, 38599},
+                                        {38722, 38595}, {38733, 38598}, {38738, 38596}, {38538, 38537},
+                                        {38882, 38591}, {38720, 38600}, {38721, 38594}, {38727, 38508}};
+    for (const Binding& b : large)
+        images->SetIcon(b.icon, b.command, CSize(32, 32));
+    for (const Binding& b : small)
+        images->SetIcon(b.icon, b.command, CSize(16, 16));
 }
 
 // The framework's drawing-format tab offers the program's text-wrapping menu in place of its own
@@ -102,3 +148,10 @@ void CWMainFrame::UpdateContextualTabs()
             tab->SetVisible((m_nContextualTabs & bit) != 0);
 }
 
+
+void CWMainFrame::SelectRibbonTab(int tabId)
+{
+    auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
+    if (CXTPRibbonTab* tab = ribbon ? ribbon->FindTab(tabId) : nullptr)
+        tab->Select();
+}

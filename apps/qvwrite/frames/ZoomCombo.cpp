@@ -1,5 +1,6 @@
 #include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfcui/WinApp.h"
@@ -8,6 +9,7 @@
 #include <string>
 
 IMPLEMENT_DYNCREATE(CWZoomCombo, CXTPControlComboBox)
+IMPLEMENT_DYNCREATE(CWStyleNameComboBoxBtn, CXTPControlComboBox)
 
 namespace {
 // One more than the presets: the last stays empty and ends the list.
@@ -153,4 +155,59 @@ void CWZoomCombo::SetViewZoomText(CWView& view, const CString& text)
     view.SetZoom(4, percent);
     if (view.m_hWnd)
         view.SetFocus();
+}
+
+CWStyleNameComboBoxBtn::CWStyleNameComboBoxBtn()
+{
+    SetWidth(100);
+    SetDropDownWidth(180);
+    SetDropDownListStyle(TRUE);
+}
+
+CWStyleNameComboBoxBtn::~CWStyleNameComboBoxBtn() = default;
+
+void CWStyleNameComboBoxBtn::SetParent(CXTPCommandBar* pParent)
+{
+    if (pParent != nullptr && pParent != GetParent())
+        Fill();
+    CXTPControlComboBox::SetParent(pParent);
+}
+
+int CWStyleNameComboBoxBtn::Fill()
+{
+    const CWView* view = GetActiveWView();
+    if (view == nullptr)
+        return 1;
+    ResetContent();
+    for (int i = 0; i < view->GetStyleCount(); ++i) {
+        CString name;
+        view->GetStyleName(i, name);
+        AddString(name);
+    }
+    return 1;
+}
+
+int CWStyleNameComboBoxBtn::OnUpdateControl()
+{
+    if (HasFocus())
+        return 1;
+    const CWView* view = GetActiveWView();
+    if (view == nullptr)
+        return 1;
+    if (CWDocument* doc = view->GetWDocument(); doc && doc->styleListChanged) {
+        doc->styleListChanged = 0;
+        Fill();
+    }
+    const CString name(view->GetSelectionStyleName().c_str());
+    SetCurSel(name.IsEmpty() ? -1 : FindStringExact(-1, name));
+    SetEditText(name);
+    return 1;
+}
+
+void CWStyleNameComboBoxBtn::OnExecute()
+{
+    const CString text = GetEditText();
+    if (CWView* view = GetActiveWView(); view && !text.IsEmpty())
+        view->ApplyStyleByName(text);
+    CXTPControlComboBox::OnExecute();
 }

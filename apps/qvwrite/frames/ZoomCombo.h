@@ -1,5 +1,6 @@
 // CWZoomCombo: the command bars' zoom box. Its list holds the zoom presets of string 14703; it
 // shows the active view's zoom and hands a chosen or typed zoom text to that view.
+// CWStyleNameComboBoxBtn: the classic bars' paragraph style box over the active view's styles.
 #pragma once
 
 #include "support/qvtool/commandbars/ControlComboBox.h"
@@ -35,4 +36,23 @@ public:
     // Applies a zoom text unless it equals the last one applied: a named mode's preset selects
     // that mode; any other text is read as a percentage (blanks and "%" dropped, 50..400).
     static void SetViewZoomText(CWView& view, const CString& text);
+};
+
+class CWStyleNameComboBoxBtn : public CXTPControlComboBox {
+    DECLARE_DYNCREATE(CWStyleNameComboBoxBtn)
+public:
+    CWStyleNameComboBoxBtn();
+    ~CWStyleNameComboBoxBtn() override;
+
+    // Refills the list when the control moves to another (non-null) bar.
+    void SetParent(CXTPCommandBar* pParent) override;
+    // The active view's style names in its order; the list stays as it was without a view.
+    // Returns 1.
+    int Fill();
+    // Refills when the document's style list changed since (clearing its flag), then shows
+    // the selection's common style (none when mixed); leaves alone what the user is typing.
+    // Returns 1.
+    int OnUpdateControl();
+    // Applies the edit text as the active view's paragraph style, then notifies the site.
+    void OnExecute() override;
 };

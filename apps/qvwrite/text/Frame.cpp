@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -49,6 +52,76 @@ bool RepeatsOnPages(INT vAnchor) { return vAnchor == 4 || vAnchor == 5 || vAncho
 
 ULONGLONG Pair(int first, int last) { return ULONGLONG(UINT(first)) | (ULONGLONG(UINT(last)) << 32); }
 
+// A frame's page follows the chain of frames it is placed below, and every step of a position
+// query asks for it again: notes stacked on a page made each query quadratic in the stack. A
+// query changes no page, so while one runs each frame's page range is worked out once.
+struct RangeMemo {
+    int depth = 0;
+    std::unordered_map<const CFrame*, ULONGLONG> ranges[2];
+};
+RangeMemo g_rangeMemo;
+
+struct RangeQuery {
+    RangeQuery() { ++g_rangeMemo.depth; }
+    ~RangeQuery()
+    {
+        if (--g_rangeMemo.depth == 0) {
+            g_rangeMemo.ranges[0].clear();
+            g_rangeMemo.ranges[1].clear();
+        }
+    }
+    RangeQuery(const RangeQuery&) = delete;
+    RangeQuery& operator=(const RangeQuery&) = delete;
+};
+
+// An update may move frames and lines: a query around it starts its memo afresh.
+struct RangeQueryPause {
+    int saved = g_rangeMemo.depth;
+    RangeQueryPause() { Clear(); }
+    ~RangeQueryPause()
+    {
+        Clear();
+        g_rangeMemo.depth = saved;
+    }
+    RangeQueryPause(const RangeQueryPause&) = delete;
+    RangeQueryPause& operator=(const RangeQueryPause&) = delete;
+    static void Clear()
+    {
+        g_rangeMemo.depth = 0;
+        g_rangeMemo.ranges[0].clear();
+        g_rangeMemo.ranges[1].clear();
+    }
+};
+
+// While a batch updates frames in placing order, a frame updated in it keeps the top its update
+// worked out until one it rests on moves: a frame below it reads that top instead of walking
+// the whole stack above again. A frame whose kept top was read and then moves drops them all.
+struct KeptTops {
+    int depth = 0;
+    std::unordered_map<const CFrame*, INT> tops;
+    std::unordered_map<const CFrame*, bool> read;
+    // Likewise the page range (of the first page chosen) from the frame's last update.
+    std::unordered_map<const CFrame*, ULONGLONG> ranges;
+    std::unordered_map<const CFrame*, bool> rangeRead;
+    // The frame recording its own place (no other frame's place rests on that).
+    const CFrame* self = nullptr;
+    void Clear()
+    {
+        tops.clear();
+        read.clear();
+        ranges.clear();
+        rangeRead.clear();
+    }
+};
+KeptTops g_keptTops;
+
+bool PlacedBelowFrame(INT vAnchor) { return vAnchor == 9 || vAnchor == 10 || vAnchor == 14; }
+
+// Set while a batch places page-level frames one by one: the others are brought up to date
+// once at its end, not after each frame of the batch.
+int g_deferPageUpdates = 0;
+CWDocument* g_deferredDocument = nullptr;
+
 } // namespace
 
 void CFrame::ResetSerialForTesting() { g_frameSerial = 0; }
@@ -88,6 +161,9 @@ CFrame::~CFrame() = default;
 
 void CFrame::Destroy()
 {
+    // A frame made later at the same address must not find this one's kept place.
+    if (g_keptTops.depth)
+        g_keptTops.Clear();
     if (anchorBody && !anchorBody->anchoredFrames.GetCount())
         anchorBody = nullptr;
     if (anchorBody) {
@@ -227,6 +303,21 @@ int CFrame::GetSectionIndex()
 
 ULONGLONG CFrame::GetPageRange(BOOL choose)
 {
+    if (choose && g_keptTops.depth && PlacedBelowFrame(vAnchor))
+        if (const auto kept = g_keptTops.ranges.find(this); kept != g_keptTops.ranges.end())
+            return kept->second;
+    if (!g_rangeMemo.depth)
+        return ComputePageRange(choose);
+    auto& memo = g_rangeMemo.ranges[choose ? 1 : 0];
+    if (const auto at = memo.find(this); at != memo.end())
+        return at->second;
+    const ULONGLONG range = ComputePageRange(choose);
+    memo.emplace(this, range);
+    return range;
+}
+
+ULONGLONG CFrame::ComputePageRange(BOOL choose)
+{
     switch (vAnchor) {
     case 2: {
         if (!anchorBody)
@@ -254,6 +345,8 @@ ULONGLONG CFrame::GetPageRange(BOOL choose)
             return Pair(0, 0);
         if (RepeatsOnPages(ref->vAnchor))
             return Pair(int(hRef), int(hRef));
+        if (g_keptTops.depth)
+            g_keptTops.rangeRead[ref] = true;
         const int page = FirstPage(ref->GetPageRange(choose));
         return Pair(page, page);
     }
@@ -361,6 +454,7 @@ INT CFrame::GetLeft()
 
 INT CFrame::GetTop()
 {
+    RangeQuery query;
     PageFormat* f = GetPageFormat();
     auto chainTop = [&](int page) -> INT {
         // The top of the first line of the anchor body's chain frame, less that frame's top.
@@ -518,6 +612,7 @@ INT CFrame::GetHeight()
 
 INT CFrame::GetAvailableHeight()
 {
+    RangeQuery query;
     if (heightMode < 0 || heightMode > 2)
         return 0;
     PageFormat* f = GetPageFormat();
@@ -639,6 +734,9 @@ void CFrame::SetHeight(INT value)
 
 void CFrame::CalcRect(int page, RECT& out, BOOL inner)
 {
+    RangeQuery query;
+    if (g_keptTops.depth && g_keptTops.self != this)
+        g_keptTops.read[this] = true;
     PageFormat* f = GetPageFormat();
     const INT pageHeight = f ? f->Height() : 0, topMargin = f ? f->TopMargin() : 0;
     if (page < 0)
@@ -675,9 +773,15 @@ void CFrame::CalcRect(int page, RECT& out, BOOL inner)
     case 9:
     case 10:
     case 11:
-    case 14:
-        b = GetTop() - topMargin;
+    case 14: {
+        const auto kept = g_keptTops.depth && PlacedBelowFrame(vAnchor) ? g_keptTops.tops.find(this) : g_keptTops.tops.end();
+        if (kept != g_keptTops.tops.end()) {
+            b = kept->second - topMargin;
+        } else {
+            b = GetTop() - topMargin;
+        }
         break;
+    }
     default:
         b = y - topMargin;
         break;
@@ -721,9 +825,30 @@ void CFrame::GetPageRect(int page, RECT& out, BOOL inner)
 
 void CFrame::UpdateRect(BOOL force)
 {
+    RangeQueryPause pause;
     const RECT old = rect;
+    std::optional<ULONGLONG> oldRange;
+    if (g_keptTops.depth) {
+        g_keptTops.tops.erase(this);
+        if (const auto kept = g_keptTops.ranges.find(this); kept != g_keptTops.ranges.end()) {
+            oldRange = kept->second;
+            g_keptTops.ranges.erase(kept);
+        }
+    }
     const INT left = GetLeft(), top = GetTop();
     rect = RECT{left, top, left + GetWidth(), top + GetHeight()};
+    if (g_keptTops.depth) {
+        const auto read = g_keptTops.read.find(this);
+        if (read != g_keptTops.read.end() && (rect.top != old.top || rect.bottom != old.bottom))
+            g_keptTops.Clear();
+        if (PlacedBelowFrame(vAnchor)) {
+            const ULONGLONG range = GetPageRange(TRUE);
+            if (g_keptTops.rangeRead.count(this) && oldRange != range)
+                g_keptTops.Clear();
+            g_keptTops.tops[this] = top;
+            g_keptTops.ranges[this] = range;
+        }
+    }
     UpdateCalloutRegion();
     const bool changed = rect.left != old.left || rect.top != old.top || rect.right != old.right || rect.bottom != old.bottom;
     if (!changed && !force)
@@ -747,7 +872,9 @@ void CFrame::UpdateRect(BOOL force)
     if (changed && laidOut)
         InvalidateFirstView(document);
     if (!anchorBody) {
-        if (laidOut && document && g_updateDepth < 8) {
+        if (laidOut && document && g_deferPageUpdates) {
+            g_deferredDocument = document;
+        } else if (laidOut && document && g_updateDepth < 8) {
             ++g_updateDepth;
             for (CFrame* other : document->PageFrames())
                 if (other != this && other->contentBody != contentBody && other->contentBody &&
@@ -788,8 +915,12 @@ void CFrame::UpdateRect(BOOL force)
             c->ReformatLines(first, std::max(end, first + 1), TRUE, TRUE);
         }
     }
-    if (changed)
+    if (changed) {
+        const CFrame* saved = g_keptTops.self;
+        g_keptTops.self = this;
         GetPageRect(-1, lastPageRect, FALSE);
+        g_keptTops.self = saved;
+    }
 }
 
 CFrame* CFrame::AppendChainFrame()
@@ -824,6 +955,64 @@ CFrame* CFrame::AppendChainFrame()
     }
     frame->UpdateRect(FALSE);
     return frame;
+}
+
+void CFrame::DeferPageFrameUpdates(BOOL defer)
+{
+    if (defer) {
+        ++g_deferPageUpdates;
+        return;
+    }
+    if (g_deferPageUpdates <= 0 || --g_deferPageUpdates > 0 || !g_deferredDocument)
+        return;
+    CWDocument* document = g_deferredDocument;
+    g_deferredDocument = nullptr;
+    // The first frame of every page-level chain, a frame after the one it is placed below, so
+    // that one pass mostly settles a stack of them; passes go on while any moves (as many as a
+    // frame's updates may nest).
+    std::vector<std::pair<int, CFrame*>> order;
+    for (CFrame* f : document->PageFrames())
+        if (f->contentBody && f->contentBody->firstFrame == f)
+            order.emplace_back(0, f);
+    const int n = int(order.size());
+    for (auto& [hops, f] : order)
+        for (CFrame* r = f; hops < n; ++hops) {
+            const bool placedBelow = r->vAnchor == 3 || r->vAnchor == 9 || r->vAnchor == 10 || r->vAnchor == 14;
+            CFrame* ref = placedBelow ? RefFrame(r->vRef) : nullptr;
+            if (!ref || ref == r)
+                break;
+            r = ref;
+        }
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    ++g_deferPageUpdates;
+    ++g_keptTops.depth;
+    for (int pass = 0; pass < 8; ++pass) {
+        g_keptTops.Clear();
+        bool moved = false;
+        for (const auto& entry : order) {
+            CFrame* f = entry.second;
+            const RECT old = f->rect;
+            f->UpdateRect(FALSE);
+            moved = moved || f->rect.left != old.left || f->rect.top != old.top || f->rect.right != old.right ||
+                    f->rect.bottom != old.bottom;
+        }
+        if (!moved)
+            break;
+    }
+    if (--g_keptTops.depth == 0)
+        g_keptTops.Clear();
+    --g_deferPageUpdates;
+    g_deferredDocument = nullptr;
+}
+
+void CFrame::KeepPlacedTops(BOOL keep)
+{
+    if (keep) {
+        if (g_keptTops.depth++ == 0)
+            g_keptTops.Clear();
+    } else if (g_keptTops.depth > 0 && --g_keptTops.depth == 0) {
+        g_keptTops.Clear();
+    }
 }
 
 void CFrame::SuspendChainFrames(BOOL suspend) { g_suspendChainFrames = suspend ? 1 : 0; }

@@ -90,6 +90,13 @@ public:
     // page; none for a fixed height or while frame creation is suspended.
     CFrame* AppendChainFrame();
     static void SuspendChainFrames(BOOL suspend);
+    // Between a TRUE and its FALSE a moved page-level frame does not update the others; the
+    // outermost FALSE updates the first frame of every page-level chain once.
+    static void DeferPageFrameUpdates(BOOL defer);
+    // Between a TRUE and its FALSE frames are updated in placing order (each after the frame it
+    // is placed below): a frame's top from its last update stands for it while nothing above
+    // it moves.
+    static void KeepPlacedTops(BOOL keep);
     // Adds the part of this floating frame that lies level with line a of body (its band of
     // height h) to the line's obstacles, merged with those it meets.
     void AddWrapObstacle(int a, CTextBody* body, int h);
@@ -163,4 +170,7 @@ public:
     INT serial;
     // Set while the document or body that lists the frame is being destroyed.
     INT destroying = 0;
+
+private:
+    ULONGLONG ComputePageRange(BOOL choose);
 };

@@ -191,6 +191,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
         }
         format.BottomEdge() = format.TopMargin() + t;
         const INT c = std::min(format.PrintableHeight(), J);
+        // The other page-level frames follow the pages once, after the last of them.
+        CFrame::DeferPageFrameUpdates(TRUE);
         for (int p = first; u && p < end; ++p, u = u->next) {
             if (u->y != g) {
                 u->y = g;
@@ -204,11 +206,14 @@ void CWDocument::LayoutHeadersFooters(int kind)
             u->SetHeight(std::min(u->maxHeight, t));
             u->UpdateRect(FALSE);
         }
+        CFrame::DeferPageFrameUpdates(FALSE);
     }
     if (changed) {
         // The pages are laid out again over their new heights.
         main->MarkAllForLayout();
+        CFrame::DeferPageFrameUpdates(TRUE);
         for (CFrame* f = main->firstFrame; f; f = f->next)
             f->UpdateRect(FALSE);
+        CFrame::DeferPageFrameUpdates(FALSE);
     }
 }

@@ -111,3 +111,33 @@ TEST(Spooler, DefaultPrinterPortsAndAttributes)
     EXPECT_EQ(Xcv(u"DeletePort", u"AMYUNI PDF 5", SERVER_ACCESS_ADMINISTER), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(Xcv(u"DeletePort", u"AMYUNI PDF 5", SERVER_ACCESS_ADMINISTER), DWORD(ERROR_FILE_NOT_FOUND));
 }
+
+TEST(Spooler, FormsHoldEachPaperCodeAtItsPosition)
+{
+    TempConfigDir dir;
+    HANDLE h = nullptr;
+    std::u16string name = u"PDF Printer"; // the print dialogs' name of the PDF printer
+    ASSERT_TRUE(OpenPrinterW(name.data(), &h, nullptr));
+    DWORD needed = 0, count = 99;
+    EXPECT_FALSE(EnumFormsW(h, 1, nullptr, 0, &needed, &count));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(count, 0u);
+    std::vector<BYTE> buf(needed);
+    ASSERT_TRUE(EnumFormsW(h, 1, buf.data(), needed, &needed, &count));
+    ASSERT_GE(count, 9u);
+    const auto* forms = reinterpret_cast<const FORM_INFO_1W*>(buf.data());
+    // Code 9 (A4) at position 8, 210 by 297 mm in thousandths; code 1 is Letter.
+    EXPECT_EQ(std::u16string(forms[8].pName), u"A4");
+    EXPECT_EQ(forms[8].Size.cx, 210000);
+    EXPECT_EQ(forms[8].Size.cy, 297000);
+    EXPECT_EQ(std::u16string(forms[0].pName), u"Letter");
+    for (DWORD i = 0; i < count; ++i) {
+        const BYTE* text = reinterpret_cast<const BYTE*>(forms[i].pName);
+        EXPECT_TRUE(text >= buf.data() + count * sizeof(FORM_INFO_1W) && text < buf.data() + needed) << i;
+    }
+    EXPECT_FALSE(EnumFormsW(h, 2, buf.data(), needed, &needed, &count));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_LEVEL));
+    ClosePrinter(h);
+    EXPECT_FALSE(EnumFormsW(h, 1, buf.data(), needed, &needed, &count));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}

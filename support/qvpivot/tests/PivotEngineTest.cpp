@@ -315,6 +315,23 @@ TEST(PivotTable, ValueFiltersHideRecords)
     EXPECT_FALSE(table->modifyFilter(u"Amount", months));
 }
 
+TEST(PivotValueFilter, ItsOwnValuesCanBeGivenBack)
+{
+    CValueFilter filter;
+    filter.setShown(CTextPivotValue(u"North"), true);
+    filter.setShown(CTextPivotValue(u"South"), true);
+    ASSERT_EQ(filter.getFilter().size(), 2u);
+    // The entries' own values, with new shown flags.
+    std::vector<std::pair<const CPivotValue*, bool>> again;
+    for (const auto& e : filter.getFilter())
+        again.emplace_back(e.value.get(), e.value->toString() == CString(u"North"));
+    filter.modifyFilter(again);
+    ASSERT_EQ(filter.getFilter().size(), 2u);
+    EXPECT_EQ(filter.getFilter()[0].value->toString(), CString(u"North"));
+    EXPECT_TRUE(filter.getFilter()[0].shown);
+    EXPECT_FALSE(filter.getFilter()[1].shown);
+}
+
 TEST(PivotTable, WalkTitlesAndSettings)
 {
     auto table = SalesTable(MemorySource(), cfSum, u"Price");

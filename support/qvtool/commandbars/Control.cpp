@@ -209,6 +209,7 @@ void CXTPControl::Copy(CXTPControl* pControl, BOOL bRecursive)
     m_strTooltip = pControl->m_strTooltip;
     m_strDescription = pControl->m_strDescription;
     m_strParameter = pControl->m_strParameter;
+    m_strCategory = pControl->m_strCategory;
     m_bCaptionSet = pControl->m_bCaptionSet;
     m_bTooltipSet = pControl->m_bTooltipSet;
     m_bDescriptionSet = pControl->m_bDescriptionSet;

@@ -35,6 +35,9 @@ public:
     void SetTooltip(LPCTSTR lpszTooltip);
     CString GetDescription() const;
     void SetDescription(LPCTSTR lpszDescription);
+    // The customise pages' category of the control (empty: none).
+    CString GetCategory() const { return m_strCategory; }
+    void SetCategory(LPCTSTR lpszCategory) { m_strCategory = lpszCategory ? lpszCategory : u""; }
     CString GetParameter() const { return m_strParameter; }
     void SetParameter(LPCTSTR lpszParameter) { m_strParameter = lpszParameter ? lpszParameter : u""; }
     // The image's command id (0: the control's id).
@@ -126,6 +129,7 @@ protected:
     CString m_strTooltip;
     CString m_strDescription;
     CString m_strParameter;
+    CString m_strCategory;
     BOOL m_bCaptionSet = FALSE;
     BOOL m_bTooltipSet = FALSE;
     BOOL m_bDescriptionSet = FALSE;

@@ -462,8 +462,10 @@ void CXTPCustomizeOptionsPage::OnOK()
         qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_THEME, XTP_FN_SETVALUE, &theme);
     int style = CurSel(Item(this, XTP_ID_CUSTOMIZE_STYLE), true);
     if (style >= 0 && style != m_nStyle) {
+        m_bStyleChanged = TRUE;
         BYTE value = BYTE(style);
-        qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_STYLE, XTP_FN_SETVALUE, &value);
+        if (qvtool::NotifyValue(bars, XTP_ID_CUSTOMIZE_STYLE, XTP_FN_SETVALUE, &value))
+            m_bChanged = TRUE;
     }
     int skin = CurSel(Item(this, XTP_ID_CUSTOMIZE_SKIN), true);
     if (skin >= 0 && skin != m_nSkin)

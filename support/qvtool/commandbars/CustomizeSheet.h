@@ -139,9 +139,16 @@ public:
     explicit CXTPCustomizeOptionsPage(CXTPCustomizeSheet* pSheet);
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Whether OK changed an option that takes effect only when the program starts again (the
+    // user-interface style, when the frame took it).
+    BOOL IsOptionChanged() const { return m_bChanged; }
+    // Whether OK chose another user-interface style, taken by the frame or not.
+    BOOL IsStyleChanged() const { return m_bStyleChanged; }
 
 private:
+    BOOL m_bStyleChanged = FALSE;
     CXTPCustomizeSheet* m_pSheet;
+    BOOL m_bChanged = FALSE;
     int m_nTheme = -1;
     int m_nStyle = -1;
     int m_nSkin = -1;

@@ -5,6 +5,8 @@
 #include "support/qvtool/internal/Draw.h"
 #include "support/qvtool/look/PaintManager.h"
 
+#include <string>
+
 IMPLEMENT_DYNAMIC(CXTPPropertyGridItem, CCmdTarget)
 IMPLEMENT_DYNAMIC(CXTPPropertyGridItemNumber, CXTPPropertyGridItem)
 IMPLEMENT_DYNAMIC(CXTPPropertyGridItemBool, CXTPPropertyGridItem)
@@ -224,6 +226,109 @@ void CXTPPropertyGridItemEnum::UpdateBinding()
 {
     if (m_pBindEnum != nullptr)
         *m_pBindEnum = m_nValue;
+}
+
+// ---- colour and font ----
+
+namespace {
+
+std::u16string DecimalText(int v)
+{
+    const std::string digits = std::to_string(v);
+    return std::u16string(digits.begin(), digits.end());
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CXTPPropertyGridItemColor, CXTPPropertyGridItem)
+
+CXTPPropertyGridItemColor::CXTPPropertyGridItemColor(LPCTSTR lpszCaption, COLORREF clr, COLORREF* pBindColor)
+    : CXTPPropertyGridItem(lpszCaption), m_pBindColor(pBindColor)
+{
+    SetColor(pBindColor != nullptr ? *pBindColor : clr);
+}
+
+CXTPPropertyGridItemColor::~CXTPPropertyGridItemColor() = default;
+
+void CXTPPropertyGridItemColor::SetColor(COLORREF clr)
+{
+    m_clrValue = clr & 0xFFFFFF;
+    const std::u16string text = DecimalText(int(GetRValue(clr))) + u"; " + DecimalText(int(GetGValue(clr))) + u"; " +
+                                DecimalText(int(GetBValue(clr)));
+    m_strValue = text.c_str();
+    UpdateBinding();
+}
+
+void CXTPPropertyGridItemColor::SetValue(CString strValue)
+{
+    const std::u16string text(strValue.GetString(), size_t(strValue.GetLength()));
+    int parts[3] = {0, 0, 0};
+    size_t at = 0;
+    for (int i = 0; i < 3; ++i) {
+        while (at < text.size() && (text[at] == u' ' || (i > 0 && text[at] == u';')))
+            ++at;
+        const size_t start = at;
+        int v = 0;
+        while (at < text.size() && text[at] >= u'0' && text[at] <= u'9' && v <= 255)
+            v = v * 10 + (text[at++] - u'0');
+        if (at == start || v > 255)
+            return;
+        parts[i] = v;
+    }
+    while (at < text.size() && text[at] == u' ')
+        ++at;
+    if (at == text.size())
+        SetColor(RGB(parts[0], parts[1], parts[2]));
+}
+
+void CXTPPropertyGridItemColor::UpdateBinding()
+{
+    if (m_pBindColor != nullptr)
+        *m_pBindColor = m_clrValue;
+}
+
+IMPLEMENT_DYNAMIC(CXTPPropertyGridItemFont, CXTPPropertyGridItem)
+
+CXTPPropertyGridItemFont::CXTPPropertyGridItemFont(LPCTSTR lpszCaption, CString face, int points)
+    : CXTPPropertyGridItem(lpszCaption)
+{
+    SetFont(std::move(face), points);
+}
+
+CXTPPropertyGridItemFont::~CXTPPropertyGridItemFont() = default;
+
+void CXTPPropertyGridItemFont::SetFont(CString face, int points)
+{
+    m_face = std::move(face);
+    m_points = points;
+    const std::u16string text = std::u16string(m_face.GetString()) + u", " + DecimalText(points);
+    m_strValue = text.c_str();
+}
+
+void CXTPPropertyGridItemFont::SetValue(CString strValue)
+{
+    const std::u16string text(strValue.GetString(), size_t(strValue.GetLength()));
+    const size_t comma = text.rfind(u',');
+    int points = m_points;
+    std::u16string face = text;
+    if (comma != std::u16string::npos) {
+        face = text.substr(0, comma);
+        int v = 0;
+        bool digits = false;
+        for (size_t i = comma + 1; i < text.size(); ++i) {
+            if (text[i] == u' ')
+                continue;
+            if (text[i] < u'0' || text[i] > u'9' || v > 1638) {
+                digits = false;
+                break;
+            }
+            v = v * 10 + (text[i] - u'0');
+            digits = true;
+        }
+        if (digits && v > 0)
+            points = v;
+    }
+    SetFont(CString(face.c_str()), points);
 }
 
 // ---- grid ----

@@ -171,6 +171,42 @@ private:
     int* m_pBindEnum;
 };
 
+// A colour shown as "red; green; blue"; text of three numbers 0-255 sets it, other text is
+// ignored.
+class CXTPPropertyGridItemColor : public CXTPPropertyGridItem {
+    DECLARE_DYNAMIC(CXTPPropertyGridItemColor)
+public:
+    CXTPPropertyGridItemColor(LPCTSTR lpszCaption, COLORREF clr = 0, COLORREF* pBindColor = nullptr);
+    ~CXTPPropertyGridItemColor() override;
+    COLORREF GetColor() const { return m_clrValue; }
+    void SetColor(COLORREF clr);
+    void SetValue(CString strValue) override;
+
+protected:
+    void UpdateBinding() override;
+
+private:
+    COLORREF m_clrValue = 0;
+    COLORREF* m_pBindColor;
+};
+
+// A font shown as "face, size" (points).
+class CXTPPropertyGridItemFont : public CXTPPropertyGridItem {
+    DECLARE_DYNAMIC(CXTPPropertyGridItemFont)
+public:
+    CXTPPropertyGridItemFont(LPCTSTR lpszCaption, CString face, int points);
+    ~CXTPPropertyGridItemFont() override;
+    const CString& GetFaceName() const { return m_face; }
+    int GetPointSize() const { return m_points; }
+    void SetFont(CString face, int points);
+    // "face, size"; a missing or bad size keeps the size.
+    void SetValue(CString strValue) override;
+
+private:
+    CString m_face;
+    int m_points = 0;
+};
+
 class CXTPPropertyGrid : public CWnd {
     DECLARE_DYNAMIC(CXTPPropertyGrid)
 public:

@@ -49,6 +49,7 @@ TEST_F(ToolkitDialogsTest, OptionsPageCarriesValuesThroughTheirAddresses)
     HeadlessScriptSetForTesting({{u"Customize", IDOK, {{XTP_ID_CUSTOMIZE_STYLE, u"0"}, {XTP_ID_CUSTOMIZE_SKIN, u"6"}}}});
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(frame->style, 0);
+    EXPECT_TRUE(options.IsOptionChanged());
     EXPECT_EQ(frame->skin, 6);
     EXPECT_EQ(frame->theme, 5); // unchanged: not sent
 

@@ -72,3 +72,32 @@ TEST(PropertyGrid, BoundItemsFollowChangesAndTellTheOwner)
     frame->DestroyWindow();
     Pump(nullptr);
 }
+
+TEST(PropertyGrid, ColourAndFontItemsReadTheirTexts)
+{
+    // A bound variable gives the first value.
+    COLORREF bound = RGB(255, 192, 128);
+    CXTPPropertyGridItemColor colour(u"Fill", 0, &bound);
+    EXPECT_EQ(colour.GetValue(), CString(u"255; 192; 128"));
+    struct Case {
+        const char16_t* text;
+        COLORREF expected;
+    };
+    // Three numbers 0-255 set it; anything else leaves it.
+    const Case cases[] = {{u"1; 2; 3", RGB(1, 2, 3)}, {u" 0;0;255 ", RGB(0, 0, 255)}, {u"256; 0; 0", RGB(0, 0, 255)},
+                          {u"1; 2", RGB(0, 0, 255)},  {u"1; 2; 3; 4", RGB(0, 0, 255)}, {u"red", RGB(0, 0, 255)}};
+    for (const Case& c : cases) {
+        colour.SetValue(c.text);
+        EXPECT_EQ(colour.GetColor(), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+    }
+    EXPECT_EQ(bound, RGB(0, 0, 255));
+
+    CXTPPropertyGridItemFont font(u"Font", u"Calibri", 11);
+    EXPECT_EQ(font.GetValue(), CString(u"Calibri, 11"));
+    font.SetValue(u"Arial, 14");
+    EXPECT_EQ(font.GetFaceName(), CString(u"Arial"));
+    EXPECT_EQ(font.GetPointSize(), 14);
+    font.SetValue(u"Courier New, big");
+    EXPECT_EQ(font.GetFaceName(), CString(u"Courier New"));
+    EXPECT_EQ(font.GetPointSize(), 14) << "a bad size keeps the size";
+}

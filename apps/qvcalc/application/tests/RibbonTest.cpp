@@ -3,7 +3,10 @@
 // with the frame's adjustments and the zoom box, and the ribbon's command handlers. Apart from
 // the program's other tests, whose headers clash with the toolkit's ribbon names.
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/ControlPopupIcon.h"
+#include "apps/qvcalc/frame/Galleries.h"
 #include "apps/qvcalc/frame/RibbonHandlers.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
@@ -12,7 +15,11 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/Edit.h"
+#include "apps/qvcalc/views/RangeNameCombo.h"
 #include "apps/qvcalc/views/SView.h"
+#include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
 #include "libs/qvcore/ribbon/RibbonDefs.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
@@ -22,8 +29,13 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
+#include "platform/win/Registry.h"
 #include "platform/win/tests/RegistryTestDir.h"
+#include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ControlColor.h"
+#include "support/qvtool/commandbars/ControlCustom.h"
+#include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlGallery.h"
 #include "support/qvtool/commandbars/Controls.h"
@@ -41,6 +53,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -363,6 +376,14 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
         EXPECT_EQ(gallery->GetControlSize(), c.size) << c.placeholder;
         EXPECT_EQ(ItemIds(gallery), c.items) << c.placeholder;
     }
+    // The orientation items carry their captions.
+    {
+        auto [made, control] = build(37312);
+        auto* gallery = dynamic_cast<CXTPControlGallery*>(control.get());
+        ASSERT_NE(gallery, nullptr);
+        EXPECT_EQ(gallery->GetItem(0)->GetCaption(), CString(u"Portrait"));
+        EXPECT_EQ(gallery->GetItem(1)->GetCaption(), CString(u"Landscape"));
+    }
     // A second AutoSum gallery has its items too.
     auto [again, autoSum] = build(37390);
     ASSERT_NE(dynamic_cast<CXTPControlGallery*>(autoSum.get()), nullptr);
@@ -391,8 +412,20 @@ TEST_F(RibbonTest, ThePlaceholdersGetTheirGalleries)
     auto [nothing, none] = build(37600);
     EXPECT_TRUE(nothing);
     EXPECT_EQ(none, nullptr);
-    EXPECT_FALSE(build(37314).first);
     EXPECT_FALSE(build(12345).first);
+    // The paper sizes: the default printer's papers, each the command 37602 + its code, with
+    // its size from the printer's forms.
+    auto [paper, papers] = build(37314);
+    ASSERT_TRUE(paper);
+    auto* paperGallery = dynamic_cast<CXTPControlGallery*>(papers.get());
+    ASSERT_NE(paperGallery, nullptr);
+    EXPECT_EQ(paperGallery->GetControlSize(), CSize(200, 231));
+    const std::vector<int> paperIds = ItemIds(paperGallery);
+    ASSERT_FALSE(paperIds.empty());
+    EXPECT_NE(std::find(paperIds.begin(), paperIds.end(), 37602 + 9), paperIds.end()) << "A4";
+    const CString a4 = qvcalc::galleries::FormatPaperSizeText(9);
+    EXPECT_TRUE(a4.Find(u"29.70") >= 0 || a4.Find(u"11.69") >= 0) << std::string(a4.GetString(), a4.GetString() + a4.GetLength());
+    EXPECT_EQ(qvcalc::galleries::FormatPaperSizeText(200), qvcalc::galleries::FormatPaperSizeText(0)) << "past the forms: 0 by 0";
     EXPECT_FALSE(build(40016).first) << "the zoom box is made for tool bars only";
     auto [zoomed, zoom] = build(40016, true);
     EXPECT_TRUE(zoomed);
@@ -705,3 +738,271 @@ TEST_F(RibbonTest, TheTabStripSharesTheScrollBarsRowAndSwitchesTheSheet)
 }
 
 } // namespace
+
+// ---- the classic bars ----
+
+// The frame started in the style chosen by the stored setting.
+class ClassicBarsTest : public RibbonTest {
+protected:
+    std::unique_ptr<CSApp> StartIn(bool ribbon)
+    {
+        qvcore::WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle",
+                                  ribbon ? qvcore::kRibbonStyleValue : 0);
+        return Start();
+    }
+    // The text of the tear-off a popup bar makes, its id and width.
+    static std::tuple<CString, UINT, int> TearOff(CXTPCommandBar* bar)
+    {
+        CString caption;
+        UINT id = 0;
+        int width = 0;
+        auto* popup = dynamic_cast<CXTPPopupBar*>(bar);
+        EXPECT_NE(popup, nullptr);
+        if (popup) {
+            EXPECT_TRUE(popup->IsTearOffPopup(caption, id, width));
+        }
+        return {caption, id, width};
+    }
+    static CString Text(UINT id)
+    {
+        CString text;
+        text.LoadString(id);
+        return text;
+    }
+};
+
+constexpr UINT kClassicIds[] = {11000, 11001, 11465, 11006, 11007, 11005, 11003, 11008};
+
+TEST_F(ClassicBarsTest, MenuStyleMakesTheBarsInOrderWithOnlyTheFirstThreeShown)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->IsRibbonStyle());
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(bars->GetMenuBar(), nullptr);
+    EXPECT_TRUE(bars->GetMenuBar()->GetFlags() & 2048);
+
+    std::vector<UINT> order;
+    for (int i = 0; i < bars->GetCount(); ++i)
+        if (std::find(std::begin(kClassicIds), std::end(kClassicIds), bars->GetAt(i)->GetBarID()) != std::end(kClassicIds))
+            order.push_back(bars->GetAt(i)->GetBarID());
+    EXPECT_EQ(order, std::vector<UINT>(std::begin(kClassicIds), std::end(kClassicIds)));
+    for (UINT id : kClassicIds) {
+        const bool shown = id == 11000 || id == 11001 || id == 11465;
+        EXPECT_EQ(bool(bars->GetToolBar(id)->IsVisible()), shown) << id;
+    }
+    EXPECT_EQ(bars->GetToolBar(11000)->GetTitle(), u"Standard");
+
+    // The standard bar shows what it lists; the rest waits for the user's customising.
+    CXTPControls* standard = bars->GetToolBar(11000)->GetControls();
+    ASSERT_NE(standard->FindControl(37046), nullptr);
+    EXPECT_TRUE(standard->FindControl(37046)->GetHideFlags() & xtpHideCustomize);
+    for (int id : {57600, 57603, 40016, 57669}) {
+        ASSERT_NE(standard->FindControl(id), nullptr) << id;
+        EXPECT_FALSE(standard->FindControl(id)->GetHideFlags() & xtpHideCustomize) << id;
+    }
+    EXPECT_NE(dynamic_cast<CSZoomComboBox*>(standard->FindControl(40016)), nullptr);
+
+    CXTPToolBar* formula = bars->GetToolBar(11465);
+    EXPECT_TRUE(formula->GetFlags() & xtpFlagStretched);
+    EXPECT_FALSE(formula->IsCustomizable());
+    CXTPToolBar* full = bars->GetToolBar(11003);
+    EXPECT_FALSE(full->IsCloseable());
+    EXPECT_FALSE(full->IsCustomizable());
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, TheFormattingAndFormulaBarsTakeTheFramesControls)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars->GetToolBar(11001), nullptr);
+    CXTPControls* format = bars->GetToolBar(11001)->GetControls();
+
+    auto* borders = dynamic_cast<CXTPControlPopupIcon*>(format->FindControl(40160));
+    ASSERT_NE(borders, nullptr);
+    EXPECT_EQ(borders->GetType(), xtpControlSplitButtonPopup);
+    ASSERT_NE(borders->GetCommandBar(), nullptr);
+    EXPECT_EQ(borders->GetCommandBar()->GetControls()->GetCount(), 12);
+    EXPECT_EQ(borders->GetCommandBar()->GetWidth(), 92);
+    EXPECT_FALSE(borders->GetCommandBar()->IsCustomizable());
+    EXPECT_EQ(TearOff(borders->GetCommandBar()), std::make_tuple(Text(10484), UINT(11004), 92));
+
+    const struct {
+        int id;
+        std::vector<int> popup;
+        UINT title, tearOff;
+    } colours[] = {{40064, {37480, 40209, 9949}, 10486, 1000}, {40208, {37481, 40210}, 10487, 1004}};
+    for (const auto& c : colours) {
+        auto* colour = dynamic_cast<CXTPControlPopupColor*>(format->FindControl(c.id));
+        ASSERT_NE(colour, nullptr) << c.id;
+        ASSERT_NE(colour->GetCommandBar(), nullptr) << c.id;
+        EXPECT_EQ(Ids(colour->GetCommandBar()->GetControls()), c.popup) << c.id;
+        EXPECT_FALSE(colour->GetCommandBar()->IsCustomizable()) << c.id;
+        EXPECT_EQ(std::get<0>(TearOff(colour->GetCommandBar())), Text(c.title)) << c.id;
+        EXPECT_EQ(std::get<1>(TearOff(colour->GetCommandBar())), c.tearOff) << c.id;
+    }
+
+    CXTPControls* formula = bars->GetToolBar(11465)->GetControls();
+    auto* name = dynamic_cast<CXTPControlCustom*>(formula->FindControl(37483));
+    auto* edit = dynamic_cast<CXTPControlCustom*>(formula->FindControl(40112));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(name->GetControl(), static_cast<CWnd*>(frame->GetNameBox()));
+    EXPECT_EQ(edit->GetControl(), static_cast<CWnd*>(frame->GetFormulaEdit()));
+    EXPECT_NE(frame->GetNameBox()->m_hWnd, nullptr);
+    EXPECT_NE(frame->GetFormulaEdit()->m_hWnd, nullptr);
+    EXPECT_TRUE(edit->GetFlags() & xtpFlagControlStretched);
+    EXPECT_FALSE(name->GetFlags() & xtpFlagControlStretched);
+    EXPECT_EQ(name->GetBorders(), CRect(3, 3, 3, 3));
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, ShowingAndRemovingTouchTheBarsThatExist)
+{
+    for (bool ribbon : {false, true}) {
+        auto app = StartIn(ribbon);
+        CSMainFrame* frame = GetSMainFrame();
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(bool(frame->IsRibbonStyle()), ribbon);
+        CXTPCommandBars* bars = frame->GetCommandBars();
+        // Ribbon style has the formula bar and the full-screen bar only.
+        for (UINT id : kClassicIds)
+            EXPECT_EQ(bars->GetToolBar(id) != nullptr, !ribbon || id == 11465 || id == 11003) << ribbon << " " << id;
+        if (ribbon) {
+            EXPECT_TRUE(bars->GetToolBar(11465)->GetFlags() & xtpFlagStretched);
+            EXPECT_FALSE(bars->GetToolBar(11003)->IsVisible());
+            EXPECT_EQ(bars->GetToolBar(11003)->GetDockingFlags(), DWORD(xtpFlagFloating));
+        }
+        frame->ShowToolbars(FALSE);
+        for (UINT id : kClassicIds)
+            if (CXTPToolBar* bar = bars->GetToolBar(id)) {
+                EXPECT_FALSE(bar->IsVisible()) << id;
+            }
+        frame->ShowToolbars(TRUE);
+        EXPECT_TRUE(bars->GetToolBar(11465)->IsVisible());
+        frame->RemoveToolbars();
+        // Bar 11008 is not among the bars the frame shows and removes.
+        for (UINT id : kClassicIds)
+            EXPECT_EQ(bars->GetToolBar(id) == nullptr, id != 11008 || ribbon) << ribbon << " " << id;
+        EXPECT_EQ(bars->GetMenuBar(), nullptr);
+        frame->RemoveToolbars(); // nothing left to remove
+        Finish(*app);
+    }
+}
+
+TEST_F(ClassicBarsTest, TheBorderPresetsBarIsMadeOnlyForItsRequest)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    XTP_COMMANDBARS_CREATEBAR request;
+    request.nID = 40160;
+    request.bPopup = TRUE;
+    CXTPCommandBar* bar = frame->GetCommandBars()->RequestBar(request);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetControls()->GetCount(), 12);
+    EXPECT_EQ(bar->GetWidth(), 92);
+    EXPECT_EQ(std::get<1>(TearOff(bar)), UINT(11004));
+    bar->InternalRelease();
+    XTP_COMMANDBARS_CREATEBAR other;
+    other.nID = 40161;
+    EXPECT_EQ(frame->CreateFrameCommandBar(&other), nullptr);
+    EXPECT_EQ(frame->CreateFrameCommandBar(nullptr), nullptr);
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, AContextMenuShowsWithTheMiniBarOrAlone)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBarsContextMenus* menus = frame->GetCommandBars()->GetContextMenus();
+    ASSERT_NE(menus->FindCommandBar(CSMainFrame::MiniBarId), nullptr);
+    const int registered = menus->GetCount();
+    // The function box's menu, whose commands the frame always offers.
+    TestPopupMenuChoose(37057);
+    const UINT withMini = frame->ShowContextMenu(11454);
+    EXPECT_EQ(menus->GetCount(), registered) << "the bar made for the showing goes";
+    TestPopupMenuChoose(0);
+    EXPECT_EQ(frame->ShowContextMenu(11454), 0u) << "dismissed";
+    EXPECT_EQ(frame->ShowContextMenu(1), 0u) << "no such menu";
+
+    menus->RemoveAll();
+    TestPopupMenuChoose(37057);
+    const UINT alone = frame->ShowContextMenu(11454);
+    EXPECT_EQ(withMini, 37057u);
+    EXPECT_EQ(alone, 37057u);
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, TheFormattingBarsPopupsFollowTheRememberedValues)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPToolBar* format = frame->GetCommandBars()->GetToolBar(11001);
+    ASSERT_NE(format, nullptr);
+    auto* borders = dynamic_cast<CXTPControlPopupIcon*>(format->GetControls()->FindControl(40160));
+    auto* font = dynamic_cast<CXTPControlPopupColor*>(format->GetControls()->FindControl(40064));
+    auto* fill = dynamic_cast<CXTPControlPopupColor*>(format->GetControls()->FindControl(40208));
+    ASSERT_TRUE(borders && font && fill);
+    CXTPControls* presets = borders->GetCommandBar()->GetControls();
+
+    frame->m_borderPreset = 2;
+    frame->m_fontColorIndex = 10;
+    frame->m_fillColorIndex = 12;
+    format->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(borders->GetIconId(), presets->GetAt(2)->GetIconId());
+    EXPECT_EQ(font->GetColor(), PaletteIndexToRGB(10));
+    EXPECT_EQ(fill->GetColor(), PaletteIndexToRGB(12));
+
+    // An automatic fill and a preset the popup lacks leave what is shown.
+    frame->m_fillColorIndex = 255;
+    frame->m_borderPreset = 99;
+    format->OnUpdateCmdUI(frame, FALSE);
+    EXPECT_EQ(fill->GetColor(), PaletteIndexToRGB(12));
+    EXPECT_EQ(borders->GetIconId(), presets->GetAt(2)->GetIconId());
+    EXPECT_TRUE(borders->GetEnabled());
+    Finish(*app);
+}
+
+TEST_F(ClassicBarsTest, AColourPickedFromASelectorBecomesTheFontOrFillColour)
+{
+    auto app = StartIn(false);
+    CSMainFrame* frame = GetSMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPToolBar* format = frame->GetCommandBars()->GetToolBar(11001);
+    ASSERT_NE(format, nullptr);
+    const struct {
+        int popup, selector;
+        BYTE CSFrameData::* field;
+    } cases[] = {{40064, 40209, &CSFrameData::m_fontColorIndex}, {40208, 40210, &CSFrameData::m_fillColorIndex}};
+    for (const auto& c : cases) {
+        CXTPControl* popup = format->GetControls()->FindControl(c.popup);
+        ASSERT_NE(popup, nullptr);
+        auto* selector = dynamic_cast<CXTPControlColorSelector*>(popup->GetCommandBar()->GetControls()->FindControl(c.selector));
+        ASSERT_NE(selector, nullptr);
+        ASSERT_GT(selector->GetColorCount(), 3);
+        frame->*c.field = 255;
+        NMXTPCONTROL notify{};
+        notify.hdr.hwndFrom = frame->m_hWnd;
+        notify.hdr.code = CBN_XTP_EXECUTE;
+        notify.hdr.idFrom = UINT_PTR(c.selector);
+        notify.pControl = selector;
+        // Nothing chosen yet leaves the colour.
+        selector->SetColor(COLORREF(-1));
+        frame->SendMessage(WM_NOTIFY, WPARAM(c.selector), reinterpret_cast<LPARAM>(&notify));
+        EXPECT_EQ(frame->*c.field, 255) << c.selector;
+        const COLORREF picked = selector->GetColorAt(3);
+        selector->SetColor(picked);
+        frame->SendMessage(WM_NOTIFY, WPARAM(c.selector), reinterpret_cast<LPARAM>(&notify));
+        EXPECT_NE(frame->*c.field, 255) << c.selector;
+        EXPECT_EQ(PaletteIndexToRGB(frame->*c.field), picked) << c.selector;
+    }
+    Finish(*app);
+}

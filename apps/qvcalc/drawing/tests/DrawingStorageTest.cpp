@@ -11,6 +11,8 @@
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/PictureImport.h"
+#include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/StgApi.h"
 #include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -510,6 +512,33 @@ TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
     CSWorkbook* again = NewBook();
     ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path))) << (booktest::Shown().empty() ? "" : booktest::U8(booktest::Shown()[0]));
     EXPECT_EQ(Dump(*again), before);
+    {
+        // The records carry no interior hit rule: every reopened shape, a group's members too,
+        // is given one again, so that a click inside still picks it.
+        STUB_sheet* reopened = calcdraw::GetSheetStub(*again->GetSheet(0));
+        const ctx::c_ctx rc = reopened->Context();
+        int drawings = 0;
+        for (const TPtr<I_base_object>& o : reopened->Objects().items()) {
+            std::vector<TPtr<I_base_object>> leaves{o};
+            if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(o)) {
+                leaves.clear();
+                std::unique_ptr<object_iterator> it(iterate_deep(group, true));
+                for (; it && !it->is_done(); it->next())
+                    leaves.push_back(it->current());
+            }
+            for (const TPtr<I_base_object>& leaf : leaves) {
+                TPtr<I_the_object> shell = query<I_the_object>(leaf);
+                TPtr<I_drawing_stub> drawing = query<I_drawing_stub>(shell ? shell->get_shape(rc) : TPtr<I_shape>());
+                smart_pointer<I_attributes_wrapper> look =
+                    drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+                if (!look)
+                    continue;
+                ++drawings;
+                EXPECT_EQ(look->find(1000, true).value, 1) << "shape type " << leaf->get_shape_type(rc);
+            }
+        }
+        EXPECT_GE(drawings, 5) << "the rectangle, the arrow, the text box and the group's two";
+    }
     const std::string path2 = TempPath("drawings2.qzs");
     ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(path2)));
     Close(again);
@@ -520,3 +549,88 @@ TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Servers, APictureSurvivesTheNativeFile)
+{
+    if (access("/usr/bin/convert", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/convert";
+    const std::string png = TempPath("pic.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 60x40 xc:'#c03020' '" + png + "' 2>/dev/null").c_str()), 0);
+    LONG image = 0;
+    TDPoint<double> size{};
+    const result32 loaded = load_image(std::u16string(png.begin(), png.end()), 0, image, size);
+    std::remove(png.c_str());
+    ASSERT_TRUE(loaded.succeeded());
+    ASSERT_NE(image, 0);
+    const ctx::c_ctx sheetCtx = stub->Context();
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_image(sheetCtx, {30, 40, 90, 80}, ULONG(image))), -1);
+    stub->insert(sheetCtx, query<I_base_object>(zoo::create_autoshape(sheetCtx, {100, 40, 160, 80}, 1, {})), -1);
+    const std::string before = Dump(*wb);
+    ASSERT_NE(before.find("type 75"), std::string::npos) << before;
+
+    const std::string path = TempPath("picture.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    {
+        const auto streams = booktest::ReadStreams(path, {u"DGS"});
+        ASSERT_EQ(streams.count(u"DGS"), 1u);
+        const auto& dgs = streams.at(u"DGS");
+        const std::string bytes(dgs.begin(), dgs.end());
+        // The picture's own PNG goes into the drawing records, its header naming 60 x 40 pixels.
+        const size_t png = bytes.find("\x89PNG\r\n\x1a\n");
+        ASSERT_NE(png, std::string::npos);
+        ASSERT_GE(bytes.size(), png + 24);
+        auto be32 = [&](size_t at) {
+            return (ULONG(BYTE(bytes[at])) << 24) | (ULONG(BYTE(bytes[at + 1])) << 16) | (ULONG(BYTE(bytes[at + 2])) << 8) |
+                   ULONG(BYTE(bytes[at + 3]));
+        };
+        EXPECT_EQ(bytes.substr(png + 12, 4), "IHDR");
+        EXPECT_EQ(be32(png + 16), 60u);
+        EXPECT_EQ(be32(png + 20), 40u);
+    }
+    // An outside reader finds the same picture in the file.
+    if (access("/usr/bin/python3", X_OK) == 0) {
+        const std::string cmd = "/usr/bin/python3 -c \"import olefile,struct,sys; "
+                                "d=olefile.OleFileIO(sys.argv[1]).openstream('DGS').read(); "
+                                "i=d.find(b'\\x89PNG'); print('png', *struct.unpack('>II', d[i+16:i+24]))\" '" +
+                                path + "' 2>&1";
+        std::string out;
+        if (FILE* p = popen(cmd.c_str(), "r")) {
+            char buf[512];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+                out.append(buf, n);
+            pclose(p);
+        }
+        if (out.find("No module named") == std::string::npos) {
+            EXPECT_NE(out.find("png 60 40"), std::string::npos) << out;
+        }
+    }
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*again), before);
+    STUB_sheet* reopened = calcdraw::GetSheetStub(*again->GetSheet(0));
+    ASSERT_EQ(reopened->count(), 2);
+    // The picture still names an image of the pool.
+    TPtr<I_the_object> shell = query<I_the_object>(reopened->Objects().at(0));
+    TPtr<I_drawing_stub> drawing =
+        query<I_drawing_stub>(shell ? shell->get_shape(reopened->Context()) : TPtr<I_shape>());
+    smart_pointer<I_attributes_wrapper> look = drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+    ASSERT_TRUE(look);
+    const attribute_found picture = look->find(260, true);
+    EXPECT_FALSE(picture.missing);
+    EXPECT_NE(picture.value, 0);
+    const std::string path2 = TempPath("picture2.qzs");
+    ASSERT_TRUE(again->OnSaveDocument(booktest::Path16(path2)));
+    Close(again);
+    CSWorkbook* third = NewBook();
+    ASSERT_TRUE(third->OnOpenDocument(booktest::Path16(path2)));
+    EXPECT_EQ(Dump(*third), before) << "a second save, the same objects";
+    Close(third);
+    std::remove(path.c_str());
+    std::remove(path2.c_str());
+}
+
+} // namespace
+

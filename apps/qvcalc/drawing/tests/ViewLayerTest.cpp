@@ -12,6 +12,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "libs/qvo/input/Input.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -187,6 +188,86 @@ TEST_F(ViewInsertion, ShapesTravelThroughTheClipboard)
     EXPECT_NEAR(r.y1, 70, 0.1);
     sheet().Undo();
     EXPECT_EQ(stub->count(), 0) << "the paste is one step";
+}
+
+// The look of a shape as its drawing holds it: an attribute, -1 when missing.
+LONG_PTR LookOf(const TPtr<I_base_object>& object, const ctx::c_ctx& c, LONG id)
+{
+    TPtr<I_the_object> shell = query<I_the_object>(object);
+    TPtr<I_drawing_stub> drawing = query<I_drawing_stub>(shell ? shell->get_shape(c) : TPtr<I_shape>());
+    smart_pointer<I_attributes_wrapper> look = drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+    const attribute_found found = look ? look->find(id, true) : attribute_found{};
+    return found.missing ? -1 : found.value;
+}
+
+TEST_F(ViewInsertion, ShapesKeepTheirLookBetweenTwoWorkbooks)
+{
+    // A second workbook in a window of its own.
+    CSWorkbook* otherBook = new CSWorkbook;
+    otherBook->SetTitle(u"Other");
+    CCreateContext otherContext;
+    otherContext.m_pCurrentDoc = otherBook;
+    otherContext.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
+    CSView* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&otherContext, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherFrame.ShowWindow(SW_SHOW);
+    otherView->OnInitialUpdate();
+    CSGridView& otherGrid = *otherView->GetSpreadView();
+
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    // A rectangle of its own colours drawn from the gallery, a turned arrow and a text box.
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(20, 140, 60));
+    set->SetAttribute(0x1C0, RGB(200, 10, 10));
+    ASSERT_TRUE(calcdraw::StartShapeTool(grid(), 1, 0, set));
+    set->Release();
+    const RECT b3 = grid().RangeToClientRect(RECT{1, 2, 1, 2}, 0), d6 = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    TPtr<input::I_win_driver> driver = query<input::I_win_driver>(layer->DriverForTesting());
+    ASSERT_TRUE(driver);
+    driver->on_message(layer->Context(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(b3.left, b3.top));
+    driver->on_message(layer->Context(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(d6.left, d6.top));
+    driver->on_message(layer->Context(), WM_LBUTTONUP, 0, MAKELPARAM(d6.left, d6.top));
+    ASSERT_EQ(stub->count(), 1);
+    TPtr<I_the_object> arrow = zoo::create_autoshape(c, {150, 20, 250, 60}, 13, {});
+    query<I_anchor>(arrow)->set_angle(c, 0.5f);
+    stub->insert(c, query<I_base_object>(arrow), -1);
+    stub->insert(c, query<I_base_object>(zoo::create_text_box(c, {300, 20, 400, 60}, u"hello")), -1);
+    const std::vector<TPtr<I_base_object>> sent = stub->Objects().items();
+    ASSERT_EQ(sent.size(), 3u);
+    ASSERT_TRUE(calcdraw::CopyDrawingObjects(grid(), sent, false));
+
+    STUB_sheet* otherStub = calcdraw::GetSheetStub(*otherBook->GetActiveSheet());
+    ASSERT_TRUE(otherStub);
+    const size_t steps = otherBook->GetActiveSheet()->GetUndoStackSize();
+    ASSERT_TRUE(calcdraw::PasteDrawingObjects(otherGrid));
+    EXPECT_EQ(otherBook->GetActiveSheet()->GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(stub->count(), 3) << "a copy leaves the first workbook's objects";
+    const ctx::c_ctx oc = otherStub->Context();
+    ASSERT_EQ(otherStub->count(), 3);
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const TPtr<I_base_object> got = otherStub->Objects().at(i);
+        EXPECT_EQ(got->get_shape_type(oc), sent[i]->get_shape_type(c)) << i;
+        const DRect want = query<I_anchor>(sent[i])->get_rect(c), have = query<I_anchor>(got)->get_rect(oc);
+        EXPECT_NEAR(have.x0, want.x0, 0.1) << i;
+        EXPECT_NEAR(have.y0, want.y0, 0.1) << i;
+        EXPECT_NEAR(have.x1, want.x1, 0.1) << i;
+        EXPECT_NEAR(have.y1, want.y1, 0.1) << i;
+        EXPECT_NEAR(query<I_anchor>(got)->get_angle(oc), query<I_anchor>(sent[i])->get_angle(c), 1e-4) << i;
+        // Fill, its colour, line, its colour and the interior hit rule.
+        for (LONG id : {443, 0x181, 508, 0x1C0, 1000})
+            EXPECT_EQ(LookOf(got, oc, id), LookOf(sent[i], c, id)) << i << " attribute " << id;
+    }
+    EXPECT_EQ(LookOf(otherStub->Objects().at(0), oc, 0x181), LONG_PTR(RGB(20, 140, 60)));
+    EXPECT_EQ(LookOf(otherStub->Objects().at(0), oc, 1000), 1) << "the pasted shape is still picked by its inside";
+    otherFrame.SetActiveView(nullptr);
+    otherFrame.DestroyWindow();
 }
 
 } // namespace

@@ -17,6 +17,11 @@ class CSWorkbook;
 struct CSSheetRange {
     CSDataTable* sheet = nullptr;
     int firstCol = 0, firstRow = 0, lastCol = 0, lastRow = 0;
+
+    bool ContainsRow(int row) const { return firstRow <= row && row <= lastRow; }
+    bool ContainsColumn(int column) const { return firstCol <= column && column <= lastCol; }
+    // Last row minus first row.
+    int Height() const { return lastRow - firstRow; }
 };
 
 // The sheet by name (created when not loaded yet). A name the workbook lacks raises the
@@ -48,6 +53,8 @@ public:
     }
     // Only the listed columns, in list order.
     CSCellIterator CreateCellIterator() const override;
+    // The number of listed columns.
+    int GetWidth() const override { return int(m_columns.size()); }
     const std::vector<int>& GetColumns() const { return m_columns; }
 
 private:

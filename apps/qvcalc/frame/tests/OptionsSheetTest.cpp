@@ -14,6 +14,7 @@
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
@@ -195,6 +196,46 @@ TEST_F(OptionsSheet, SpellingAndColourPicksAreStored)
     ASSERT_EQ(again.DoModal(), IDOK);
     again.ApplyChangedSettings(profile);
     EXPECT_EQ(CSAppSettings::Get().backgroundColor, PaletteIndexToRGB(5) & 0xFFFFFF);
+}
+
+// A sheet that opens on the spelling page and presses its browse button.
+class BrowsingSheet : public CSOptionsPropertySheet {
+public:
+    BrowsingSheet() : CSOptionsPropertySheet(nullptr) {}
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = CSOptionsPropertySheet::OnInitDialog();
+        SetActivePage(&spelling);
+        if (spelling.m_hWnd)
+            spelling.SendMessage(WM_COMMAND, MAKEWPARAM(CSIDC_OPT_USER_DICTIONARY_BROWSE, BN_CLICKED), 0);
+        return result;
+    }
+};
+
+TEST_F(OptionsSheet, TheBrowseButtonPutsTheChosenDictionaryInItsBox)
+{
+    CString extension;
+    EXPECT_EQ(std::u16string(CSSpleThesPage::DictionaryFilter(u"Words\n.lex", u"All", extension).GetString()),
+              u"Words|*.lex|All|*.*||");
+    EXPECT_EQ(std::u16string(extension.GetString()), u".lex");
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "qvcalc-options-user.dic";
+    for (const bool confirm : {true, false}) {
+        CSAppSettings::Get().userDictionary = u"OLD.DIC";
+        BrowsingSheet sheet;
+        sheet.LoadSettingsIntoPages();
+        HeadlessScriptSetForTesting({{u"Open", confirm ? IDOK : IDCANCEL, {{1148, qvwin::FromLinuxPath(file.string())}}},
+                                     {u"Options", IDOK, {}}});
+        ASSERT_EQ(sheet.DoModal(), IDOK);
+        sheet.ApplyChangedSettings(profile);
+        const std::u16string chosen = CSAppSettings::Get().userDictionary;
+        if (confirm)
+            EXPECT_NE(chosen.find(u"qvcalc-options-user.dic"), std::u16string::npos) << qvwin::ToUtf8(chosen);
+        else
+            EXPECT_EQ(chosen, u"OLD.DIC") << "a cancelled dialog leaves the box";
+    }
 }
 
 TEST_F(OptionsSheet, MarginsAreReadInTheUnitTheyWereShownIn)

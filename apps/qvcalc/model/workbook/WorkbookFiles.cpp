@@ -3,7 +3,10 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/filters/W4WExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
+#include "apps/qvcalc/exchange/native/QVW15Exchange.h"
+#include "apps/qvcalc/exchange/text/QV2Exchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
@@ -238,6 +241,18 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         if (result == 0)
             ResetToNew();
         ok = result > 0 || detect() || OpenNative(lpszPathName);
+    } else if (m_fileType == 10) {
+        // Through the conversion filters into the first sheet.
+        ResetToNew();
+        ok = OpenW4WFile(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
+    } else if (m_fileType == 4) {
+        // The older native format into the first sheet; anything else goes on to the chain.
+        ResetToNew();
+        ok = OpenQVW15File(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
+    } else if (m_fileType == 5) {
+        // The text exchange format into the first sheet; anything else goes on to the chain.
+        ResetToNew();
+        ok = OpenQV2File(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
     } else if (m_fileType >= 11 && m_fileType <= 13) {
         // Text; a native file under a text name goes on to the native reader.
         ResetToNew();
@@ -285,6 +300,12 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 8) {
         ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 10) {
+        ok = SaveW4WFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 4) {
+        ok = SaveQVW15File(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 5) {
+        ok = SaveQV2File(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType >= 4) {
         // The other exchange writers are not part of this build: the save fails and says so.
         ok = FALSE;

@@ -98,6 +98,15 @@ void RegisterServers()
 }
 
 // Records what an update handler says.
+// The document's slide view (a page of its frame's tabbed view).
+CPSlideView* SlideViewOf(CDocument* doc)
+{
+    for (POSITION v = doc ? doc->GetFirstViewPosition() : nullptr; v;)
+        if (auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(v)))
+            return view;
+    return nullptr;
+}
+
 struct RecordingCmdUI : CCmdUI {
     void Enable(BOOL on) override
     {
@@ -228,8 +237,7 @@ TEST_F(AppTest, StartsInOrderWithANewPresentationMaximisedAndEnds)
     auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr) << "a new presentation";
     EXPECT_EQ(doc->Slides()->GetCount(), 1);
-    POSITION views = doc->GetFirstViewPosition();
-    EXPECT_NE(dynamic_cast<CPSlideView*>(doc->GetNextView(views)), nullptr);
+    EXPECT_NE(SlideViewOf(doc), nullptr);
     WORD major = 0, minor = 9;
     EXPECT_EQ(qvcom::GuidToString(app->GetApplicationLibraryIID(&major, &minor)),
               u"{5F5F6E11-0325-48E2-B286-767822B1FFD2}");
@@ -424,8 +432,7 @@ TEST_F(AppTest, TheSlideViewZoomsWithinItsRange)
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
     ASSERT_NE(doc, nullptr);
-    POSITION views = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    auto* view = SlideViewOf(doc);
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->IsFit());
     EXPECT_FLOAT_EQ(view->GetZoom(), view->GetFitZoom());
@@ -615,8 +622,7 @@ TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
     // The zoom dialog through the view: 66 % is a preset.
     HeadlessScriptSetForTesting({{u"Zoom", IDOK, {{55030, u"66"}}}});
     command(IMP_commands_slide_view::kCmdZoomDialog);
-    POSITION views = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    auto* view = SlideViewOf(doc);
     ASSERT_NE(view, nullptr);
     EXPECT_NEAR(view->GetZoom(), 0.66f, 1e-3);
     EXPECT_FALSE(view->IsFit());
@@ -631,8 +637,7 @@ TEST_F(AppTest, RequestsFromTheFrameReachTheViewTheEditorAndTheSelectedObjects)
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
-    POSITION views = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    auto* view = SlideViewOf(doc);
     ASSERT_NE(view, nullptr);
     CPSelection* selection = doc->GetSelection();
     CPSlide* slide = selection->GetCurrentSlide();
@@ -774,8 +779,7 @@ TEST_F(AppTest, TheSlideViewDrawsGridDotsMirroredAboutTheCentre)
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
-    POSITION views = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    auto* view = SlideViewOf(doc);
     ASSERT_NE(view, nullptr);
     for (CPSlideObject* o : doc->Slides()->GetFirst()->ObjectsInZOrder())
         o->RemoveWithUndo();
@@ -913,8 +917,7 @@ TEST_F(AppTest, TheSlideViewScrollsOnlyWhereTheContentLeavesTheWindow)
     POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
     auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
     ASSERT_NE(doc, nullptr);
-    POSITION views = doc->GetFirstViewPosition();
-    auto* view = dynamic_cast<CPSlideView*>(doc->GetNextView(views));
+    auto* view = SlideViewOf(doc);
     ASSERT_NE(view, nullptr);
     view->SetZoom(0, true);
     view->UpdateScrollBars();
@@ -1013,3 +1016,85 @@ TEST(AppFormats, DocFormatIndexes)
 }
 
 } // namespace
+
+#include "apps/qvshow/ui/NotesView.h"
+#include "apps/qvshow/ui/SlideSorterView.h"
+#include "apps/qvshow/ui/TabbedView.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "platform/user/Clipboard.h"
+
+TEST_F(AppTest, ChildFrameCommandsSwitchTabsAndReachTheFocusedSideViewFirst)
+{
+    auto app = Start({});
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    auto* doc = dynamic_cast<CPDoc*>(app->GetPTemplate()->GetNextDoc(pos));
+    ASSERT_NE(doc, nullptr);
+    POSITION views = doc->GetFirstViewPosition();
+    CView* first = views ? doc->GetNextView(views) : nullptr;
+    auto* child = first ? dynamic_cast<CChildFrame*>(first->GetParentFrame()) : nullptr;
+    ASSERT_NE(child, nullptr);
+    CPTabbedView* tabbed = child->TabbedView();
+    ASSERT_NE(tabbed, nullptr);
+    for (UINT icon : {40201u, 40202u, 40203u, 40253u})
+        EXPECT_NE(tabbed->Tabs().GetImageManager()->GetImage(icon, 16), nullptr) << icon;
+    // Normal, master and sorter select their tabs from the main frame; the updates check them.
+    const struct {
+        UINT command;
+        int tab;
+    } modes[] = {{40253, CPTabbedView::kSorter}, {40203, CPTabbedView::kMaster}, {40201, CPTabbedView::kNormal}};
+    for (const auto& m : modes) {
+        main->SendMessage(WM_COMMAND, m.command, 0);
+        EXPECT_EQ(tabbed->GetSelectedTab(), m.tab) << m.command;
+        EXPECT_EQ(doc->CurrentCollection(), m.tab == CPTabbedView::kMaster ? doc->Masters() : doc->Slides()) << m.command;
+        EXPECT_EQ(child->GetViewMode(), m.tab) << "the panes' arrangement follows the tab";
+        for (const auto& other : modes) {
+            RecordingCmdUI ui;
+            ui.m_nID = other.command;
+            ui.DoUpdate(main, TRUE);
+            EXPECT_EQ(ui.enabled, TRUE) << other.command;
+            EXPECT_EQ(ui.checked, other.command == m.command ? 1 : 0) << m.command << " " << other.command;
+        }
+    }
+    for (UINT id : {42092u, 42083u}) {
+        RecordingCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(main, TRUE);
+        EXPECT_EQ(ui.enabled, TRUE) << id;
+    }
+
+    // The panes shown at the start hold their views; a pane shown later gets its own.
+    CXTPDockingPane* sorterPane = child->GetPaneManager()->FindPane(CChildFrame::kPaneSorter);
+    ASSERT_NE(sorterPane, nullptr);
+    ASSERT_FALSE(sorterPane->IsClosed());
+    auto* sorter = dynamic_cast<CPSlideSorterView*>(sorterPane->GetChild());
+    ASSERT_NE(sorter, nullptr);
+    EXPECT_TRUE(sorter->IsPaneMode());
+    EXPECT_EQ(sorter->GetDlgCtrlID(), 18071);
+
+    // Paste with the focus in the notes pane goes to the notes, not to the slide.
+    if (child->GetPaneManager()->IsPaneClosed(CChildFrame::kPaneNotes))
+        child->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneNotes, 0);
+    CXTPDockingPane* pane = child->GetPaneManager()->FindPane(CChildFrame::kPaneNotes);
+    auto* notes = pane ? dynamic_cast<CPNotesView*>(pane->GetChild()) : nullptr;
+    ASSERT_NE(notes, nullptr);
+    const std::u16string words = u"Said on the slide";
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * sizeof(char16_t));
+    std::memcpy(::GlobalLock(block), words.c_str(), (words.size() + 1) * sizeof(char16_t));
+    ::GlobalUnlock(block);
+    ::SetClipboardData(CF_UNICODETEXT, block);
+    ::CloseClipboard();
+    CPSlide* slide = doc->GetSelection()->GetCurrentSlide();
+    ASSERT_NE(slide, nullptr);
+    const int objects = slide->ObjectCount();
+    notes->Edit().SetFocus();
+    main->SendMessage(WM_COMMAND, 57637, 0);
+    CString text;
+    notes->Edit().GetWindowText(text);
+    EXPECT_GE(text.Find(words.c_str()), 0);
+    EXPECT_EQ(slide->ObjectCount(), objects);
+    Finish(*app);
+}

@@ -593,3 +593,228 @@ TEST_F(RibbonApp, TheProgramsKeysReachTheirCommands)
     EXPECT_EQ(doc->Slides()->GetCount(), slides);
     Finish(*app);
 }
+
+// ---- the classic bars (the frame without the ribbon) ----
+
+#include "libs/qvcore/app/Settings.h"
+#include "platform/win/Registry.h"
+#include "support/qvtool/commandbars/CustomizeSheet.h"
+#include "support/qvtool/images/ImageManager.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+
+namespace {
+
+class ClassicApp : public RibbonApp {
+protected:
+    void SetUp() override
+    {
+        RibbonApp::SetUp();
+        // Any stored style but the ribbon's means classic bars.
+        qvcore::WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 12345);
+    }
+    static CString Caption(UINT id)
+    {
+        CString text;
+        text.LoadString(id);
+        return text;
+    }
+    static std::vector<int> PopupIds(CXTPControl* control)
+    {
+        std::vector<int> ids;
+        if (CXTPCommandBar* bar = control ? control->GetCommandBar() : nullptr)
+            for (int i = 0; i < bar->GetControlCount(); ++i)
+                ids.push_back(bar->GetControl(i)->GetID());
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_F(ClassicApp, HoldsTheMenuBarAndTheToolBarsWithTheirOwnControls)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->IsRibbonStyle());
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    CXTPMenuBar* menu = bars->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetMenuID(), 17101u);
+    EXPECT_TRUE(menu->GetFlags() & 0x2000);
+    EXPECT_NE(menu->FindControl(xtpControlError, 42189, FALSE, TRUE), nullptr); // Tools, Customize
+
+    const struct {
+        UINT bar, caption;
+        XTPBarPosition position;
+    } expected[] = {{17160, 17343, xtpBarTop}, {17162, 17344, xtpBarTop}, {17161, 17345, xtpBarLeft}, {17163, 17323, xtpBarTop}};
+    for (const auto& e : expected) {
+        CXTPToolBar* bar = bars->GetToolBar(e.bar);
+        ASSERT_NE(bar, nullptr) << e.bar;
+        EXPECT_EQ(bar->GetTitle(), Caption(e.caption)) << e.bar;
+        EXPECT_EQ(bar->GetPosition(), e.position) << e.bar;
+    }
+    EXPECT_NE(bars->GetToolBar(19005), nullptr); // the framework's drawing bar
+    // The classic icon set gives the bars' commands their pictures.
+    for (UINT id : {57603u, 42007u, 17294u})
+        EXPECT_NE(bars->GetImageManager()->GetImage(id, 16), nullptr) << id;
+
+    // The controls the bars take from the frame.
+    auto* zoom = dynamic_cast<CPZoomComboBox*>(bars->GetToolBar(17160)->FindControl(40234));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetWidth(), 60);
+    for (int id : {17294, 40475}) {
+        CXTPControl* button = bars->GetToolBar(17163)->FindControl(id);
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(button->GetStyle(), xtpButtonIconAndCaption) << id;
+    }
+    CXTPControl* changeCase = bars->GetToolBar(17162)->FindControl(42100);
+    ASSERT_NE(changeCase, nullptr);
+    EXPECT_EQ(changeCase->GetType(), xtpControlPopup);
+    EXPECT_EQ(PopupIds(changeCase), (std::vector<int>{42101, 42102, 42103, 42104, 42105}));
+    // The program's keys are the shortcut manager's.
+    CString key;
+    EXPECT_TRUE(bars->GetShortcutManager()->FindDefaultAccelerator(17294, key));
+    EXPECT_EQ(key, u"Ctrl+M");
+
+    // Hidden and shown with the frame's bars; removed with them.
+    frame->ShowToolbars(FALSE);
+    for (UINT id : IMP_commands_mainframe_oldbars::kToolBars) {
+        CXTPToolBar* bar = bars->GetToolBar(id);
+        EXPECT_TRUE(bar == nullptr || !bar->IsVisible()) << id;
+    }
+    frame->ShowToolbars(TRUE);
+    EXPECT_TRUE(bars->GetToolBar(17162)->IsVisible());
+    frame->RemoveToolbars();
+    EXPECT_EQ(bars->GetMenuBar(), nullptr);
+    for (UINT id : IMP_commands_mainframe_oldbars::kToolBars)
+        EXPECT_EQ(bars->GetToolBar(id), nullptr) << id;
+    Finish(*app);
+}
+
+TEST_F(ClassicApp, AMenuHoldingChangeCaseOpensWithTheCaseCommands)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXTPMenuBar* menu = frame->GetCommandBars()->GetMenuBar();
+    ASSERT_NE(menu, nullptr);
+    CXTPControl* item = menu->FindControl(xtpControlError, 42100, FALSE, TRUE);
+    ASSERT_NE(item, nullptr);
+    auto* format = dynamic_cast<CXTPPopupBar*>(item->GetParent());
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(PopupIds(item).empty());
+    frame->SendMessage(WM_XTP_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(format));
+    EXPECT_EQ(item->GetType(), xtpControlPopup);
+    EXPECT_EQ(item->GetCaption(), u"Change Cas&e");
+    EXPECT_EQ(PopupIds(item), (std::vector<int>{42101, 42102, 42103, 42104, 42105}));
+    Finish(*app);
+}
+
+TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXTPShortcutManager* keys = frame->GetCommandBars()->GetShortcutManager();
+    // The keyboard page lists the menus' commands by category; Tools leaves out its last two
+    // (Customize and Options), so nothing is assigned to Options. Choosing the ribbon on the
+    // options page waits for the next start, which the frame says.
+    HeadlessScriptSetForTesting({
+        {u"Customize", XTP_IDC_KEYBOARD_ASSIGN, {{XTP_IDC_KEYBOARD_CATEGORY, u"Slide Show"},
+                                                 {XTP_IDC_KEYBOARD_COMMANDS, u"From Beginning"},
+                                                 {XTP_IDC_KEYBOARD_NEWKEY, u"Ctrl+Shift+B"}}},
+        {u"Customize", XTP_IDC_KEYBOARD_ASSIGN, {{XTP_IDC_KEYBOARD_CATEGORY, u"Tools"},
+                                                 {XTP_IDC_KEYBOARD_COMMANDS, u"Options..."},
+                                                 {XTP_IDC_KEYBOARD_NEWKEY, u"Ctrl+Shift+O"}}},
+        {u"Customize", IDOK, {{XTP_ID_CUSTOMIZE_STYLE, u"1"}}},
+        {u"next time you start", IDOK, {}},
+    });
+    frame->SendMessage(WM_COMMAND, 42189, 0);
+    auto commandOf = [&](WORD key) {
+        for (const ACCEL& a : keys->GetAccels())
+            if (a.key == key && (a.fVirt & (FCONTROL | FSHIFT)) == (FCONTROL | FSHIFT))
+                return int(a.cmd);
+        return 0;
+    };
+    EXPECT_EQ(commandOf('B'), 40202);
+    EXPECT_NE(commandOf('O'), 42187); // Tools keeps Spelling only
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"Customize", u"", &unused)) << "the sheet did not open";
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"next time you start", &unused)) << "no restart message";
+    HeadlessScriptSetForTesting({});
+    Finish(*app);
+
+    // The shortcut the user assigned is there at the next classic start (shortcuts are kept per
+    // style, so the ribbon chosen above is set back first).
+    qvcore::WriteSettingDword(HKEY_CURRENT_USER, qvcore::kCommonKey, u"tbStyle", 12345);
+    auto again = Start({});
+    auto* next = dynamic_cast<CMainFrame*>(again->m_pMainWnd);
+    ASSERT_NE(next, nullptr);
+    keys = next->GetCommandBars()->GetShortcutManager();
+    EXPECT_EQ(commandOf('B'), 40202);
+    Finish(*again);
+}
+
+TEST_F(RibbonApp, CustomizeOpensTheQuickAccessSheetAndCustomAnimationTheTaskPanes)
+{
+    // The icon set is read through the XML reader's class, registered as installed.
+    HMODULE reader = ::LoadLibraryW(u"msxml6");
+    auto reg = reader ? reinterpret_cast<HRESULT (*)()>(::GetProcAddress(reader, "DllRegisterServer")) : nullptr;
+    if (!reg || FAILED(reg()))
+        GTEST_SKIP() << "the XML reader is not built";
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle() || !frame->GetRibbonBar()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    // The ribbon's icon set gives its commands their pictures, small and large.
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    EXPECT_NE(images->GetImage(57637, 32), nullptr);
+    EXPECT_NE(images->GetImage(42007, 16), nullptr);
+    HeadlessScriptSetForTesting({{u"Customize", XTP_IDC_QUICKACCESS_ADD, {{XTP_IDC_QUICKACCESS_CATEGORY, u"Insert"},
+                                                                         {XTP_IDC_QUICKACCESS_COMMANDS, u"New Slide"}}},
+                                 {u"Customize", IDOK, {}}});
+    frame->SendMessage(WM_COMMAND, 42189, 0);
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    EXPECT_NE(ribbon->GetQuickAccessControls()->FindControl(17294), nullptr);
+    HeadlessScriptSetForTesting({});
+
+    if (auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager())) {
+        manager->showPanes(FALSE);
+        frame->SendMessage(WM_COMMAND, 40365, 0);
+        EXPECT_FALSE(manager->isPaneClosed());
+    }
+    Finish(*app);
+}
+
+#include "support/qvspell/Languages.h"
+#include "support/qvspell/Speller.h"
+
+TEST_F(RibbonApp, TheSpellingOptionsReachTheSpellerAsTheyLoadAndChange)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    CSpeller* speller = app->GetSpeller();
+    ASSERT_NE(speller, nullptr);
+    const int started = settings.language;
+    // A fresh profile: the default language and dictionary, written back while loading.
+    EXPECT_EQ(started, int(GetDefaultLang()));
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), started);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Use Only Main Dictionary", -1)), 0);
+    const CString dictionary = app->GetProfileString(u"Options", u"User Dictionary", u"");
+    EXPECT_EQ(dictionary.Right(9), CString(u"\\USER.LEX"));
+    EXPECT_EQ(CString(settings.userDictionary.c_str()), dictionary);
+
+    // Message 2048 makes a language the speller's primary one and stores it.
+    const int other = started == 2 ? 3 : 2;
+    EXPECT_EQ(frame->SendMessage(CMainFrame::kSetSpellLanguage, 0, reinterpret_cast<LPARAM>(&other)), 1);
+    EXPECT_EQ(int(speller->getSpellLanguage()), other);
+    EXPECT_EQ(int(app->GetProfileInt(u"Options", u"Language", -1)), other);
+    settings.SetLanguage(started);
+    Finish(*app);
+}

@@ -500,6 +500,38 @@ TEST_F(Document, LayoutChangeKeepsFilledPlaceholders)
     EXPECT_EQ(slide->ObjectCount(), 4); // title, two bodies and the kept subtitle
 }
 
+TEST_F(Document, UndoingALayoutChoiceRestoresLayoutZero)
+{
+    Doc doc = NewDoc();
+    auto* slide = static_cast<CPNormalSlide*>(doc->Slides()->GetFirst().get());
+    doc->GetSelection()->SetSlidesLayout(0); // the slide master's own layout
+    slide->RefreshLayout();
+    ASSERT_EQ(slide->GetLayoutId(), 0);
+    ASSERT_TRUE(slide->FindPlaceholder(1));
+    EXPECT_FALSE(slide->HasPendingLayout());
+
+    doc->GetSelection()->SetSlidesLayout(6); // blank
+    slide->RefreshLayout();
+    ASSERT_EQ(slide->GetLayoutId(), 6);
+    EXPECT_EQ(slide->FindPlaceholder(1), nullptr);
+
+    // Layout 0 waits after the undo (the new-slide command already reads it) and is built at
+    // the next refresh.
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_TRUE(slide->HasPendingLayout());
+    EXPECT_EQ(slide->ChosenLayout(), 0);
+    EXPECT_EQ(slide->GetLayoutId(), 6);
+    slide->RefreshLayout();
+    EXPECT_EQ(slide->GetLayoutId(), 0);
+    EXPECT_TRUE(slide->FindEmptyPlaceholder(1));
+    EXPECT_TRUE(slide->FindEmptyPlaceholder(2));
+
+    ASSERT_TRUE(doc->Redo());
+    slide->RefreshLayout();
+    EXPECT_EQ(slide->GetLayoutId(), 6);
+    EXPECT_EQ(slide->FindPlaceholder(1), nullptr);
+}
+
 TEST_F(Document, NotesPagesHaveTheirPlaceholdersAndText)
 {
     Doc doc = NewDoc();

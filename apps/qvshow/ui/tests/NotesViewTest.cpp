@@ -129,3 +129,54 @@ TEST_F(Notes, ASlideWithoutNotesShowsThePromptWhichReadsBackAsNone)
     m_view->OnDocumentNotify(512, 0);
     EXPECT_EQ(Shown(), Prompt());
 }
+
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Puts each (format, bytes) block on the clipboard, replacing what it held.
+void PutOnClipboard(const std::vector<std::pair<UINT, std::string>>& blocks)
+{
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    ::EmptyClipboard();
+    for (const auto& [format, bytes] : blocks) {
+        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+        std::memcpy(::GlobalLock(h), bytes.data(), bytes.size());
+        ::GlobalUnlock(h);
+        ::SetClipboardData(format, h);
+    }
+    ::CloseClipboard();
+}
+
+std::string Utf16Bytes(std::u16string_view text)
+{
+    std::u16string z(text);
+    return std::string(reinterpret_cast<const char*>(z.c_str()), (z.size() + 1) * sizeof(char16_t));
+}
+
+} // namespace
+
+TEST_F(Notes, PasteTakesUnicodeTextBeforeRtfAndIsWrittenBack)
+{
+    const UINT rtf = ::RegisterClipboardFormatW(u"Rich Text Format");
+    const UINT html = ::RegisterClipboardFormatW(u"HTML Format");
+    Focus(EN_SETFOCUS); // the prompt goes
+    // Both forms offered: the plain text is first in the list (the control alone takes RTF first).
+    PutOnClipboard({{rtf, std::string("{\\rtf1\\ansi Rich words}") + '\0'}, {CF_UNICODETEXT, Utf16Bytes(u"Plain words")}});
+    m_view->SendMessage(WM_COMMAND, 57637, 0);
+    EXPECT_GE(Shown().Find(u"Plain words"), 0);
+    EXPECT_EQ(Shown().Find(u"Rich words"), -1);
+    EXPECT_TRUE(m_view->IsModified());
+    m_view->OnDocumentNotify(CPDoc::kHintClosing, 0);
+    EXPECT_EQ(NotesOf(1), u"Plain words");
+
+    // A listed format the control cannot read (HTML) is passed over for the next one it can.
+    PutOnClipboard({{html, std::string("<b>Marked</b>") + '\0'}, {CF_TEXT, std::string("Ansi words") + '\0'}});
+    m_view->SendMessage(WM_COMMAND, 57637, 0);
+    EXPECT_GE(Shown().Find(u"Ansi words"), 0);
+    EXPECT_EQ(Shown().Find(u"Marked"), -1);
+}

@@ -138,3 +138,25 @@ TEST_F(Outline, ItemsCarryTheSlidesNamesWhichFollowThemWhenMoved)
     const std::string expected = "Master " + std::to_string(uint32_t(master->GetId()) & 0x7FFFFFFFu);
     EXPECT_EQ(std::u16string(text.GetString()), std::u16string(expected.begin(), expected.end()));
 }
+
+TEST_F(Outline, TheDraggedItemsPictureFollowsTheCursorUntilTheDrop)
+{
+    RECT item{};
+    m_view->Tree().GetItemRect(ItemOf(m_ids[0]), &item, FALSE);
+    m_view->BeginDrag(ItemOf(m_ids[0]), POINT{5, item.top + 2});
+    ASSERT_NE(m_view->DragImage(), nullptr);
+    POINT at{}, hotspot{};
+    ASSERT_NE(ImageList_GetDragImage(&at, &hotspot), nullptr); // the drag's own copy
+    EXPECT_EQ(hotspot.x, -20);
+    EXPECT_EQ(hotspot.y, -5);
+    // A move takes the picture along to the cursor's screen position.
+    POINT screen{40, item.top + 30};
+    m_view->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(screen.x, screen.y));
+    ::ClientToScreen(m_view->m_hWnd, &screen);
+    ImageList_GetDragImage(&at, &hotspot);
+    EXPECT_EQ(at.x, screen.x);
+    EXPECT_EQ(at.y, screen.y);
+    m_view->EndDrag(POINT{5, 350});
+    EXPECT_EQ(m_view->DragImage(), nullptr);
+    EXPECT_EQ(ImageList_GetDragImage(nullptr, nullptr), nullptr);
+}

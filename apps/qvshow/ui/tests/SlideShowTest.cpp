@@ -407,3 +407,46 @@ TEST_F(SlideShow, TheDocumentsCommandsStartFromTheFirstOrTheCurrentSlide)
     EXPECT_EQ(r.left, 0);
     EXPECT_EQ(r.right, 1920);
 }
+
+#include "apps/qvshow/pptx/PptxPackage.h"
+
+TEST_F(SlideShow, AShowFileOpenedOnlyToShowStartsItsShowAndAPpsShowEndsTheProgram)
+{
+    MakeDoc(2);
+    msoxie::InstallPackageRoute();
+    CPSlideShowWnd::InstallShowStarter();
+    struct ShowOnly {
+        ~ShowOnly() { CPDoc::SetShowOnly(false); }
+    } restore;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qvshow-showonly-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::create_directories(dir);
+    const std::u16string file = (dir / "deck.ppsx").u16string();
+    ASSERT_TRUE(m_doc->OnSaveDocument(file.c_str()));
+
+    // Opened normally a show file shows the editor; opened to show only, its show starts.
+    Doc normal(new CPDoc);
+    ASSERT_TRUE(normal->OnOpenDocument(file.c_str()));
+    EXPECT_EQ(CPSlideShowWnd::ShowOf(normal.get()), nullptr);
+    CPDoc::SetShowOnly(true);
+    Doc shown(new CPDoc);
+    ASSERT_TRUE(shown->OnOpenDocument(file.c_str()));
+    CPSlideShowWnd* show = CPSlideShowWnd::ShowOf(shown.get());
+    ASSERT_NE(show, nullptr);
+    EXPECT_TRUE(show->Manager() && show->Manager()->IsRunning());
+
+    // The end of a ".ppsx" show leaves the program; the end of a ".pps" show ends it.
+    MSG msg;
+    shown->SetPathName(file.c_str(), FALSE);
+    CPSlideShowWnd::EndSlideShowFor(shown.get());
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    shown->SetPathName((dir / "deck.pps").u16string().c_str(), FALSE);
+    ASSERT_TRUE(CPSlideShowWnd::StartSlideShow(shown.get(), false, m_frame.get()));
+    CPSlideShowWnd::EndSlideShowFor(shown.get());
+    EXPECT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    CPDoc::SetShowOnly(false);
+    ASSERT_TRUE(CPSlideShowWnd::StartSlideShow(shown.get(), false, m_frame.get()));
+    CPSlideShowWnd::EndSlideShowFor(shown.get());
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the editor keeps running";
+    std::filesystem::remove_all(dir);
+}

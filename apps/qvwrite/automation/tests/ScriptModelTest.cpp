@@ -13,6 +13,7 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -739,4 +740,70 @@ TEST_F(ScriptModel, FootnoteAndCaptionWrappersClampAndIgnoreTheCurrentValue)
     auto* field = dynamic_cast<GCaption*>(body->fields[0]);
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->m_strLabel, CString(u"Table"));
+}
+
+TEST_F(ScriptModel, APageEffectIsInsertedAndItsWrapperClampsAndWritesChangesOnly)
+{
+    CWOptions::Get().m_nUnits = 1; // millimetres
+    body->InsertText(0, u"effect here", nullptr, TRUE);
+    Caller c(document);
+    c.Get(u"InsertPageFX", {I4(7), Str(u"Wave")});
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* effect = dynamic_cast<GPageFX*>(body->fields[0]);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->m_nPos, 7);
+    EXPECT_EQ(std::u16string(effect->GetText(0)), u"Wave");
+    EXPECT_EQ(effect->m_rcDraw.right - effect->m_rcDraw.left, 200);
+    EXPECT_EQ(effect->m_fx.m_rcLast, CRect(0, 0, 200, 100));
+    EXPECT_TRUE(doc->IsModified());
+
+    Held fields(c.Get(u"Fields"));
+    Held item(Caller(fields.d).Get(u"Item", {I4(0)}));
+    ASSERT_NE(item.d, nullptr);
+    Caller fx(item.d);
+    EXPECT_EQ(fx.Get(u"Type").lVal, 13);
+    EXPECT_FLOAT_EQ(fx.Get(u"SizeX").fltVal, 20.0f);
+    EXPECT_FLOAT_EQ(fx.Get(u"SizeY").fltVal, 10.0f);
+    fx.Put(u"SizeX", qvwtest::R4(500.0f));
+    EXPECT_EQ(effect->m_nWidth, 2540) << "sides stay within 2.5..254 mm";
+    EXPECT_EQ(effect->m_nHeight, 100) << "the other side is kept";
+
+    struct Case {
+        const char16_t* name;
+        LONG written, read;
+    } cases[] = {
+        {u"BackTexture", 40, 4035},  {u"BodyTexture", -3, 4000},  {u"BodyGradient", 9, 6},
+        {u"BackGradient", -1, 0},    {u"BackFillType", 0, 1},     {u"Shape", 24, 23},
+        {u"ShadowBlur", 16, 15},     {u"ShadowDarkness", 101, 100}, {u"ShadowXOffset", -21, -20},
+        {u"ShadowYOffset", 21, 20},  {u"BorderWidth", 11, 10},    {u"BorderPosition", 3, 2},
+        {u"BodyStartColor", 0x123456, 0x123456}, {u"BorderColor", 0x00FF00, 0x00FF00},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.name, k.name + std::char_traits<char16_t>::length(k.name)));
+        fx.Put(k.name, I4(k.written));
+        EXPECT_EQ(fx.Get(k.name).lVal, k.read);
+    }
+    EXPECT_EQ(effect->m_fx.m_nShadowRadius, 15) << "the blur is the shadow's radius";
+    EXPECT_EQ(effect->m_fx.m_nShadowBlur, 100) << "the darkness is the shadow's strength";
+
+    // A textured body without a texture takes the library's first one.
+    fx.Put(u"BodyGradient", I4(2));
+    effect->m_fx.m_nBodyTexture = 0;
+    fx.Put(u"BodyFillType", I4(2));
+    EXPECT_EQ(fx.Get(u"BodyTexture").lVal, 4001);
+    EXPECT_EQ(fx.Get(u"BodyFillType").lVal, 2);
+
+    // An unchanged value leaves the image alone; a change has it made again.
+    effect->m_fx.m_bRegenerate = 0;
+    fx.Put(u"Shape", I4(23));
+    EXPECT_EQ(effect->m_fx.m_bRegenerate, 0);
+    fx.Put(u"Shape", I4(3));
+    EXPECT_EQ(effect->m_fx.m_bRegenerate, 1);
+
+    // Once the effect is gone the wrapper reads 0 and writes nothing.
+    body->DeleteRange(7, 8, FALSE);
+    ASSERT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(fx.Get(u"Shape").lVal, 0);
+    EXPECT_FLOAT_EQ(fx.Get(u"SizeX").fltVal, 0.0f);
+    fx.Put(u"Shape", I4(5));
 }

@@ -5,6 +5,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "platform/user/Menu.h"
+
+#include <memory>
 
 using namespace wpdtest;
 
@@ -148,4 +151,104 @@ TEST_F(FindReplace, ItemsCopyTheirTextCutTo255)
     ASSERT_EQ(history.size(), 2u);
     EXPECT_EQ(history[0].NextStart, 9);
     EXPECT_EQ(history[1].GetText(), u"other");
+}
+
+namespace {
+
+// The sheet on one page, kept after it closes so that the pages' conditions can be read.
+struct Sheet {
+    Sheet(CTextBody* body, int page) : dialog(u"Find and Replace", body, 2, 0, 0)
+    {
+        dialog.SetTreeViewMode(false, false, false);
+        dialog.m_psh.dwFlags |= PSH_NOAPPLYNOW;
+        dialog.SetActivePage(page);
+    }
+    CWFindReplaceGotoDlg dialog;
+};
+
+} // namespace
+
+TEST_F(FindReplace, TheFormatMenuSetsAndClearsTheReplacementsStyleCondition)
+{
+    ASSERT_GE(doc->namedStyles.size(), 2u);
+    const std::u16string second(doc->namedStyles[1].Name().substr(4));
+    {
+        Sheet sheet(body, 1);
+        TestPopupMenuChoose(55485);
+        HeadlessScriptSetForTesting(
+            {{kTitle, 55491, {}}, {u"#14101", IDOK, {{55487, second}}}, {kTitle, IDCANCEL, {}}});
+        sheet.dialog.DoModal();
+        // Before either combo box had the focus the replacement's side takes the condition.
+        ASSERT_NE(sheet.dialog.m_replace.m_style[1], nullptr);
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[1]->GetStyle(), 2);
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[0], nullptr);
+    }
+    {
+        // The empty entry clears the condition again; Cancel changes nothing.
+        Sheet sheet(body, 1);
+        TestPopupMenuChoose(55485);
+        TestPopupMenuChoose(55485);
+        HeadlessScriptSetForTesting({{kTitle, 55491, {}},
+                                     {u"#14101", IDOK, {{55487, second}}},
+                                     {kTitle, 55491, {}},
+                                     {u"#14101", IDCANCEL, {{55487, u""}}},
+                                     {kTitle, IDCANCEL, {}}});
+        sheet.dialog.DoModal();
+        EXPECT_NE(sheet.dialog.m_replace.m_style[1], nullptr);
+    }
+    {
+        Sheet sheet(body, 1);
+        TestPopupMenuChoose(55485);
+        TestPopupMenuChoose(55485);
+        HeadlessScriptSetForTesting({{kTitle, 55491, {}},
+                                     {u"#14101", IDOK, {{55487, second}}},
+                                     {kTitle, 55491, {}},
+                                     {u"#14101", IDOK, {{55487, u""}}},
+                                     {kTitle, IDCANCEL, {}}});
+        sheet.dialog.DoModal();
+        EXPECT_EQ(sheet.dialog.m_replace.m_style[1], nullptr);
+    }
+}
+
+TEST_F(FindReplace, TheFindPagesFontConditionGoesIntoTheConditionSet)
+{
+    Sheet sheet(body, 0);
+    TestPopupMenuChoose(55488);
+    HeadlessScriptSetForTesting({{kTitle, 55484, {}},
+                                 {u"Font", IDOK, {{1, u"Arial"}, {2, u"120"}, {3, u"700"}, {4, u"1"}}},
+                                 {kTitle, IDCANCEL, {}}});
+    sheet.dialog.DoModal();
+    const auto& font = sheet.dialog.m_find.m_font[0];
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(std::u16string(font->GetFontName()), u"Arial");
+    EXPECT_TRUE(font->IsBold());
+    EXPECT_TRUE(font->IsItalic());
+    EXPECT_FALSE(font->IsUnderline());
+    EXPECT_EQ(font->GetSize(), 12);
+    std::unique_ptr<textFRG::IFormatCheckerArray> set(sheet.dialog.m_find.BuildConditionSet());
+    EXPECT_NE(set, nullptr);
+
+    // A font dialog closed with nothing chosen removes the condition.
+    Sheet again(body, 0);
+    TestPopupMenuChoose(55488);
+    TestPopupMenuChoose(55488);
+    HeadlessScriptSetForTesting({{kTitle, 55484, {}},
+                                 {u"Font", IDOK, {{1, u"Arial"}}},
+                                 {kTitle, 55484, {}},
+                                 {u"Font", IDOK, {}},
+                                 {kTitle, IDCANCEL, {}}});
+    again.dialog.DoModal();
+    EXPECT_EQ(again.dialog.m_find.m_font[0], nullptr);
+}
+
+TEST_F(FindReplace, TheSpecialMenuTypesIntoTheFindText)
+{
+    SetText(u"a\tb");
+    Sheet sheet(body, 0);
+    TestPopupMenuChoose(38997);
+    HeadlessScriptSetForTesting({{kTitle, 55480, {}}, {kTitle, 55203, {}}, {kTitle, IDCANCEL, {}}});
+    sheet.dialog.DoModal();
+    ASSERT_EQ(FindHistory().size(), 1u);
+    EXPECT_EQ(FindHistory()[0].GetText(), u"^t");
+    EXPECT_FALSE(Logged(u"was not found"));
 }

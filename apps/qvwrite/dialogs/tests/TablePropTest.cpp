@@ -2,9 +2,20 @@
 #include "DialogTestEnv.h"
 
 #include "apps/qvwrite/dialogs/TablePropSheet.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/FrameLine.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/win/Utf.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 using namespace wpdtest;
 
@@ -113,4 +124,98 @@ TEST(TablePreview, BandsByLineType)
     EXPECT_EQ(right.bottom, 80 + 135);
     const RECT top = CWTableBorderOption::PreviewBand(2, 5, POINT{300, 80});
     EXPECT_EQ(top.bottom - top.top, 3);
+}
+
+namespace {
+
+// The picture line and background, with the graphics component's picture object.
+class TablePictures : public TableProps {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_ready = qvwtest::RegisterPictureObject(s_cookie);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_ready)
+            CoRevokeClassObject(s_cookie);
+        s_ready = false;
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        TableProps::SetUp();
+        if (IsSkipped())
+            return;
+        if (!s_ready)
+            GTEST_SKIP() << "the graphics component is not built beside the tests";
+        dir = std::filesystem::temp_directory_path() / ("qvw-table-pictures-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        picture = (dir / "tile.png").string();
+        GImage source(0, qvwtest::MakeDib(4, 2, [](int x, int) { return x < 2 ? RGB(255, 0, 0) : RGB(0, 0, 255); }),
+                      nullptr);
+        ASSERT_TRUE(source.SavePicture(CString(qvwin::FromUtf8(picture).c_str())));
+        notPicture = (dir / "words.png").string();
+        std::ofstream(notPicture) << "not a picture";
+        doc = new CWDocument;
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->OnCloseDocument();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        TableProps::TearDown();
+    }
+    static std::u16string Wide(const std::string& s) { return qvwin::FromUtf8(s); }
+    static inline bool s_ready = false;
+    static inline DWORD s_cookie = 0;
+    std::filesystem::path dir;
+    std::string picture, notPicture;
+    CWDocument* doc = nullptr;
+};
+
+} // namespace
+
+TEST_F(TablePictures, APictureLineTakesTheChosenFileAndFallsBackWithoutOne)
+{
+    struct Case {
+        std::string file;
+        int type;
+        bool hasPicture;
+    };
+    for (const Case& c : {Case{picture, 32, true}, Case{notPicture, 31, false}}) {
+        input.body = doc->GetMainBody();
+        CWTablePropertiesSheet sheet(input);
+        HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55439, u"32"}}},
+                                     {u"#32320", IDOK, {{32321, Wide(c.file)}}}});
+        EXPECT_EQ(sheet.DoModal(), IDOK);
+        const TableBorderLine line = sheet.m_border->MakeLine();
+        EXPECT_EQ(line.type, c.type) << c.file;
+        EXPECT_EQ(line.picture != nullptr, c.hasPicture) << c.file;
+        if (c.hasPicture) {
+            ASSERT_NE(line.picture->GetPicture(), nullptr);
+            EXPECT_EQ(line.picture->GetPicture()->m_nKind, GField::Image);
+        }
+    }
+}
+
+TEST_F(TablePictures, ThePictureBackgroundTakesTheChosenFile)
+{
+    CWTablePropertiesSheet sheet(input);
+    sheet.m_cells->InitFromCell(doc->GetMainBody(), nullptr);
+    CWTableCellBackground* before = sheet.m_cells->m_list.Background(30);
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55527, u"30"}}},
+                                 {u"#32320", IDOK, {{32321, Wide(picture)}}}});
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    CWTableCellBackground* chosen = sheet.m_cells->GetSelectedBackground();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_NE(chosen, before);
+    EXPECT_EQ(chosen->kind, 30);
+    int cls = -1;
+    auto* image = static_cast<CWQVImage*>(chosen->GetData(cls));
+    EXPECT_EQ(cls, 2);
+    ASSERT_NE(image, nullptr);
+    EXPECT_NE(image->GetPicture(), nullptr);
 }

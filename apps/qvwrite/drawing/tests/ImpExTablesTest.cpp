@@ -10,6 +10,7 @@
 #include "apps/qvwrite/drawing/QVTable.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/tests/PictureTestEnv.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -650,6 +653,68 @@ TEST_F(ImpExTables, PicturesGoOutAsMetafilesOfTheirPixels)
     emptySide->SetGImage(&empty);
     emptySide->Release();
     EXPECT_EQ(site->CreateImageMetafile(image.get(), &metafile), E_FAIL); // no pixels
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ImpExTables, ATextEffectGoesOutAsThePictureItShows)
+{
+    DWORD cookie = 0;
+    if (!qvwtest::RegisterPictureObject(cookie))
+        GTEST_SKIP() << "the graphics component is missing";
+    struct Revoke {
+        DWORD cookie;
+        ~Revoke() { CoRevokeClassObject(cookie); }
+    } revoke{cookie};
+    Add(u"An  effect");
+    auto* effect = new GPageFX(3, &Main());
+    effect->m_fx.SetText(CString(u"Wave"));
+    effect->m_fx.SetFontName(CString(u"Arial"));
+    effect->m_fx.SetBackGradient(3); // a plain background of its first colour
+    effect->SetSize(300, 150);
+    Main().InsertField(effect, FALSE);
+
+    LONG pos = -1, kind = -1;
+    void* data = nullptr;
+    ASSERT_EQ(site->GetParagraphField(0, 0, &pos, &kind, &data), S_OK);
+    EXPECT_EQ(pos, 3);
+    EXPECT_EQ(kind, GField::Image);
+    ASSERT_NE(data, nullptr);
+    Ptr<IQVImpExImage> image(static_cast<IQVImpExImage*>(data));
+    IWImage* side = nullptr;
+    ASSERT_EQ(image->QueryInterface(IID_IWImage, reinterpret_cast<void**>(&side)), S_OK);
+    void* held = nullptr;
+    LONG owned = 0;
+    side->GetGImage(&held);
+    side->GetGImageOwned(&owned);
+    side->Release();
+    EXPECT_EQ(owned, 1) << "the picture is the exchange object's own";
+    auto* picture = static_cast<GImage*>(held);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->m_nWidth, 300);
+    EXPECT_EQ(picture->m_nHeight, 150);
+    // 3 by 1.5 cm at 96 per inch, showing the effect's background and its red body.
+    const std::vector<BYTE> dib = picture->GetDib();
+    ASSERT_GT(dib.size(), sizeof(BITMAPINFOHEADER));
+    BITMAPINFOHEADER header{};
+    std::memcpy(&header, dib.data(), sizeof header);
+    EXPECT_EQ(header.biWidth, 113);
+    EXPECT_EQ(std::abs(header.biHeight), 57);
+    const BYTE* bits = dib.data() + header.biSize + (header.biBitCount <= 8 ? (size_t(1) << header.biBitCount) * 4 : 0);
+    const int bytes = header.biBitCount / 8, stride = ((header.biWidth * header.biBitCount + 31) / 32) * 4;
+    int green = 0, red = 0;
+    for (int y = 0; y < std::abs(header.biHeight); ++y)
+        for (int x = 0; x < header.biWidth; ++x) {
+            const BYTE* p = bits + size_t(y) * size_t(stride) + size_t(x) * size_t(bytes);
+            green += p[1] > 200 && p[0] < 60 && p[2] < 60;
+            red += p[2] > 200 && p[0] < 60 && p[1] < 60;
+        }
+    EXPECT_GT(green, 500);
+    EXPECT_GT(red, 50);
+    // The field keeps its own image size.
+    EXPECT_EQ(effect->m_nWidth, 300);
 }
 
 } // namespace

@@ -388,3 +388,27 @@ TEST_F(NotesOnPages, EditsLayOutAroundTheNotesWithoutAWholeLayout)
     ASSERT_TRUE(body->GetFrameLines(0, first, end));
     EXPECT_GE(end - first, plain) << "the first page has its whole text area again";
 }
+
+TEST_F(NotesOnPages, NotesAddedLastFirstRestOnTheNoteAboveThem)
+{
+    // Each new note goes to the top of its page's stack and moves every note below it: the
+    // places the notes keep must be those a fresh look finds.
+    std::vector<GFootNote*> notes;
+    for (int pos = body->GetTextLength() - 10; pos > 0 && notes.size() < 12; pos -= 23)
+        notes.insert(notes.begin(), AddWithText(pos, u"a note"));
+    auto check = [&](const char* when) {
+        for (size_t i = 0; i < notes.size(); ++i) {
+            CFrame* f = notes[i]->GetNoteFrame();
+            ASSERT_NE(f, nullptr) << when;
+            const int page = body->FindFrameIndexAt(notes[i]->m_nPos);
+            EXPECT_EQ(PageOf(f), page) << when << ", note " << i;
+            EXPECT_EQ(f->rect.top, f->GetTop()) << when << ", note " << i;
+            if (i > 0 && body->FindFrameIndexAt(notes[i - 1]->m_nPos) == page) {
+                EXPECT_EQ(Outer(f, page).top, Outer(notes[i - 1]->GetNoteFrame(), page).bottom) << when << ", note " << i;
+            }
+        }
+    };
+    check("after the edits");
+    doc->LayoutAllBodies();
+    check("after a whole layout");
+}

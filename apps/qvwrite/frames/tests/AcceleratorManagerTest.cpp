@@ -4,6 +4,8 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/keys/ShortcutManager.h"
 
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/TestInput.h"
@@ -184,7 +186,9 @@ TEST_F(Accelerators, ProgramTablesAndTheMainFrameUsesThem)
     EXPECT_EQ(command(table(14004), FVIRTKEY, VK_ESCAPE), 38507);
     CWMainFrame* frame = GetWMainFrame();
     ASSERT_NE(frame, nullptr);
-    EXPECT_NE(frame->m_hAccelTable, nullptr);
+    // The frame's keys go through its command bars' shortcut manager, which holds table 14001.
+    ASSERT_NE(frame->GetCommandBars(), nullptr);
+    EXPECT_EQ(frame->GetCommandBars()->GetShortcutManager()->GetAccels().size(), 58u);
     Finish(*app);
 }
 

@@ -141,6 +141,8 @@ protected:
             pSite->DestroyWindow();
         if (app)
             Finish(*app);
+        // The zoom tests change the zoom new views start with.
+        CWView::ResetLastZoomForTesting();
         AppFixture::TearDown();
     }
     std::unique_ptr<CWApp> app;

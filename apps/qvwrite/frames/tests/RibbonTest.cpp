@@ -20,7 +20,9 @@
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/images/ImageManager.h"
 #include "support/qvtool/ribbon/RibbonBar.h"
+#include "platform/win/Registry.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
@@ -217,6 +219,12 @@ TEST_F(Ribbon, GalleriesHoldTheirItemsAndAClickRunsTheChosenCommand)
         EXPECT_EQ(gallery->GetItems(), items) << c.id;
         EXPECT_EQ(gallery->GetControlSize(), c.control) << c.id;
     }
+    // The line styles and the colour galleries' label carry the language library's captions.
+    CXTPControlGalleryItems* lines = frame->GetGalleryItems(38930);
+    EXPECT_EQ(lines->GetItem(0)->GetCaption(), CString(u"No Border"));
+    EXPECT_EQ(lines->GetItem(1)->GetCaption(), CString(u"Thin line"));
+    EXPECT_EQ(lines->GetItem(9)->GetCaption(), CString(u"Dash-dot line"));
+    EXPECT_EQ(frame->GetGalleryItems(38979)->GetItem(0)->GetCaption(), CString(u"Standard Colors"));
     XTP_COMMANDBARS_CREATECONTROL other;
     other.nID = 38940;
     EXPECT_FALSE(frame->CreateGalleryControl(&other));
@@ -294,5 +302,106 @@ TEST_F(Ribbon, TheMiniBarHoldsTheFontCommandsAmongTheContextMenus)
     // Made once.
     frame->CreateMiniBar();
     EXPECT_EQ(bars->GetContextMenus()->GetCount(), menus);
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TheApplicationButtonOpensTheApplicationMenuWithLargeIcons)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    if (!frame->IsRibbonStyle()) {
+        Finish(*app);
+        GTEST_SKIP() << "the classic bars are chosen";
+    }
+    auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+    CXTPControlPopup* button = ribbon->GetSystemButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetIconId(), 14000);
+    CXTPCommandBar* menu = button->GetCommandBar();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetIconSize(), CSize(32, 32));
+    // The first popup of menu 14035, not the popup itself.
+    for (int id : {57600, 38528, 57601, 57603, 45080, 57607, 57665})
+        EXPECT_NE(menu->GetControls()->FindControl(id), nullptr) << id;
+    CXTPImageManager* images = frame->GetCommandBars()->GetImageManager();
+    for (UINT command : {38528u, 45113u, 45135u, 45080u, 45182u}) {
+        CXTPImageManagerIcon* large = images->GetImage(command, 32);
+        ASSERT_NE(large, nullptr) << command;
+        EXPECT_EQ(large->GetWidth(), 32) << command;
+    }
+    CXTPImageManagerIcon* small = images->GetImage(38592, 16);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->GetWidth(), 16);
+    Finish(*app);
+}
+
+TEST_F(Ribbon, CommandPopupsLoseTheCommandsThisProgramDoesNotOffer)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    auto makePopup = [&] {
+        CXTPPopupBar* popup = CXTPPopupBar::CreatePopupBar(bars);
+        CXTPControls* controls = popup->GetControls();
+        for (int id : {38626, 38605, 57601, 40261})
+            controls->Add(xtpControlButton, id);
+        CXTPControl* sub = controls->Add(xtpControlPopup, 60010);
+        CXTPPopupBar* inner = CXTPPopupBar::CreatePopupBar(bars);
+        inner->GetControls()->Add(xtpControlButton, 40263);
+        inner->GetControls()->Add(xtpControlButton, 38605);
+        inner->GetControls()->Add(xtpControlButton, 57603);
+        sub->SetCommandBar(inner);
+        inner->InternalRelease();
+        return popup;
+    };
+    const char16_t* key = u"CLSID\\{AD976822-23DA-11D3-8929-0000E85E2FFF}";
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+    for (bool registered : {false, true}) {
+        if (registered) {
+            HKEY progId = nullptr;
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, (std::u16string(key) + u"\\ProgID").c_str(), 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &progId, nullptr),
+                      ERROR_SUCCESS);
+            const char16_t name[] = u"Test.Program";
+            RegSetValueExW(progId, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+            RegCloseKey(progId);
+        }
+        CXTPPopupBar* popup = makePopup();
+        frame->SendMessage(WM_XTP_INITCOMMANDSPOPUP, 0, reinterpret_cast<LPARAM>(popup));
+        CXTPControls* controls = popup->GetControls();
+        EXPECT_EQ(controls->FindControl(38626) != nullptr, registered);
+        for (int id : {38605, 40261, 40263})
+            EXPECT_EQ(controls->FindControl(xtpControlError, id, FALSE, TRUE), nullptr) << id << " " << registered;
+        EXPECT_NE(controls->FindControl(57601), nullptr);
+        EXPECT_NE(controls->FindControl(xtpControlError, 57603, FALSE, TRUE), nullptr);
+        popup->InternalRelease();
+    }
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+    Finish(*app);
+}
+
+TEST_F(Ribbon, TabsAreSelectedByIdAndTheFindPaneIsFoundAmongTheTaskPanes)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_NE(frame->FindFindReplacePane(), nullptr);
+    if (frame->IsRibbonStyle()) {
+        auto* ribbon = static_cast<CXTPRibbonBar*>(frame->GetRibbonBar());
+        frame->SelectRibbonTab(38919);
+        ASSERT_NE(ribbon->GetSelectedTab(), nullptr);
+        EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38919);
+        // An id no tab has changes nothing.
+        frame->SelectRibbonTab(12345);
+        EXPECT_EQ(ribbon->GetSelectedTab()->GetID(), 38919);
+    }
     Finish(*app);
 }

@@ -59,6 +59,12 @@ TEST_F(SheetRangeTest, FieldsRowsAndColumnsOfARange)
     // Out lies outside the range, Missing is not a header: both are left out.
     CSFilteredRowIterator filtered = CreateFilteredRowIterator(*range, {u"City", u"Out", u"Missing", u"Name"});
     EXPECT_EQ(filtered.GetColumns(), (std::vector<int>{2, 1}));
+    EXPECT_EQ(filtered.GetWidth(), 2) << "the fields found, not the range's span";
+    EXPECT_EQ(range->Height(), 2);
+    for (int row : {0, 1, 3, 4})
+        EXPECT_EQ(range->ContainsRow(row), row >= 1 && row <= 3) << row;
+    for (int col : {0, 1, 4, 5})
+        EXPECT_EQ(range->ContainsColumn(col), col >= 1 && col <= 4) << col;
 
     int caught = 0;
     try {

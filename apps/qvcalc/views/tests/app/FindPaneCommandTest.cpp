@@ -132,9 +132,9 @@ TEST_F(FindPaneCommands, TheCommandsOpenTheirPaneAndItsFindSelectsTheMatch)
 
     Command(ID_EDIT_REPLACE);
     EXPECT_EQ(panes->getActivePane(), replace);
-    // Hiding names the pane of string 10678, which the frame does not hold.
-    EXPECT_FALSE(frame->ShowTaskPane(find->getName(), FALSE));
-    EXPECT_EQ(panes->getActivePane(), replace);
+    // Hiding activates the pane of string 10678, the format pane.
+    EXPECT_TRUE(frame->ShowTaskPane(find->getName(), FALSE));
+    EXPECT_NE(panes->getActivePane(), replace);
 }
 
 TEST_F(FindPaneCommands, AnEmbeddedWorkbookRunsTheDialog)

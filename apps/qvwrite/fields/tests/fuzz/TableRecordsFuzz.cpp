@@ -1,5 +1,5 @@
-// The "PageFX" stream of a document whose main text holds two "Table" placeholders, read from
-// arbitrary bytes and laid out: a clean error or tables that lay out and print.
+// The "PageFX" stream of a document whose main text holds two caption placeholders, read from
+// arbitrary bytes and laid out: a clean error or tables and text effects that lay out.
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldList.h"

@@ -1,0 +1,52 @@
+// CSQVObjectView: the worksheet's view level that puts the drawing layer over the grid. Window
+// messages reach the layer's driver before the grid, so objects are picked, moved and drawn out
+// with the mouse; commands reach the layer's font and chart handlers and the drawing commands
+// (order, grouping, alignment, formats, insertion, the objects' clipboard) before the grid's own.
+#pragma once
+
+#include "apps/qvcalc/views/SpreadView.h"
+
+struct AFX_CMDHANDLERINFO;
+struct tagNMHDR;
+
+// Paste Special: the text being edited in an object takes it, else the grid.
+inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
+
+class CSQVObjectView : public CSSpreadView {
+public:
+    CSQVObjectView();
+    ~CSQVObjectView() override;
+
+    BOOL OnCommand(UINT id) override;
+    // A command, update (pExtra the CCmdUI) or notification of the drawing layer's: TRUE when
+    // the layer took it. A command no object answers goes on to the grid.
+    BOOL RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
+
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonUp(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override;
+    void OnRButtonDown(UINT flags, int x, int y) override;
+    void OnRButtonUp(UINT flags, int x, int y) override;
+    void OnMouseMove(UINT flags, int x, int y) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    BOOL OnSetCursor(UINT hitTest) override;
+
+    // A chart of the type over the selected cells, placed below them (the chart galleries); false
+    // when none could be made.
+    bool InsertChartFromSelection(LONG type, LONG subType);
+
+    // The drawing-layer code a shape command fires (align, distribute, flip, rotate, nudge,
+    // shadow nudge, object defaults); 0 for other ids.
+    static LONG ShapeCommandCode(UINT id);
+
+private:
+    // The message to the view's drawing layer first; true when the layer consumed it.
+    bool RouteToLayer(UINT message, WPARAM wParam, LPARAM lParam);
+    bool CopyOrCutObjects(bool cut);
+    bool PasteObjects();
+    bool PasteSpecialThroughLayer();
+    bool OnInsertCommand(UINT id);
+    // The ribbon's drawing requests: a shape picked in the galleries (42142, 42171), the gallery's
+    // status, and attribute sets applied to or read from the selected objects (1001).
+    bool OnDrawingNotify(UINT id, UINT code, tagNMHDR& header, LRESULT& result);
+};

@@ -1,0 +1,276 @@
+#include "apps/qvcalc/frame/InPlaceBoxes.h"
+
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/CString.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Print.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/user/WinUser.h"
+#include "support/qvshare/shell/Shell.h"
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+CString Res(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+// The entries of a string, one a line.
+void AddLines(CComboBox& box, UINT id)
+{
+    const CString all = Res(id);
+    const std::u16string text(all.GetString(), size_t(all.GetLength()));
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find(u'\n', start), text.size());
+        if (end > start)
+            box.AddString(text.substr(start, end - start).c_str());
+        start = end + 1;
+    }
+}
+
+// The leading decimal number of a text (0 without one), as _wtoi reads it.
+int LeadingNumber(const std::u16string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t'))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long v = 0;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9' && v < 100000000)
+        v = v * 10 + (text[i++] - u'0');
+    return int(negative ? -v : v);
+}
+
+std::u16string Decimal(int v)
+{
+    const std::string s = std::to_string(v);
+    return std::u16string(s.begin(), s.end());
+}
+
+} // namespace
+
+BOOL CSIPComboBoxBase::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    if (!CSToolBarComboBox::Create(dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    FillList();
+    return TRUE;
+}
+
+LRESULT CSIPComboBoxBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (WM_UPDATECONTROL != 0 && message == WM_UPDATECONTROL) {
+        if (!HasFocusWithin())
+            ShowValue();
+        return 0;
+    }
+    return CSToolBarComboBox::WindowProc(message, wParam, lParam);
+}
+
+bool CSIPComboBoxBase::HasFocusWithin() const
+{
+    HWND focus = ::GetFocus();
+    return focus && (focus == m_hWnd || ::IsChild(m_hWnd, focus));
+}
+
+std::u16string CSIPComboBoxBase::Entry() const
+{
+    const int chosen = GetCurSel();
+    CString text;
+    if (chosen >= 0)
+        GetLBText(chosen, text);
+    else
+        GetWindowText(text);
+    return std::u16string(text.GetString(), size_t(std::min(text.GetLength(), 64)));
+}
+
+void CSIPComboBoxBase::ShowText(const std::u16string& text)
+{
+    const int item = FindStringExact(-1, text.c_str());
+    if (item >= 0) {
+        if (GetCurSel() != item)
+            SetCurSel(item);
+        return;
+    }
+    SetCurSel(-1);
+    SetWindowText(text.c_str());
+}
+
+// ---- zoom ----
+
+void CSIPZoomComboBox::FillList() { AddLines(*this, 10163); }
+
+void CSIPZoomComboBox::ShowValue()
+{
+    if (!m_data)
+        return;
+    if (m_data->m_zoom == 0xFFFF) {
+        if (GetCurSel() >= 0)
+            SetCurSel(-1);
+        else
+            SetWindowText(u"");
+        return;
+    }
+    if (LeadingNumber(Entry()) == int(m_data->m_zoom))
+        return;
+    CString text;
+    const CString format = Res(10602);
+    text.Format(format.IsEmpty() ? u"%d%%" : format.GetString(), int(m_data->m_zoom));
+    ShowText(std::u16string(text.GetString(), size_t(text.GetLength())));
+}
+
+void CSIPZoomComboBox::Apply()
+{
+    const int zoom = LeadingNumber(Entry());
+    if (!m_data || zoom == int(m_data->m_zoom)) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    if (zoom < GetMinZoom() || zoom > GetMaxZoom()) {
+        AfxMessageBox(10064, MB_ICONWARNING);
+        return;
+    }
+    m_data->m_zoom = DWORD(zoom);
+    if (CSSpreadView* grid = m_data->GetActiveGrid())
+        if (CSDoc* sheet = grid->GetActiveSheet()) {
+            sheet->SetZoom(zoom);
+            grid->SetupZoom(nullptr);
+            grid->RecalcAllMaps();
+            grid->Invalidate(TRUE);
+        }
+}
+
+// ---- font size ----
+
+void CSIPFontSizeComboBox::FillList() { AddLines(*this, 10164); }
+
+void CSIPFontSizeComboBox::ShowValue()
+{
+    if (!m_data)
+        return;
+    if (m_data->m_fontSize == 255) {
+        if (GetCurSel() >= 0)
+            SetCurSel(-1);
+        else
+            SetWindowText(u"");
+        return;
+    }
+    if (LeadingNumber(Entry()) == int(m_data->m_fontSize))
+        return;
+    ShowText(Decimal(m_data->m_fontSize));
+}
+
+void CSIPFontSizeComboBox::Apply()
+{
+    if (!m_data)
+        return;
+    // The size is one byte, as the frame data keeps it.
+    const BYTE size = BYTE(LeadingNumber(Entry()));
+    if (size == 0)
+        return;
+    m_data->m_fontSize = size;
+    if (m_data->GetActiveGrid())
+        m_data->ApplyFontSize();
+}
+
+// ---- font name ----
+
+void CSIPFontNameComboBox::FillList()
+{
+    for (int i = 0; i < GetFontCount(); ++i) {
+        const std::u16string name = GetFontNameByIndex(i);
+        if (!name.empty() && FindStringExact(-1, name.c_str()) < 0)
+            AddString(name.c_str());
+    }
+}
+
+void CSIPFontNameComboBox::ShowValue()
+{
+    const std::u16string name = m_data ? GetFontNameByIndex(m_data->m_fontId) : std::u16string();
+    const std::u16string shown = Entry();
+    auto lower = [](std::u16string s) {
+        for (char16_t& c : s)
+            if (c >= u'A' && c <= u'Z')
+                c = char16_t(c - u'A' + u'a');
+        return s;
+    };
+    if (lower(name) != lower(shown))
+        ShowText(name);
+}
+
+void CSIPFontNameComboBox::Apply()
+{
+    const short index = FindFontIndexByName(Entry());
+    if (!m_data || index < 0) {
+        ::MessageBeep(MB_ICONWARNING);
+        return;
+    }
+    m_data->m_fontId = index;
+    if (m_data->GetActiveGrid())
+        m_data->ApplyFontName();
+}
+
+LRESULT CSIPFontNameComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETTINGCHANGE) {
+        const LRESULT r = CSIPComboBoxBase::WindowProc(message, wParam, lParam);
+        RefreshFonts();
+        return r;
+    }
+    return CSIPComboBoxBase::WindowProc(message, wParam, lParam);
+}
+
+void CSIPFontNameComboBox::AddFonts(HDC dc)
+{
+    if (!dc)
+        return;
+    LOGFONTW any{};
+    any.lfCharSet = DEFAULT_CHARSET;
+    auto take = [](const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM self) -> int {
+        auto* box = reinterpret_cast<CSIPFontNameComboBox*>(self);
+        if (!font || !(type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE)))
+            return 1;
+        const int at = box->FindStringExact(-1, font->lfFaceName);
+        if (at >= 0)
+            box->SetItemData(at, box->GetItemData(at) | (type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE)));
+        else
+            box->SetItemData(box->AddString(font->lfFaceName), type & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE));
+        return 1;
+    };
+    ::EnumFontFamiliesExW(dc, &any, take, reinterpret_cast<LPARAM>(this), 0);
+}
+
+void CSIPFontNameComboBox::RefreshFonts()
+{
+    const std::u16string entry = Entry();
+    ResetContent();
+    HWND desktop = ::GetDesktopWindow();
+    if (HDC screen = ::GetDC(desktop)) {
+        AddFonts(screen);
+        ::ReleaseDC(desktop, screen);
+    }
+    CPrintDialog printer(FALSE);
+    printer.m_pd.Flags |= PD_RETURNDC;
+    if (printer.GetDefaults()) {
+        AddFonts(printer.m_pd.hDC);
+        if (printer.m_pd.hDC)
+            ::DeleteDC(printer.m_pd.hDC);
+        ::GlobalFree(printer.m_pd.hDevMode);
+        ::GlobalFree(printer.m_pd.hDevNames);
+        printer.m_pd.hDC = nullptr;
+        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+    }
+    ShowText(entry);
+}

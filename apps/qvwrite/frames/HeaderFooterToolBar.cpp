@@ -1,0 +1,7 @@
+#include "apps/qvwrite/frames/HeaderFooterToolBar.h"
+
+IMPLEMENT_DYNCREATE(CWXTPHeaderFooterToolBar, CXTPToolBar)
+
+CWXTPHeaderFooterToolBar::CWXTPHeaderFooterToolBar() = default;
+
+CWXTPHeaderFooterToolBar::~CWXTPHeaderFooterToolBar() = default;
