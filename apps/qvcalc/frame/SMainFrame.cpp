@@ -66,6 +66,7 @@ IMPLEMENT_DYNCREATE(CSMainFrame, CQVMDIFrame)
 BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
+    ON_MESSAGE(2038, &CSMainFrame::OnSheetPaneNotify)
     ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
     ON_MESSAGE(10334, &CSMainFrame::OnCreateControlMessage)
     ON_MESSAGE(10337, &CSMainFrame::OnCreateCommandBarMessage)
@@ -424,6 +425,19 @@ void CSMainFrame::NotifySelectionFormat(BOOL force)
     view->GetDisplayFormat(cell.x, cell.y, format);
     const PaneNotify notify{PaneNotifySelectionFormat, &format};
     panes->notifyActivePane(this, &notify);
+}
+
+LRESULT CSMainFrame::OnSheetPaneNotify(WPARAM wParam, LPARAM lParam)
+{
+    // The views' kind 201 carries their selection record; the panes' kind 201 is the format
+    // alone, so the record is unpacked before it reaches them.
+    const auto* notice = reinterpret_cast<const PaneNotify*>(lParam);
+    if (notice && notice->code == PaneNotifySelectionFormat) {
+        const auto* shown = static_cast<const CSSelectionFormatNotice*>(notice->param);
+        const PaneNotify pane{PaneNotifySelectionFormat, shown ? shown->format : nullptr};
+        return CQVMDIFrame::OnPaneNotify(wParam, reinterpret_cast<LPARAM>(&pane));
+    }
+    return CQVMDIFrame::OnPaneNotify(wParam, lParam);
 }
 
 BOOL CSMainFrame::ShowTaskPane(const CString& name, BOOL show)

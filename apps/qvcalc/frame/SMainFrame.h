@@ -109,6 +109,7 @@ public:
     // selecting it when shown (0 without such a tab), or in menu style the tool bar (1).
     static constexpr UINT ShowContextBarMessage = 0x850;
     afx_msg LRESULT OnShowContextBar(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSheetPaneNotify(WPARAM wParam, LPARAM lParam);
 
     // The painting server's class is registered (probed once by the first frame).
     static BOOL IsPaintingServerRegistered();

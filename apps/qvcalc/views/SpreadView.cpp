@@ -478,11 +478,7 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
         CSFormat common;
         GetSelectionFormat(common);
-        struct {
-            CSCell* cell;
-            CSSpreadView* view;
-            CSFormat* format;
-        } shown{sheet->FindCell(WORD(a.y), BYTE(a.x)), this, &common};
+        CSSelectionFormatNotice shown{sheet->FindCell(WORD(a.y), BYTE(a.x)), this, &common};
         PaneNotify notice{201, &shown};
         main->SendMessage(2038, 1, reinterpret_cast<LPARAM>(&notice));
     }

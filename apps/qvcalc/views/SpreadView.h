@@ -12,6 +12,8 @@
 class CCFindData;
 class CCNumberFormat;
 class CSFormat;
+class CSCell;
+class CSSpreadView;
 class CWnd;
 class CSClipboardFormats;
 class CSFrameData;
@@ -52,6 +54,14 @@ struct CSViewStateRecord {
     RECT visible{0, 0, 0, 0};
     std::vector<RECT> ranges;
     POINT active{0, 0};
+};
+
+// What a selection change tells the main frame (message 2038, kind 201): the active cell's
+// object (none for an empty cell), the view and the selection's common format.
+struct CSSelectionFormatNotice {
+    CSCell* cell;
+    CSSpreadView* view;
+    CSFormat* format;
 };
 
 class CSSpreadView : public CSGridView {

@@ -31,20 +31,24 @@ bool CChildFrame::FillPane(CXTPDockingPane* pane)
     for (const auto& v : kViews) {
         if (v.pane != pane->GetID())
             continue;
-        CWnd*& view = m_sideViews[v.pane - kPaneSorter];
-        if (!view || !view->m_hWnd) {
+        HWND& wnd = m_sideViews[v.pane - kPaneSorter];
+        CWnd* view = ::IsWindow(wnd) ? CWnd::FromHandlePermanent(wnd) : nullptr;
+        if (!view) {
             auto* made = dynamic_cast<CView*>(v.view->CreateObject());
             if (!made)
                 return false;
             CCreateContext context;
             context.m_pCurrentDoc = m_doc;
-            // A view deletes itself with its window.
-            if (!made->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, v.window, &context))
+            if (!made->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, v.window, &context)) {
+                delete made;
                 return false;
+            }
+            qvmfc::SetViewAutoDelete(made); // from now on it goes with its window
             if (auto* sorter = dynamic_cast<CPSlideSorterView*>(made))
                 sorter->SetPaneMode();
             made->SendMessage(WM_INITIALUPDATE, 0, 0);
             view = made;
+            wnd = made->m_hWnd;
         }
         pane->Attach(view);
         return true;
@@ -59,4 +63,19 @@ void CChildFrame::FillShownPanes()
     for (UINT id : {kPaneSorter, kPaneOutline, kPaneNotes})
         if (CXTPDockingPane* pane = m_panes->FindPane(id); pane && !pane->IsClosed() && !pane->IsHidden())
             FillPane(pane);
+}
+
+void CChildFrame::DestroySideViews()
+{
+    // Attached to docking panes, the views no longer sit below this frame's window.
+    for (HWND& wnd : m_sideViews) {
+        if (CWnd* view = ::IsWindow(wnd) ? CWnd::FromHandlePermanent(wnd) : nullptr) {
+            if (m_panes)
+                for (UINT id : {kPaneSorter, kPaneOutline, kPaneNotes})
+                    if (CXTPDockingPane* pane = m_panes->FindPane(id); pane && pane->GetChild() == view)
+                        pane->Detach();
+            view->DestroyWindow();
+        }
+        wnd = nullptr;
+    }
 }

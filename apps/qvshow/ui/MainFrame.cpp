@@ -420,6 +420,7 @@ void CChildFrame::OnDestroy()
 {
     if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         main->DetachSlidePane(m_doc);
+    DestroySideViews();
     CQVChildWnd::OnDestroy();
     SaveLayouts();
 }

@@ -164,7 +164,8 @@ private:
     // of no side view or a view that cannot be made.
     bool FillPane(CXTPDockingPane* pane);
     void FillShownPanes();
-    CWnd* m_sideViews[3] = {}; // sorter, outline, notes: child windows, deleted with them
+    void DestroySideViews();
+    HWND m_sideViews[3] = {}; // sorter, outline, notes; each view deletes itself with its window
     void SaveLayouts();
 
     CPDoc* m_doc = nullptr;

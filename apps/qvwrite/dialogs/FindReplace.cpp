@@ -834,7 +834,7 @@ CWFindStyle::~CWFindStyle() = default;
 
 BOOL CWFindStyle::OnInitDialog()
 {
-    auto* combo = static_cast<CComboBox*>(GetDlgItem(kStyleCombo));
+    CComboBox* combo = m_combo.SubclassDlgItem(kStyleCombo, this) ? &m_combo : nullptr;
     m_styles.assign(1, 0);
     if (combo) {
         combo->AddString(u"");

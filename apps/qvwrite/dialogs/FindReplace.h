@@ -195,6 +195,7 @@ protected:
 
 private:
     CWDocument* m_pDoc;
+    CComboBox m_combo;
 };
 
 class CWFindReplaceGotoDlg : public CXHelpPropertySheet {

@@ -67,7 +67,9 @@ public:
         if (m_switch_pending) {
             if (m_current)
                 m_current->deactivate(ctx);
-            m_current = m_pending;
+            // The waiting tool is handed over, not kept: a tool holds its site.
+            m_current = std::move(m_pending);
+            m_pending.reset();
             if (m_current)
                 m_current->activate(ctx, TPtr<I_site>(this));
             m_switch_pending = false;

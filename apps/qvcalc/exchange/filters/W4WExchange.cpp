@@ -169,8 +169,10 @@ void CSW4WExchange::SetFilterFolder(std::u16string folder)
 
 namespace {
 
-using AutoRec = int (*)(const char*, int, unsigned*);
-using Filter = int (*)(const char*, const char*, const char*, const char*, int);
+// The filters' own entry types: a call through any other type is undefined.
+using AutoRec = int (*)(const char* path, int kind, int* subType);
+using Filter = int (*)(const char* source, const char* destination, const char* subType, const char* option,
+                       int (*progress)(int));
 
 // A library of the filter folder by its name only: a name with a folder in it is refused.
 HMODULE LoadFilter(const std::string& name)
@@ -191,7 +193,9 @@ int CSW4WExchange::RecognizeFormat(std::u16string_view path, int guess, unsigned
     int result = -1;
     if (auto entry = reinterpret_cast<AutoRec>(GetProcAddress(library, "autorec"))) {
         const std::string native = qvwin::ToLinuxPath(path);
-        result = entry(native.c_str(), guess, &value);
+        int sub = int(value);
+        result = entry(native.c_str(), guess, &sub);
+        value = unsigned(sub);
     }
     FreeLibrary(library);
     return result;
@@ -206,7 +210,7 @@ int CSW4WExchange::RunFilter(const std::string& name, char direction, std::u16st
     int result = -1;
     if (auto entry = reinterpret_cast<Filter>(GetProcAddress(library, direction == 'F' ? "w4wf" : "w4wt"))) {
         const std::string from = qvwin::ToLinuxPath(source), to = qvwin::ToLinuxPath(target);
-        result = entry(from.c_str(), to.c_str(), option.c_str(), "", 0);
+        result = entry(from.c_str(), to.c_str(), option.c_str(), "", nullptr);
     }
     FreeLibrary(library);
     return result;

@@ -744,6 +744,7 @@ TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
     EXPECT_FALSE(HeadlessScriptTake(u"", u"next time you start", &unused)) << "no restart message";
     HeadlessScriptSetForTesting({});
     Finish(*app);
+    app.reset(); // one application object at a time, as in the program
 
     // The shortcut the user assigned is there at the next classic start (shortcuts are kept per
     // style, so the ribbon chosen above is set back first).
