@@ -11,6 +11,11 @@ using namespace qvo::testing;
 // A tool that logs its life and binds a handler that may switch tools.
 class LogTool : public O_entity_root, public I_tool {
 public:
+    ~LogTool() override
+    {
+        if (m_log)
+            m_log->push_back(m_name + ".gone");
+    }
     result32 final_construct(std::string name, std::vector<std::string>* log)
     {
         m_name = std::move(name);
@@ -74,6 +79,24 @@ TEST(ToolSite, SwitchInsideAHandlerHappensWhenItReturns)
     EXPECT_EQ(v.log, (std::vector<std::string>{"C.press"}));
     EXPECT_EQ(v.site->set_tool(v.view, TPtr<I_tool>()), failed);
     EXPECT_EQ(v.log.back(), "C.deactivate");
+}
+
+TEST(ToolSite, AToolSwitchedToInsideAHandlerGoesWhenReplaced)
+{
+    std::vector<std::string> log;
+    {
+        ToolView v;
+        TPtr<LogTool> a = log_tool("A", &log);
+        EXPECT_EQ(v.site->set_tool(v.view, a), ok);
+        a->switch_to_next = {log_tool("B", &log)};
+        v.send(input::mouse_lbdown);
+        a->switch_to_next.clear();
+        log.clear();
+        // Only the site holds B now: replacing it must let it go.
+        EXPECT_EQ(v.site->set_tool(v.view, a), ok);
+        EXPECT_EQ(log, (std::vector<std::string>{"B.deactivate", "B.gone", "A.activate"}));
+        v.site->set_tool(v.view, TPtr<I_tool>());
+    }
 }
 
 class Counter : public O_entity_root, public input::I_handler {
