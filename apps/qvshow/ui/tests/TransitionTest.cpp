@@ -8,6 +8,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
+#include "platform/win/Thread.h"
 #include "platform/winmm/MmSystem.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -176,7 +177,9 @@ std::string ReadAll(const std::string& path)
 TEST_F(Transitions, FramesMatchTheReferencePictures)
 {
     const bool update = std::getenv("QV_UPDATE_SHOW_REFERENCES") != nullptr;
-    const std::filesystem::path tmp = std::filesystem::temp_directory_path() / "qvshow-transitions";
+    // A folder of this process: another run of the same tests may remove its own at any time.
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path() /
+                                      ("qvshow-transitions-" + std::to_string(GetCurrentProcessId()));
     std::filesystem::create_directories(tmp);
     for (unsigned type = 0; type <= 30; ++type)
         for (int quarter : {1, 2, 3}) {
