@@ -126,6 +126,8 @@ enum XTPKeyboardCuesShow : int { xtpKeyboardCuesShowAlways = 0, xtpKeyboardCuesS
 
 // Command ids the toolkit uses.
 #define XTP_ID_CUSTOMIZE 9260
+// The headless stand-in's entry that expands a popup holding commands hidden until used.
+#define XTP_ID_POPUPBAR_EXPAND 9154
 #define XTP_ID_RIBBONCONTROLTAB 9604
 #define XTP_ID_RIBBONCUSTOMIZE 9607
 #define XTP_IDS_AUTOMATIC 9948

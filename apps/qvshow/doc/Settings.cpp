@@ -1,16 +1,32 @@
 #include "apps/qvshow/doc/Settings.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
+#include "platform/win/SysInfo.h"
 #include "platform/mfcui/WinApp.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "support/qvshare/shell/Shell.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
 
+#include <algorithm>
 #include <cmath>
 
 CPPageSetupSettings::~CPPageSetupSettings() = default;
 CPColorScheme::~CPColorScheme() = default;
+CPGlobalSettings::CPGlobalSettings()
+{
+    if (HDC screen = ::GetDC(nullptr)) {
+        resolutionX = std::max(1, GetDeviceCaps(screen, LOGPIXELSX));
+        resolutionY = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
+        ::ReleaseDC(nullptr, screen);
+    }
+    screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    WCHAR measure[4] = {};
+    usMeasure = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0 && measure[0] == u'0' ? 0 : 1;
+}
+
 CPGlobalSettings::~CPGlobalSettings() = default;
 
 namespace {

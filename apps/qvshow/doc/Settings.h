@@ -99,6 +99,9 @@ bool IsTextPlaceholder(int type);
 // The program's user options that the model reads (the application loads and saves them).
 class CPGlobalSettings {
 public:
+    // Reads the screen facts (resolution, size) and the user locale's measuring system; the
+    // profile is not touched.
+    CPGlobalSettings();
     virtual ~CPGlobalSettings();
     static CPGlobalSettings& Instance();
     void ResetForTesting() { *this = CPGlobalSettings(); }
@@ -128,6 +131,17 @@ public:
     // it has one for, else the stored one; the default language without a speller or for 0.
     int GetSpellLanguage() const;
 
+    // Screen facts, read at construction: pixels per inch (never below 1) and the screen's size.
+    int resolutionX = 96;
+    int resolutionY = 96;
+    int screenWidth = 0;
+    int screenHeight = 0;
+    // The user locale's measuring system: 1 U.S. (also when the locale cannot say), 0 metric.
+    int usMeasure = 1;
+    // Pixels a view keeps free around a slide it fits into its window.
+    int viewMargin = 50;
+    // How far right and down of the slide the view draws its shadow, in pixels.
+    int slideShadowOffset = 5;
     int newSlideDialog = 1;
     int blackSlide = 1;
     int popupMenu = 1;

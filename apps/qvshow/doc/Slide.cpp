@@ -5,11 +5,22 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/DrawingServer.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+
+int qvshow::ShowExtent(IPSlideShowObject* show, CPRectF rect, bool height)
+{
+    if (!show)
+        return 0;
+    show->MapPageRect(rect);
+    const float extent = height ? rect.bottom - rect.top : rect.right - rect.left;
+    return std::isfinite(extent) ? int(std::fabs(extent)) : 0;
+}
 
 CPSlide::CPSlide() = default;
 

@@ -24,6 +24,7 @@ class CPSlideObject;
 class CPObjectFactory;
 class CPTextStyle;
 class CPHeaderFooterSettings;
+struct IPSlideShowObject;
 
 // Transition or entry animation: effect, speed 0-2, advance time (s), flag word.
 struct CPAnimationSettings {
@@ -192,6 +193,16 @@ public:
     void SetAnimationWithUndo(const CPAnimationSettings& settings);
     int ObjectCount() const { return int(m_objects.size()); }
 
+    // ---- the running show ----
+    // The show window lends its mapping while it shows the slide (not owned).
+    void AttachSlideShow(IPSlideShowObject* show) { m_slideShow = show; }
+    void DetachSlideShow() { m_slideShow = nullptr; }
+    IPSlideShowObject* SlideShowObject() const { return m_slideShow; }
+    // The slide's extent in show pixels: 0 while no show is attached and for kinds that have
+    // no page of their own.
+    virtual int GetShowWidth() const { return 0; }
+    virtual int GetShowHeight() const { return 0; }
+
     // IPUndoCommandProvider
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
@@ -241,4 +252,5 @@ protected:
     std::map<int, CPSlideObject*> m_objects; // one reference each
     std::unique_ptr<CPObjectFactory> m_factory;
     std::unique_ptr<CPHeaderFooterSettings> m_headersFooters;
+    IPSlideShowObject* m_slideShow = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/TextStyle.h"
@@ -298,6 +299,18 @@ void FormatDisplayName(CString& name, UINT resource, const char16_t* fallback, i
 void CPNormalSlide::GetDisplayName(CString& name) const
 {
     FormatDisplayName(name, 17338, u"Slide %d", GetId());
+}
+
+int CPNormalSlide::GetShowWidth() const
+{
+    CPDoc* doc = GetDocument();
+    return doc ? qvshow::ShowExtent(SlideShowObject(), doc->Settings().pageSetup.GetSlideRect(), false) : 0;
+}
+
+int CPNormalSlide::GetShowHeight() const
+{
+    CPDoc* doc = GetDocument();
+    return doc ? qvshow::ShowExtent(SlideShowObject(), doc->Settings().pageSetup.GetSlideRect(), true) : 0;
 }
 
 void CPMasterSlide::GetDisplayName(CString& name) const

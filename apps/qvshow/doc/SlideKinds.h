@@ -32,6 +32,9 @@ public:
     int RefreshLayout() override;
     // Under the lock of normal slides: layout, palette, background, the master's layer, objects.
     void Draw(IGraphics* g) override;
+    // The page setup's rectangle through the attached show's mapping; 0 without a show.
+    int GetShowWidth() const override;
+    int GetShowHeight() const override;
     // A size change (257) rescales every object; master placeholder changes (1, 2) move the
     // placeholders that follow them.
     void ApplyUpdate(CPUpdateCommand* command) override;

@@ -4,6 +4,7 @@
 #include "apps/qvshow/doc/PDoc.h"
 #include "apps/qvshow/doc/OleObject.h"
 #include "apps/qvshow/doc/Slide.h"
+#include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/UpdateCommand.h"
 #include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/RichCtrlHelper.h"
@@ -172,6 +173,22 @@ bool CPSlideObject::GetBoundingRect(RectF& box) const
         return false;
     box = {b.Xmin, b.Ymin, b.Xmax, b.Ymax};
     return true;
+}
+
+int CPSlideObject::GetShowWidth() const
+{
+    _tagAARect_i b{};
+    if (!m_slideShow || !m_drawing || FAILED(m_drawing->GetOutBox(&b)))
+        return 0;
+    return qvshow::ShowExtent(m_slideShow, RectF{b.Xmin, b.Ymin, b.Xmax, b.Ymax}, false);
+}
+
+int CPSlideObject::GetShowHeight() const
+{
+    _tagAARect_i b{};
+    if (!m_slideShow || !m_drawing || FAILED(m_drawing->GetOutBox(&b)))
+        return 0;
+    return qvshow::ShowExtent(m_slideShow, RectF{b.Xmin, b.Ymin, b.Xmax, b.Ymax}, true);
 }
 
 void CPSlideObject::SetBox(const RectF& box)

@@ -21,6 +21,7 @@ class CPContextMenuInfo;
 class CPOleObject;
 class CPSlide;
 class CPTextEdit;
+struct IPSlideShowObject;
 
 // The implementation kinds a holder switches between.
 enum class CPImplKind : int {
@@ -196,6 +197,15 @@ public:
     static bool ParseRecolor(std::span<const BYTE> data, const DWORD scheme[8],
                              std::vector<std::pair<DWORD, DWORD>>& pairs);
 
+    // ---- the running show ----
+    // A show animating the object lends its mapping (not owned).
+    void AttachSlideShow(IPSlideShowObject* show) { m_slideShow = show; }
+    void DetachSlideShow() { m_slideShow = nullptr; }
+    IPSlideShowObject* SlideShowObject() const { return m_slideShow; }
+    // The drawing's outer box in show pixels: 0 without a show or a drawing.
+    int GetShowWidth() const;
+    int GetShowHeight() const;
+
     // IPUndoCommandProvider
     ULONG AddRef() override { return ExternalAddRef(); }
     ULONG Release() override { return ExternalRelease(); }
@@ -233,4 +243,5 @@ private:
     CPTextEdit* m_textEditor = nullptr;
     RectF m_trackStart{};
     std::unique_ptr<CPOleObject> m_ole;
+    IPSlideShowObject* m_slideShow = nullptr;
 };

@@ -196,6 +196,17 @@ ITextSelection* SelectionOf(ITextServices* services)
 
 } // namespace
 
+bool CPRichCtrlHelper::CanPaste() const
+{
+    ITextSelection* selection = SelectionOf(m_services);
+    if (!selection)
+        return false;
+    LONG can = 0;
+    const bool ok = selection->CanPaste(nullptr, 0, &can) == S_OK && can != 0;
+    selection->Release();
+    return ok;
+}
+
 bool CPRichCtrlHelper::PasteFormats(const UINT* formats, int count)
 {
     COleDataObject clipboard;

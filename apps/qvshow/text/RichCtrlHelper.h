@@ -40,6 +40,8 @@ public:
     // the selection takes; else a plain paste. False when the clipboard cannot be reached or
     // nothing was pasted.
     bool PasteFormats(const UINT* formats, int count);
+    // Whether the selection takes what the clipboard holds (any format); false without services.
+    bool CanPaste() const;
 
 private:
     LRESULT Send(UINT msg, WPARAM w, LPARAM l) const;

@@ -492,7 +492,7 @@ bool CPTextEdit::UpdateCommand(CCmdUI* ui)
         ui->Enable(selection.cpMin != selection.cpMax);
         break;
     case kEditPaste:
-        ui->Enable(m_host.Send(EM_CANPASTE, 0, 0) != 0);
+        ui->Enable(m_helper.CanPaste() || m_host.Send(EM_CANPASTE, 0, 0) != 0);
         break;
     case kEditUndo:
         ui->Enable(m_undo.UndoCount() > 0);

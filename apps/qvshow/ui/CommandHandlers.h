@@ -163,6 +163,11 @@ public:
                   kBarSlides = 17163, kIconsClassic = 18094, kChangeCase = 42100 };
     // The program's tool bars and the framework's drawing bars, as the frame removes and shows them.
     static constexpr UINT kToolBars[6] = {17160, 17162, 17161, 19005, 17163, 19004};
+    // The commands the classic menus keep out of sight until they are used (the list repeats
+    // 57607 and 57609).
+    static constexpr UINT kHiddenUntilUsed[29] = {57606, 45051, 57602, 57603, 57609, 57607, 57607, 57609, 45134, 57644,
+                                                  57639, 57632, 57642, 40200, 17301, 40246, 40206, 40205, 40207, 42022,
+                                                  42045, 42043, 42047, 40208, 40220, 18080, 40214, 1338, 1339};
     explicit IMP_commands_mainframe_oldbars(CFrameWnd* frame) : m_frame(frame) {}
     ~IMP_commands_mainframe_oldbars() override;
     // The menu bar, the tool bars with their captions, the keys and the drawing bars; false when

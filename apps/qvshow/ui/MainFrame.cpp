@@ -337,6 +337,13 @@ CChildFrame::~CChildFrame()
 
 void CChildFrame::ActivateFrame(int) { CQVChildWnd::ActivateFrame(SW_MAXIMIZE); }
 
+void CChildFrame::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
+{
+    if (m_panes)
+        m_panes->OnSetPreviewMode(bPreview);
+    CQVChildWnd::OnSetPreviewMode(bPreview, pState);
+}
+
 CString CChildFrame::LayoutSection(int mode)
 {
     const char16_t* name = mode == 3 ? u"MasterView" : mode == 4 ? u"SortView" : u"NormalView";

@@ -122,6 +122,8 @@ public:
     ~CChildFrame() override;
     // Always maximised, whatever is asked.
     void ActivateFrame(int nCmdShow = -1) override;
+    // The side panes step aside while a print preview lasts; then the framework's handling.
+    void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
     // With clipped siblings and children.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // A side view holding the focus sees a command before the frame's own routing.

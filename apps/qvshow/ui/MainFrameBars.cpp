@@ -20,6 +20,7 @@
 #include "support/qvtool/commandbars/ToolBar.h"
 #include "support/qvtool/keys/ShortcutManager.h"
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -138,6 +139,12 @@ bool IMP_commands_mainframe_oldbars::CreateBars()
         // A tool bar the language library lacks is left out; the program still starts.
         if (!bar->LoadToolBar(t.bar))
             bars->Remove(bar);
+    }
+    // Short menus: the rarer commands wait behind the expand entry until used once.
+    bars->HideCommands(kHiddenUntilUsed, int(std::size(kHiddenUntilUsed)));
+    if (CXTPCommandBarsOptions* options = bars->GetCommandBarsOptions()) {
+        options->bAlwaysShowFullMenus = FALSE;
+        options->bShowFullAfterDelay = TRUE;
     }
     if (CXTPShortcutManager* keys = bars->GetShortcutManager())
         keys->SetAccelerators(CQVMDIFrame::GetMainFrameID());

@@ -244,13 +244,26 @@ void CPSSManager::RenderBuffers(int kind)
 // The direction outlives the run, so that the frame a stop draws still reveals the same buffer.
 ISurface* CPSSManager::IncomingBuffer() const { return m_direction < 0 ? m_buffers[0] : m_buffers[2]; }
 
+// The incoming slide's extent in the show; the slide area's when no slide comes in or the slide
+// knows no show window.
+CPSlide* CPSSManager::XSlideShowObject::Incoming() const
+{
+    return m_owner->m_direction < 0 ? m_owner->m_prevSlide : m_owner->m_nextSlide;
+}
+
 int CPSSManager::XSlideShowObject::GetHeight()
 {
+    if (CPSlide* slide = Incoming())
+        if (const int h = slide->GetShowHeight(); h > 0)
+            return h;
     return m_owner->m_context.area.bottom - m_owner->m_context.area.top;
 }
 
 int CPSSManager::XSlideShowObject::GetWidth()
 {
+    if (CPSlide* slide = Incoming())
+        if (const int w = slide->GetShowWidth(); w > 0)
+            return w;
     return m_owner->m_context.area.right - m_owner->m_context.area.left;
 }
 

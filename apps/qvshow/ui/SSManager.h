@@ -91,6 +91,7 @@ private:
         void DrawPictureFast(HDC dc, int x, int y, void* paintContext) override;
 
     private:
+        CPSlide* Incoming() const;
         CPSSManager* m_owner;
     };
 

@@ -121,6 +121,15 @@ bool CPSlideShowWnd::Create(CPDoc* doc, bool fromCurrent)
     doc->AddObserver(&m_observer);
     if (!m_accel)
         m_accel = LoadAcceleratorsW(AfxGetResourceHandle(), MAKEINTRESOURCEW(kAccelerators));
+    // The slides answer their extent in this window; each is held until it is told the window
+    // is gone, so a slide that leaves the document during the show never keeps a stale window.
+    if (TOrderIdCollection<CPSlide>* slides = doc->Slides())
+        for (int i = 0; i < slides->GetCount(); ++i)
+            if (CPSlide* slide = slides->GetAt(i).get()) {
+                slide->ExternalAddRef();
+                slide->AttachSlideShow(this);
+                m_attached.push_back(slide);
+            }
     m_manager = std::make_unique<CPSSManager>(this, doc->Slides(), &doc->SlideShowSettings());
     RECT client;
     ::GetClientRect(m_hWnd, &client);
@@ -179,7 +188,9 @@ void CPSlideShowWnd::OnSizeWindow()
     Multiply(scale, move, m_toWindow);
     Invert(m_toWindow, m_toDoc);
     m_slideRect = CPRectF{0, 0, W, H};
-    m_showRect = RECT{0, 0, int(left + W * s) - int(left), int(top + H * s) - int(top)};
+    // The area is the slide's extent as the slides themselves answer it through the mapping, so
+    // the effects' geometry and the area agree to the pixel.
+    m_showRect = RECT{0, 0, qvshow::ShowExtent(this, m_slideRect, false), qvshow::ShowExtent(this, m_slideRect, true)};
     m_viewportOrigin = POINT{int(left), int(top)};
     if (m_graphics) {
         const _tagAARect_i logical{0, 0, W, H};
@@ -203,6 +214,14 @@ void CPSlideShowWnd::WindowToDoc(float point[2]) const
     TransformPoint(m_toDoc, PointF{point[0], point[1]}, out);
     point[0] = out.x;
     point[1] = out.y;
+}
+
+void CPSlideShowWnd::MapPageRect(CPRectF& rect)
+{
+    float topLeft[2] = {rect.left, rect.top}, bottomRight[2] = {rect.right, rect.bottom};
+    DocToWindow(topLeft);
+    DocToWindow(bottomRight);
+    rect = CPRectF{topLeft[0], topLeft[1], bottomRight[0], bottomRight[1]};
 }
 
 bool CPSlideShowWnd::GetGraphics(IGraphics** graphics)
@@ -481,6 +500,12 @@ void CPSlideShowWnd::OnDestroyWindow()
         DestroyAcceleratorTable(m_accel);
         m_accel = nullptr;
     }
+    for (CPSlide* slide : m_attached) {
+        if (slide->SlideShowObject() == this)
+            slide->DetachSlideShow();
+        slide->ExternalRelease();
+    }
+    m_attached.clear();
     // The screen saver goes back to what the show found.
     if (m_screenSaverFound == 1)
         SystemParametersInfoW(SPI_SETSCREENSAVEACTIVE, TRUE, nullptr, 0);

@@ -7,16 +7,19 @@
 #include "apps/qvshow/doc/DrawingHost.h"
 #include "apps/qvshow/doc/Geometry.h"
 #include "apps/qvshow/doc/Settings.h"
+#include "apps/qvshow/doc/SlideShowObject.h"
 #include "apps/qvshow/doc/SlideSite.h"
 #include "apps/qvshow/ui/SSManager.h"
 #include "platform/mfcui/Wnd.h"
 
 #include <memory>
+#include <vector>
 
 class CPDoc;
 class CPTextDraw;
 
-class CPSlideShowWnd final : public CWnd, public IPDrawingOperationHost, public IPSSWndProvider {
+class CPSlideShowWnd final : public CWnd, public IPDrawingOperationHost, public IPSSWndProvider,
+                             public IPSlideShowObject {
 public:
     enum : UINT {
         kCmdNext = 40225,
@@ -77,6 +80,9 @@ public:
     void DocToWindow(float point[2]) const;
     void WindowToDoc(float point[2]) const;
 
+    // IPSlideShowObject: the slides shown answer their show extent through it.
+    void MapPageRect(CPRectF& rect) override;
+
     BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
@@ -132,4 +138,5 @@ private:
     int m_typedNumber = 0;
     POINT m_viewportOrigin{};
     int m_screenSaverFound = -1; // the screen saver's state when the show began
+    std::vector<CPSlide*> m_attached; // the slides told of this window, one reference each
 };

@@ -50,8 +50,6 @@ constexpr UINT kIdsPdfDialogTitle = 23497;
 constexpr UINT kIdpFailedToStartPrint = 61702;
 constexpr const char16_t* kPdfDriverName = u"Morvo Driver";
 constexpr int kDeskMargin = 20; // pixels around the slide in the client area
-constexpr int kFitMargin = 50;  // pixels the fit zoom leaves around the slide
-constexpr int kShadowOffset = 5;
 
 CQVApp* App() { return dynamic_cast<CQVApp*>(AfxGetApp()); }
 
@@ -216,10 +214,9 @@ float CPSlideView::GetFitZoom()
         return 1.0f;
     CRect client;
     GetClientRect(&client);
-    HDC screen = ::GetDC(nullptr);
-    const int dpiX = std::max(1, GetDeviceCaps(screen, LOGPIXELSX)), dpiY = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
-    ::ReleaseDC(nullptr, screen);
-    const float marginX = float(MulDiv(kFitMargin, 72, dpiX)), marginY = float(MulDiv(kFitMargin, 72, dpiY));
+    const CPGlobalSettings& g = CPGlobalSettings::Instance();
+    const int dpiX = std::max(1, g.resolutionX), dpiY = std::max(1, g.resolutionY);
+    const float marginX = float(MulDiv(g.viewMargin, 72, dpiX)), marginY = float(MulDiv(g.viewMargin, 72, dpiY));
     const float clientX = float(MulDiv(client.Width(), 72, dpiX)), clientY = float(MulDiv(client.Height(), 72, dpiY));
     const auto& ps = doc->Settings().pageSetup;
     return std::min(clientX / (float(ps.width) + marginX), clientY / (float(ps.height) + marginY));
@@ -256,9 +253,8 @@ void CPSlideView::UpdateTransforms()
     const auto& ps = doc->Settings().pageSetup;
     if (ps.width < 1 || ps.height < 1)
         return;
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = std::max(1, std::min(GetDeviceCaps(screen, LOGPIXELSX), GetDeviceCaps(screen, LOGPIXELSY)));
-    ::ReleaseDC(nullptr, screen);
+    const CPGlobalSettings& g = CPGlobalSettings::Instance();
+    const int dpi = std::max(1, std::min(g.resolutionX, g.resolutionY));
     RectF slide{0, 0, float(ps.width), float(ps.height)};
     const float sx = float(client.Width()) / slide.right, sy = float(client.Height()) / slide.bottom;
     ScaleRectAboutCentre(slide, m_fit ? std::min(sx, sy) : float(dpi) / 72.0f);
@@ -708,9 +704,7 @@ void CPSlideView::DrawEmptyPresentation(CDC* pDC)
     if (!prompt.LoadString(kIdsEmptyPrompt) || prompt.IsEmpty())
         prompt = u"Click to add the first slide";
     const int tenths = (m_deviceSlide.right - m_deviceSlide.left) / 2;
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = std::max(1, GetDeviceCaps(screen, LOGPIXELSY));
-    ::ReleaseDC(nullptr, screen);
+    const int dpi = std::max(1, CPGlobalSettings::Instance().resolutionY);
     HFONT font = CreateFontW(-MulDiv(tenths, dpi, 720), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
                              u"Times New Roman");
     HGDIOBJ oldFont = SelectObject(dc, font);
@@ -744,7 +738,8 @@ void CPSlideView::OnDraw(CDC* pDC)
     SelectObject(dc, oldBrush);
     DeleteObject(desk);
     RECT shadow = m_deviceSlide;
-    OffsetRect(&shadow, kShadowOffset, kShadowOffset);
+    const int shadowOffset = CPGlobalSettings::Instance().slideShadowOffset;
+    OffsetRect(&shadow, shadowOffset, shadowOffset);
     ::FillRect(dc, &shadow, HBRUSH(GetStockObject(BLACK_BRUSH)));
     ::FillRect(dc, &m_deviceSlide, HBRUSH(GetStockObject(WHITE_BRUSH)));
     CPSlide* slide = doc->GetSelection()->GetCurrentSlide();

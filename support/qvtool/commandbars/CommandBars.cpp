@@ -370,6 +370,27 @@ UINT CXTPCommandBars::TrackPopupMenu(CMenu* pMenu, UINT nFlags, int x, int y, CW
     return id;
 }
 
+void CXTPCommandBars::HideCommands(const UINT* pCommands, int nCount)
+{
+    for (int i = 0; pCommands != nullptr && i < nCount; ++i)
+        HideCommand(pCommands[i]);
+}
+
+void CXTPCommandBars::HideCommand(UINT nCommand) { m_hiddenCommands.insert(nCommand); }
+
+BOOL CXTPCommandBars::IsCommandHidden(UINT nCommand) const
+{
+    if (m_pOptions && m_pOptions->bAlwaysShowFullMenus)
+        return FALSE;
+    return m_hiddenCommands.count(nCommand) != 0 && m_usedCommands.count(nCommand) == 0;
+}
+
+void CXTPCommandBars::SetCommandUsed(UINT nCommand)
+{
+    if (m_hiddenCommands.count(nCommand) != 0)
+        m_usedCommands.insert(nCommand);
+}
+
 UINT CXTPCommandBars::TrackPopupMenu(UINT nIDBar, UINT nFlags, int x, int y, LPCRECT rcExclude)
 {
     auto* popup = dynamic_cast<CXTPPopupBar*>(m_pContextMenus->FindCommandBar(nIDBar));

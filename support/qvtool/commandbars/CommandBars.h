@@ -11,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class CFrameWnd;
@@ -185,6 +186,16 @@ public:
     CXTPControl* RequestControl(XTP_COMMANDBARS_CREATECONTROL& cc);
     CXTPCommandBar* RequestBar(XTP_COMMANDBARS_CREATEBAR& cb);
 
+    // Commands hidden until used: unless the options always show full menus, a popup leaves
+    // their entries out (and offers XTP_ID_POPUPBAR_EXPAND) until one is chosen there once.
+    void HideCommands(const UINT* pCommands, int nCount);
+    void HideCommand(UINT nCommand);
+    // The command is hidden, not used yet and full menus are off.
+    BOOL IsCommandHidden(UINT nCommand) const;
+    void SetCommandUsed(UINT nCommand);
+    // Every hidden command is unused again.
+    void ResetUsageData() { m_usedCommands.clear(); }
+
     // The shortcut manager sees the message first; TRUE when it ran a command.
     BOOL PreTranslateFrameMessage(MSG* pMsg);
 
@@ -207,4 +218,5 @@ private:
     std::unique_ptr<CXTPCustomizeDropSource> m_pDropSource;
     BOOL m_bRightToLeft = FALSE;
     UINT m_nNextBarWindowID = 0xE820;
+    std::set<UINT> m_hiddenCommands, m_usedCommands;
 };

@@ -40,16 +40,23 @@ struct MirrorEntry {
 };
 
 // Appends the visible controls of a bar to hMenu as entries (popups as submenus, gallery items
-// one by one), with their enabled and checked states.
-void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>& entries, int depth)
+// one by one), with their enabled and checked states. Unless `full`, commands hidden until used
+// are left out and counted in `hidden`.
+void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>& entries, int depth, bool full,
+                 int& hidden)
 {
     if (depth > 8)
         return;
+    CXTPCommandBars* commandBars = pBar->GetCommandBars();
     BOOL first = TRUE;
     for (int i = 0; i < pBar->GetControlCount(); ++i) {
         CXTPControl* c = pBar->GetControl(i);
         if (!c->IsVisible())
             continue;
+        if (!full && commandBars != nullptr && c->GetID() > 0 && commandBars->IsCommandHidden(UINT(c->GetID()))) {
+            ++hidden;
+            continue;
+        }
         if (c->GetBeginGroup() && !first)
             ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
         first = FALSE;
@@ -73,7 +80,7 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
         CXTPCommandBar* popup = c->GetCommandBar();
         if (popup != nullptr && c->GetType() == xtpControlPopup) {
             HMENU sub = ::CreatePopupMenu();
-            BuildMirror(popup, sub, entries, depth + 1);
+            BuildMirror(popup, sub, entries, depth + 1, full, hidden);
             ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
             continue;
         }
@@ -84,7 +91,7 @@ void BuildMirror(CXTPCommandBar* pBar, HMENU hMenu, std::map<UINT, MirrorEntry>&
         if (popup != nullptr) {
             // A split button's own entries follow it.
             HMENU sub = ::CreatePopupMenu();
-            BuildMirror(popup, sub, entries, depth + 1);
+            BuildMirror(popup, sub, entries, depth + 1, full, hidden);
             if (::GetMenuItemCount(sub) > 0)
                 ::AppendMenuW(hMenu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.GetString());
             else
@@ -106,21 +113,34 @@ UINT Track(const std::vector<CXTPPopupBar*>& bars, UINT nFlags, int x, int y, CW
         if (owner != nullptr)
             bar->UpdateControls(owner, TRUE);
     }
-    HMENU hMenu = ::CreatePopupMenu();
-    std::map<UINT, MirrorEntry> entries;
-    for (size_t i = 0; i < bars.size(); ++i) {
-        if (i > 0 && ::GetMenuItemCount(hMenu) > 0)
-            ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
-        BuildMirror(bars[i], hMenu, entries, 0);
-    }
     HWND hOwner = owner != nullptr ? owner->m_hWnd : nullptr;
-    UINT id = UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude));
-    ::DestroyMenu(hMenu);
+    std::map<UINT, MirrorEntry> entries;
+    UINT id = 0;
+    // The short menu first; its expand entry shows the whole menu.
+    for (bool full : {false, true}) {
+        HMENU hMenu = ::CreatePopupMenu();
+        entries.clear();
+        int hidden = 0;
+        for (size_t i = 0; i < bars.size(); ++i) {
+            if (i > 0 && ::GetMenuItemCount(hMenu) > 0)
+                ::AppendMenuW(hMenu, MF_SEPARATOR, 0, nullptr);
+            BuildMirror(bars[i], hMenu, entries, 0, full, hidden);
+        }
+        if (hidden > 0)
+            ::AppendMenuW(hMenu, MF_STRING, XTP_ID_POPUPBAR_EXPAND, u"\u00BB");
+        id = UINT(::TrackPopupMenu(hMenu, TPM_RETURNCMD | TPM_NONOTIFY | (nFlags & 0x3C), x, y, 0, hOwner, rcExclude));
+        ::DestroyMenu(hMenu);
+        if (hidden == 0 || id != XTP_ID_POPUPBAR_EXPAND)
+            break;
+    }
     for (CXTPPopupBar* bar : bars)
         bar->SetTrackingMode(FALSE, FALSE);
     auto it = entries.find(id);
     if (it == entries.end())
         return 0;
+    // A command chosen once shows in the short menu from now on.
+    if (CXTPCommandBars* commandBars = bars.front()->GetCommandBars())
+        commandBars->SetCommandUsed(id);
     *chosen = it->second;
     return id;
 }

@@ -125,8 +125,9 @@ void CXTPDockingPaneContainer::UpdateVisibility()
                 break;
             }
     }
-    if (m_hWnd != nullptr && ((GetStyle() & WS_VISIBLE) != 0) != (show != FALSE))
-        ShowWindow(show ? SW_SHOWNA : SW_HIDE);
+    const BOOL visible = show && !(m_pManager != nullptr && m_pManager->m_bPreviewMode);
+    if (m_hWnd != nullptr && ((GetStyle() & WS_VISIBLE) != 0) != (visible != FALSE))
+        ShowWindow(visible ? SW_SHOWNA : SW_HIDE);
     PlaceChild();
 }
 
@@ -393,6 +394,17 @@ void CXTPDockingPaneManager::AttachPane(CXTPDockingPane* pPane, CXTPDockingPane*
         ::SetParent(child->m_hWnd, pPane->m_pContainer->m_hWnd);
     pPane->m_pContainer->UpdateVisibility();
     RemoveEmptyContainers();
+    RecalcFrameLayout();
+}
+
+void CXTPDockingPaneManager::OnSetPreviewMode(BOOL bPreview)
+{
+    const BOOL preview = bPreview ? TRUE : FALSE;
+    if (m_bPreviewMode == preview)
+        return;
+    m_bPreviewMode = preview;
+    for (CXTPDockingPaneContainer* container : m_containers)
+        container->UpdateVisibility();
     RecalcFrameLayout();
 }
 

@@ -138,6 +138,10 @@ public:
     // The site hears a click on a pane's caption (XTP_DPN_RCLICK); its answer.
     LRESULT NotifyClick(CXTPDockingPane* pPane, CPoint ptScreen);
     void RecalcFrameLayout();
+    // Print preview: every pane's container hides while it lasts; afterwards the panes show as
+    // their states say (closing and showing during the preview are kept).
+    void OnSetPreviewMode(BOOL bPreview);
+    BOOL IsPreviewMode() const { return m_bPreviewMode; }
 
 private:
     CXTPDockingPaneContainer* NewContainer(XTPDockingPaneDirection direction, int size);
@@ -153,6 +157,7 @@ private:
     BOOL m_bShowContents = FALSE;
     DWORD m_dwKeyboardNavigate = 0;
     UINT m_nNextWindowID = 0xE8A0;
+    BOOL m_bPreviewMode = FALSE;
     friend class CXTPDockingPaneContainer;
 };
 

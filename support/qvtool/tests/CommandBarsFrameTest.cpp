@@ -347,6 +347,44 @@ TEST_F(CommandBarsFrameTest, PopupMenusRunTheChosenCommandAtTheOwner)
     HeadlessLogTakeForTesting();
 }
 
+TEST_F(CommandBarsFrameTest, CommandsHiddenUntilUsedWaitBehindTheExpandEntry)
+{
+    BuildBars();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(200));
+    CMenu sub;
+    sub.Attach(::GetSubMenu(menu.m_hMenu, 0));
+    bars->GetContextMenus()->Add(200, u"Context Menu", &sub);
+    sub.Detach();
+    const UINT hidden[] = {57637};
+    bars->HideCommands(hidden, 1);
+    EXPECT_FALSE(bars->IsCommandHidden(57637)) << "full menus are shown";
+    TestPopupMenuChoose(57637);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 57637u);
+
+    bars->ResetUsageData();
+    bars->GetCommandBarsOptions()->bAlwaysShowFullMenus = FALSE;
+    EXPECT_TRUE(bars->IsCommandHidden(57637));
+    EXPECT_FALSE(bars->IsCommandHidden(57635));
+    TestPopupMenuChoose(57637);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 0u) << "not in the short menu";
+    TestPopupMenuChoose(57635);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 57635u) << "shown commands stay";
+    // Expanded, the whole menu offers it; chosen once, it joins the short menu.
+    TestPopupMenuChoose(XTP_ID_POPUPBAR_EXPAND);
+    TestPopupMenuChoose(57637);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 57637u);
+    EXPECT_FALSE(bars->IsCommandHidden(57637));
+    TestPopupMenuChoose(57637);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 57637u);
+    // With nothing hidden there is no expand entry to choose.
+    TestPopupMenuChoose(XTP_ID_POPUPBAR_EXPAND);
+    EXPECT_EQ(bars->TrackPopupMenu(200, TPM_RETURNCMD, 0, 0), 0u);
+    bars->ResetUsageData();
+    EXPECT_TRUE(bars->IsCommandHidden(57637));
+    HeadlessLogTakeForTesting();
+}
+
 TEST_F(CommandBarsFrameTest, FrameSuppliesControlsAndBarsWhenAsked)
 {
     std::vector<std::string> asked;

@@ -543,6 +543,46 @@ TEST_F(AppTest, ChildFramesKeepAPaneLayoutPerViewMode)
     Finish(*app);
 }
 
+TEST_F(AppTest, APrintPreviewPutsTheSidePanesAsideUntilItEnds)
+{
+    auto app = Start({});
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    POSITION views = doc ? doc->GetFirstViewPosition() : nullptr;
+    CView* view = views ? doc->GetNextView(views) : nullptr;
+    auto* frame = view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    CXTPDockingPaneManager* panes = frame->GetPaneManager();
+    ASSERT_NE(panes, nullptr);
+    if (panes->IsPaneClosed(CChildFrame::kPaneNotes))
+        frame->SendMessage(WM_COMMAND, CChildFrame::kCmdPaneNotes, 0);
+    TestPumpMessages();
+    // The window showing a pane is a child of the pane's container.
+    auto shown = [&](UINT id) {
+        CXTPDockingPane* pane = panes->FindPane(id);
+        CWnd* child = pane ? pane->GetChild() : nullptr;
+        HWND container = child && child->m_hWnd ? ::GetParent(child->m_hWnd) : nullptr;
+        return container && ::IsWindowVisible(container);
+    };
+    ASSERT_TRUE(shown(CChildFrame::kPaneSorter));
+    ASSERT_TRUE(shown(CChildFrame::kPaneNotes));
+
+    CPrintPreviewState state;
+    frame->OnSetPreviewMode(TRUE, &state);
+    EXPECT_TRUE(panes->IsPreviewMode());
+    EXPECT_TRUE(main->IsPreviewMode()) << "the framework's handling follows";
+    EXPECT_FALSE(shown(CChildFrame::kPaneSorter));
+    EXPECT_FALSE(shown(CChildFrame::kPaneNotes));
+    EXPECT_FALSE(panes->IsPaneClosed(CChildFrame::kPaneNotes)) << "the panes' own states are kept";
+    frame->OnSetPreviewMode(FALSE, &state);
+    EXPECT_FALSE(main->IsPreviewMode());
+    EXPECT_TRUE(shown(CChildFrame::kPaneSorter));
+    EXPECT_TRUE(shown(CChildFrame::kPaneNotes));
+    Finish(*app);
+}
+
 TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
 {
     auto app = Start({});

@@ -711,6 +711,32 @@ TEST_F(ClassicApp, AMenuHoldingChangeCaseOpensWithTheCaseCommands)
     Finish(*app);
 }
 
+TEST_F(ClassicApp, RareCommandsWaitBehindTheMenusExpandEntryUntilUsed)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    for (UINT id : IMP_commands_mainframe_oldbars::kHiddenUntilUsed)
+        EXPECT_TRUE(bars->IsCommandHidden(id)) << id;
+    for (UINT id : {57600u, 57601u, 42189u})
+        EXPECT_FALSE(bars->IsCommandHidden(id)) << id;
+    CXTPControl* close = bars->GetMenuBar()->FindControl(xtpControlError, 57602, FALSE, TRUE);
+    ASSERT_NE(close, nullptr);
+    auto* file = dynamic_cast<CXTPPopupBar*>(close->GetParent());
+    ASSERT_NE(file, nullptr);
+    TestPopupMenuChoose(57602);
+    EXPECT_EQ(file->TrackPopup(TPM_RETURNCMD, 0, 0, frame), 0u) << "Close is out of the short menu";
+    TestPopupMenuChoose(XTP_ID_POPUPBAR_EXPAND);
+    TestPopupMenuChoose(57602);
+    EXPECT_EQ(file->TrackPopup(TPM_RETURNCMD, 0, 0, frame), 57602u);
+    TestPopupMenuChoose(57602);
+    EXPECT_EQ(file->TrackPopup(TPM_RETURNCMD, 0, 0, frame), 57602u) << "used once, it stays";
+    HeadlessLogTakeForTesting();
+    Finish(*app);
+}
+
 TEST_F(ClassicApp, TheCustomizeSheetsKeysLastAndAStyleChangeWaitsForARestart)
 {
     auto app = Start({});

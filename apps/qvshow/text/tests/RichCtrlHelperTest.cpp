@@ -5,6 +5,11 @@
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextHost.h"
 #include "platform/richedit/public/RichEdit.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -102,4 +107,32 @@ TEST_F(RichBridge, ReadBackStoresTheEditAsOneStep)
     EXPECT_TRUE(text->CharRuns().empty());
     doc->UndoStack().Clear();
     text->ExternalRelease();
+}
+
+TEST_F(RichBridge, CanPasteFollowsTheClipboardAndTheReadOnlyState)
+{
+    auto put = [](const char16_t* text) {
+        ASSERT_TRUE(::OpenClipboard(nullptr));
+        ::EmptyClipboard();
+        if (text) {
+            const size_t bytes = (std::char_traits<char16_t>::length(text) + 1) * sizeof(char16_t);
+            HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+            std::memcpy(::GlobalLock(h), text, bytes);
+            ::GlobalUnlock(h);
+            ::SetClipboardData(CF_UNICODETEXT, h);
+        }
+        ::CloseClipboard();
+    };
+    CPRichCtrlHelper none(nullptr);
+    EXPECT_FALSE(none.CanPaste());
+    CPRichCtrlHelper helper(host.Services());
+    put(nullptr);
+    EXPECT_FALSE(helper.CanPaste()) << "an empty clipboard";
+    put(u"pasted");
+    EXPECT_TRUE(helper.CanPaste());
+    host.Send(EM_SETREADONLY, TRUE);
+    EXPECT_FALSE(helper.CanPaste()) << "a read-only text takes nothing";
+    host.Send(EM_SETREADONLY, FALSE);
+    EXPECT_TRUE(helper.CanPaste());
+    put(nullptr);
 }

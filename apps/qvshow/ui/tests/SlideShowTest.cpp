@@ -7,6 +7,7 @@
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/Slide.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/doc/SlideShowObject.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Display.h"
 #include "platform/user/Menu.h"
@@ -159,6 +160,44 @@ TEST_F(SlideShow, StepsToTheEndThroughTheClosingScreen)
     HWND hwnd = Show()->m_hWnd;
     ::SendMessageW(hwnd, WM_COMMAND, CPSlideShowWnd::kCmdNext, 0);
     EXPECT_FALSE(::IsWindow(hwnd));
+}
+
+TEST_F(SlideShow, SlidesAnswerTheirExtentInTheShowWhileItLasts)
+{
+    MakeDoc(3);
+    CPSlide* first = m_doc->Slides()->GetAt(0).get();
+    CPSlide* third = m_doc->Slides()->GetAt(2).get();
+    CPRectF box{36, 27, 108, 81};
+    CPSlideObject* object = first->NewObject(1, &box);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(first->GetShowWidth(), 0) << "no show yet";
+    EXPECT_EQ(object->GetShowWidth(), 0);
+    ASSERT_TRUE(Start());
+    Run(500);
+    for (int n = 1; n <= 3; ++n) {
+        CPSlide* slide = m_doc->Slides()->GetAt(n - 1).get();
+        EXPECT_EQ(slide->SlideShowObject(), static_cast<IPSlideShowObject*>(Show())) << n;
+        EXPECT_EQ(slide->GetShowWidth(), 640) << n;
+        EXPECT_EQ(slide->GetShowHeight(), 480) << n;
+    }
+    EXPECT_EQ(m_doc->Masters()->GetAt(0)->GetShowWidth(), 0) << "a master has no page of its own";
+    // An object animated in the show answers its box there (the 720-point slide fills 640 pixels).
+    object->AttachSlideShow(Show());
+    EXPECT_EQ(object->GetShowWidth(), 64);
+    EXPECT_EQ(object->GetShowHeight(), 48);
+    object->DetachSlideShow();
+    EXPECT_EQ(object->GetShowHeight(), 0);
+
+    // A slide that leaves the document during the show is still told when the show ends.
+    third->ExternalAddRef();
+    third->RemoveWithUndo(1);
+    ASSERT_EQ(m_doc->Slides()->GetCount(), 2);
+    CPSlideShowWnd::EndSlideShowFor(m_doc.get());
+    EXPECT_EQ(first->SlideShowObject(), nullptr);
+    EXPECT_EQ(first->GetShowWidth(), 0);
+    EXPECT_EQ(third->SlideShowObject(), nullptr);
+    EXPECT_EQ(third->GetShowWidth(), 0);
+    third->ExternalRelease();
 }
 
 TEST_F(SlideShow, OneSlideWithAndWithoutTheClosingScreen)

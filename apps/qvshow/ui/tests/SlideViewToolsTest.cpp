@@ -207,3 +207,35 @@ TEST_F(SlideViewTools, HandlesFollowTheZoomAndResizeAtEveryScale)
     settings.displayGrid = grid;
     settings.displayGuides = guides;
 }
+
+TEST_F(SlideViewTools, TheFitMarginAndTheShadowComeFromTheSettings)
+{
+    CPGlobalSettings& settings = CPGlobalSettings::Instance();
+    EXPECT_EQ(settings.viewMargin, 50);
+    EXPECT_EQ(settings.slideShadowOffset, 5);
+    EXPECT_GE(settings.resolutionX, 1);
+    EXPECT_GE(settings.resolutionY, 1);
+    EXPECT_EQ(settings.screenWidth, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_TRUE(settings.usMeasure == 0 || settings.usMeasure == 1);
+
+    const float withMargin = m_view->GetFitZoom();
+    settings.viewMargin = 0;
+    const float without = m_view->GetFitZoom();
+    EXPECT_GT(without, withMargin);
+    settings.viewMargin = 50;
+    EXPECT_EQ(m_view->GetFitZoom(), withMargin);
+
+    m_view->SetZoom(0.5f, false);
+    auto shadowAt = [&] {
+        m_view->Invalidate();
+        m_view->UpdateWindow();
+        const RECT r = m_view->DeviceSlideRect();
+        HDC dc = ::GetDC(m_view->m_hWnd);
+        const COLORREF c = GetPixel(dc, r.right + 3, r.bottom + 3);
+        ::ReleaseDC(m_view->m_hWnd, dc);
+        return c;
+    };
+    EXPECT_EQ(shadowAt(), RGB(0, 0, 0));
+    settings.slideShadowOffset = 0;
+    EXPECT_EQ(shadowAt(), RGB(162, 162, 162)) << "no shadow: the desk";
+}
