@@ -70,68 +70,7 @@ CWBorderDlg::CWBorderDlg(BorderGroup* borders) : CXHelpPropertyPage(IDD), m_pBor
         m_work = *borders;
 }
 
-CWBorderDlg::~CWBorderDlg()
-{
-    for (HBITMAP& image : m_buttonImages)
-        if (image != nullptr) {
-            ::DeleteObject(image);
-            image = nullptr;
-        }
-}
-
-void CWBorderDlg::MakePictureButtons()
-{
-    HINSTANCE resources = AfxGetResourceHandle();
-    for (size_t b = 0; b < 8; ++b) {
-        HWND button = ::GetDlgItem(m_hWnd, ButtonIds[b]);
-        if (button == nullptr || m_buttonImages[b] != nullptr)
-            continue;
-        m_buttonImages[b] = ::LoadBitmapW(resources, MAKEINTRESOURCEW(ButtonImages[b]));
-        if (m_buttonImages[b] == nullptr)
-            continue;
-        const LONG style = ::GetWindowLongW(button, GWL_STYLE);
-        ::SetWindowLongW(button, GWL_STYLE, (style & ~LONG(BS_TYPEMASK)) | LONG(BS_OWNERDRAW));
-        ::InvalidateRect(button, nullptr, TRUE);
-    }
-}
-
-bool CWBorderDlg::DrawPictureButton(const DRAWITEMSTRUCT& item) const
-{
-    if (item.CtlType != ODT_BUTTON)
-        return false;
-    size_t b = 0;
-    while (b < 8 && ButtonIds[b] != int(item.CtlID))
-        ++b;
-    if (b == 8 || m_buttonImages[b] == nullptr)
-        return false;
-    HDC dc = item.hDC;
-    RECT face = item.rcItem;
-    const bool pushed = (item.itemState & ODS_SELECTED) != 0;
-    ::FillRect(dc, &face, ::GetSysColorBrush(COLOR_BTNFACE));
-    ::DrawEdge(dc, &face, pushed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
-    BITMAP info{};
-    ::GetObjectW(m_buttonImages[b], sizeof info, &info);
-    // Centred; a pressed button moves its picture one pixel down and right.
-    const int shift = pushed ? 1 : 0;
-    const int x = face.left + (face.right - face.left - info.bmWidth) / 2 + shift;
-    const int y = face.top + (face.bottom - face.top - info.bmHeight) / 2 + shift;
-    HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, m_buttonImages[b]);
-    ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
-    if (item.itemState & ODS_DISABLED) {
-        RECT inner = face;
-        ::InflateRect(&inner, -2, -2);
-        ::FrameRect(dc, &inner, ::GetSysColorBrush(COLOR_GRAYTEXT));
-    }
-    if (item.itemState & ODS_FOCUS) {
-        RECT focus = face;
-        ::InflateRect(&focus, -3, -3);
-        ::DrawFocusRect(dc, &focus);
-    }
-    return true;
-}
+CWBorderDlg::~CWBorderDlg() = default;
 
 int CWBorderDlg::PenStyleOf(int style) { return StoredPen(std::clamp(style, 0, 9)); }
 int CWBorderDlg::WidthOf(int style) { return kStyles[std::clamp(style, 0, 9)].points; }
@@ -190,7 +129,7 @@ BOOL CWBorderDlg::OnInitDialog()
         }
         m_styles.SetCurSel(0);
     }
-    MakePictureButtons();
+    m_pictures.Make(m_hWnd, ButtonIds, ButtonImages);
     m_last = Box;
     m_bReady = true;
     return TRUE;
@@ -279,8 +218,11 @@ LRESULT CWBorderDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         SetColour(COLORREF(wParam));
         return 0;
     }
-    if (message == WM_DRAWITEM && lParam != 0 && DrawPictureButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)))
-        return TRUE;
+    if (message == WM_DRAWITEM && lParam != 0) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (m_pictures.Draw(item, (item.itemState & ODS_SELECTED) != 0))
+            return TRUE;
+    }
     if (message == WM_LBUTTONDOWN)
         Redraw();
     return CXHelpPropertyPage::WindowProc(message, wParam, lParam);

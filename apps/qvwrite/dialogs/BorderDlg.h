@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/dialogs/MsrEdit.h"
+#include "apps/qvwrite/dialogs/PictureButtons.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "libs/qvctrls/colour/ColourPicker.h"
 #include "libs/qvctrls/combo/BitmapPickerCombo.h"
@@ -72,9 +73,8 @@ public:
     QVComCtrl::CBitmapPickerCombo m_styles;
     QVComCtrl::CColourPicker m_picker;
     CWBorderPreview m_preview;
-    // The border buttons' pictures (null where the resources lack one: that button shows its
-    // caption).
-    std::array<HBITMAP, 8> m_buttonImages{};
+    // The border buttons' pictures (a button whose picture the resources lack shows its caption).
+    CWPictureButtons m_pictures;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -83,8 +83,5 @@ private:
     INT* SideEntry(int side);
     void GiveSides(Button button);
     void Redraw();
-    // Turns the border buttons into picture buttons drawn by the page.
-    void MakePictureButtons();
-    bool DrawPictureButton(const DRAWITEMSTRUCT& item) const;
     bool m_bReady = false;
 };

@@ -5,6 +5,7 @@
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WString.h"
+#include "support/qvspell/GrammarOptions.h"
 
 #include <cstdio>
 
@@ -33,7 +34,7 @@ LineBreakRules& LineBreakRules::operator=(const LineBreakRules& other)
     return *this;
 }
 
-CWOptions::CWOptions()
+CWOptions::CWOptions() : m_pGrammarOptions(SGrammarOptions::Global())
 {
     m_colours = {0xFFFFFF, 0xAE9990, 0, 0, 0xFFFF00, 0xE0E0E0, 0, 0, 0xC0C0C0, 0xFF0000};
 }

@@ -7,6 +7,8 @@
 #include <array>
 #include <string>
 
+struct SGrammarOptions;
+
 // Characters that must not begin or end a line in East Asian text, with their switches.
 class LineBreakRules {
 public:
@@ -102,6 +104,8 @@ public:
     INT m_nMeasureScale = 1;
     INT m_bCloseBlanks = 1;
     INT m_bSpecialCharacters = 0;
+    // The spelling library's global record; it loads and saves itself under the Spelling key.
+    SGrammarOptions* m_pGrammarOptions;
     LineBreakRules m_lineBreak;
     // Autocorrect: two initial capitals, first letter of a sentence, of a table cell, caps lock.
     std::array<INT, 4> m_autoCorrect{1, 1, 1, 1};

@@ -18,6 +18,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/File.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvspell/GrammarOptions.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
 
@@ -215,7 +216,13 @@ BOOL CWOptionsSpelling::OnCommand(WPARAM wParam, LPARAM lParam)
         SetModifiedFlag();
         return TRUE;
     }
-    if ((code == BN_CLICKED && id != 55418) || code == CBN_SELCHANGE)
+    if (id == 55418 && code == BN_CLICKED) {
+        CGrammarOptionsDlg grammar(this);
+        grammar.DoModal();
+        SetModifiedFlag();
+        return TRUE;
+    }
+    if (code == BN_CLICKED || code == CBN_SELCHANGE)
         SetModifiedFlag();
     return CXHelpPropertyPage::OnCommand(wParam, lParam);
 }

@@ -11,6 +11,7 @@
 #include "platform/win/WinError.h"
 #include "platform/win/SysInfo.h"
 #include "support/qvshare/shell/Shell.h"
+#include "support/qvspell/GrammarOptions.h"
 #include "support/qvspell/Languages.h"
 #include "support/qvspell/Speller.h"
 
@@ -331,6 +332,8 @@ void CWOptions::Load()
         m_bPrintAutoSpell = s.Number(u"PrintAutoSpell", 0);
         if (!s.Path(u"UserDictionary", &m_strUserDictionary))
             m_strUserDictionary = defaultDictionary;
+        if (m_pGrammarOptions != nullptr)
+            m_pGrammarOptions->Load((RegistryRoot() + u"\\Options\\Spelling").c_str());
     }
 
     // Zoom
@@ -450,6 +453,8 @@ void CWOptions::Save()
         s.SetNumber(u"AutoSpell", m_bAutoSpell);
         s.SetNumber(u"PrintAutoSpell", m_bPrintAutoSpell);
         s.SetPath(u"UserDictionary", m_strUserDictionary);
+        if (m_pGrammarOptions != nullptr)
+            m_pGrammarOptions->Save((RegistryRoot() + u"\\Options\\Spelling").c_str());
     }
     if (Section s(u"Options\\Zoom", true); s) {
         s.SetNumber(u"ZoomMode", m_nZoomMode);

@@ -244,6 +244,12 @@ void CWFormatParagraph::PaintPreview()
     RECT r{};
     ::GetClientRect(preview, &r);
     HDC dc = ::GetDC(preview);
+    PaintPreview(dc, r);
+    ::ReleaseDC(preview, dc);
+}
+
+void CWFormatParagraph::PaintPreview(HDC dc, const RECT& r) const
+{
     HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &r, back);
     RECT frame{r.left, r.top, r.right - 2, r.bottom - 2};
@@ -261,7 +267,6 @@ void CWFormatParagraph::PaintPreview()
     }
     DeleteObject(back);
     DeleteObject(white);
-    ::ReleaseDC(preview, dc);
 }
 
 LRESULT CWFormatParagraph::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

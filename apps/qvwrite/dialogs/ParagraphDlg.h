@@ -33,6 +33,8 @@ public:
     };
     // The preview's bars for the page's current values; scale is 115 / the line width.
     std::vector<Bar> PreviewBars(double scale) const;
+    // The preview drawn into a rectangle: the face, the framed page and the bars.
+    void PaintPreview(HDC dc, const RECT& r) const;
 
     GParaStyle* m_pFormat;
     // W and H; without a body nothing bounds the values but their 16 bits.

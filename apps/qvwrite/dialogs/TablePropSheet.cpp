@@ -225,6 +225,7 @@ BOOL CWTableBorderOption::OnInitDialog()
         m_styles.AddString(text);
     }
     m_styles.SetCurSel(m_nType);
+    m_pictures.Make(m_hWnd, ButtonIds, ButtonImages);
     return TRUE;
 }
 
@@ -248,8 +249,12 @@ void CWTableBorderOption::PressButton(int button)
     case 7: bottom ^= 1; break;
     default: break;
     }
-    if (m_hWnd)
+    if (m_hWnd) {
+        // The button shows its new state; the preview its sides.
+        if (HWND pressed = ::GetDlgItem(m_hWnd, ButtonIds[button]))
+            ::InvalidateRect(pressed, nullptr, TRUE);
         Invalidate(FALSE);
+    }
 }
 
 void CWTableBorderOption::OnLineTypeChanged()
@@ -341,9 +346,19 @@ LRESULT CWTableBorderOption::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         m_colour = COLORREF(wParam);
         m_styles.m_sample.colour = m_colour;
         m_previewLine.colour = m_colour;
-        if (m_hWnd)
+        if (m_hWnd) {
             Invalidate(FALSE);
+            for (int id : ButtonIds)
+                if (HWND button = ::GetDlgItem(m_hWnd, id))
+                    ::InvalidateRect(button, nullptr, TRUE);
+        }
         return 0;
+    }
+    if (message == WM_DRAWITEM && lParam != 0) {
+        const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        const int b = m_pictures.IndexOf(item.CtlID);
+        if (b >= 0 && m_pictures.Draw(item, m_buttons[size_t(b)] != 0 || (item.itemState & ODS_SELECTED) != 0))
+            return TRUE;
     }
     const LRESULT r = CXHelpPropertyPage::WindowProc(message, wParam, lParam);
     if (message == WM_PAINT) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "apps/qvwrite/dialogs/MsrEdit.h"
+#include "apps/qvwrite/dialogs/PictureButtons.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "libs/qvctrls/colour/ColourPicker.h"
 #include "platform/mfcui/StdControls.h"
@@ -61,6 +62,7 @@ public:
     enum : UINT { IDD = 14147 };
     // The side buttons: all on, left and right, left, right, all off, top and bottom, top, bottom.
     static constexpr int ButtonIds[8] = {55509, 55515, 55511, 55514, 55513, 55516, 55510, 55512};
+    static constexpr UINT ButtonImages[8] = {14258, 14265, 14261, 14263, 14259, 14264, 14260, 14262};
 
     explicit CWTableBorderOption(const TableBorderInput& input);
     ~CWTableBorderOption() override;
@@ -85,7 +87,9 @@ public:
     CBlankMsrEdit m_width;
     CWBorderStyleListBox m_styles;
     QVComCtrl::CColourPicker m_picker;
+    // Each side button's state: a press flips it, and a button that is on shows pressed in.
     std::array<int, 8> m_buttons{};
+    CWPictureButtons m_pictures;
     TableBorderLine m_previewLine;
     POINT m_origin{300, 80};
     std::array<int, 4> m_sides{1, 1, 1, 1};

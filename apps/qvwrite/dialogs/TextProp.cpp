@@ -6,8 +6,26 @@
 #include "apps/qvwrite/dialogs/FontDlg.h"
 #include "apps/qvwrite/dialogs/NumbersDlg.h"
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
+#include "apps/qvwrite/dialogs/ShadingDlg.h"
 #include "apps/qvwrite/dialogs/TabDlg.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "platform/mfcui/PropertySheet.h"
+
+namespace {
+
+// The table cell whose body is `body`; null for any other body.
+CTableItemCell* CellOfBody(const CTextBody* body)
+{
+    if (body == nullptr || body->kind != CTextBody::CellBody || body->document == nullptr)
+        return nullptr;
+    for (CTextBody* outer : body->document->bodies)
+        if (CTableItemCell* cell = outer != nullptr ? outer->FindTableCellByBody(body) : nullptr)
+            return cell;
+    return nullptr;
+}
+
+} // namespace
 
 CWTextProp::CWTextProp(const Inputs& inputs) : CXHelpPropertySheet(14929, nullptr, UINT(inputs.firstPage)), m_in(inputs)
 {
@@ -32,6 +50,14 @@ CWTextProp::CWTextProp(const Inputs& inputs) : CXHelpPropertySheet(14929, nullpt
         m_borders = std::make_unique<CWBorderDlg>(m_in.borders);
         m_bordersCopy = *m_in.borders;
         AddPage(m_borders.get());
+    }
+    if (m_in.shading != nullptr) {
+        if (CTableItemCell* cell = CellOfBody(m_in.body))
+            m_shading = std::make_unique<CWShadingDlg>(cell);
+        else
+            m_shading = std::make_unique<CWShadingDlg>(m_in.shading);
+        m_shadingCopy = *m_in.shading;
+        AddPage(m_shading.get());
     }
     if (m_in.columns != nullptr) {
         m_columns = std::make_unique<CWColumnsDialog>(m_in.textWidth, m_in.columns);
@@ -97,6 +123,12 @@ bool CWTextProp::BordersEqual(const BorderGroup& a, const BorderGroup& b)
     return true;
 }
 
+bool CWTextProp::ShadingsEqual(const ShadeGroup& a, const ShadeGroup& b)
+{
+    return a.start == b.start && a.end == b.end && a.colour1 == b.colour1 && a.colour2 == b.colour2 &&
+           a.density == b.density && a.pattern == b.pattern;
+}
+
 void CWTextProp::ClearUnchanged()
 {
     if (m_in.font != nullptr && m_in.font->IsEqual(m_fontCopy))
@@ -107,6 +139,8 @@ void CWTextProp::ClearUnchanged()
         m_in.tabs = nullptr;
     if (m_in.borders != nullptr && BordersEqual(*m_in.borders, m_bordersCopy))
         m_in.borders = nullptr;
+    if (m_in.shading != nullptr && ShadingsEqual(*m_in.shading, m_shadingCopy))
+        m_in.shading = nullptr;
     if (m_in.columns != nullptr && m_in.columns->SameLayout(m_columnsCopy))
         m_in.columns = nullptr;
 }

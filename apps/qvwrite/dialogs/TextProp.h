@@ -19,6 +19,7 @@ class CNumbersDlg;
 class CWBulletsDlg;
 class CWColumnsDialog;
 class CWBorderDlg;
+class CWShadingDlg;
 
 class CWTextProp : public CXHelpPropertySheet {
 public:
@@ -36,6 +37,9 @@ public:
         int tabValue = 0;
         // The selection's paragraph borders; no borders page when null.
         BorderGroup* borders = nullptr;
+        // The selection's paragraph shading (the six values of a shading record); no shading
+        // page when null. In a table cell's body the page gives its result to the cells instead.
+        ShadeGroup* shading = nullptr;
         // The selection's column layout; no columns page when null.
         ColumnBlock* columns = nullptr;
         // The width the columns share (0.1 mm).
@@ -55,6 +59,7 @@ public:
     std::unique_ptr<CWFormatParagraph> m_para;
     std::unique_ptr<CWTabDlg> m_tabs;
     std::unique_ptr<CWBorderDlg> m_borders;
+    std::unique_ptr<CWShadingDlg> m_shading;
     std::unique_ptr<CWColumnsDialog> m_columns;
     std::unique_ptr<CWBulletsDlg> m_bullets;
     std::unique_ptr<CNumbersDlg> m_numbers;
@@ -66,6 +71,8 @@ public:
     static bool TabsEqual(const TabStops& a, const TabStops& b);
     // Every field of the two border records equal.
     static bool BordersEqual(const BorderGroup& a, const BorderGroup& b);
+    // All six values equal.
+    static bool ShadingsEqual(const ShadeGroup& a, const ShadeGroup& b);
 
 private:
     GFontStyle m_fontCopy;
@@ -73,4 +80,5 @@ private:
     TabStops m_tabsCopy;
     ColumnBlock m_columnsCopy{};
     BorderGroup m_bordersCopy{};
+    ShadeGroup m_shadingCopy{};
 };

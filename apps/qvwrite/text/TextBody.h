@@ -31,6 +31,7 @@ class GListFormat;
 class CQVOleRectItem;
 struct ChainLineCache;
 class CWView;
+class LayoutSpanList;
 
 // The lines of a body that must be repainted.
 // A replacement: the text (empty: formats only) and the formats it takes, by style name or value.
@@ -279,6 +280,8 @@ public:
     // The cell of one of the body's tables whose text is cellBody, else null; piece, when
     // given, gets the table object that shows the cell's row (null without a match).
     CTableItemCell* FindTableCellByBody(const CTextBody* cellBody, GField** piece = nullptr) const;
+    // The x, width and text end of span i of line L's spans while they are drawn (i = count: the line's end).
+    void GetSpanRun(const LayoutSpanList& spans, int line, int span, INT defaultX, INT& x, INT& width, INT& position) const;
     // Index in fields of the first table object showing table; -1 when none.
     int FindTableFieldIndex(const CTable* table) const;
     // A new table object for table at the end of the text (it takes its own reference).

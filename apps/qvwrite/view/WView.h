@@ -244,13 +244,15 @@ public:
     // without a selection), one undo step; each paragraph keeps its own tab stops.
     void ApplyParaFormatToTargets(const GParaStyle& format);
     // The text properties sheet over the caret body's range, opened on page 0 font, 1
-    // paragraph, 2 tabs, 3 borders, 4 columns: what the sheet changed goes to every formatting
-    // target as one undo step; in a table cell only the borders apply, to the selected cells.
+    // paragraph, 2 tabs, 3 borders, 4 shading, 5 columns: what the sheet changed goes to every
+    // formatting target as one undo step; in a table cell only the borders apply, to the
+    // selected cells (the shading page gives its shading to the cells itself).
     void OnFormatTextProperties(int page);
     afx_msg void OnFormatFont();
     afx_msg void OnFormatParagraph();
     afx_msg void OnFormatTabs();
     afx_msg void OnFormatBorder();
+    afx_msg void OnFormatShading();
     afx_msg void OnFormatColumns();
     // Lays the selection (or the caret's line) out again and marks the document modified (38554).
     afx_msg void OnReformatSelection();

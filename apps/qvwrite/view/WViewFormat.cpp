@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/StylesDlg.h"
+#include "apps/qvwrite/dialogs/ShadingDlg.h"
 #include "apps/qvwrite/dialogs/TextProp.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/dialogs/TocDlg.h"
@@ -12,6 +13,7 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -818,7 +820,7 @@ void CWView::OnUpdateFontSize(CCmdUI* pCmdUI)
 namespace {
 
 // The sheet's pages in order; a page is there only when its input is.
-enum SheetPage { FontPage, ParagraphPage, TabsPage, BordersPage, ColumnsPage };
+enum SheetPage { FontPage, ParagraphPage, TabsPage, BordersPage, ShadingPage, ColumnsPage };
 
 // The paragraphs of the paragraph-format run at pos: from its first paragraph to the next run.
 void ParagraphRunAt(const CTextBody& body, int pos, int& start, int& end)
@@ -859,6 +861,7 @@ void CWView::OnFormatFont() { OnFormatTextProperties(FontPage); }
 void CWView::OnFormatParagraph() { OnFormatTextProperties(ParagraphPage); }
 void CWView::OnFormatTabs() { OnFormatTextProperties(TabsPage); }
 void CWView::OnFormatBorder() { OnFormatTextProperties(BordersPage); }
+void CWView::OnFormatShading() { OnFormatTextProperties(ShadingPage); }
 void CWView::OnFormatColumns() { OnFormatTextProperties(ColumnsPage); }
 
 void CWView::OnFormatTextProperties(int page)
@@ -887,6 +890,14 @@ void CWView::OnFormatTextProperties(int page)
     }
     if (const int g = body->FindBorderGroupAtSelection(); g >= 0)
         borders = body->borderGroups[g];
+    // The shading the page starts from: the selection's group, else the first preset.
+    ShadeGroup shading{};
+    {
+        const WShading& first = ShadingPresets()[0];
+        shading = ShadeGroup{0, 0, first.background, first.foreground, first.percent, first.kind};
+    }
+    if (const int g = body->FindShadeGroupAtSelection(); g >= 0)
+        shading = body->shadeGroups[g];
     CTableItemCell* cell = nullptr;
     GFieldTable* part = nullptr;
     const bool inCell = FindCellOfBody(body, &cell, &part) && cell && part && part->m_pTable;
@@ -910,12 +921,13 @@ void CWView::OnFormatTextProperties(int page)
     in.para = &para;
     in.tabs = &para.m_tabs;
     in.borders = &borders;
+    in.shading = &shading;
     in.columns = withColumns ? &columns : nullptr;
     in.textWidth = textWidth;
     in.body = body;
     in.document = m_pDoc;
     // The requested page's index among the pages present.
-    in.firstPage = std::clamp(page, int(FontPage), withColumns ? int(ColumnsPage) : int(BordersPage));
+    in.firstPage = std::clamp(page, int(FontPage), withColumns ? int(ColumnsPage) : int(ShadingPage));
     CWTextProp sheet(in);
     if (sheet.DoModal() != 1) {
         m_pDoc->LockLayout(1);
@@ -923,6 +935,10 @@ void CWView::OnFormatTextProperties(int page)
         return;
     }
     const CWTextProp::Inputs& changed = sheet.m_in;
+    if (inCell && sheet.m_shading && sheet.m_shading->m_bAppliedToCells) {
+        m_pDoc->SetModifiedFlag(TRUE);
+        Invalidate(FALSE);
+    }
 
     if (inCell && changed.borders) {
         // In a cell the borders page speaks for the selected cells, and nothing else applies.
@@ -981,6 +997,14 @@ void CWView::OnFormatTextProperties(int page)
             m_nBorderPenStyle = borders.top[1];
             m_nBorderStyle = std::clamp<int>(borders.top[2], 0, 9);
             target.SetParaBorder(from, 32 + (borders.sides & 15), lines, borders.distance, to, TRUE);
+            target.MarkAllForLayout();
+        }
+        if (changed.shading) {
+            // The shading commands apply the last shading chosen.
+            if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()))
+                frame->m_shading = WShading{shading.colour1, shading.colour2, shading.density, shading.pattern};
+            const INT words[4] = {INT(shading.colour1), INT(shading.colour2), shading.density, shading.pattern};
+            target.SetParaShading(from, to, words, TRUE);
             target.MarkAllForLayout();
         }
         if (changed.columns && &target == body) {

@@ -163,7 +163,7 @@ TEST_F(BordersPage, TheBorderButtonsShowTheirPictures)
     sheet.AddPage(page.get());
     ASSERT_TRUE(sheet.Create(frame));
     for (int b = 0; b < 8; ++b) {
-        ASSERT_NE(page->m_buttonImages[size_t(b)], nullptr) << CWBorderDlg::ButtonImages[b];
+        ASSERT_TRUE(page->m_pictures.HasPicture(b)) << CWBorderDlg::ButtonImages[b];
         HWND button = ::GetDlgItem(page->m_hWnd, CWBorderDlg::ButtonIds[b]);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(DWORD(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_OWNERDRAW));

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/dialogs/LabelsDlg.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/win/Path.h"
 #include "support/qvshare/shell/Shell.h"
@@ -232,6 +233,24 @@ TEST_F(Labels, PreviewShapes)
     ::SelectObject(dc, old);
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);
+
+    // The same picture saved as PNG and read back from the file.
+    const std::string png = (root / "labels.png").string();
+    ASSERT_TRUE(GdiSaveBitmapPng(dlg.PreviewBitmap(), png.c_str()));
+    HBITMAP saved = GdiLoadBitmapPng(png.c_str());
+    ASSERT_NE(saved, nullptr);
+    BITMAP info{};
+    ::GetObjectW(saved, sizeof info, &info);
+    EXPECT_EQ(info.bmWidth, 170);
+    HDC read = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ was = ::SelectObject(read, saved);
+    EXPECT_EQ(::GetPixel(read, 1, 1), RGB(128, 128, 128));
+    EXPECT_EQ(::GetPixel(read, g.labels[3].left + 5, g.labels[3].top + 5), RGB(224, 224, 224));
+    EXPECT_EQ(::GetPixel(read, g.labels[3].left, g.labels[3].top + 5), RGB(0, 0, 0));
+    EXPECT_EQ(::GetPixel(read, g.labels[2].right + 2, g.labels[2].top + 5), RGB(255, 255, 255));
+    ::SelectObject(read, was);
+    ::DeleteObject(saved);
+    ::DeleteDC(read);
 }
 
 TEST_F(Labels, OkTurnsLabelsOnAndWritesTheResult)

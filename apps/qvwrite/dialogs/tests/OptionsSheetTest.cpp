@@ -3,6 +3,7 @@
 #include "DialogTestEnv.h"
 
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
+#include "support/qvspell/GrammarOptions.h"
 
 using namespace wpdtest;
 
@@ -200,4 +201,23 @@ TEST_F(OptionsSheet, MarginsAreStoredInTheInternalUnit)
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(CWOptions::Get().m_nLeftMargin, 254);
     EXPECT_EQ(CWOptions::Get().m_nBottomMargin, 254);
+}
+
+TEST_F(OptionsSheet, TheGrammarButtonRunsTheGrammarOptionsAndMarksThePage)
+{
+    SGrammarOptions* grammar = SGrammarOptions::Global();
+    grammar->checkGrammar = TRUE;
+    CWOptionsDlg sheet(CWOptionsDlg::Spelling);
+    ASSERT_TRUE(sheet.Create(frame));
+    ASSERT_FALSE(sheet.m_spelling.IsModifiedFlag());
+    // A cancelled dialog changes nothing, but the page counts as modified all the same.
+    HeadlessScriptSetForTesting({{u"Grammar Options", IDCANCEL, {{1, u"0"}}}});
+    sheet.m_spelling.SendMessage(WM_COMMAND, MAKEWPARAM(55418, BN_CLICKED), 0);
+    EXPECT_TRUE(grammar->checkGrammar);
+    EXPECT_TRUE(sheet.m_spelling.IsModifiedFlag());
+    HeadlessScriptSetForTesting({{u"Grammar Options", IDOK, {{1, u"0"}}}});
+    sheet.m_spelling.SendMessage(WM_COMMAND, MAKEWPARAM(55418, BN_CLICKED), 0);
+    EXPECT_FALSE(grammar->checkGrammar);
+    sheet.DestroyWindow();
+    grammar->checkGrammar = TRUE;
 }

@@ -3,6 +3,7 @@
 #include "DialogTestEnv.h"
 
 #include "platform/win/File.h"
+#include "support/qvspell/GrammarOptions.h"
 
 using namespace wpdtest;
 
@@ -246,4 +247,35 @@ TEST_F(OptionsStore, ADamagedFontValueGivesItsDefault)
     EXPECT_EQ(o.m_nDefaultFontSize, 42);
     EXPECT_EQ(o.m_defaultFontColor, 0u);
     EXPECT_EQ(o.m_strDefaultFont, std::u16string(31, u'x'));
+}
+
+TEST_F(OptionsStore, TheGrammarOptionsLiveUnderTheSpellingKey)
+{
+    SGrammarOptions* grammar = SGrammarOptions::Global();
+    grammar->checkGrammar = FALSE;
+    CWOptions o;
+    ASSERT_EQ(o.m_pGrammarOptions, grammar);
+    // Without a Spelling section the record is not loaded.
+    o.Load();
+    EXPECT_FALSE(grammar->checkGrammar);
+    o.Save();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Key(u"Options\\Spelling").c_str(), 0, KEY_ALL_ACCESS, &key),
+              ERROR_SUCCESS);
+    DWORD value = 7, type = 0, size = sizeof value;
+    EXPECT_EQ(RegQueryValueExW(key, u"CheckGrammar", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(value, 0u);
+    grammar->checkGrammar = TRUE;
+    o.Load();
+    EXPECT_FALSE(grammar->checkGrammar);
+
+    // A value of another type keeps what the record holds.
+    RegSetValueExW(key, u"CheckGrammar", 0, REG_SZ, reinterpret_cast<const BYTE*>(u"1"), 4);
+    grammar->checkGrammar = FALSE;
+    o.Load();
+    EXPECT_FALSE(grammar->checkGrammar);
+    RegCloseKey(key);
+    grammar->checkGrammar = TRUE;
 }

@@ -4,6 +4,8 @@
 
 #include "apps/qvwrite/dialogs/ParagraphDlg.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/PropertySheet.h"
 
@@ -116,4 +118,48 @@ TEST_F(ParagraphPage, ThePreviewShrinksLinesRatherThanCrossing)
     EXPECT_EQ(bars[4].y, 24);
     EXPECT_EQ(bars[5].y, 30);
     EXPECT_EQ(bars[8].y, 24 + 4 * 6);
+}
+
+TEST_F(ParagraphPage, ThePreviewSavedAsPngShowsTheIndentedSample)
+{
+    GParaStyle f;
+    f.m_nLeftIndent = {300, 1}; // 30 mm of a 115 mm line: 30 pixels
+    f.m_nRightIndent = {0, 1};
+    f.m_nFirstIndent = {0, 1};
+    f.m_nAlign = 1; // left
+    CWFormatParagraph p(&f);
+    p.m_nSpacing = 0;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 160, 170);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    p.PaintPreview(dc, RECT{0, 0, 160, 170});
+    const std::string png = (root / "paragraph.png").string();
+    ASSERT_TRUE(GdiSaveDCPng(dc, png.c_str()));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+
+    // Read back from the file: the page starts at (15, 10), its text at (25, 20).
+    HBITMAP saved = GdiLoadBitmapPng(png.c_str());
+    ASSERT_NE(saved, nullptr);
+    HDC read = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ was = ::SelectObject(read, saved);
+    struct Pixel {
+        int x, y;
+        COLORREF colour;
+        const char* what;
+    };
+    const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
+    for (const Pixel& px : {Pixel{0, 80, RGB(0, 0, 0), "the frame"}, Pixel{159, 80, face, "beside the frame"},
+                            Pixel{20, 100, RGB(255, 255, 255), "the page"},
+                            Pixel{40, 22, RGB(0xA0, 0xA0, 0xA0), "the paragraph before"},
+                            Pixel{60, 52, RGB(0x50, 0x50, 0x50), "the indented sample's second line"},
+                            Pixel{50, 52, RGB(255, 255, 255), "inside the indent"},
+                            Pixel{30, 46, RGB(0x50, 0x50, 0x50), "the first line, not indented"}})
+        EXPECT_EQ(::GetPixel(read, px.x, px.y), px.colour) << px.what;
+    ::SelectObject(read, was);
+    ::DeleteObject(saved);
+    ::DeleteDC(read);
 }

@@ -219,3 +219,51 @@ TEST_F(TablePictures, ThePictureBackgroundTakesTheChosenFile)
     ASSERT_NE(image, nullptr);
     EXPECT_NE(image->GetPicture(), nullptr);
 }
+
+TEST_F(TableProps, SideButtonsShowTheirPicturesAndTheirState)
+{
+    CWTablePropertiesSheet sheet(input);
+    CPropertySheet host(u"Borders");
+    host.AddPage(sheet.m_border.get());
+    ASSERT_TRUE(host.Create(frame));
+    CWTableBorderOption& page = *sheet.m_border;
+    for (int b = 0; b < 8; ++b) {
+        ASSERT_TRUE(page.m_pictures.HasPicture(b)) << CWTableBorderOption::ButtonImages[b];
+        HWND button = ::GetDlgItem(page.m_hWnd, CWTableBorderOption::ButtonIds[b]);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(DWORD(::GetWindowLongW(button, GWL_STYLE)) & BS_TYPEMASK, DWORD(BS_OWNERDRAW));
+    }
+    // The top-left corner of the left button's face: raised while off, pressed in while on.
+    auto corner = [&]() {
+        const int id = 55511;
+        HWND button = ::GetDlgItem(page.m_hWnd, id);
+        RECT client{};
+        ::GetClientRect(button, &client);
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = ::SelectObject(dc, bitmap);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_BUTTON;
+        item.CtlID = UINT(id);
+        item.hwndItem = button;
+        item.hDC = dc;
+        item.rcItem = client;
+        page.SendMessage(WM_DRAWITEM, WPARAM(id), LPARAM(&item));
+        const COLORREF c = ::GetPixel(dc, 0, 0);
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(nullptr, screen);
+        return c;
+    };
+    const COLORREF off = corner();
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55511, BN_CLICKED), 0);
+    EXPECT_EQ(page.m_buttons[2], 1);
+    EXPECT_EQ(page.Sides(), (std::array<int, 4>{0, 1, 1, 1}));
+    EXPECT_NE(corner(), off);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(55511, BN_CLICKED), 0);
+    EXPECT_EQ(page.m_buttons[2], 0);
+    EXPECT_EQ(corner(), off);
+    host.DestroyWindow();
+}

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -15,6 +16,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 
 #include <string>
@@ -200,4 +202,47 @@ TEST_F(ViewTextProp, ColumnsAtABareCaretTakeTheParagraphRun)
     EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(1)].Columns(), 1);
     EXPECT_EQ(body->columnBlocks[body->FindColumnBlockAt(last + 1)].Columns(), 2);
     EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(ViewTextProp, TheShadingPageShadesTheParagraphsAsOneStep)
+{
+    constexpr UINT CmdShading = 38555;
+    constexpr int ShadingButton = 55274;
+    body->SetSelection(body->ParagraphStart(1), body->ParagraphStart(2) - 1);
+    const int steps = Steps();
+    // A full shading (preset row 1: 100 %, percentage kind).
+    TestPopupMenuChoose(38948);
+    HeadlessScriptSetForTesting({{Sheet, ShadingButton, {}}, {Sheet, IDOK, {}}});
+    Command(CmdShading);
+    ASSERT_EQ(body->shadeGroups.GetCount(), 1);
+    EXPECT_EQ(body->shadeGroups[0].start, body->ParagraphStart(1));
+    EXPECT_EQ(body->shadeGroups[0].density, 100);
+    EXPECT_EQ(body->shadeGroups[0].pattern, 1);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(body->shadeGroups.GetCount(), 0);
+
+    // OK without a change applies nothing.
+    HeadlessScriptSetForTesting({{Sheet, IDOK, {}}});
+    Command(CmdShading);
+    EXPECT_EQ(body->shadeGroups.GetCount(), 0);
+}
+
+TEST_F(ViewTextProp, InACellTheShadingPageShadesTheCell)
+{
+    CTable* table = AddTable();
+    CTableItemCell* cell = table->GetRow(0)->m_items[1]->GetCell();
+    CTextBody* cellBody = cell->GetContent()->GetBody();
+    view->SetActiveTextBody(cellBody);
+    cellBody->SetSelection(0, 1);
+    doc->SetModifiedFlag(FALSE);
+    TestPopupMenuChoose(38955); // 50 %
+    HeadlessScriptSetForTesting({{Sheet, 55274, {}}, {Sheet, IDOK, {}}});
+    Command(38555);
+    ASSERT_NE(*cell->GetBackgroundPtr(), nullptr);
+    int cls = -1;
+    const auto* values = static_cast<const CWTableCellBackgroundShadeStyle::Values*>((*cell->GetBackgroundPtr())->GetData(cls));
+    EXPECT_EQ(values->percent, 50);
+    EXPECT_EQ(cellBody->shadeGroups.GetCount(), 0);
+    EXPECT_TRUE(doc->IsModified());
 }
