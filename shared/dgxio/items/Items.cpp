@@ -16,6 +16,8 @@
 #include "oxcomplex/vml/CT_Textbox.h"
 
 #include "oxcomplex/dml/CT_Connection.h"
+#include "oxcomplex/dml/CT_GraphicalObject.h"
+#include "oxcomplex/dml/CT_GraphicalObjectData.h"
 #include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingShapeProps.h"
@@ -38,6 +40,7 @@
 #include "oxcomplex/vml/CT_Shape.h"
 #include "oxcomplex/vmlw/CT_Wrap.h"
 #include "oxcomplex/vml/CT_Group.h"
+#include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/Scopes.h"
 
 #include <cmath>
@@ -368,6 +371,11 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
     }
 }
 
+void Shape::import_style(AShapePropsContext&, IAttributeSet*)
+{
+    style = scope()->factory()->create_shape_style(scope());
+}
+
 xmlbind::impl::A_CT_base* Shape::write_vml() const
 {
     if (!preset && !(vml_geometry && !vml_geometry->path.empty()))
@@ -524,6 +532,16 @@ dml::C_CT_NonVisualConnectorProperties* Shape::write_connector_props() const
     if (end_)
         fill(p->new_endCxn(), *end_);
     return p;
+}
+
+void collect_graphic_data(Graphic* frame, const dml::C_CT_GraphicalObject* graphic)
+{
+    const dml::C_CT_GraphicalObjectData* data = frame && graphic ? graphic->get_graphicData() : nullptr;
+    if (!data)
+        return;
+    for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(data))
+        if (c.object)
+            frame->elements.push_back(c.object);
 }
 
 } // namespace dgxio

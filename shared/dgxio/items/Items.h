@@ -20,6 +20,7 @@ class C_CT_NonVisualPictureProperties;
 class C_CT_NonVisualConnectorProperties;
 class C_CT_ShapeStyle;
 class C_CT_TextBody;
+class C_CT_GraphicalObject;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
@@ -157,6 +158,8 @@ public:
     void apply(AShapePropsContext& ctx, IAttributeSet* set);
     // The property items of a drawing object's attributes.
     void import_attributes(AShapePropsContext& ctx, IAttributeSet* set);
+    // An empty shape style: the object's style is not taken over.
+    void import_style(AShapePropsContext& ctx, IAttributeSet* set);
     // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), a shape
     // with the path of the VML custom geometry without a preset, or null without either.
     xmlbind::impl::A_CT_base* write_vml() const;
@@ -188,8 +191,14 @@ public:
     using BShape::BShape;
     void accept(ShapeVisitor& visitor) override { visitor.visit_graphic(*this); }
     void read_vml(xmlbind::impl::A_CT_base*) override {}
+    // A graphic frame takes no style over.
+    void import_style(AShapePropsContext&, IAttributeSet*) {}
     std::vector<xmlbind::impl::A_CT_base*> elements;
 };
+
+// Appends every element of the graphic's graphicData to the frame's list, in document order;
+// the caller handles each by its kind (chart, picture). Null arguments do nothing.
+void collect_graphic_data(Graphic* frame, const dml::C_CT_GraphicalObject* graphic);
 
 // The VML identifier of a shape or group: "_x0000_s" and the identifier.
 std::u16string vml_shape_id(std::int32_t id);

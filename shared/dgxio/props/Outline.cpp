@@ -2,6 +2,7 @@
 
 #include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 
@@ -419,6 +420,21 @@ xmlbind::impl::A_CT_base* ShapeOutline::make_vml_element()
     if (s)
         s->set_element_name(k_vml_uri, u"vml", u"stroke");
     return s;
+}
+
+// ---- themeable outlines ----
+
+void ThemeableOutline::apply(AShapePropsContext& ctx, IAttributeSet* set, const color::ValueRef& placeholder)
+{
+    if (direct) {
+        direct->apply(ctx, set, placeholder);
+        return;
+    }
+    if (!index)
+        return;
+    if (Theme* theme = ctx.theme())
+        if (ShapeOutline* style = theme->LineStyle(*index))
+            style->apply(ctx, set, placeholder_colour);
 }
 
 } // namespace dgxio
