@@ -79,7 +79,8 @@ std::int32_t bits_of(float v)
     return std::bit_cast<std::int32_t>(v);
 }
 
-// A VML length in points: a bare number is taken as points.
+// A VML line width in points. A bare number is EMU, as the Office writers and LibreOffice give a
+// stroke weight.
 std::optional<double> vml_points(std::u16string_view text)
 {
     std::vector<Measure> m;
@@ -87,7 +88,7 @@ std::optional<double> vml_points(std::u16string_view text)
     if (m.size() != 1 || m[0].unset || m[0].automatic)
         return std::nullopt;
     if (m[0].unit == Measure::none)
-        return m[0].value;
+        return m[0].value * (1.0 / 12700.0);
     return m[0].points();
 }
 

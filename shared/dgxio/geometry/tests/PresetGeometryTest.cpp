@@ -153,6 +153,8 @@ TEST(PresetGeometry, VmlTypeAndAdj)
         {"type=\"#_x0000_t32\" adj=\" 1 , ,-2,-\"", 32, u"1,-2,0"},
         {"type=\"#_x0000_t12\"", 12, u""},
         {"type=\"#_x0000_t999\"", 1, u""},
+        {"type=\"_x0000_t13\" adj=\"10800,10800\"", 13, u"10800,10800"}, // without "#", as LibreOffice writes
+        {"type=\"_x0000_t999\"", 1, u""},
         {"type=\"#_x0000_t5\" adj=\"10800,5e3\"", 5, u""},
         {"type=\"#_x0000_t5\" adj=\"@\"", 5, u""},
     };
