@@ -243,6 +243,28 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
     vml_shadow->read_vml_children(element);
 }
 
+void Shape::read_vml_shape(const xmlbind::impl::A_CT_base* element)
+{
+    if (!element)
+        return;
+    create_vml_style()->read(element);
+    create_vml_textbox()->read(element);
+    picture = scope()->factory()->create_picture_fill(scope());
+    picture->read_image_data(element);
+    fill = scope()->factory()->create_shape_fill(scope());
+    fill->read_vml_attributes(element);
+    fill->read_vml_children(element);
+    outline = scope()->factory()->create_shape_outline(scope());
+    outline->read_vml_attributes(element);
+    outline->read_vml_children(element);
+}
+
+void Shape::read_vml_style(const xmlbind::impl::A_CT_base* element)
+{
+    if (element)
+        create_vml_style()->read(element);
+}
+
 void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
 {
     if (!element)

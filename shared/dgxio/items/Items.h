@@ -133,6 +133,11 @@ public:
     void accept(ShapeVisitor& visitor) override { visitor.visit_shape(*this); }
     void read_vml(xmlbind::impl::A_CT_base* element) override;
 
+    // A VML shape's style, text box, image data, fill and stroke (no geometry, no shadow); null
+    // does nothing.
+    void read_vml_shape(const xmlbind::impl::A_CT_base* element);
+    // A new VML style from the element's style; null does nothing.
+    void read_vml_style(const xmlbind::impl::A_CT_base* element);
     // Null arguments do nothing.
     void read_connections(const dml::C_CT_NonVisualConnectorProperties* element);
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
