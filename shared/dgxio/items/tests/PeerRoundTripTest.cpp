@@ -3,6 +3,7 @@
 // new shape and written; the rewritten shape gives the same attribute set, a second pass writes
 // the same markup, and the text bodies hand the source's text and sizes to the host.
 #include "shared/dgxio/core/tests/Doubles.h"
+#include "shared/dgxio/items/tests/Rendered.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
@@ -335,27 +336,7 @@ TEST(PeerRoundTrip, PythonDocxPicturesAndTheme)
 
 namespace {
 
-// The first page of a package as LibreOffice renders it: grey pixels at 40 dpi; empty when a
-// step fails.
-std::vector<unsigned char> rendered(const std::filesystem::path& file, const std::filesystem::path& dir)
-{
-    const std::string stem = file.stem().string();
-    const std::string convert = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
-                                (dir / "pdf").string() + "' '" + file.string() + "' >/dev/null 2>&1";
-    const std::string raster = "/usr/bin/pdftoppm -gray -r 40 -f 1 -l 1 -singlefile '" +
-                               (dir / "pdf" / (stem + ".pdf")).string() + "' '" + (dir / stem).string() + "'";
-    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0)
-        return {};
-    std::ifstream pgm(dir / (stem + ".pgm"), std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maxval = 0;
-    pgm >> magic >> width >> height >> maxval;
-    pgm.get();
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
-    pgm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-    return magic == "P5" && pgm ? pixels : std::vector<unsigned char>();
-}
+using dgxtest::rendered;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // and the comment part of an openpyxl workbook (a legacy VML part read into buddies, built again
 // and read back to the same attributes, keys and client data).
 #include "shared/dgxio/core/tests/Doubles.h"
+#include "shared/dgxio/items/tests/Rendered.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/geometry/Parts.h"
 #include "shared/dgxio/images/Images.h"
@@ -14,10 +15,12 @@
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/vml/Parsers.h"
 #include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
 #include "ooxml/oxscopes/Scopes.h"
+#include "oxcomplex/vml/CT_Line.h"
 #include "oxcomplex/vmlx/CT_ClientData.h"
 #include "platform/win/Path.h"
 #include "support/pkgzip/Package.h"
@@ -186,6 +189,7 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
     FakeContext ctx(host.manager, true); // as the word processor's context: fills write only what they have
     dgxio::Group* top = host.scope->factory()->create_top_group(host.scope.get());
     std::map<std::u16string, dgxio::Shape*> read;
+    std::string ours; // the rewritten elements, one a line
     std::int32_t id = 1025;
     for (xmlbind::impl::A_CT_base* e : elements) {
         const std::u16string local(e->info().local_name());
@@ -211,6 +215,16 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
 
         dgxio::Shape* second = import(top, ctx, b, *reread, kind_type(written->info().local_name()), id++);
         EXPECT_EQ(host.print(second->write_vml()), once) << name;
+
+        // The host gives a line its end points, as the word processor's export does.
+        if (auto* line = written->as<msox::vml::C_CT_Line>(); line && original->vml_style()->from) {
+            const auto& [from, to] = std::pair(*original->vml_style()->from, *original->vml_style()->to);
+            line->set_from(xmlbind::opt_string(dgxio::print_measure(from.first) + u"," + dgxio::print_measure(from.second)));
+            line->set_to(xmlbind::opt_string(dgxio::print_measure(to.first) + u"," + dgxio::print_measure(to.second)));
+        }
+        std::string element = host.print(written);
+        element = element.substr(element.find('<', element.find("?>")));
+        ours += element + "\n";
     }
 
     // What LibreOffice wrote, as read: shape types named without "#" (the last `shape` is the
@@ -224,6 +238,27 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
     EXPECT_EQ(read[u"line"]->outline->start_style, 2); // block
     EXPECT_EQ(read[u"line"]->outline->end_style, 2);
     ASSERT_TRUE(read[u"oval"]->vml_shadow);
+
+    // The rewritten shapes put in place of LibreOffice's render as the original does.
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/pdftoppm is not installed";
+    const std::filesystem::path original = peers.dir / "drawings-vml.docx", rewritten = peers.dir / "rewritten.docx";
+    std::ofstream(peers.dir / "ours.txt") << ours;
+    const std::string put = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/items/tests/peers/put_vml.py '" +
+                            original.string() + "' '" + rewritten.string() + "' '" + (peers.dir / "ours.txt").string() + "'";
+    ASSERT_EQ(std::system(put.c_str()), 0);
+    const std::vector<unsigned char> before = dgxtest::rendered(original, peers.dir),
+                                     after = dgxtest::rendered(rewritten, peers.dir);
+    ASSERT_FALSE(before.empty());
+    ASSERT_EQ(before.size(), after.size());
+    size_t differ = 0, ink = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        differ += std::abs(int(before[i]) - int(after[i])) > 48;
+        ink += before[i] < 200;
+    }
+    EXPECT_GT(ink, before.size() / 50) << "the original shows its drawings";
+    // An arrow drawn as a rectangle alone changes about 1.2 % of the page.
+    EXPECT_LT(double(differ), 0.002 * double(before.size())) << differ << " of " << before.size() << " pixels differ";
 }
 
 TEST(VmlPeer, OpenpyxlCommentPartKeepsItsNotes)
