@@ -187,6 +187,7 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
         ASSERT_EQ(shapes.size(), 6u);
         dgxio::Group* top = scope->factory()->create_top_group(scope.get());
         std::map<std::u16string, dgxio::Shape*> read;
+        std::string valid; // the rewritten spPr elements, for the schema
         for (const PeerShape& p : shapes) {
             const std::string name(p.name.begin(), p.name.end());
             dgxio::Shape* original = top->add_shape();
@@ -211,6 +212,17 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
 
             dgxio::Shape* second = import(top, ctx, b, *reread);
             EXPECT_EQ(print(io, second->write_shape_properties()), once) << name;
+
+            written->set_element_name(u"urn:dgxio-test", u"t", u"spPr");
+            xmlbind::Stream out;
+            ASSERT_TRUE(xmlbind::sax::save_element(io, nullptr, nullptr, written, out));
+            const std::string element(out.content().begin(), out.content().end());
+            valid += element.substr(element.find('<', element.find("?>")));
+        }
+        if (access("/usr/bin/xmllint", X_OK) == 0) {
+            EXPECT_EQ(dgxtest::schema_errors(dir / "xsd", valid, "<xsd:element name=\"spPr\" type=\"a:CT_ShapeProperties\"/>\n"),
+                      "")
+                << valid;
         }
 
         // What LibreOffice wrote and the forms the reader-writer fixes.

@@ -239,6 +239,10 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
     EXPECT_EQ(read[u"line"]->outline->end_style, 2);
     ASSERT_TRUE(read[u"oval"]->vml_shadow);
 
+    if (access("/usr/bin/xmllint", X_OK) == 0) {
+        EXPECT_EQ(dgxtest::schema_errors(peers.dir / "xsd", ours), "") << ours;
+    }
+
     // The rewritten shapes put in place of LibreOffice's render as the original does.
     if (access("/usr/bin/pdftoppm", X_OK) != 0)
         GTEST_SKIP() << "/usr/bin/pdftoppm is not installed";
@@ -313,6 +317,13 @@ TEST(VmlPeer, OpenpyxlCommentPartKeepsItsNotes)
         return std::string(stream.content().begin(), stream.content().end());
     };
     const std::string text = write(*original, a);
+    if (access("/usr/bin/xmllint", X_OK) == 0) {
+        const auto open = text.find("<xml"), body = text.find('>', open) + 1, close = text.rfind("</xml>");
+        EXPECT_EQ(dgxtest::schema_errors(peers.dir / "xsd", text.substr(body, close - body), "",
+                                         text.substr(open + 4, body - 1 - (open + 4))),
+                  "")
+            << text;
+    }
     xmlbind::Stream once(std::vector<std::uint8_t>(text.begin(), text.end()));
     dgxio::Drawings* again = read(once, b);
     ASSERT_EQ(again->buddies.size(), 2u);
