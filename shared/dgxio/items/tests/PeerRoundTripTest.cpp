@@ -1,7 +1,8 @@
 // Drawings written by LibreOffice (a flat ODF presentation converted to .pptx) go through the
 // reader-writer as a host does: each shape is read, applied to an attribute set, imported by a
 // new shape and written; the rewritten shape gives the same attribute set, a second pass writes
-// the same markup, and the text bodies hand the source's text and sizes to the host.
+// the same markup, the rewritten shape properties validate against the schema, and the text
+// bodies hand the source's text and formats to the host and through it to the text services.
 #include "shared/dgxio/core/tests/Doubles.h"
 #include "shared/dgxio/items/tests/Rendered.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
@@ -13,7 +14,10 @@
 #include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 
+#include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_OfficeStyleSheet.h"
@@ -53,6 +57,40 @@ namespace {
 
 namespace dml = msox::ooxml::dml::_2006::main;
 using dgxtest::FakeSet;
+
+// A text body put as one text with its runs and paragraphs, the form the rich-text helper takes.
+struct Gathered : dgxio::tx::ABrutalBuilder {
+    struct CharRun {
+        LONG start, end;
+        CHARFORMAT2W cf;
+    };
+    struct ParaRun {
+        LONG start, end;
+        PARAFORMAT2 pf;
+    };
+    std::u16string text;
+    std::vector<CharRun> runs;
+    std::vector<ParaRun> paragraphs;
+    void begin_paragraph(const PARAFORMAT2*) override
+    {
+        if (!text.empty())
+            text += u'\r';
+        paragraphs.push_back({LONG(text.size()), 0, {}});
+    }
+    void end_paragraph(const PARAFORMAT2* f) override
+    {
+        paragraphs.back().end = LONG(text.size());
+        if (f)
+            paragraphs.back().pf = *f;
+    }
+    void add_text(const CHARFORMAT2W* f, const char16_t* t) override
+    {
+        const LONG start = LONG(text.size());
+        text += t;
+        if (f && text.size() > size_t(start))
+            runs.push_back({start, LONG(text.size()), *f});
+    }
+};
 
 struct Pieces : dgxio::tx::ABrutalBuilder {
     std::vector<std::u16string> paragraphs;
@@ -247,6 +285,41 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
         EXPECT_EQ(pieces.paragraphs[1], u"Second line");
         EXPECT_EQ(pieces.heights[u"big red"], 480);
         EXPECT_EQ(pieces.heights[u"small green"], 240);
+
+        // Given to the text services through the rich-text helper, the text and its formats come
+        // back as LibreOffice wrote them.
+        Gathered gathered;
+        body->put(theme, nullptr, gathered);
+        qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(qvo::ctx::c_ctx::local());
+        ASSERT_TRUE(helper);
+        helper->set_text(qvo::zoo::text::text_buffer(gathered.text).get());
+        static_assert(sizeof(Gathered::CharRun) == qvo::rtf::char_run_size);
+        static_assert(sizeof(Gathered::ParaRun) == qvo::rtf::para_run_size);
+        helper->set_para_format_runs(gathered.paragraphs.data(), LONG(gathered.paragraphs.size()));
+        helper->set_char_format_runs(gathered.runs.data(), LONG(gathered.runs.size()));
+        EXPECT_EQ(helper->last_result(), S_OK);
+        qvo::smart_pointer<qvo::arg::I_buff> back = helper->get_text();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(back->data()), back->size() / 2),
+                  u"Plain big red and small green\rSecond line");
+        auto char_at = [&](std::u16string_view word) {
+            const LONG start = LONG(gathered.text.find(word));
+            Gathered::CharRun run{start, start + LONG(word.size()), {}};
+            run.cf.cbSize = sizeof run.cf;
+            EXPECT_EQ(helper->get_char_format_of(&run), S_OK) << std::string(word.begin(), word.end());
+            return run.cf;
+        };
+        const CHARFORMAT2W big = char_at(u"big red"), small = char_at(u"small green");
+        EXPECT_EQ(big.yHeight, 480);
+        EXPECT_EQ(small.yHeight, 240);
+        EXPECT_EQ(std::u16string(big.szFaceName), u"Arial"); // LibreOffice writes its own face
+        Gathered::ParaRun first{0, 1, {}};
+        first.pf.cbSize = sizeof(PARAFORMAT2);
+        ASSERT_EQ(helper->get_para_format_of(&first), S_OK);
+        EXPECT_EQ(first.pf.wAlignment, PFA_CENTER);
+        // A paragraph without algn hands over no alignment: the host's default applies.
+        ASSERT_EQ(gathered.paragraphs.size(), 2u);
+        EXPECT_EQ(gathered.paragraphs[1].pf.dwMask & PFM_ALIGNMENT, 0u);
     }
     io->destroy();
     std::error_code ec;
