@@ -494,6 +494,57 @@ TEST(PeerRoundTrip, RewrittenShapesRenderAsTheOriginal)
     std::filesystem::remove_all(dir, ec);
 }
 
+// A workbook of openpyxl: the picture of its spreadsheet drawing part, found through that part's
+// relationships, reaches the image pool byte for byte and is applied as a stretched picture.
+TEST(PeerRoundTrip, OpenpyxlPictureReachesThePool)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-xlsx-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/items/tests/peers/make_xlsx.py " +
+                      dir.string() + " > " + (dir / "log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (WEXITSTATUS(rc) == 2)
+        GTEST_SKIP() << text;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << text;
+
+    pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath((dir / "picture.xlsx").string()));
+    ASSERT_TRUE(package && package->is_open());
+    pkgzip::Part* drawing = package->part(pkgzip::URI(u"/xl/drawings/drawing1.xml"));
+    ASSERT_NE(drawing, nullptr);
+    dgxtest::FakePool pool;
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    {
+        auto images = qvo::smart_pointer<dgxio::CImages>(new qvo::FINAL_ref_count<dgxio::CImages>(u"/xl/media/image"));
+        images->set_pool_for_testing(&pool);
+        dgxio::ScopeRef scope = dgxio::create_scope(drawing, io, dgxio::ImagesRef(images.get()));
+        dgxio::color::ManagerRef manager;
+        scope->color_manager(manager);
+        dgxtest::FakeContext ctx(manager);
+        std::vector<xmlbind::impl::A_CT_base*> pictures;
+        find_all(load(io, *package, u"/xl/drawings/drawing1.xml"), u"pic", pictures);
+        ASSERT_EQ(pictures.size(), 1u);
+        dgxio::Shape* s = scope->factory()->create_top_group(scope.get())->add_shape();
+        for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(pictures[0])) {
+            if (c.local == u"blipFill")
+                s->read_picture(c.object);
+            else if (c.local == u"spPr")
+                s->read_shape_properties(c.object->as<dml::C_CT_ShapeProperties>());
+        }
+        FakeSet set;
+        s->apply(ctx, &set);
+        EXPECT_EQ(set.values[260], 7);
+        ASSERT_EQ(pool.contents.size(), 1u);
+        EXPECT_EQ(pool.contents[0], bytes_of(*package, u"/xl/media/image1.png"));
+    }
+    io->destroy();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 // ---- our drawing beside LibreOffice's ----
 
 namespace {
