@@ -142,6 +142,8 @@ dgxio::Shape* import(dgxio::Group* top, dgxio::AShapePropsContext& ctx, FakeSet&
         s->preset->import_attributes(type, &set);
     }
     s->vml_geometry = from.vml_geometry;
+    if (from.vml_textbox() && from.vml_textbox()->textbox)
+        s->create_vml_textbox()->textbox = from.vml_textbox()->textbox;
     return s;
 }
 
@@ -184,12 +186,12 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
     ASSERT_NE(document, nullptr) << xmlbind::sax::last_error();
     std::vector<xmlbind::impl::A_CT_base*> elements;
     find_vml(document, false, elements);
-    ASSERT_EQ(elements.size(), 5u);
+    ASSERT_EQ(elements.size(), 6u);
 
     FakeContext ctx(host.manager, true); // as the word processor's context: fills write only what they have
     dgxio::Group* top = host.scope->factory()->create_top_group(host.scope.get());
     std::map<std::u16string, dgxio::Shape*> read;
-    std::string ours; // the rewritten elements, one a line
+    std::string valid, ours; // the rewritten elements, for the schema and one a line for LibreOffice
     std::int32_t id = 1025;
     for (xmlbind::impl::A_CT_base* e : elements) {
         const std::u16string local(e->info().local_name());
@@ -204,8 +206,13 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
         dgxio::Shape* first = import(top, ctx, a, *original, kind_type(local), id);
         xmlbind::impl::A_CT_base* written = first->write_vml();
         ASSERT_NE(written, nullptr) << name;
-        EXPECT_EQ(written->info().local_name(), local) << name;
+        // A text box (202) is drawn as a rectangle; every other shape keeps its kind.
+        const bool text_box = original->preset && original->preset->shape_type() == 202;
+        EXPECT_EQ(written->info().local_name(), text_box ? u"rect" : local) << name;
         const std::string once = host.print(written);
+        if (text_box) {
+            EXPECT_NE(once.find("Boxed words"), std::string::npos) << once;
+        }
         dgxio::Shape* reread = top->add_shape();
         reread->read_vml(written);
         FakeSet b;
@@ -224,12 +231,15 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
         }
         std::string element = host.print(written);
         element = element.substr(element.find('<', element.find("?>")));
-        ours += element + "\n";
+        valid += element;
+        // LibreOffice opens a text box shape (type 202) as a text frame with a border of its own
+        // and a rectangle with a text box as a shape: the text box stays LibreOffice's ("-").
+        ours += (text_box ? std::string("-") : element) + "\n";
     }
 
     // What LibreOffice wrote, as read: shape types named without "#" (the last `shape` is the
-    // hexagon), stroke weights in EMU.
-    EXPECT_EQ(read[u"shape"]->preset->shape_type(), 9);
+    // text frame), stroke weights in EMU.
+    EXPECT_EQ(read[u"shape"]->preset->shape_type(), 202);
     ASSERT_TRUE(read[u"roundrect"]->outline && read[u"roundrect"]->outline->width);
     EXPECT_NEAR(*read[u"roundrect"]->outline->width, 17640.0 / 12700.0, 1e-9);
     ASSERT_TRUE(read[u"shape"]->vml_style());
@@ -240,7 +250,7 @@ TEST(VmlPeer, LibreOfficeFallbacksKeepTheirAttributes)
     ASSERT_TRUE(read[u"oval"]->vml_shadow);
 
     if (access("/usr/bin/xmllint", X_OK) == 0) {
-        EXPECT_EQ(dgxtest::schema_errors(peers.dir / "xsd", ours), "") << ours;
+        EXPECT_EQ(dgxtest::schema_errors(peers.dir / "xsd", valid), "") << valid;
     }
 
     // The rewritten shapes put in place of LibreOffice's render as the original does.

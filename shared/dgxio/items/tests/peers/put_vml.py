@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Copies a .docx (argv[1]) to argv[2] with the VML shapes of its w:pict elements, in document
-order, replaced by the elements of argv[3] (one element a line); shapetypes stay.
+order, replaced by the elements of argv[3] (one element a line; "-" keeps the shape); shapetypes
+stay.
 
 Exits 0 on success, 1 when the counts differ."""
 import re
@@ -23,7 +24,7 @@ def main():
                     print(f"{len(found)} shapes in the document, {len(ours)} given")
                     return 1
                 it = iter(ours)
-                text = shape.sub(lambda m: next(it), text)
+                text = shape.sub(lambda m: (lambda ours: m.group(0) if ours == "-" else ours)(next(it)), text)
                 data = text.encode("utf-8")
             dst.writestr(item, data)
     return 0
