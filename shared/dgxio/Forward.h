@@ -29,6 +29,7 @@ class PictureFill;
 class ShapeStyle;
 class Theme;
 class ShapeOutline;
+class ThemeableOutline;
 class ShapeEffect;
 class PresetGeometry;
 class CustomGeometry;

@@ -257,9 +257,14 @@ bool read_vml_type(PresetGeometry& geometry, const xmlbind::impl::A_CT_base* sha
     auto type = attribute_text(shape, u"type");
     if (!type)
         return true;
-    std::int32_t n = shapetype_from_ref(*type);
+    // Some writers (LibreOffice) name the shape type without the "#" of a reference; it is put
+    // in front, as for a shapetype's own id.
+    std::u16string ref(*type);
+    if (!ref.empty() && ref.front() != u'#')
+        ref.insert(ref.begin(), u'#');
+    std::int32_t n = shapetype_from_ref(ref);
     if (n == 1)
-        if (auto canonical = canonical_number(*type); canonical && has_preset(*canonical))
+        if (auto canonical = canonical_number(ref); canonical && has_preset(*canonical))
             n = *canonical;
     geometry.spt = n;
     if (auto adj = attribute_text(shape, u"adj")) {

@@ -51,6 +51,11 @@ PictureFill* CFactory::create_picture_fill(AScope* scope)
     return new PictureFill(scope);
 }
 
+ThemeableOutline* CFactory::create_themeable_outline(AScope* scope)
+{
+    return new ThemeableOutline(scope);
+}
+
 ShapeStyle* CFactory::create_shape_style(AScope* scope)
 {
     return new ShapeStyle(scope);

@@ -23,6 +23,7 @@ public:
     virtual CustomGeometry* create_custom_geometry(AScope* scope) = 0;
     virtual tx::Body* create_text_body(AScope* scope) = 0;
     virtual PictureFill* create_picture_fill(AScope* scope) = 0;
+    virtual ThemeableOutline* create_themeable_outline(AScope* scope) = 0;
     virtual ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) = 0;
     virtual Connection* create_connection(AScope* scope) = 0;
     virtual DrawingPart* create_numbered_drawing_part(AScope* scope, std::int32_t number) = 0;
@@ -53,6 +54,7 @@ public:
     CustomGeometry* create_custom_geometry(AScope* scope) override;
     tx::Body* create_text_body(AScope* scope) override;
     PictureFill* create_picture_fill(AScope* scope) override;
+    ThemeableOutline* create_themeable_outline(AScope* scope) override;
     ThemePart* create_theme_part(AScope* scope, pkgzip::Part* part) override;
     Connection* create_connection(AScope* scope) override;
     DrawingPart* create_numbered_drawing_part(AScope* scope, std::int32_t number) override;

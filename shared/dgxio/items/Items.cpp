@@ -16,6 +16,8 @@
 #include "oxcomplex/vml/CT_Textbox.h"
 
 #include "oxcomplex/dml/CT_Connection.h"
+#include "oxcomplex/dml/CT_GraphicalObject.h"
+#include "oxcomplex/dml/CT_GraphicalObjectData.h"
 #include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingShapeProps.h"
@@ -38,6 +40,7 @@
 #include "oxcomplex/vml/CT_Shape.h"
 #include "oxcomplex/vmlw/CT_Wrap.h"
 #include "oxcomplex/vml/CT_Group.h"
+#include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/Scopes.h"
 
 #include <cmath>
@@ -240,6 +243,28 @@ void Shape::read_vml(xmlbind::impl::A_CT_base* element)
     vml_shadow->read_vml_children(element);
 }
 
+void Shape::read_vml_shape(const xmlbind::impl::A_CT_base* element)
+{
+    if (!element)
+        return;
+    create_vml_style()->read(element);
+    create_vml_textbox()->read(element);
+    picture = scope()->factory()->create_picture_fill(scope());
+    picture->read_image_data(element);
+    fill = scope()->factory()->create_shape_fill(scope());
+    fill->read_vml_attributes(element);
+    fill->read_vml_children(element);
+    outline = scope()->factory()->create_shape_outline(scope());
+    outline->read_vml_attributes(element);
+    outline->read_vml_children(element);
+}
+
+void Shape::read_vml_style(const xmlbind::impl::A_CT_base* element)
+{
+    if (element)
+        create_vml_style()->read(element);
+}
+
 void Shape::read_connections(const dml::C_CT_NonVisualConnectorProperties* element)
 {
     if (!element)
@@ -366,6 +391,11 @@ void Shape::import_attributes(AShapePropsContext& ctx, IAttributeSet* set)
         vml_shadow = scope()->factory()->create_vml_shadow(scope());
         vml_shadow->read_attributes(ctx, set);
     }
+}
+
+void Shape::import_style(AShapePropsContext&, IAttributeSet*)
+{
+    style = scope()->factory()->create_shape_style(scope());
 }
 
 xmlbind::impl::A_CT_base* Shape::write_vml() const
@@ -524,6 +554,16 @@ dml::C_CT_NonVisualConnectorProperties* Shape::write_connector_props() const
     if (end_)
         fill(p->new_endCxn(), *end_);
     return p;
+}
+
+void collect_graphic_data(Graphic* frame, const dml::C_CT_GraphicalObject* graphic)
+{
+    const dml::C_CT_GraphicalObjectData* data = frame && graphic ? graphic->get_graphicData() : nullptr;
+    if (!data)
+        return;
+    for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(data))
+        if (c.object)
+            frame->elements.push_back(c.object);
 }
 
 } // namespace dgxio

@@ -20,6 +20,7 @@ class C_CT_NonVisualPictureProperties;
 class C_CT_NonVisualConnectorProperties;
 class C_CT_ShapeStyle;
 class C_CT_TextBody;
+class C_CT_GraphicalObject;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::vml {
 class C_CT_Group;
@@ -132,6 +133,11 @@ public:
     void accept(ShapeVisitor& visitor) override { visitor.visit_shape(*this); }
     void read_vml(xmlbind::impl::A_CT_base* element) override;
 
+    // A VML shape's style, text box, image data, fill and stroke (no geometry, no shadow); null
+    // does nothing.
+    void read_vml_shape(const xmlbind::impl::A_CT_base* element);
+    // A new VML style from the element's style; null does nothing.
+    void read_vml_style(const xmlbind::impl::A_CT_base* element);
     // Null arguments do nothing.
     void read_connections(const dml::C_CT_NonVisualConnectorProperties* element);
     void read_id(const dml::C_CT_NonVisualDrawingProps* element);
@@ -157,6 +163,8 @@ public:
     void apply(AShapePropsContext& ctx, IAttributeSet* set);
     // The property items of a drawing object's attributes.
     void import_attributes(AShapePropsContext& ctx, IAttributeSet* set);
+    // An empty shape style: the object's style is not taken over.
+    void import_style(AShapePropsContext& ctx, IAttributeSet* set);
     // A new VML element of the preset's kind (rect, roundrect, oval, arc, line or shape), a shape
     // with the path of the VML custom geometry without a preset, or null without either.
     xmlbind::impl::A_CT_base* write_vml() const;
@@ -188,8 +196,14 @@ public:
     using BShape::BShape;
     void accept(ShapeVisitor& visitor) override { visitor.visit_graphic(*this); }
     void read_vml(xmlbind::impl::A_CT_base*) override {}
+    // A graphic frame takes no style over.
+    void import_style(AShapePropsContext&, IAttributeSet*) {}
     std::vector<xmlbind::impl::A_CT_base*> elements;
 };
+
+// Appends every element of the graphic's graphicData to the frame's list, in document order;
+// the caller handles each by its kind (chart, picture). Null arguments do nothing.
+void collect_graphic_data(Graphic* frame, const dml::C_CT_GraphicalObject* graphic);
 
 // The VML identifier of a shape or group: "_x0000_s" and the identifier.
 std::u16string vml_shape_id(std::int32_t id);

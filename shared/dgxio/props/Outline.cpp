@@ -2,6 +2,7 @@
 
 #include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/theme/Theme.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 
@@ -78,7 +79,8 @@ std::int32_t bits_of(float v)
     return std::bit_cast<std::int32_t>(v);
 }
 
-// A VML length in points: a bare number is taken as points.
+// A VML line width in points. A bare number is EMU, as the Office writers and LibreOffice give a
+// stroke weight.
 std::optional<double> vml_points(std::u16string_view text)
 {
     std::vector<Measure> m;
@@ -86,7 +88,7 @@ std::optional<double> vml_points(std::u16string_view text)
     if (m.size() != 1 || m[0].unset || m[0].automatic)
         return std::nullopt;
     if (m[0].unit == Measure::none)
-        return m[0].value;
+        return m[0].value * (1.0 / 12700.0);
     return m[0].points();
 }
 
@@ -419,6 +421,21 @@ xmlbind::impl::A_CT_base* ShapeOutline::make_vml_element()
     if (s)
         s->set_element_name(k_vml_uri, u"vml", u"stroke");
     return s;
+}
+
+// ---- themeable outlines ----
+
+void ThemeableOutline::apply(AShapePropsContext& ctx, IAttributeSet* set, const color::ValueRef& placeholder)
+{
+    if (direct) {
+        direct->apply(ctx, set, placeholder);
+        return;
+    }
+    if (!index)
+        return;
+    if (Theme* theme = ctx.theme())
+        if (ShapeOutline* style = theme->LineStyle(*index))
+            style->apply(ctx, set, placeholder_colour);
 }
 
 } // namespace dgxio

@@ -52,6 +52,20 @@ public:
     std::optional<std::int32_t> end_length, end_style, end_width;
 };
 
+// A line given either directly or as an index into the theme's line styles, drawn in the
+// themeable outline's own placeholder colour. Its users fill it.
+class ThemeableOutline : public AItem {
+public:
+    using AItem::AItem;
+    // The direct outline when there is one, else the theme's line style at the index (clamped
+    // by the theme), else nothing.
+    void apply(AShapePropsContext& ctx, IAttributeSet* set, const color::ValueRef& placeholder);
+
+    ShapeOutline* direct = nullptr; // of the same scope, not owned
+    std::optional<std::uint32_t> index;
+    color::ValueRef placeholder_colour;
+};
+
 // Reads a DrawingML ln; another element type is ignored.
 void read_line(ShapeOutline& outline, const xmlbind::impl::A_CT_base* element);
 

@@ -20,7 +20,7 @@
 
 namespace dgxtest {
 
-struct FakeSet : IAttributeSet {
+struct FakeSet final : IAttributeSet {
     std::map<LONG, LONG_PTR> values;
     IAttributeSet* parent = nullptr;
     STDMETHODIMP QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }

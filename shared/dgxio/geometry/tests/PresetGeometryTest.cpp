@@ -6,13 +6,17 @@
 #include "shared/dgxio/items/Items.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/props/Outline.h"
 #include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/vml/VmlItems.h"
 #include "shared/dgxio/vml/VmlStyle.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_PresetGeometry2D.h"
 #include "oxcomplex/dml/CT_ShapeProperties.h"
 #include "oxcomplex/vml/CT_Shape.h"
+#include "oxcomplex/vml/CT_Textbox.h"
+#include "support/xmlbind/Dispatch.h"
 #include "support/xmlbind/Sax.h"
 #include "support/xmlbind/Stream.h"
 
@@ -153,6 +157,8 @@ TEST(PresetGeometry, VmlTypeAndAdj)
         {"type=\"#_x0000_t32\" adj=\" 1 , ,-2,-\"", 32, u"1,-2,0"},
         {"type=\"#_x0000_t12\"", 12, u""},
         {"type=\"#_x0000_t999\"", 1, u""},
+        {"type=\"_x0000_t13\" adj=\"10800,10800\"", 13, u"10800,10800"}, // without "#", as LibreOffice writes
+        {"type=\"_x0000_t999\"", 1, u""},
         {"type=\"#_x0000_t5\" adj=\"10800,5e3\"", 5, u""},
         {"type=\"#_x0000_t5\" adj=\"@\"", 5, u""},
     };
@@ -236,6 +242,35 @@ TEST(ShapeRoundTrip, VmlShapeInOrder)
         EXPECT_EQ(f.print(one->write_vml()).find(k.element), 0u) << k.spt;
     }
     EXPECT_EQ(f.top->add_shape()->write_vml(), nullptr);
+}
+
+// The narrower VML readers: a shape's own parts without geometry or shadow, and its style alone.
+TEST(ShapeRoundTrip, VmlShapeAndStyleReaders)
+{
+    Fixture f;
+    auto* in = f.parse<msox::vml::C_CT_Shape>(
+        std::string("<v:shape") + k_v +
+        " type=\"#_x0000_t5\" path=\"m0,0l10,10xe\" style=\"width:100pt;height:50pt\" fillcolor=\"red\""
+        " strokeweight=\"2pt\"><v:textbox/><v:textbox/><v:shadow on=\"t\"/></v:shape>");
+    dgxio::Shape* s = f.top->add_shape();
+    s->read_vml_shape(nullptr);
+    s->read_vml_style(nullptr);
+    EXPECT_FALSE(s->vml_style());
+    s->read_vml_shape(in);
+    EXPECT_FALSE(s->preset);
+    EXPECT_FALSE(s->vml_geometry);
+    EXPECT_FALSE(s->vml_shadow);
+    ASSERT_TRUE(s->vml_style() && s->vml_textbox() && s->fill && s->outline);
+    EXPECT_EQ(s->vml_style()->write(), u"width:100.00pt;height:50.00pt;");
+    EXPECT_EQ(s->outline->width, 2.0);
+    const auto* second = xmlbind::utils::children_of(in).at(1).object;
+    EXPECT_EQ(static_cast<const xmlbind::impl::A_CT_base*>(s->vml_textbox()->textbox), second); // the last one
+
+    dgxio::Shape* styled = f.top->add_shape();
+    styled->read_vml_style(in);
+    ASSERT_TRUE(styled->vml_style());
+    EXPECT_EQ(styled->vml_style()->write(), u"width:100.00pt;height:50.00pt;");
+    EXPECT_FALSE(styled->fill);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
 #include "shared/dgxio/items/Items.h"
+#include "shared/dgxio/core/tests/Doubles.h"
+#include "shared/dgxio/theme/Theme.h"
 
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_Connection.h"
+#include "oxcomplex/dml/CT_GraphicalObject.h"
 #include "oxcomplex/dml/CT_NonVisualConnectorProperties.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_Point2D.h"
@@ -28,6 +31,12 @@ struct Fixture {
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
     dgxio::ScopeRef scope = dgxio::create_scope(nullptr, io, dgxio::ImagesRef());
     dgxio::Group* top = scope->factory()->create_top_group(scope.get());
+    dgxio::color::ManagerRef manager()
+    {
+        dgxio::color::ManagerRef m;
+        scope->color_manager(m);
+        return m;
+    }
     ~Fixture()
     {
         scope = dgxio::ScopeRef();
@@ -147,6 +156,48 @@ TEST(ShapeConnections, ReadAndWriteWithPresence)
     ASSERT_TRUE(out->get_stCxn());
     EXPECT_EQ(out->get_stCxn()->get_idx().value, 2u);
     EXPECT_FALSE(out->get_endCxn());
+}
+
+// A graphic frame lists what its graphicData holds in document order; the DOCX code hands each on
+// by its kind.
+TEST(GraphicFrame, CollectsTheGraphicDataInOrder)
+{
+    Fixture f;
+    const std::string xml =
+        "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\">"
+        "<a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+        "<c:chart xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" r:id=\"rId4\"/>"
+        "<pic:pic xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><pic:nvPicPr>"
+        "<pic:cNvPr id=\"3\" name=\"p\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill/><pic:spPr/></pic:pic>"
+        "</a:graphicData></a:graphic>";
+    auto* graphic = dml::C_CT_GraphicalObject::create(f.io->ct_scope());
+    xmlbind::Stream in(std::vector<std::uint8_t>(xml.begin(), xml.end()));
+    ASSERT_TRUE(xmlbind::sax::load_element_here(f.io, nullptr, in, graphic)) << xmlbind::sax::last_error();
+    dgxio::Graphic* frame = f.top->add_graphic();
+    dgxio::collect_graphic_data(frame, nullptr);
+    dgxio::collect_graphic_data(nullptr, graphic);
+    EXPECT_TRUE(frame->elements.empty());
+    dgxio::collect_graphic_data(frame, graphic);
+    ASSERT_EQ(frame->elements.size(), 2u);
+    EXPECT_EQ(frame->elements[0]->info().local_name(), u"chart");
+    EXPECT_EQ(frame->elements[1]->info().local_name(), u"pic");
+}
+
+// Importing a style takes nothing over from the object: the shape gets an empty style.
+TEST(ShapeStyleImport, MakesAnEmptyStyle)
+{
+    Fixture f;
+    dgxio::Shape* s = f.top->add_shape();
+    dgxtest::FakeSet set;
+    set.values = {{385, 0xFF}, {448, 0xFF00}};
+    dgxtest::FakeContext ctx(f.manager());
+    s->import_style(ctx, &set);
+    ASSERT_TRUE(s->style);
+    EXPECT_FALSE(s->style->line.index);
+    EXPECT_FALSE(s->style->fill.index);
+    EXPECT_FALSE(s->fill);
+    EXPECT_FALSE(s->outline);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // Drawings written by LibreOffice (a flat ODF presentation converted to .pptx) go through the
 // reader-writer as a host does: each shape is read, applied to an attribute set, imported by a
 // new shape and written; the rewritten shape gives the same attribute set, a second pass writes
-// the same markup, and the text bodies hand the source's text and sizes to the host.
+// the same markup, the rewritten shape properties validate against the schema, and the text
+// bodies hand the source's text and formats to the host and through it to the text services.
 #include "shared/dgxio/core/tests/Doubles.h"
+#include "shared/dgxio/items/tests/Rendered.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/items/Factory.h"
@@ -12,7 +14,10 @@
 #include "shared/dgxio/text/Text.h"
 #include "shared/dgxio/theme/Theme.h"
 
+#include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/TextItem.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "oxcomplex/dml/CT_NonVisualDrawingProps.h"
 #include "oxcomplex/dml/CT_OfficeStyleSheet.h"
@@ -52,6 +57,40 @@ namespace {
 
 namespace dml = msox::ooxml::dml::_2006::main;
 using dgxtest::FakeSet;
+
+// A text body put as one text with its runs and paragraphs, the form the rich-text helper takes.
+struct Gathered : dgxio::tx::ABrutalBuilder {
+    struct CharRun {
+        LONG start, end;
+        CHARFORMAT2W cf;
+    };
+    struct ParaRun {
+        LONG start, end;
+        PARAFORMAT2 pf;
+    };
+    std::u16string text;
+    std::vector<CharRun> runs;
+    std::vector<ParaRun> paragraphs;
+    void begin_paragraph(const PARAFORMAT2*) override
+    {
+        if (!text.empty())
+            text += u'\r';
+        paragraphs.push_back({LONG(text.size()), 0, {}});
+    }
+    void end_paragraph(const PARAFORMAT2* f) override
+    {
+        paragraphs.back().end = LONG(text.size());
+        if (f)
+            paragraphs.back().pf = *f;
+    }
+    void add_text(const CHARFORMAT2W* f, const char16_t* t) override
+    {
+        const LONG start = LONG(text.size());
+        text += t;
+        if (f && text.size() > size_t(start))
+            runs.push_back({start, LONG(text.size()), *f});
+    }
+};
 
 struct Pieces : dgxio::tx::ABrutalBuilder {
     std::vector<std::u16string> paragraphs;
@@ -186,6 +225,7 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
         ASSERT_EQ(shapes.size(), 6u);
         dgxio::Group* top = scope->factory()->create_top_group(scope.get());
         std::map<std::u16string, dgxio::Shape*> read;
+        std::string valid; // the rewritten spPr elements, for the schema
         for (const PeerShape& p : shapes) {
             const std::string name(p.name.begin(), p.name.end());
             dgxio::Shape* original = top->add_shape();
@@ -210,6 +250,17 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
 
             dgxio::Shape* second = import(top, ctx, b, *reread);
             EXPECT_EQ(print(io, second->write_shape_properties()), once) << name;
+
+            written->set_element_name(u"urn:dgxio-test", u"t", u"spPr");
+            xmlbind::Stream out;
+            ASSERT_TRUE(xmlbind::sax::save_element(io, nullptr, nullptr, written, out));
+            const std::string element(out.content().begin(), out.content().end());
+            valid += element.substr(element.find('<', element.find("?>")));
+        }
+        if (access("/usr/bin/xmllint", X_OK) == 0) {
+            EXPECT_EQ(dgxtest::schema_errors(dir / "xsd", valid, "<xsd:element name=\"spPr\" type=\"a:CT_ShapeProperties\"/>\n"),
+                      "")
+                << valid;
         }
 
         // What LibreOffice wrote and the forms the reader-writer fixes.
@@ -234,6 +285,41 @@ TEST(PeerRoundTrip, LibreOfficeShapesKeepTheirAttributes)
         EXPECT_EQ(pieces.paragraphs[1], u"Second line");
         EXPECT_EQ(pieces.heights[u"big red"], 480);
         EXPECT_EQ(pieces.heights[u"small green"], 240);
+
+        // Given to the text services through the rich-text helper, the text and its formats come
+        // back as LibreOffice wrote them.
+        Gathered gathered;
+        body->put(theme, nullptr, gathered);
+        qvo::TPtr<qvo::rtf::I_helper> helper = qvo::rtf::create_helper(qvo::ctx::c_ctx::local());
+        ASSERT_TRUE(helper);
+        helper->set_text(qvo::zoo::text::text_buffer(gathered.text).get());
+        static_assert(sizeof(Gathered::CharRun) == qvo::rtf::char_run_size);
+        static_assert(sizeof(Gathered::ParaRun) == qvo::rtf::para_run_size);
+        helper->set_para_format_runs(gathered.paragraphs.data(), LONG(gathered.paragraphs.size()));
+        helper->set_char_format_runs(gathered.runs.data(), LONG(gathered.runs.size()));
+        EXPECT_EQ(helper->last_result(), S_OK);
+        qvo::smart_pointer<qvo::arg::I_buff> back = helper->get_text();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(std::u16string(static_cast<const char16_t*>(back->data()), back->size() / 2),
+                  u"Plain big red and small green\rSecond line");
+        auto char_at = [&](std::u16string_view word) {
+            const LONG start = LONG(gathered.text.find(word));
+            Gathered::CharRun run{start, start + LONG(word.size()), {}};
+            run.cf.cbSize = sizeof run.cf;
+            EXPECT_EQ(helper->get_char_format_of(&run), S_OK) << std::string(word.begin(), word.end());
+            return run.cf;
+        };
+        const CHARFORMAT2W big = char_at(u"big red"), small = char_at(u"small green");
+        EXPECT_EQ(big.yHeight, 480);
+        EXPECT_EQ(small.yHeight, 240);
+        EXPECT_EQ(std::u16string(big.szFaceName), u"Arial"); // LibreOffice writes its own face
+        Gathered::ParaRun first{0, 1, {}};
+        first.pf.cbSize = sizeof(PARAFORMAT2);
+        ASSERT_EQ(helper->get_para_format_of(&first), S_OK);
+        EXPECT_EQ(first.pf.wAlignment, PFA_CENTER);
+        // A paragraph without algn hands over no alignment: the host's default applies.
+        ASSERT_EQ(gathered.paragraphs.size(), 2u);
+        EXPECT_EQ(gathered.paragraphs[1].pf.dwMask & PFM_ALIGNMENT, 0u);
     }
     io->destroy();
     std::error_code ec;
@@ -335,27 +421,7 @@ TEST(PeerRoundTrip, PythonDocxPicturesAndTheme)
 
 namespace {
 
-// The first page of a package as LibreOffice renders it: grey pixels at 40 dpi; empty when a
-// step fails.
-std::vector<unsigned char> rendered(const std::filesystem::path& file, const std::filesystem::path& dir)
-{
-    const std::string stem = file.stem().string();
-    const std::string convert = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
-                                (dir / "profile").string() + " --headless --convert-to pdf --outdir '" +
-                                (dir / "pdf").string() + "' '" + file.string() + "' >/dev/null 2>&1";
-    const std::string raster = "/usr/bin/pdftoppm -gray -r 40 -f 1 -l 1 -singlefile '" +
-                               (dir / "pdf" / (stem + ".pdf")).string() + "' '" + (dir / stem).string() + "'";
-    if (std::system(convert.c_str()) != 0 || std::system(raster.c_str()) != 0)
-        return {};
-    std::ifstream pgm(dir / (stem + ".pgm"), std::ios::binary);
-    std::string magic;
-    int width = 0, height = 0, maxval = 0;
-    pgm >> magic >> width >> height >> maxval;
-    pgm.get();
-    std::vector<unsigned char> pixels(size_t(width) * size_t(height));
-    pgm.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size()));
-    return magic == "P5" && pgm ? pixels : std::vector<unsigned char>();
-}
+using dgxtest::rendered;
 
 } // namespace
 
@@ -424,6 +490,57 @@ TEST(PeerRoundTrip, RewrittenShapesRenderAsTheOriginal)
     }
     EXPECT_GT(ink, a.size() / 50) << "the original shows its drawings";
     EXPECT_LT(double(differ), 0.02 * double(a.size())) << differ << " of " << a.size() << " pixels differ";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
+// A workbook of openpyxl: the picture of its spreadsheet drawing part, found through that part's
+// relationships, reaches the image pool byte for byte and is applied as a stretched picture.
+TEST(PeerRoundTrip, OpenpyxlPictureReachesThePool)
+{
+    if (access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/python3 is not installed";
+    auto dir = std::filesystem::temp_directory_path() / ("dgxio-xlsx-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::string cmd = "/usr/bin/python3 " + std::string(QV_SOURCE_ROOT) + "/shared/dgxio/items/tests/peers/make_xlsx.py " +
+                      dir.string() + " > " + (dir / "log").string() + " 2>&1";
+    int rc = std::system(cmd.c_str());
+    std::ifstream log(dir / "log");
+    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    if (WEXITSTATUS(rc) == 2)
+        GTEST_SKIP() << text;
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << text;
+
+    pkgzip::PackagePtr package = pkgzip::zip_package(qvwin::FromLinuxPath((dir / "picture.xlsx").string()));
+    ASSERT_TRUE(package && package->is_open());
+    pkgzip::Part* drawing = package->part(pkgzip::URI(u"/xl/drawings/drawing1.xml"));
+    ASSERT_NE(drawing, nullptr);
+    dgxtest::FakePool pool;
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    {
+        auto images = qvo::smart_pointer<dgxio::CImages>(new qvo::FINAL_ref_count<dgxio::CImages>(u"/xl/media/image"));
+        images->set_pool_for_testing(&pool);
+        dgxio::ScopeRef scope = dgxio::create_scope(drawing, io, dgxio::ImagesRef(images.get()));
+        dgxio::color::ManagerRef manager;
+        scope->color_manager(manager);
+        dgxtest::FakeContext ctx(manager);
+        std::vector<xmlbind::impl::A_CT_base*> pictures;
+        find_all(load(io, *package, u"/xl/drawings/drawing1.xml"), u"pic", pictures);
+        ASSERT_EQ(pictures.size(), 1u);
+        dgxio::Shape* s = scope->factory()->create_top_group(scope.get())->add_shape();
+        for (const xmlbind::utils::child_ref& c : xmlbind::utils::children_of(pictures[0])) {
+            if (c.local == u"blipFill")
+                s->read_picture(c.object);
+            else if (c.local == u"spPr")
+                s->read_shape_properties(c.object->as<dml::C_CT_ShapeProperties>());
+        }
+        FakeSet set;
+        s->apply(ctx, &set);
+        EXPECT_EQ(set.values[260], 7);
+        ASSERT_EQ(pool.contents.size(), 1u);
+        EXPECT_EQ(pool.contents[0], bytes_of(*package, u"/xl/media/image1.png"));
+    }
+    io->destroy();
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
 }

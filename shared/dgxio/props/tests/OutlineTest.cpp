@@ -113,6 +113,15 @@ TEST(Outline, VmlStrokesAndBorders)
     EXPECT_EQ(set.values[459], float_bits(2.0f));
     EXPECT_EQ(set.values.count(460), 0u); // miterlimit without joinstyle miter
 
+    // A bare weight is EMU, on the shape and on its stroke alike.
+    for (const char* weights : {" strokeweight=\"25400\">", "><v:stroke weight=\"25400\"/>"}) {
+        dgxio::ShapeOutline* bare = f.outline();
+        auto* e = f.parse<msox::vml::C_CT_Shape>(std::string("<v:shape") + k_v + weights + "</v:shape>");
+        bare->read_vml_attributes(e);
+        bare->read_vml_children(e);
+        EXPECT_EQ(bare->width, 2.0) << weights;
+    }
+
     auto* bordered = f.parse<msox::vml::C_CT_Shape>(std::string("<v:shape") + k_v +
                                                     "><w10:bordertop type=\"double\" width=\"12\"/></v:shape>");
     dgxio::ShapeOutline* b = f.outline();

@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -174,6 +176,45 @@ TEST(ShapeStyle, ReadsReferencesAndWritesTheDefault)
     EXPECT_NE(xml.find("<a:lnRef idx=\"1\"><a:schemeClr val=\"accent1\"><a:shade val=\"50000\"/>"), std::string::npos)
         << xml;
     EXPECT_NE(xml.find("<a:fontRef idx=\"minor\"><a:schemeClr val=\"dk1\"/>"), std::string::npos) << xml;
+}
+
+// A themeable outline applies its direct outline when it has one, else the theme's line style at
+// its index (clamped) in its own placeholder colour, else nothing.
+TEST(ThemeableOutline, DirectOutlineOrTheThemesLineInItsOwnPlaceholder)
+{
+    Fixture f;
+    dgxio::Theme* t = f.load(
+        "<a:fmtScheme><a:fillStyleLst><a:noFill/></a:fillStyleLst><a:lnStyleLst>"
+        "<a:ln w=\"12700\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+        "<a:ln w=\"38100\"><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill></a:ln>"
+        "</a:lnStyleLst><a:effectStyleLst/><a:bgFillStyleLst><a:noFill/></a:bgFillStyleLst></a:fmtScheme>");
+    ManagerRef m;
+    f.scope->color_manager(m);
+    ValueRef blue = m->CreateRGB(RGBA{0, 0, 1, 1}), red = m->CreateRGB(RGBA{1, 0, 0, 1});
+
+    auto* themed = f.scope->factory()->create_themeable_outline(f.scope.get());
+    FakeSet none;
+    themed->apply(*t, &none, red);
+    EXPECT_TRUE(none.values.empty());
+
+    themed->placeholder_colour = blue;
+    for (auto [index, width] : {std::pair{0u, 1.0f}, std::pair{2u, 3.0f}, std::pair{9u, 3.0f}}) {
+        themed->index = index;
+        FakeSet set;
+        themed->apply(*t, &set, red);
+        EXPECT_EQ(set.values[448], 0xFF0000) << index; // its own placeholder, not the caller's
+        EXPECT_EQ(std::bit_cast<float>(static_cast<std::int32_t>(set.values[459])), width) << index;
+    }
+
+    auto* direct = f.scope->factory()->create_shape_outline(f.scope.get());
+    direct->kind = 1;
+    direct->colour = m->CreateSchemeEntry(k_placeholder);
+    direct->width = 2.0;
+    themed->direct = direct;
+    FakeSet set;
+    themed->apply(*t, &set, red);
+    EXPECT_EQ(set.values[448], 0x0000FF);
+    EXPECT_EQ(std::bit_cast<float>(static_cast<std::int32_t>(set.values[459])), 2.0f);
 }
 
 } // namespace
