@@ -40,10 +40,16 @@ std::mutex& EngineMutex()
     return *m;
 }
 
+Engine& EngineState()
+{
+    static Engine engine;
+    return engine;
+}
+
 // Bound once; the module stays loaded for the process.
 Engine* Bound()
 {
-    static Engine engine;
+    Engine& engine = EngineState();
     if (!engine.looked) {
         engine.looked = true;
         engine.module = LoadLibraryW(ModuleName().c_str());
@@ -127,6 +133,11 @@ void SetThesaurusModuleForTesting(std::u16string name)
 {
     std::lock_guard g(EngineMutex());
     ModuleName() = std::move(name);
+    // The next use binds the module now named.
+    Engine& engine = EngineState();
+    if (engine.module)
+        FreeLibrary(engine.module);
+    engine = Engine{};
 }
 
 } // namespace qvspell

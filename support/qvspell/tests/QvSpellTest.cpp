@@ -41,6 +41,7 @@ protected:
     }
     void TearDown() override
     {
+        qvspell::SetThesaurusModuleForTesting(u"thesaurus.dll");
         CSpeller().setDictionaryFolder(nullptr);
         fs::remove_all(m_dir);
     }
