@@ -333,6 +333,9 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
     const POINT a = GetActiveCell();
     const RECT area = GetCellAreaRect();
     const bool inCells = x >= area.left && y >= area.top;
+    // A pivot table's design area answers before the cell editor.
+    if (inCells && (!data || data->GetEditMode() == 0) && m_pointing == 0 && RoutePivotPress(POINT{x, y}, flags, true))
+        return;
     if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
         GetActiveSheet()) {
         const std::u16string text = GetActiveCellEditText();
