@@ -334,6 +334,42 @@ void CSPivotTableUI::PaintInView(HDC dc)
     Paint(device);
 }
 
+void CSPivotTableUI::PaintSheetTables(CSGridView& view, HDC dc)
+{
+    CSWorkbook* book = view.GetWorkbook();
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!dc || !book || !sheet)
+        return;
+    CSPivotTableUI* serving = Serving(&view);
+    const CSPivotTable* held = serving ? serving->GetStoredTable() : nullptr;
+    const CString shown = book->GetSheetName(sheet->GetSheetIndex());
+    const std::u16string_view name(shown.GetString(), size_t(shown.GetLength()));
+    RECT client{0, 0, 0, 0};
+    view.GetClientRect(&client);
+    for (const auto& t : book->GetPivots()) {
+        if (!t || t.get() == held || t->sheet != name || !t->areas[3].fields.empty())
+            continue;
+        const int left = t->output[1], top = t->output[0];
+        const RECT cells{left, top, left + CSPivotSheetTable::kDesignColumns - 1, top + CSPivotSheetTable::kDesignRows - 1};
+        const RECT r = view.RangeToClientRect(cells, 0);
+        RECT visible{};
+        if (!::IntersectRect(&visible, &r, &client))
+            continue;
+        std::unique_ptr<CSPivotSheetTable> table = LoadPivotTable(*t, *book);
+        if (!table)
+            continue;
+        // A painter of its own: the controller's table and state stay as they are.
+        pv::CPivotTableUI painter;
+        painter.Attach(table.get());
+        painter.SetRect(pv::IntRect{int(r.left), int(r.top), int(r.right), int(r.bottom)});
+        pv::CWinPaintDevice device(dc);
+        painter.Paint(device);
+        painter.Detach();
+    }
+    if (serving)
+        serving->PaintInView(dc);
+}
+
 bool CSPivotTableUI::onMouseDown(pv::IntPoint at, UINT keys, UINT buttons)
 {
     const bool base = CPivotTableUI::onMouseDown(at, keys, buttons);

@@ -87,6 +87,10 @@ public:
     // after the cells.
     void Paint(orvanta::pivot::CWinPaintDevice& device) override;
     void PaintInView(HDC dc);
+    // The design areas of the view's sheet: every design table there (one without data fields;
+    // those with data fields show in their cells) and, last, the table the view's controller
+    // holds. Nothing else is changed.
+    static void PaintSheetTables(CSGridView& view, HDC dc);
     // Clicks (client points of the view): a running table's cell makes its field current; in the
     // design areas a field is chosen, the right button opens the context menu 11475 over a
     // field or an area, and a double click opens the field's or the table's options. True when

@@ -44,6 +44,23 @@ CSDecoratorPlacement CSDecoratorPlacementOf(int kind)
 
 RECT CSDecoratorRect(int kind, const RECT& cell) { return CSPlaceDecorator(cell, CSDecoratorPlacementOf(kind)); }
 
+void CSPaintFilterDecorator(HDC dc, const RECT& cell, bool printing)
+{
+    if (printing || !dc)
+        return;
+    const int cx = GetSystemMetrics(SM_CXHSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+    RECT glyph = cell;
+    if (const LONG left = cell.right - (2 * cx) / 3; left >= glyph.left)
+        glyph.left = left;
+    if (const LONG top = cell.bottom - cy; top >= glyph.top)
+        glyph.top = top;
+    DrawFrameControl(dc, &glyph, DFC_MENU, DFCS_MENUARROW);
+    RECT button{cell.left, glyph.top, glyph.left, cell.bottom};
+    if (const LONG left = button.right - cx; left >= button.left)
+        button.left = left;
+    DrawFrameControl(dc, &button, DFC_SCROLL, DFCS_SCROLLDOWN);
+}
+
 void CSPaintPivotFilterDecorator(HDC dc, const RECT& cell, bool printing)
 {
     if (printing || !dc)

@@ -16,6 +16,9 @@ RECT CSPlaceDecorator(const RECT& cell, const CSDecoratorPlacement& placement);
 CSDecoratorPlacement CSDecoratorPlacementOf(int kind);
 // The rectangle of the kind's button or mark inside the cell rectangle.
 RECT CSDecoratorRect(int kind, const RECT& cell);
+// The auto-filter button: the drop-down arrow glyph at the bottom-right corner with a scroll-down
+// button left of it; nothing on a printer.
+void CSPaintFilterDecorator(HDC dc, const RECT& cell, bool printing);
 // The pivot field's drop-down button (a scroll-down frame control in the bottom-right corner);
 // nothing on a printer.
 void CSPaintPivotFilterDecorator(HDC dc, const RECT& cell, bool printing);

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/pivot/PivotTableUI.h"
 #include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/views/CellDecorators.h"
+#include "apps/qvcalc/datadlg/FilterTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -242,14 +243,13 @@ void CSGridView::PaintPanes(HDC dc, int path)
         }
     }
     // A pivot table's design areas lie over its cells (never printed).
-    if (path == kScreen)
-        if (CSPivotTableUI* ui = CSPivotTableUI::Serving(this)) {
-            const int saved = SaveDC(dc);
-            const RECT pane = GetPaneRect(0);
-            IntersectClipRect(dc, pane.left + 1, pane.top + 1, pane.right + 1, pane.bottom + 1);
-            ui->PaintInView(dc);
-            RestoreDC(dc, saved);
-        }
+    if (path == kScreen) {
+        const int saved = SaveDC(dc);
+        const RECT pane = GetPaneRect(0);
+        IntersectClipRect(dc, pane.left + 1, pane.top + 1, pane.right + 1, pane.bottom + 1);
+        CSPivotTableUI::PaintSheetTables(*this, dc);
+        RestoreDC(dc, saved);
+    }
     // The sheet's drawing objects lie over its cells.
     calcdraw::PaintViewDrawings(*this, dc, path);
     SetMapMode(dc, oldMode);
@@ -710,10 +710,15 @@ void CSGridView::PaintCellDecorators(HDC dc, const RECT& inRange, WORD pane, int
             continue;
         for (int col = inRange.left; col <= std::min<int>(inRange.right, usedCol); ++col) {
             const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
-            if (!cell || !cell->HasDecorator(CSPivotTool::kDecorator))
+            const bool filter = cell && sheet->HasAutoFilter() && cell->HasDecorator(CSFilterTool::kDecorator);
+            const bool pivot = cell && cell->HasDecorator(CSPivotTool::kDecorator);
+            if (!filter && !pivot)
                 continue;
-            RECT box = RangeToClientRect(RECT{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()}, pane);
-            CSPaintPivotFilterDecorator(dc, box, false);
+            const RECT box = RangeToClientRect(RECT{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()}, pane);
+            if (filter)
+                CSPaintFilterDecorator(dc, box, false);
+            if (pivot)
+                CSPaintPivotFilterDecorator(dc, box, false);
         }
     }
 }

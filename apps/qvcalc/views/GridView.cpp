@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridView.h"
 
+#include "apps/qvcalc/datadlg/FilterTool.h"
 #include "apps/qvcalc/datadlg/ValidationDropDown.h"
 #include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
@@ -972,7 +973,16 @@ void CSGridView::CreateTools()
     m_tools.insert(m_tools.begin(), std::make_unique<CSPageBreakTool>(this));
     m_tools.push_back(std::make_unique<CSPointTimerTool>(this));
     m_tools.push_back(std::make_unique<CSGridCommentTool>(this));
+    m_tools.push_back(std::make_unique<CSFilterTool>(this));
     m_tools.push_back(std::make_unique<CSPivotTool>(this));
+}
+
+CSFilterTool* CSGridView::GetFilterTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* filter = dynamic_cast<CSFilterTool*>(tool.get()))
+            return filter;
+    return nullptr;
 }
 
 CSPivotTool* CSGridView::GetPivotTool() const

@@ -18,6 +18,7 @@ class CSGridFCTool;
 class CSGridCommentTool;
 class CSPointTimerTool;
 class CSPivotTool;
+class CSFilterTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -190,6 +191,8 @@ public:
     CSPointTimerTool* GetFormulaTipTool() const;
     // The pivot tool of the chain; null before the tools exist.
     CSPivotTool* GetPivotTool() const;
+    // The auto-filter tool of the chain; null before the tools exist.
+    CSFilterTool* GetFilterTool() const;
     // A left press or double click offered to the program's pivot controller (the table under
     // the cell attached, none detaching); true when the table used it. Never while panning,
     // pointing or while a tool captures the mouse.
@@ -271,7 +274,7 @@ protected:
     void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
     int PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path);
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
-    // The buttons the cells list (the pivot fields' drop-downs); on screen only.
+    // The buttons the cells list (auto-filter and pivot field drop-downs); on screen only.
     void PaintCellDecorators(HDC dc, const RECT& range, WORD pane, int path);
     void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
     void ScrollAxisByThumb(bool rows, UINT code, UINT pos);

@@ -149,6 +149,18 @@ TEST_F(PivotView, TheGridPaintsTheDesignAreasAndItsClicksReachTheTable)
     EXPECT_EQ(Painted(design), Painted(design, true));
 }
 
+TEST_F(PivotView, ADesignTableLetGoKeepsShowingItsAreas)
+{
+    AddFields({{u"Region", CSPivotPane::IdRows}});
+    RECT design = ui->GetDesignRect();
+    ::InflateRect(&design, -2, -2);
+    const std::vector<COLORREF> attached = Painted(design);
+    const RECT outside = CellRect(10, 20);
+    Click(POINT{outside.left + 3, outside.top + 3});
+    ASSERT_EQ(ui->GetTable(), nullptr);
+    EXPECT_EQ(Painted(design), attached) << "painted from the workbook's stored table";
+}
+
 TEST_F(PivotView, AFieldDraggedInTheWindowMovesToTheArea)
 {
     AddFields({{u"Region", CSPivotPane::IdRows}, {u"Product", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}});
