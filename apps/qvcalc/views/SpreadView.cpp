@@ -477,16 +477,13 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
     if (CSWorkbook* book = GetWorkbook())
         book->MakeFormatTablesCurrent();
     const POINT a = GetActiveCell();
-    // The ribbon hears the selection's common format with the active cell's object.
+    // The active pane hears the selection's common format. The data is the format itself, as the
+    // frame's idle step sends it and the format pane reads it (a record around it was read as a
+    // format, past its end).
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
         CSFormat common;
         GetSelectionFormat(common);
-        struct {
-            CSCell* cell;
-            CSSpreadView* view;
-            CSFormat* format;
-        } shown{sheet->FindCell(WORD(a.y), BYTE(a.x)), this, &common};
-        PaneNotify notice{201, &shown};
+        PaneNotify notice{201, &common};
         main->SendMessage(2038, 1, reinterpret_cast<LPARAM>(&notice));
     }
     if (mask & 189)
