@@ -304,7 +304,9 @@ void CSPivotLayout::WriteCellValues(Pass& p)
     const int c = std::max(p.C - 1 + p.D, 1);
     for (const auto& [rowKey, record] : p.table.getSubtotals()) {
         const auto rowIt = m_rowOfKey.find(rowKey);
-        const int row = rowIt != m_rowOfKey.end() ? rowIt->second : p.T + c;
+        // Without row fields the values go below the header rows (at T + c they overwrote the
+        // first row of column titles).
+        const int row = rowIt != m_rowOfKey.end() ? rowIt->second : p.R == 0 ? p.T + 1 + c : p.T + c;
         for (const auto& [columnKey, accs] : record.values()) {
             const auto colIt = m_columnOfKey.find(columnKey);
             const int col = colIt != m_columnOfKey.end() ? colIt->second : p.L + p.R;
