@@ -340,3 +340,12 @@ TEST_F(PivotSpill, ARunningTableCutAtTheLastColumnSaysSo)
                                                         << std::string(last.begin(), last.end());
     EXPECT_EQ(book->GetPivots()[0]->output[3], 255) << "the table covers the cells it wrote";
 }
+
+TEST_F(PivotView, TheEnginesTwipsInvalidateThoseWindowPixels)
+{
+    ::ValidateRect(view->m_hWnd, nullptr);
+    ui->invalidateRect(pv::IntRect{0, 0, 1440, 720});
+    RECT dirty{};
+    ASSERT_TRUE(::GetUpdateRect(view->m_hWnd, &dirty, FALSE));
+    EXPECT_EQ((std::vector<LONG>{dirty.left, dirty.top, dirty.right, dirty.bottom}), (std::vector<LONG>{0, 0, 96, 48}));
+}
