@@ -1,6 +1,7 @@
 #include "apps/qvcalc/datadlg/FilterTool.h"
 
 #include "apps/qvcalc/datadlg/CustomFilterDialog.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/CellDecorators.h"
@@ -68,7 +69,12 @@ void CSFilterList::cancel()
 
 // ---- the tool ----
 
-CSFilterTool::CSFilterTool(CSGridView* view) : CSGridSelTool(view) { m_nCursorId = kCursorId; }
+CSFilterTool::CSFilterTool(CSGridView* view) : CSGridSelTool(view)
+{
+    m_nCursorId = kCursorId;
+    const CSAppSettings& settings = CSAppSettings::Get();
+    m_font.CreatePointFont(int(settings.fontSize) * 10, settings.fontName.c_str());
+}
 
 CSFilterTool::~CSFilterTool() { CloseList(); }
 
@@ -168,6 +174,8 @@ void CSFilterTool::OpenList(POINT cell, const RECT& cellRect)
         m_list.reset();
         return;
     }
+    if (m_font.GetSafeHandle())
+        m_list->SetFont(&m_font, FALSE);
     for (const std::u16string& item : m_list->Entries().items)
         m_list->AddString(item.c_str());
     m_column = int(cell.x);

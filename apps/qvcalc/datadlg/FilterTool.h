@@ -7,6 +7,7 @@
 #include "apps/qvcalc/datadlg/FilterValues.h"
 #include "apps/qvcalc/datadlg/ValidationDropDown.h"
 #include "apps/qvcalc/views/GridTools.h"
+#include "platform/mfcui/GdiObject.h"
 
 #include <memory>
 
@@ -71,6 +72,7 @@ private:
 
     std::unique_ptr<CSFilterList> m_list;
     std::unique_ptr<CSFilterList> m_dying; // chosen from: hidden, freed later
+    CFont m_font; // the application's default font, made with the tool
     int m_column = -1;
 };
 
