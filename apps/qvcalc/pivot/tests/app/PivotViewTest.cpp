@@ -349,3 +349,25 @@ TEST_F(PivotView, TheEnginesTwipsInvalidateThoseWindowPixels)
     ASSERT_TRUE(::GetUpdateRect(view->m_hWnd, &dirty, FALSE));
     EXPECT_EQ((std::vector<LONG>{dirty.left, dirty.top, dirty.right, dirty.bottom}), (std::vector<LONG>{0, 0, 96, 48}));
 }
+
+TEST_F(PivotView, ARightPressOnARunningTableNamesItsFieldAndLeavesTheSheetsMenu)
+{
+    AddFields({{u"Region", CSPivotPane::IdRows}, {u"Amount", CSPivotPane::IdData}});
+    Command(ID_S_DATA_RUNPIVOT);
+    // A Region title: its field becomes current; the sheet's own context menu still shows.
+    int north = -1;
+    for (int r = 0; r < 6 && north < 0; ++r)
+        if (Text(0, r) == u"North")
+            north = r;
+    ASSERT_GE(north, 0);
+    grid().MoveToCell(POINT{5, 20});
+    ui->SetCurrentFieldName(orvanta::types::CString());
+    HeadlessLogTakeForTesting();
+    const RECT cell = CellRect(0, north);
+    const POINT at{cell.left + 6, (cell.top + cell.bottom) / 2};
+    Mouse(WM_RBUTTONDOWN, at);
+    Mouse(WM_RBUTTONUP, at);
+    ASSERT_NE(ui->GetTable(), nullptr);
+    EXPECT_EQ(ui->GetCurrentFieldName().str(), u"Region");
+    EXPECT_TRUE(Logged(u"TrackPopupMenu")) << "the grid's menu";
+}
