@@ -497,6 +497,19 @@ def arrow_glyph(c, box, quarter, colour=GREEN):
     c.fill([unit(rot([(.1, .4), (.55, .4), (.55, .2), (.9, .5), (.55, .8), (.55, .6), (.1, .6)], quarter), box)], colour)
 
 
+def pivot_table_picture():
+    """Bitmap 10000: the pivot wizard's picture of a database table, 16 x 16 (white is its mask)."""
+    c = Canvas(16, 16)
+    c.fill([[(1, 2), (15, 2), (15, 14), (1, 14)]], (250, 250, 250))
+    c.fill([[(1, 2), (15, 2), (15, 5), (1, 5)]], (70, 110, 180))
+    grey = (120, 120, 120)
+    c.stroke([(1, 2), (15, 2), (15, 14), (1, 14)], grey, closed=True)
+    for y in (5, 8, 11):
+        c.stroke([(1, y), (15, y)], grey)
+    c.stroke([(6, 5), (6, 14)], grey)
+    return c
+
+
 def table_cells():
     return [(.1, .1), (.9, .1), (.9, .9), (.1, .9)]
 
@@ -1389,6 +1402,8 @@ def word_processor_art(out, lines):
         lines.append('BITMAP %d "%d.bmp"' % (pid, pid))
     write(os.path.join(out, "5727.bmp"), palette_bmp(button_strip(), BUTTON_PALETTE))
     lines.append('BITMAP 5727 "5727.bmp"')
+    write(os.path.join(out, "10000.bmp"), bmp(pivot_table_picture(), (255, 255, 255)))
+    lines.append('BITMAP 10000 "10000.bmp"')
     for cid, (rows, hot) in sorted(bar_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))

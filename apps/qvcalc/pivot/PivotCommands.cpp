@@ -95,6 +95,10 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_COMMAND(ID_S_PIVOT_TAB_MOVE, &CSPivotCommands::OnNoEffect)
     ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_MOVE, &CSPivotCommands::OnUpdateAttachedTable)
     ON_COMMAND(ID_S_PIVOT_TAB_FORMAT, &CSPivotCommands::OnNoEffect)
+    // Clear is always there; its popup's items do nothing yet.
+    ON_UPDATE_COMMAND_UI(ID_S_PIVOT_TAB_CLEAR, &CSPivotCommands::OnUpdateEnabled)
+    ON_COMMAND(ID_S_PIVOT_TAB_CLEAR, &CSPivotCommands::OnNoEffect)
+    ON_COMMAND_RANGE(ID_S_PIVOT_CLEAR_FIRST, ID_S_PIVOT_CLEAR_LAST, &CSPivotCommands::OnNoEffectRange)
     // The context menu's commands (the controller runs the one chosen while its menu is open).
     ON_COMMAND(ID_S_PIVOT_REMOVE_FIELD, &CSPivotCommands::OnRemoveContextField)
     ON_COMMAND(ID_S_PIVOT_REMOVE_AREA, &CSPivotCommands::OnRemoveContextArea)
@@ -104,9 +108,9 @@ BEGIN_MESSAGE_MAP(CSPivotCommands, CCmdTarget)
     ON_NOTIFY_RANGE(CBN_XTP_EXECUTE, ID_S_PIVOT_TAB_FIELD_CAPTION, ID_S_PIVOT_TAB_FIELD_CAPTION, &CSPivotCommands::OnFieldCaption)
 END_MESSAGE_MAP()
 
-CSPivotCommands::CSPivotCommands(CSMainFrame* frame) : m_frame(frame) {}
+CSPivotCommands::CSPivotCommands(CSMainFrame* frame) : m_frame(frame) { CSPivotTableUI::SetFrameController(&m_ui); }
 
-CSPivotCommands::~CSPivotCommands() = default;
+CSPivotCommands::~CSPivotCommands() { CSPivotTableUI::ClearFrameController(&m_ui); }
 
 bool CSPivotCommands::Bind()
 {
@@ -412,12 +416,18 @@ void CSPivotCommands::OnUpdateAttachedTable(CCmdUI* pCmdUI) { pCmdUI->Enable(m_u
 
 void CSPivotCommands::OnNoEffect() {}
 
+void CSPivotCommands::OnNoEffectRange(UINT) {}
+
+void CSPivotCommands::OnUpdateEnabled(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+
 bool FillPivotItemsPopup(UINT control, CXTPControls* controls)
 {
-    if (!controls || (control != ID_S_PIVOT_TAB_SUBTOTALS && control != ID_S_PIVOT_TAB_SELECT))
+    if (!controls || (control != ID_S_PIVOT_TAB_SUBTOTALS && control != ID_S_PIVOT_TAB_SELECT &&
+                      control != ID_S_PIVOT_TAB_CLEAR))
         return false;
-    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(control), RT_MENU);
-    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(control)) : nullptr;
+    const UINT resource = control == ID_S_PIVOT_TAB_CLEAR ? UINT(IDR_S_PIVOT_CLEAR_POPUP) : control;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(resource), RT_MENU);
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(resource)) : nullptr;
     HMENU items = menu ? ::GetSubMenu(menu, 0) : nullptr;
     if (!items) {
         if (menu)

@@ -30,6 +30,10 @@ enum : UINT {
     ID_S_PIVOT_TAB_COLUMN_GRANDTOTAL = 10017,
     ID_S_PIVOT_TAB_ROW_GRAND_TOTAL = 10018,
     ID_S_PIVOT_TAB_MOVE = 10028,
+    ID_S_PIVOT_TAB_CLEAR = 10027,
+    IDR_S_PIVOT_CLEAR_POPUP = 10019, // the Clear control's popup: menu resource 10019
+    ID_S_PIVOT_CLEAR_FIRST = 15050,  // 15050-15058: the Clear popup's items, no effect
+    ID_S_PIVOT_CLEAR_LAST = 15058,
     ID_S_PIVOT_TAB_FIELD_CAPTION = 10022,
     ID_S_PIVOT_TAB_SUBTOTALS = 10023,
     ID_S_PIVOT_TAB_SELECT = 10025,
@@ -79,6 +83,8 @@ protected:
     afx_msg void OnUpdateDisabled(CCmdUI* pCmdUI);
     afx_msg void OnUpdateAttachedTable(CCmdUI* pCmdUI);
     afx_msg void OnNoEffect();
+    afx_msg void OnNoEffectRange(UINT nID);
+    afx_msg void OnUpdateEnabled(CCmdUI* pCmdUI);
     afx_msg void OnRemoveContextField();
     afx_msg void OnRemoveContextArea();
     afx_msg void OnUpdateTableCaption(CCmdUI* pCmdUI);
@@ -106,5 +112,6 @@ private:
 // and on; what it held before goes.
 void FillPivotDesignsPopup(CXTPControls* controls);
 // The Subtotals (10023) and Select (10025) popups: their items from the menu resource of the
-// same id (a separator starts a group); false for another popup or without the menu.
+// same id, the Clear popup (10027) from menu 10019 (a separator starts a group); false for
+// another popup or without the menu.
 bool FillPivotItemsPopup(UINT control, CXTPControls* controls);

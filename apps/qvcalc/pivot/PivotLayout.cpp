@@ -19,6 +19,7 @@ constexpr UINT kSubtotalSuffixId = 10600;
 constexpr UINT kGrandTotalId = 10647;
 // The label cells' background: the highlight colour of label cells.
 constexpr COLORREF kLabelColour = RGB(0xFF, 0xEF, 0xBB);
+constexpr BYTE kPivotFilterDecorator = 3;
 
 // The pass writes beneath the sheet's edit operations: nothing of it is an undo step.
 void SetText(CSDoc& sheet, int col, int row, std::u16string_view text)
@@ -125,10 +126,13 @@ void CSPivotLayout::WriteLabels(Pass& p, const std::vector<CString>& labels, int
             continue;
         }
         SetText(p.sheet, c, r, labels[i].str());
-        if (!format)
-            continue;
         CSCell* cell = p.sheet.GetOrCreateCell(WORD(r), BYTE(c));
         if (!cell)
+            continue;
+        // The drop-down button on which the pivot tool opens the field's filter list.
+        if (!cell->HasDecorator(kPivotFilterDecorator))
+            cell->AddDecorator(kPivotFilterDecorator);
+        if (!format)
             continue;
         CSFormat f;
         cell->GetFormat(f);
@@ -300,7 +304,9 @@ void CSPivotLayout::WriteCellValues(Pass& p)
     const int c = std::max(p.C - 1 + p.D, 1);
     for (const auto& [rowKey, record] : p.table.getSubtotals()) {
         const auto rowIt = m_rowOfKey.find(rowKey);
-        const int row = rowIt != m_rowOfKey.end() ? rowIt->second : p.T + c;
+        // Without row fields the values go below the header rows (at T + c they overwrote the
+        // first row of column titles).
+        const int row = rowIt != m_rowOfKey.end() ? rowIt->second : p.R == 0 ? p.T + 1 + c : p.T + c;
         for (const auto& [columnKey, accs] : record.values()) {
             const auto colIt = m_columnOfKey.find(columnKey);
             const int col = colIt != m_columnOfKey.end() ? colIt->second : p.L + p.R;

@@ -42,7 +42,141 @@ CSPivotPane* FindPivotPane(CSMainFrame* frame)
     return nullptr;
 }
 
+CSPivotTableUI* g_frameController = nullptr;
+
+UINT KeysOf(UINT flags) { return flags & (MK_SHIFT | MK_CONTROL); }
+
 } // namespace
+
+CSPivotTableUI* CSPivotTableUI::ForView(CSGridView* view)
+{
+    if (!g_frameController || !view)
+        return nullptr;
+    g_frameController->SetView(view);
+    return g_frameController;
+}
+
+void CSPivotTableUI::SetFrameController(CSPivotTableUI* ui) { g_frameController = ui; }
+
+void CSPivotTableUI::ClearFrameController(CSPivotTableUI* ui)
+{
+    if (g_frameController == ui)
+        g_frameController = nullptr;
+}
+
+CSPivotTableUI* CSPivotTableUI::Serving(const CSGridView* view)
+{
+    return g_frameController && view && g_frameController->m_view == view ? g_frameController : nullptr;
+}
+
+void CSPivotTableUI::SheetShown(CSGridView* view)
+{
+    if (!g_frameController || !view)
+        return;
+    if (Serving(view)) {
+        g_frameController->RunSheetTables();
+        return;
+    }
+    CSWorkbook* book = view->GetWorkbook();
+    CSDoc* sheet = view->GetActiveSheet();
+    if (!book || !sheet)
+        return;
+    const CString shown = book->GetSheetName(sheet->GetSheetIndex());
+    const std::u16string_view name(shown.GetString(), size_t(shown.GetLength()));
+    for (const auto& t : book->GetPivots())
+        if (t && t->loaded && t->sheet == name && t->source.kind == 2) {
+            ForView(view)->RunSheetTables();
+            return;
+        }
+}
+
+bool CSPivotTableUI::RoutePress(POINT pt, UINT flags, bool doubleClick)
+{
+    m_pressRouted = false;
+    CSWorkbook* book = Workbook();
+    CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
+    if (!book || !sheet)
+        return false;
+    const RECT cells = m_view->GetCellAreaRect();
+    CSPivotTable* under = nullptr;
+    if (pt.x >= cells.left && pt.y >= cells.top) {
+        const POINT cell = m_view->CellAtClientPoint(pt);
+        const CString name = book->GetSheetName(sheet->GetSheetIndex());
+        under = FindPivotAt(book->GetPivots(), std::u16string_view(name.GetString(), size_t(name.GetLength())),
+                            int(cell.x), int(cell.y));
+    }
+    ActivateTable(under);
+    if (!under || !m_table)
+        return false;
+    const pv::IntPoint at{int(pt.x), int(pt.y)};
+    const bool used = doubleClick ? onMouseDblClk(at, KeysOf(flags), 1) : onMouseDown(at, KeysOf(flags), 1);
+    m_pressRouted = used && !doubleClick;
+    return used;
+}
+
+bool CSPivotTableUI::RouteMouseMove(POINT pt, UINT flags)
+{
+    if (!m_pressRouted || !Alive() || !attached())
+        return false;
+    onMouseMove(pv::IntPoint{int(pt.x), int(pt.y)}, KeysOf(flags), (flags & MK_LBUTTON) ? 1 : 0);
+    return true;
+}
+
+bool CSPivotTableUI::RouteRelease(POINT pt, UINT flags)
+{
+    if (!m_pressRouted)
+        return false;
+    m_pressRouted = false;
+    if (!Alive() || !attached())
+        return true;
+    // A field dropped on another area moved there: the sheet and the stored table follow.
+    if (onMouseUp(pv::IntPoint{int(pt.x), int(pt.y)}, KeysOf(flags), 1))
+        ApplyTableChange();
+    return true;
+}
+
+bool CSPivotTableUI::RouteRightPress(POINT pt, UINT flags)
+{
+    CSWorkbook* book = Workbook();
+    CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
+    if (!book || !sheet)
+        return false;
+    const POINT cell = m_view->CellAtClientPoint(pt);
+    const CString name = book->GetSheetName(sheet->GetSheetIndex());
+    CSPivotTable* under = FindPivotAt(book->GetPivots(), std::u16string_view(name.GetString(), size_t(name.GetLength())),
+                                      int(cell.x), int(cell.y));
+    ActivateTable(under);
+    if (!under || !m_table)
+        return false;
+    return onMouseDown(pv::IntPoint{int(pt.x), int(pt.y)}, KeysOf(flags), 4);
+}
+
+void CSPivotTableUI::RunSheetTables()
+{
+    CSWorkbook* book = Workbook();
+    CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr;
+    if (!book || !sheet)
+        return;
+    const CString shown = book->GetSheetName(sheet->GetSheetIndex());
+    const std::u16string_view name(shown.GetString(), size_t(shown.GetLength()));
+    if (m_table && m_table->sheetName != name) {
+        // Commands must not act on a table the view no longer shows.
+        DetachTable();
+        ShowUI(false);
+    }
+    std::vector<CSPivotTable*> marked;
+    for (const auto& t : book->GetPivots())
+        if (t && t->loaded && t->sheet == name && t->source.kind == 2)
+            marked.push_back(t.get());
+    for (CSPivotTable* t : marked) {
+        // Attaching a running table writes its cells again from the records as they are now.
+        if (!ActivateTable(t) || !m_table)
+            continue;
+        t->loaded = false;
+        DetachTable();
+        ShowUI(false);
+    }
+}
 
 CSPivotTableUI::CSPivotTableUI() : m_layout(std::make_unique<CSPivotLayout>()) {}
 
@@ -198,6 +332,42 @@ void CSPivotTableUI::PaintInView(HDC dc)
         return;
     pv::CWinPaintDevice device(dc);
     Paint(device);
+}
+
+void CSPivotTableUI::PaintSheetTables(CSGridView& view, HDC dc)
+{
+    CSWorkbook* book = view.GetWorkbook();
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!dc || !book || !sheet)
+        return;
+    CSPivotTableUI* serving = Serving(&view);
+    const CSPivotTable* held = serving ? serving->GetStoredTable() : nullptr;
+    const CString shown = book->GetSheetName(sheet->GetSheetIndex());
+    const std::u16string_view name(shown.GetString(), size_t(shown.GetLength()));
+    RECT client{0, 0, 0, 0};
+    view.GetClientRect(&client);
+    for (const auto& t : book->GetPivots()) {
+        if (!t || t.get() == held || t->sheet != name || !t->areas[3].fields.empty())
+            continue;
+        const int left = t->output[1], top = t->output[0];
+        const RECT cells{left, top, left + CSPivotSheetTable::kDesignColumns - 1, top + CSPivotSheetTable::kDesignRows - 1};
+        const RECT r = view.RangeToClientRect(cells, 0);
+        RECT visible{};
+        if (!::IntersectRect(&visible, &r, &client))
+            continue;
+        std::unique_ptr<CSPivotSheetTable> table = LoadPivotTable(*t, *book);
+        if (!table)
+            continue;
+        // A painter of its own: the controller's table and state stay as they are.
+        pv::CPivotTableUI painter;
+        painter.Attach(table.get());
+        painter.SetRect(pv::IntRect{int(r.left), int(r.top), int(r.right), int(r.bottom)});
+        pv::CWinPaintDevice device(dc);
+        painter.Paint(device);
+        painter.Detach();
+    }
+    if (serving)
+        serving->PaintInView(dc);
 }
 
 bool CSPivotTableUI::onMouseDown(pv::IntPoint at, UINT keys, UINT buttons)
@@ -445,6 +615,9 @@ void CSPivotTableUI::refreshRunUI()
         m_table->SetRange(filled);
     }
     InvalidateView(m_filledRange);
+    // The table stopped at the sheet's edge: the user learns that cells were left out.
+    if (m_layout->Spilled())
+        AfxMessageBox(kSpilledMessage, MB_OK | MB_ICONINFORMATION);
 }
 
 void CSPivotTableUI::refreshDesignUI()
@@ -454,6 +627,8 @@ void CSPivotTableUI::refreshDesignUI()
     if (CSDoc* sheet = m_view ? m_view->GetActiveSheet() : nullptr)
         m_layout->ClearFilledRange(*sheet);
     m_table->SetRange(m_tableRange);
+    // The fields' buttons are laid out again at once: a press before the next paint finds them.
+    SetTableRange(CSRange{m_tableRange.left, m_tableRange.top, m_tableRange.left, m_tableRange.top});
     InvalidateView(m_tableRange);
 }
 

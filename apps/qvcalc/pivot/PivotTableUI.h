@@ -22,9 +22,36 @@ public:
     // Message 0x850's ids: the chart tab and the drawing tab hidden first, the Pivot tab, and
     // in menu style the pivot tool bar.
     static constexpr UINT kChartTab = 37277, kDrawingTab = 42164, kPivotTab = 37279, kPivotToolBar = 11008;
+    // Said when a running table reached the sheet's last column or row and was cut there.
+    static constexpr UINT kSpilledMessage = 10730;
 
     CSPivotTableUI();
     ~CSPivotTableUI() override;
+
+    // The controller serving the program's sheet views (the main frame's pivot commands make it)
+    // bound to the view; null when no frame made one or without a view.
+    static CSPivotTableUI* ForView(CSGridView* view);
+    // The main frame's controller; null removes it when it is that one.
+    static void SetFrameController(CSPivotTableUI* ui);
+    static void ClearFrameController(CSPivotTableUI* ui);
+    // The frame's controller when it serves the view already; null otherwise (nothing bound).
+    static CSPivotTableUI* Serving(const CSGridView* view);
+    // The view shows its sheet: the controller serving it (or, when the sheet holds tables to
+    // run again, bound to it) runs them.
+    static void SheetShown(CSGridView* view);
+
+    // The grid view's left press or double click (client point, mouse flags): the table of the
+    // view's sheet under the cell is attached (none detaches) and takes the press. True when the
+    // table used it; its moves and the release then come here too.
+    bool RoutePress(POINT pt, UINT flags, bool doubleClick);
+    bool RouteMouseMove(POINT pt, UINT flags);
+    bool RouteRelease(POINT pt, UINT flags);
+    // The view's right press over a table: attached, then its own handling of the right button.
+    bool RouteRightPress(POINT pt, UINT flags);
+    // The view shows its sheet (again): a table of another sheet is let go, then the marked
+    // tables of this sheet (read from a file) run again over a sheet range and are left
+    // detached. A database source is not connected here: its table waits for Refresh.
+    void RunSheetTables();
 
     // The hosting view (not owned); a change of view detaches the table first.
     void SetView(CSGridView* view);
@@ -60,6 +87,10 @@ public:
     // after the cells.
     void Paint(orvanta::pivot::CWinPaintDevice& device) override;
     void PaintInView(HDC dc);
+    // The design areas of the view's sheet: every design table there (one without data fields;
+    // those with data fields show in their cells) and, last, the table the view's controller
+    // holds. Nothing else is changed.
+    static void PaintSheetTables(CSGridView& view, HDC dc);
     // Clicks (client points of the view): a running table's cell makes its field current; in the
     // design areas a field is chosen, the right button opens the context menu 11475 over a
     // field or an area, and a double click opens the field's or the table's options. True when
@@ -112,4 +143,5 @@ private:
     orvanta::pivot::CPivotField* m_contextField = nullptr; // not owned
     CSRange m_filledRange{0, 0, 0, 0};
     orvanta::types::CString m_currentFieldName;
+    bool m_pressRouted = false; // the table took the left press: moves and release follow it
 };

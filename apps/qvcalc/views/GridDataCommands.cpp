@@ -2,6 +2,7 @@
 #include "apps/qvcalc/views/CommentTool.h"
 
 #include "apps/qvcalc/datadlg/AdvancedFilterDialog.h"
+#include "apps/qvcalc/datadlg/FilterTool.h"
 #include "apps/qvcalc/datadlg/RangeLists.h"
 #include "apps/qvcalc/exchange/text/ChangeCase.h"
 #include "apps/qvcalc/datadlg/TextToColumns.h"
@@ -40,6 +41,10 @@ void ConvertTextCase(std::u16string& text, int mode)
 
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
 {
+    if (id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER) {
+        CSToggleAutoFilter(view);
+        return TRUE;
+    }
     if (id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER) {
         if (view.GetFrameEditMode() == 0)
             AdvancedFilter(view);

@@ -1,6 +1,13 @@
 // Grid painting: one paint request routed to the screen, printer or picture path; per pane the
+
+
 // background, gridlines, cell backgrounds, texts and borders, then the selection outline.
 #include "apps/qvcalc/views/GridView.h"
+
+#include "apps/qvcalc/pivot/PivotTableUI.h"
+#include "apps/qvcalc/pivot/PivotTool.h"
+#include "apps/qvcalc/views/CellDecorators.h"
+#include "apps/qvcalc/datadlg/FilterTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -192,6 +199,7 @@ void CSGridView::PaintPanes(HDC dc, int path)
             PaintCellBackgrounds(dc, range, pane, path);
             PaintCellTexts(dc, range, pane, path);
             PaintBorders(dc, range, pane, path);
+            PaintCellDecorators(dc, range, pane, path);
             RestoreDC(dc, saved);
         }
     // The selection tool's outline around the current range.
@@ -233,6 +241,14 @@ void CSGridView::PaintPanes(HDC dc, int path)
             DeleteObject(b);
             RestoreDC(dc, saved);
         }
+    }
+    // A pivot table's design areas lie over its cells (never printed).
+    if (path == kScreen) {
+        const int saved = SaveDC(dc);
+        const RECT pane = GetPaneRect(0);
+        IntersectClipRect(dc, pane.left + 1, pane.top + 1, pane.right + 1, pane.bottom + 1);
+        CSPivotTableUI::PaintSheetTables(*this, dc);
+        RestoreDC(dc, saved);
     }
     // The sheet's drawing objects lie over its cells.
     calcdraw::PaintViewDrawings(*this, dc, path);
@@ -680,6 +696,31 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     SelectObject(dc, oldFont);
     DeleteObject(font);
     return cell->GetMergeRows() > 0 ? 0 : height;
+}
+
+void CSGridView::PaintCellDecorators(HDC dc, const RECT& inRange, WORD pane, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    if (path != kScreen || !sheet)
+        return;
+    int usedCol = 0, usedRow = 0;
+    const_cast<CSDoc*>(sheet)->GetLastCell(usedCol, usedRow);
+    for (int row = inRange.top; row <= std::min<int>(inRange.bottom, usedRow); ++row) {
+        if (sheet->GetRowHeight(row) == 0 || !sheet->HasCellsInRow(row))
+            continue;
+        for (int col = inRange.left; col <= std::min<int>(inRange.right, usedCol); ++col) {
+            const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
+            const bool filter = cell && sheet->HasAutoFilter() && cell->HasDecorator(CSFilterTool::kDecorator);
+            const bool pivot = cell && cell->HasDecorator(CSPivotTool::kDecorator);
+            if (!filter && !pivot)
+                continue;
+            const RECT box = RangeToClientRect(RECT{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()}, pane);
+            if (filter)
+                CSPaintFilterDecorator(dc, box, false);
+            if (pivot)
+                CSPaintPivotFilterDecorator(dc, box, false);
+        }
+    }
 }
 
 // ---- borders ----

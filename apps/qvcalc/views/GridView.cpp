@@ -1,23 +1,26 @@
 #include "apps/qvcalc/views/GridView.h"
-#include "apps/qvcalc/datadlg/ValidationRule.h"
-#include "apps/qvcalc/datadlg/ValidationDropDown.h"
-#include "apps/qvcalc/views/CommentTool.h"
-#include "apps/qvcalc/views/FormulaTipTool.h"
-#include "apps/qvcalc/views/PageBreakTool.h"
-#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 
+#include "apps/qvcalc/datadlg/FilterTool.h"
+#include "apps/qvcalc/datadlg/ValidationDropDown.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
+#include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/PivotTableUI.h"
+#include "apps/qvcalc/pivot/PivotTool.h"
+#include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/DragTool.h"
 #include "apps/qvcalc/views/FillTool.h"
+#include "apps/qvcalc/views/FormulaTipTool.h"
 #include "apps/qvcalc/views/GridTools.h"
+#include "apps/qvcalc/views/PageBreakTool.h"
 #include "apps/qvcalc/views/RichEdit.h"
-#include "platform/win/WinBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/user/UserTypes.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -580,6 +583,7 @@ void CSGridView::ActivateSheet()
     CSDataView::ActivateSheet();
     SetScrollPos(SB_HORZ, firstCol, TRUE);
     SetScrollPos(SB_VERT, firstRow, TRUE);
+    CSPivotTableUI::SheetShown(this);
 }
 
 int CSGridView::RowsPerScreen() const
@@ -969,6 +973,32 @@ void CSGridView::CreateTools()
     m_tools.insert(m_tools.begin(), std::make_unique<CSPageBreakTool>(this));
     m_tools.push_back(std::make_unique<CSPointTimerTool>(this));
     m_tools.push_back(std::make_unique<CSGridCommentTool>(this));
+    m_tools.push_back(std::make_unique<CSFilterTool>(this));
+    m_tools.push_back(std::make_unique<CSPivotTool>(this));
+}
+
+CSFilterTool* CSGridView::GetFilterTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* filter = dynamic_cast<CSFilterTool*>(tool.get()))
+            return filter;
+    return nullptr;
+}
+
+CSPivotTool* CSGridView::GetPivotTool() const
+{
+    for (const auto& tool : m_tools)
+        if (auto* pivot = dynamic_cast<CSPivotTool*>(tool.get()))
+            return pivot;
+    return nullptr;
+}
+
+bool CSGridView::RoutePivotPress(POINT pt, UINT flags, bool doubleClick)
+{
+    if (m_bPanMode || m_pCapture || IsPointing())
+        return false;
+    CSPivotTableUI* ui = CSPivotTableUI::ForView(this);
+    return ui && ui->RoutePress(pt, flags, doubleClick);
 }
 
 CSPointTimerTool* CSGridView::GetFormulaTipTool() const
@@ -1034,6 +1064,9 @@ void CSGridView::OnLButtonDown(UINT flags, int x, int y)
         m_pCapture->OnLButtonDown(flags, pt);
         return;
     }
+    // The pivot table under the cell is attached first; its design areas take their presses.
+    if (RoutePivotPress(pt, flags, false))
+        return;
     if (CSGridTool* tool = FindToolAt(pt, flags, 1); tool && tool->OnLButtonDown(flags, pt))
         m_pCapture = tool;
 }
@@ -1047,6 +1080,8 @@ void CSGridView::OnLButtonDblClk(UINT flags, int x, int y)
         m_pCapture->OnLButtonDown(flags, pt);
         return;
     }
+    if (RoutePivotPress(pt, flags, true))
+        return;
     if (CSGridTool* tool = FindToolAt(pt, flags, 3); tool && tool->OnLButtonDblClk(flags, pt))
         m_pCapture = tool;
 }
@@ -1064,6 +1099,8 @@ void CSGridView::OnRButtonDown(UINT flags, int x, int y)
 
 void CSGridView::OnLButtonUp(UINT flags, int x, int y)
 {
+    if (CSPivotTableUI* ui = CSPivotTableUI::Serving(this); ui && ui->RouteRelease(POINT{x, y}, flags))
+        return;
     if (m_pCapture && m_pCapture->OnLButtonUp(flags, POINT{x, y}))
         m_pCapture = nullptr;
     if (m_nScrollTimer && !m_bPanMode) {
@@ -1084,6 +1121,8 @@ void CSGridView::OnRButtonUp(UINT flags, int x, int y)
 
 void CSGridView::OnMouseMove(UINT flags, int x, int y)
 {
+    if (CSPivotTableUI* ui = CSPivotTableUI::Serving(this); ui && ui->RouteMouseMove(POINT{x, y}, flags))
+        return;
     if (m_pCapture)
         m_pCapture->OnMouseMove(flags, POINT{x, y});
 }

@@ -17,6 +17,8 @@ class CSValidationListDropDown;
 class CSGridFCTool;
 class CSGridCommentTool;
 class CSPointTimerTool;
+class CSPivotTool;
+class CSFilterTool;
 class CSFormat;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
@@ -187,6 +189,14 @@ public:
     CSGridCommentTool* GetCommentTool() const;
     // The formula tip tool of the chain; null before the tools exist.
     CSPointTimerTool* GetFormulaTipTool() const;
+    // The pivot tool of the chain; null before the tools exist.
+    CSPivotTool* GetPivotTool() const;
+    // The auto-filter tool of the chain; null before the tools exist.
+    CSFilterTool* GetFilterTool() const;
+    // A left press or double click offered to the program's pivot controller (the table under
+    // the cell attached, none detaching); true when the table used it. Never while panning,
+    // pointing or while a tool captures the mouse.
+    bool RoutePivotPress(POINT pt, UINT flags, bool doubleClick);
     // The comment tool captures the mouse and opens the active cell's comment for editing.
     void OnEditComment();
     CSGridTool* GetCapturingTool() const { return m_pCapture; }
@@ -264,6 +274,8 @@ protected:
     void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
     int PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path);
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
+    // The buttons the cells list (auto-filter and pivot field drop-downs); on screen only.
+    void PaintCellDecorators(HDC dc, const RECT& range, WORD pane, int path);
     void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
     void ScrollAxisByThumb(bool rows, UINT code, UINT pos);
     // axes: bit 0 columns, bit 1 rows.

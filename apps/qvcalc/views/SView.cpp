@@ -4,13 +4,15 @@
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/pivot/PivotFilterDropDown.h"
+#include "apps/qvcalc/pivot/PivotTool.h"
 #include "apps/qvcalc/printing/PrintInfo.h"
 #include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/printing/PrintingDialog.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/ViewerMode.h"
-#include "libs/qvcore/view/PrintJob.h"
 #include "libs/qvcore/mail/SendMail.h"
+#include "libs/qvcore/view/PrintJob.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfcui/Dc.h"
@@ -324,6 +326,13 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
     case WM_DESTROY:
         m_inner->OnDestroy();
         break;
+    case CSWM_PIVOT_FILTER_APPLY:
+        // The pivot field filter list's OK: its values go to the table under the list.
+        if (CSSpreadView* spread = GetSpreadView())
+            if (CSPivotTool* tool = spread->GetPivotTool())
+                tool->ApplyFilter();
+        result = 0;
+        return TRUE;
     case WM_S_APPLY_NUMBER_FORMAT:
         if (CSSpreadView* spread = GetSpreadView(); spread && lParam)
             result = spread->ApplyNumberFormatToSelection(*reinterpret_cast<const CCNumberFormat*>(lParam));

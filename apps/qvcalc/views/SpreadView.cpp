@@ -333,6 +333,9 @@ void CSSpreadView::OnLButtonDblClk(UINT flags, int x, int y)
     const POINT a = GetActiveCell();
     const RECT area = GetCellAreaRect();
     const bool inCells = x >= area.left && y >= area.top;
+    // A pivot table's design area answers before the cell editor.
+    if (inCells && (!data || data->GetEditMode() == 0) && m_pointing == 0 && RoutePivotPress(POINT{x, y}, flags, true))
+        return;
     if (inCells && data && data->GetEditMode() == 0 && m_pointing == 0 && !GetCapturingTool() && cell.x == a.x && cell.y == a.y &&
         GetActiveSheet()) {
         const std::u16string text = GetActiveCellEditText();
@@ -474,7 +477,8 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
     if (CSWorkbook* book = GetWorkbook())
         book->MakeFormatTablesCurrent();
     const POINT a = GetActiveCell();
-    // The ribbon hears the selection's common format with the active cell's object.
+    // The frame hears the selection's common format with the active cell's object; it hands the
+    // format alone on to the active pane.
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) {
         CSFormat common;
         GetSelectionFormat(common);

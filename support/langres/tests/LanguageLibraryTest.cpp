@@ -247,6 +247,16 @@ TEST_F(LanguageLibrary, ToolBarsHaveTheirImages)
 
 } // namespace
 
+TEST_F(LanguageLibrary, ThePivotWizardHasItsTablePicture)
+{
+    // One 16-pixel image for the wizard's table list.
+    const Bytes image = Resource(m_lib, RT_BITMAP, MAKEINTRESOURCEW(10000));
+    ASSERT_TRUE(image.found());
+    ASSERT_GE(image.size, 12u);
+    EXPECT_EQ(image.data[4] | (image.data[5] << 8), 16);
+    EXPECT_EQ(image.data[8] | (image.data[9] << 8), 16);
+}
+
 TEST_F(LanguageLibrary, ThePresentationsShowAndSlideViewResources)
 {
     WCHAR text[256];

@@ -160,6 +160,8 @@ TEST_F(PivotLayout, ShapesOfTheTable)
          "|||\nRegion|Amount|Month|\n|||\nNorth|18|0|\nSouth|13|0|\n#10647|31|0|\n"},
         {"two data fields' titles below each column title", {u"Region"}, {u"Month"}, {u"Amount", u"Month"}, false,
          "|Month|||\nRegion|Feb||Jan|\n|Amount|Month|Amount|Month\nNorth|5|0|13|0\nSouth|6|0|7|0\n#10647|11|0|20|0\n"},
+        {"no row fields: the values below the column titles", {}, {u"Month"}, {u"Amount"}, false,
+         "|Month||\nFeb|Jan||\n11|20||\n|||\n|||\n|||\n"},
         {"merged labels", {u"Region", u"Product"}, {u"Month"}, {u"Amount"}, true,
          "|Month||\nRegion|Product|Feb|Jan\nNorth|Apples|5|10\n|Pears||3\nNorth#10600||5|13\nSouth|||0\n"},
     };

@@ -48,3 +48,21 @@ TEST_F(PropertiesPaneInFrame, ItFollowsTheActiveCellAndFormatsTheSelection)
     frame->NotifySelectionFormat();
     EXPECT_EQ(align->GetValue(), CString(u"Left"));
 }
+
+TEST_F(PropertiesPaneInFrame, TheSheetViewsOwnSelectionChangeShowsTheFormat)
+{
+    auto* pane = FramePane<CSPropertiesPane>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(frame->ShowTaskPane(CString(u"Pivot Table Fields"), FALSE));
+    CSFormat red;
+    red.Record().SetBackground(NearestAppPaletteIndex(RGB(255, 0, 0)));
+    sheet->SetCellText(3, 3, u"x");
+    grid().SelectRangeWithActive(RECT{3, 3, 3, 3}, POINT{3, 3});
+    CSFormatCommands::ApplyFormatToSelection(grid(), red, nullptr);
+    grid().SelectRangeWithActive(RECT{6, 6, 6, 6}, POINT{6, 6});
+    // No idle step: the view's selection change alone tells the active pane.
+    grid().SelectRangeWithActive(RECT{3, 3, 3, 3}, POINT{3, 3});
+    const CSCellFormat& shown = pane->GetCurrentFormat().Record();
+    ASSERT_TRUE(shown.IsSet(CSCF_BACKGROUND));
+    EXPECT_EQ(PaletteIndexToRGB(shown.background), RGB(255, 0, 0));
+}

@@ -432,6 +432,20 @@ StateUI Update(CSMainFrame& frame, UINT id)
 
 } // namespace
 
+TEST_F(PivotInsert, TheClearPopupHoldsItsItemsAndIsAlwaysOn)
+{
+    EXPECT_TRUE(Update(*frame, ID_S_PIVOT_TAB_CLEAR).enabled) << "also without a table";
+    CXTPControls clear;
+    ASSERT_TRUE(FillPivotItemsPopup(ID_S_PIVOT_TAB_CLEAR, &clear));
+    ASSERT_EQ(clear.GetCount(), 9);
+    for (int i = 0; i < clear.GetCount(); ++i)
+        EXPECT_EQ(clear.GetAt(i)->GetID(), int(ID_S_PIVOT_CLEAR_FIRST) + i);
+    EXPECT_TRUE(clear.GetAt(3)->GetBeginGroup());
+    // Its items change nothing.
+    Command(ID_S_PIVOT_CLEAR_FIRST);
+    EXPECT_TRUE(book->GetPivots().empty());
+}
+
 TEST_F(PivotInsert, TheTabsCommandsFollowTheTableAndItsCurrentField)
 {
     // No table: the table commands are off, inserting is on.
