@@ -6,6 +6,7 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
@@ -215,6 +216,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(38658, &CWView::OnUpdateToolsGrammar)
     ON_COMMAND(38612, &CWView::OnToolsThesaurus)
     ON_COMMAND(43200, &CWView::OnToolsSpellingOptions)
+    ON_COMMAND(38611, &CWView::OnToolsSpelling)
+    ON_COMMAND(42055, &CWView::OnToolsSpelling)
     ON_UPDATE_COMMAND_UI(38612, &CWView::OnUpdateToolsThesaurus)
     ON_COMMAND(38693, &CWView::OnTextToTable)
     ON_COMMAND(57605, &CWView::OnFilePageSetup)
@@ -337,6 +340,7 @@ CWView::~CWView()
 {
     if (g_lastActivated == this)
         g_lastActivated = nullptr;
+    ReleaseSpellProvider();
 }
 
 CWDocument* CWView::GetWDocument() const { return dynamic_cast<CWDocument*>(m_pDocument); }
@@ -355,6 +359,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     TakeLastZoom();
     m_dropTarget.Register(this);
     m_pIME = std::make_unique<CWIMMgr>(this);
+    m_pSpell = std::make_unique<CWSpellTextProvider>();
     return SetUpDrawingLayer();
 }
 

@@ -34,6 +34,7 @@ class STUB_qvo_view;
 class CWQvoCmd;
 class CWViewPageGeometry;
 class GParaStyle;
+class CWSpellTextProvider;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -436,6 +437,14 @@ public:
     afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
     // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
     afx_msg void OnToolsSpellingOptions();
+    // Spelling (38611 F7, 42055): shows the main frame's spelling pane, then starts a check of
+    // the caret body through the application's speller, or ends the check that runs. Nothing
+    // when the main window is not the word processor's frame.
+    afx_msg void OnToolsSpelling();
+    // Takes the view's spelling provider out of the application's speller (ending a check that
+    // walks it) and frees it.
+    void ReleaseSpellProvider();
+    CWSpellTextProvider* GetSpellProvider() const { return m_pSpell.get(); }
     // Where the thesaurus window opens (screen): at the word's start, below its paragraph, or
     // above it when less than 192 pixels would be left below.
     POINT ThesaurusPoint(CTextBody& body, int wordStart);
@@ -744,6 +753,7 @@ private:
     CString m_paneText[3];
     COleDropTarget m_dropTarget;
     std::unique_ptr<CWIMMgr> m_pIME;
+    std::unique_ptr<CWSpellTextProvider> m_pSpell;
     // The drawing layer's (see the hooks above); members go in reverse order, stub before geometry.
     std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
     std::unique_ptr<STUB_qvo_view> m_pStub;
