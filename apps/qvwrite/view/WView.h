@@ -324,6 +324,14 @@ public:
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();
+    // The effect sheet on its templates page for the page-effects object at the caret (38526):
+    // an OK that changed the effect replaces the object by the edited one, one undo step, whose
+    // image is made anew. Enabled with such an object at the caret.
+    afx_msg void OnEditPageFX();
+    afx_msg void OnUpdateEditPageFX(CCmdUI* pCmdUI);
+    // The effect sheet on its templates page for a new effect (38585): on OK the effect goes in
+    // at the caret, its image's size, one undo step; Cancel inserts nothing.
+    afx_msg void OnInsertPageFX();
     // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
     // one undo step; message 14623 when the document can make no link cell.
     afx_msg void OnInsertHyperlink();

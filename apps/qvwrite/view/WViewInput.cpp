@@ -53,6 +53,25 @@ bool IsTableObjectAt(const CTextBody& body, int pos)
     return f && f->m_nKind == GField::Table;
 }
 
+// The editing command a double click on the object at pos runs (page number, caption, page
+// effect); 0 for other text and objects.
+UINT EditCommandOfObjectAt(const CTextBody& body, int pos)
+{
+    if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
+        return 0;
+    GField* f = body.GetFieldAt(pos);
+    switch (f ? int(f->m_nKind) : 0) {
+    case GField::PageNum:
+        return 38520;
+    case GField::Caption:
+        return 38510;
+    case GField::PageFX:
+        return 38526;
+    default:
+        return 0;
+    }
+}
+
 // End of a line for the caret: before its paragraph end, column break and page break.
 int LineEndPos(const CTextBody& body, int line)
 {
@@ -651,6 +670,13 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         active->SetCaret(hit.GetPosition());
         m_pDoc->recordUndo = recording;
         active->EditObjectOrSelectWord(this);
+        return;
+    } else if (UINT command = hit.nKind == CWHitTest::HitInText ? EditCommandOfObjectAt(*active, hit.GetPosition()) : 0) {
+        // An object with an editing command: the caret before it, then its command.
+        active->SetCaret(hit.GetPosition());
+        m_pDoc->recordUndo = recording;
+        UpdateCaret(FALSE);
+        SendMessage(WM_COMMAND, command, 0);
         return;
     } else if (hit.nKind == CWHitTest::HitInText) {
         int s = 0, e = 0;
