@@ -795,6 +795,15 @@ void CWReplacePane::ReplaceAll()
     if (!body || TextOf(m_findField).empty())
         return;
     CWDocument* doc = body->document;
+    // From a table cell the run goes over the main text, after its selection.
+    if (body->kind == CTextBody::CellBody && doc && doc->GetMainBody()) {
+        CTextBody* main = doc->GetMainBody();
+        view->SetActiveTextBody(main);
+        const int at = main->selEnd;
+        main->SetSelection(at, at);
+        main->SetCaret(at);
+        body = main;
+    }
     BeginWaitCursor();
     CWOpBigUndo* group = doc ? CWOpBigUndo::Open(doc, 15090u) : nullptr;
     if (doc)
