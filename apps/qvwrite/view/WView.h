@@ -170,6 +170,11 @@ public:
     // squiggles go at the next check. FALSE without a word or a speller.
     afx_msg void OnAddToDictionary();
     BOOL AddWordAtCaretToDictionary();
+    // The two inert entries of the spelling menu (38660, 38662): a short low beep, nothing else.
+    afx_msg void OnMenuBeep();
+    // The frame entry (38596): insert frame in the main text, the frame sheet in a frame's text,
+    // nothing elsewhere (a table cell, a header).
+    afx_msg void OnFrameEntry();
     // Texts of the spelling choices of the last context menu.
     std::vector<std::u16string> m_arrChoices;
     CWContextMenuManager m_ctxMenu;

@@ -14,6 +14,7 @@
 
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/Beep.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -739,6 +740,19 @@ void CWView::OnSpellingChoice(UINT nID)
 }
 
 void CWView::OnAddToDictionary() { AddWordAtCaretToDictionary(); }
+
+void CWView::OnMenuBeep() { ::Beep(50, 10); }
+
+void CWView::OnFrameEntry()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    if (body == m_pDoc->GetMainBody())
+        OnInsertFrame();
+    else if (body->kind == CTextBody::FrameBody)
+        OnFormatFrame();
+}
 
 BOOL CWView::AddWordAtCaretToDictionary()
 {
