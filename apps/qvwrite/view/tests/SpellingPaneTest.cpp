@@ -159,6 +159,10 @@ TEST_F(ViewSpelling, ThePanesChangeAndIgnoreWorkTheTextUpToTheEnd)
     EXPECT_EQ(PaneWord(), u"");
     EXPECT_EQ(Text(), u"spelling is wrongg");
     EXPECT_EQ(g_messages.size(), 1u);
+    // The pane's link checks again, through the frame to the view.
+    pane->onClick(pane->FindItem(CQVSpellPane::ItemLink1));
+    EXPECT_TRUE(speller->isInSpell());
+    EXPECT_EQ(Selected(), u"wrongg");
 }
 
 TEST_F(ViewSpelling, ACheckOfAViewThatClosesEndsWithIt)
