@@ -364,7 +364,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     TakeLastZoom();
     m_dropTarget.Register(this);
     m_pIME = std::make_unique<CWIMMgr>(this);
-    m_pSpell = std::make_unique<CWSpellTextProvider>();
+    CreateSpellProvider();
     return SetUpDrawingLayer();
 }
 

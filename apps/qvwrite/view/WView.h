@@ -454,6 +454,8 @@ public:
     // the caret body through the application's speller, or ends the check that runs. Nothing
     // when the main window is not the word processor's frame.
     afx_msg void OnToolsSpelling();
+    // A new spelling provider for this view in place of the one it had.
+    void CreateSpellProvider();
     // Takes the view's spelling provider out of the application's speller (ending a check that
     // walks it) and frees it.
     void ReleaseSpellProvider();

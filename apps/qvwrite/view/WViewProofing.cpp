@@ -82,6 +82,73 @@ void Unrecorded(CWDocument& doc, Move move)
     doc.recordUndo = recording;
 }
 
+// The view's spelling provider: the words it shows and the caret it gives back record no undo
+// step, and each change the pane asks for (change, change all, delete) is one step.
+class CWViewSpellProvider : public CWSpellTextProvider {
+public:
+    explicit CWViewSpellProvider(CWView& view) : m_view(view) {}
+    ~CWViewSpellProvider() override = default;
+
+    void onWrongWord(const SpellItem& item, const SpellResult& result) override
+    {
+        Quietly([&] { CWSpellTextProvider::onWrongWord(item, result); });
+    }
+    bool ReturnToStart() override
+    {
+        bool done = false;
+        Quietly([&] { done = CWSpellTextProvider::ReturnToStart(); });
+        return done;
+    }
+    bool ReplaceWord(const SpellItem& replacement) override
+    {
+        return Step([&] { return CWSpellTextProvider::ReplaceWord(replacement); });
+    }
+    bool ReplaceAll(const SpellItem& replacement) override
+    {
+        return Step([&] { return CWSpellTextProvider::ReplaceAll(replacement); });
+    }
+    bool DeleteWord(const SpellItem& word) override
+    {
+        return Step([&] { return CWSpellTextProvider::DeleteWord(word); });
+    }
+
+private:
+    CWDocument* Document() const
+    {
+        const CTextBody* body = m_pCurrent ? m_pCurrent : m_pMain;
+        return body ? body->document : nullptr;
+    }
+    template <typename F>
+    void Quietly(F f)
+    {
+        CWDocument* doc = Document();
+        const INT recording = doc ? doc->recordUndo : 0;
+        if (doc)
+            doc->recordUndo = 0;
+        f();
+        if (doc)
+            doc->recordUndo = recording;
+    }
+    template <typename F>
+    bool Step(F f)
+    {
+        CWDocument* doc = Document();
+        if (!doc)
+            return f();
+        const int pages = m_view.GetPageCount();
+        CWOpBigUndo* group = doc->recordUndo == 1 && doc->undoStack ? CWOpBigUndo::Open(doc, CString()) : nullptr;
+        const bool done = f();
+        if (group)
+            group->Close();
+        doc->SetModifiedFlag(TRUE);
+        if (m_view.m_hWnd)
+            m_view.AfterEdit(pages);
+        return done;
+    }
+
+    CWView& m_view;
+};
+
 CSpeller* ApplicationSpeller()
 {
     auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
@@ -117,13 +184,15 @@ void CWView::OnToolsSpelling()
     if (!body)
         return;
     if (!m_pSpell)
-        m_pSpell = std::make_unique<CWSpellTextProvider>();
+        CreateSpellProvider();
     m_pSpell->SetBody(body);
     speller->setTextProvider(m_pSpell.get());
     speller->addUIProvider(m_pSpell.get());
     if (speller->beginSpell())
         speller->doSpell();
 }
+
+void CWView::CreateSpellProvider() { m_pSpell = std::make_unique<CWViewSpellProvider>(*this); }
 
 void CWView::ReleaseSpellProvider()
 {

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/panes/PanesManager.h"
@@ -135,9 +136,11 @@ TEST_F(ViewSpelling, F7ShowsThePaneChecksFromTheCaretAndASecondF7EndsTheCheck)
 TEST_F(ViewSpelling, ThePanesChangeAndIgnoreWorkTheTextUpToTheEnd)
 {
     SetText(u"speling is wrongg", 0);
+    const int steps = doc->undoStack->GetUndoCount();
     PressF7();
     ASSERT_TRUE(speller->isInSpell());
     ASSERT_EQ(Selected(), u"speling");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps) << "showing a word is no edit";
     CListBox& list = pane->GetSuggestions();
     int spelling = -1;
     for (int i = 0; i < list.GetCount(); ++i) {
@@ -159,10 +162,14 @@ TEST_F(ViewSpelling, ThePanesChangeAndIgnoreWorkTheTextUpToTheEnd)
     EXPECT_EQ(PaneWord(), u"");
     EXPECT_EQ(Text(), u"spelling is wrongg");
     EXPECT_EQ(g_messages.size(), 1u);
+    // The change was one step.
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(Text(), u"speling is wrongg");
     // The pane's link checks again, through the frame to the view.
     pane->onClick(pane->FindItem(CQVSpellPane::ItemLink1));
     EXPECT_TRUE(speller->isInSpell());
-    EXPECT_EQ(Selected(), u"wrongg");
+    EXPECT_EQ(Selected(), u"speling");
 }
 
 TEST_F(ViewSpelling, ACheckOfAViewThatClosesEndsWithIt)
