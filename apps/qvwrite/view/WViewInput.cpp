@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -54,14 +55,21 @@ bool IsTableObjectAt(const CTextBody& body, int pos)
     return f && f->m_nKind == GField::Table;
 }
 
-// The editing command a double click on the object at pos runs (page number, caption, page
-// effect); 0 for other text and objects.
+// The editing command a double click on the object at pos runs (date/time, page number,
+// footnote mark, caption, page effect); 0 for other text and objects.
 UINT EditCommandOfObjectAt(const CTextBody& body, int pos)
 {
     if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
         return 0;
     GField* f = body.GetFieldAt(pos);
     switch (f ? int(f->m_nKind) : 0) {
+    case GField::DateTime:
+        return 38514;
+    case GField::FootNote: {
+        // The mark of the text, not its copy inside the note.
+        const auto* note = static_cast<const GFootNote*>(f);
+        return note->GetNoteBody() ? 38518 : 0;
+    }
     case GField::PageNum:
         return 38520;
     case GField::Caption:

@@ -764,4 +764,18 @@ TEST_F(ViewObjectEdit, ADoubleClickOnAnObjectRunsItsEditingCommand)
     TestPumpMessages();
     ASSERT_NE(FieldAt0(), nullptr);
     EXPECT_NE(static_cast<GPageNum*>(FieldAt0())->m_nStyle, 0);
+    // A date field opens its dialog too.
+    body->DeleteRange(0, 1, TRUE);
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdInsertDateTime);
+    ASSERT_NE(FieldAt0(), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"HH:mm"}}}});
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x + 1, y + view->ToDevice(size.cy, FALSE) / 2));
+    TestPumpMessages();
+    ASSERT_NE(FieldAt0(), nullptr);
+    ASSERT_EQ(FieldAt0()->m_nKind, GField::DateTime);
+    EXPECT_TRUE(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches).ends_with(u"HH:mm"));
 }
