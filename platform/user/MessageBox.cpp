@@ -2,6 +2,7 @@
 #include "platform/user/WinUser.h"
 
 #include "platform/user/TestInput.h"
+#include "platform/user/Beep.h"
 #include "platform/win/Utf.h"
 
 #include <cstdio>
@@ -124,3 +125,10 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
 }
 
 BOOL MessageBeep(UINT) { return TRUE; }
+
+BOOL Beep(DWORD frequency, DWORD duration)
+{
+    const std::string line = "Beep " + std::to_string(frequency) + " " + std::to_string(duration);
+    HeadlessLog(std::u16string(line.begin(), line.end()));
+    return TRUE;
+}

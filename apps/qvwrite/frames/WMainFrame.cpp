@@ -12,6 +12,7 @@
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/controls/ATComboBox.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/panes/SpellPanes.h"
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/commandbars/Controls.h"
 #include "support/qvtool/commandbars/ToolBar.h"
@@ -203,6 +204,12 @@ void CWMainFrame::InitPanes()
     add(std::make_unique<CWGotoPane>());
     add(std::make_unique<CWFindPane>());
     add(std::make_unique<CWReplacePane>());
+    // The framework's spelling pane on the application's speller (F7 shows it).
+    auto spelling = std::make_unique<CQVSpellPane>();
+    CRect client;
+    GetClientRect(&client);
+    if (spelling->Create(WS_CHILD, client, this, 129) && manager->addPane(spelling.get()))
+        m_taskPanes.push_back(spelling.release());
     manager->onThemeChanged(this);
 }
 

@@ -3,6 +3,7 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/DocRegText.h"
 #include "apps/qvwrite/fields/TextExpression.h"
@@ -14,12 +15,17 @@
 #include "libs/qvcore/textfind/SpecialCharDictionary.h"
 #include "libs/qvcore/textfind/TextFinder.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/CommonDialogs.h"
+#include "platform/user/Menu.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/WinUser.h"
 #include "support/qvtool/XTPDefines.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cwctype>
 
 namespace {
@@ -54,6 +60,29 @@ bool SameText(std::u16string_view a, std::u16string_view b, bool matchCase)
         if (matchCase ? a[i] != b[i] : Fold(a[i]) != Fold(b[i]))
             return false;
     return true;
+}
+
+// What the font criterion sets in a character format: the chosen face (its character set
+// reset), colour and size, and always the four effects.
+void ApplyFontCriterion(GFontStyle& format, const textFRG::CFontFormat& f)
+{
+    if (f.IsTextFontSelected())
+        format.SetFaceName(f.GetFontName());
+    if (f.IsColorSet())
+        format.SetColor(f.GetColor());
+    if (f.IsSizeSet())
+        format.SetSize(1 + INT(3.5 * f.GetSize()));
+    format.SetEffect(1, f.IsBold());
+    format.SetEffect(2, f.IsItalic());
+    format.SetEffect(8, f.IsStrikeOut());
+    format.SetEffect(4, f.IsUnderline());
+}
+
+std::u16string ResText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return std::u16string(text.GetString(), size_t(text.GetLength()));
 }
 
 void ShowInView(CWView* view)
@@ -291,12 +320,137 @@ BOOL CWFindReplaceBasePane::OnItemClick(UINT id)
 {
     switch (id) {
     case IdFindNext: FindNext(); return TRUE;
+    case IdFormatMenu: PopupCriteriaMenu(1); return TRUE;
+    case IdSpecialMenu: PopupCriteriaMenu(0); return TRUE;
     case IdClearCriteria:
-        if (m_pCriteria)
-            m_pCriteria->SetCaption(u"");
+        m_state.style.reset();
+        m_state.font.reset();
+        RefreshCriteriaCaption();
         return TRUE;
     default: return FALSE;
     }
+}
+
+void CWFindReplaceBasePane::SetStyleCriterion(int style)
+{
+    if (m_state.style)
+        m_state.style->SetStyle(style);
+    else
+        m_state.style = std::make_unique<textFRG::CStyleFormat>(style);
+}
+
+namespace {
+
+std::unique_ptr<textFRG::CFontFormat> MakeFontCriterion(const textFRG::Font& font)
+{
+    auto criterion = std::make_unique<textFRG::CFontFormat>(font);
+    criterion->SetSize(font.size > 0, font.size);
+    criterion->SetColor(font.colorSet, font.color);
+    return criterion;
+}
+
+} // namespace
+
+void CWFindReplaceBasePane::SetFontCriterion(const textFRG::Font& font) { m_state.font = MakeFontCriterion(font); }
+
+void CWFindReplaceBasePane::RefreshCriteriaCaption()
+{
+    CXTPTaskPanelGroupItem* item = GetCriteriaItem();
+    if (!item)
+        return;
+    std::u16string text;
+    if (const textFRG::CStyleFormat* style = GetStyleCriterion()) {
+        CTextBody* body = ActiveBody();
+        CWDocument* doc = body ? body->document : nullptr;
+        const int n = style->GetStyle();
+        if (!doc || n < 1 || n > int(doc->namedStyles.size()))
+            return;
+        const std::u16string_view name = doc->namedStyles[size_t(n - 1)].Name();
+        text = ResText(15051) + u": " + std::u16string(name.size() > 4 ? name.substr(4) : std::u16string_view());
+    }
+    if (const textFRG::CFontFormat* font = GetFontCriterion()) {
+        text += text.empty() ? ResText(15050) + u":\t" + ResText(15052) + u": " : u", " + ResText(15052) + u": ";
+        std::vector<std::u16string> parts;
+        if (font->IsTextFontSelected())
+            parts.emplace_back(font->GetFontName());
+        const std::pair<int (textFRG::CFontFormat::*)() const, UINT> effects[] = {
+            {&textFRG::CFontFormat::IsBold, 15053},
+            {&textFRG::CFontFormat::IsItalic, 15054},
+            {&textFRG::CFontFormat::IsUnderline, 15055},
+            {&textFRG::CFontFormat::IsStrikeOut, 15056}};
+        for (const auto& [test, name] : effects)
+            if ((font->*test)())
+                parts.push_back(ResText(name));
+        if (font->IsSizeSet()) {
+            const std::string n = std::to_string(font->GetSize());
+            parts.push_back(ResText(15057) + u": " + std::u16string(n.begin(), n.end()));
+        }
+        if (font->IsColorSet()) {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "%8x", unsigned(font->GetColor()));
+            parts.push_back(ResText(15058) + u": " + std::u16string(buf, buf + std::strlen(buf)));
+        }
+        for (size_t i = 0; i < parts.size(); ++i)
+            text += (i ? u", " : u"") + parts[i];
+    }
+    item->SetCaption(text.c_str());
+}
+
+void CWFindReplaceBasePane::RunStyleCriterion()
+{
+    CTextBody* body = ActiveBody();
+    CWFindStyle dialog(body ? body->document : nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const int index = dialog.m_nIndex;
+    const int style = index > 0 && size_t(index) < dialog.m_styles.size() ? dialog.m_styles[size_t(index)] : 0;
+    if (style != 0)
+        SetStyleCriterion(style);
+    else
+        ClearStyleCriterion();
+    RefreshCriteriaCaption();
+}
+
+void CWFindReplaceBasePane::RunFontCriterion()
+{
+    CFontDialog dialog(nullptr, CF_SCREENFONTS | CF_EFFECTS, nullptr, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString face = dialog.GetFaceName();
+    const bool bold = dialog.GetWeight() == FW_BOLD;
+    const bool chosen = !face.IsEmpty() || bold || dialog.IsItalic() || dialog.IsUnderline() || dialog.IsStrikeOut() ||
+                        dialog.GetSize() != 0 || dialog.GetColor() != 0;
+    if (!chosen) {
+        ClearFontCriterion();
+        RefreshCriteriaCaption();
+        return;
+    }
+    textFRG::Font font;
+    // The criterion keeps at most 30 units of the face name.
+    const std::u16string_view name(face.GetString(), size_t(face.GetLength()));
+    std::copy_n(name.data(), std::min<size_t>(name.size(), 30), font.faceName);
+    font.styleFlags = BYTE((bold ? textFRG::kFontBold : 0) | (dialog.IsItalic() ? textFRG::kFontItalic : 0) |
+                           (dialog.IsUnderline() ? textFRG::kFontUnderline : 0) |
+                           (dialog.IsStrikeOut() ? textFRG::kFontStrikeOut : 0));
+    font.size = dialog.GetSize() / 10;
+    font.color = dialog.GetColor();
+    font.colorSet = font.color != 0 ? 1 : 0;
+    SetFontCriterion(font);
+    RefreshCriteriaCaption();
+}
+
+void CWFindReplaceBasePane::PopupCriteriaMenu(int n)
+{
+    HMENU menu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(CriteriaMenu), RT_MENU),
+                             MAKEINTRESOURCEW(CriteriaMenu));
+    if (!menu)
+        return;
+    if (HMENU sub = ::GetSubMenu(menu, n)) {
+        POINT at{0, 0};
+        ::GetCursorPos(&at);
+        ::TrackPopupMenu(sub, TPM_BOTTOMALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, m_hWnd, nullptr);
+    }
+    ::DestroyMenu(menu);
 }
 
 BOOL CWFindReplaceBasePane::FindNext()
@@ -317,6 +471,12 @@ BOOL CWFindReplaceBasePane::FindNext()
     textFRG::CTextFinder::TextFinderContext context;
     context.wholeWord = m_state.wholeWord;
     context.matchCase = m_state.matchCase;
+    textFRG::VectCheckerArray criteria;
+    if (m_state.style)
+        criteria.Add(m_state.style.get());
+    if (m_state.font)
+        criteria.Add(m_state.font.get());
+    context.checkers = &criteria;
     const int lo = std::min(body->selStart, body->selEnd);
     const bool selected = body->selStart != body->selEnd;
     const LONG last = doc.GetTextEnd();
@@ -391,6 +551,14 @@ BOOL CWFindReplaceBasePane::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     if (HIWORD(wParam) == 0 && ((id >= 38996 && id <= 39010) || id == 39036)) {
         InsertSpecialChar(id == 39036 ? 15 : int(id - 38996));
+        return TRUE;
+    }
+    if (HIWORD(wParam) == 0 && id == CmdStyleCriterion) {
+        RunStyleCriterion();
+        return TRUE;
+    }
+    if (HIWORD(wParam) == 0 && id == CmdFontCriterion) {
+        RunFontCriterion();
         return TRUE;
     }
     return COrvantaPaneBase::OnCommand(wParam, lParam);
@@ -469,11 +637,14 @@ BOOL CWReplacePane::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CWReplacePane::OnItemClick(UINT id)
 {
+    // The find group's links act on the find field (its format menu's choice comes later).
+    const int target = m_bFindFieldIsTarget;
+    m_bFindFieldIsTarget = 1;
     if (CWFindReplaceBasePane::OnItemClick(id)) {
-        m_bFindFieldIsTarget = 1;
         m_nSavedSelStart = m_nSavedSelEnd = 0;
         return TRUE;
     }
+    m_bFindFieldIsTarget = target;
     if (id < IdReplace || id > IdReplaceClearCriteria)
         return FALSE;
     m_bFindFieldIsTarget = 0;
@@ -481,13 +652,65 @@ BOOL CWReplacePane::OnItemClick(UINT id)
     switch (id) {
     case IdReplace: Replace(); break;
     case IdReplaceAll: ReplaceAll(); break;
+    case IdReplaceFormatMenu: PopupCriteriaMenu(1); break;
+    case IdReplaceSpecialMenu: PopupCriteriaMenu(2); break;
     case IdReplaceClearCriteria:
-        if (m_pReplaceCriteria)
-            m_pReplaceCriteria->SetCaption(u"");
+        m_pReplaceStyle.reset();
+        m_pReplaceFont.reset();
+        RefreshCriteriaCaption();
         break;
     default: break;
     }
     return TRUE;
+}
+
+void CWReplacePane::ClearStyleCriterion()
+{
+    if (m_bFindFieldIsTarget)
+        CWFindReplaceBasePane::ClearStyleCriterion();
+    else
+        m_pReplaceStyle.reset();
+}
+
+void CWReplacePane::ClearFontCriterion()
+{
+    if (m_bFindFieldIsTarget)
+        CWFindReplaceBasePane::ClearFontCriterion();
+    else
+        m_pReplaceFont.reset();
+}
+
+void CWReplacePane::SetStyleCriterion(int style)
+{
+    if (m_bFindFieldIsTarget)
+        CWFindReplaceBasePane::SetStyleCriterion(style);
+    else if (m_pReplaceStyle)
+        m_pReplaceStyle->SetStyle(style);
+    else
+        m_pReplaceStyle = std::make_unique<textFRG::CStyleFormat>(style);
+}
+
+void CWReplacePane::SetFontCriterion(const textFRG::Font& font)
+{
+    if (m_bFindFieldIsTarget)
+        CWFindReplaceBasePane::SetFontCriterion(font);
+    else
+        m_pReplaceFont = MakeFontCriterion(font);
+}
+
+textFRG::CStyleFormat* CWReplacePane::GetStyleCriterion()
+{
+    return m_bFindFieldIsTarget ? CWFindReplaceBasePane::GetStyleCriterion() : m_pReplaceStyle.get();
+}
+
+textFRG::CFontFormat* CWReplacePane::GetFontCriterion()
+{
+    return m_bFindFieldIsTarget ? CWFindReplaceBasePane::GetFontCriterion() : m_pReplaceFont.get();
+}
+
+CXTPTaskPanelGroupItem* CWReplacePane::GetCriteriaItem()
+{
+    return m_bFindFieldIsTarget ? CWFindReplaceBasePane::GetCriteriaItem() : m_pReplaceCriteria;
 }
 
 void CWReplacePane::Replace()
@@ -515,19 +738,44 @@ void CWReplacePane::Replace()
         replacement = expression.ToLiteral(replacement, doc, start);
     }
     if (replacement.size() > kMaxReplacement)
-        replacement.resize(kMaxReplacement - 1);
+        replacement.resize(kMaxReplacement);
 
     ReplaceRequest request;
     request.text = replacement;
+    CWDocument* doc = body->document;
+    // The replace style gives the named style's character and paragraph formats.
+    GParaStyle paraFormat;
+    if (m_pReplaceStyle && doc) {
+        const int n = m_pReplaceStyle->GetStyle();
+        if (n >= 1 && n <= int(doc->namedStyles.size())) {
+            const NamedStyleEntry& named = doc->namedStyles[size_t(n - 1)];
+            request.charFormat = &doc->FontStyleAt(named.font);
+            request.replaceCharFormat = TRUE;
+            if (named.para >= 0 && size_t(named.para) < doc->paraStyles.size()) {
+                paraFormat = doc->paraStyles[size_t(named.para)].value;
+                request.paraFormat = &paraFormat;
+                request.replaceParaFormat = TRUE;
+            }
+        }
+    }
     // Smart spacing would widen the range past the match.
     CWOptions& options = CWOptions::Get();
     const auto smart = options.m_nSmartCutPaste;
     options.m_nSmartCutPaste = 0;
+    if (doc)
+        doc->LockLayout(0);
     body->ReplaceMatch(request, start, end);
     options.m_nSmartCutPaste = smart;
+    const int inserted = int(replacement.size());
+    if (m_pReplaceFont) {
+        GFontStyle format = body->GetFontStyleAt(start);
+        ApplyFontCriterion(format, *m_pReplaceFont);
+        body->ApplyFontStyle(start, inserted ? start + inserted : end, format);
+    }
+    if (doc)
+        doc->LockLayout(1);
 
     // Up goes on before the replacement, else after it: what was inserted is never searched.
-    const int inserted = int(replacement.size());
     const int next = IsChecked(IdDirectionUp) ? start : start + inserted;
     body->SetCaret(next);
     body->SetSelection(next, next);
@@ -547,6 +795,15 @@ void CWReplacePane::ReplaceAll()
     if (!body || TextOf(m_findField).empty())
         return;
     CWDocument* doc = body->document;
+    // From a table cell the run goes over the main text, after its selection.
+    if (body->kind == CTextBody::CellBody && doc && doc->GetMainBody()) {
+        CTextBody* main = doc->GetMainBody();
+        view->SetActiveTextBody(main);
+        const int at = main->selEnd;
+        main->SetSelection(at, at);
+        main->SetCaret(at);
+        body = main;
+    }
     BeginWaitCursor();
     CWOpBigUndo* group = doc ? CWOpBigUndo::Open(doc, 15090u) : nullptr;
     if (doc)

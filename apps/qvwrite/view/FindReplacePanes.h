@@ -5,6 +5,7 @@
 #pragma once
 
 #include "libs/qvcore/panes/PaneBase.h"
+#include "libs/qvcore/textfind/FormatCheckers.h"
 #include "platform/mfcui/GdiObject.h"
 #include "platform/mfcui/StdControls.h"
 
@@ -50,6 +51,9 @@ public:
         IdSpecialMenu = 214,
         IdClearCriteria = 215,
     };
+    // The criteria menu (its sub-menus: 0 special characters of the find field, 1 format,
+    // 2 special characters of the replace field) and the format commands.
+    enum : UINT { CriteriaMenu = 14040, CmdStyleCriterion = 55485, CmdFontCriterion = 55488 };
 
     // A check box or option button painted on the panel's colour.
     class CWPaneButton : public CButton {
@@ -70,6 +74,9 @@ public:
         int matchCase = 0;
         int replaceStep = 0;   // a replace step searches on from the caret
         int replaceLength = 0; // the length that replace step inserted
+        // The format the found text must have; none when unset.
+        std::unique_ptr<textFRG::CStyleFormat> style;
+        std::unique_ptr<textFRG::CFontFormat> font;
     };
 
     CWFindReplaceBasePane();
@@ -101,6 +108,24 @@ public:
     void InsertSpecialChar(int code);
     // The special-character commands; the replace pane also follows the fields' focus.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // The format criteria of the target field: the search state's for the find field, the
+    // replace pane's own for its replace field. A style number is 1-based.
+    virtual void ClearStyleCriterion() { m_state.style.reset(); }
+    virtual void ClearFontCriterion() { m_state.font.reset(); }
+    virtual void SetStyleCriterion(int style);
+    virtual void SetFontCriterion(const textFRG::Font& font);
+    virtual textFRG::CStyleFormat* GetStyleCriterion() { return m_state.style.get(); }
+    virtual textFRG::CFontFormat* GetFontCriterion() { return m_state.font.get(); }
+    virtual CXTPTaskPanelGroupItem* GetCriteriaItem() { return m_pCriteria; }
+    // The target's criteria in words into its criteria item (empty without criteria); a style
+    // outside the document's named styles leaves the caption as it was.
+    void RefreshCriteriaCaption();
+    // The style dialog (55485) and the font dialog (55488) set or clear the target's criterion.
+    void RunStyleCriterion();
+    void RunFontCriterion();
+    // Sub-menu n of the criteria menu at the cursor; its command comes back to the pane.
+    void PopupCriteriaMenu(int n);
 
     // The options back to their start and the search state emptied.
     void ResetSearch();
@@ -146,7 +171,7 @@ public:
         IdReplaceSpecialMenu = 220,
         IdReplaceClearCriteria = 221,
     };
-    // The longest replacement; a longer one is cut to one less.
+    // The longest replacement; a longer one is cut to it.
     static constexpr size_t kMaxReplacement = 255;
 
     // String 15074.
@@ -156,6 +181,13 @@ public:
     BOOL OnItemClick(UINT id) override;
     void InitFields() override;
     CComboBox& GetTargetField() override { return m_bFindFieldIsTarget ? m_findField : m_replaceField; }
+    void ClearStyleCriterion() override;
+    void ClearFontCriterion() override;
+    void SetStyleCriterion(int style) override;
+    void SetFontCriterion(const textFRG::Font& font) override;
+    textFRG::CStyleFormat* GetStyleCriterion() override;
+    textFRG::CFontFormat* GetFontCriterion() override;
+    CXTPTaskPanelGroupItem* GetCriteriaItem() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
     // One step: the first run (and one whose selection is not the find text) only searches;
@@ -168,4 +200,7 @@ public:
     CXTPTaskPanelGroupItem* m_pReplaceCriteria = nullptr;
     int m_bFindFieldIsTarget = 1;
     int m_bNeedsFind = 1;
+    // The format the replacement takes; none when unset.
+    std::unique_ptr<textFRG::CStyleFormat> m_pReplaceStyle;
+    std::unique_ptr<textFRG::CFontFormat> m_pReplaceFont;
 };

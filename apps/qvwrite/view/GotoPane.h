@@ -19,6 +19,7 @@ class CWSpinEditView : public CView {
 public:
     CWSpinEditView();
     ~CWSpinEditView() override;
+    using CView::Create;
     // The window, its edit (id + 1) and spin button (id + 2); FALSE when the window fails.
     BOOL Create(LPCTSTR lpszName, DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
     void OnDraw(CDC* pDC) override;

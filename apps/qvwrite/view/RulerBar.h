@@ -17,6 +17,7 @@ class CWRulerBar : public CControlBar {
     DECLARE_DYNAMIC(CWRulerBar)
 public:
     ~CWRulerBar() override;
+    using CControlBar::Create;
     // The bar deletes itself with its window.
     virtual BOOL Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID);
     void OnUpdateCmdUI(CFrameWnd*, BOOL) override {}

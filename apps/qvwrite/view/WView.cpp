@@ -6,6 +6,7 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
@@ -97,6 +98,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(CmdEditRedo, &CWView::OnUpdateEditRedo)
     ON_COMMAND_RANGE(38664, 38668, &CWView::OnSpellingChoice)
     ON_COMMAND(38661, &CWView::OnAddToDictionary)
+    ON_COMMAND(38660, &CWView::OnMenuBeep)
+    ON_COMMAND(38662, &CWView::OnMenuBeep)
     ON_COMMAND(CmdEditCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdPopUpCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdEditCut, &CWView::OnEditCut)
@@ -165,7 +168,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38901, &CWView::OnFormatStyles)
     ON_COMMAND(38508, &CWView::OnFormatStyles)
     ON_COMMAND(38655, &CWView::OnLabels)
-    ON_COMMAND(38596, &CWView::OnFormatFrame)
+    ON_COMMAND(38596, &CWView::OnFrameEntry)
     ON_COMMAND(38544, &CWView::OnFormatFrame)
     ON_COMMAND(38676, &CWView::OnFrameDelete)
     ON_COMMAND(38689, &CWView::OnFrameUnlink)
@@ -176,6 +179,9 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38520, &CWView::OnEditPageNumField)
     ON_COMMAND(38510, &CWView::OnEditCaption)
     ON_COMMAND(38518, &CWView::OnEditFootnote)
+    ON_COMMAND(38526, &CWView::OnEditPageFX)
+    ON_UPDATE_COMMAND_UI(38526, &CWView::OnUpdateEditPageFX)
+    ON_COMMAND(38585, &CWView::OnInsertPageFX)
     ON_COMMAND(38663, &CWView::OnInsertHyperlink)
     ON_COMMAND(38574, &CWView::OnInsertFormField)
     ON_COMMAND(38902, &CWView::OnInsertFormField)
@@ -216,6 +222,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(38658, &CWView::OnUpdateToolsGrammar)
     ON_COMMAND(38612, &CWView::OnToolsThesaurus)
     ON_COMMAND(43200, &CWView::OnToolsSpellingOptions)
+    ON_COMMAND(38611, &CWView::OnToolsSpelling)
+    ON_COMMAND(42055, &CWView::OnToolsSpelling)
     ON_UPDATE_COMMAND_UI(38612, &CWView::OnUpdateToolsThesaurus)
     ON_COMMAND(38693, &CWView::OnTextToTable)
     ON_COMMAND(57605, &CWView::OnFilePageSetup)
@@ -338,6 +346,7 @@ CWView::~CWView()
 {
     if (g_lastActivated == this)
         g_lastActivated = nullptr;
+    ReleaseSpellProvider();
 }
 
 CWDocument* CWView::GetWDocument() const { return dynamic_cast<CWDocument*>(m_pDocument); }
@@ -356,6 +365,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     TakeLastZoom();
     m_dropTarget.Register(this);
     m_pIME = std::make_unique<CWIMMgr>(this);
+    CreateSpellProvider();
     return SetUpDrawingLayer();
 }
 

@@ -34,6 +34,7 @@ class STUB_qvo_view;
 class CWQvoCmd;
 class CWViewPageGeometry;
 class GParaStyle;
+class CWSpellTextProvider;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -169,6 +170,11 @@ public:
     // squiggles go at the next check. FALSE without a word or a speller.
     afx_msg void OnAddToDictionary();
     BOOL AddWordAtCaretToDictionary();
+    // The two inert entries of the spelling menu (38660, 38662): a short low beep, nothing else.
+    afx_msg void OnMenuBeep();
+    // The frame entry (38596): insert frame in the main text, the frame sheet in a frame's text,
+    // nothing elsewhere (a table cell, a header).
+    afx_msg void OnFrameEntry();
     // Texts of the spelling choices of the last context menu.
     std::vector<std::u16string> m_arrChoices;
     CWContextMenuManager m_ctxMenu;
@@ -325,6 +331,14 @@ public:
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();
+    // The effect sheet on its templates page for the page-effects object at the caret (38526):
+    // an OK that changed the effect replaces the object by the edited one, one undo step, whose
+    // image is made anew. Enabled with such an object at the caret.
+    afx_msg void OnEditPageFX();
+    afx_msg void OnUpdateEditPageFX(CCmdUI* pCmdUI);
+    // The effect sheet on its templates page for a new effect (38585): on OK the effect goes in
+    // at the caret, its image's size, one undo step; Cancel inserts nothing.
+    afx_msg void OnInsertPageFX();
     // The hyperlink dialog (38663) from "http://": on OK its link as a link cell at the caret,
     // one undo step; message 14623 when the document can make no link cell.
     afx_msg void OnInsertHyperlink();
@@ -438,6 +452,16 @@ public:
     afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
     // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
     afx_msg void OnToolsSpellingOptions();
+    // Spelling (38611 F7, 42055): shows the main frame's spelling pane, then starts a check of
+    // the caret body through the application's speller, or ends the check that runs. Nothing
+    // when the main window is not the word processor's frame.
+    afx_msg void OnToolsSpelling();
+    // A new spelling provider for this view in place of the one it had.
+    void CreateSpellProvider();
+    // Takes the view's spelling provider out of the application's speller (ending a check that
+    // walks it) and frees it.
+    void ReleaseSpellProvider();
+    CWSpellTextProvider* GetSpellProvider() const { return m_pSpell.get(); }
     // Where the thesaurus window opens (screen): at the word's start, below its paragraph, or
     // above it when less than 192 pixels would be left below.
     POINT ThesaurusPoint(CTextBody& body, int wordStart);
@@ -746,6 +770,7 @@ private:
     CString m_paneText[3];
     COleDropTarget m_dropTarget;
     std::unique_ptr<CWIMMgr> m_pIME;
+    std::unique_ptr<CWSpellTextProvider> m_pSpell;
     // The drawing layer's (see the hooks above); members go in reverse order, stub before geometry.
     std::unique_ptr<CWViewPageGeometry> m_pPageGeometry;
     std::unique_ptr<STUB_qvo_view> m_pStub;

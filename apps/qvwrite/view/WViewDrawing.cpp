@@ -9,6 +9,7 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/Afx.h"

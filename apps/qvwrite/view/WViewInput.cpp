@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -14,6 +15,7 @@
 
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
+#include "platform/user/Beep.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -51,6 +53,32 @@ bool IsTableObjectAt(const CTextBody& body, int pos)
         return false;
     GField* f = body.GetFieldAt(pos);
     return f && f->m_nKind == GField::Table;
+}
+
+// The editing command a double click on the object at pos runs (date/time, page number,
+// footnote mark, caption, page effect); 0 for other text and objects.
+UINT EditCommandOfObjectAt(const CTextBody& body, int pos)
+{
+    if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
+        return 0;
+    GField* f = body.GetFieldAt(pos);
+    switch (f ? int(f->m_nKind) : 0) {
+    case GField::DateTime:
+        return 38514;
+    case GField::FootNote: {
+        // The mark of the text, not its copy inside the note.
+        const auto* note = static_cast<const GFootNote*>(f);
+        return note->GetNoteBody() ? 38518 : 0;
+    }
+    case GField::PageNum:
+        return 38520;
+    case GField::Caption:
+        return 38510;
+    case GField::PageFX:
+        return 38526;
+    default:
+        return 0;
+    }
 }
 
 // End of a line for the caret: before its paragraph end, column break and page break.
@@ -652,6 +680,13 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         m_pDoc->recordUndo = recording;
         active->EditObjectOrSelectWord(this);
         return;
+    } else if (UINT command = hit.nKind == CWHitTest::HitInText ? EditCommandOfObjectAt(*active, hit.GetPosition()) : 0) {
+        // An object with an editing command: the caret before it, then its command.
+        active->SetCaret(hit.GetPosition());
+        m_pDoc->recordUndo = recording;
+        UpdateCaret(FALSE);
+        SendMessage(WM_COMMAND, command, 0);
+        return;
     } else if (hit.nKind == CWHitTest::HitInText) {
         int s = 0, e = 0;
         WordBounds(*active, hit.GetPosition(), s, e);
@@ -713,6 +748,19 @@ void CWView::OnSpellingChoice(UINT nID)
 }
 
 void CWView::OnAddToDictionary() { AddWordAtCaretToDictionary(); }
+
+void CWView::OnMenuBeep() { ::Beep(50, 10); }
+
+void CWView::OnFrameEntry()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    if (body == m_pDoc->GetMainBody())
+        OnInsertFrame();
+    else if (body->kind == CTextBody::FrameBody)
+        OnFormatFrame();
+}
 
 BOOL CWView::AddWordAtCaretToDictionary()
 {

@@ -1,5 +1,5 @@
 // Editing the object at the caret through its dialog (date/time, page number, caption,
-// footnote) and ending a frame's text flow. A field edit replaces the field by a new one inside
+// footnote, page effect), inserting a page effect, and ending a frame's text flow. A field edit replaces the field by a new one inside
 // one undo step, and only when the dialog changed something.
 #include "apps/qvwrite/view/WView.h"
 
@@ -14,18 +14,48 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
+#include "libs/pagefx/sheet/PropertySheet.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/win/WinBase.h"
+#include "platform/mfc/CmdTarget.h"
+
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr UINT IdsEditCaption = 14657, IdsEditDateTime = 14658, IdsEditFootnote = 14659, IdsEditPageNumber = 14660;
+// The effect's name ("Page Effects") describes both steps.
+constexpr UINT IdsEditPageEffect = 38585, IdsInsertPageEffect = 38585;
+
+// The effect's own record, to tell whether the sheet changed it; empty when it cannot be written.
+std::vector<BYTE> EffectRecord(CFX& effect)
+{
+    CMemFile file;
+    try {
+        CArchive ar(&file, CArchive::store);
+        effect.Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        return {};
+    }
+    std::vector<BYTE> bytes(size_t(file.GetLength()));
+    file.SeekToBegin();
+    if (!bytes.empty())
+        file.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
 
 } // namespace
 
@@ -199,4 +229,54 @@ void CWView::OnFrameUnlink()
     m_pDoc->SetModifiedFlag(TRUE);
     AfterEdit(pages);
     UpdateCaret(TRUE);
+}
+
+void CWView::OnEditPageFX()
+{
+    auto* effect = static_cast<GPageFX*>(FieldAtCaret(GField::PageFX));
+    CTextBody* body = GetCaretBody();
+    if (!effect || !body)
+        return;
+    // The sheet works on a copy, so that the edit is one undo step that brings the old effect
+    // back.
+    auto edited = std::make_unique<GPageFX>(*effect, body);
+    const std::vector<BYTE> before = EffectRecord(edited->m_fx);
+    if (ShowPageFXProperyDlg(edited->m_fx, PAGEFX_TEMPLATES) != IDOK)
+        return;
+    const std::vector<BYTE> after = EffectRecord(edited->m_fx);
+    if (!before.empty() && before == after)
+        return;
+    edited->m_fx.m_bRegenerate = 1;
+    ReplaceFieldAtCaret(IdsEditPageEffect, effect, std::move(edited), {});
+}
+
+void CWView::OnUpdateEditPageFX(CCmdUI* pCmdUI) { pCmdUI->Enable(FieldAtCaret(GField::PageFX) != nullptr); }
+
+void CWView::OnInsertPageFX()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    auto effect = std::make_unique<GPageFX>(body->caretPos, body);
+    if (ShowPageFXProperyDlg(effect->m_fx, PAGEFX_TEMPLATES) != IDOK)
+        return;
+    effect->m_fx.m_bRegenerate = 1;
+    // The image is made when the effect is first drawn: its size comes from the effect's
+    // rectangle at screen resolution meanwhile.
+    const CRect& image = effect->m_fx.m_rcLast;
+    effect->SetSize(MulDiv(image.Width(), 254, 96), MulDiv(image.Height(), 254, 96));
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group =
+        m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsInsertPageEffect) : nullptr;
+    const int pos = body->caretPos;
+    effect->m_nPos = pos;
+    body->InsertField(effect.release(), TRUE);
+    body->SetCaret(pos + 1);
+    body->SetSelection(pos + 1, pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
 }

@@ -1,6 +1,7 @@
-// The proofing commands of the view that work on one text body: grammar (the body's sentences
-// handed to the speller) and the thesaurus (the word at the caret replaced by the synonym
-// chosen), with their update rules by the spelling language; and the spelling options.
+// The proofing commands of the view that work on one text body: spelling through the main
+// frame's spelling pane, grammar (the body's sentences handed to the speller) and the thesaurus
+// (the word at the caret replaced by the synonym chosen), with their update rules by the
+// spelling language; and the spelling options.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -8,14 +9,19 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/OptionsDlg.h"
+#include "apps/qvwrite/frames/SpellWalk.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/QVApp.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/panes/SpellPanes.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvspell/SpelThes.h"
+#include "support/qvspell/Speller.h"
 
 #include <algorithm>
 #include <string>
@@ -37,10 +43,10 @@ CLanguageOptions SpellingSettings()
 }
 
 // A proofing session over one text body: its sentences, one at a time, from the start.
-class CWSpellThes : public CSpelThes {
+class BodySpellThes : public CSpelThes {
 public:
-    CWSpellThes(CTextBody& body, HWND parent) : CSpelThes(SpellingSettings(), parent), m_body(body) {}
-    ~CWSpellThes() override = default;
+    BodySpellThes(CTextBody& body, HWND parent) : CSpelThes(SpellingSettings(), parent), m_body(body) {}
+    ~BodySpellThes() override = default;
 
     int GetNextSpellSentence(std::u16string& text) override
     {
@@ -76,7 +82,130 @@ void Unrecorded(CWDocument& doc, Move move)
     doc.recordUndo = recording;
 }
 
+// The view's spelling provider: the words it shows and the caret it gives back record no undo
+// step, and each change the pane asks for (change, change all, delete) is one step.
+class CWViewSpellProvider : public CWSpellTextProvider {
+public:
+    explicit CWViewSpellProvider(CWView& view) : m_view(view) {}
+    ~CWViewSpellProvider() override = default;
+
+    void onWrongWord(const SpellItem& item, const SpellResult& result) override
+    {
+        Quietly([&] { CWSpellTextProvider::onWrongWord(item, result); });
+    }
+    bool ReturnToStart() override
+    {
+        bool done = false;
+        Quietly([&] { done = CWSpellTextProvider::ReturnToStart(); });
+        return done;
+    }
+    bool ReplaceWord(const SpellItem& replacement) override
+    {
+        return Step([&] { return CWSpellTextProvider::ReplaceWord(replacement); });
+    }
+    bool ReplaceAll(const SpellItem& replacement) override
+    {
+        return Step([&] { return CWSpellTextProvider::ReplaceAll(replacement); });
+    }
+    bool DeleteWord(const SpellItem& word) override
+    {
+        return Step([&] { return CWSpellTextProvider::DeleteWord(word); });
+    }
+
+private:
+    CWDocument* Document() const
+    {
+        const CTextBody* body = m_pCurrent ? m_pCurrent : m_pMain;
+        return body ? body->document : nullptr;
+    }
+    template <typename F>
+    void Quietly(F f)
+    {
+        CWDocument* doc = Document();
+        const INT recording = doc ? doc->recordUndo : 0;
+        if (doc)
+            doc->recordUndo = 0;
+        f();
+        if (doc)
+            doc->recordUndo = recording;
+    }
+    template <typename F>
+    bool Step(F f)
+    {
+        CWDocument* doc = Document();
+        if (!doc)
+            return f();
+        const int pages = m_view.GetPageCount();
+        CWOpBigUndo* group = doc->recordUndo == 1 && doc->undoStack ? CWOpBigUndo::Open(doc, CString()) : nullptr;
+        const bool done = f();
+        if (group)
+            group->Close();
+        doc->SetModifiedFlag(TRUE);
+        if (m_view.m_hWnd)
+            m_view.AfterEdit(pages);
+        return done;
+    }
+
+    CWView& m_view;
+};
+
+CSpeller* ApplicationSpeller()
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    return app ? app->GetSpeller() : nullptr;
+}
+
 } // namespace
+
+void CWView::OnToolsSpelling()
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    if (auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager())) {
+        if (manager->isPaneClosed())
+            manager->showPanes(1);
+        for (COrvantaPaneBase* pane : frame->m_taskPanes)
+            if (dynamic_cast<CQVSpellPane*>(pane)) {
+                if (manager->getActivePane() != pane)
+                    manager->activatePane(pane);
+                break;
+            }
+    }
+    CSpeller* speller = ApplicationSpeller();
+    CTextBody* body = GetCaretBody();
+    if (!speller)
+        return;
+    // F7 toggles: a press while checking stops the check.
+    if (speller->isInSpell()) {
+        speller->endSpell();
+        return;
+    }
+    if (!body)
+        return;
+    if (!m_pSpell)
+        CreateSpellProvider();
+    m_pSpell->SetBody(body);
+    speller->setTextProvider(m_pSpell.get());
+    speller->addUIProvider(m_pSpell.get());
+    if (speller->beginSpell())
+        speller->doSpell();
+}
+
+void CWView::CreateSpellProvider() { m_pSpell = std::make_unique<CWViewSpellProvider>(*this); }
+
+void CWView::ReleaseSpellProvider()
+{
+    if (!m_pSpell)
+        return;
+    if (CSpeller* speller = ApplicationSpeller()) {
+        // A check still walking this view's provider ends before the provider goes.
+        if (speller->getTextProvider() == m_pSpell.get())
+            speller->setTextProvider(nullptr);
+        speller->removeUIProvider(m_pSpell.get());
+    }
+    m_pSpell.reset();
+}
 
 void CWView::OnToolsGrammar()
 {
@@ -84,7 +213,7 @@ void CWView::OnToolsGrammar()
     if (!body)
         return;
     {
-        CWSpellThes session(*body, m_hWnd);
+        BodySpellThes session(*body, m_hWnd);
         session.GrammarCheck();
     }
     UpdateCaret(FALSE);
@@ -125,7 +254,7 @@ void CWView::OnToolsThesaurus()
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return;
-    CWSpellThes session(*body, m_hWnd);
+    BodySpellThes session(*body, m_hWnd);
     const int caret = body->caretPos;
     int start = 0, end = 0;
     body->GetWordBounds(caret, start, end);

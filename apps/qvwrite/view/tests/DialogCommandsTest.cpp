@@ -125,12 +125,19 @@ TEST_F(ViewDialogs, FramePropertiesOfTheFrameAtTheCaret)
     Command(38544);
     EXPECT_EQ(frame->width, 450);
     EXPECT_EQ(frame->vPadding, 30);
-    // Outside a frame the command does nothing.
+    // The frame entry in a frame's text is the sheet; in the main text it arms the frame tool.
+    HeadlessScriptSetForTesting({{u"Frame Properties", IDOK, {{55218, u"500"}}}});
+    Command(38596);
+    EXPECT_EQ(frame->width, 500);
     doc->activeBody = body;
     HeadlessScriptSetForTesting({});
     HeadlessLogTakeForTesting();
     Command(38596);
-    EXPECT_TRUE(HeadlessLogTakeForTesting().empty());
+    EXPECT_TRUE(HeadlessLogTakeForTesting().empty()) << "no sheet outside a frame";
+    EXPECT_EQ(view->m_nInsertTool, CWView::InsertFrameTool);
+    // The inert spelling entries only beep.
+    Command(38660);
+    EXPECT_EQ(HeadlessLogTakeForTesting(), std::vector<std::u16string>{u"Beep 50 10"});
 }
 
 TEST_F(ViewDialogs, TextToTableOfTheSelection)

@@ -12,6 +12,8 @@
 
 #include "libs/qvcore/panes/PanesManager.h"
 #include "libs/qvcore/textfind/SpecialCharDictionary.h"
+#include "platform/user/Menu.h"
+#include "platform/user/TestInput.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/FrameWnd.h"
 
@@ -191,7 +193,7 @@ TEST_F(ViewFindReplacePanes, ReplaceSearchesFirstAndReplacesOnlyAMatch)
     // A replacement over the limit is cut.
     pane->m_replaceField.SetWindowText(std::u16string(300, u'x').c_str());
     pane->Replace();
-    EXPECT_EQ(Text(), u"a bird, a " + std::u16string(254, u'x') + u", a dog");
+    EXPECT_EQ(Text(), u"a bird, a " + std::u16string(255, u'x') + u", a dog") << "the field's limit";
 }
 
 TEST_F(ViewFindReplacePanes, ReplaceAllIsOneUndoStep)
@@ -260,6 +262,112 @@ TEST_F(ViewFindReplacePanes, EnterSearchesAndSpecialCharactersGoToTheTargetField
     body->SetCaret(0);
     ASSERT_TRUE(pane->FindNext());
     EXPECT_EQ(Selected(), u"\t");
+}
+
+} // namespace
+
+namespace {
+
+std::u16string Caption(CXTPTaskPanelGroupItem* item)
+{
+    return item ? std::u16string(item->GetCaption().GetString()) : u"<none>";
+}
+
+TEST_F(ViewFindReplacePanes, AFontCriterionFromTheFormatMenuNarrowsTheSearchUntilCleared)
+{
+    auto* pane = FramePane<CWFindPane>();
+    ASSERT_NE(pane, nullptr);
+    // The search checks the format after each matched character: the full stop is bold too.
+    SetText(u"bold plain bold.");
+    GFontStyle bold = body->GetFontStyleAt(11);
+    bold.SetEffect(1, TRUE);
+    body->ApplyFontStyle(11, 16, bold);
+    // The format link's menu, its font entry, and the font dialog's bold.
+    TestPopupMenuChoose(CWFindReplaceBasePane::CmdFontCriterion);
+    HeadlessScriptSetForTesting({{u"Font", IDOK, {{3, u"700"}}}});
+    pane->OnItemClick(CWFindReplaceBasePane::IdFormatMenu);
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
+    ASSERT_NE(pane->GetFontCriterion(), nullptr);
+    EXPECT_TRUE(pane->GetFontCriterion()->IsBold());
+    EXPECT_FALSE(pane->GetFontCriterion()->IsSizeSet());
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"Format:\tFont: Bold");
+    pane->m_findField.SetWindowText(u"bold");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(pane->FindNext());
+        EXPECT_EQ(body->selStart, 11) << "only the bold one, round " << round;
+    }
+    pane->OnItemClick(CWFindReplaceBasePane::IdClearCriteria);
+    EXPECT_EQ(pane->GetFontCriterion(), nullptr);
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"");
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 0);
+    // A font dialog closed with nothing chosen takes the criterion away.
+    pane->SetFontCriterion(textFRG::Font{});
+    HeadlessScriptSetForTesting({{u"Font", IDOK, {}}});
+    pane->SendMessage(WM_COMMAND, CWFindReplaceBasePane::CmdFontCriterion, 0);
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(pane->GetFontCriterion(), nullptr);
+}
+
+TEST_F(ViewFindReplacePanes, TheCriteriaCaptionNamesTheStyleAndTheFontsChoices)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_GE(doc->namedStyles.size(), 2u);
+    const std::u16string name(doc->namedStyles[1].Name().substr(4));
+    pane->SetStyleCriterion(2);
+    textFRG::Font font;
+    std::copy_n(u"Arial", 5, font.faceName);
+    font.styleFlags = textFRG::kFontItalic | textFRG::kFontUnderline;
+    font.size = 12;
+    font.color = 0xff;
+    font.colorSet = 1;
+    pane->SetFontCriterion(font);
+    pane->RefreshCriteriaCaption();
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"Style: " + name + u", Font: Arial, Italic, Underline, Size: 12, Color:       ff");
+    // A style outside the document's leaves the caption as it was.
+    pane->SetStyleCriterion(int(doc->namedStyles.size()) + 1);
+    pane->RefreshCriteriaCaption();
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"Style: " + name + u", Font: Arial, Italic, Underline, Size: 12, Color:       ff");
+    // The replace field's criteria are its own, with their own caption.
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(CWReplacePane::IdReplaceCombo, CBN_SETFOCUS), 0);
+    EXPECT_EQ(pane->GetStyleCriterion(), nullptr);
+    pane->SetFontCriterion(font);
+    pane->RefreshCriteriaCaption();
+    EXPECT_EQ(Caption(pane->m_pReplaceCriteria), u"Format:\tFont: Arial, Italic, Underline, Size: 12, Color:       ff");
+    pane->OnItemClick(CWReplacePane::IdReplaceClearCriteria);
+    EXPECT_EQ(pane->m_pReplaceFont, nullptr);
+    EXPECT_EQ(Caption(pane->m_pReplaceCriteria), u"");
+    EXPECT_NE(pane->m_state.font, nullptr) << "the find field's stay";
+}
+
+TEST_F(ViewFindReplacePanes, TheReplaceCriteriaFormatTheReplacement)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"a cat, a cat");
+    pane->m_findField.SetWindowText(u"cat");
+    pane->m_replaceField.SetWindowText(u"dog");
+    pane->m_bFindFieldIsTarget = 0;
+    textFRG::Font font;
+    font.styleFlags = textFRG::kFontItalic;
+    font.size = 20;
+    pane->SetFontCriterion(font);
+    pane->Replace(); // searches
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a dog, a cat");
+    const GFontStyle replaced = body->GetFontStyleAt(2);
+    EXPECT_TRUE(replaced.GetEffect(2));
+    EXPECT_EQ(replaced.m_nSize, 71) << "20 points in the format's unit";
+    EXPECT_FALSE(body->GetFontStyleAt(0).GetEffect(2)) << "only the replacement";
+    // The replace style gives the named style's character format.
+    pane->m_pReplaceFont.reset();
+    ASSERT_GE(doc->namedStyles.size(), 2u);
+    pane->SetStyleCriterion(2);
+    pane->Replace();
+    EXPECT_EQ(Text(), u"a dog, a dog");
+    EXPECT_EQ(body->GetFontStyleAt(9).m_nSize, doc->FontStyleAt(doc->namedStyles[1].font).m_nSize);
 }
 
 } // namespace

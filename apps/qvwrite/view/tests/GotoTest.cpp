@@ -140,7 +140,7 @@ TEST_F(ViewGoto, TheMainFrameMakesThePaneAndItsManagerShowsIt)
     ASSERT_TRUE(started);
     auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
-    ASSERT_EQ(frame->m_taskPanes.size(), 3u);
+    ASSERT_EQ(frame->m_taskPanes.size(), 4u);
     auto* pane = dynamic_cast<CWGotoPane*>(frame->m_taskPanes[0]);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetParent(), frame);

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -647,4 +648,134 @@ TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
         EXPECT_EQ(Steps(), steps + 1);
         docY += 700;
     }
+}
+
+// ---- page effects ----
+
+namespace {
+
+constexpr UINT CmdInsertPageEffect = 38585, CmdEditPageEffect = 38526;
+// The effect sheet and its text box.
+constexpr const char16_t* EffectSheet = u"#4047";
+constexpr int EffectText = 16015;
+
+std::u16string EffectTextOf(GField* field)
+{
+    return field && field->m_nKind == GField::PageFX
+               ? std::u16string(static_cast<GPageFX*>(field)->m_fx.m_strText.GetString())
+               : u"<none>";
+}
+
+} // namespace
+
+TEST_F(ViewObjectEdit, InsertPageEffectPutsTheSheetsEffectAtTheCaretAsOneStep)
+{
+    body->InsertText(0, u"ab", nullptr, TRUE);
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{EffectSheet, IDCANCEL, {{EffectText, u"Wave"}}}});
+    Command(CmdInsertPageEffect);
+    EXPECT_EQ(Text(), u"ab") << "Cancel inserts nothing";
+    EXPECT_EQ(Steps(), steps);
+
+    HeadlessScriptSetForTesting({{EffectSheet, IDOK, {{EffectText, u"Wave"}}}});
+    Command(CmdInsertPageEffect);
+    ASSERT_EQ(body->text[1], u'\x01');
+    GField* field = body->GetFieldAt(1);
+    EXPECT_EQ(EffectTextOf(field), u"Wave");
+    auto* effect = static_cast<GPageFX*>(field);
+    // The sheet's default picture of 357 x 136 pixels at 96 per inch.
+    EXPECT_EQ(effect->m_nWidth, 945);
+    EXPECT_EQ(effect->m_nHeight, 360);
+    EXPECT_EQ(body->caretPos, 2);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_TRUE(doc->IsModified());
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(ViewObjectEdit, EditPageEffectReplacesItOnlyWhenTheSheetChangedIt)
+{
+    auto* effect = new GPageFX(0, body);
+    effect->m_fx.SetText(CString(u"Before"));
+    effect->m_fx.m_rcLast = CRect(0, 0, 200, 100);
+    effect->SetSize(500, 250);
+    Place(effect);
+    auto enabled = [&] {
+        struct UI : CCmdUI {
+            void Enable(BOOL on) override { state = on; }
+            int state = -1;
+        } ui;
+        ui.m_nID = CmdEditPageEffect;
+        view->OnCmdMsg(CmdEditPageEffect, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+        return ui.state;
+    };
+    EXPECT_EQ(enabled(), 1);
+    const int steps = Steps();
+    for (int answer : {IDCANCEL, IDOK}) {
+        HeadlessScriptSetForTesting({{EffectSheet, answer, {}}});
+        Command(CmdEditPageEffect);
+        EXPECT_EQ(FieldAt0(), effect) << answer;
+        EXPECT_EQ(Steps(), steps) << answer;
+    }
+    HeadlessScriptSetForTesting({{EffectSheet, IDOK, {{EffectText, u"After"}}}});
+    Command(CmdEditPageEffect);
+    GField* edited = FieldAt0();
+    ASSERT_NE(edited, nullptr);
+    EXPECT_NE(edited, effect);
+    EXPECT_EQ(EffectTextOf(edited), u"After");
+    EXPECT_EQ(static_cast<GPageFX*>(edited)->m_nWidth, 500) << "the size stays";
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(EffectTextOf(FieldAt0()), u"Before");
+    // Without an effect at the caret the command is off and does nothing.
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    EXPECT_EQ(enabled(), 0);
+    HeadlessScriptSetForTesting({{EffectSheet, IDOK, {{EffectText, u"Other"}}}});
+    Command(CmdEditPageEffect);
+    EXPECT_EQ(EffectTextOf(FieldAt0()), u"Before");
+}
+
+TEST_F(ViewObjectEdit, ADoubleClickOnAnObjectRunsItsEditingCommand)
+{
+    auto* effect = new GPageFX(0, body);
+    effect->m_fx.SetText(CString(u"Before"));
+    effect->SetSize(500, 250);
+    Place(effect);
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    const LPARAM at = MAKELPARAM(x + 2, y + view->ToDevice(size.cy, FALSE) / 2);
+    HeadlessScriptSetForTesting({{EffectSheet, IDOK, {{EffectText, u"Clicked"}}}});
+    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    TestPumpMessages();
+    EXPECT_EQ(EffectTextOf(FieldAt0()), u"Clicked");
+    // A page number the same way: its dialog, not a word selection.
+    Command(CmdUndo);
+    body->DeleteRange(0, 1, TRUE);
+    Place(new GPageNum(body, 0, 0));
+    HeadlessScriptSetForTesting({{u"#14126", IDOK, {{55287, u"i, ii, iii, ..."}}}});
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x + 1, y + view->ToDevice(size.cy, FALSE) / 2));
+    TestPumpMessages();
+    ASSERT_NE(FieldAt0(), nullptr);
+    EXPECT_NE(static_cast<GPageNum*>(FieldAt0())->m_nStyle, 0);
+    // A date field opens its dialog too.
+    body->DeleteRange(0, 1, TRUE);
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"dd.MM.yyyy"}}}});
+    Command(CmdInsertDateTime);
+    ASSERT_NE(FieldAt0(), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    HeadlessScriptSetForTesting({{u"#14110", IDOK, {{CustomFormat, u"1"}, {CustomText, u"HH:mm"}}}});
+    view->GetCaretRect(body, 0, x, y, &size);
+    view->DocToDevice(x, y);
+    view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x + 1, y + view->ToDevice(size.cy, FALSE) / 2));
+    TestPumpMessages();
+    ASSERT_NE(FieldAt0(), nullptr);
+    ASSERT_EQ(FieldAt0()->m_nKind, GField::DateTime);
+    EXPECT_TRUE(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches).ends_with(u"HH:mm"));
 }

@@ -18,6 +18,8 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "apps/qvwrite/view/ClipboardDocument.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/view/PageCounter.h"
 
 #include "platform/gdi/Gdi.h"
@@ -1110,4 +1112,26 @@ TEST_F(ViewTable, TheCellSizeDialogSetsTheSelectedCellsAsOneStep)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
     Command(57643);
     EXPECT_EQ(Cell(0, 0)->GetHeightRule(), rule);
+}
+
+TEST_F(ViewTable, ReplaceAllFromACellRunsOverTheMainText)
+{
+    AddTable(1);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CWReplacePane* pane = nullptr;
+    for (COrvantaPaneBase* p : frame->m_taskPanes)
+        if (auto* found = dynamic_cast<CWReplacePane*>(p))
+            pane = found;
+    ASSERT_NE(pane, nullptr);
+    ClickCell(0, 0);
+    ASSERT_EQ(view->GetCaretBody(), CellBody(0, 0));
+    pane->m_findField.SetWindowText(u"e");
+    pane->m_replaceField.SetWindowText(u"E");
+    const int steps = doc->undoStack->GetUndoCount();
+    pane->ReplaceAll();
+    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(body->GetTextRange(0, 6), u"BEforE");
+    EXPECT_EQ(TextOf(CellBody(0, 0)), u"a");
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
 }
