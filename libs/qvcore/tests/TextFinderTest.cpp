@@ -217,17 +217,17 @@ TEST_F(TextFinder, WholeWordsLookAtBothNeighboursWithinTheText)
     }
 }
 
-TEST_F(TextFinder, FormatConditionsHoldAfterEachElement)
+TEST_F(TextFinder, FormatConditionsHoldForEachMatchedCharacter)
 {
     TestDoc doc(u"ab ab");
-    doc.styles = {0, 0, 0, 3, 3, 3};
+    doc.styles = {0, 0, 0, 3, 3, 0};
     CStyleFormat style(3);
     VectCheckerArray checkers;
     checkers.Add(&style);
     CTextFinder::TextFinderContext context;
     context.end = doc.Length() - 1;
     context.checkers = &checkers;
-    // The condition is tested at the position after each matched element: style 3 from 3 on.
+    // The condition is tested on each matched character, not on the one after the match.
     EXPECT_EQ(CTextFinder::FindTextW(doc, Expr(u"ab"), context).position, 3);
 
     Font bold;
@@ -236,8 +236,10 @@ TEST_F(TextFinder, FormatConditionsHoldAfterEachElement)
     CFontFormat font(bold);
     checkers.RemoveAt(0);
     checkers.Add(&font);
-    doc.bold = {false, false, false, false, true, true};
+    doc.bold = {false, false, false, true, true, false};
     EXPECT_EQ(CTextFinder::FindTextW(doc, Expr(u"ab"), context).position, 3);
+    doc.bold = {false, false, false, false, true, true};
+    EXPECT_EQ(CTextFinder::FindTextW(doc, Expr(u"ab"), context).length, 0) << "its first character is plain";
 
     // Face names compare exactly; sizes only when set; colours only when set.
     FormatContext at{&doc, 0};

@@ -145,7 +145,9 @@ LONG CTextFinder::FindTextFromCurPos(const IDocText& doc, const ITextExpression&
             if (!equal)
                 break;
         }
-        if (checkFormats && !context.checkers->Check(FormatContext{&doc, start + matched}))
+        // The conditions hold for the last character matched (the one after it may be formatted
+        // otherwise: a bold word followed by plain text is still a bold word).
+        if (checkFormats && !context.checkers->Check(FormatContext{&doc, std::max(start, start + matched - 1)}))
             break;
         ++i;
     }

@@ -277,11 +277,10 @@ TEST_F(ViewFindReplacePanes, AFontCriterionFromTheFormatMenuNarrowsTheSearchUnti
 {
     auto* pane = FramePane<CWFindPane>();
     ASSERT_NE(pane, nullptr);
-    // The search checks the format after each matched character: the full stop is bold too.
     SetText(u"bold plain bold.");
     GFontStyle bold = body->GetFontStyleAt(11);
     bold.SetEffect(1, TRUE);
-    body->ApplyFontStyle(11, 16, bold);
+    body->ApplyFontStyle(11, 15, bold); // the full stop after it stays plain
     // The format link's menu, its font entry, and the font dialog's bold.
     TestPopupMenuChoose(CWFindReplaceBasePane::CmdFontCriterion);
     HeadlessScriptSetForTesting({{u"Font", IDOK, {{3, u"700"}}}});
