@@ -20,6 +20,8 @@ namespace qvo {
 namespace {
 
 constexpr LONG attr_picture = 0x104;
+constexpr LONG attr_line_on = 0x1FC;
+constexpr LONG shape_type_picture_frame = 75;
 constexpr LONG attr_text_art_text = 0xC0;
 constexpr LONG shape_type_curve = 20;
 
@@ -91,6 +93,8 @@ public:
             if (T_com_ptr_0<IAttributeSet> own = own_set())
                 (void)own->Clone(kept.put());
         apply_style(ctx, s.style ? s.style : s.default_style, kept ? kept.get() : s.attributes);
+        if (s.origin == Origin::create && s.kind == shape_type_picture_frame)
+            picture_line_default();
         if (s.origin == Origin::adopt) {
             _tagAARect_i b{};
             if (SUCCEEDED(m_drawing->GetBox(&b)))
@@ -362,6 +366,17 @@ private:
             (void)own->Combine(style.get(), 0);
         if (attributes && own)
             (void)own->Combine(attributes, 0);
+    }
+
+    // A picture frame is drawn without an outline unless its style or its caller turns the line
+    // on. Without a style (a context without the style manager) nothing would say so, and the
+    // renderer's default line in the view's default colour and width would frame the picture.
+    void picture_line_default()
+    {
+        T_com_ptr_0<IAttributeSet> own = own_set();
+        LONG_PTR v = -1;
+        if (own && (own->GetAttribute2(attr_line_on, &v) != S_OK || v == -1))
+            (void)own->SetAttribute(attr_line_on, 0);
     }
 
     // The drawing box onto the rectangle, turned by the angle, under the view's graphics.
