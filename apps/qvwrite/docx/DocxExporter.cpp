@@ -238,8 +238,14 @@ struct DocxExportContext {
     void WriteTable(Container* out, const GFieldTable& table, const CFrame* floating = nullptr);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
+    // boxes: the frames due that go out as text boxes (see WriteTextBoxFrame), for the
+    // paragraph written next.
     template <class Container>
-    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
+    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left,
+                           std::vector<const CFrame*>& boxes);
+    // A frame whose paragraphs hold a table, which framed paragraphs cannot hold: a VML text
+    // box in a run of p at the frame's size and place, its text the box's content.
+    void WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame);
     void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
     // The cell's visible lines as its own borders, each in the line type the import reads back.
     void WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell);
@@ -968,7 +974,8 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
 }
 
 template <class Container>
-void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left)
+void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left,
+                                          std::vector<const CFrame*>& boxes)
 {
     for (auto it = left.begin(); it != left.end();) {
         CFrame* frame = *it;
@@ -982,12 +989,25 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
             continue;
         }
         it = left.erase(it);
+        // Frames after one that goes out as a text box go out as text boxes too: the import
+        // makes the frames in the order it meets them.
+        if (!boxes.empty()) {
+            boxes.push_back(frame);
+            continue;
+        }
         // A frame holding a table alone is a floating table.
         if constexpr (!std::is_same_v<Container, wml::C_CT_P>) {
             CTextBody* content = frame->contentBody;
             const bool tableAlone = content->GetTextLength() - 3 == 2 && content->GetCharAt(1) == kParagraph;
             if (GField* f = tableAlone ? content->GetTableFieldAt(0) : nullptr) {
                 WriteTable(out, *static_cast<GFieldTable*>(f), frame);
+                continue;
+            }
+            bool table = false;
+            for (int pos = 0; !table && pos < content->GetTextLength() - 3; ++pos)
+                table = content->GetTableFieldAt(pos) != nullptr;
+            if (table) {
+                boxes.push_back(frame);
                 continue;
             }
         }
@@ -1008,21 +1028,29 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
             if (CFrame* f = body->anchoredFrames[i]; f && f->contentBody && f->contentBody != body)
                 frames.push_back(f);
+    // Frames written as text boxes stand in the next paragraph written, as the import reads them.
+    std::vector<const CFrame*> boxes;
+    auto placeBoxes = [&](wml::C_CT_P* p) {
+        if (p)
+            for (const CFrame* box : std::exchange(boxes, {}))
+                WriteTextBoxFrame(p, *box);
+    };
     for (int pos = 0; pos <= length; ++pos) {
         const char16_t c = pos < length ? body->GetCharAt(pos) : kParagraph;
         if (c != kParagraph && c != kPage && c != kSection)
             continue;
         if (!frames.empty())
-            WriteFramesBefore(out, body, start, frames);
+            WriteFramesBefore(out, body, start, frames, boxes);
         if (c == kSection) {
             // The break closes its section in the paragraph before it (a new one when none).
             if (pos > start || !last)
                 last = WriteParagraph(out, body, start, pos, frame);
             if (mainText && section + 1 < document->GetSectionCount())
                 WriteSection(last->new_pPr()->new_sectPr(), section++);
+            placeBoxes(last);
         } else if (c == kPage) {
             if (pos > start)
-                WriteParagraph(out, body, start, pos, frame);
+                placeBoxes(WriteParagraph(out, body, start, pos, frame));
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
         } else if (GField* f = pos == start + 1 ? body->GetTableFieldAt(start) : nullptr) {
@@ -1032,11 +1060,14 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         } else {
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
+            placeBoxes(last);
         }
         start = pos + 1;
     }
     if (!frames.empty())
-        WriteFramesBefore(out, body, -1, frames);
+        WriteFramesBefore(out, body, -1, frames, boxes);
+    if (!boxes.empty())
+        placeBoxes(last ? last : out->append_p());
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
             WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
@@ -1689,6 +1720,46 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         break;
     }
     return false;
+}
+
+void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
+{
+    pkgzip::Part* part = current ? current : main;
+    xmlbind::impl::CTSCOPE* scope = Ct();
+    auto* e = msox::vml::C_CT_Shape::create(scope);
+    auto* box = msox::vml::C_CT_Textbox::create(scope);
+    if (!e || !box || !frame.contentBody)
+        return;
+    constexpr LONG kTextBox = 202;
+    auto* pict = p->append_r()->append_pict();
+    if (shapetypes.insert({part, kTextBox}).second) {
+        msox::vml::C_CT_Shapetype* shapetype = nullptr;
+        if (dgxio::make_shapetype(kTextBox, io, shapetype) && shapetype) {
+            shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
+            pict->add_any(shapetype);
+        }
+    }
+    // The place as the frame's framed paragraphs give it: x from the text area or the page, y
+    // from the text area of its page or from its paragraph.
+    std::u16string style = u"position:absolute;margin-left:" + Points(frame.x) + u";margin-top:" + Points(frame.y) +
+                           u";width:" + Points(std::max<INT>(1, frame.width)) + u";height:" +
+                           Points(std::max<INT>(1, frame.height)) + u";mso-position-horizontal-relative:" +
+                           (frame.hAnchor == 0 ? u"margin" : u"page") + u";mso-position-vertical-relative:" +
+                           (frame.vAnchor == 2 ? u"text" : u"margin");
+    const std::string number = std::to_string(1024 + ++vmlShapes);
+    e->set_element_name(kVmlNs, u"v", u"shape");
+    e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));
+    e->set_type(xmlbind::opt_string(u"#_x0000_t202"));
+    e->set_style(xmlbind::opt_string(style));
+    e->set_filled(xmlbind::opt_bool(false));
+    e->set_stroked(xmlbind::opt_bool(false));
+    box->set_element_name(kVmlNs, u"v", u"textbox");
+    wml::C_CT_Hyperlink* const outer = std::exchange(link, nullptr);
+    WriteBody(box->new_txbxContent(), frame.contentBody, false);
+    link = outer;
+    e->push_textbox(box);
+    AddWrap(e, scope, !frame.wrapAround);
+    pict->add_any(e);
 }
 
 bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,

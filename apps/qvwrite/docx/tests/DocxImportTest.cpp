@@ -1065,7 +1065,7 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
 }
 
 // Text boxes arrive through their VML fallback (the newer markup's namespace is not read): each
-// becomes a frame holding the box's paragraphs, a table among them, placed by the shape's style.
+// becomes a frame holding the box's paragraphs and a table among them, placed by the shape's style.
 TEST_F(Import, VmlTextBoxesBecomeFrames)
 {
     const std::string v = "urn:schemas-microsoft-com:vml";
@@ -1094,7 +1094,8 @@ TEST_F(Import, VmlTextBoxesBecomeFrames)
     EXPECT_EQ(MainText(doc.get()), u"beforeafter\r\r\f");
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
     CFrame* placed = main->anchoredFrames[0];
-    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\rc1\rc2\r\f");
+    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\r\x01\r\f");
+    EXPECT_NE(placed->contentBody->GetTableFieldAt(6), nullptr);
     EXPECT_EQ(placed->hAnchor, 1); // the page
     EXPECT_EQ(placed->x, 254);
     EXPECT_EQ(placed->width, 508);

@@ -238,7 +238,9 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     // The rest are frames with their text; the shapes' words are not in the flow.
     CTextBody* main = doc->GetMainBody();
     ASSERT_EQ(main->anchoredFrames.GetCount(), 3);
-    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    // The box's table stands in its frame as a table.
+    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Rounded\r\x01\r\f");
+    EXPECT_NE(main->anchoredFrames[0]->contentBody->GetTableFieldAt(8), nullptr);
     EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Text box\r\f");
     EXPECT_EQ(main->anchoredFrames[2]->contentBody->GetText(), u"Plain box\r\f");
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
@@ -609,7 +611,8 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
     CTextBody* main = doc->GetMainBody();
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
     EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Text box\r\f");
-    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\r\x01\r\f");
+    EXPECT_NE(main->anchoredFrames[1]->contentBody->GetTableFieldAt(8), nullptr);
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
     EXPECT_NE(MainText(doc.get()).find(u"After."), std::u16string::npos);
 }
@@ -790,3 +793,73 @@ TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
 
 
 } // namespace
+
+// A text box holding a table among its paragraphs: the table stands in the frame as a table and
+// the frame goes out as a text box holding both (framed paragraphs hold no table), at its place;
+// it opens again alike, validates, python3-docx finds no table in the text's flow and
+// LibreOffice prints the box's words.
+TEST_F(DocxShapes, ATextBoxHoldingATableGoesOutAsATextBox)
+{
+    const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"1200\"/><w:gridCol w:w=\"1200\"/></w:tblGrid><w:tr>"
+                              "<w:tc>" + Para(TextRun("cellone")) + "</w:tc><w:tc>" + Para(TextRun("celltwo")) +
+                              "</w:tc></w:tr></w:tbl>";
+    const std::string body =
+        Para(TextRun("Before") +
+             Vml("shape", "type=\"#_x0000_t202\"",
+                 kPage + "margin-left:72pt;margin-top:216pt;width:180pt;height:108pt",
+                 Para(TextRun("Boxed")) + table + Para(TextRun("Below")))) +
+        Para(TextRun("After"));
+    auto check = [](CWDocument* d) {
+        CTextBody* main = d->GetMainBody();
+        EXPECT_EQ(MainText(d), u"Before\rAfter\r\f");
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        CFrame* frame = main->anchoredFrames[0];
+        EXPECT_EQ(frame->hAnchor, 1); // the page
+        EXPECT_EQ(frame->x, 254);
+        EXPECT_EQ(frame->width, 635);
+        CTextBody* box = frame->contentBody;
+        EXPECT_EQ(box->GetText(), u"Boxed\r\x01\rBelow\r\f");
+        GField* f = box->GetTableFieldAt(6);
+        ASSERT_NE(f, nullptr);
+        CTable* t = static_cast<GFieldTable*>(f)->m_pTable;
+        ASSERT_EQ(t->m_rows.size(), 1u);
+        ASSERT_EQ(t->GetRow(0)->m_items.size(), 2u);
+        EXPECT_EQ(t->GetRow(0)->m_items[1]->GetCell()->GetContent()->GetBody()->GetText(), u"celltwo\r\f");
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    check(doc.get());
+    const std::filesystem::path out = dir / "boxed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    check(again.get());
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/unzip")) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_EQ(xml.find("<w:framePr"), std::string::npos);
+        const size_t box = xml.find("<w:txbxContent>");
+        ASSERT_NE(box, std::string::npos) << xml;
+        EXPECT_GT(xml.find("<w:tbl>"), box);
+        EXPECT_LT(xml.find("<w:tbl>"), xml.find("</w:txbxContent>"));
+    }
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        EXPECT_EQ(Output("/usr/bin/python3 -c \"import docx, sys; d = docx.Document(sys.argv[1]); "
+                         "print(len(d.tables), [p.text for p in d.paragraphs])\" '" + out.string() + "'"),
+                  "0 ['Before', 'After']\n");
+    }
+    if (Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext")) {
+        // Printed by LibreOffice and by us.
+        Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" + (dir / "lo").string() +
+               "' '" + out.string() + "' >/dev/null 2>&1");
+        const std::filesystem::path ours = dir / "ours.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(ours.u16string().c_str())));
+        for (const std::filesystem::path& pdf : {dir / "lo" / "boxed.pdf", ours}) {
+            const std::string text = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+            for (const char* word : {"Before", "After", "Boxed", "cellone", "celltwo", "Below"})
+                EXPECT_NE(text.find(word), std::string::npos) << pdf << ": " << word << "\n" << text;
+        }
+    }
+}
