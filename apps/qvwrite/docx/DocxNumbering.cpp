@@ -174,7 +174,22 @@ void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
         for (std::uint32_t k = 0; k < a->lvl_count() && def.levels.size() < kMaxLevels; ++k)
             if (auto* l = a->lvl_at(k))
                 def.levels.push_back(ReadLevel(l));
+        if (auto* link = a->get_numStyleLink(); link && link->get_val().has())
+            def.numStyleLink = link->get_val().value;
+        if (auto* link = a->get_styleLink(); link && link->get_val().has())
+            def.styleLink = link->get_val().value;
         abstracts.push_back(std::move(def));
+    }
+    // A definition that links to a numbering style takes the levels of the definition of that
+    // style (Word writes the first without levels of its own).
+    for (DocxAbstractNum& def : abstracts) {
+        if (def.numStyleLink.empty())
+            continue;
+        for (const DocxAbstractNum& other : abstracts)
+            if (&other != &def && other.styleLink == def.numStyleLink && other.numStyleLink.empty()) {
+                def.levels = other.levels;
+                break;
+            }
     }
     for (std::uint32_t i = 0; i < n->num_count(); ++i) {
         auto* num = n->num_at(i);

@@ -28,6 +28,9 @@ struct DocxNumLevel {
 struct DocxAbstractNum {
     std::int64_t abstractNumId = -1;
     std::vector<DocxNumLevel> levels;
+    // The numbering style whose levels the definition takes (numStyleLink), and the one it
+    // defines (styleLink).
+    std::u16string numStyleLink, styleLink;
 };
 
 struct DocxNumInstance {
