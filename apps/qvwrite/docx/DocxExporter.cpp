@@ -36,6 +36,8 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/shapetypes/Shapetypes.h"
+#include "shared/dgxio/tables/Converters.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/vml/Parsers.h"
 #include "platform/win/File.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -1656,6 +1658,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         box->set_element_name(kVmlNs, u"v", u"textbox");
         return box;
     };
+    std::vector<std::pair<std::u16string, std::int32_t>> guides;
     auto finish = [&](auto* e, std::u16string_view local) {
         auto* pict = NewRun(p, format, base, run)->append_pict();
         // Presets without an element of their own refer to a shape type of the part, written once.
@@ -1687,6 +1690,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.h = height;
         wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
         wps.valign = box && text ? int(text->get_valign(c)) : 0;
+        wps.guides = guides;
         LookInto(e, wps);
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
@@ -1715,6 +1719,24 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (auto* e = msox::vml::C_CT_Shape::create(scope)) {
             const std::string n = std::to_string(type);
             e->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(n.begin(), n.end())));
+            // The drawing's adjust values (attributes 327 and up), as VML's adj and as the
+            // preset's guides of the newer markup.
+            dgxio::PresetGeometry geometry;
+            geometry.spt = std::int32_t(type);
+            qvo::smart_pointer<qvo::I_attributes_wrapper> effective = shape->get_extra_attributes();
+            for (std::int32_t i = 0; effective && i < 10; ++i) {
+                const qvo::attribute_found v = effective->find(327 + i, true);
+                if (v.missing)
+                    break;
+                geometry.adjust.push_back({i, std::int32_t(v.value)});
+            }
+            if (!geometry.adjust.empty()) {
+                e->set_adj(xmlbind::opt_string(dgxio::write_adj(geometry)));
+                if (dgxio::cnv::ShapeRef c = dgxio::cnv::p2x::shapes().find(std::int32_t(type)))
+                    c->convert_all(geometry, 0);
+                for (const dgxio::Guide& g : geometry.guides)
+                    guides.emplace_back(g.name, g.value);
+            }
             return finish(e, u"shape");
         }
         break;

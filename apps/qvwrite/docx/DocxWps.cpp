@@ -705,7 +705,21 @@ std::string WpsDrawingXml(const WpsShape& s)
         rot += 21600000;
     wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
            "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
-           PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
+           PresetOf(s.type) + "\">";
+    if (s.guides.empty()) {
+        wsp += "<a:avLst/>";
+    } else {
+        wsp += "<a:avLst>";
+        // Guide names are the presets' own ASCII names; anything else is left out.
+        for (const auto& [name, value] : s.guides)
+            if (!name.empty() && std::all_of(name.begin(), name.end(), [](char16_t ch) {
+                    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9');
+                }))
+                wsp += "<a:gd name=\"" + std::string(name.begin(), name.end()) + "\" fmla=\"val " +
+                       std::to_string(value) + "\"/>";
+        wsp += "</a:avLst>";
+    }
+    wsp += "</a:prstGeom>";
     if (s.noFill)
         wsp += "<a:noFill/>";
     else if (s.fill)

@@ -863,3 +863,51 @@ TEST_F(DocxShapes, ATextBoxHoldingATableGoesOutAsATextBox)
         }
     }
 }
+
+// A shape's adjust values: VML's adj opens on the drawing (its apex moved to a quarter), goes out
+// as adj and as the preset's guide of the newer markup, comes back, and LibreOffice reads the
+// saved shape with the same modifier.
+TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
+{
+    const std::string body =
+        Para(TextRun("Adjusted") +
+             Vml("shape", "type=\"#_x0000_t5\" adj=\"5400\" fillcolor=\"#ffcc00\"",
+                 kPage + "margin-left:72pt;margin-top:144pt;width:108pt;height:72pt", Para(TextRun("Apex")))) +
+        Para(TextRun("After"));
+    auto apex = [](CWDocument* d) {
+        std::vector<LONG_PTR> out;
+        const ctx::c_ctx c = d->context;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects()) {
+                TPtr<I_the_object> object = query<I_the_object>(o);
+                TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+                smart_pointer<I_attributes_wrapper> a = shape ? shape->get_extra_attributes() : nullptr;
+                const attribute_found v = a ? a->find(327, true) : attribute_found{};
+                out.push_back(v.missing ? -1 : v.value);
+            }
+        return out;
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(apex(doc.get()), std::vector<LONG_PTR>{5400});
+    const std::filesystem::path out = dir / "adjusted.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/unzip")) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find("adj=\"5400\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<a:gd name=\"adj\" fmla=\"val 25000\"/>"), std::string::npos) << xml;
+    }
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(apex(again.get()), std::vector<LONG_PTR>{5400});
+    if (Have("test -x /usr/bin/soffice")) {
+        Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "lo-profile").string() + " --headless --convert-to fodt --outdir '" + (dir / "lo").string() +
+               "' '" + out.string() + "' >/dev/null 2>&1");
+        const std::string fodt = Slurp(dir / "lo" / "adjusted.fodt");
+        // LibreOffice keeps the newer markup's guide: a quarter of the preset's 100000.
+        EXPECT_NE(fodt.find("draw:modifiers=\"25000\""), std::string::npos) << fodt.substr(0, 400);
+    }
+}
