@@ -910,4 +910,10 @@ TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
         // LibreOffice keeps the newer markup's guide: a quarter of the preset's 100000.
         EXPECT_NE(fodt.find("draw:modifiers=\"25000\""), std::string::npos) << fodt.substr(0, 400);
     }
+    // Values out of range, empty and unreadable adj texts open and save.
+    Doc odd = Open(std::filesystem::path(QV_SOURCE_ROOT) / "apps/qvwrite/docx/tests/data/fuzz/docx_import/shape_adjust.docx");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(apex(odd.get()).size(), 3u); // the text box is a frame
+    DocxExporter saving(odd.get(), (dir / "odd.docx").u16string());
+    EXPECT_TRUE(saving.Export()) << saving.Error();
 }
