@@ -865,8 +865,8 @@ TEST_F(DocxShapes, ATextBoxHoldingATableGoesOutAsATextBox)
 }
 
 // A shape's adjust values: VML's adj opens on the drawing (its apex moved to a quarter), goes out
-// as adj and as the preset's guide of the newer markup, comes back, and LibreOffice reads the
-// saved shape with the same modifier.
+// as adj and as the preset's guide of the newer markup, comes back (also from the newer markup
+// alone), and LibreOffice reads the saved shape with the same modifier.
 TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
 {
     const std::string body =
@@ -902,6 +902,12 @@ TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
     Doc again = Open(out);
     ASSERT_TRUE(again);
     EXPECT_EQ(apex(again.get()), std::vector<LONG_PTR>{5400});
+    // Given in the newer markup alone, the guide opens as the same adjust value.
+    const std::filesystem::path bare = dir / "bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(apex(newer.get()), std::vector<LONG_PTR>{5400});
     if (Have("test -x /usr/bin/soffice")) {
         Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
                (dir / "lo-profile").string() + " --headless --convert-to fodt --outdir '" + (dir / "lo").string() +
