@@ -101,6 +101,41 @@ bool OnOff(const wml::C_CT_OnOff* e)
     return e && (!e->get_val().has() || e->get_val().value);
 }
 
+// The rich text of words with each paragraph's alignment. The text host gives a paragraph that
+// names none its own default (centred), where Word and LibreOffice show a shape's paragraphs
+// left unless the file says otherwise. The rich text's paragraphs end in "\par" and a line
+// break; its text and faces hold no line break (theirs are written as control words).
+std::string RtfWithAlignment(CTextBody& words)
+{
+    const int end = std::max(0, words.GetTextLength() - 3);
+    std::string rtf = TextBodyToRtf(words, 0, end);
+    static constexpr const char* kControl[] = {"\\ql", "\\ql", "\\qc", "\\qr", "\\qj"};
+    auto control = [&](int pos) {
+        const BYTE align = words.GetParaFormatAt(pos).m_nAlign;
+        return std::string(kControl[align < std::size(kControl) ? align : 0]);
+    };
+    // The text starts after the colour table's end.
+    constexpr std::string_view kPard = "}\n\\pard ", kPar = "\\par\n";
+    size_t at = rtf.find(kPard);
+    if (at == std::string::npos)
+        return rtf;
+    const std::string first = control(0);
+    rtf.insert(at + kPard.size() - 1, first);
+    at += kPard.size() + first.size();
+    int pos = 0;
+    while ((at = rtf.find(kPar, at)) != std::string::npos) {
+        at += kPar.size();
+        while (pos < end && words.text[pos] != 13)
+            ++pos;
+        if (++pos >= end)
+            break;
+        const std::string next = "\\pard" + control(pos) + " ";
+        rtf.insert(at, next);
+        at += next.size();
+    }
+    return rtf;
+}
+
 } // namespace
 
 DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
@@ -1361,7 +1396,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             state.body = owner;
             pendingFrame = outer;
             words.RemoveTrailingParagraphMark();
-            const std::string rtf = TextBodyToRtf(words, 0, std::max(0, words.GetTextLength() - 3));
+            const std::string rtf = RtfWithAlignment(words);
             drawingSite->SetCurrentBody(owner);
             if (docx::ImportVmlTextShape(element, rtf, *drawingSite)) {
                 ++made;

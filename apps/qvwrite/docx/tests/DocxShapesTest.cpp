@@ -13,12 +13,15 @@
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,7 @@ struct Seen {
     DRect rect{};
     LONG valign = 0;
     float angle = 0; // radians, counter-clockwise
+    std::string rich; // the text's RTF
 };
 
 class DocxShapes : public Import {
@@ -134,8 +138,9 @@ protected:
                     s.valign = text->get_valign(c);
                     smart_pointer<arg::I_buff> rich = text->get_rich_text(c);
                     std::vector<RtfRun> runs;
-                    if (rich && rich->data() &&
-                        RtfToRuns(std::string(static_cast<const char*>(rich->data()), rich->size()), runs))
+                    if (rich && rich->data())
+                        s.rich.assign(static_cast<const char*>(rich->data()), rich->size());
+                    if (!s.rich.empty() && RtfToRuns(s.rich, runs))
                         for (const RtfRun& run : runs) {
                             s.text += run.text;
                             s.bold = s.bold || ((run.effects & GFontStyle::Bold) && !run.text.empty());
@@ -788,6 +793,52 @@ TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
             EXPECT_NEAR(got[i].rect.y1, expected[i].rect.y1, 2);
         }
         EXPECT_EQ(MainText(alone.get()), MainText(withFallback.get()));
+    }
+}
+
+// LibreOffice names VML shape types without their "#" and gives no alignment to paragraphs that
+// have none: its arrow and hexagon open as those shapes, and the text host reads their
+// paragraphs as aligned in the file, left where it names none (the host alone centres them).
+TEST_F(DocxShapes, ALibreOfficeArrowAndHexagonOpenWithTheirParagraphsAligned)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "kinds.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].type, 13);
+    EXPECT_EQ(shapes[1].type, 9);
+    TPtr<rtf::I_helper> helper = rtf::create_helper(ctx::c_ctx::local());
+    ASSERT_TRUE(helper);
+    struct ParaRun {
+        LONG start, end;
+        PARAFORMAT2 pf;
+    };
+    static_assert(sizeof(ParaRun) == rtf::para_run_size);
+    const struct {
+        size_t shape;
+        std::u16string_view words;
+        WORD align;
+    } cases[] = {{0, u"Plain words", PFA_LEFT}, {0, u"Centred words", PFA_CENTER}, {1, u"Right words", PFA_RIGHT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.words.begin(), c.words.end()));
+        const std::string& rich = shapes[c.shape].rich;
+        smart_pointer<arg::I_buff> buffer(arg::create_buff(nullptr, UINT32(rich.size() + 1), true));
+        std::memcpy(buffer->data(), rich.c_str(), rich.size() + 1);
+        helper->set_rtf(buffer.get());
+        ASSERT_EQ(helper->last_result(), S_OK);
+        smart_pointer<arg::I_buff> text = helper->get_text();
+        ASSERT_TRUE(text && text->data());
+        const std::u16string_view shown(static_cast<const char16_t*>(text->data()), text->size() / sizeof(char16_t));
+        const size_t at = shown.find(c.words);
+        ASSERT_NE(at, std::u16string_view::npos);
+        ParaRun run{LONG(at), LONG(at + 1), {}};
+        run.pf.cbSize = sizeof run.pf;
+        ASSERT_EQ(helper->get_para_format_of(&run), S_OK);
+        EXPECT_EQ(run.pf.wAlignment, c.align);
     }
 }
 
