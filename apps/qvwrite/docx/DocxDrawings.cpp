@@ -481,6 +481,54 @@ void SetShapeAdjust(CQVWordImpExSite& site, int pos, std::u16string_view adj)
     shape->set_extra_attributes(change);
 }
 
+// A VML stroke weight in points: a bare number is EMU, as Word and LibreOffice write it;
+// otherwise a length. None when unreadable or not a usable width.
+std::optional<double> VmlLinePoints(std::u16string_view v)
+{
+    while (!v.empty() && v.back() == u' ')
+        v.remove_suffix(1);
+    const bool bare = !v.empty() && ((v.back() >= u'0' && v.back() <= u'9') || v.back() == u'.');
+    const double points = bare ? dgxio::read_number(v).value_or(0) / 12700 : VmlTwips(v) / 20;
+    if (!std::isfinite(points) || points <= 0 || points >= 1000)
+        return std::nullopt;
+    return points;
+}
+
+// The line width the element gives, as its attribute or its stroke's.
+template <class Element>
+std::optional<double> VmlLineWidth(Element* e)
+{
+    if (e->get_strokeweight().has())
+        return VmlLinePoints(e->get_strokeweight().value);
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_weight().has())
+            return VmlLinePoints(stroke->get_weight().value);
+    return std::nullopt;
+}
+
+// The line width in points of the drawing object anchored at pos of the site's body.
+void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    // The drawing layer's line width: the bits of a float in points.
+    constexpr LONG kLineWidth = 459;
+    const float width = float(points);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &width, sizeof bits);
+    attributes->set_value(kLineWidth, LONG_PTR(bits), false);
+}
+
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
 template <class Element>
@@ -567,6 +615,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
         if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
+    if (!textArt && !(e->get_stroked().has() && !e->get_stroked().value))
+        if (const std::optional<double> width = VmlLineWidth(e))
+            SetShapeLineWidth(site, pos, *width);
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;

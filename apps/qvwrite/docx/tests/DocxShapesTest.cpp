@@ -93,6 +93,7 @@ struct Seen {
     LONG valign = 0;
     float angle = 0; // radians, counter-clockwise
     std::string rich; // the text's RTF
+    float lineWidth = -1; // points; -1 when the shape gives none
 };
 
 class DocxShapes : public Import {
@@ -127,6 +128,11 @@ protected:
                 TPtr<I_the_object> object = query<I_the_object>(o);
                 TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
                 s.type = shape ? shape->get_shape_type() : -1;
+                if (smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr)
+                    if (const attribute_found w = a->find(459, false); !w.missing) {
+                        const std::uint32_t bits = std::uint32_t(w.value);
+                        std::memcpy(&s.lineWidth, &bits, sizeof bits);
+                    }
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
                     s.angle = a->get_angle(c);
@@ -267,6 +273,56 @@ TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
     EXPECT_NEAR(lines[1].rect.x0, 762, 3);
     EXPECT_NEAR(lines[1].rect.x1 - lines[1].rect.x0, 127, 3);
     EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
+}
+
+// A stroke weight, as the shape's attribute or its stroke's, sets the line width: a bare number
+// is EMU (as Word and LibreOffice write it), else a length; unreadable, out of range or with the
+// line off, none is set.
+TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
+{
+    const struct {
+        const char* attributes;
+        const char* stroke; // a v:stroke child's attributes, or none
+        float points;
+    } cases[] = {
+        {"strokeweight=\"17640\"", nullptr, 1.389f},
+        {"strokeweight=\"2.5pt\"", nullptr, 2.5f},
+        {"strokeweight=\"1mm\"", nullptr, 2.835f},
+        {"", "weight=\"25400\"", 2.0f},
+        {"strokeweight=\"3pt\"", "weight=\"25400\"", 3.0f},
+        {"strokeweight=\"wide\"", nullptr, -1},
+        {"strokeweight=\"-2pt\"", nullptr, -1},
+        {"strokeweight=\"1e30\"", nullptr, -1},
+        {"stroked=\"f\" strokeweight=\"2pt\"", nullptr, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string stroke = cases[i].stroke ? std::string("<v:stroke ") + cases[i].stroke + "/>" : "";
+        shapes += "<w:r><w:pict><v:oval xmlns:v=\"" + kV + "\" fillcolor=\"red\" " + cases[i].attributes +
+                  " style=\"" + kPage + "margin-left:" + std::to_string(36 + 60 * i) +
+                  "pt;margin-top:72pt;width:50pt;height:30pt\">" + stroke + "</v:oval></w:pict></w:r>";
+    }
+    Doc doc = OpenParts({Para(TextRun("Weights") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes);
+        EXPECT_NEAR(seen[i].lineWidth, cases[i].points, 0.01);
+    }
+    // Saved and opened again, the widths stay (they go out in points).
+    const std::filesystem::path out = dir / "weights.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].points > 0) {
+            SCOPED_TRACE(cases[i].attributes);
+            EXPECT_NEAR(back[i].lineWidth, cases[i].points, 0.01);
+        }
 }
 
 // LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
@@ -811,6 +867,9 @@ TEST_F(DocxShapes, ALibreOfficeArrowAndHexagonOpenWithTheirParagraphsAligned)
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_EQ(shapes[0].type, 13);
     EXPECT_EQ(shapes[1].type, 9);
+    // Their 0.05 cm lines, written as a bare weight in EMU.
+    EXPECT_NEAR(shapes[0].lineWidth, 1.39, 0.02);
+    EXPECT_NEAR(shapes[1].lineWidth, 1.39, 0.02);
     TPtr<rtf::I_helper> helper = rtf::create_helper(ctx::c_ctx::local());
     ASSERT_TRUE(helper);
     struct ParaRun {
