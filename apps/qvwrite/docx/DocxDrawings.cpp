@@ -4,6 +4,7 @@
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 
@@ -12,6 +13,7 @@
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/parse/Parse.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -35,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace wml = msox::ooxml::wml::_2006::main;
@@ -447,6 +450,85 @@ void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG 
     text->set_valign(c, valign);
 }
 
+// The adjust values of a VML shape's adj on the drawing object anchored at pos of the site's
+// body; nothing for an unreadable text.
+void SetShapeAdjust(CQVWordImpExSite& site, int pos, std::u16string_view adj)
+{
+    dgxio::PresetGeometry geometry;
+    try {
+        dgxio::parse_adj(adj, geometry);
+    } catch (const qvo::parse::parse_exception&) {
+        return;
+    }
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (geometry.adjust.empty() || !anchor || !anchor->impl || !document)
+        return;
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> own = shape ? shape->get_attributes() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> change = own ? own->clone() : nullptr;
+    if (!change)
+        return;
+    // Attributes 327 and up hold the adjust values; the drawing takes them when refreshed.
+    for (const dgxio::AdjustValue& a : geometry.adjust)
+        if (a.index >= 0 && a.index < 10)
+            change->set_value(327 + a.index, a.value, false);
+    shape->set_extra_attributes(change);
+}
+
+// A VML stroke weight in points: a bare number is EMU, as Word and LibreOffice write it;
+// otherwise a length. None when unreadable or not a usable width.
+std::optional<double> VmlLinePoints(std::u16string_view v)
+{
+    while (!v.empty() && v.back() == u' ')
+        v.remove_suffix(1);
+    const bool bare = !v.empty() && ((v.back() >= u'0' && v.back() <= u'9') || v.back() == u'.');
+    const double points = bare ? dgxio::read_number(v).value_or(0) / 12700 : VmlTwips(v) / 20;
+    if (!std::isfinite(points) || points <= 0 || points >= 1000)
+        return std::nullopt;
+    return points;
+}
+
+// The line width the element gives, as its attribute or its stroke's.
+template <class Element>
+std::optional<double> VmlLineWidth(Element* e)
+{
+    if (e->get_strokeweight().has())
+        return VmlLinePoints(e->get_strokeweight().value);
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_weight().has())
+            return VmlLinePoints(stroke->get_weight().value);
+    return std::nullopt;
+}
+
+// The line width in points of the drawing object anchored at pos of the site's body.
+void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    // The drawing layer's line width: the bits of a float in points.
+    constexpr LONG kLineWidth = 459;
+    const float width = float(points);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &width, sizeof bits);
+    attributes->set_value(kLineWidth, LONG_PTR(bits), false);
+}
+
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
 template <class Element>
@@ -530,6 +612,12 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
     if (site.AddDrItem(&item) != S_OK)
         return false;
+    if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
+        if (e->get_adj().has())
+            SetShapeAdjust(site, pos, e->get_adj().value);
+    if (!textArt && !(e->get_stroked().has() && !e->get_stroked().value))
+        if (const std::optional<double> width = VmlLineWidth(e))
+            SetShapeLineWidth(site, pos, *width);
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;

@@ -36,6 +36,8 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "shared/dgxio/shapetypes/Shapetypes.h"
+#include "shared/dgxio/tables/Converters.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/vml/Parsers.h"
 #include "platform/win/File.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -238,8 +240,14 @@ struct DocxExportContext {
     void WriteTable(Container* out, const GFieldTable& table, const CFrame* floating = nullptr);
     // The frames anchored in body that stand before the paragraph at start (all that are left
     // when start is -1), each written once.
+    // boxes: the frames due that go out as text boxes (see WriteTextBoxFrame), for the
+    // paragraph written next.
     template <class Container>
-    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left);
+    void WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left,
+                           std::vector<const CFrame*>& boxes);
+    // A frame whose paragraphs hold a table, which framed paragraphs cannot hold: a VML text
+    // box in a run of p at the frame's size and place, its text the box's content.
+    void WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame);
     void WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame);
     // The cell's visible lines as its own borders, each in the line type the import reads back.
     void WriteCellBorders(wml::C_CT_TcPr* tcPr, CTableItemCell& cell);
@@ -968,7 +976,8 @@ bool DocxExportContext::WriteBordersAndShading(wml::C_CT_PPr* pPr, CTextBody* bo
 }
 
 template <class Container>
-void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left)
+void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int start, std::vector<CFrame*>& left,
+                                          std::vector<const CFrame*>& boxes)
 {
     for (auto it = left.begin(); it != left.end();) {
         CFrame* frame = *it;
@@ -982,12 +991,25 @@ void DocxExportContext::WriteFramesBefore(Container* out, CTextBody* body, int s
             continue;
         }
         it = left.erase(it);
+        // Frames after one that goes out as a text box go out as text boxes too: the import
+        // makes the frames in the order it meets them.
+        if (!boxes.empty()) {
+            boxes.push_back(frame);
+            continue;
+        }
         // A frame holding a table alone is a floating table.
         if constexpr (!std::is_same_v<Container, wml::C_CT_P>) {
             CTextBody* content = frame->contentBody;
             const bool tableAlone = content->GetTextLength() - 3 == 2 && content->GetCharAt(1) == kParagraph;
             if (GField* f = tableAlone ? content->GetTableFieldAt(0) : nullptr) {
                 WriteTable(out, *static_cast<GFieldTable*>(f), frame);
+                continue;
+            }
+            bool table = false;
+            for (int pos = 0; !table && pos < content->GetTextLength() - 3; ++pos)
+                table = content->GetTableFieldAt(pos) != nullptr;
+            if (table) {
+                boxes.push_back(frame);
                 continue;
             }
         }
@@ -1008,21 +1030,29 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
             if (CFrame* f = body->anchoredFrames[i]; f && f->contentBody && f->contentBody != body)
                 frames.push_back(f);
+    // Frames written as text boxes stand in the next paragraph written, as the import reads them.
+    std::vector<const CFrame*> boxes;
+    auto placeBoxes = [&](wml::C_CT_P* p) {
+        if (p)
+            for (const CFrame* box : std::exchange(boxes, {}))
+                WriteTextBoxFrame(p, *box);
+    };
     for (int pos = 0; pos <= length; ++pos) {
         const char16_t c = pos < length ? body->GetCharAt(pos) : kParagraph;
         if (c != kParagraph && c != kPage && c != kSection)
             continue;
         if (!frames.empty())
-            WriteFramesBefore(out, body, start, frames);
+            WriteFramesBefore(out, body, start, frames, boxes);
         if (c == kSection) {
             // The break closes its section in the paragraph before it (a new one when none).
             if (pos > start || !last)
                 last = WriteParagraph(out, body, start, pos, frame);
             if (mainText && section + 1 < document->GetSectionCount())
                 WriteSection(last->new_pPr()->new_sectPr(), section++);
+            placeBoxes(last);
         } else if (c == kPage) {
             if (pos > start)
-                WriteParagraph(out, body, start, pos, frame);
+                placeBoxes(WriteParagraph(out, body, start, pos, frame));
             last = out->append_p();
             last->append_r()->append_br()->set_type(xmlbind::opt_u32(kBrPage));
         } else if (GField* f = pos == start + 1 ? body->GetTableFieldAt(start) : nullptr) {
@@ -1032,11 +1062,14 @@ void DocxExportContext::WriteBody(Container* out, CTextBody* body, bool mainText
         } else {
             // The body's own end closes its last paragraph, empty or not.
             last = WriteParagraph(out, body, start, pos, frame);
+            placeBoxes(last);
         }
         start = pos + 1;
     }
     if (!frames.empty())
-        WriteFramesBefore(out, body, -1, frames);
+        WriteFramesBefore(out, body, -1, frames, boxes);
+    if (!boxes.empty())
+        placeBoxes(last ? last : out->append_p());
     if constexpr (std::is_same_v<Container, wml::C_CT_Body>)
         if (mainText)
             WriteSection(out->new_sectPr(), std::max(0, document->GetSectionCount() - 1));
@@ -1625,6 +1658,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         box->set_element_name(kVmlNs, u"v", u"textbox");
         return box;
     };
+    std::vector<std::pair<std::u16string, std::int32_t>> guides;
     auto finish = [&](auto* e, std::u16string_view local) {
         auto* pict = NewRun(p, format, base, run)->append_pict();
         // Presets without an element of their own refer to a shape type of the part, written once.
@@ -1656,6 +1690,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.h = height;
         wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
         wps.valign = box && text ? int(text->get_valign(c)) : 0;
+        wps.guides = guides;
         LookInto(e, wps);
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
@@ -1684,11 +1719,71 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (auto* e = msox::vml::C_CT_Shape::create(scope)) {
             const std::string n = std::to_string(type);
             e->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(n.begin(), n.end())));
+            // The drawing's adjust values (attributes 327 and up), as VML's adj and as the
+            // preset's guides of the newer markup.
+            dgxio::PresetGeometry geometry;
+            geometry.spt = std::int32_t(type);
+            qvo::smart_pointer<qvo::I_attributes_wrapper> effective = shape->get_extra_attributes();
+            for (std::int32_t i = 0; effective && i < 10; ++i) {
+                const qvo::attribute_found v = effective->find(327 + i, true);
+                if (v.missing)
+                    break;
+                geometry.adjust.push_back({i, std::int32_t(v.value)});
+            }
+            if (!geometry.adjust.empty()) {
+                e->set_adj(xmlbind::opt_string(dgxio::write_adj(geometry)));
+                if (dgxio::cnv::ShapeRef c = dgxio::cnv::p2x::shapes().find(std::int32_t(type)))
+                    c->convert_all(geometry, 0);
+                for (const dgxio::Guide& g : geometry.guides)
+                    guides.emplace_back(g.name, g.value);
+            }
             return finish(e, u"shape");
         }
         break;
     }
     return false;
+}
+
+void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
+{
+    pkgzip::Part* part = current ? current : main;
+    xmlbind::impl::CTSCOPE* scope = Ct();
+    auto* e = msox::vml::C_CT_Shape::create(scope);
+    auto* box = msox::vml::C_CT_Textbox::create(scope);
+    if (!e || !box || !frame.contentBody)
+        return;
+    constexpr LONG kTextBox = 202;
+    auto* pict = p->append_r()->append_pict();
+    if (shapetypes.insert({part, kTextBox}).second) {
+        msox::vml::C_CT_Shapetype* shapetype = nullptr;
+        if (dgxio::make_shapetype(kTextBox, io, shapetype) && shapetype) {
+            shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
+            pict->add_any(shapetype);
+        }
+    }
+    // The place as the frame's framed paragraphs give it: x from the text area or the page, y
+    // from the text area of its page or from its paragraph.
+    std::u16string style = u"position:absolute;margin-left:" + Points(frame.x) + u";margin-top:" + Points(frame.y) +
+                           u";width:" + Points(std::max<INT>(1, frame.width)) + u";height:" +
+                           Points(std::max<INT>(1, frame.height)) + u";mso-position-horizontal-relative:" +
+                           (frame.hAnchor == 0 ? u"margin" : u"page") + u";mso-position-vertical-relative:" +
+                           (frame.vAnchor == 2 ? u"text" : u"margin");
+    const std::string number = std::to_string(1024 + ++vmlShapes);
+    e->set_element_name(kVmlNs, u"v", u"shape");
+    e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));
+    e->set_type(xmlbind::opt_string(u"#_x0000_t202"));
+    e->set_style(xmlbind::opt_string(style));
+    e->set_filled(xmlbind::opt_bool(false));
+    e->set_stroked(xmlbind::opt_bool(false));
+    box->set_element_name(kVmlNs, u"v", u"textbox");
+    // The frame's text starts at its edges, as its framed paragraphs' would.
+    box->set_inset(xmlbind::opt_string(u"0,0,0,0"));
+    wml::C_CT_Hyperlink* const outer = std::exchange(link, nullptr);
+    WriteBody(box->new_txbxContent(), frame.contentBody, false);
+    link = outer;
+    e->push_textbox(box);
+    AddWrap(e, scope, !frame.wrapAround);
+    pict->add_any(e);
 }
 
 bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,

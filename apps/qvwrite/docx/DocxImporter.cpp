@@ -101,6 +101,41 @@ bool OnOff(const wml::C_CT_OnOff* e)
     return e && (!e->get_val().has() || e->get_val().value);
 }
 
+// The rich text of words with each paragraph's alignment. The text host gives a paragraph that
+// names none its own default (centred), where Word and LibreOffice show a shape's paragraphs
+// left unless the file says otherwise. The rich text's paragraphs end in "\par" and a line
+// break; its text and faces hold no line break (theirs are written as control words).
+std::string RtfWithAlignment(CTextBody& words)
+{
+    const int end = std::max(0, words.GetTextLength() - 3);
+    std::string rtf = TextBodyToRtf(words, 0, end);
+    static constexpr const char* kControl[] = {"\\ql", "\\ql", "\\qc", "\\qr", "\\qj"};
+    auto control = [&](int pos) {
+        const BYTE align = words.GetParaFormatAt(pos).m_nAlign;
+        return std::string(kControl[align < std::size(kControl) ? align : 0]);
+    };
+    // The text starts after the colour table's end.
+    constexpr std::string_view kPard = "}\n\\pard ", kPar = "\\par\n";
+    size_t at = rtf.find(kPard);
+    if (at == std::string::npos)
+        return rtf;
+    const std::string first = control(0);
+    rtf.insert(at + kPard.size() - 1, first);
+    at += kPard.size() + first.size();
+    int pos = 0;
+    while ((at = rtf.find(kPar, at)) != std::string::npos) {
+        at += kPar.size();
+        while (pos < end && words.text[pos] != 13)
+            ++pos;
+        if (++pos >= end)
+            break;
+        const std::string next = "\\pard" + control(pos) + " ";
+        rtf.insert(at, next);
+        at += next.size();
+    }
+    return rtf;
+}
+
 } // namespace
 
 DocxImporter::DocxImporter(CWDocument* doc, std::u16string file)
@@ -385,8 +420,8 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     CTable* table = new CTable;
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
     // A nested or floating table stands in its frame as a table (it goes out again as a floating
-    // table); a table among a text box's paragraphs is placed as the box's text.
-    PlaceTable(body, table, frame == nullptr && body->kind == CTextBody::FrameBody);
+    // table), a table among a text box's paragraphs among them (the box goes out as a text box).
+    PlaceTable(body, table);
     if (frame)
         frame->UpdateRect(TRUE);
     if (lastBuiltTable)
@@ -439,43 +474,13 @@ int DocxImporter::AvailableWidth(CTextBody* body) const
     return section >= 0 ? document->GetSection(section).Effective().PrintableWidth() : 0;
 }
 
-void DocxImporter::PlaceTable(CTextBody* body, CTable* table, bool inFrame)
+void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
 {
-    if (!inFrame) {
-        // The table stands in the text as its own object, in a paragraph of its own; the
-        // cells' texts stay in the cells' bodies.
-        const int at = body->GetTextLength() - 3;
-        if (GFieldTable::AppendTo(body, table))
-            body->InsertChar(at + 1, 13, FALSE);
-        return;
-    }
-    // A text box's frame goes out as framed paragraphs, which hold no table: the frame keeps the
-    // real cells' text, row by row, each cell closed by a paragraph mark, with its character and
-    // paragraph formats.
-    for (TableRow* row : table->m_rows)
-        for (CTableItem* item : row->m_items) {
-            CTableCellContent* content = item->m_nKind == CTableItem::RealCell ? item->GetCell()->GetContent() : nullptr;
-            CTextBody* cell = content ? content->GetBody() : nullptr;
-            if (!cell)
-                continue;
-            const int at = body->GetTextLength() - 3;
-            const int length = cell->GetTextLength() - 3;
-            if (length > 0)
-                body->InsertText(at, cell->GetTextRange(0, length), nullptr, FALSE);
-            body->InsertChar(at + std::max(length, 0), 13, FALSE);
-            for (int i = 0; i + 1 < cell->charRuns.GetCount(); ++i) {
-                const CharRun& r = cell->charRuns[i];
-                const int end = std::min(cell->charRuns[i + 1].start, length);
-                if (r.start < end)
-                    body->PointRunsAt(at + r.start, at + end, r.style, r.named);
-            }
-            for (int p = 0; p < cell->paragraphs.GetCount(); ++p) {
-                const int start = cell->ParagraphStart(p);
-                if (start <= length)
-                    body->ApplyNamedParaStyle(at + start, at + start, cell->paragraphs[p].style,
-                                              cell->paragraphs[p].named);
-            }
-        }
+    // The table stands in the text as its own object, in a paragraph of its own; the cells'
+    // texts stay in the cells' bodies.
+    const int at = body->GetTextLength() - 3;
+    if (GFieldTable::AppendTo(body, table))
+        body->InsertChar(at + 1, 13, FALSE);
 }
 
 void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)
@@ -1391,7 +1396,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             state.body = owner;
             pendingFrame = outer;
             words.RemoveTrailingParagraphMark();
-            const std::string rtf = TextBodyToRtf(words, 0, std::max(0, words.GetTextLength() - 3));
+            const std::string rtf = RtfWithAlignment(words);
             drawingSite->SetCurrentBody(owner);
             if (docx::ImportVmlTextShape(element, rtf, *drawingSite)) {
                 ++made;

@@ -135,8 +135,8 @@ private:
     int ImportTableCell(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // The width a table without a grid takes at the end of body (0.1 mm).
     int AvailableWidth(CTextBody* body) const;
-    // In a frame the table is placed as its cells' paragraphs, elsewhere as a table object.
-    void PlaceTable(CTextBody* body, CTable* table, bool inFrame);
+    // As a table object in a paragraph of its own at the end of body.
+    void PlaceTable(CTextBody* body, CTable* table);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).

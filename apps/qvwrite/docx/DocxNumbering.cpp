@@ -46,6 +46,84 @@ void ConvertLevel(GListLevel& level, const DocxNumLevel& source, const docx::Doc
     }
 }
 
+DocxNumLevel ReadLevel(wml::C_CT_Lvl* l)
+{
+    DocxNumLevel level;
+    if (auto* s = l->get_start(); s && s->get_val().has())
+        level.start = s->get_val().value;
+    if (auto* f = l->get_numFmt(); f && f->get_val().has())
+        level.numFmt = f->get_val().value;
+    if (auto* t = l->get_lvlText(); t && t->get_val().has())
+        level.lvlText = t->get_val().value;
+    if (auto* s = l->get_pStyle(); s && s->get_val().has())
+        level.pStyle = s->get_val().value;
+    if (l->get_pPr())
+        docx::ReadParaProps(l->get_pPr(), level.pPr.emplace());
+    if (l->get_rPr())
+        docx::ReadRunProps(l->get_rPr(), level.rPr.emplace());
+    if (auto* g = l->get_legacy()) {
+        level.legacy = !g->get_legacy().has() || g->get_legacy().value;
+        level.legacySpace = g->get_legacySpace().has() ? g->get_legacySpace().value : 0;
+        level.legacyIndent = g->get_legacyIndent().has() ? g->get_legacyIndent().value : 0;
+    }
+    return level;
+}
+
+// The list style of a definition's levels.
+ListStyleEntry MakeListStyle(const DocxAbstractNum& def, const docx::DocxFontResolver& fonts,
+                             const docx::ThemeColorMap& theme)
+{
+    const DocxNumLevel* first = def.levels.empty() ? nullptr : &def.levels.front();
+    ListStyleEntry entry;
+    if (first && first->numFmt == kBullet) {
+        const std::u16string text = first->lvlText.value_or(u"");
+        entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : text.front());
+        entry.value.m_bDefined = 1;
+        for (size_t i = 0; i < def.levels.size(); ++i)
+            ConvertLevel(entry.value.m_levels[i], def.levels[i], fonts, theme, entry.value);
+        entry.SetName(Load(14768).GetString());
+    } else {
+        std::array<int, GListFormat::Levels> kinds;
+        kinds.fill(1);
+        for (size_t i = 0; i < def.levels.size(); ++i)
+            kinds[i] = DocxNumbering::KindOf(def.levels[i].numFmt, false);
+        entry.value = GListFormat(kinds);
+        entry.value.m_bDefined = 1;
+        for (size_t i = 0; i < def.levels.size(); ++i) {
+            GListLevel& level = entry.value.m_levels[i];
+            if (def.levels[i].start)
+                level.m_nStart = SHORT(std::clamp<std::int64_t>(*def.levels[i].start, -32768, 32767));
+            ConvertLevel(level, def.levels[i], fonts, theme, entry.value);
+            std::u16string prefix, suffix;
+            DocxNumbering::SplitLevelText(def.levels[i].lvlText.value_or(u""), prefix, suffix);
+            level.SetPrefix(prefix);
+            level.SetSuffix(suffix);
+            // The numbers of the levels above show only where the level text names them
+            // ("%1.%2." does, "%2)" does not).
+            if (const auto& text = def.levels[i].lvlText) {
+                bool above = false;
+                for (size_t at = text->find(u'%'); at != std::u16string::npos && at + 1 < text->size();
+                     at = text->find(u'%', at + 1))
+                    above = above || (text->at(at + 1) >= u'1' && size_t(text->at(at + 1) - u'0') < i + 1);
+                level.m_bShowPrevious = above ? 1 : 0;
+                // The level above is shown with its own suffix; where the text separates
+                // the two numbers otherwise ("%1.%2" under "%1"), the separator leads this one.
+                const std::u16string own = u"%" + std::u16string(1, char16_t(u'1' + i));
+                const size_t at = i > 0 ? text->find(own) : std::u16string::npos;
+                const size_t before = at != std::u16string::npos && at > 0 ? text->rfind(u'%', at - 1) : std::u16string::npos;
+                if (above && prefix.empty() && before != std::u16string::npos && before + 2 <= at) {
+                    const std::u16string separator = text->substr(before + 2, at - before - 2);
+                    if (!separator.empty() && separator.size() <= 15 &&
+                        std::u16string(entry.value.m_levels[i - 1].m_szSuffix) != separator)
+                        level.SetPrefix(separator);
+                }
+            }
+        }
+        entry.SetName(Load(14774).GetString());
+    }
+    return entry;
+}
+
 } // namespace
 
 int DocxNumbering::KindOf(std::optional<std::uint32_t> numFmt, bool bulletAllowed)
@@ -93,31 +171,25 @@ void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
             continue;
         DocxAbstractNum def;
         def.abstractNumId = a->get_abstractNumId().has() ? a->get_abstractNumId().value : -1;
-        for (std::uint32_t k = 0; k < a->lvl_count() && def.levels.size() < kMaxLevels; ++k) {
-            auto* l = a->lvl_at(k);
-            if (!l)
-                continue;
-            DocxNumLevel level;
-            if (auto* s = l->get_start(); s && s->get_val().has())
-                level.start = s->get_val().value;
-            if (auto* f = l->get_numFmt(); f && f->get_val().has())
-                level.numFmt = f->get_val().value;
-            if (auto* t = l->get_lvlText(); t && t->get_val().has())
-                level.lvlText = t->get_val().value;
-            if (auto* s = l->get_pStyle(); s && s->get_val().has())
-                level.pStyle = s->get_val().value;
-            if (l->get_pPr())
-                docx::ReadParaProps(l->get_pPr(), level.pPr.emplace());
-            if (l->get_rPr())
-                docx::ReadRunProps(l->get_rPr(), level.rPr.emplace());
-            if (auto* g = l->get_legacy()) {
-                level.legacy = !g->get_legacy().has() || g->get_legacy().value;
-                level.legacySpace = g->get_legacySpace().has() ? g->get_legacySpace().value : 0;
-                level.legacyIndent = g->get_legacyIndent().has() ? g->get_legacyIndent().value : 0;
-            }
-            def.levels.push_back(std::move(level));
-        }
+        for (std::uint32_t k = 0; k < a->lvl_count() && def.levels.size() < kMaxLevels; ++k)
+            if (auto* l = a->lvl_at(k))
+                def.levels.push_back(ReadLevel(l));
+        if (auto* link = a->get_numStyleLink(); link && link->get_val().has())
+            def.numStyleLink = link->get_val().value;
+        if (auto* link = a->get_styleLink(); link && link->get_val().has())
+            def.styleLink = link->get_val().value;
         abstracts.push_back(std::move(def));
+    }
+    // A definition that links to a numbering style takes the levels of the definition of that
+    // style (Word writes the first without levels of its own).
+    for (DocxAbstractNum& def : abstracts) {
+        if (def.numStyleLink.empty())
+            continue;
+        for (const DocxAbstractNum& other : abstracts)
+            if (&other != &def && other.styleLink == def.numStyleLink && other.numStyleLink.empty()) {
+                def.levels = other.levels;
+                break;
+            }
     }
     for (std::uint32_t i = 0; i < n->num_count(); ++i) {
         auto* num = n->num_at(i);
@@ -129,11 +201,13 @@ void DocxNumbering::Read(const xmlbind::impl::A_CT_base* root)
             inst.abstractNumId = a->get_val().value;
         for (std::uint32_t k = 0; k < num->lvlOverride_count(); ++k) {
             auto* o = num->lvlOverride_at(k);
-            auto* start = o ? o->get_startOverride() : nullptr;
-            if (start && start->get_val().has() && o->get_ilvl().has() && o->get_ilvl().value >= 0 &&
-                o->get_ilvl().value < 9)
-                inst.startOverride[size_t(o->get_ilvl().value)] =
-                    std::int32_t(std::clamp<std::int64_t>(start->get_val().value, 0, 32767));
+            if (!o || !o->get_ilvl().has() || o->get_ilvl().value < 0 || o->get_ilvl().value >= 9)
+                continue;
+            const size_t at = size_t(o->get_ilvl().value);
+            if (auto* start = o->get_startOverride(); start && start->get_val().has())
+                inst.startOverride[at] = std::int32_t(std::clamp<std::int64_t>(start->get_val().value, 0, 32767));
+            if (auto* l = o->get_lvl())
+                inst.levelOverride[at] = ReadLevel(l);
         }
         instances.push_back(inst);
     }
@@ -145,56 +219,36 @@ void DocxNumbering::CreateListStyles(CWDocument* document, const docx::DocxFontR
     baseIndex = int(document->listStyles.size());
     created = 0;
     for (const DocxAbstractNum& def : abstracts) {
-        const DocxNumLevel* first = def.levels.empty() ? nullptr : &def.levels.front();
-        ListStyleEntry entry;
-        if (first && first->numFmt == kBullet) {
-            const std::u16string text = first->lvlText.value_or(u"");
-            entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : text.front());
-            entry.value.m_bDefined = 1;
-            for (size_t i = 0; i < def.levels.size(); ++i)
-                ConvertLevel(entry.value.m_levels[i], def.levels[i], fonts, theme, entry.value);
-            entry.SetName(Load(14768).GetString());
-        } else {
-            std::array<int, GListFormat::Levels> kinds;
-            kinds.fill(1);
-            for (size_t i = 0; i < def.levels.size(); ++i)
-                kinds[i] = KindOf(def.levels[i].numFmt, false);
-            entry.value = GListFormat(kinds);
-            entry.value.m_bDefined = 1;
-            for (size_t i = 0; i < def.levels.size(); ++i) {
-                GListLevel& level = entry.value.m_levels[i];
-                if (def.levels[i].start)
-                    level.m_nStart = SHORT(std::clamp<std::int64_t>(*def.levels[i].start, -32768, 32767));
-                ConvertLevel(level, def.levels[i], fonts, theme, entry.value);
-                std::u16string prefix, suffix;
-                SplitLevelText(def.levels[i].lvlText.value_or(u""), prefix, suffix);
-                level.SetPrefix(prefix);
-                level.SetSuffix(suffix);
-                // The numbers of the levels above show only where the level text names them
-                // ("%1.%2." does, "%2)" does not).
-                if (const auto& text = def.levels[i].lvlText) {
-                    bool above = false;
-                    for (size_t at = text->find(u'%'); at != std::u16string::npos && at + 1 < text->size();
-                         at = text->find(u'%', at + 1))
-                        above = above || (text->at(at + 1) >= u'1' && size_t(text->at(at + 1) - u'0') < i + 1);
-                    level.m_bShowPrevious = above ? 1 : 0;
-                    // The level above is shown with its own suffix; where the text separates
-                    // the two numbers otherwise ("%1.%2" under "%1"), the separator leads this one.
-                    const std::u16string own = u"%" + std::u16string(1, char16_t(u'1' + i));
-                    const size_t at = i > 0 ? text->find(own) : std::u16string::npos;
-                    const size_t before = at != std::u16string::npos && at > 0 ? text->rfind(u'%', at - 1) : std::u16string::npos;
-                    if (above && prefix.empty() && before != std::u16string::npos && before + 2 <= at) {
-                        const std::u16string separator = text->substr(before + 2, at - before - 2);
-                        if (!separator.empty() && separator.size() <= 15 &&
-                            std::u16string(entry.value.m_levels[i - 1].m_szSuffix) != separator)
-                            level.SetPrefix(separator);
-                    }
-                }
-            }
-            entry.SetName(Load(14774).GetString());
-        }
-        document->listStyles.push_back(entry);
+        document->listStyles.push_back(MakeListStyle(def, fonts, theme));
         ++created;
+    }
+    // An instance that gives levels of its own, or starts a level at another number than its
+    // definition, gets a list style of its own: the labels keep one start per level and style.
+    for (DocxNumInstance& inst : instances) {
+        inst.ownStyle = -1;
+        const int index = FindAbstractNum(inst.numId);
+        if (index < 0)
+            continue;
+        DocxAbstractNum def = abstracts[size_t(index)];
+        bool own = false;
+        for (size_t k = 0; k < kMaxLevels; ++k) {
+            const std::optional<std::int32_t>& start = inst.startOverride[k];
+            const bool level = inst.levelOverride[k].has_value();
+            const bool restart = start && *start != (k < def.levels.size() ? def.levels[k].start.value_or(1) : 1);
+            if (!level && !restart)
+                continue;
+            if (def.levels.size() <= k)
+                def.levels.resize(k + 1);
+            if (level)
+                def.levels[k] = *inst.levelOverride[k];
+            if (start)
+                def.levels[k].start = *start;
+            own = true;
+        }
+        if (!own)
+            continue;
+        inst.ownStyle = int(document->listStyles.size());
+        document->listStyles.push_back(MakeListStyle(def, fonts, theme));
     }
 }
 
@@ -220,6 +274,8 @@ const DocxNumInstance* DocxNumbering::Instance(std::int64_t numId) const
 
 int DocxNumbering::ListStyleFor(std::int64_t numId) const
 {
+    if (const DocxNumInstance* inst = Instance(numId); inst && inst->ownStyle >= 0)
+        return inst->ownStyle;
     const int index = FindAbstractNum(numId);
     return index < 0 || baseIndex < 0 || index >= created ? -1 : baseIndex + index;
 }
@@ -235,11 +291,21 @@ std::int32_t DocxNumbering::LevelOfStyle(std::int64_t numId, std::u16string_view
                    return lower(x) == lower(y);
                });
     };
-    const DocxAbstractNum& def = abstracts[size_t(index)];
-    for (size_t i = 0; i < def.levels.size() && i < 9; ++i)
-        if (def.levels[i].pStyle && same(*def.levels[i].pStyle, styleId))
+    for (size_t i = 0; i < kMaxLevels; ++i)
+        if (const DocxNumLevel* l = LevelOf(numId, i); l && l->pStyle && same(*l->pStyle, styleId))
             return std::int32_t(i);
     return -1;
+}
+
+const DocxNumLevel* DocxNumbering::LevelOf(std::int64_t numId, size_t level) const
+{
+    const int index = FindAbstractNum(numId);
+    if (index < 0 || level >= kMaxLevels)
+        return nullptr;
+    if (const DocxNumInstance* inst = Instance(numId); inst && inst->levelOverride[level])
+        return &*inst->levelOverride[level];
+    const DocxAbstractNum& def = abstracts[size_t(index)];
+    return level < def.levels.size() ? &def.levels[level] : nullptr;
 }
 
 int DocxNumbering::MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const
@@ -247,12 +313,11 @@ int DocxNumbering::MergeLevelParaProps(std::int64_t numId, std::int32_t level, D
     const int index = FindAbstractNum(numId);
     if (index < 0)
         return -1;
-    const DocxAbstractNum& def = abstracts[size_t(index)];
-    if (level < 0 || size_t(level) >= def.levels.size())
+    const DocxNumLevel* l = level < 0 ? nullptr : LevelOf(numId, size_t(level));
+    if (!l)
         return 0;
-    const DocxNumLevel& l = def.levels[size_t(level)];
-    if (!l.pPr)
+    if (!l->pPr)
         return 1;
-    MergeParaProps(target, *l.pPr);
+    MergeParaProps(target, *l->pPr);
     return 2;
 }

@@ -28,6 +28,9 @@ struct DocxNumLevel {
 struct DocxAbstractNum {
     std::int64_t abstractNumId = -1;
     std::vector<DocxNumLevel> levels;
+    // The numbering style whose levels the definition takes (numStyleLink), and the one it
+    // defines (styleLink).
+    std::u16string numStyleLink, styleLink;
 };
 
 struct DocxNumInstance {
@@ -35,22 +38,30 @@ struct DocxNumInstance {
     std::int64_t abstractNumId = -1;
     // Per level, the number the instance starts that level's count at (lvlOverride).
     std::array<std::optional<std::int32_t>, 9> startOverride{};
+    // Per level, the level the instance gives in place of its definition's (lvl in lvlOverride).
+    std::array<std::optional<DocxNumLevel>, 9> levelOverride{};
+    // The list style made for the instance alone (its own levels or starts); -1 when it shares
+    // its definition's.
+    int ownStyle = -1;
 };
 
 class DocxNumbering {
 public:
     // numbering: the CT_Numbering root or null (no lists).
     void Read(const xmlbind::impl::A_CT_base* numbering);
-    // Appends one list style per abstract definition to the document; remembers the first's index.
+    // Appends one list style per abstract definition to the document, then one for each instance
+    // that overrides a level or starts one at another number than its definition; remembers
+    // the first's index.
     void CreateListStyles(CWDocument* document, const docx::DocxFontResolver& fonts,
                           const docx::ThemeColorMap& theme);
     // The definition's position for a numbering instance; -1 when none.
     int FindAbstractNum(std::int64_t numId) const;
     // The numbering instance of the id; null when none.
     const DocxNumInstance* Instance(std::int64_t numId) const;
-    // The document's list style for a numbering instance; -1 when none was made.
+    // The document's list style for a numbering instance (its own where it has one); -1 when
+    // none was made.
     int ListStyleFor(std::int64_t numId) const;
-    // The level (from 0) of the instance's definition that names the paragraph style; -1 when none.
+    // The level (from 0) of the instance's levels that names the paragraph style; -1 when none.
     std::int32_t LevelOfStyle(std::int64_t numId, std::u16string_view styleId) const;
     // -1 unknown instance, 0 no such level, 1 level without pPr, 2 merged.
     int MergeLevelParaProps(std::int64_t numId, std::int32_t level, DocxParaProps& target) const;
@@ -63,6 +74,9 @@ public:
     const std::vector<DocxAbstractNum>& Abstracts() const { return abstracts; }
 
 private:
+    // Level (from 0) of the instance: its override, else its definition's; null when neither.
+    const DocxNumLevel* LevelOf(std::int64_t numId, size_t level) const;
+
     std::vector<DocxAbstractNum> abstracts;
     std::vector<DocxNumInstance> instances;
     int baseIndex = -1;

@@ -5,6 +5,7 @@
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/Converters.h"
+#include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/tables/Tables.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
@@ -320,6 +321,43 @@ std::int32_t PresetShapeType(std::u16string_view name)
     return 1;
 }
 
+// The VML adj of a preset's guides ("val N" each), through the preset's converter; empty
+// without guides, converter or a run of adjust values from the first.
+std::u16string PresetAdj(const A_node* geometry, std::u16string_view preset)
+{
+    const A_node* list = Child(geometry, kA, u"avLst");
+    const std::int32_t number = dgxio::HELPER::preset_number(preset);
+    dgxio::cnv::ShapeRef converter = number ? dgxio::cnv::x2p::shapes().find(number) : dgxio::cnv::ShapeRef();
+    if (!list || !converter)
+        return {};
+    dgxio::PresetGeometry g;
+    g.preset = number;
+    for (std::uint32_t i = 0; i < list->child_count(); ++i) {
+        const A_node* gd = list->child(i);
+        const auto name = gd && gd->is_named(kA, u"gd") ? Attr(gd, u"name") : std::nullopt;
+        const auto formula = gd ? Attr(gd, u"fmla") : std::nullopt;
+        if (!name || !formula || formula->rfind(u"val ", 0) != 0)
+            continue;
+        const std::optional<double> value = dgxio::read_leading_number(formula->substr(4));
+        if (!value || !std::isfinite(*value) || std::fabs(*value) > 2e9)
+            continue;
+        g.guides.push_back({std::u16string(*name), std::u16string(*formula), std::int32_t(*value)});
+    }
+    if (g.guides.empty())
+        return {};
+    g.adjust.assign(10, dgxio::AdjustValue{});
+    converter->convert_all(g, 1);
+    // adj holds values by position: only a run from the first is written.
+    std::erase_if(g.adjust, [](const dgxio::AdjustValue& a) { return a.index < 0; });
+    std::sort(g.adjust.begin(), g.adjust.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    for (size_t i = 0; i < g.adjust.size(); ++i)
+        if (g.adjust[i].index != std::int32_t(i)) {
+            g.adjust.resize(i);
+            break;
+        }
+    return dgxio::write_adj(g);
+}
+
 // Where a shape stands, in twips of its reference (VML's style names the references).
 struct Place {
     double x = 0, y = 0, w = 0, h = 0;
@@ -521,6 +559,9 @@ private:
         const std::string number = std::to_string(type);
         shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
         shape->set_style(xmlbind::opt_string(css));
+        if (preset)
+            if (const std::u16string adj = PresetAdj(geometry, *preset); !adj.empty())
+                shape->set_adj(xmlbind::opt_string(adj));
         Paint fill = FillOf(spPr, theme);
         if (fill.kind == 0)
             fill = StyleRef(style, u"fillRef", theme);
@@ -705,7 +746,21 @@ std::string WpsDrawingXml(const WpsShape& s)
         rot += 21600000;
     wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
            "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
-           PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
+           PresetOf(s.type) + "\">";
+    if (s.guides.empty()) {
+        wsp += "<a:avLst/>";
+    } else {
+        wsp += "<a:avLst>";
+        // Guide names are the presets' own ASCII names; anything else is left out.
+        for (const auto& [name, value] : s.guides)
+            if (!name.empty() && std::all_of(name.begin(), name.end(), [](char16_t ch) {
+                    return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9');
+                }))
+                wsp += "<a:gd name=\"" + std::string(name.begin(), name.end()) + "\" fmla=\"val " +
+                       std::to_string(value) + "\"/>";
+        wsp += "</a:avLst>";
+    }
+    wsp += "</a:prstGeom>";
     if (s.noFill)
         wsp += "<a:noFill/>";
     else if (s.fill)

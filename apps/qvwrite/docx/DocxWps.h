@@ -34,6 +34,7 @@ struct WpsShape {
     bool noFill = false, noLine = false;
     std::optional<double> lineWidth; // points
     std::string content;   // the w:txbxContent element as XML, or empty
+    std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id
     std::uint32_t order = 1; // its place in the stacking order
 };

@@ -517,6 +517,57 @@ TEST_F(Import, HeadingStylesTakeTheLevelThatNamesThem)
     }
 }
 
+// Instances of one definition: one gives its first level anew (upper roman, its own indent),
+// one starts it at 5. Each keeps its labels, also saved and opened again; the plain instance
+// counts on past both.
+TEST_F(Import, LevelOverridesAndOtherStartsKeepTheirLabels)
+{
+    auto lvl = [](const char* format, const char* text, int left) {
+        return std::string("<w:lvl w:ilvl=\"0\"><w:start w:val=\"1\"/><w:numFmt w:val=\"") + format +
+               "\"/><w:lvlText w:val=\"" + text + "\"/><w:pPr><w:ind w:left=\"" + std::to_string(left) +
+               "\" w:hanging=\"360\"/></w:pPr></w:lvl>";
+    };
+    const std::string numbering = Wrap(
+        "numbering", "<w:abstractNum w:abstractNumId=\"0\">" + lvl("decimal", "%1.", 720) +
+                         "</w:abstractNum><w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>"
+                         "<w:num w:numId=\"2\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"0\">"
+                         "<w:startOverride w:val=\"1\"/>" +
+                         lvl("upperRoman", "%1)", 1440) +
+                         "</w:lvlOverride></w:num><w:num w:numId=\"3\"><w:abstractNumId w:val=\"0\"/>"
+                         "<w:lvlOverride w:ilvl=\"0\"><w:startOverride w:val=\"5\"/></w:lvlOverride></w:num>"
+                         "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"0\"/><w:lvlOverride w:ilvl=\"7\"/></w:num>");
+    auto item = [](const char* text, int num) {
+        return P(R(text), "<w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"" + std::to_string(num) + "\"/></w:numPr>");
+    };
+    const std::string body = item("alpha", 1) + item("beta", 1) + item("gamma", 2) + item("delta", 2) +
+                             item("epsilon", 3) + item("zeta", 3) + item("eta", 1) + item("theta", 4);
+    const size_t before = Doc(new CWDocument)->listStyles.size();
+    Doc doc = OpenParts(PackageParts{body, {{"numbering", numbering}}, {}});
+    ASSERT_TRUE(doc);
+    // The definition, then a style for each instance of its own (an override without a level
+    // or start changes nothing).
+    ASSERT_EQ(doc->listStyles.size(), before + 3);
+    const char16_t* labels[] = {u"1.", u"2.", u"I)", u"II)", u"5.", u"6.", u"3.", u"4."};
+    const SHORT indents[] = {127, 127, 254, 254, 127, 127, 127, 127};
+    auto check = [&](CWDocument* d) {
+        CTextBody* b = d->GetMainBody();
+        for (int para = 0; para < 8; ++para) {
+            SCOPED_TRACE(para);
+            GField* f = b->GetListFieldAt(b->ParagraphStart(para));
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(std::u16string(f->GetText(0)), labels[para]);
+            EXPECT_EQ(b->GetParaFormatAt(b->ParagraphStart(para)).m_nLeftIndent.value, indents[para]);
+        }
+    };
+    check(doc.get());
+    const std::filesystem::path saved = dir / "overrides.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    check(again.get());
+}
+
 // Numbered paragraphs in a table cell count there as in the text.
 TEST_F(Import, ListLabelsInTableCellsCount)
 {
@@ -1014,7 +1065,7 @@ TEST_F(Import, FootnoteNumberingFollowsTheSettingsAndTheSection)
 }
 
 // Text boxes arrive through their VML fallback (the newer markup's namespace is not read): each
-// becomes a frame holding the box's paragraphs, a table among them, placed by the shape's style.
+// becomes a frame holding the box's paragraphs and a table among them, placed by the shape's style.
 TEST_F(Import, VmlTextBoxesBecomeFrames)
 {
     const std::string v = "urn:schemas-microsoft-com:vml";
@@ -1043,7 +1094,8 @@ TEST_F(Import, VmlTextBoxesBecomeFrames)
     EXPECT_EQ(MainText(doc.get()), u"beforeafter\r\r\f");
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
     CFrame* placed = main->anchoredFrames[0];
-    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\rc1\rc2\r\f");
+    EXPECT_EQ(placed->contentBody->GetText(), u"Boxed\r\x01\r\f");
+    EXPECT_NE(placed->contentBody->GetTableFieldAt(6), nullptr);
     EXPECT_EQ(placed->hAnchor, 1); // the page
     EXPECT_EQ(placed->x, 254);
     EXPECT_EQ(placed->width, 508);

@@ -433,3 +433,107 @@ TEST_F(Import, LibreOfficeListsPrintWithLibreOfficesNumbers)
     EXPECT_EQ(labelled(dir / "lists.pdf"), want);
     EXPECT_EQ(labelled(ours), want);
 }
+
+// Numbering instances that give a level anew or start it at another number print with
+// LibreOffice's labels; the item after them, of the plain instance, counts on from that instance
+// (LibreOffice counts on over the restarted one). Saved, LibreOffice prints our labels.
+TEST_F(Import, LevelOverridesPrintWithLibreOfficesLabels)
+{
+    if (!HaveDocx() || std::system("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext") != 0)
+        GTEST_SKIP() << "python3-docx, LibreOffice or pdftotext is missing";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_overrides_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "lo-profile").string();
+    // "label word" of each printed line that opens with a label ending in "." or ")".
+    auto labelled = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string label, word;
+            if (words >> label >> word && label.size() > 1 && (label.back() == '.' || label.back() == ')'))
+                out.push_back(label + " " + word);
+        }
+        return out;
+    };
+    auto libreOffice = [&](const std::filesystem::path& file, const std::string& folder) {
+        std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice " + profile +
+                     " --headless --convert-to pdf --outdir '" + (dir / folder).string() + "' '" + file.string() +
+                     "' >/dev/null 2>&1")
+                        .c_str());
+        return labelled(dir / folder / (file.stem().string() + ".pdf"));
+    };
+    Doc doc = Open(dir / "overrides.docx");
+    ASSERT_TRUE(doc);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    const std::vector<std::string> want = {"1. alpha", "2. beta", "I) gamma", "II) delta",
+                                           "5. epsilon", "6. zeta", "3. eta"};
+    EXPECT_EQ(labelled(ours), want);
+    std::vector<std::string> theirs = libreOffice(dir / "overrides.docx", "lo");
+    ASSERT_EQ(theirs.size(), want.size());
+    EXPECT_EQ(theirs.back(), "7. eta");
+    theirs.pop_back();
+    EXPECT_EQ(theirs, std::vector<std::string>(want.begin(), want.end() - 1));
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(libreOffice(saved, "lo-saved"), want);
+}
+
+// A definition that names a numbering style takes that style's levels: the labels are those
+// LibreOffice prints, and come back after a save.
+TEST_F(Import, ListsOfANumberingStylePrintWithLibreOfficesLabels)
+{
+    if (std::system("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext") != 0)
+        GTEST_SKIP() << "LibreOffice or pdftotext is missing";
+    const std::string script = std::string(QV_SOURCE_ROOT) + "/apps/qvwrite/docx/tests/peer/make_stylelink_docx.py";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' '" + dir.string() + "'").c_str()), 0);
+    std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                 (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" + dir.string() + "' '" +
+                 (dir / "stylelink.docx").string() + "' >/dev/null 2>&1")
+                    .c_str());
+    // "label word" of each printed line that opens with a label ending in ")".
+    auto labelled = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext -layout '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        std::vector<std::string> out;
+        std::istringstream lines(text);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            std::string label, word;
+            if (words >> label >> word && label.size() > 1 && label.back() == ')')
+                out.push_back(label + " " + word);
+        }
+        return out;
+    };
+    const std::vector<std::string> want = {"A) one", "B) two", "(i) inner", "C) three"};
+    EXPECT_EQ(labelled(dir / "stylelink.pdf"), want);
+    Doc doc = Open(dir / "stylelink.docx");
+    ASSERT_TRUE(doc);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    EXPECT_EQ(labelled(ours), want);
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    const std::filesystem::path back = dir / "back.pdf";
+    ASSERT_TRUE(again->SavePdf(CString(back.u16string().c_str())));
+    EXPECT_EQ(labelled(back), want);
+}

@@ -13,12 +13,15 @@
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,8 @@ struct Seen {
     DRect rect{};
     LONG valign = 0;
     float angle = 0; // radians, counter-clockwise
+    std::string rich; // the text's RTF
+    float lineWidth = -1; // points; -1 when the shape gives none
 };
 
 class DocxShapes : public Import {
@@ -123,6 +128,11 @@ protected:
                 TPtr<I_the_object> object = query<I_the_object>(o);
                 TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
                 s.type = shape ? shape->get_shape_type() : -1;
+                if (smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr)
+                    if (const attribute_found w = a->find(459, false); !w.missing) {
+                        const std::uint32_t bits = std::uint32_t(w.value);
+                        std::memcpy(&s.lineWidth, &bits, sizeof bits);
+                    }
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
                     s.angle = a->get_angle(c);
@@ -134,8 +144,9 @@ protected:
                     s.valign = text->get_valign(c);
                     smart_pointer<arg::I_buff> rich = text->get_rich_text(c);
                     std::vector<RtfRun> runs;
-                    if (rich && rich->data() &&
-                        RtfToRuns(std::string(static_cast<const char*>(rich->data()), rich->size()), runs))
+                    if (rich && rich->data())
+                        s.rich.assign(static_cast<const char*>(rich->data()), rich->size());
+                    if (!s.rich.empty() && RtfToRuns(s.rich, runs))
                         for (const RtfRun& run : runs) {
                             s.text += run.text;
                             s.bold = s.bold || ((run.effects & GFontStyle::Bold) && !run.text.empty());
@@ -238,7 +249,9 @@ TEST_F(DocxShapes, DrawnShapesKeepTheirTextAndTextBoxesStayFrames)
     // The rest are frames with their text; the shapes' words are not in the flow.
     CTextBody* main = doc->GetMainBody();
     ASSERT_EQ(main->anchoredFrames.GetCount(), 3);
-    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    // The box's table stands in its frame as a table.
+    EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Rounded\r\x01\r\f");
+    EXPECT_NE(main->anchoredFrames[0]->contentBody->GetTableFieldAt(8), nullptr);
     EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Text box\r\f");
     EXPECT_EQ(main->anchoredFrames[2]->contentBody->GetText(), u"Plain box\r\f");
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
@@ -260,6 +273,56 @@ TEST_F(DocxShapes, VmlLinesSpanTheirEnds)
     EXPECT_NEAR(lines[1].rect.x0, 762, 3);
     EXPECT_NEAR(lines[1].rect.x1 - lines[1].rect.x0, 127, 3);
     EXPECT_NEAR(lines[1].rect.y1 - lines[1].rect.y0, 254, 3);
+}
+
+// A stroke weight, as the shape's attribute or its stroke's, sets the line width: a bare number
+// is EMU (as Word and LibreOffice write it), else a length; unreadable, out of range or with the
+// line off, none is set.
+TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
+{
+    const struct {
+        const char* attributes;
+        const char* stroke; // a v:stroke child's attributes, or none
+        float points;
+    } cases[] = {
+        {"strokeweight=\"17640\"", nullptr, 1.389f},
+        {"strokeweight=\"2.5pt\"", nullptr, 2.5f},
+        {"strokeweight=\"1mm\"", nullptr, 2.835f},
+        {"", "weight=\"25400\"", 2.0f},
+        {"strokeweight=\"3pt\"", "weight=\"25400\"", 3.0f},
+        {"strokeweight=\"wide\"", nullptr, -1},
+        {"strokeweight=\"-2pt\"", nullptr, -1},
+        {"strokeweight=\"1e30\"", nullptr, -1},
+        {"stroked=\"f\" strokeweight=\"2pt\"", nullptr, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string stroke = cases[i].stroke ? std::string("<v:stroke ") + cases[i].stroke + "/>" : "";
+        shapes += "<w:r><w:pict><v:oval xmlns:v=\"" + kV + "\" fillcolor=\"red\" " + cases[i].attributes +
+                  " style=\"" + kPage + "margin-left:" + std::to_string(36 + 60 * i) +
+                  "pt;margin-top:72pt;width:50pt;height:30pt\">" + stroke + "</v:oval></w:pict></w:r>";
+    }
+    Doc doc = OpenParts({Para(TextRun("Weights") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].attributes);
+        EXPECT_NEAR(seen[i].lineWidth, cases[i].points, 0.01);
+    }
+    // Saved and opened again, the widths stay (they go out in points).
+    const std::filesystem::path out = dir / "weights.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        if (cases[i].points > 0) {
+            SCOPED_TRACE(cases[i].attributes);
+            EXPECT_NEAR(back[i].lineWidth, cases[i].points, 0.01);
+        }
 }
 
 // LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
@@ -609,7 +672,8 @@ TEST_F(DocxShapes, NewerShapeMarkupAloneOpensAsItsVmlDoes)
     CTextBody* main = doc->GetMainBody();
     ASSERT_EQ(main->anchoredFrames.GetCount(), 2);
     EXPECT_EQ(main->anchoredFrames[0]->contentBody->GetText(), u"Text box\r\f");
-    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\rcell\r\f");
+    EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"Rounded\r\x01\r\f");
+    EXPECT_NE(main->anchoredFrames[1]->contentBody->GetTableFieldAt(8), nullptr);
     EXPECT_EQ(MainText(doc.get()).find(u"Oval"), std::u16string::npos);
     EXPECT_NE(MainText(doc.get()).find(u"After."), std::u16string::npos);
 }
@@ -788,5 +852,184 @@ TEST_F(DocxShapes, LibreOfficeShapesWithoutTheirFallbackOpenAlike)
     }
 }
 
+// LibreOffice names VML shape types without their "#" and gives no alignment to paragraphs that
+// have none: its arrow and hexagon open as those shapes, and the text host reads their
+// paragraphs as aligned in the file, left where it names none (the host alone centres them).
+TEST_F(DocxShapes, ALibreOfficeArrowAndHexagonOpenWithTheirParagraphsAligned)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "kinds.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[0].type, 13);
+    EXPECT_EQ(shapes[1].type, 9);
+    // Their 0.05 cm lines, written as a bare weight in EMU.
+    EXPECT_NEAR(shapes[0].lineWidth, 1.39, 0.02);
+    EXPECT_NEAR(shapes[1].lineWidth, 1.39, 0.02);
+    TPtr<rtf::I_helper> helper = rtf::create_helper(ctx::c_ctx::local());
+    ASSERT_TRUE(helper);
+    struct ParaRun {
+        LONG start, end;
+        PARAFORMAT2 pf;
+    };
+    static_assert(sizeof(ParaRun) == rtf::para_run_size);
+    const struct {
+        size_t shape;
+        std::u16string_view words;
+        WORD align;
+    } cases[] = {{0, u"Plain words", PFA_LEFT}, {0, u"Centred words", PFA_CENTER}, {1, u"Right words", PFA_RIGHT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.words.begin(), c.words.end()));
+        const std::string& rich = shapes[c.shape].rich;
+        smart_pointer<arg::I_buff> buffer(arg::create_buff(nullptr, UINT32(rich.size() + 1), true));
+        std::memcpy(buffer->data(), rich.c_str(), rich.size() + 1);
+        helper->set_rtf(buffer.get());
+        ASSERT_EQ(helper->last_result(), S_OK);
+        smart_pointer<arg::I_buff> text = helper->get_text();
+        ASSERT_TRUE(text && text->data());
+        const std::u16string_view shown(static_cast<const char16_t*>(text->data()), text->size() / sizeof(char16_t));
+        const size_t at = shown.find(c.words);
+        ASSERT_NE(at, std::u16string_view::npos);
+        ParaRun run{LONG(at), LONG(at + 1), {}};
+        run.pf.cbSize = sizeof run.pf;
+        ASSERT_EQ(helper->get_para_format_of(&run), S_OK);
+        EXPECT_EQ(run.pf.wAlignment, c.align);
+    }
+}
+
 
 } // namespace
+
+// A text box holding a table among its paragraphs: the table stands in the frame as a table and
+// the frame goes out as a text box holding both (framed paragraphs hold no table), at its place;
+// it opens again alike, validates, python3-docx finds no table in the text's flow and
+// LibreOffice prints the box's words.
+TEST_F(DocxShapes, ATextBoxHoldingATableGoesOutAsATextBox)
+{
+    const std::string table = "<w:tbl><w:tblGrid><w:gridCol w:w=\"1200\"/><w:gridCol w:w=\"1200\"/></w:tblGrid><w:tr>"
+                              "<w:tc>" + Para(TextRun("cellone")) + "</w:tc><w:tc>" + Para(TextRun("celltwo")) +
+                              "</w:tc></w:tr></w:tbl>";
+    const std::string body =
+        Para(TextRun("Before") +
+             Vml("shape", "type=\"#_x0000_t202\"",
+                 kPage + "margin-left:72pt;margin-top:216pt;width:180pt;height:108pt",
+                 Para(TextRun("Boxed")) + table + Para(TextRun("Below")))) +
+        Para(TextRun("After"));
+    auto check = [](CWDocument* d) {
+        CTextBody* main = d->GetMainBody();
+        EXPECT_EQ(MainText(d), u"Before\rAfter\r\f");
+        ASSERT_EQ(main->anchoredFrames.GetCount(), 1);
+        CFrame* frame = main->anchoredFrames[0];
+        EXPECT_EQ(frame->hAnchor, 1); // the page
+        EXPECT_EQ(frame->x, 254);
+        EXPECT_EQ(frame->width, 635);
+        CTextBody* box = frame->contentBody;
+        EXPECT_EQ(box->GetText(), u"Boxed\r\x01\rBelow\r\f");
+        GField* f = box->GetTableFieldAt(6);
+        ASSERT_NE(f, nullptr);
+        CTable* t = static_cast<GFieldTable*>(f)->m_pTable;
+        ASSERT_EQ(t->m_rows.size(), 1u);
+        ASSERT_EQ(t->GetRow(0)->m_items.size(), 2u);
+        EXPECT_EQ(t->GetRow(0)->m_items[1]->GetCell()->GetContent()->GetBody()->GetText(), u"celltwo\r\f");
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    check(doc.get());
+    const std::filesystem::path out = dir / "boxed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    check(again.get());
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/unzip")) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_EQ(xml.find("<w:framePr"), std::string::npos);
+        const size_t box = xml.find("<w:txbxContent>");
+        ASSERT_NE(box, std::string::npos) << xml;
+        EXPECT_GT(xml.find("<w:tbl>"), box);
+        EXPECT_LT(xml.find("<w:tbl>"), xml.find("</w:txbxContent>"));
+    }
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        EXPECT_EQ(Output("/usr/bin/python3 -c \"import docx, sys; d = docx.Document(sys.argv[1]); "
+                         "print(len(d.tables), [p.text for p in d.paragraphs])\" '" + out.string() + "'"),
+                  "0 ['Before', 'After']\n");
+    }
+    if (Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext")) {
+        // Printed by LibreOffice and by us.
+        Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" + (dir / "lo").string() +
+               "' '" + out.string() + "' >/dev/null 2>&1");
+        const std::filesystem::path ours = dir / "ours.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(ours.u16string().c_str())));
+        for (const std::filesystem::path& pdf : {dir / "lo" / "boxed.pdf", ours}) {
+            const std::string text = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+            for (const char* word : {"Before", "After", "Boxed", "cellone", "celltwo", "Below"})
+                EXPECT_NE(text.find(word), std::string::npos) << pdf << ": " << word << "\n" << text;
+        }
+    }
+}
+
+// A shape's adjust values: VML's adj opens on the drawing (its apex moved to a quarter), goes out
+// as adj and as the preset's guide of the newer markup, comes back (also from the newer markup
+// alone), and LibreOffice reads the saved shape with the same modifier.
+TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
+{
+    const std::string body =
+        Para(TextRun("Adjusted") +
+             Vml("shape", "type=\"#_x0000_t5\" adj=\"5400\" fillcolor=\"#ffcc00\"",
+                 kPage + "margin-left:72pt;margin-top:144pt;width:108pt;height:72pt", Para(TextRun("Apex")))) +
+        Para(TextRun("After"));
+    auto apex = [](CWDocument* d) {
+        std::vector<LONG_PTR> out;
+        const ctx::c_ctx c = d->context;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects()) {
+                TPtr<I_the_object> object = query<I_the_object>(o);
+                TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+                smart_pointer<I_attributes_wrapper> a = shape ? shape->get_extra_attributes() : nullptr;
+                const attribute_found v = a ? a->find(327, true) : attribute_found{};
+                out.push_back(v.missing ? -1 : v.value);
+            }
+        return out;
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(apex(doc.get()), std::vector<LONG_PTR>{5400});
+    const std::filesystem::path out = dir / "adjusted.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/unzip")) {
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        EXPECT_NE(xml.find("adj=\"5400\""), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<a:gd name=\"adj\" fmla=\"val 25000\"/>"), std::string::npos) << xml;
+    }
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(apex(again.get()), std::vector<LONG_PTR>{5400});
+    // Given in the newer markup alone, the guide opens as the same adjust value.
+    const std::filesystem::path bare = dir / "bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(apex(newer.get()), std::vector<LONG_PTR>{5400});
+    if (Have("test -x /usr/bin/soffice")) {
+        Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "lo-profile").string() + " --headless --convert-to fodt --outdir '" + (dir / "lo").string() +
+               "' '" + out.string() + "' >/dev/null 2>&1");
+        const std::string fodt = Slurp(dir / "lo" / "adjusted.fodt");
+        // LibreOffice keeps the newer markup's guide: a quarter of the preset's 100000.
+        EXPECT_NE(fodt.find("draw:modifiers=\"25000\""), std::string::npos) << fodt.substr(0, 400);
+    }
+    // Values out of range, empty and unreadable adj texts open and save.
+    Doc odd = Open(std::filesystem::path(QV_SOURCE_ROOT) / "apps/qvwrite/docx/tests/data/fuzz/docx_import/shape_adjust.docx");
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(apex(odd.get()).size(), 3u); // the text box is a frame
+    DocxExporter saving(odd.get(), (dir / "odd.docx").u16string());
+    EXPECT_TRUE(saving.Export()) << saving.Error();
+}

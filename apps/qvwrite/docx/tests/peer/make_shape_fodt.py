@@ -47,3 +47,26 @@ with open(folder + "/group.fodt", "w") as out:
  svg:width="4cm" svg:height="2cm"><text:p>Two</text:p><draw:enhanced-geometry draw:type="rectangle"/></draw:custom-shape></draw:g></text:p>
 </office:text></office:body></office:document>
 ''')
+
+# kinds.fodt: a right arrow (2 cm, 8 cm, 6 by 3 cm) holding "Plain words" without an alignment
+# and "Centred words" centred, and a hexagon (10 cm, 8 cm) holding "Right words" aligned right;
+# both with a 0.05 cm line, which LibreOffice writes as a bare weight in EMU.
+with open(folder + "/kinds.fodt", "w") as out:
+    out.write(f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document {ns} office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid"
+ draw:fill-color="#ffcc00" svg:stroke-color="#0000ff" svg:stroke-width="0.05cm" draw:auto-grow-height="false"
+ draw:auto-grow-width="false" style:wrap="parallel" style:horizontal-pos="from-left" style:horizontal-rel="page"
+ style:vertical-pos="from-top" style:vertical-rel="page"/></style:style>
+<style:style style:name="P1" style:family="paragraph"><style:paragraph-properties fo:text-align="center"/></style:style>
+<style:style style:name="P2" style:family="paragraph"><style:paragraph-properties fo:text-align="end"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p>Kinds.<draw:custom-shape draw:style-name="gr1" text:anchor-type="paragraph" svg:x="2cm" svg:y="8cm"
+ svg:width="6cm" svg:height="3cm"><text:p>Plain words</text:p><text:p text:style-name="P1">Centred words</text:p><draw:enhanced-geometry
+ draw:type="right-arrow"/></draw:custom-shape><draw:custom-shape draw:style-name="gr1" text:anchor-type="paragraph"
+ svg:x="10cm" svg:y="8cm" svg:width="6cm" svg:height="3cm"><text:p text:style-name="P2">Right words</text:p><draw:enhanced-geometry
+ draw:type="hexagon"/></draw:custom-shape></text:p>
+</office:text></office:body></office:document>
+''')
