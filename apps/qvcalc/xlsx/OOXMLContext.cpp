@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -53,7 +54,8 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
 constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
-constexpr std::uint32_t kUnderlineSingle = 1, kSchemeMinor = 3;
+constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 5, kSchemeMinor = 3;
+constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 // Border styles of the record's three bits, and double.
 constexpr std::uint32_t kBorderStyles[8] = {1, 2, 3, 6, 5, 1, 4, 10};
 constexpr std::uint32_t kBorderDouble = 7;
@@ -214,6 +216,16 @@ int MeasureDigitWidth(int dpi)
     if (dc)
         ReleaseDC(nullptr, dc);
     return widest > 0 ? widest : 7;
+}
+
+void MoveConditions(CSConditionalFormat& format, int columns, int rows)
+{
+    for (int i = 0; i < format.GetConditionCount(); ++i) {
+        CSCondition& c = *format.GetCondition(i);
+        for (CCFormula* f : {c.first.get(), c.second.get()})
+            if (f)
+                (void)f->UpdateInPaste(columns, rows);
+    }
 }
 
 CSOOXMLRun::~CSOOXMLRun()
@@ -425,26 +437,23 @@ struct Writer {
         return int(id);
     }
 
-    std::uint32_t BorderId(const CSFormat& format)
+    // Each side's SpreadsheetML style and colour (-1: not set).
+    static void BorderSides(const CSCellFormat& rec, std::int64_t (&style)[4], std::int64_t (&color)[4])
     {
-        const CSCellFormat& rec = format.Record();
-        if (!(rec.flags & CSCF_BORDERS))
-            return 0;
         static constexpr DWORD kStyleBit[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
         static constexpr DWORD kColorBit[4] = {CSCF_LEFTCOLOR, CSCF_TOPCOLOR, CSCF_RIGHTCOLOR, CSCF_BOTTOMCOLOR};
-        std::int64_t style[4], color[4];
         for (int side = 0; side < 4; ++side) {
             style[side] = rec.IsSet(kStyleBit[side])
                               ? std::int64_t(rec.IsDoubleLine(side) ? kBorderDouble : kBorderStyles[rec.GetBorderStyle(side)])
                               : -1;
             color[side] = rec.IsSet(kColorBit[side]) ? std::int64_t(Argb(PaletteIndexToRGB(rec.GetBorderColor(side)))) : -1;
         }
-        const std::string key = Key({style[0], style[1], style[2], style[3], color[0], color[1], color[2], color[3]});
-        auto found = r.borders.find(key);
-        if (found != r.borders.end())
-            return found->second;
-        auto* borders = styles->new_borders();
-        auto* border = borders->append_border();
+    }
+
+    static void WriteBorderSides(sml::C_CT_Border* border, const CSCellFormat& rec)
+    {
+        std::int64_t style[4], color[4];
+        BorderSides(rec, style, color);
         for (int side = 0; side < 4; ++side) {
             if (style[side] < 0 && color[side] < 0)
                 continue;
@@ -456,6 +465,21 @@ struct Writer {
             if (color[side] >= 0)
                 pr->new_color()->set_rgb(xmlbind::opt_u32(std::uint32_t(color[side])));
         }
+    }
+
+    std::uint32_t BorderId(const CSFormat& format)
+    {
+        const CSCellFormat& rec = format.Record();
+        if (!(rec.flags & CSCF_BORDERS))
+            return 0;
+        std::int64_t style[4], color[4];
+        BorderSides(rec, style, color);
+        const std::string key = Key({style[0], style[1], style[2], style[3], color[0], color[1], color[2], color[3]});
+        auto found = r.borders.find(key);
+        if (found != r.borders.end())
+            return found->second;
+        auto* borders = styles->new_borders();
+        WriteBorderSides(borders->append_border(), rec);
         const std::uint32_t id = borders->border_count() - 1;
         borders->set_count(xmlbind::opt_u32(borders->border_count()));
         r.borders.emplace(key, id);
@@ -686,6 +710,180 @@ struct Writer {
         }
     }
 
+    // ---- conditional formats ----
+
+    // The difference format of a condition: what it sets of font, number format, fill and
+    // borders; its index in dxfs.
+    std::uint32_t DxfIndex(const CSFormat& format, cells::CTX& ctx)
+    {
+        auto* dxfs = styles->new_dxfs();
+        auto* dxf = dxfs->append_dxf();
+        const CSCellFormat& rec = format.Record();
+        if (rec.flags & (CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_TEXTCOLOR)) {
+            auto* font = dxf->new_font();
+            if (rec.IsSet(CSCF_BOLD))
+                font->append_b()->set_val(xmlbind::opt_bool((rec.style & 1) != 0));
+            if (rec.IsSet(CSCF_ITALIC))
+                font->append_i()->set_val(xmlbind::opt_bool((rec.style & 2) != 0));
+            if (rec.IsSet(CSCF_STRIKEOUT))
+                font->append_strike()->set_val(xmlbind::opt_bool((rec.style & 8) != 0));
+            if (rec.IsSet(CSCF_TEXTCOLOR))
+                font->append_color()->set_rgb(xmlbind::opt_u32(Argb(PaletteIndexToRGB(rec.GetTextColor()))));
+            if (rec.IsSet(CSCF_UNDERLINE))
+                font->append_u()->set_val(xmlbind::opt_u32((rec.style & 4) ? kUnderlineSingle : kUnderlineNone));
+        }
+        if (format.Engine().IsNumberFormat()) {
+            auto* nf = dxf->new_numFmt();
+            nf->set_numFmtId(xmlbind::opt_u32(NumFmtId(format, ctx)));
+            nf->set_formatCode(xmlbind::opt_string(format.GetNumberFormatText(ctx)));
+        }
+        if (rec.IsSet(CSCF_BACKGROUND)) {
+            // Readers take a difference fill's colour from bgColor, others from fgColor.
+            const std::uint32_t rgb = Argb(PaletteIndexToRGB(rec.background));
+            auto* pattern = dxf->new_fill()->new_patternFill();
+            pattern->set_patternType(xmlbind::opt_u32(kPatternSolid));
+            pattern->new_fgColor()->set_rgb(xmlbind::opt_u32(rgb));
+            pattern->new_bgColor()->set_rgb(xmlbind::opt_u32(rgb));
+        }
+        if (rec.flags & CSCF_BORDERS)
+            WriteBorderSides(dxf->new_border(), rec);
+        dxfs->set_count(xmlbind::opt_u32(dxfs->dxf_count()));
+        return dxfs->dxf_count() - 1;
+    }
+
+    // Whether two conditional formats say the same: operators, formula texts and formats.
+    bool SameConditions(const CSConditionalFormat& a, const CSConditionalFormat& b, cells::CTX& ctx)
+    {
+        if (a.GetConditionCount() != b.GetConditionCount())
+            return false;
+        for (int i = 0; i < a.GetConditionCount(); ++i) {
+            const CSCondition& x = *a.GetCondition(i);
+            const CSCondition& y = *b.GetCondition(i);
+            if (x.op != y.op || !x.format != !y.format ||
+                PrintFormula(r.workbook, ctx, x.first.get()) != PrintFormula(r.workbook, ctx, y.first.get()) ||
+                PrintFormula(r.workbook, ctx, x.second.get()) != PrintFormula(r.workbook, ctx, y.second.get()))
+                return false;
+            if (x.format && (!CSCellFormat::IsEqual(x.format->Record(), y.format->Record()) ||
+                             !(x.format->Engine() == y.format->Engine())))
+                return false;
+        }
+        return true;
+    }
+
+    // One conditionalFormatting over a range: each condition a rule in list order, each
+    // stopping the ones after it (the program shows the first condition that holds).
+    void WriteConditionalFormatting(sml::C_CT_Worksheet* ws, const CSConditionalFormat& cf, const RECT& area,
+                                    int& priority, cells::CTX& ctx)
+    {
+        // Operators by condition operator (between … less or equal).
+        static constexpr std::uint32_t kOperators[9] = {0, 7, 8, 3, 4, 6, 1, 5, 2};
+        sml::C_CT_ConditionalFormatting* out = nullptr;
+        for (int i = 0; i < cf.GetConditionCount(); ++i) {
+            const CSCondition& c = *cf.GetCondition(i);
+            if (c.op > CSCOND_LESSEQUAL || !c.first)
+                continue;
+            const std::u16string first = PrintFormula(r.workbook, ctx, c.first.get());
+            const bool two = c.op == CSCOND_BETWEEN || c.op == CSCOND_NOTBETWEEN;
+            const std::u16string second = two ? PrintFormula(r.workbook, ctx, c.second.get()) : std::u16string();
+            if (first.empty() || (two && second.empty()))
+                continue;
+            if (!out) {
+                out = ws->append_conditionalFormatting();
+                std::u16string ref = CellName(area.left, area.top);
+                if (area.right != area.left || area.bottom != area.top)
+                    ref += u":" + CellName(area.right, area.bottom);
+                out->set_sqref(xmlbind::opt_string(ref));
+            }
+            auto* rule = out->append_cfRule();
+            rule->set_type(xmlbind::opt_u32(c.op == CSCOND_FORMULA ? kCfExpression : kCfCellIs));
+            if (c.format)
+                rule->set_dxfId(xmlbind::opt_u32(DxfIndex(*c.format, ctx)));
+            rule->set_priority(xmlbind::opt_i32(priority++));
+            rule->set_stopIfTrue(xmlbind::opt_bool(true));
+            if (c.op != CSCOND_FORMULA)
+                rule->set_operator_(xmlbind::opt_u32(kOperators[c.op]));
+            rule->append_formula()->set_value(xmlbind::opt_string(first));
+            if (two)
+                rule->append_formula()->set_value(xmlbind::opt_string(second));
+        }
+    }
+
+    // The cells' own conditional formats as rectangles of copies moved from their top left
+    // cell; then the columns', the rows' and the sheet's (each line's as it is written).
+    // Priorities follow the order in which the program looks for a cell's conditions.
+    void WriteConditionalFormats(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        cells::CTX& ctx = *sheet.ctx();
+        int priority = 1;
+        struct Area {
+            RECT rect;
+            const CSConditionalFormat* anchor;
+        };
+        std::vector<Area> areas;
+        // The area of each column span that reaches the row above.
+        std::map<std::pair<int, int>, size_t> open;
+        auto movedEquals = [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+            CSConditionalFormat moved(anchor);
+            MoveConditions(moved, dc, dr);
+            return SameConditions(moved, other, ctx);
+        };
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        for (int row = 0; row <= lastRow; ++row) {
+            if (!sheet.HasCellsInRow(row))
+                continue;
+            std::map<std::pair<int, int>, size_t> next;
+            for (int col = 0; col <= lastCol; ++col) {
+                const CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+                const CSConditionalFormat* cf = cell ? cell->GetConditionalFormat() : nullptr;
+                if (!cf || cf->GetConditionCount() == 0)
+                    continue;
+                int end = col;
+                for (; end < lastCol; ++end) {
+                    const CSCell* n = sheet.FindCell(WORD(row), BYTE(end + 1));
+                    if (!n || !n->GetConditionalFormat() ||
+                        !movedEquals(*cf, end + 1 - col, 0, *n->GetConditionalFormat()))
+                        break;
+                }
+                auto above = open.find({col, end});
+                if (above != open.end() &&
+                    movedEquals(*areas[above->second].anchor, 0, row - int(areas[above->second].rect.top), *cf)) {
+                    areas[above->second].rect.bottom = row;
+                    next[{col, end}] = above->second;
+                } else {
+                    areas.push_back({RECT{col, row, end, row}, cf});
+                    next[{col, end}] = areas.size() - 1;
+                }
+                col = end;
+            }
+            open = std::move(next);
+        }
+        for (const Area& a : areas)
+            WriteConditionalFormatting(ws, *a.anchor, a.rect, priority, ctx);
+        auto lines = [&](bool rows) {
+            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+            for (int i = 0; i <= last; ++i) {
+                const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
+                const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
+                if (!cf || cf->GetConditionCount() == 0)
+                    continue;
+                int end = i;
+                for (; end < last; ++end) {
+                    const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
+                    if (!n || !n->GetConditionalFormat() || !SameConditions(*cf, *n->GetConditionalFormat(), ctx))
+                        break;
+                }
+                const RECT area = rows ? RECT{0, i, sheet.GetLastColumn(), end} : RECT{i, 0, end, sheet.GetLastRow()};
+                WriteConditionalFormatting(ws, *cf, area, priority, ctx);
+                i = end;
+            }
+        };
+        lines(false);
+        lines(true);
+        if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
+            WriteConditionalFormatting(ws, *cf, RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}, priority, ctx);
+    }
+
     static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
     {
         static constexpr std::u16string_view kCodes[3] = {u"&L", u"&C", u"&R"};
@@ -724,6 +922,7 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        WriteConditionalFormats(ws, sheet);
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
@@ -108,6 +110,62 @@ protected:
         CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
         return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
     }
+    // A workbook whose first sheet has conditional formats: A1:A5 (values 1 to 5, B1 3) with a
+    // range and a formula condition, column D with one of its own.
+    CSWorkbook* RulesBook()
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        for (int row = 0; row < 5; ++row)
+            Enter(*s, 0, row, Decimal16(row + 1).c_str());
+        Enter(*s, 1, 0, u"3");
+        Enter(*s, 3, 0, u"20");
+        cells::CTX& ctx = *s->ctx();
+        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
+            auto c = CSConditionalFormat::NewCondition();
+            c->op = op;
+            c->first.reset(ParseFormula(ctx, first));
+            if (second)
+                c->second.reset(ParseFormula(ctx, second));
+            c->format = std::make_unique<CSFormat>(format);
+            return c;
+        };
+        CSFormat bold, italic, underline;
+        bold.Record().SetBold(true);
+        bold.Record().SetBackground(kRuleFill);
+        italic.Record().SetItalic(true);
+        italic.Record().SetTextColor(kRuleText);
+        underline.Record().SetUnderline(true);
+        underline.Record().SetBottomBorder(1);
+        CSConditionalFormat range;
+        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
+        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
+        range.SetWord(0);
+        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
+        CSConditionalFormat column;
+        column.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, underline));
+        column.SetWord(3);
+        s->ApplyConditionalFormats(CSRangeNode(s, {3, 0, 3, s->GetLastRow()}), &column);
+        return wb;
+    }
+    static std::u16string Decimal16(int n) { return qvwin::FromUtf8(std::to_string(n)); }
+    // The conditions of a cell in words: operator and formulas per condition.
+    static std::string Conditions(CSDoc& sheet, int col, int row)
+    {
+        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
+        if (!cf)
+            return "none";
+        std::string out;
+        for (int i = 0; i < cf->GetConditionCount(); ++i) {
+            const CSCondition& c = *cf->GetCondition(i);
+            out += (i ? "; " : "") + std::to_string(c.op);
+            for (const CCFormula* f : {c.first.get(), c.second.get()})
+                if (f)
+                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
+        }
+        return out;
+    }
+    static constexpr BYTE kRuleFill = 10, kRuleText = 12;
     // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
     CSWorkbook* SampleBook(const std::u16string& dataName = u"My Data")
     {
@@ -941,6 +999,163 @@ TEST_F(Xlsx, PartsValidateAgainstTheSchema)
                                    "print('bad', bad)\n",
                                    &status);
     EXPECT_NE(out.find("bad 0"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, ConditionalFormatsTravelBothWays)
+{
+    CSWorkbook* wb = RulesBook();
+    const std::string first = TempPath("rules1.xlsx"), second = TempPath("rules2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    const std::string sheet = PartText(first, u"/xl/worksheets/sheet1.xml");
+    // One range of moved copies, one column; the rules in the order the program tries them.
+    EXPECT_NE(sheet.find("<conditionalFormatting sqref=\"A1:A5\"><cfRule type=\"cellIs\" dxfId=\"0\" "
+                         "priority=\"1\" stopIfTrue=\"1\" operator=\"between\"><formula>2</formula>"
+                         "<formula>4</formula></cfRule><cfRule type=\"expression\" dxfId=\"1\" "
+                         "priority=\"2\" stopIfTrue=\"1\"><formula>A1&lt;B1</formula></cfRule>"
+                         "</conditionalFormatting>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("sqref=\"D1:D65536\"><cfRule type=\"cellIs\" dxfId=\"2\" priority=\"3\""),
+              std::string::npos)
+        << sheet;
+    EXPECT_EQ(Count(sheet, "<conditionalFormatting "), 2u) << sheet;
+    const std::string styles = PartText(first, u"/xl/styles.xml");
+    EXPECT_NE(styles.find("<dxfs count=\"3\"><dxf><font><b val=\"1\"/></font>"), std::string::npos)
+        << styles;
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    CSDoc* s = back->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 0, 0), "1 2 4; 0 A1<B1");
+    EXPECT_EQ(Conditions(*s, 0, 3), "1 2 4; 0 A4<B4");
+    EXPECT_EQ(Conditions(*s, 3, 40000), "5 10");
+    EXPECT_EQ(Conditions(*s, 1, 1), "none");
+    EXPECT_NE(s->GetColumnRecord(3), nullptr);
+    const auto shown = [&](int col, int row) {
+        CSFormat f;
+        s->FindCell(WORD(row), BYTE(col))->GetConditionalDisplayFormat(f);
+        return f;
+    };
+    // 3 is between 2 and 4; 1 is below B1; 5 matches neither.
+    EXPECT_TRUE(shown(0, 2).Record().IsBold());
+    EXPECT_EQ(shown(0, 2).Record().background, kRuleFill);
+    EXPECT_TRUE(shown(0, 0).Record().IsSet(CSCF_ITALIC));
+    EXPECT_EQ(shown(0, 0).Record().GetTextColor(), kRuleText);
+    EXPECT_FALSE(shown(0, 4).Record().IsBold());
+    EXPECT_TRUE(shown(3, 0).Record().IsSet(CSCF_UNDERLINE));
+    EXPECT_EQ(shown(3, 0).Record().GetBorderStyle(3), 1);
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    Close(back);
+    EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml"), sheet);
+    EXPECT_EQ(PartText(second, u"/xl/styles.xml"), styles);
+
+    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+    if (Has("/usr/bin/xmllint") && access(schema.c_str(), R_OK) == 0)
+        for (const std::string& text : {sheet, styles}) {
+            const std::string file = TempPath("rules-part.xml");
+            booktest::WriteFile(file, std::vector<BYTE>(text.begin(), text.end()));
+            EXPECT_EQ(std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()), 0)
+                << text;
+        }
+}
+
+TEST_F(Xlsx, OpenpyxlReadsOurConditionalFormats)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    CSWorkbook* wb = RulesBook();
+    const std::string path = TempPath("rules-peer.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + path + "').active\n"
+                                   "for cf in s.conditional_formatting:\n"
+                                   "    for r in cf.rules:\n"
+                                   "        d = r.dxf\n"
+                                   "        print(str(cf.sqref), r.type, r.operator, r.formula, r.priority, r.stopIfTrue,\n"
+                                   "              d.font.b if d.font else None, d.font.i if d.font else None,\n"
+                                   "              d.fill.bgColor.rgb if d.fill else None,\n"
+                                   "              d.border.bottom.style if d.border else None)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("A1:A5 cellIs between ['2', '4'] 1 True True False ff00ff00 None"), std::string::npos) << out;
+    EXPECT_NE(out.find("A1:A5 expression None ['A1<B1'] 2 True False True None None"), std::string::npos) << out;
+    EXPECT_NE(out.find("D1:D65536 cellIs greaterThan ['10'] 3 True False False None thin"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, WeReadConditionalFormatsOfOpenpyxlAndLibreOffice)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("rules-openpyxl.xlsx");
+    int status = 0;
+    // Blocks overlap on B2 (the rule of higher priority holds there); the colour scale has no
+    // form of ours and is passed over, its neighbours are not.
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.formatting.rule import CellIsRule, FormulaRule, ColorScaleRule, Rule\n"
+                                   "from openpyxl.styles import Font, PatternFill\n"
+                                   "from openpyxl.styles.differential import DifferentialStyle\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "for r in range(1, 6):\n"
+                                   "    s.cell(r, 2, r * 10)\n"
+                                   "s['C1'] = 'a box'\n"
+                                   "s.conditional_formatting.add('B1:B5', CellIsRule(operator='greaterThan', formula=['25'],"
+                                   " font=Font(bold=True), fill=PatternFill(bgColor='FFFF0000')))\n"
+                                   "s.conditional_formatting.add('B2:B3', FormulaRule(formula=['ISNUMBER(B2)'],"
+                                   " font=Font(italic=True)))\n"
+                                   "s.conditional_formatting.add('B6:B7', FormulaRule(formula=['B6>$B$1'],"
+                                   " font=Font(italic=True)))\n"
+                                   "s.conditional_formatting.add('E1:E5', ColorScaleRule(start_type='min', start_color='FF0000',"
+                                   " end_type='max', end_color='00FF00'))\n"
+                                   "r = Rule(type='containsText', operator='containsText', text='box',"
+                                   " dxf=DifferentialStyle(font=Font(strike=True)))\n"
+                                   "r.formula = ['NOT(ISERROR(SEARCH(\"box\",C1)))']\n"
+                                   "s.conditional_formatting.add('C1:C2', r)\n"
+                                   "s.conditional_formatting.add('F1:F4', CellIsRule(operator='between', formula=['1', 'B1'],"
+                                   " font=Font(bold=True)))\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    auto check = [&](const std::string& file) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(file))) << file;
+        CSDoc* s = wb->GetSheet(0);
+        EXPECT_EQ(Conditions(*s, 1, 0), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 1, 2), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 1, 6), "0 B7>$B$1") << file;
+        EXPECT_EQ(Conditions(*s, 1, 4), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 2, 1), "0 NOT(ISERROR(SEARCHTEXT(\"box\",C2)))") << file;
+        EXPECT_EQ(Conditions(*s, 4, 0), "none") << file;
+        EXPECT_EQ(Conditions(*s, 5, 3), "1 1 B4") << file;
+        CSFormat f;
+        s->FindCell(3, 1)->GetConditionalDisplayFormat(f);
+        EXPECT_TRUE(f.Record().IsBold()) << file;
+        EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND)) << file;
+        EXPECT_EQ(PaletteIndexToRGB(f.Record().background), RGB(255, 0, 0)) << file;
+        s->FindCell(0, 2)->GetConditionalDisplayFormat(f);
+        EXPECT_TRUE(f.Record().IsSet(CSCF_STRIKEOUT)) << file;
+        Close(wb);
+    };
+    check(path);
+    if (!Has("/usr/bin/soffice"))
+        return;
+    // LibreOffice reads ours and writes its own package of them back.
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string ours = TempPath("rules-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string dir = TempPath("rules-lo.d"), profile = TempPath("rules-lo.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx:\"Calc MS Excel 2007 XML\" --outdir " + dir + " " + ours +
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    check(dir + ours.substr(ours.rfind('/')));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
 }
 
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
