@@ -1,5 +1,6 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -28,6 +29,7 @@
 #include "platform/win/Thread.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvcells/Parse.h"
 #include "support/qvshare/shell/Shell.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
@@ -259,6 +261,50 @@ bool CSOOXMLContext::SheetsLeftOut() const
 // ---- the writing road ----
 
 namespace {
+
+// Rectangles of neighbouring cells whose items equal the top left one's moved to them: item
+// gives a cell's item (null for none), same(anchor, columns, rows, other) compares the anchor's
+// moved by the offset with another. Runs along a row first, then runs of equal span below.
+template <class T, class Item, class Same>
+std::vector<std::pair<RECT, const T*>> Rectangles(CSDoc& sheet, Item item, Same same)
+{
+    std::vector<std::pair<RECT, const T*>> areas;
+    // The area of each column span that reaches the row above.
+    std::map<std::pair<int, int>, size_t> open;
+    int lastCol = 0, lastRow = 0;
+    sheet.GetLastCell(lastCol, lastRow);
+    for (int row = 0; row <= lastRow; ++row) {
+        if (!sheet.HasCellsInRow(row)) {
+            open.clear();
+            continue;
+        }
+        std::map<std::pair<int, int>, size_t> next;
+        for (int col = 0; col <= lastCol; ++col) {
+            const T* first = item(col, row);
+            if (!first)
+                continue;
+            int end = col;
+            for (; end < lastCol; ++end) {
+                const T* n = item(end + 1, row);
+                if (!n || !same(*first, end + 1 - col, 0, *n))
+                    break;
+            }
+            auto above = open.find({col, end});
+            if (above != open.end() &&
+                same(*areas[above->second].second, 0, row - int(areas[above->second].first.top), *first)) {
+                areas[above->second].first.bottom = row;
+                next[{col, end}] = above->second;
+            } else {
+                areas.push_back({RECT{col, row, end, row}, first});
+                next[{col, end}] = areas.size() - 1;
+            }
+            col = end;
+        }
+        open = std::move(next);
+    }
+    return areas;
+}
+
 
 struct Writer {
     CSOOXMLRun& r;
@@ -815,51 +861,20 @@ struct Writer {
     {
         cells::CTX& ctx = *sheet.ctx();
         int priority = 1;
-        struct Area {
-            RECT rect;
-            const CSConditionalFormat* anchor;
-        };
-        std::vector<Area> areas;
-        // The area of each column span that reaches the row above.
-        std::map<std::pair<int, int>, size_t> open;
-        auto movedEquals = [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
-            CSConditionalFormat moved(anchor);
-            MoveConditions(moved, dc, dr);
-            return SameConditions(moved, other, ctx);
-        };
-        int lastCol = 0, lastRow = 0;
-        sheet.GetLastCell(lastCol, lastRow);
-        for (int row = 0; row <= lastRow; ++row) {
-            if (!sheet.HasCellsInRow(row))
-                continue;
-            std::map<std::pair<int, int>, size_t> next;
-            for (int col = 0; col <= lastCol; ++col) {
+        const auto areas = Rectangles<CSConditionalFormat>(
+            sheet,
+            [&](int col, int row) -> const CSConditionalFormat* {
                 const CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
                 const CSConditionalFormat* cf = cell ? cell->GetConditionalFormat() : nullptr;
-                if (!cf || cf->GetConditionCount() == 0)
-                    continue;
-                int end = col;
-                for (; end < lastCol; ++end) {
-                    const CSCell* n = sheet.FindCell(WORD(row), BYTE(end + 1));
-                    if (!n || !n->GetConditionalFormat() ||
-                        !movedEquals(*cf, end + 1 - col, 0, *n->GetConditionalFormat()))
-                        break;
-                }
-                auto above = open.find({col, end});
-                if (above != open.end() &&
-                    movedEquals(*areas[above->second].anchor, 0, row - int(areas[above->second].rect.top), *cf)) {
-                    areas[above->second].rect.bottom = row;
-                    next[{col, end}] = above->second;
-                } else {
-                    areas.push_back({RECT{col, row, end, row}, cf});
-                    next[{col, end}] = areas.size() - 1;
-                }
-                col = end;
-            }
-            open = std::move(next);
-        }
-        for (const Area& a : areas)
-            WriteConditionalFormatting(ws, *a.anchor, a.rect, priority, ctx);
+                return cf && cf->GetConditionCount() ? cf : nullptr;
+            },
+            [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+                CSConditionalFormat moved(anchor);
+                MoveConditions(moved, dc, dr);
+                return SameConditions(moved, other, ctx);
+            });
+        for (const auto& [rect, anchor] : areas)
+            WriteConditionalFormatting(ws, *anchor, rect, priority, ctx);
         auto lines = [&](bool rows) {
             const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
             for (int i = 0; i <= last; ++i) {
@@ -882,6 +897,127 @@ struct Writer {
         lines(true);
         if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
             WriteConditionalFormatting(ws, *cf, RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}, priority, ctx);
+    }
+
+    // ---- data validation ----
+
+    // A rule's criterion as SpreadsheetML formula text: a literal list quoted with its items
+    // joined by ",", a constant as its literal, a formula printed; empty when it does not parse.
+    std::u16string CriterionText(const std::u16string& text, bool list, cells::CTX& ctx)
+    {
+        if (text.empty())
+            return {};
+        CCCellValue value;
+        CCFormula* raw = nullptr;
+        if (_Parse(ctx, text.c_str(), value, &raw) != 1) {
+            const std::unique_ptr<CCFormula> formula(raw);
+            return formula ? PrintFormula(r.workbook, ctx, formula.get()) : std::u16string();
+        }
+        delete raw;
+        auto quoted = [](std::u16string_view s) {
+            std::u16string out = u"\"";
+            for (char16_t c : s)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        if (list) {
+            const char16_t separator = GetListSeparartor(ctx);
+            std::u16string items;
+            size_t start = 0;
+            while (start <= text.size()) {
+                const size_t end = std::min(text.find(separator, start), text.size());
+                std::u16string_view item = std::u16string_view(text).substr(start, end - start);
+                while (!item.empty() && item.front() == u' ')
+                    item.remove_prefix(1);
+                while (!item.empty() && item.back() == u' ')
+                    item.remove_suffix(1);
+                items += (start ? u"," : u"") + std::u16string(item);
+                start = end + 1;
+            }
+            return quoted(items);
+        }
+        if (value.IsLogical())
+            return value.GetDouble() != 0 ? u"TRUE" : u"FALSE";
+        if (value.IsNumber())
+            return NumberText(value.GetDouble());
+        if (value.IsText())
+            return quoted(value.GetText().str());
+        return {};
+    }
+
+    static bool SameRule(const CSValidationRule& a, const CSValidationRule& b)
+    {
+        return a.type == b.type && a.op == b.op && a.formula1 == b.formula1 && a.formula2 == b.formula2 &&
+               !a.ignoreBlank == !b.ignoreBlank && !a.inCellList == !b.inCellList && !a.showInput == !b.showInput &&
+               a.inputTitle == b.inputTitle && a.inputMessage == b.inputMessage && !a.showError == !b.showError &&
+               a.errorTitle == b.errorTitle && a.errorMessage == b.errorMessage && a.errorStyle == b.errorStyle;
+    }
+
+    // The sheet's validation rules as rectangles of rules equal to the top left one's moved to
+    // them, each a dataValidation with its criteria, messages and alert.
+    void WriteDataValidations(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        if (sheet.GetValidationRules().empty())
+            return;
+        // Operators by rule operator (between … less or equal).
+        static constexpr std::uint32_t kOperators[8] = {1, 2, 3, 4, 7, 5, 8, 6};
+        cells::CTX& ctx = *sheet.ctx();
+        const auto areas = Rectangles<CSValidationRule>(
+            sheet, [&](int col, int row) { return sheet.GetValidationRule(col, row); },
+            [&](const CSValidationRule& anchor, int dc, int dr, const CSValidationRule& other) {
+                CSValidationRule moved(anchor);
+                moved.OffsetFormulaTexts(dc, dr, 0, 0, ctx);
+                return SameRule(moved, other);
+            });
+        sml::C_CT_DataValidations* list = nullptr;
+        for (const auto& [area, rule] : areas) {
+            if (rule->type > CSVT_CUSTOM || rule->op > CSVO_LESSEQUAL)
+                continue;
+            const bool isList = rule->type == CSVT_LIST;
+            const bool two = (rule->op == CSVO_BETWEEN || rule->op == CSVO_NOTBETWEEN) && rule->type != CSVT_CUSTOM &&
+                             !isList && rule->type != CSVT_ANY;
+            const std::u16string first = rule->type == CSVT_ANY ? std::u16string() : CriterionText(rule->formula1, isList, ctx);
+            const std::u16string second = two ? CriterionText(rule->formula2, false, ctx) : std::u16string();
+            // A rule whose criteria do not read is no rule a peer could keep.
+            if (rule->type != CSVT_ANY && (first.empty() || (two && second.empty())))
+                continue;
+            if (!list)
+                list = ws->new_dataValidations();
+            auto* out = list->append_dataValidation();
+            if (rule->type != CSVT_ANY)
+                out->set_type(xmlbind::opt_u32(std::uint32_t(rule->type) + 1));
+            if (rule->errorStyle != CSVS_STOP && rule->errorStyle >= 0 && rule->errorStyle <= CSVS_INFORMATION)
+                out->set_errorStyle(xmlbind::opt_u32(std::uint32_t(rule->errorStyle) + 1));
+            if (rule->type != CSVT_ANY && rule->type != CSVT_LIST && rule->type != CSVT_CUSTOM && rule->op != CSVO_BETWEEN)
+                out->set_operator_(xmlbind::opt_u32(kOperators[rule->op]));
+            if (rule->ignoreBlank)
+                out->set_allowBlank(xmlbind::opt_bool(true));
+            // showDropDown set hides the list's arrow.
+            if (isList && !rule->inCellList)
+                out->set_showDropDown(xmlbind::opt_bool(true));
+            if (rule->showInput)
+                out->set_showInputMessage(xmlbind::opt_bool(true));
+            if (rule->showError)
+                out->set_showErrorMessage(xmlbind::opt_bool(true));
+            if (!rule->errorTitle.empty())
+                out->set_errorTitle(xmlbind::opt_string(rule->errorTitle));
+            if (!rule->errorMessage.empty())
+                out->set_error(xmlbind::opt_string(rule->errorMessage));
+            if (!rule->inputTitle.empty())
+                out->set_promptTitle(xmlbind::opt_string(rule->inputTitle));
+            if (!rule->inputMessage.empty())
+                out->set_prompt(xmlbind::opt_string(rule->inputMessage));
+            std::u16string ref = CellName(area.left, area.top);
+            if (area.right != area.left || area.bottom != area.top)
+                ref += u":" + CellName(area.right, area.bottom);
+            out->set_sqref(xmlbind::opt_string(ref));
+            if (!first.empty())
+                out->new_formula1()->set_value(xmlbind::opt_string(first));
+            if (two)
+                out->new_formula2()->set_value(xmlbind::opt_string(second));
+        }
+        if (list)
+            list->set_count(xmlbind::opt_u32(list->dataValidation_count()));
     }
 
     static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
@@ -923,6 +1059,7 @@ struct Writer {
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
         WriteConditionalFormats(ws, sheet);
+        WriteDataValidations(ws, sheet);
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));

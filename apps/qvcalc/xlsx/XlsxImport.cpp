@@ -2,6 +2,7 @@
 // strings, then each worksheet's view, columns, rows, cells, merges and page settings.
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
@@ -946,6 +947,104 @@ struct Reader {
         }
     }
 
+    // ---- data validation ----
+
+    // A SpreadsheetML criterion as a rule's text in the sheet's own forms: a quoted list's items
+    // joined by the list separator, a constant as it is entered, a formula after "="; empty when
+    // the text does not read.
+    static std::u16string RuleText(std::u16string_view text, bool list, cells::CTX& ctx)
+    {
+        const std::u16string trimmed = Trim(text);
+        if (list && trimmed.size() >= 2 && trimmed.front() == u'"' && trimmed.back() == u'"') {
+            const char16_t separator = GetListSeparartor(ctx);
+            std::u16string items;
+            for (size_t i = 1; i + 1 < trimmed.size(); ++i) {
+                if (trimmed[i] == u'"' && i + 2 < trimmed.size() && trimmed[i + 1] == u'"')
+                    ++i;
+                items += trimmed[i] == u',' ? separator : trimmed[i];
+            }
+            return items;
+        }
+        const std::u16string engine = TranslateFormula(trimmed, true);
+        if (engine.empty())
+            return {};
+        std::unique_ptr<CCFormula> formula;
+        {
+            cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
+            formula.reset(ParseFormula(ctx, engine.c_str()));
+        }
+        if (!formula)
+            return {};
+        if (formula->GetType() == FK_CONST) {
+            const CCCellValue& value = static_cast<const CCConstFormula*>(formula.get())->GetValue();
+            return value.IsText() ? value.GetText().str() : formula->PrintText(ctx);
+        }
+        return u"=" + formula->PrintText(ctx);
+    }
+
+    // Each dataValidation becomes the rule of every cell of its areas, its criteria moved from the
+    // first area's top left cell. Like the .xls import, whole lines reach a little past the last
+    // used row and one rule covers at most 16384 cells. A rule whose criteria the engine cannot
+    // read is left out.
+    void ReadDataValidations(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* list = ws->get_dataValidations();
+        if (!list)
+            return;
+        // Rule operators by SpreadsheetML operator (between … greater or equal).
+        static constexpr BYTE kOperators[9] = {0,           CSVO_BETWEEN, CSVO_NOTBETWEEN, CSVO_EQUAL,       CSVO_NOTEQUAL,
+                                               CSVO_LESS,   CSVO_LESSEQUAL, CSVO_GREATER,  CSVO_GREATEREQUAL};
+        constexpr int kMaxCells = 1 << 14;
+        cells::CTX& ctx = *sheet.ctx();
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        const int rowLimit = std::min(sheet.GetLastRow(), lastRow + 1000);
+        for (std::uint32_t i = 0; i < list->dataValidation_count(); ++i) {
+            const sml::C_CT_DataValidation* dv = list->dataValidation_at(i);
+            const std::unique_ptr<CSRangeNode> areas = dv->get_sqref().has() ? ReadSqref(dv->get_sqref().value, sheet) : nullptr;
+            const std::uint32_t type = dv->get_type().has() ? dv->get_type().value : 1;
+            const std::uint32_t op = dv->get_operator_().has() ? dv->get_operator_().value : 1;
+            if (!areas || type < 1 || type > 8 || op < 1 || op > 8)
+                continue;
+            auto flag = [](xmlbind::opt_bool b) { return BYTE(b.has() && b.value); };
+            CSValidationRule rule;
+            rule.type = BYTE(type - 1);
+            rule.op = kOperators[op];
+            rule.ignoreBlank = flag(dv->get_allowBlank());
+            rule.inCellList = BYTE(rule.type == CSVT_LIST && !flag(dv->get_showDropDown()));
+            rule.showInput = flag(dv->get_showInputMessage());
+            rule.showError = flag(dv->get_showErrorMessage());
+            rule.inputTitle = dv->get_promptTitle().value;
+            rule.inputMessage = dv->get_prompt().value;
+            rule.errorTitle = dv->get_errorTitle().value;
+            rule.errorMessage = dv->get_error().value;
+            const std::uint32_t style = dv->get_errorStyle().has() ? dv->get_errorStyle().value : 1;
+            rule.errorStyle = style >= 1 && style <= 3 ? int(style) - 1 : CSVS_STOP;
+            if (rule.type != CSVT_ANY) {
+                rule.formula1 = dv->get_formula1() ? RuleText(dv->get_formula1()->get_value().value, rule.type == CSVT_LIST, ctx)
+                                                   : std::u16string();
+                if (rule.formula1.empty())
+                    continue;
+                if ((rule.op == CSVO_BETWEEN || rule.op == CSVO_NOTBETWEEN) && rule.type != CSVT_LIST &&
+                    rule.type != CSVT_CUSTOM) {
+                    rule.formula2 = dv->get_formula2() ? RuleText(dv->get_formula2()->get_value().value, false, ctx)
+                                                       : std::u16string();
+                    if (rule.formula2.empty())
+                        continue;
+                }
+            }
+            const int anchorCol = areas->left, anchorRow = areas->top;
+            int budget = kMaxCells;
+            for (const CSRangeNode* n = areas.get(); n; n = n->next.get())
+                for (int row = n->top; row <= std::min(n->bottom, rowLimit) && budget > 0; ++row)
+                    for (int col = n->left; col <= n->right && budget > 0; ++col, --budget) {
+                        CSValidationRule moved(rule);
+                        moved.OffsetFormulaTexts(col, row, anchorCol, anchorRow, ctx);
+                        sheet.SetValidationRule(col, row, moved);
+                    }
+        }
+    }
+
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         if (auto* pm = ws->get_pageMargins()) {
@@ -1150,6 +1249,7 @@ struct Reader {
         sheet->EndSession();
         ReadMerges(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);
+        ReadDataValidations(ws, *sheet);
         ReadPage(ws, *sheet);
         if (sheetPart)
             ReadSheetDrawing(r, *ws, *sheet, *sheetPart);

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
@@ -166,6 +167,89 @@ protected:
         return out;
     }
     static constexpr BYTE kRuleFill = 10, kRuleText = 12;
+    // A workbook whose first sheet has validation rules, each set over its cells as the
+    // validation dialog sets them (criteria moved from the first cell): B2:B4 a whole number
+    // between 1 and 10 with a warning, C2 a list with an input message, D2:D3 a custom formula,
+    // E2 a decimal above an absolute reference.
+    CSWorkbook* ValidationBook()
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        Enter(*s, 0, 0, u"2");
+        cells::CTX& ctx = *s->ctx();
+        auto put = [&](const CSValidationRule& rule, const CSRange& area) {
+            for (int row = area.top; row <= area.bottom; ++row)
+                for (int col = area.left; col <= area.right; ++col) {
+                    CSValidationRule moved(rule);
+                    moved.OffsetFormulaTexts(col, row, area.left, area.top, ctx);
+                    s->SetValidationRule(col, row, moved);
+                }
+        };
+        CSValidationRule whole;
+        whole.type = CSVT_WHOLE;
+        whole.op = CSVO_BETWEEN;
+        whole.formula1 = u"1";
+        whole.formula2 = u"10";
+        whole.ignoreBlank = 1;
+        whole.showError = 1;
+        whole.errorStyle = CSVS_WARNING;
+        whole.errorTitle = u"Range";
+        whole.errorMessage = u"1 to 10 \"only\"";
+        put(whole, {1, 1, 1, 3});
+        CSValidationRule list;
+        list.type = CSVT_LIST;
+        const std::u16string separator(1, GetListSeparartor(ctx));
+        list.formula1 = u"a" + separator + u"b" + separator + u"c";
+        list.inCellList = 1;
+        list.showInput = 1;
+        list.inputTitle = u"Pick";
+        list.inputMessage = u"one of three";
+        put(list, {2, 1, 2, 1});
+        CSValidationRule custom;
+        custom.type = CSVT_CUSTOM;
+        custom.formula1 = u"=D2>A1";
+        put(custom, {3, 1, 3, 2});
+        CSValidationRule decimal;
+        decimal.type = CSVT_DECIMAL;
+        decimal.op = CSVO_GREATER;
+        decimal.formula1 = u"=$A$1";
+        put(decimal, {4, 1, 4, 1});
+        return wb;
+    }
+    // A cell's rule in words: type, operator, criteria, flags, messages.
+    static std::string Rule(CSDoc& sheet, int col, int row)
+    {
+        const CSValidationRule* r = sheet.GetValidationRule(col, row);
+        if (!r)
+            return "none";
+        return std::to_string(r->type) + " " + std::to_string(r->op) + " [" + booktest::U8(r->formula1) + "] [" +
+               booktest::U8(r->formula2) + "] " + std::to_string(r->ignoreBlank) + std::to_string(r->inCellList) +
+               std::to_string(r->showInput) + std::to_string(r->showError) + std::to_string(r->errorStyle) + " " +
+               booktest::U8(r->inputTitle + u"/" + r->inputMessage + u"/" + r->errorTitle + u"/" + r->errorMessage);
+    }
+    // Whether the rule of the cell takes the entry, as the sheet answers an entry (a refused one
+    // puts the cell's contents back).
+    static bool Accepts(CSDoc& sheet, int col, int row, const char16_t* text)
+    {
+        CSValidationRule* rule = sheet.GetValidationRule(col, row);
+        if (!rule)
+            return false;
+        int refused = 0;
+        CSDoc::SetValidationHooks([&](const CSValidationRule&) { ++refused; return IDCANCEL; }, nullptr);
+        const BYTE shown = rule->showError;
+        rule->showError = 1;
+        sheet.SetCellText(col, row, text);
+        if (CSValidationRule* after = sheet.GetValidationRule(col, row))
+            after->showError = shown;
+        CSDoc::SetValidationHooks(nullptr, nullptr);
+        return refused == 0;
+    }
+    // Type, operator and criteria only.
+    static std::string Criteria(CSDoc& sheet, int col, int row)
+    {
+        const std::string rule = Rule(sheet, col, row);
+        return rule.substr(0, rule.rfind("] ") + 1);
+    }
     // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
     CSWorkbook* SampleBook(const std::u16string& dataName = u"My Data")
     {
@@ -1154,6 +1238,135 @@ TEST_F(Xlsx, WeReadConditionalFormatsOfOpenpyxlAndLibreOffice)
                                 " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0);
     check(dir + ours.substr(ours.rfind('/')));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
+TEST_F(Xlsx, ValidationRulesTravelBothWays)
+{
+    CSWorkbook* wb = ValidationBook();
+    const std::string first = TempPath("valid1.xlsx"), second = TempPath("valid2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    const std::string sheet = PartText(first, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<dataValidations count=\"4\"><dataValidation type=\"whole\" errorStyle=\"warning\" "
+                         "allowBlank=\"1\" showErrorMessage=\"1\" errorTitle=\"Range\" error=\"1 to 10 &quot;only&quot;\" "
+                         "sqref=\"B2:B4\"><formula1>1</formula1><formula2>10</formula2></dataValidation>"
+                         "<dataValidation type=\"list\" showInputMessage=\"1\" promptTitle=\"Pick\" prompt=\"one of three\" "
+                         "sqref=\"C2\"><formula1>\"a,b,c\"</formula1></dataValidation>"
+                         "<dataValidation type=\"custom\" sqref=\"D2:D3\"><formula1>D2&gt;A1</formula1></dataValidation>"
+                         "<dataValidation type=\"decimal\" operator=\"greaterThan\" sqref=\"E2\"><formula1>$A$1</formula1>"
+                         "</dataValidation></dataValidations>"),
+              std::string::npos)
+        << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    CSDoc* s = back->GetSheet(0);
+    const std::string sep(1, char(GetListSeparartor(*s->ctx())));
+    EXPECT_EQ(Rule(*s, 1, 3), "1 0 [1] [10] 10011 //Range/1 to 10 \"only\"");
+    EXPECT_EQ(Rule(*s, 2, 1), "3 0 [a" + sep + "b" + sep + "c] [] 01100 Pick/one of three//");
+    EXPECT_EQ(Rule(*s, 3, 2), "7 0 [=D3>A2] [] 00000 ///");
+    EXPECT_EQ(Rule(*s, 4, 1), "2 4 [=$A$1] [] 00000 ///");
+    EXPECT_EQ(Rule(*s, 1, 4), "none");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml"), sheet);
+    // The rules work as read (entries change the sheet, so after the save). A1 is 2: D2 takes
+    // what is above it.
+    EXPECT_TRUE(Accepts(*s, 3, 1, u"3"));
+    EXPECT_FALSE(Accepts(*s, 3, 1, u"1"));
+    EXPECT_TRUE(Accepts(*s, 1, 2, u"7"));
+    EXPECT_FALSE(Accepts(*s, 1, 2, u"11"));
+    EXPECT_TRUE(Accepts(*s, 2, 1, u"b"));
+    EXPECT_FALSE(Accepts(*s, 2, 1, u"z"));
+    EXPECT_TRUE(Accepts(*s, 4, 1, u"2.5"));
+    EXPECT_FALSE(Accepts(*s, 4, 1, u"1.5"));
+    Close(back);
+
+    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+    if (Has("/usr/bin/xmllint") && access(schema.c_str(), R_OK) == 0) {
+        const std::string file = TempPath("valid-part.xml");
+        booktest::WriteFile(file, std::vector<BYTE>(sheet.begin(), sheet.end()));
+        EXPECT_EQ(std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()), 0);
+    }
+    if (!HasOpenpyxl())
+        return;
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + second + "').active\n"
+                                   "for v in s.data_validations.dataValidation:\n"
+                                   "    print(str(v.sqref), v.type, v.operator, v.formula1, v.formula2, v.allow_blank,\n"
+                                   "          v.showDropDown, v.showErrorMessage, v.errorStyle, v.error, v.prompt)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("B2:B4 whole None 1 10 True None True warning 1 to 10 \"only\" None"), std::string::npos) << out;
+    EXPECT_NE(out.find("C2 list None \"a,b,c\" None False None True None None one of three"), std::string::npos) << out;
+    EXPECT_NE(out.find("D2:D3 custom None D2>A1 None"), std::string::npos) << out;
+    EXPECT_NE(out.find("E2 decimal greaterThan $A$1 None"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, WeReadValidationRulesOfOpenpyxlAndLibreOffice)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("valid-openpyxl.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = 5\n"
+                                   "for r in range(1, 4):\n"
+                                   "    s.cell(r, 8, 'item%d' % r)\n"
+                                   "v = DataValidation(type='list', formula1='$H$1:$H$3', allow_blank=True)\n"
+                                   "v.add('B1:B3')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='textLength', operator='lessThanOrEqual', formula1='4',"
+                                   " showErrorMessage=True, errorStyle='information', error='short', errorTitle='Length')\n"
+                                   "v.add('C1:D2')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='decimal', operator='notBetween', formula1='A1', formula2='A1*2')\n"
+                                   "v.add('E1:E2')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='whole', operator='between', formula1='[1]Sheet1!A1', formula2='3')\n"
+                                   "v.add('F1')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    // LibreOffice sets the message flags of every rule it writes: its rules are compared
+    // without them.
+    auto check = [&](const std::string& file, bool flags) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(file))) << file;
+        CSDoc* s = wb->GetSheet(0);
+        auto rule = [&](int col, int row) { return flags ? Rule(*s, col, row) : Criteria(*s, col, row); };
+        auto expected = [&](const std::string& text) { return flags ? text : text.substr(0, text.rfind("] ") + 1); };
+        EXPECT_EQ(rule(1, 2), expected("3 0 [=$H$1..$H$3] [] 11110 ///")) << file;
+        EXPECT_TRUE(Accepts(*s, 1, 2, u"item2")) << file;
+        EXPECT_FALSE(Accepts(*s, 1, 2, u"item4")) << file;
+        EXPECT_EQ(rule(3, 1), expected("6 7 [4] [] 00112 //Length/short")) << file;
+        EXPECT_TRUE(Accepts(*s, 3, 1, u"abcd")) << file;
+        EXPECT_FALSE(Accepts(*s, 3, 1, u"abcde")) << file;
+        // Relative criteria move with the cell: E2 compares with A2 and A2*2.
+        EXPECT_EQ(rule(4, 1), expected("2 1 [=A2] [=A2*2] 00110 ///")) << file;
+        // An external reference has no form of ours: the rule is left out.
+        EXPECT_EQ(Rule(*s, 5, 0), "none") << file;
+        Close(wb);
+    };
+    check(path, true);
+    if (!Has("/usr/bin/soffice"))
+        return;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string ours = TempPath("valid-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string dir = TempPath("valid-lo.d"), profile = TempPath("valid-lo.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx:\"Calc MS Excel 2007 XML\" --outdir " + dir + " " + ours +
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    check(dir + ours.substr(ours.rfind('/')), false);
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(profile);
 }
