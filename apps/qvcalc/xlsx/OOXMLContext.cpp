@@ -1020,6 +1020,29 @@ struct Writer {
             list->set_count(xmlbind::opt_u32(list->dataValidation_count()));
     }
 
+    // Manual page breaks: the sheet marks a page's last line, SpreadsheetML the next page's first.
+    void WritePageBreaks(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        for (const bool rows : {true, false}) {
+            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+            sml::C_CT_PageBreak* list = nullptr;
+            for (int i = 0; i <= last; ++i) {
+                if (!(rows ? sheet.GetRowPageBreak(i) : sheet.GetColumnPageBreak(i)))
+                    continue;
+                if (!list)
+                    list = rows ? ws->new_rowBreaks() : ws->new_colBreaks();
+                auto* brk = list->append_brk();
+                brk->set_id(xmlbind::opt_u32(std::uint32_t(i + 1)));
+                brk->set_max(xmlbind::opt_u32(rows ? 16383u : 1048575u));
+                brk->set_man(xmlbind::opt_bool(true));
+            }
+            if (list) {
+                list->set_count(xmlbind::opt_u32(list->brk_count()));
+                list->set_manualBreakCount(xmlbind::opt_u32(list->brk_count()));
+            }
+        }
+    }
+
     static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
     {
         static constexpr std::u16string_view kCodes[3] = {u"&L", u"&C", u"&R"};
@@ -1079,6 +1102,7 @@ struct Writer {
             setup->set_fitToWidth(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[3]))));
             setup->set_fitToHeight(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[4]))));
         }
+        WritePageBreaks(ws, sheet);
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));

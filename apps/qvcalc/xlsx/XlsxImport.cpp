@@ -1045,6 +1045,25 @@ struct Reader {
         }
     }
 
+    // Manual page breaks before a line (SpreadsheetML) mark the line above (the sheet).
+    void ReadPageBreaks(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        for (const bool rows : {true, false}) {
+            auto* list = rows ? ws->get_rowBreaks() : ws->get_colBreaks();
+            const int last = rows ? sheet.GetLastRow() : sheet.GetLastColumn();
+            for (std::uint32_t i = 0; list && i < list->brk_count(); ++i) {
+                auto* brk = list->brk_at(i);
+                if (!brk->get_id().has() || brk->get_id().value == 0 || brk->get_id().value > std::uint32_t(last))
+                    continue;
+                const int line = int(brk->get_id().value) - 1;
+                if (rows)
+                    sheet.SetRowPageBreak(line, true);
+                else
+                    sheet.SetColumnPageBreak(line, true);
+            }
+        }
+    }
+
     void ReadPage(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         if (auto* pm = ws->get_pageMargins()) {
@@ -1251,6 +1270,7 @@ struct Reader {
         ReadConditionalFormats(ws, *sheet);
         ReadDataValidations(ws, *sheet);
         ReadPage(ws, *sheet);
+        ReadPageBreaks(ws, *sheet);
         if (sheetPart)
             ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
         ReadComments(sheetPart, *sheet);

@@ -111,6 +111,17 @@ protected:
         CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
         return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
     }
+    // Whether a part's text validates against sml.xsd (true when xmllint or the schemas are not
+    // there).
+    bool ValidSml(const std::string& text)
+    {
+        const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+        if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0)
+            return true;
+        const std::string file = TempPath("part.xml");
+        booktest::WriteFile(file, std::vector<BYTE>(text.begin(), text.end()));
+        return std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()) == 0;
+    }
     // A workbook whose first sheet has conditional formats: A1:A5 (values 1 to 5, B1 3) with a
     // range and a formula condition, column D with one of its own.
     CSWorkbook* RulesBook()
@@ -1134,14 +1145,8 @@ TEST_F(Xlsx, ConditionalFormatsTravelBothWays)
     EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml"), sheet);
     EXPECT_EQ(PartText(second, u"/xl/styles.xml"), styles);
 
-    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
-    if (Has("/usr/bin/xmllint") && access(schema.c_str(), R_OK) == 0)
-        for (const std::string& text : {sheet, styles}) {
-            const std::string file = TempPath("rules-part.xml");
-            booktest::WriteFile(file, std::vector<BYTE>(text.begin(), text.end()));
-            EXPECT_EQ(std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()), 0)
-                << text;
-        }
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    EXPECT_TRUE(ValidSml(styles)) << styles;
 }
 
 TEST_F(Xlsx, OpenpyxlReadsOurConditionalFormats)
@@ -1282,12 +1287,7 @@ TEST_F(Xlsx, ValidationRulesTravelBothWays)
     EXPECT_FALSE(Accepts(*s, 4, 1, u"1.5"));
     Close(back);
 
-    const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
-    if (Has("/usr/bin/xmllint") && access(schema.c_str(), R_OK) == 0) {
-        const std::string file = TempPath("valid-part.xml");
-        booktest::WriteFile(file, std::vector<BYTE>(sheet.begin(), sheet.end()));
-        EXPECT_EQ(std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()), 0);
-    }
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
     if (!HasOpenpyxl())
         return;
     int status = 0;
@@ -1369,6 +1369,59 @@ TEST_F(Xlsx, WeReadValidationRulesOfOpenpyxlAndLibreOffice)
     check(dir + ours.substr(ours.rfind('/')), false);
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(profile);
+}
+
+TEST_F(Xlsx, ManualPageBreaksTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 6; ++row)
+        Enter(*s, 0, row, (u"Row" + Decimal16(row + 1)).c_str());
+    Enter(*s, 2, 0, u"Right");
+    // Pages end after row 2 and after column B.
+    s->SetRowPageBreak(1, true);
+    s->SetColumnPageBreak(1, true);
+    const std::string path = TempPath("breaks.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"2\" max=\"16383\" man=\"1\"/></rowBreaks>"
+                         "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"2\" max=\"1048575\" man=\"1\"/></colBreaks>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSDoc* b = back->GetSheet(0);
+    EXPECT_NE(b->GetRowPageBreak(1), 0);
+    EXPECT_EQ(b->GetRowPageBreak(2), 0);
+    EXPECT_NE(b->GetColumnPageBreak(1), 0);
+    EXPECT_EQ(b->GetColumnPageBreak(2), 0);
+    Close(back);
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "s = openpyxl.load_workbook('" + path + "').active\n"
+                                       "print([b.id for b in s.row_breaks.brk], [b.id for b in s.col_breaks.brk])\n");
+        EXPECT_NE(out.find("[2] [2]"), std::string::npos) << out;
+    }
+    if (!Has("/usr/bin/soffice") || !Has("/usr/bin/pdftotext"))
+        return;
+    // LibreOffice prints rows 1-2 of columns A-B on the first page.
+    const std::string dir = TempPath("breaks.d"), profile = TempPath("breaks.profile");
+    ASSERT_EQ(std::system(("cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                           " --headless --convert-to pdf --outdir " + dir + " " + path + " > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string pdf = dir + path.substr(path.rfind('/'), path.size() - path.rfind('/') - 5) + ".pdf";
+    const std::string text = TempPath("breaks.txt");
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext -f 1 -l 1 " + pdf + " " + text).c_str()), 0);
+    const std::vector<BYTE> bytes = booktest::ReadFile(text);
+    const std::string first(bytes.begin(), bytes.end());
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+    EXPECT_NE(first.find("Row2"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Row3"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Right"), std::string::npos) << first;
 }
 
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
