@@ -1101,7 +1101,12 @@ struct Writer {
         else if (scaling[1] == 2) {
             setup->set_fitToWidth(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[3]))));
             setup->set_fitToHeight(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[4]))));
+            // Without the sheet's fitToPage readers print at the scale and take no page counts.
+            ws->new_sheetPr()->new_pageSetUpPr()->set_fitToPage(xmlbind::opt_bool(true));
         }
+        // Without useFirstPageNumber readers number pages from 1.
+        if (sheet.GetFirstPageNumber() != 1)
+            setup->set_useFirstPageNumber(xmlbind::opt_bool(true));
         WritePageBreaks(ws, sheet);
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));

@@ -1424,6 +1424,45 @@ TEST_F(Xlsx, ManualPageBreaksTravelBothWays)
     EXPECT_EQ(first.find("Right"), std::string::npos) << first;
 }
 
+TEST_F(Xlsx, PrintScalingAndTheFirstPageNumberTravel)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSDoc* fit = wb->GetSheet(0);
+    fit->SetScaling({0, 2, 100, 2, 3});
+    fit->SetFirstPageNumber(5);
+    wb->GetSheet(1)->SetScaling({0, 1, 60, 1, 1});
+    const std::string path = TempPath("scaling.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("fitToWidth=\"2\" fitToHeight=\"3\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("useFirstPageNumber=\"1\""), std::string::npos) << sheet;
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    const auto scaling = [&](int n) {
+        const auto s = back->GetSheet(n)->GetScaling();
+        return std::to_string(s[1]) + " " + std::to_string(s[2]) + " " + std::to_string(s[3]) + " " + std::to_string(s[4]);
+    };
+    EXPECT_EQ(scaling(0), "2 100 2 3");
+    EXPECT_EQ(back->GetSheet(0)->GetFirstPageNumber(), 5);
+    EXPECT_EQ(scaling(1), "1 60 1 1");
+    EXPECT_EQ(scaling(2), "0 100 1 1");
+    EXPECT_EQ(back->GetSheet(2)->GetFirstPageNumber(), 1);
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "a, b = wb.worksheets[0], wb.worksheets[1]\n"
+                                   "print(a.sheet_properties.pageSetUpPr.fitToPage, a.page_setup.fitToWidth,"
+                                   " a.page_setup.fitToHeight, a.page_setup.useFirstPageNumber, a.page_setup.firstPageNumber,"
+                                   " b.page_setup.scale)\n");
+    EXPECT_NE(out.find("True 2 3 True 5 60"), std::string::npos) << out;
+}
+
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
 {
     if (!Has("/usr/bin/soffice"))
