@@ -867,6 +867,10 @@ struct Reader {
             return;
         auto* dxfs = styles ? styles->get_dxfs() : nullptr;
         cells::CTX& ctx = *sheet.ctx();
+        constexpr int kMaxCells = 1 << 14;
+        int lastCol = 0, lastRow = 0;
+        sheet.GetLastCell(lastCol, lastRow);
+        const int rowLimit = std::min(sheet.GetLastRow(), lastRow + 1000);
         auto priorityOf = [](const sml::C_CT_CfRule* rule) {
             return rule->get_priority().has() ? rule->get_priority().value : std::numeric_limits<std::int32_t>::max();
         };
@@ -927,16 +931,18 @@ struct Reader {
             if (cf->GetConditionCount() == 0)
                 continue;
             // Whole lines keep the format as written; other areas get a copy per cell, moved
-            // from the first area's top left cell.
+            // from the first area's top left cell (as for validation, reaching a little past the
+            // last used row, at most 16384 cells a block).
             const int anchorCol = areas->left, anchorRow = areas->top;
+            int budget = kMaxCells;
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
                 const CSRange area = n->Range();
                 if (sheet.IsWholeColumns(area) || sheet.IsWholeRows(area)) {
                     sheet.ApplyConditionalFormats(CSRangeNode(&sheet, area), cf.get());
                     continue;
                 }
-                for (int row = area.top; row <= area.bottom; ++row)
-                    for (int col = area.left; col <= area.right; ++col) {
+                for (int row = area.top; row <= std::min(area.bottom, rowLimit) && budget > 0; ++row)
+                    for (int col = area.left; col <= area.right && budget > 0; ++col, --budget) {
                         CSConditionalFormat moved(*cf);
                         MoveConditions(moved, col - anchorCol, row - anchorRow);
                         moved.SetWord(DWORD(row) * 256 + DWORD(col));

@@ -1463,6 +1463,28 @@ TEST_F(Xlsx, PrintScalingAndTheFirstPageNumberTravel)
     EXPECT_NE(out.find("True 2 3 True 5 60"), std::string::npos) << out;
 }
 
+TEST_F(Xlsx, RulesOverHugeAreasAreCut)
+{
+    // Neither whole lines nor small: each rule reaches 1000 rows past the last used one, and
+    // no further than its cell budget.
+    const std::string path = TempPath("huge-rules.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                       "<conditionalFormatting sqref=\"B2:IV65536\"><cfRule type=\"expression\" priority=\"1\">"
+                       "<formula>B2&gt;0</formula></cfRule></conditionalFormatting>"
+                       "<dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"greaterThan\" "
+                       "sqref=\"C3:IV65536\"><formula1>0</formula1></dataValidation></dataValidations>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 1, 1), "0 B2>0");
+    EXPECT_EQ(Conditions(*s, 3, 10), "0 D11>0");
+    EXPECT_EQ(Conditions(*s, 1, 5000), "none");
+    EXPECT_EQ(Criteria(*s, 2, 2), "1 4 [0] []");
+    EXPECT_EQ(Rule(*s, 2, 5000), "none");
+    EXPECT_EQ(s->GetValidationRules().size(), size_t(1) << 14);
+    Close(wb);
+}
+
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
 {
     if (!Has("/usr/bin/soffice"))
