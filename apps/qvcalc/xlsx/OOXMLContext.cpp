@@ -42,6 +42,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <tuple>
 
 namespace sml = msox::ooxml::sml::_2006::main;
 using qvo::TPtr;
@@ -262,32 +263,31 @@ bool CSOOXMLContext::SheetsLeftOut() const
 
 namespace {
 
-// Rectangles of neighbouring cells whose items equal the top left one's moved to them: item
-// gives a cell's item (null for none), same(anchor, columns, rows, other) compares the anchor's
-// moved by the offset with another. Runs along a row first, then runs of equal span below.
-template <class T, class Item, class Same>
-std::vector<std::pair<RECT, const T*>> Rectangles(CSDoc& sheet, Item item, Same same)
+// Rectangles of neighbouring cells whose items equal the top left one's moved to them: the cells
+// come as (row, column, item) in row-major order; same(anchor, columns, rows, other) compares
+// the anchor's item moved by the offset with another. Runs along a row first, then runs of the
+// same span in the rows below.
+template <class T, class Same>
+std::vector<std::pair<RECT, const T*>> Rectangles(const std::vector<std::tuple<int, int, const T*>>& cells, Same same)
 {
     std::vector<std::pair<RECT, const T*>> areas;
-    // The area of each column span that reaches the row above.
-    std::map<std::pair<int, int>, size_t> open;
-    int lastCol = 0, lastRow = 0;
-    sheet.GetLastCell(lastCol, lastRow);
-    for (int row = 0; row <= lastRow; ++row) {
-        if (!sheet.HasCellsInRow(row)) {
-            open.clear();
-            continue;
-        }
-        std::map<std::pair<int, int>, size_t> next;
-        for (int col = 0; col <= lastCol; ++col) {
-            const T* first = item(col, row);
-            if (!first)
-                continue;
+    // The area of each column span that reaches the row above, and those reaching this row.
+    std::map<std::pair<int, int>, size_t> open, next;
+    int previous = -2;
+    for (size_t i = 0; i < cells.size();) {
+        const int row = std::get<0>(cells[i]);
+        open = row == previous + 1 ? std::move(next) : std::map<std::pair<int, int>, size_t>();
+        next.clear();
+        previous = row;
+        while (i < cells.size() && std::get<0>(cells[i]) == row) {
+            const int col = std::get<1>(cells[i]);
+            const T* first = std::get<2>(cells[i]);
+            size_t j = i;
             int end = col;
-            for (; end < lastCol; ++end) {
-                const T* n = item(end + 1, row);
-                if (!n || !same(*first, end + 1 - col, 0, *n))
-                    break;
+            while (j + 1 < cells.size() && std::get<0>(cells[j + 1]) == row && std::get<1>(cells[j + 1]) == end + 1 &&
+                   same(*first, end + 1 - col, 0, *std::get<2>(cells[j + 1]))) {
+                ++j;
+                ++end;
             }
             auto above = open.find({col, end});
             if (above != open.end() &&
@@ -298,13 +298,11 @@ std::vector<std::pair<RECT, const T*>> Rectangles(CSDoc& sheet, Item item, Same 
                 areas.push_back({RECT{col, row, end, row}, first});
                 next[{col, end}] = areas.size() - 1;
             }
-            col = end;
+            i = j + 1;
         }
-        open = std::move(next);
     }
     return areas;
 }
-
 
 struct Writer {
     CSOOXMLRun& r;
@@ -312,6 +310,8 @@ struct Writer {
     sml::C_CT_Stylesheet* styles = nullptr;
     sml::C_CT_Sst* sst = nullptr;
     CSFormat defaults;
+    // The cells of the sheet being written that have conditional formats, in row-major order.
+    std::vector<std::tuple<int, int, const CSConditionalFormat*>> conditional;
 
     struct Pending {
         pkgzip::Part* part;
@@ -721,6 +721,8 @@ struct Writer {
                     format.Record().background == sheet.GetDefaultRecord().Record().background)
                     format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
                 out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
+                if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
+                    conditional.emplace_back(i, c, cf);
                 const CCCellValue& v = cell->GetValue();
                 const bool hasFormula = cell->GetFormula() != nullptr;
                 if (v.IsError()) {
@@ -862,13 +864,7 @@ struct Writer {
         cells::CTX& ctx = *sheet.ctx();
         int priority = 1;
         const auto areas = Rectangles<CSConditionalFormat>(
-            sheet,
-            [&](int col, int row) -> const CSConditionalFormat* {
-                const CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
-                const CSConditionalFormat* cf = cell ? cell->GetConditionalFormat() : nullptr;
-                return cf && cf->GetConditionCount() ? cf : nullptr;
-            },
-            [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+            conditional, [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
                 CSConditionalFormat moved(anchor);
                 MoveConditions(moved, dc, dr);
                 return SameConditions(moved, other, ctx);
@@ -962,9 +958,12 @@ struct Writer {
         // Operators by rule operator (between … less or equal).
         static constexpr std::uint32_t kOperators[8] = {1, 2, 3, 4, 7, 5, 8, 6};
         cells::CTX& ctx = *sheet.ctx();
+        std::vector<std::tuple<int, int, const CSValidationRule*>> rules;
+        for (const auto& [key, rule] : sheet.GetValidationRules())
+            rules.emplace_back(int(key & 0xFFFF), int(key >> 16), rule.get());
+        std::sort(rules.begin(), rules.end());
         const auto areas = Rectangles<CSValidationRule>(
-            sheet, [&](int col, int row) { return sheet.GetValidationRule(col, row); },
-            [&](const CSValidationRule& anchor, int dc, int dr, const CSValidationRule& other) {
+            rules, [&](const CSValidationRule& anchor, int dc, int dr, const CSValidationRule& other) {
                 CSValidationRule moved(anchor);
                 moved.OffsetFormulaTexts(dc, dr, 0, 0, ctx);
                 return SameRule(moved, other);
@@ -1082,6 +1081,7 @@ struct Writer {
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
         WriteConditionalFormats(ws, sheet);
+        conditional.clear();
         WriteDataValidations(ws, sheet);
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
@@ -1542,7 +1542,7 @@ bool CSOOXMLContext::SaveWorkbook(std::u16string_view path)
     }
     bool ok = false;
     try {
-        Writer writer{r, nullptr, nullptr, nullptr, CSFormat()};
+        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}};
         ok = writer.Run();
     } catch (...) {
         if (r.error.empty())
