@@ -867,7 +867,10 @@ struct Reader {
             return;
         auto* dxfs = styles ? styles->get_dxfs() : nullptr;
         cells::CTX& ctx = *sheet.ctx();
-        constexpr int kMaxCells = 1 << 14;
+        // Bounds against files that would make millions of copies or walk the cells again and
+        // again: cells a block and a sheet, whole-line areas a sheet.
+        constexpr int kMaxCells = 1 << 14, kMaxSheetCells = 1 << 16, kMaxLines = 1024;
+        int sheetBudget = kMaxSheetCells, lineBudget = kMaxLines;
         int lastCol = 0, lastRow = 0;
         sheet.GetLastCell(lastCol, lastRow);
         const int rowLimit = std::min(sheet.GetLastRow(), lastRow + 1000);
@@ -932,17 +935,18 @@ struct Reader {
                 continue;
             // Whole lines keep the format as written; other areas get a copy per cell, moved
             // from the first area's top left cell (as for validation, reaching a little past the
-            // last used row, at most 16384 cells a block).
+            // last used row).
             const int anchorCol = areas->left, anchorRow = areas->top;
-            int budget = kMaxCells;
+            int budget = std::min(kMaxCells, sheetBudget);
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get()) {
                 const CSRange area = n->Range();
                 if (sheet.IsWholeColumns(area) || sheet.IsWholeRows(area)) {
-                    sheet.ApplyConditionalFormats(CSRangeNode(&sheet, area), cf.get());
+                    if (lineBudget-- > 0)
+                        sheet.ApplyConditionalFormats(CSRangeNode(&sheet, area), cf.get());
                     continue;
                 }
                 for (int row = area.top; row <= std::min(area.bottom, rowLimit) && budget > 0; ++row)
-                    for (int col = area.left; col <= area.right && budget > 0; ++col, --budget) {
+                    for (int col = area.left; col <= area.right && budget > 0; ++col, --budget, --sheetBudget) {
                         CSConditionalFormat moved(*cf);
                         MoveConditions(moved, col - anchorCol, row - anchorRow);
                         moved.SetWord(DWORD(row) * 256 + DWORD(col));
@@ -990,8 +994,8 @@ struct Reader {
 
     // Each dataValidation becomes the rule of every cell of its areas, its criteria moved from the
     // first area's top left cell. Like the .xls import, whole lines reach a little past the last
-    // used row and one rule covers at most 16384 cells. A rule whose criteria the engine cannot
-    // read is left out.
+    // used row and one rule covers at most 16384 cells (a sheet's rules 65536). A rule whose
+    // criteria the engine cannot read is left out.
     void ReadDataValidations(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         auto* list = ws->get_dataValidations();
@@ -1000,7 +1004,8 @@ struct Reader {
         // Rule operators by SpreadsheetML operator (between … greater or equal).
         static constexpr BYTE kOperators[9] = {0,           CSVO_BETWEEN, CSVO_NOTBETWEEN, CSVO_EQUAL,       CSVO_NOTEQUAL,
                                                CSVO_LESS,   CSVO_LESSEQUAL, CSVO_GREATER,  CSVO_GREATEREQUAL};
-        constexpr int kMaxCells = 1 << 14;
+        constexpr int kMaxCells = 1 << 14, kMaxSheetCells = 1 << 16;
+        int sheetBudget = kMaxSheetCells;
         cells::CTX& ctx = *sheet.ctx();
         int lastCol = 0, lastRow = 0;
         sheet.GetLastCell(lastCol, lastRow);
@@ -1040,10 +1045,10 @@ struct Reader {
                 }
             }
             const int anchorCol = areas->left, anchorRow = areas->top;
-            int budget = kMaxCells;
+            int budget = std::min(kMaxCells, sheetBudget);
             for (const CSRangeNode* n = areas.get(); n; n = n->next.get())
                 for (int row = n->top; row <= std::min(n->bottom, rowLimit) && budget > 0; ++row)
-                    for (int col = n->left; col <= n->right && budget > 0; ++col, --budget) {
+                    for (int col = n->left; col <= n->right && budget > 0; ++col, --budget, --sheetBudget) {
                         CSValidationRule moved(rule);
                         moved.OffsetFormulaTexts(col, row, anchorCol, anchorRow, ctx);
                         sheet.SetValidationRule(col, row, moved);

@@ -1483,6 +1483,17 @@ TEST_F(Xlsx, RulesOverHugeAreasAreCut)
     EXPECT_EQ(Rule(*s, 2, 5000), "none");
     EXPECT_EQ(s->GetValidationRules().size(), size_t(1) << 14);
     Close(wb);
+    // Five rules of 16016 cells each: the sheet keeps 65536.
+    std::string rules;
+    for (const char* area : {"A1:P1001", "Q1:AF1001", "AG1:AV1001", "AW1:BL1001", "BM1:CB1001"})
+        rules += std::string("<dataValidation type=\"whole\" sqref=\"") + area + "\"><formula1>0</formula1><formula2>9</formula2>"
+                 "</dataValidation>";
+    const std::string many = TempPath("many-rules.xlsx");
+    MakePackage(many, {"<sheetData/><dataValidations>" + rules + "</dataValidations>"});
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(many)));
+    EXPECT_EQ(wb->GetSheet(0)->GetValidationRules().size(), size_t(1) << 16);
+    Close(wb);
 }
 
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
