@@ -573,6 +573,62 @@ bool CSVantroDosUnparse::ReadRangeOperand()
     return Push(CellText(c1, a1, r1, b1) + u".." + CellText(c2, a2, r2, b2));
 }
 
+// ---- notebook Vantrel ----
+
+CSVantroUnparse::CSVantroUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> refs)
+    : CSVantroDosUnparse(col, row, code, {}, {}), m_refs(refs)
+{
+}
+
+bool CSVantroUnparse::Tag(WORD expected)
+{
+    if (m_refs.size() - m_refAt < 2)
+        return false;
+    const WORD tag = WORD(m_refs[m_refAt] | (m_refs[m_refAt + 1] << 8));
+    m_refAt += 2;
+    // An entry of the other kind means the area does not match the code.
+    return tag == expected;
+}
+
+bool CSVantroUnparse::Corner(int& col, bool& absCol, int& row, bool& absRow)
+{
+    if (m_refs.size() - m_refAt < 4)
+        return false;
+    const BYTE c = m_refs[m_refAt];
+    const WORD r = WORD(m_refs[m_refAt + 2] | (m_refs[m_refAt + 3] << 8));
+    m_refAt += 4; // the sheet byte is not used
+    absCol = !(r & 0x4000);
+    col = absCol ? c : m_col + int8_t(c);
+    absRow = !(r & 0x2000);
+    if (absRow) {
+        row = r & 0x1FFF;
+    } else {
+        int offset = r & 0x1FFF;
+        if (offset & 0x1000)
+            offset -= 0x2000;
+        row = m_row + offset;
+    }
+    return col >= 0 && col <= 255 && row >= 0 && row <= 65535;
+}
+
+bool CSVantroUnparse::ReadCellOperand()
+{
+    int col, row;
+    bool absCol, absRow;
+    if (!Tag(0) || !Corner(col, absCol, row, absRow))
+        return false;
+    return Push(CellText(col, absCol, row, absRow));
+}
+
+bool CSVantroUnparse::ReadRangeOperand()
+{
+    int c1, r1, c2, r2;
+    bool a1, b1, a2, b2;
+    if (!Tag(0x1000) || !Corner(c1, a1, r1, b1) || !Corner(c2, a2, r2, b2))
+        return false;
+    return Push(CellText(c1, a1, r1, b1) + u".." + CellText(c2, a2, r2, b2));
+}
+
 // ---- WK3/WK4 ----
 
 int CSLotusWK4Unpars::MapOpcode(BYTE code) const

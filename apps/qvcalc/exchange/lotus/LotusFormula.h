@@ -110,6 +110,27 @@ private:
     size_t m_rangeAt = 0;
 };
 
+// Notebook Vantrel code: the DOS opcodes, with every reference in one area after the code, in
+// the order the code uses them (6 bytes a cell, 10 a range); relative parts are offsets from
+// the cell, absolute ones show "$".
+class CSVantroUnparse : public CSVantroDosUnparse {
+public:
+    CSVantroUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> refs);
+
+protected:
+    bool ReadCellOperand() override;
+    bool ReadRangeOperand() override;
+
+private:
+    // One corner (column, sheet, row word) at the read position; false when it is cut off or
+    // off the sheet.
+    bool Corner(int& col, bool& absCol, int& row, bool& absRow);
+    bool Tag(WORD expected);
+
+    std::span<const BYTE> m_refs;
+    size_t m_refAt = 0;
+};
+
 class CSLotusReparse {
 public:
     CSLotusReparse(WORD col, WORD row) : m_col(col), m_row(row) {}
