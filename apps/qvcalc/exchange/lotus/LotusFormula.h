@@ -142,6 +142,7 @@ public:
 
 protected:
     bool m_vantrel = false;
+    bool m_notebook = false; // references as notebook entries, all in m_cells
     std::vector<BYTE> m_cells;
     std::vector<BYTE> m_ranges;
 
@@ -151,6 +152,7 @@ private:
     void EncodeColumn(int col, bool absolute);
     void EncodeRow(int row, bool absolute);
     void EncodeIndex(int index, int base, bool absolute);
+    void NotebookCorner(int col, bool absCol, int row, bool absRow);
     void Word(unsigned v);
 
     WORD m_col;
@@ -167,4 +169,21 @@ class CSVantroDosReparse : public CSLotusReparse {
 public:
     CSVantroDosReparse(WORD col, WORD row) : CSLotusReparse(col, row) { m_vantrel = true; }
     bool Translate(const CCFormula* formula, std::vector<BYTE>& out) override;
+};
+
+// Notebook Vantrel FORMULA data after the cell header: the cached result, 0, the size of the
+// code and the reference area, the size of the code, the code (ending in opcode 3) and the
+// reference entries in the order the code uses them. False for what the code cannot express,
+// a relative column or row too far from the cell, or references past 2,048 bytes.
+class CSVantroReparse : public CSLotusReparse {
+public:
+    CSVantroReparse(WORD col, WORD row, double cached) : CSLotusReparse(col, row), m_cached(cached)
+    {
+        m_vantrel = true;
+        m_notebook = true;
+    }
+    bool Translate(const CCFormula* formula, std::vector<BYTE>& out) override;
+
+private:
+    double m_cached;
 };

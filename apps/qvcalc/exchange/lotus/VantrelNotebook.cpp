@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/lotus/VantrelNotebook.h"
 
+#include "apps/qvcalc/exchange/ReplaceFile.h"
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusFormula.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -9,6 +10,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjIdl.h"
+#include "platform/mfc/CString.h"
 #include "platform/com/StgApi.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/File.h"
@@ -542,6 +544,312 @@ int CSVantroImpEx::ImportNotebook()
     std::vector<BYTE> bytes;
     const bool read = version > kLastPlainVersion ? ReadMainStream(m->path, bytes) : ReadPlain(m->path, bytes);
     return read && ReadRecords(bytes, version) ? 1 : 0;
+}
+
+// ---- writing ----
+
+namespace {
+
+struct Out {
+    std::vector<BYTE> b;
+    void U8(unsigned v) { b.push_back(BYTE(v)); }
+    void U16(unsigned v)
+    {
+        U8(v & 0xFF);
+        U8((v >> 8) & 0xFF);
+    }
+    void Raw(std::span<const BYTE> bytes) { b.insert(b.end(), bytes.begin(), bytes.end()); }
+    void Header(unsigned type, size_t length)
+    {
+        U16(type);
+        U16(unsigned(length));
+    }
+    void Rec(unsigned type, std::initializer_list<BYTE> data)
+    {
+        Header(type, data.size());
+        b.insert(b.end(), data.begin(), data.end());
+    }
+};
+
+std::string ToAnsi(std::u16string_view text)
+{
+    if (text.empty())
+        return {};
+    const int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), nullptr,
+                                         0, nullptr, nullptr);
+    std::string out(size_t(std::max(need, 0)), '\0');
+    if (need > 0)
+        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), out.data(), need,
+                            nullptr, nullptr);
+    // A NUL would end the text early.
+    std::replace(out.begin(), out.end(), '\0', '?');
+    return out;
+}
+
+struct FontKey {
+    std::string face;
+    WORD size;
+    WORD flags;
+    bool operator==(const FontKey&) const = default;
+};
+
+struct Interned {
+    std::vector<std::array<BYTE, 12>> formats;
+    std::vector<FontKey> fonts;
+
+    int Font(const CSCellFormat& r)
+    {
+        FontKey key;
+        if (r.IsSet(CSCF_FONT)) {
+            const std::u16string face = GetFontNameByIndex(r.fontIndex);
+            if (face.size() <= 32)
+                key.face = ToAnsi(face).substr(0, 32);
+        } else {
+            key.face = "Arial";
+        }
+        key.size = r.size;
+        key.flags = WORD((r.style & 1) | (r.style & 2) | (r.style & 4));
+        const auto it = std::find(fonts.begin(), fonts.end(), key);
+        if (it != fonts.end())
+            return int(it - fonts.begin()) + 1;
+        fonts.push_back(std::move(key));
+        return int(fonts.size());
+    }
+
+    // The number of the format entry of a display format, from 1.
+    int Format(const CSFormat& f)
+    {
+        std::array<BYTE, 12> e{};
+        const CSCellFormat& r = f.Record();
+        const BYTE p = BYTE(f.Engine().GetNFPrecision() & 0x0F);
+        switch (f.Engine().IsNumberFormat() ? f.Engine().GetNFType() : BYTE(NFT_GENERAL)) {
+        case NFT_FIXED: e[0] = BYTE(0x10 + p); break;
+        case NFT_CURRENCY: e[0] = BYTE(0x30 + p); break;
+        case NFT_PERCENT: e[0] = BYTE(0x40 + p); break;
+        case NFT_SCIENTIFIC: e[0] = BYTE(0x20 + p); break;
+        case NFT_TIME: e[0] = 10; break;
+        case NFT_DATE: e[0] = 5; break;
+        default: e[0] = 2; break;
+        }
+        e[1] = BYTE(std::min(r.GetHAlign(), 2) + 1);
+        if (r.GetVAlign() == 0)
+            e[1] |= 0x10;
+        else if (r.GetVAlign() == 1)
+            e[1] |= 0x08;
+        if (r.IsSet(CSCF_WRAP) && (r.alignment & 0x10))
+            e[1] |= 0x80;
+        DWORD borderColours = 0;
+        for (int side = 0; side < 4; ++side) {
+            const int style = r.GetBorderStyle(side);
+            if (!r.IsSet(CSCF_LEFTSTYLE << side) || style == 0)
+                continue;
+            e[5] |= BYTE((style & 3) << (2 * side));
+            if (r.IsSet(CSCF_LEFTCOLOR << side))
+                borderColours |=
+                    DWORD(CSVantroImpEx::NearestTableColour(ColourPaletteIndexToRGB(r.GetBorderColor(side)))) << (4 * side);
+        }
+        for (int i = 0; i < 4; ++i)
+            e[size_t(8 + i)] = BYTE(borderColours >> (8 * i));
+        WORD colours = 0;
+        if (r.IsSet(CSCF_TEXTCOLOR))
+            colours |= WORD(CSVantroImpEx::NearestTableColour(ColourPaletteIndexToRGB(r.GetTextColor())) << 12);
+        if (r.IsSet(CSCF_BACKGROUND)) {
+            const COLORREF fill = ColourPaletteIndexToRGB(r.background);
+            colours |= WORD(CSVantroImpEx::NearestTableColour(fill));
+            colours |= WORD(CSVantroImpEx::NearestTableColour(~fill & 0xFFFFFF) << 4);
+            colours |= 0x100;
+        }
+        e[2] = BYTE(colours);
+        e[3] = BYTE(colours >> 8);
+        e[4] = BYTE(Font(r));
+        const auto it = std::find(formats.begin(), formats.end(), e);
+        if (it != formats.end())
+            return int(it - formats.begin()) + 1;
+        formats.push_back(e);
+        return int(formats.size());
+    }
+};
+
+constexpr BYTE kSheetSettings[30] = {0x01, 0x01, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0,
+                                     0,    0x9C, 0x75, 0x00, 0x88, 0x3C, 0xE4, 0x37, 0x7E, 0x04, 0x03, 0x05, 0x04, 0x00, 0x00};
+
+void WriteSheet(Out& w, CSDoc& sheet, int number, std::u16string_view sheetName, Interned& interned)
+{
+    w.Header(kSheetBegin, 1), w.U8(unsigned(number));
+    w.Rec(36, {0});
+    std::string name = ToAnsi(sheetName);
+    name.resize(std::min<size_t>(name.size(), 15));
+    w.Header(kSheetName, name.size() + 1);
+    w.Raw(std::span(reinterpret_cast<const BYTE*>(name.data()), name.size()));
+    w.U8(0);
+    w.Header(209, sizeof kSheetSettings);
+    w.Raw(kSheetSettings);
+
+    int lastCol = 0, lastRow = 0;
+    sheet.GetLastCell(lastCol, lastRow);
+    lastCol = std::clamp(lastCol, 0, 255);
+    lastRow = std::clamp(lastRow, 0, 0x1FFF);
+    for (int col = lastCol; col >= 0; --col) {
+        const int width = sheet.GetColumnWidth(col);
+        if (width != sheet.GetDefaultColumnWidth()) {
+            w.Header(kColumnWidth, 4), w.U16(unsigned(col));
+            w.U16(unsigned(std::min(MulDiv(width, 1440, kDpi), 0x7FFF)) | 0x8000);
+        }
+    }
+    for (int row = lastRow; row >= 0; --row) {
+        const int height = sheet.GetRowHeight(row);
+        if (height != sheet.GetDefaultRowHeight()) {
+            w.Header(kRowHeight, 4), w.U16(unsigned(row));
+            w.U16(unsigned(std::min(MulDiv(height, 1440, kDpi), 0x7FFF)) | 0x8000);
+        }
+    }
+
+    cells::CTX& ctx = *sheet.ctx();
+    cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+    for (int col = lastCol; col >= 0; --col) {
+        for (int row = lastRow; row >= 0; --row) {
+            CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+            if (!cell)
+                continue;
+            CSFormat format;
+            cell->GetDisplayFormat(format, false);
+            const CCCellValue& value = cell->GetValue();
+            if (value.IsNumber() && (!format.Engine().IsNumberFormat() || format.Engine().GetNFType() == 0) &&
+                value.GetNumberFormat().getType() != 0 && !value.IsLogical())
+                format.Engine().SetNumberFormat(value.GetNumberFormat());
+            const int f = interned.Format(format);
+            auto header = [&](unsigned type, size_t valueBytes) {
+                w.Header(type, 6 + valueBytes);
+                w.U8(unsigned(col)), w.U8(unsigned(number)), w.U16(unsigned(row)), w.U16(unsigned(f * 8));
+            };
+            const double number8 = value.IsNumber() && std::isfinite(value.GetDouble()) ? value.GetDouble() : 0.0;
+            if (cell->GetFormula()) {
+                std::vector<BYTE> data;
+                CSVantroReparse reparse(WORD(col), WORD(row), number8);
+                if (reparse.Translate(cell->GetFormula(), data)) {
+                    header(kFormula, data.size());
+                    w.Raw(data);
+                    continue;
+                }
+            }
+            if (value.IsText()) {
+                const int align = interned.formats[size_t(f - 1)][1] & 3;
+                std::u16string_view text = value.GetText().view();
+                std::string bytes = ToAnsi(text.substr(0, std::min<size_t>(text.size(), 4096)));
+                bytes.resize(std::min<size_t>(bytes.size(), 0xFFFF - 8));
+                header(kLabel, bytes.size() + 2);
+                w.U8(align == 2 ? '^' : align == 3 ? '"' : '\'');
+                w.Raw(std::span(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size()));
+                w.U8(0);
+            } else if (value.IsNumber()) {
+                header(kNumber, 8);
+                BYTE raw[8];
+                std::memcpy(raw, &number8, 8);
+                w.Raw(raw);
+            } else if (value.IsEmpty()) {
+                header(kBlank, 0);
+            }
+        }
+    }
+    w.Header(kSheetEnd, 1), w.U8(unsigned(number));
+}
+
+} // namespace
+
+int CSVantroImpEx::NearestTableColour(COLORREF colour)
+{
+    int best = 0, bestSum = INT32_MAX;
+    for (int i = 0; i < 16; ++i) {
+        const COLORREF t = kFixedColours[size_t(i)];
+        const int sum = std::abs(int(GetRValue(t)) - int(GetRValue(colour))) +
+                        std::abs(int(GetGValue(t)) - int(GetGValue(colour))) +
+                        std::abs(int(GetBValue(t)) - int(GetBValue(colour)));
+        if (sum == 0)
+            return i;
+        if (sum < bestSum)
+            best = i, bestSum = sum;
+    }
+    return best;
+}
+
+std::vector<BYTE> CSVantroImpEx::WriteNotebook(WORD version)
+{
+    CSWorkbook& book = *m->workbook;
+    Interned interned;
+    Out sheets;
+    std::vector<int> written;
+    int lastCol = 0, lastRow = 0;
+    for (int n = 0; n < book.GetSheetCount(); ++n) {
+        CSDoc* sheet = book.PeekSheet(n);
+        if (!sheet)
+            continue;
+        int c = 0, r = 0;
+        sheet->GetLastCell(c, r);
+        lastCol = std::max(lastCol, std::clamp(c, 0, 255));
+        lastRow = std::max(lastRow, std::clamp(r, 0, 0x1FFF));
+        const CString name = book.GetSheetName(n);
+        WriteSheet(sheets, *sheet, n, std::u16string_view(name.GetString(), size_t(name.GetLength())), interned);
+        written.push_back(n);
+    }
+
+    Out w;
+    w.Header(kBof, 2), w.U16(version);
+    w.Rec(201, {0x00, 0x06});
+    w.Rec(kPassword, {0, 0});
+    w.Header(6, 8), w.U8(0), w.U8(0), w.U16(0), w.U8(unsigned(lastCol)), w.U8(unsigned(book.GetSheetCount())),
+        w.U16(unsigned(lastRow));
+    w.Rec(153, {0});
+    w.Rec(2, {1});
+    w.Rec(3, {0});
+    w.Rec(47, {1});
+    for (const FontKey& f : interned.fonts) {
+        w.Header(kFontEntry, 36), w.U16(f.size), w.U16(f.flags);
+        BYTE face[32] = {};
+        std::memcpy(face, f.face.data(), std::min<size_t>(f.face.size(), 32));
+        w.Raw(face);
+    }
+    w.Header(kColourTable, 64);
+    for (COLORREF c : kFixedColours)
+        w.U8(GetRValue(c)), w.U8(GetGValue(c)), w.U8(GetBValue(c)), w.U8(0);
+    for (const auto& e : interned.formats) {
+        w.Header(kFormatEntry, 12);
+        w.Raw(e);
+    }
+    w.Raw(sheets.b);
+
+    // Window settings; the headless program has no grid view window to measure.
+    w.Header(401, 0);
+    w.Rec(404, {0, 0, 0, 0});
+    w.Header(403, 6), w.U16(0), w.U16(0), w.U16(1);
+    w.Rec(412, {0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00});
+    CSDoc* active = book.GetActiveSheet();
+    w.Header(414, 2), w.U16(unsigned(active ? active->GetZoom() : 100));
+    w.Header(405, 6), w.U16(0), w.U16(100), w.U16(0);
+    w.Header(406, 2), w.U16(0);
+    w.Header(409, 1), w.U8(unsigned(book.GetActiveSheetIndex()));
+    for (auto it = written.rbegin(); it != written.rend(); ++it) {
+        w.Header(407, 21), w.U8(unsigned(*it));
+        for (BYTE b : {0x0F, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFE, 0xFF, 0xFE, 0xFF, 0x00, 0x00, 0x00, 0x00})
+            w.U8(b);
+    }
+    w.Header(402, 0);
+    w.Header(kEof, 0);
+    return std::move(w.b);
+}
+
+int CSVantroImpEx::ExportNotebook()
+{
+    const WORD version = VersionOfName(m->path);
+    if (version != 0x1001 && version != 0x1002)
+        return 0;
+    const std::vector<BYTE> bytes = WriteNotebook(version);
+    return WriteFileReplacing(m->path, bytes) ? 1 : 0;
+}
+
+bool SaveVantrelNotebook(CSWorkbook& workbook, std::u16string_view path)
+{
+    CSVantroImpEx exchange(path, workbook);
+    return exchange.ExportNotebook() != 0;
 }
 
 bool OpenVantrelNotebook(CSWorkbook& workbook, std::u16string_view path, bool* passwordProtected)

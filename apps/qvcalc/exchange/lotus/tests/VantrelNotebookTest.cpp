@@ -5,6 +5,8 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/NumberFormat.h"
+#include "support/qvcells/Parse.h"
+#include "apps/qvcalc/model/sheet/CellContainer.h"
 
 #include <cstring>
 
@@ -134,7 +136,7 @@ TEST(VantrelFormula, UnparsesNotebookCode)
         {{0x01, 0x03}, {0x00, 0x00, 0x02, 0x00, 0x05, 0xE0}, 0, 0, "C6"},      // both offsets
         {{0x01, 0x03}, {0x00, 0x00, 0x02, 0x00, 0x05, 0x80}, 0, 0, "$C$6"},    // both absolute
         {{0x01, 0x03}, {0x00, 0x00, 0xFF, 0x00, 0xFF, 0xFF}, 3, 3, "C3"},      // offsets -1, -1
-        {{0x01, 0x03}, {0x00, 0x00, 0xFF, 0x00, 0x00, 0xC0}, 0, 0, "<refused>"}, // before column A
+        {{0x01, 0x03}, {0x00, 0x00, 0xFF, 0x00, 0x00, 0xC0}, 0, 0, "IV$1"},    // columns count modulo 256
         {{0x02, 0x03},
          {0x00, 0x10, 0x00, 0x00, 0x00, 0x80, 0x01, 0x00, 0x03, 0xE0},
          0, 0, "$A$1..B4"},                                                   // corners apart
@@ -319,4 +321,151 @@ TEST_F(VantrelNotebook, OpensPlainAndCompoundFiles)
         EXPECT_FALSE(locked);
         Close(book);
     }
+}
+
+TEST(VantrelFormula, ReparsesIntoNotebookCode)
+{
+    auto code = [](const char16_t* text, WORD col, WORD row) {
+        CSCellContainer s;
+        CCFormula* f = ParseFormula(*s.ctx(), text);
+        std::vector<BYTE> out;
+        CSVantroReparse reparse(col, row, 2.5);
+        const bool ok = f && reparse.Translate(f, out);
+        delete f;
+        return ok ? out : std::vector<BYTE>{};
+    };
+    // Cached result, 0, sizes, code, entries: C6 from A1 relative, then absolute.
+    std::vector<BYTE> c6 = code(u"C6", 0, 0);
+    ASSERT_EQ(c6.size(), 14u + 2 + 6);
+    EXPECT_EQ(std::vector<BYTE>(c6.begin() + 8, c6.end()),
+              (std::vector<BYTE>{0, 0, 8, 0, 2, 0, 0x01, 0x03, 0x00, 0x00, 0x02, 0x00, 0x05, 0xE0}));
+    std::vector<BYTE> abs = code(u"$C$6", 0, 0);
+    EXPECT_EQ(std::vector<BYTE>(abs.end() - 6, abs.end()), (std::vector<BYTE>{0x00, 0x00, 0x02, 0x00, 0x05, 0x80}));
+    double cached;
+    std::memcpy(&cached, c6.data(), 8);
+    EXPECT_EQ(cached, 2.5);
+    // What the un-parser reads back, at another cell.
+    for (const char16_t* text : {u"SUM($A$1..B4,C3)*2", u"IF(A1>1,\"big\",\"small\")", u"$B2+C$3-IV1"}) {
+        std::vector<BYTE> d = code(text, 3, 5);
+        ASSERT_FALSE(d.empty()) << booktest::U8(text);
+        const size_t total = d[10] | (d[11] << 8), size = d[12] | (d[13] << 8);
+        ASSERT_EQ(d.size(), 14 + total);
+        CSVantroUnparse u(3, 5, std::span(d).subspan(14, size), std::span(d).subspan(14 + size));
+        std::u16string back;
+        ASSERT_TRUE(u.Translate(back));
+        EXPECT_EQ(back, text);
+    }
+    EXPECT_TRUE(code(u"A9000", 0, 0).empty()); // a relative row too far for 13 bits
+}
+
+namespace {
+
+std::vector<std::pair<int, std::vector<BYTE>>> Records(const std::vector<BYTE>& file)
+{
+    std::vector<std::pair<int, std::vector<BYTE>>> out;
+    for (size_t at = 0; at + 4 <= file.size();) {
+        const size_t length = file[at + 2] | (file[at + 3] << 8);
+        out.emplace_back(file[at] | (file[at + 1] << 8),
+                         std::vector<BYTE>(file.begin() + long(at + 4), file.begin() + long(at + 4 + length)));
+        at += 4 + length;
+    }
+    return out;
+}
+
+size_t Count(const std::vector<std::pair<int, std::vector<BYTE>>>& records, int type)
+{
+    return size_t(std::count_if(records.begin(), records.end(), [&](const auto& r) { return r.first == type; }));
+}
+
+} // namespace
+
+TEST_F(VantrelNotebook, WritesAndReadsBackEverySheet)
+{
+    wb->InitSheets(3);
+    CSDoc& a = *wb->GetSheet(0);
+    wb->RenameSheet(0, u"A twenty char name!!");
+    Enter(a, 0, 0, u"1.5");
+    Enter(a, 0, 1, u"=A1*2+$A$1");
+    Enter(a, 1, 0, u"label");
+    Enter(a, 1, 1, u"=SUM(A1..A2)");
+    Enter(a, 2, 0, u"7");
+    a.CSViewTable::SetColumnWidth(1, 120);
+    a.CSViewTable::SetRowHeight(1, 30);
+    CSFormat centred;
+    centred.Record().SetHAlign(1);
+    a.GetOrCreateCell(0, 1)->ApplyFormat(*a.ctx(), centred);
+    CSDoc& c = *wb->GetSheet(2);
+    wb->RenameSheet(2, u"Third");
+    Enter(c, 0, 0, u"3");
+    ASSERT_EQ(wb->PeekSheet(1), nullptr);
+
+    CSVantroImpEx writer(u"", *wb);
+    const std::vector<BYTE> file = writer.WriteNotebook(0x1002);
+    const auto records = Records(file);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.front().first, 0);
+    EXPECT_EQ(records.back().first, 1);
+    EXPECT_EQ(Count(records, 202), 2u);
+    ASSERT_EQ(Count(records, 407), 2u);
+    const auto first407 = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 407; });
+    EXPECT_EQ(first407->second[0], 2); // the last sheet first
+    const auto name = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 204; });
+    ASSERT_EQ(name->second.size(), 16u);
+    EXPECT_EQ(std::string(name->second.begin(), name->second.end() - 1), "A twenty char n");
+    EXPECT_EQ(Count(records, 216), 1u); // only the column off the default
+    // Cells of one look share an entry; the centred label gets its own.
+    auto formatOf = [&](int sheet, int col, int row) {
+        for (const auto& [type, d] : records)
+            if ((type == 14 || type == 15 || type == 16) && d[0] == col && d[1] == sheet && d[2] == row)
+                return (d[4] | (d[5] << 8)) / 8;
+        return -1;
+    };
+    EXPECT_GE(formatOf(0, 0, 0), 1);
+    EXPECT_EQ(formatOf(0, 0, 0), formatOf(0, 2, 0));
+    EXPECT_NE(formatOf(0, 1, 0), formatOf(0, 0, 0));
+    EXPECT_EQ(Count(records, 206), size_t(std::max({formatOf(0, 0, 0), formatOf(0, 1, 0), formatOf(0, 0, 1),
+                                                     formatOf(0, 1, 1), formatOf(2, 0, 0)})));
+
+    CSWorkbook* back = NewBook();
+    back->OnNewDocument();
+    CSVantroImpEx reader(u"", *back);
+    ASSERT_TRUE(reader.ReadRecords(file, 0x1002));
+    std::swap(wb, back);
+    EXPECT_EQ(booktest::U8(Names(*wb)), "A twenty char n,Sheet2,Third");
+    EXPECT_EQ(Cell(0, 0, 0), "1.5");
+    EXPECT_EQ(Cell(0, 0, 1), "4.5{A1*2+$A$1}");
+    EXPECT_EQ(Cell(0, 1, 0), "label");
+    EXPECT_EQ(Format(1, 0).Record().GetHAlign(), 1);
+    EXPECT_EQ(Cell(0, 1, 1), "6{SUM(A1..A2)}");
+    EXPECT_EQ(Cell(2, 0, 0), "3");
+    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), 120);
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(1), 30);
+    std::swap(wb, back);
+    Close(back);
+}
+
+TEST_F(VantrelNotebook, SavesOnlyOlderGenerations)
+{
+    Enter(*wb->GetSheet(0), 0, 0, u"1");
+    const std::string wb3 = TempPath("name.wb3");
+    booktest::WriteFile(wb3, {'o', 'l', 'd'});
+    EXPECT_FALSE(SaveVantrelNotebook(*wb, qvwin::FromUtf8(wb3)));
+    EXPECT_EQ(booktest::ReadFile(wb3), (std::vector<BYTE>{'o', 'l', 'd'}));
+    const std::string upper = TempPath("NAME.WB1");
+    ASSERT_TRUE(SaveVantrelNotebook(*wb, qvwin::FromUtf8(upper)));
+    const std::vector<BYTE> bytes = booktest::ReadFile(upper);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[4] | (bytes[5] << 8), 0x1001);
+    CSWorkbook* back = NewBook();
+    back->OnNewDocument();
+    EXPECT_TRUE(OpenVantrelNotebook(*back, qvwin::FromUtf8(upper)));
+    Close(back);
+}
+
+TEST(VantrelFormula, NearestTableColour)
+{
+    EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0xFF, 0xFF, 0xFF)), 0);
+    EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0xF0, 0x10, 0x10)), 4);
+    EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0x40, 0x40, 0x40)), 2); // 2 and 3 tie: the first
+    EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0x00, 0x00, 0x81)), 13);
 }

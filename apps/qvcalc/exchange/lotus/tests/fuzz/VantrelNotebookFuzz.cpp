@@ -1,5 +1,5 @@
 // The Vantrel notebook reader over any bytes: the first byte picks the path (even: the records
-// as a wb2 file; odd: notebook formula code and its reference area, split at the second byte).
+// as a wb2 file, written again when read; odd: notebook formula code and its reference area, split at the second byte).
 // Bad input must end in a refusal or stored cells, never a crash, a hang or a large allocation.
 #include "apps/qvcalc/exchange/lotus/LotusFormula.h"
 #include "apps/qvcalc/exchange/lotus/VantrelNotebook.h"
@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSWorkbook* wb = new CSWorkbook;
     wb->OnNewDocument();
     CSVantroImpEx exchange(u"", *wb);
-    (void)exchange.ReadRecords(rest, 0x1002);
+    if (exchange.ReadRecords(rest, 0x1002))
+        (void)exchange.WriteNotebook(0x1002);
     wb->OnCloseDocument();
     return 0;
 }
