@@ -469,3 +469,26 @@ TEST(VantrelFormula, NearestTableColour)
     EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0x40, 0x40, 0x40)), 2); // 2 and 3 tie: the first
     EXPECT_EQ(CSVantroImpEx::NearestTableColour(RGB(0x00, 0x00, 0x81)), 13);
 }
+
+// Equal display formats share an entry; a text colour alone makes a new one.
+TEST_F(VantrelNotebook, FormatEntriesAreShared)
+{
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 3; ++row)
+        Enter(s, 0, row, u"5");
+    CSFormat red;
+    red.Record().SetTextColor(NearestAppPaletteIndex(RGB(0xFF, 0, 0)));
+    s.GetOrCreateCell(2, 0)->ApplyFormat(*s.ctx(), red);
+    CSVantroImpEx writer(u"", *wb);
+    const auto records = Records(writer.WriteNotebook(0x1001));
+    std::vector<int> numbers;
+    for (const auto& [type, d] : records)
+        if (type == 14)
+            numbers.push_back((d[4] | (d[5] << 8)) / 8);
+    ASSERT_EQ(numbers.size(), 3u); // rows written last first
+    EXPECT_EQ(numbers[1], numbers[2]);
+    EXPECT_NE(numbers[0], numbers[1]);
+    EXPECT_EQ(Count(records, 206), 2u);
+    const auto entry = std::find_if(records.begin(), records.end(), [](const auto& r) { return r.first == 206; });
+    ASSERT_EQ(entry->second.size(), 12u);
+}
