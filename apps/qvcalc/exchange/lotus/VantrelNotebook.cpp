@@ -689,14 +689,15 @@ void WriteSheet(Out& w, CSDoc& sheet, int number, std::u16string_view sheetName,
     sheet.GetLastCell(lastCol, lastRow);
     lastCol = std::clamp(lastCol, 0, 255);
     lastRow = std::clamp(lastRow, 0, 0x1FFF);
-    for (int col = lastCol; col >= 0; --col) {
+    // Sizes also past the last cell: a sized empty column or row would be lost otherwise.
+    for (int col = 255; col >= 0; --col) {
         const int width = sheet.GetColumnWidth(col);
         if (width != sheet.GetDefaultColumnWidth()) {
             w.Header(kColumnWidth, 4), w.U16(unsigned(col));
             w.U16(unsigned(std::min(MulDiv(width, 1440, kDpi), 0x7FFF)) | 0x8000);
         }
     }
-    for (int row = lastRow; row >= 0; --row) {
+    for (int row = 0x1FFF; row >= 0; --row) {
         const int height = sheet.GetRowHeight(row);
         if (height != sheet.GetDefaultRowHeight()) {
             w.Header(kRowHeight, 4), w.U16(unsigned(row));

@@ -391,6 +391,7 @@ TEST_F(VantrelNotebook, WritesAndReadsBackEverySheet)
     Enter(a, 2, 0, u"7");
     a.CSViewTable::SetColumnWidth(1, 120);
     a.CSViewTable::SetRowHeight(1, 30);
+    a.CSViewTable::SetRowHeight(40, 25); // past the last cell
     CSFormat centred;
     centred.Record().SetHAlign(1);
     a.GetOrCreateCell(0, 1)->ApplyFormat(*a.ctx(), centred);
@@ -440,6 +441,7 @@ TEST_F(VantrelNotebook, WritesAndReadsBackEverySheet)
     EXPECT_EQ(Cell(2, 0, 0), "3");
     EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), 120);
     EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(1), 30);
+    EXPECT_EQ(wb->GetSheet(0)->GetRowHeight(40), 25);
     std::swap(wb, back);
     Close(back);
 }
