@@ -1,8 +1,10 @@
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 
+#include "apps/qvcalc/datadlg/ValidationRule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -27,6 +29,7 @@
 #include "platform/win/Thread.h"
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvcells/Parse.h"
 #include "support/qvshare/shell/Shell.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Node.h"
@@ -39,6 +42,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <tuple>
 
 namespace sml = msox::ooxml::sml::_2006::main;
 using qvo::TPtr;
@@ -53,7 +57,8 @@ const std::u16string kType = u"application/vnd.openxmlformats-officedocument.";
 constexpr std::uint32_t kCellBool = 1, kCellError = 4, kCellShared = 5, kCellStr = 6;
 constexpr std::uint32_t kSheetHidden = 2, kPaneFrozen = 2, kPortrait = 2, kLandscape = 3;
 constexpr std::uint32_t kPatternNone = 1, kPatternSolid = 2, kPatternGray125 = 18;
-constexpr std::uint32_t kUnderlineSingle = 1, kSchemeMinor = 3;
+constexpr std::uint32_t kUnderlineSingle = 1, kUnderlineNone = 5, kSchemeMinor = 3;
+constexpr std::uint32_t kCfExpression = 1, kCfCellIs = 2;
 // Border styles of the record's three bits, and double.
 constexpr std::uint32_t kBorderStyles[8] = {1, 2, 3, 6, 5, 1, 4, 10};
 constexpr std::uint32_t kBorderDouble = 7;
@@ -216,6 +221,16 @@ int MeasureDigitWidth(int dpi)
     return widest > 0 ? widest : 7;
 }
 
+void MoveConditions(CSConditionalFormat& format, int columns, int rows)
+{
+    for (int i = 0; i < format.GetConditionCount(); ++i) {
+        CSCondition& c = *format.GetCondition(i);
+        for (CCFormula* f : {c.first.get(), c.second.get()})
+            if (f)
+                (void)f->UpdateInPaste(columns, rows);
+    }
+}
+
 CSOOXMLRun::~CSOOXMLRun()
 {
     shared.clear();
@@ -248,12 +263,55 @@ bool CSOOXMLContext::SheetsLeftOut() const
 
 namespace {
 
+// Rectangles of neighbouring cells whose items equal the top left one's moved to them: the cells
+// come as (row, column, item) in row-major order; same(anchor, columns, rows, other) compares
+// the anchor's item moved by the offset with another. Runs along a row first, then runs of the
+// same span in the rows below.
+template <class T, class Same>
+std::vector<std::pair<RECT, const T*>> Rectangles(const std::vector<std::tuple<int, int, const T*>>& cells, Same same)
+{
+    std::vector<std::pair<RECT, const T*>> areas;
+    // The area of each column span that reaches the row above, and those reaching this row.
+    std::map<std::pair<int, int>, size_t> open, next;
+    int previous = -2;
+    for (size_t i = 0; i < cells.size();) {
+        const int row = std::get<0>(cells[i]);
+        open = row == previous + 1 ? std::move(next) : std::map<std::pair<int, int>, size_t>();
+        next.clear();
+        previous = row;
+        while (i < cells.size() && std::get<0>(cells[i]) == row) {
+            const int col = std::get<1>(cells[i]);
+            const T* first = std::get<2>(cells[i]);
+            size_t j = i;
+            int end = col;
+            while (j + 1 < cells.size() && std::get<0>(cells[j + 1]) == row && std::get<1>(cells[j + 1]) == end + 1 &&
+                   same(*first, end + 1 - col, 0, *std::get<2>(cells[j + 1]))) {
+                ++j;
+                ++end;
+            }
+            auto above = open.find({col, end});
+            if (above != open.end() &&
+                same(*areas[above->second].second, 0, row - int(areas[above->second].first.top), *first)) {
+                areas[above->second].first.bottom = row;
+                next[{col, end}] = above->second;
+            } else {
+                areas.push_back({RECT{col, row, end, row}, first});
+                next[{col, end}] = areas.size() - 1;
+            }
+            i = j + 1;
+        }
+    }
+    return areas;
+}
+
 struct Writer {
     CSOOXMLRun& r;
     sml::C_CT_Workbook* book = nullptr;
     sml::C_CT_Stylesheet* styles = nullptr;
     sml::C_CT_Sst* sst = nullptr;
     CSFormat defaults;
+    // The cells of the sheet being written that have conditional formats, in row-major order.
+    std::vector<std::tuple<int, int, const CSConditionalFormat*>> conditional;
 
     struct Pending {
         pkgzip::Part* part;
@@ -425,26 +483,23 @@ struct Writer {
         return int(id);
     }
 
-    std::uint32_t BorderId(const CSFormat& format)
+    // Each side's SpreadsheetML style and colour (-1: not set).
+    static void BorderSides(const CSCellFormat& rec, std::int64_t (&style)[4], std::int64_t (&color)[4])
     {
-        const CSCellFormat& rec = format.Record();
-        if (!(rec.flags & CSCF_BORDERS))
-            return 0;
         static constexpr DWORD kStyleBit[4] = {CSCF_LEFTSTYLE, CSCF_TOPSTYLE, CSCF_RIGHTSTYLE, CSCF_BOTTOMSTYLE};
         static constexpr DWORD kColorBit[4] = {CSCF_LEFTCOLOR, CSCF_TOPCOLOR, CSCF_RIGHTCOLOR, CSCF_BOTTOMCOLOR};
-        std::int64_t style[4], color[4];
         for (int side = 0; side < 4; ++side) {
             style[side] = rec.IsSet(kStyleBit[side])
                               ? std::int64_t(rec.IsDoubleLine(side) ? kBorderDouble : kBorderStyles[rec.GetBorderStyle(side)])
                               : -1;
             color[side] = rec.IsSet(kColorBit[side]) ? std::int64_t(Argb(PaletteIndexToRGB(rec.GetBorderColor(side)))) : -1;
         }
-        const std::string key = Key({style[0], style[1], style[2], style[3], color[0], color[1], color[2], color[3]});
-        auto found = r.borders.find(key);
-        if (found != r.borders.end())
-            return found->second;
-        auto* borders = styles->new_borders();
-        auto* border = borders->append_border();
+    }
+
+    static void WriteBorderSides(sml::C_CT_Border* border, const CSCellFormat& rec)
+    {
+        std::int64_t style[4], color[4];
+        BorderSides(rec, style, color);
         for (int side = 0; side < 4; ++side) {
             if (style[side] < 0 && color[side] < 0)
                 continue;
@@ -456,6 +511,21 @@ struct Writer {
             if (color[side] >= 0)
                 pr->new_color()->set_rgb(xmlbind::opt_u32(std::uint32_t(color[side])));
         }
+    }
+
+    std::uint32_t BorderId(const CSFormat& format)
+    {
+        const CSCellFormat& rec = format.Record();
+        if (!(rec.flags & CSCF_BORDERS))
+            return 0;
+        std::int64_t style[4], color[4];
+        BorderSides(rec, style, color);
+        const std::string key = Key({style[0], style[1], style[2], style[3], color[0], color[1], color[2], color[3]});
+        auto found = r.borders.find(key);
+        if (found != r.borders.end())
+            return found->second;
+        auto* borders = styles->new_borders();
+        WriteBorderSides(borders->append_border(), rec);
         const std::uint32_t id = borders->border_count() - 1;
         borders->set_count(xmlbind::opt_u32(borders->border_count()));
         r.borders.emplace(key, id);
@@ -651,6 +721,8 @@ struct Writer {
                     format.Record().background == sheet.GetDefaultRecord().Record().background)
                     format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
                 out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
+                if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
+                    conditional.emplace_back(i, c, cf);
                 const CCCellValue& v = cell->GetValue();
                 const bool hasFormula = cell->GetFormula() != nullptr;
                 if (v.IsError()) {
@@ -682,6 +754,290 @@ struct Writer {
                         CellName(c, i) + u":" + CellName(c + cell->GetMergeColumns(), i + cell->GetMergeRows())));
                     merges->set_count(xmlbind::opt_u32(merges->mergeCell_count()));
                 }
+            }
+        }
+    }
+
+    // ---- conditional formats ----
+
+    // The difference format of a condition: what it sets of font, number format, fill and
+    // borders; its index in dxfs.
+    std::uint32_t DxfIndex(const CSFormat& format, cells::CTX& ctx)
+    {
+        auto* dxfs = styles->new_dxfs();
+        auto* dxf = dxfs->append_dxf();
+        const CSCellFormat& rec = format.Record();
+        if (rec.flags & (CSCF_BOLD | CSCF_ITALIC | CSCF_UNDERLINE | CSCF_STRIKEOUT | CSCF_TEXTCOLOR)) {
+            auto* font = dxf->new_font();
+            if (rec.IsSet(CSCF_BOLD))
+                font->append_b()->set_val(xmlbind::opt_bool((rec.style & 1) != 0));
+            if (rec.IsSet(CSCF_ITALIC))
+                font->append_i()->set_val(xmlbind::opt_bool((rec.style & 2) != 0));
+            if (rec.IsSet(CSCF_STRIKEOUT))
+                font->append_strike()->set_val(xmlbind::opt_bool((rec.style & 8) != 0));
+            if (rec.IsSet(CSCF_TEXTCOLOR))
+                font->append_color()->set_rgb(xmlbind::opt_u32(Argb(PaletteIndexToRGB(rec.GetTextColor()))));
+            if (rec.IsSet(CSCF_UNDERLINE))
+                font->append_u()->set_val(xmlbind::opt_u32((rec.style & 4) ? kUnderlineSingle : kUnderlineNone));
+        }
+        if (format.Engine().IsNumberFormat()) {
+            auto* nf = dxf->new_numFmt();
+            nf->set_numFmtId(xmlbind::opt_u32(NumFmtId(format, ctx)));
+            nf->set_formatCode(xmlbind::opt_string(format.GetNumberFormatText(ctx)));
+        }
+        if (rec.IsSet(CSCF_BACKGROUND)) {
+            // Readers take a difference fill's colour from bgColor, others from fgColor.
+            const std::uint32_t rgb = Argb(PaletteIndexToRGB(rec.background));
+            auto* pattern = dxf->new_fill()->new_patternFill();
+            pattern->set_patternType(xmlbind::opt_u32(kPatternSolid));
+            pattern->new_fgColor()->set_rgb(xmlbind::opt_u32(rgb));
+            pattern->new_bgColor()->set_rgb(xmlbind::opt_u32(rgb));
+        }
+        if (rec.flags & CSCF_BORDERS)
+            WriteBorderSides(dxf->new_border(), rec);
+        dxfs->set_count(xmlbind::opt_u32(dxfs->dxf_count()));
+        return dxfs->dxf_count() - 1;
+    }
+
+    // Whether two conditional formats say the same: operators, formula texts and formats.
+    bool SameConditions(const CSConditionalFormat& a, const CSConditionalFormat& b, cells::CTX& ctx)
+    {
+        if (a.GetConditionCount() != b.GetConditionCount())
+            return false;
+        for (int i = 0; i < a.GetConditionCount(); ++i) {
+            const CSCondition& x = *a.GetCondition(i);
+            const CSCondition& y = *b.GetCondition(i);
+            if (x.op != y.op || !x.format != !y.format ||
+                PrintFormula(r.workbook, ctx, x.first.get()) != PrintFormula(r.workbook, ctx, y.first.get()) ||
+                PrintFormula(r.workbook, ctx, x.second.get()) != PrintFormula(r.workbook, ctx, y.second.get()))
+                return false;
+            if (x.format && (!CSCellFormat::IsEqual(x.format->Record(), y.format->Record()) ||
+                             !(x.format->Engine() == y.format->Engine())))
+                return false;
+        }
+        return true;
+    }
+
+    // One conditionalFormatting over a range: each condition a rule in list order, each
+    // stopping the ones after it (the program shows the first condition that holds).
+    void WriteConditionalFormatting(sml::C_CT_Worksheet* ws, const CSConditionalFormat& cf, const RECT& area,
+                                    int& priority, cells::CTX& ctx)
+    {
+        // Operators by condition operator (between … less or equal).
+        static constexpr std::uint32_t kOperators[9] = {0, 7, 8, 3, 4, 6, 1, 5, 2};
+        sml::C_CT_ConditionalFormatting* out = nullptr;
+        for (int i = 0; i < cf.GetConditionCount(); ++i) {
+            const CSCondition& c = *cf.GetCondition(i);
+            if (c.op > CSCOND_LESSEQUAL || !c.first)
+                continue;
+            const std::u16string first = PrintFormula(r.workbook, ctx, c.first.get());
+            const bool two = c.op == CSCOND_BETWEEN || c.op == CSCOND_NOTBETWEEN;
+            const std::u16string second = two ? PrintFormula(r.workbook, ctx, c.second.get()) : std::u16string();
+            if (first.empty() || (two && second.empty()))
+                continue;
+            if (!out) {
+                out = ws->append_conditionalFormatting();
+                std::u16string ref = CellName(area.left, area.top);
+                if (area.right != area.left || area.bottom != area.top)
+                    ref += u":" + CellName(area.right, area.bottom);
+                out->set_sqref(xmlbind::opt_string(ref));
+            }
+            auto* rule = out->append_cfRule();
+            rule->set_type(xmlbind::opt_u32(c.op == CSCOND_FORMULA ? kCfExpression : kCfCellIs));
+            if (c.format)
+                rule->set_dxfId(xmlbind::opt_u32(DxfIndex(*c.format, ctx)));
+            rule->set_priority(xmlbind::opt_i32(priority++));
+            rule->set_stopIfTrue(xmlbind::opt_bool(true));
+            if (c.op != CSCOND_FORMULA)
+                rule->set_operator_(xmlbind::opt_u32(kOperators[c.op]));
+            rule->append_formula()->set_value(xmlbind::opt_string(first));
+            if (two)
+                rule->append_formula()->set_value(xmlbind::opt_string(second));
+        }
+    }
+
+    // The cells' own conditional formats as rectangles of copies moved from their top left
+    // cell; then the columns', the rows' and the sheet's (each line's as it is written).
+    // Priorities follow the order in which the program looks for a cell's conditions.
+    void WriteConditionalFormats(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        cells::CTX& ctx = *sheet.ctx();
+        int priority = 1;
+        const auto areas = Rectangles<CSConditionalFormat>(
+            conditional, [&](const CSConditionalFormat& anchor, int dc, int dr, const CSConditionalFormat& other) {
+                CSConditionalFormat moved(anchor);
+                MoveConditions(moved, dc, dr);
+                return SameConditions(moved, other, ctx);
+            });
+        for (const auto& [rect, anchor] : areas)
+            WriteConditionalFormatting(ws, *anchor, rect, priority, ctx);
+        auto lines = [&](bool rows) {
+            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+            for (int i = 0; i <= last; ++i) {
+                const CSRCFormat* rec = rows ? sheet.GetRowRecord(i) : sheet.GetColumnRecord(i);
+                const CSConditionalFormat* cf = rec ? rec->GetConditionalFormat() : nullptr;
+                if (!cf || cf->GetConditionCount() == 0)
+                    continue;
+                int end = i;
+                for (; end < last; ++end) {
+                    const CSRCFormat* n = rows ? sheet.GetRowRecord(end + 1) : sheet.GetColumnRecord(end + 1);
+                    if (!n || !n->GetConditionalFormat() || !SameConditions(*cf, *n->GetConditionalFormat(), ctx))
+                        break;
+                }
+                const RECT area = rows ? RECT{0, i, sheet.GetLastColumn(), end} : RECT{i, 0, end, sheet.GetLastRow()};
+                WriteConditionalFormatting(ws, *cf, area, priority, ctx);
+                i = end;
+            }
+        };
+        lines(false);
+        lines(true);
+        if (const CSConditionalFormat* cf = sheet.GetDefaultRecord().GetConditionalFormat())
+            WriteConditionalFormatting(ws, *cf, RECT{0, 0, sheet.GetLastColumn(), sheet.GetLastRow()}, priority, ctx);
+    }
+
+    // ---- data validation ----
+
+    // A rule's criterion as SpreadsheetML formula text: a literal list quoted with its items
+    // joined by ",", a constant as its literal, a formula printed; empty when it does not parse.
+    std::u16string CriterionText(const std::u16string& text, bool list, cells::CTX& ctx)
+    {
+        if (text.empty())
+            return {};
+        CCCellValue value;
+        CCFormula* raw = nullptr;
+        if (_Parse(ctx, text.c_str(), value, &raw) != 1) {
+            const std::unique_ptr<CCFormula> formula(raw);
+            return formula ? PrintFormula(r.workbook, ctx, formula.get()) : std::u16string();
+        }
+        delete raw;
+        auto quoted = [](std::u16string_view s) {
+            std::u16string out = u"\"";
+            for (char16_t c : s)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        if (list) {
+            const char16_t separator = GetListSeparartor(ctx);
+            std::u16string items;
+            size_t start = 0;
+            while (start <= text.size()) {
+                const size_t end = std::min(text.find(separator, start), text.size());
+                std::u16string_view item = std::u16string_view(text).substr(start, end - start);
+                while (!item.empty() && item.front() == u' ')
+                    item.remove_prefix(1);
+                while (!item.empty() && item.back() == u' ')
+                    item.remove_suffix(1);
+                items += (start ? u"," : u"") + std::u16string(item);
+                start = end + 1;
+            }
+            return quoted(items);
+        }
+        if (value.IsLogical())
+            return value.GetDouble() != 0 ? u"TRUE" : u"FALSE";
+        if (value.IsNumber())
+            return NumberText(value.GetDouble());
+        if (value.IsText())
+            return quoted(value.GetText().str());
+        return {};
+    }
+
+    static bool SameRule(const CSValidationRule& a, const CSValidationRule& b)
+    {
+        return a.type == b.type && a.op == b.op && a.formula1 == b.formula1 && a.formula2 == b.formula2 &&
+               !a.ignoreBlank == !b.ignoreBlank && !a.inCellList == !b.inCellList && !a.showInput == !b.showInput &&
+               a.inputTitle == b.inputTitle && a.inputMessage == b.inputMessage && !a.showError == !b.showError &&
+               a.errorTitle == b.errorTitle && a.errorMessage == b.errorMessage && a.errorStyle == b.errorStyle;
+    }
+
+    // The sheet's validation rules as rectangles of rules equal to the top left one's moved to
+    // them, each a dataValidation with its criteria, messages and alert.
+    void WriteDataValidations(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        if (sheet.GetValidationRules().empty())
+            return;
+        // Operators by rule operator (between … less or equal).
+        static constexpr std::uint32_t kOperators[8] = {1, 2, 3, 4, 7, 5, 8, 6};
+        cells::CTX& ctx = *sheet.ctx();
+        std::vector<std::tuple<int, int, const CSValidationRule*>> rules;
+        for (const auto& [key, rule] : sheet.GetValidationRules())
+            rules.emplace_back(int(key & 0xFFFF), int(key >> 16), rule.get());
+        std::sort(rules.begin(), rules.end());
+        const auto areas = Rectangles<CSValidationRule>(
+            rules, [&](const CSValidationRule& anchor, int dc, int dr, const CSValidationRule& other) {
+                CSValidationRule moved(anchor);
+                moved.OffsetFormulaTexts(dc, dr, 0, 0, ctx);
+                return SameRule(moved, other);
+            });
+        sml::C_CT_DataValidations* list = nullptr;
+        for (const auto& [area, rule] : areas) {
+            if (rule->type > CSVT_CUSTOM || rule->op > CSVO_LESSEQUAL)
+                continue;
+            const bool isList = rule->type == CSVT_LIST;
+            const bool two = (rule->op == CSVO_BETWEEN || rule->op == CSVO_NOTBETWEEN) && rule->type != CSVT_CUSTOM &&
+                             !isList && rule->type != CSVT_ANY;
+            const std::u16string first = rule->type == CSVT_ANY ? std::u16string() : CriterionText(rule->formula1, isList, ctx);
+            const std::u16string second = two ? CriterionText(rule->formula2, false, ctx) : std::u16string();
+            // A rule whose criteria do not read is no rule a peer could keep.
+            if (rule->type != CSVT_ANY && (first.empty() || (two && second.empty())))
+                continue;
+            if (!list)
+                list = ws->new_dataValidations();
+            auto* out = list->append_dataValidation();
+            if (rule->type != CSVT_ANY)
+                out->set_type(xmlbind::opt_u32(std::uint32_t(rule->type) + 1));
+            if (rule->errorStyle != CSVS_STOP && rule->errorStyle >= 0 && rule->errorStyle <= CSVS_INFORMATION)
+                out->set_errorStyle(xmlbind::opt_u32(std::uint32_t(rule->errorStyle) + 1));
+            if (rule->type != CSVT_ANY && rule->type != CSVT_LIST && rule->type != CSVT_CUSTOM && rule->op != CSVO_BETWEEN)
+                out->set_operator_(xmlbind::opt_u32(kOperators[rule->op]));
+            if (rule->ignoreBlank)
+                out->set_allowBlank(xmlbind::opt_bool(true));
+            // showDropDown set hides the list's arrow.
+            if (isList && !rule->inCellList)
+                out->set_showDropDown(xmlbind::opt_bool(true));
+            if (rule->showInput)
+                out->set_showInputMessage(xmlbind::opt_bool(true));
+            if (rule->showError)
+                out->set_showErrorMessage(xmlbind::opt_bool(true));
+            if (!rule->errorTitle.empty())
+                out->set_errorTitle(xmlbind::opt_string(rule->errorTitle));
+            if (!rule->errorMessage.empty())
+                out->set_error(xmlbind::opt_string(rule->errorMessage));
+            if (!rule->inputTitle.empty())
+                out->set_promptTitle(xmlbind::opt_string(rule->inputTitle));
+            if (!rule->inputMessage.empty())
+                out->set_prompt(xmlbind::opt_string(rule->inputMessage));
+            std::u16string ref = CellName(area.left, area.top);
+            if (area.right != area.left || area.bottom != area.top)
+                ref += u":" + CellName(area.right, area.bottom);
+            out->set_sqref(xmlbind::opt_string(ref));
+            if (!first.empty())
+                out->new_formula1()->set_value(xmlbind::opt_string(first));
+            if (two)
+                out->new_formula2()->set_value(xmlbind::opt_string(second));
+        }
+        if (list)
+            list->set_count(xmlbind::opt_u32(list->dataValidation_count()));
+    }
+
+    // Manual page breaks: the sheet marks a page's last line, SpreadsheetML the next page's first.
+    void WritePageBreaks(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        for (const bool rows : {true, false}) {
+            const int last = rows ? sheet.GetLastRowRecord() : sheet.GetLastColumnRecord();
+            sml::C_CT_PageBreak* list = nullptr;
+            for (int i = 0; i <= last; ++i) {
+                if (!(rows ? sheet.GetRowPageBreak(i) : sheet.GetColumnPageBreak(i)))
+                    continue;
+                if (!list)
+                    list = rows ? ws->new_rowBreaks() : ws->new_colBreaks();
+                auto* brk = list->append_brk();
+                brk->set_id(xmlbind::opt_u32(std::uint32_t(i + 1)));
+                brk->set_max(xmlbind::opt_u32(rows ? 16383u : 1048575u));
+                brk->set_man(xmlbind::opt_bool(true));
+            }
+            if (list) {
+                list->set_count(xmlbind::opt_u32(list->brk_count()));
+                list->set_manualBreakCount(xmlbind::opt_u32(list->brk_count()));
             }
         }
     }
@@ -724,6 +1080,9 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        WriteConditionalFormats(ws, sheet);
+        conditional.clear();
+        WriteDataValidations(ws, sheet);
         const auto margins = sheet.GetMargins();
         auto* pm = ws->new_pageMargins();
         pm->set_left(xmlbind::opt_double(margins[0] / 96.0));
@@ -742,7 +1101,13 @@ struct Writer {
         else if (scaling[1] == 2) {
             setup->set_fitToWidth(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[3]))));
             setup->set_fitToHeight(xmlbind::opt_u32(std::uint32_t(std::max(0, scaling[4]))));
+            // Without the sheet's fitToPage readers print at the scale and take no page counts.
+            ws->new_sheetPr()->new_pageSetUpPr()->set_fitToPage(xmlbind::opt_bool(true));
         }
+        // Without useFirstPageNumber readers number pages from 1.
+        if (sheet.GetFirstPageNumber() != 1)
+            setup->set_useFirstPageNumber(xmlbind::opt_bool(true));
+        WritePageBreaks(ws, sheet);
         auto* hf = ws->new_headerFooter();
         hf->new_oddHeader()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetHeader())));
         hf->new_oddFooter()->set_value(xmlbind::opt_string(HeaderFooterText(sheet.GetFooter())));
@@ -1177,7 +1542,7 @@ bool CSOOXMLContext::SaveWorkbook(std::u16string_view path)
     }
     bool ok = false;
     try {
-        Writer writer{r, nullptr, nullptr, nullptr, CSFormat()};
+        Writer writer{r, nullptr, nullptr, nullptr, CSFormat(), {}};
         ok = writer.Run();
     } catch (...) {
         if (r.error.empty())

@@ -14,6 +14,7 @@
 
 class CSWorkbook;
 class CCFormula;
+class CSConditionalFormat;
 namespace xmlbind::impl {
 class IOSCOPE;
 class A_CT_base;
@@ -22,6 +23,11 @@ class A_CT_base;
 // The widest digit of Calibri 11 (Carlito where installed) in pixels at a resolution; 7 when no
 // font answers.
 int MeasureDigitWidth(int dpi);
+
+// The conditions' relative references moved by the offset, absolute ones kept (a conditional
+// format over a range is written once for its top left cell). A reference moved off the sheet
+// leaves its formula without it.
+void MoveConditions(CSConditionalFormat& format, int columns, int rows);
 
 // A colour lightened (tint > 0) or darkened (tint < 0) through its HLS lightness; a tint outside
 // -1..1 or 0 changes nothing.

@@ -573,6 +573,63 @@ bool CSVantroDosUnparse::ReadRangeOperand()
     return Push(CellText(c1, a1, r1, b1) + u".." + CellText(c2, a2, r2, b2));
 }
 
+// ---- notebook Vantrel ----
+
+CSVantroUnparse::CSVantroUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> refs)
+    : CSVantroDosUnparse(col, row, code, {}, {}), m_refs(refs)
+{
+}
+
+bool CSVantroUnparse::Tag(WORD expected)
+{
+    if (m_refs.size() - m_refAt < 2)
+        return false;
+    const WORD tag = WORD(m_refs[m_refAt] | (m_refs[m_refAt + 1] << 8));
+    m_refAt += 2;
+    // An entry of the other kind means the area does not match the code.
+    return tag == expected;
+}
+
+bool CSVantroUnparse::Corner(int& col, bool& absCol, int& row, bool& absRow)
+{
+    if (m_refs.size() - m_refAt < 4)
+        return false;
+    const BYTE c = m_refs[m_refAt];
+    const WORD r = WORD(m_refs[m_refAt + 2] | (m_refs[m_refAt + 3] << 8));
+    m_refAt += 4; // the sheet byte is not used
+    absCol = !(r & 0x4000);
+    // A relative column counts modulo 256, as DOS files' do: the writer keeps the low byte.
+    col = absCol ? c : (m_col + c) & 0xFF;
+    absRow = !(r & 0x2000);
+    if (absRow) {
+        row = r & 0x1FFF;
+    } else {
+        int offset = r & 0x1FFF;
+        if (offset & 0x1000)
+            offset -= 0x2000;
+        row = m_row + offset;
+    }
+    return col >= 0 && col <= 255 && row >= 0 && row <= 65535;
+}
+
+bool CSVantroUnparse::ReadCellOperand()
+{
+    int col, row;
+    bool absCol, absRow;
+    if (!Tag(0) || !Corner(col, absCol, row, absRow))
+        return false;
+    return Push(CellText(col, absCol, row, absRow));
+}
+
+bool CSVantroUnparse::ReadRangeOperand()
+{
+    int c1, r1, c2, r2;
+    bool a1, b1, a2, b2;
+    if (!Tag(0x1000) || !Corner(c1, a1, r1, b1) || !Corner(c2, a2, r2, b2))
+        return false;
+    return Push(CellText(c1, a1, r1, b1) + u".." + CellText(c2, a2, r2, b2));
+}
+
 // ---- WK3/WK4 ----
 
 int CSLotusWK4Unpars::MapOpcode(BYTE code) const
@@ -716,6 +773,42 @@ void CSLotusReparse::EncodeIndex(int index, int base, bool absolute)
     Word(absolute ? unsigned(index) : (0x8000u | (unsigned(offset) & 0x3FFF)));
 }
 
+void CSLotusReparse::NotebookCorner(int col, bool absCol, int row, bool absRow)
+{
+    // A relative column is its offset modulo 256 (lossless for columns 0-255); a relative row
+    // a 13-bit signed offset, an absolute one 13 bits.
+    const int offset = row - m_row;
+    if (absRow ? row > 0x1FFF : (offset < -4096 || offset > 4095))
+        m_bad = true;
+    m_cells.push_back(BYTE(absCol ? col : col - m_col));
+    m_cells.push_back(0); // the sheet
+    unsigned word = 0x8000u | (absRow ? unsigned(row) : (0x2000u | (unsigned(offset) & 0x1FFF)));
+    if (!absCol)
+        word |= 0x4000;
+    Word(word);
+}
+
+bool CSVantroReparse::Translate(const CCFormula* formula, std::vector<BYTE>& out)
+{
+    std::vector<BYTE> code;
+    m_cells.clear();
+    if (!CSLotusReparse::Translate(formula, code) || m_cells.size() > 2048)
+        return false;
+    code.erase(code.begin(), code.begin() + 2); // the 1-2-3 length word
+    const size_t total = code.size() + m_cells.size();
+    if (total > 0x7FFF)
+        return false;
+    out.assign(8, 0);
+    std::memcpy(out.data(), &m_cached, 8);
+    for (size_t v : {size_t(0), total, code.size()}) {
+        out.push_back(BYTE(v));
+        out.push_back(BYTE(v >> 8));
+    }
+    out.insert(out.end(), code.begin(), code.end());
+    out.insert(out.end(), m_cells.begin(), m_cells.end());
+    return true;
+}
+
 bool CSLotusReparse::Translate(const CCFormula* formula, std::vector<BYTE>& out)
 {
     m_code.clear();
@@ -764,6 +857,18 @@ bool CSLotusReparse::Node(const CCFormula* f, int parentPrecedence, bool right)
         const CCRef* ref = r->GetRef();
         const int abs = r->GetAbsFlags();
         int c1, r1, c2, r2;
+        if (m_notebook && (ref->GetType() == RK_CELL || ref->GetType() == RK_REGION)) {
+            ref->GetRect(c1, r1, c2, r2);
+            const bool cell = ref->GetType() == RK_CELL;
+            m_code.push_back(cell ? 1 : 2);
+            m_target = &m_cells;
+            Word(cell ? 0 : 0x1000);
+            NotebookCorner(c1, abs & 1, r1, abs & 2);
+            if (!cell)
+                NotebookCorner(c2, abs & 4, r2, abs & 8);
+            m_target = nullptr;
+            return true;
+        }
         if (ref->GetType() == RK_CELL) {
             ref->GetRect(c1, r1, c2, r2);
             m_code.push_back(1);
@@ -827,6 +932,14 @@ bool CSLotusReparse::Operation(const CCOpFormula& op)
             ra->GetRef()->GetRect(c1, r1, x, y);
             rb->GetRef()->GetRect(c2, r2, x, y);
             m_code.push_back(2);
+            if (m_notebook) {
+                m_target = &m_cells;
+                Word(0x1000);
+                NotebookCorner(c1, ra->GetAbsFlags() & 1, r1, ra->GetAbsFlags() & 2);
+                NotebookCorner(c2, rb->GetAbsFlags() & 1, r2, rb->GetAbsFlags() & 2);
+                m_target = nullptr;
+                return true;
+            }
             m_target = m_vantrel ? &m_ranges : nullptr;
             EncodeColumn(c1, ra->GetAbsFlags() & 1);
             EncodeRow(r1, ra->GetAbsFlags() & 2);

@@ -110,6 +110,27 @@ private:
     size_t m_rangeAt = 0;
 };
 
+// Notebook Vantrel code: the DOS opcodes, with every reference in one area after the code, in
+// the order the code uses them (6 bytes a cell, 10 a range); relative parts are offsets from
+// the cell, absolute ones show "$".
+class CSVantroUnparse : public CSVantroDosUnparse {
+public:
+    CSVantroUnparse(WORD col, WORD row, std::span<const BYTE> code, std::span<const BYTE> refs);
+
+protected:
+    bool ReadCellOperand() override;
+    bool ReadRangeOperand() override;
+
+private:
+    // One corner (column, sheet, row word) at the read position; false when it is cut off or
+    // off the sheet.
+    bool Corner(int& col, bool& absCol, int& row, bool& absRow);
+    bool Tag(WORD expected);
+
+    std::span<const BYTE> m_refs;
+    size_t m_refAt = 0;
+};
+
 class CSLotusReparse {
 public:
     CSLotusReparse(WORD col, WORD row) : m_col(col), m_row(row) {}
@@ -121,6 +142,7 @@ public:
 
 protected:
     bool m_vantrel = false;
+    bool m_notebook = false; // references as notebook entries, all in m_cells
     std::vector<BYTE> m_cells;
     std::vector<BYTE> m_ranges;
 
@@ -130,6 +152,7 @@ private:
     void EncodeColumn(int col, bool absolute);
     void EncodeRow(int row, bool absolute);
     void EncodeIndex(int index, int base, bool absolute);
+    void NotebookCorner(int col, bool absCol, int row, bool absRow);
     void Word(unsigned v);
 
     WORD m_col;
@@ -146,4 +169,21 @@ class CSVantroDosReparse : public CSLotusReparse {
 public:
     CSVantroDosReparse(WORD col, WORD row) : CSLotusReparse(col, row) { m_vantrel = true; }
     bool Translate(const CCFormula* formula, std::vector<BYTE>& out) override;
+};
+
+// Notebook Vantrel FORMULA data after the cell header: the cached result, 0, the size of the
+// code and the reference area, the size of the code, the code (ending in opcode 3) and the
+// reference entries in the order the code uses them. False for what the code cannot express,
+// a relative column or row too far from the cell, or references past 2,048 bytes.
+class CSVantroReparse : public CSLotusReparse {
+public:
+    CSVantroReparse(WORD col, WORD row, double cached) : CSLotusReparse(col, row), m_cached(cached)
+    {
+        m_vantrel = true;
+        m_notebook = true;
+    }
+    bool Translate(const CCFormula* formula, std::vector<BYTE>& out) override;
+
+private:
+    double m_cached;
 };

@@ -156,9 +156,11 @@ void OffsetRefs(CCFormula* f, int columns, int rows)
     if (!f)
         return;
     if (f->GetType() == FK_REF) {
-        CCRef* ref = static_cast<CCRefFormula*>(f)->GetRef();
+        // Absolute parts stay where they point, as in a pasted formula.
+        auto* rf = static_cast<CCRefFormula*>(f);
+        CCRef* ref = rf->GetRef();
         if (ref && (ref->GetType() == RK_CELL || ref->GetType() == RK_REGION))
-            ref->UpdateInPaste(columns, rows, 0);
+            ref->UpdateInPaste(columns, rows, rf->GetAbsFlags());
         return;
     }
     if (f->GetType() >= FK_OP) {

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/filters/W4WExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
+#include "apps/qvcalc/exchange/lotus/VantrelNotebook.h"
 #include "apps/qvcalc/exchange/native/QVW15Exchange.h"
 #include "apps/qvcalc/exchange/text/QV2Exchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
@@ -30,8 +31,8 @@ constexpr std::array<UINT, 15> kFilterIds{10203, 10210, 10428, 10197, 10196, 101
                                           10213, 10201, 10202, 10205, 10204, 10529, 10530};
 // The extension lists used until the language bundle carries the filter strings.
 constexpr std::array<const char16_t*, 15> kDefaultExtensions{
-    u"qzs", u"qxt", u"", u"qvw", u"qv2", u"xls", u"wk1;wk3;wk4;wks;123", u"", u"", u"", u"csv", u"txt", u"prn",
-    u"xlsx", u"xlsm"};
+    u"qzs", u"qxt", u"", u"qvw", u"qv2", u"xls", u"wk1;wk3;wk4;wks;123", u"", u"wb1;wb2;wb3", u"",
+    u"csv", u"txt", u"prn", u"xlsx", u"xlsm"};
 
 std::u16string Lower(std::u16string_view s)
 {
@@ -198,17 +199,33 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
     }
 
     m_saveInPlace = TRUE;
-    // The detection chain of a file its type's reader declined: 1-2-3, then DOS Vantrel,
-    // whatever the name says (the readers of the other exchange formats are not part of this
-    // build). An accepted import takes the reader's type and saves only through Save As: the
-    // writer keeps one sheet, and the file may have held more.
-    auto detect = [&]() -> BOOL {
+    // The detection chain of a file its type's reader declined: the Vantrel notebook, 1-2-3,
+    // then DOS Vantrel, whatever the name says; a 1-2-3 or DOS Vantrel name tries the notebook
+    // last. A notebook refused for its password ends the open: no other reader may take it.
+    // An accepted import takes the reader's type and saves only through Save As: the writer
+    // may keep less than the file held.
+    bool password = false;
+    auto notebook = [&]() -> bool {
+        // Whatever a reader before it left is dropped.
+        ResetToNew();
+        bool locked = false;
+        if (OpenVantrelNotebook(*this, lpszPathName, &locked))
+            return true;
+        password = locked;
+        ResetToNew();
+        return false;
+    };
+    auto detect = [&](bool notebookLast = false) -> BOOL {
         ResetToNew();
         int type = 0;
-        if (OpenLotusFile(*this, lpszPathName))
+        if (!notebookLast && notebook())
+            type = 9;
+        else if (!password && OpenLotusFile(*this, lpszPathName))
             type = 7;
-        else if (OpenVantrelDosFile(*this, lpszPathName))
+        else if (!password && OpenVantrelDosFile(*this, lpszPathName))
             type = 8;
+        else if (!password && notebookLast && notebook())
+            type = 9;
         if (type == 0) {
             ResetToNew();
             return FALSE;
@@ -217,6 +234,7 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         m_saveInPlace = FALSE;
         return TRUE;
     };
+    auto native = [&]() -> BOOL { return !password && OpenNative(lpszPathName); };
     BOOL ok = FALSE;
     if (m_fileType == 1 || m_fileType == 2) {
         ok = OpenNative(lpszPathName) || detect();
@@ -240,29 +258,30 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         }
         if (result == 0)
             ResetToNew();
-        ok = result > 0 || detect() || OpenNative(lpszPathName);
+        ok = result > 0 || detect() || native();
     } else if (m_fileType == 10) {
         // Through the conversion filters into the first sheet.
         ResetToNew();
-        ok = OpenW4WFile(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
+        ok = OpenW4WFile(*this, lpszPathName) || detect() || native();
     } else if (m_fileType == 4) {
         // The older native format into the first sheet; anything else goes on to the chain.
         ResetToNew();
-        ok = OpenQVW15File(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
+        ok = OpenQVW15File(*this, lpszPathName) || detect() || native();
     } else if (m_fileType == 5) {
         // The text exchange format into the first sheet; anything else goes on to the chain.
         ResetToNew();
-        ok = OpenQV2File(*this, lpszPathName) || detect() || OpenNative(lpszPathName);
+        ok = OpenQV2File(*this, lpszPathName) || detect() || native();
     } else if (m_fileType >= 11 && m_fileType <= 13) {
         // Text; a native file under a text name goes on to the native reader.
         ResetToNew();
         ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
     } else {
-        // The chain ends with the native reader, which takes a native file under any name.
+        // The chain ends with the native reader, which takes a native file under any name. A
+        // notebook name starts the chain with its own reader.
         const bool xlsxOrPdf = ExtensionOf(lpszPathName) == u"xlsx" || ExtensionOf(lpszPathName) == u"pdf";
         if (!xlsxOrPdf && (m_fileType == 12 || m_fileType == 13))
             DeleteContents();
-        ok = detect() || OpenNative(lpszPathName);
+        ok = detect(m_fileType == 7 || m_fileType == 8) || native();
     }
     if (!ok) {
         CString format, text;
@@ -300,6 +319,11 @@ BOOL CSWorkbook::OnSaveDocument(LPCTSTR lpszPathName)
         ok = SaveLotusFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 8) {
         ok = SaveVantrelDosFile(*this, lpszPathName ? lpszPathName : u"");
+    } else if (m_fileType == 9) {
+        // The notebook writer keeps the old file when it fails (a wb3 name, say); the
+        // conversion filters may still take the workbook.
+        ok = SaveVantrelNotebook(*this, lpszPathName ? lpszPathName : u"") ||
+             SaveW4WFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 10) {
         ok = SaveW4WFile(*this, lpszPathName ? lpszPathName : u"");
     } else if (m_fileType == 4) {

@@ -1,5 +1,8 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/datadlg/ValidationRule.h"
+#include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
@@ -107,6 +110,156 @@ protected:
     {
         CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
         return cell ? cell->GetFormulaString(*sheet.ctx()) : u"";
+    }
+    // Whether a part's text validates against sml.xsd (true when xmllint or the schemas are not
+    // there).
+    bool ValidSml(const std::string& text)
+    {
+        const std::string schema = std::string(qv_source_root) + "/../shared/data/ooxml/sml.xsd";
+        if (!Has("/usr/bin/xmllint") || access(schema.c_str(), R_OK) != 0)
+            return true;
+        const std::string file = TempPath("part.xml");
+        booktest::WriteFile(file, std::vector<BYTE>(text.begin(), text.end()));
+        return std::system(("/usr/bin/xmllint --noout --schema " + schema + " " + file + " > /dev/null 2>&1").c_str()) == 0;
+    }
+    // A workbook whose first sheet has conditional formats: A1:A5 (values 1 to 5, B1 3) with a
+    // range and a formula condition, column D with one of its own.
+    CSWorkbook* RulesBook()
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        for (int row = 0; row < 5; ++row)
+            Enter(*s, 0, row, Decimal16(row + 1).c_str());
+        Enter(*s, 1, 0, u"3");
+        Enter(*s, 3, 0, u"20");
+        cells::CTX& ctx = *s->ctx();
+        auto condition = [&](BYTE op, const char16_t* first, const char16_t* second, const CSFormat& format) {
+            auto c = CSConditionalFormat::NewCondition();
+            c->op = op;
+            c->first.reset(ParseFormula(ctx, first));
+            if (second)
+                c->second.reset(ParseFormula(ctx, second));
+            c->format = std::make_unique<CSFormat>(format);
+            return c;
+        };
+        CSFormat bold, italic, underline;
+        bold.Record().SetBold(true);
+        bold.Record().SetBackground(kRuleFill);
+        italic.Record().SetItalic(true);
+        italic.Record().SetTextColor(kRuleText);
+        underline.Record().SetUnderline(true);
+        underline.Record().SetBottomBorder(1);
+        CSConditionalFormat range;
+        range.AddCondition(condition(CSCOND_BETWEEN, u"=2", u"=4", bold));
+        range.AddCondition(condition(CSCOND_FORMULA, u"=A1<B1", nullptr, italic));
+        range.SetWord(0);
+        s->ApplyConditionalFormats(CSRangeNode(s, {0, 0, 0, 4}), &range);
+        CSConditionalFormat column;
+        column.AddCondition(condition(CSCOND_GREATER, u"=10", nullptr, underline));
+        column.SetWord(3);
+        s->ApplyConditionalFormats(CSRangeNode(s, {3, 0, 3, s->GetLastRow()}), &column);
+        return wb;
+    }
+    static std::u16string Decimal16(int n) { return qvwin::FromUtf8(std::to_string(n)); }
+    // The conditions of a cell in words: operator and formulas per condition.
+    static std::string Conditions(CSDoc& sheet, int col, int row)
+    {
+        const CSConditionalFormat* cf = sheet.GetConditionalFormatAt(col, row);
+        if (!cf)
+            return "none";
+        std::string out;
+        for (int i = 0; i < cf->GetConditionCount(); ++i) {
+            const CSCondition& c = *cf->GetCondition(i);
+            out += (i ? "; " : "") + std::to_string(c.op);
+            for (const CCFormula* f : {c.first.get(), c.second.get()})
+                if (f)
+                    out += " " + booktest::U8(f->PrintText(*sheet.ctx()));
+        }
+        return out;
+    }
+    static constexpr BYTE kRuleFill = 10, kRuleText = 12;
+    // A workbook whose first sheet has validation rules, each set over its cells as the
+    // validation dialog sets them (criteria moved from the first cell): B2:B4 a whole number
+    // between 1 and 10 with a warning, C2 a list with an input message, D2:D3 a custom formula,
+    // E2 a decimal above an absolute reference.
+    CSWorkbook* ValidationBook()
+    {
+        CSWorkbook* wb = NewBook();
+        CSDoc* s = wb->GetSheet(0);
+        Enter(*s, 0, 0, u"2");
+        cells::CTX& ctx = *s->ctx();
+        auto put = [&](const CSValidationRule& rule, const CSRange& area) {
+            for (int row = area.top; row <= area.bottom; ++row)
+                for (int col = area.left; col <= area.right; ++col) {
+                    CSValidationRule moved(rule);
+                    moved.OffsetFormulaTexts(col, row, area.left, area.top, ctx);
+                    s->SetValidationRule(col, row, moved);
+                }
+        };
+        CSValidationRule whole;
+        whole.type = CSVT_WHOLE;
+        whole.op = CSVO_BETWEEN;
+        whole.formula1 = u"1";
+        whole.formula2 = u"10";
+        whole.ignoreBlank = 1;
+        whole.showError = 1;
+        whole.errorStyle = CSVS_WARNING;
+        whole.errorTitle = u"Range";
+        whole.errorMessage = u"1 to 10 \"only\"";
+        put(whole, {1, 1, 1, 3});
+        CSValidationRule list;
+        list.type = CSVT_LIST;
+        const std::u16string separator(1, GetListSeparartor(ctx));
+        list.formula1 = u"a" + separator + u"b" + separator + u"c";
+        list.inCellList = 1;
+        list.showInput = 1;
+        list.inputTitle = u"Pick";
+        list.inputMessage = u"one of three";
+        put(list, {2, 1, 2, 1});
+        CSValidationRule custom;
+        custom.type = CSVT_CUSTOM;
+        custom.formula1 = u"=D2>A1";
+        put(custom, {3, 1, 3, 2});
+        CSValidationRule decimal;
+        decimal.type = CSVT_DECIMAL;
+        decimal.op = CSVO_GREATER;
+        decimal.formula1 = u"=$A$1";
+        put(decimal, {4, 1, 4, 1});
+        return wb;
+    }
+    // A cell's rule in words: type, operator, criteria, flags, messages.
+    static std::string Rule(CSDoc& sheet, int col, int row)
+    {
+        const CSValidationRule* r = sheet.GetValidationRule(col, row);
+        if (!r)
+            return "none";
+        return std::to_string(r->type) + " " + std::to_string(r->op) + " [" + booktest::U8(r->formula1) + "] [" +
+               booktest::U8(r->formula2) + "] " + std::to_string(r->ignoreBlank) + std::to_string(r->inCellList) +
+               std::to_string(r->showInput) + std::to_string(r->showError) + std::to_string(r->errorStyle) + " " +
+               booktest::U8(r->inputTitle + u"/" + r->inputMessage + u"/" + r->errorTitle + u"/" + r->errorMessage);
+    }
+    // Whether the rule of the cell takes the entry, as the sheet answers an entry (a refused one
+    // puts the cell's contents back).
+    static bool Accepts(CSDoc& sheet, int col, int row, const char16_t* text)
+    {
+        CSValidationRule* rule = sheet.GetValidationRule(col, row);
+        if (!rule)
+            return false;
+        int refused = 0;
+        CSDoc::SetValidationHooks([&](const CSValidationRule&) { ++refused; return IDCANCEL; }, nullptr);
+        const BYTE shown = rule->showError;
+        rule->showError = 1;
+        sheet.SetCellText(col, row, text);
+        if (CSValidationRule* after = sheet.GetValidationRule(col, row))
+            after->showError = shown;
+        CSDoc::SetValidationHooks(nullptr, nullptr);
+        return refused == 0;
+    }
+    // Type, operator and criteria only.
+    static std::string Criteria(CSDoc& sheet, int col, int row)
+    {
+        const std::string rule = Rule(sheet, col, row);
+        return rule.substr(0, rule.rfind("] ") + 1);
     }
     // A workbook with every kind of value, formulas, formats, a merge and sheet settings.
     CSWorkbook* SampleBook(const std::u16string& dataName = u"My Data")
@@ -941,6 +1094,406 @@ TEST_F(Xlsx, PartsValidateAgainstTheSchema)
                                    "print('bad', bad)\n",
                                    &status);
     EXPECT_NE(out.find("bad 0"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, ConditionalFormatsTravelBothWays)
+{
+    CSWorkbook* wb = RulesBook();
+    const std::string first = TempPath("rules1.xlsx"), second = TempPath("rules2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    const std::string sheet = PartText(first, u"/xl/worksheets/sheet1.xml");
+    // One range of moved copies, one column; the rules in the order the program tries them.
+    EXPECT_NE(sheet.find("<conditionalFormatting sqref=\"A1:A5\"><cfRule type=\"cellIs\" dxfId=\"0\" "
+                         "priority=\"1\" stopIfTrue=\"1\" operator=\"between\"><formula>2</formula>"
+                         "<formula>4</formula></cfRule><cfRule type=\"expression\" dxfId=\"1\" "
+                         "priority=\"2\" stopIfTrue=\"1\"><formula>A1&lt;B1</formula></cfRule>"
+                         "</conditionalFormatting>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_NE(sheet.find("sqref=\"D1:D65536\"><cfRule type=\"cellIs\" dxfId=\"2\" priority=\"3\""),
+              std::string::npos)
+        << sheet;
+    EXPECT_EQ(Count(sheet, "<conditionalFormatting "), 2u) << sheet;
+    const std::string styles = PartText(first, u"/xl/styles.xml");
+    EXPECT_NE(styles.find("<dxfs count=\"3\"><dxf><font><b val=\"1\"/></font>"), std::string::npos)
+        << styles;
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    CSDoc* s = back->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 0, 0), "1 2 4; 0 A1<B1");
+    EXPECT_EQ(Conditions(*s, 0, 3), "1 2 4; 0 A4<B4");
+    EXPECT_EQ(Conditions(*s, 3, 40000), "5 10");
+    EXPECT_EQ(Conditions(*s, 1, 1), "none");
+    EXPECT_NE(s->GetColumnRecord(3), nullptr);
+    const auto shown = [&](int col, int row) {
+        CSFormat f;
+        s->FindCell(WORD(row), BYTE(col))->GetConditionalDisplayFormat(f);
+        return f;
+    };
+    // 3 is between 2 and 4; 1 is below B1; 5 matches neither.
+    EXPECT_TRUE(shown(0, 2).Record().IsBold());
+    EXPECT_EQ(shown(0, 2).Record().background, kRuleFill);
+    EXPECT_TRUE(shown(0, 0).Record().IsSet(CSCF_ITALIC));
+    EXPECT_EQ(shown(0, 0).Record().GetTextColor(), kRuleText);
+    EXPECT_FALSE(shown(0, 4).Record().IsBold());
+    EXPECT_TRUE(shown(3, 0).Record().IsSet(CSCF_UNDERLINE));
+    EXPECT_EQ(shown(3, 0).Record().GetBorderStyle(3), 1);
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    Close(back);
+    EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml"), sheet);
+    EXPECT_EQ(PartText(second, u"/xl/styles.xml"), styles);
+
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    EXPECT_TRUE(ValidSml(styles)) << styles;
+}
+
+TEST_F(Xlsx, OpenpyxlReadsOurConditionalFormats)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    CSWorkbook* wb = RulesBook();
+    const std::string path = TempPath("rules-peer.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + path + "').active\n"
+                                   "for cf in s.conditional_formatting:\n"
+                                   "    for r in cf.rules:\n"
+                                   "        d = r.dxf\n"
+                                   "        print(str(cf.sqref), r.type, r.operator, r.formula, r.priority, r.stopIfTrue,\n"
+                                   "              d.font.b if d.font else None, d.font.i if d.font else None,\n"
+                                   "              d.fill.bgColor.rgb if d.fill else None,\n"
+                                   "              d.border.bottom.style if d.border else None)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("A1:A5 cellIs between ['2', '4'] 1 True True False ff00ff00 None"), std::string::npos) << out;
+    EXPECT_NE(out.find("A1:A5 expression None ['A1<B1'] 2 True False True None None"), std::string::npos) << out;
+    EXPECT_NE(out.find("D1:D65536 cellIs greaterThan ['10'] 3 True False False None thin"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, WeReadConditionalFormatsOfOpenpyxlAndLibreOffice)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("rules-openpyxl.xlsx");
+    int status = 0;
+    // Blocks overlap on B2 (the rule of higher priority holds there); the colour scale has no
+    // form of ours and is passed over, its neighbours are not.
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.formatting.rule import CellIsRule, FormulaRule, ColorScaleRule, Rule\n"
+                                   "from openpyxl.styles import Font, PatternFill\n"
+                                   "from openpyxl.styles.differential import DifferentialStyle\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "for r in range(1, 6):\n"
+                                   "    s.cell(r, 2, r * 10)\n"
+                                   "s['C1'] = 'a box'\n"
+                                   "s.conditional_formatting.add('B1:B5', CellIsRule(operator='greaterThan', formula=['25'],"
+                                   " font=Font(bold=True), fill=PatternFill(bgColor='FFFF0000')))\n"
+                                   "s.conditional_formatting.add('B2:B3', FormulaRule(formula=['ISNUMBER(B2)'],"
+                                   " font=Font(italic=True)))\n"
+                                   "s.conditional_formatting.add('B6:B7', FormulaRule(formula=['B6>$B$1'],"
+                                   " font=Font(italic=True)))\n"
+                                   "s.conditional_formatting.add('E1:E5', ColorScaleRule(start_type='min', start_color='FF0000',"
+                                   " end_type='max', end_color='00FF00'))\n"
+                                   "r = Rule(type='containsText', operator='containsText', text='box',"
+                                   " dxf=DifferentialStyle(font=Font(strike=True)))\n"
+                                   "r.formula = ['NOT(ISERROR(SEARCH(\"box\",C1)))']\n"
+                                   "s.conditional_formatting.add('C1:C2', r)\n"
+                                   "s.conditional_formatting.add('F1:F4', CellIsRule(operator='between', formula=['1', 'B1'],"
+                                   " font=Font(bold=True)))\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    auto check = [&](const std::string& file) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(file))) << file;
+        CSDoc* s = wb->GetSheet(0);
+        EXPECT_EQ(Conditions(*s, 1, 0), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 1, 2), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 1, 6), "0 B7>$B$1") << file;
+        EXPECT_EQ(Conditions(*s, 1, 4), "5 25") << file;
+        EXPECT_EQ(Conditions(*s, 2, 1), "0 NOT(ISERROR(SEARCHTEXT(\"box\",C2)))") << file;
+        EXPECT_EQ(Conditions(*s, 4, 0), "none") << file;
+        EXPECT_EQ(Conditions(*s, 5, 3), "1 1 B4") << file;
+        CSFormat f;
+        s->FindCell(3, 1)->GetConditionalDisplayFormat(f);
+        EXPECT_TRUE(f.Record().IsBold()) << file;
+        EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND)) << file;
+        EXPECT_EQ(PaletteIndexToRGB(f.Record().background), RGB(255, 0, 0)) << file;
+        s->FindCell(0, 2)->GetConditionalDisplayFormat(f);
+        EXPECT_TRUE(f.Record().IsSet(CSCF_STRIKEOUT)) << file;
+        Close(wb);
+    };
+    check(path);
+    if (!Has("/usr/bin/soffice"))
+        return;
+    // LibreOffice reads ours and writes its own package of them back.
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string ours = TempPath("rules-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string dir = TempPath("rules-lo.d"), profile = TempPath("rules-lo.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx:\"Calc MS Excel 2007 XML\" --outdir " + dir + " " + ours +
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    check(dir + ours.substr(ours.rfind('/')));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
+TEST_F(Xlsx, ValidationRulesTravelBothWays)
+{
+    CSWorkbook* wb = ValidationBook();
+    const std::string first = TempPath("valid1.xlsx"), second = TempPath("valid2.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(first)));
+    Close(wb);
+    const std::string sheet = PartText(first, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<dataValidations count=\"4\"><dataValidation type=\"whole\" errorStyle=\"warning\" "
+                         "allowBlank=\"1\" showErrorMessage=\"1\" errorTitle=\"Range\" error=\"1 to 10 &quot;only&quot;\" "
+                         "sqref=\"B2:B4\"><formula1>1</formula1><formula2>10</formula2></dataValidation>"
+                         "<dataValidation type=\"list\" showInputMessage=\"1\" promptTitle=\"Pick\" prompt=\"one of three\" "
+                         "sqref=\"C2\"><formula1>\"a,b,c\"</formula1></dataValidation>"
+                         "<dataValidation type=\"custom\" sqref=\"D2:D3\"><formula1>D2&gt;A1</formula1></dataValidation>"
+                         "<dataValidation type=\"decimal\" operator=\"greaterThan\" sqref=\"E2\"><formula1>$A$1</formula1>"
+                         "</dataValidation></dataValidations>"),
+              std::string::npos)
+        << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(first)));
+    CSDoc* s = back->GetSheet(0);
+    const std::string sep(1, char(GetListSeparartor(*s->ctx())));
+    EXPECT_EQ(Rule(*s, 1, 3), "1 0 [1] [10] 10011 //Range/1 to 10 \"only\"");
+    EXPECT_EQ(Rule(*s, 2, 1), "3 0 [a" + sep + "b" + sep + "c] [] 01100 Pick/one of three//");
+    EXPECT_EQ(Rule(*s, 3, 2), "7 0 [=D3>A2] [] 00000 ///");
+    EXPECT_EQ(Rule(*s, 4, 1), "2 4 [=$A$1] [] 00000 ///");
+    EXPECT_EQ(Rule(*s, 1, 4), "none");
+    ASSERT_TRUE(back->OnSaveDocument(Path16(second)));
+    EXPECT_EQ(PartText(second, u"/xl/worksheets/sheet1.xml"), sheet);
+    // The rules work as read (entries change the sheet, so after the save). A1 is 2: D2 takes
+    // what is above it.
+    EXPECT_TRUE(Accepts(*s, 3, 1, u"3"));
+    EXPECT_FALSE(Accepts(*s, 3, 1, u"1"));
+    EXPECT_TRUE(Accepts(*s, 1, 2, u"7"));
+    EXPECT_FALSE(Accepts(*s, 1, 2, u"11"));
+    EXPECT_TRUE(Accepts(*s, 2, 1, u"b"));
+    EXPECT_FALSE(Accepts(*s, 2, 1, u"z"));
+    EXPECT_TRUE(Accepts(*s, 4, 1, u"2.5"));
+    EXPECT_FALSE(Accepts(*s, 4, 1, u"1.5"));
+    Close(back);
+
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    if (!HasOpenpyxl())
+        return;
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + second + "').active\n"
+                                   "for v in s.data_validations.dataValidation:\n"
+                                   "    print(str(v.sqref), v.type, v.operator, v.formula1, v.formula2, v.allow_blank,\n"
+                                   "          v.showDropDown, v.showErrorMessage, v.errorStyle, v.error, v.prompt)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("B2:B4 whole None 1 10 True None True warning 1 to 10 \"only\" None"), std::string::npos) << out;
+    EXPECT_NE(out.find("C2 list None \"a,b,c\" None False None True None None one of three"), std::string::npos) << out;
+    EXPECT_NE(out.find("D2:D3 custom None D2>A1 None"), std::string::npos) << out;
+    EXPECT_NE(out.find("E2 decimal greaterThan $A$1 None"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, WeReadValidationRulesOfOpenpyxlAndLibreOffice)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("valid-openpyxl.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.worksheet.datavalidation import DataValidation\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = 5\n"
+                                   "for r in range(1, 4):\n"
+                                   "    s.cell(r, 8, 'item%d' % r)\n"
+                                   "v = DataValidation(type='list', formula1='$H$1:$H$3', allow_blank=True)\n"
+                                   "v.add('B1:B3')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='textLength', operator='lessThanOrEqual', formula1='4',"
+                                   " showErrorMessage=True, errorStyle='information', error='short', errorTitle='Length')\n"
+                                   "v.add('C1:D2')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='decimal', operator='notBetween', formula1='A1', formula2='A1*2')\n"
+                                   "v.add('E1:E2')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "v = DataValidation(type='whole', operator='between', formula1='[1]Sheet1!A1', formula2='3')\n"
+                                   "v.add('F1')\n"
+                                   "s.add_data_validation(v)\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    // LibreOffice sets the message flags of every rule it writes: its rules are compared
+    // without them.
+    auto check = [&](const std::string& file, bool flags) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(Path16(file))) << file;
+        CSDoc* s = wb->GetSheet(0);
+        auto rule = [&](int col, int row) { return flags ? Rule(*s, col, row) : Criteria(*s, col, row); };
+        auto expected = [&](const std::string& text) { return flags ? text : text.substr(0, text.rfind("] ") + 1); };
+        EXPECT_EQ(rule(1, 2), expected("3 0 [=$H$1..$H$3] [] 11110 ///")) << file;
+        EXPECT_TRUE(Accepts(*s, 1, 2, u"item2")) << file;
+        EXPECT_FALSE(Accepts(*s, 1, 2, u"item4")) << file;
+        EXPECT_EQ(rule(3, 1), expected("6 7 [4] [] 00112 //Length/short")) << file;
+        EXPECT_TRUE(Accepts(*s, 3, 1, u"abcd")) << file;
+        EXPECT_FALSE(Accepts(*s, 3, 1, u"abcde")) << file;
+        // Relative criteria move with the cell: E2 compares with A2 and A2*2.
+        EXPECT_EQ(rule(4, 1), expected("2 1 [=A2] [=A2*2] 00110 ///")) << file;
+        // An external reference has no form of ours: the rule is left out.
+        EXPECT_EQ(Rule(*s, 5, 0), "none") << file;
+        Close(wb);
+    };
+    check(path, true);
+    if (!Has("/usr/bin/soffice"))
+        return;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    const std::string ours = TempPath("valid-ours.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(ours)));
+    Close(wb);
+    const std::string dir = TempPath("valid-lo.d"), profile = TempPath("valid-lo.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx:\"Calc MS Excel 2007 XML\" --outdir " + dir + " " + ours +
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    check(dir + ours.substr(ours.rfind('/')), false);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
+TEST_F(Xlsx, ManualPageBreaksTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 6; ++row)
+        Enter(*s, 0, row, (u"Row" + Decimal16(row + 1)).c_str());
+    Enter(*s, 2, 0, u"Right");
+    // Pages end after row 2 and after column B.
+    s->SetRowPageBreak(1, true);
+    s->SetColumnPageBreak(1, true);
+    const std::string path = TempPath("breaks.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<rowBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"2\" max=\"16383\" man=\"1\"/></rowBreaks>"
+                         "<colBreaks count=\"1\" manualBreakCount=\"1\"><brk id=\"2\" max=\"1048575\" man=\"1\"/></colBreaks>"),
+              std::string::npos)
+        << sheet;
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSDoc* b = back->GetSheet(0);
+    EXPECT_NE(b->GetRowPageBreak(1), 0);
+    EXPECT_EQ(b->GetRowPageBreak(2), 0);
+    EXPECT_NE(b->GetColumnPageBreak(1), 0);
+    EXPECT_EQ(b->GetColumnPageBreak(2), 0);
+    Close(back);
+    if (HasOpenpyxl()) {
+        const std::string out = Python("import openpyxl\n"
+                                       "s = openpyxl.load_workbook('" + path + "').active\n"
+                                       "print([b.id for b in s.row_breaks.brk], [b.id for b in s.col_breaks.brk])\n");
+        EXPECT_NE(out.find("[2] [2]"), std::string::npos) << out;
+    }
+    if (!Has("/usr/bin/soffice") || !Has("/usr/bin/pdftotext"))
+        return;
+    // LibreOffice prints rows 1-2 of columns A-B on the first page.
+    const std::string dir = TempPath("breaks.d"), profile = TempPath("breaks.profile");
+    ASSERT_EQ(std::system(("cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                           " --headless --convert-to pdf --outdir " + dir + " " + path + " > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const std::string pdf = dir + path.substr(path.rfind('/'), path.size() - path.rfind('/') - 5) + ".pdf";
+    const std::string text = TempPath("breaks.txt");
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext -f 1 -l 1 " + pdf + " " + text).c_str()), 0);
+    const std::vector<BYTE> bytes = booktest::ReadFile(text);
+    const std::string first(bytes.begin(), bytes.end());
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+    EXPECT_NE(first.find("Row2"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Row3"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Right"), std::string::npos) << first;
+}
+
+TEST_F(Xlsx, PrintScalingAndTheFirstPageNumberTravel)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSDoc* fit = wb->GetSheet(0);
+    fit->SetScaling({0, 2, 100, 2, 3});
+    fit->SetFirstPageNumber(5);
+    wb->GetSheet(1)->SetScaling({0, 1, 60, 1, 1});
+    const std::string path = TempPath("scaling.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<sheetPr><pageSetUpPr fitToPage=\"1\"/></sheetPr>"), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("fitToWidth=\"2\" fitToHeight=\"3\""), std::string::npos) << sheet;
+    EXPECT_NE(sheet.find("useFirstPageNumber=\"1\""), std::string::npos) << sheet;
+    EXPECT_TRUE(ValidSml(sheet)) << sheet;
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    const auto scaling = [&](int n) {
+        const auto s = back->GetSheet(n)->GetScaling();
+        return std::to_string(s[1]) + " " + std::to_string(s[2]) + " " + std::to_string(s[3]) + " " + std::to_string(s[4]);
+    };
+    EXPECT_EQ(scaling(0), "2 100 2 3");
+    EXPECT_EQ(back->GetSheet(0)->GetFirstPageNumber(), 5);
+    EXPECT_EQ(scaling(1), "1 60 1 1");
+    EXPECT_EQ(scaling(2), "0 100 1 1");
+    EXPECT_EQ(back->GetSheet(2)->GetFirstPageNumber(), 1);
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "a, b = wb.worksheets[0], wb.worksheets[1]\n"
+                                   "print(a.sheet_properties.pageSetUpPr.fitToPage, a.page_setup.fitToWidth,"
+                                   " a.page_setup.fitToHeight, a.page_setup.useFirstPageNumber, a.page_setup.firstPageNumber,"
+                                   " b.page_setup.scale)\n");
+    EXPECT_NE(out.find("True 2 3 True 5 60"), std::string::npos) << out;
+}
+
+TEST_F(Xlsx, RulesOverHugeAreasAreCut)
+{
+    // Neither whole lines nor small: each rule reaches 1000 rows past the last used one, and
+    // no further than its cell budget.
+    const std::string path = TempPath("huge-rules.xlsx");
+    MakePackage(path, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                       "<conditionalFormatting sqref=\"B2:IV65536\"><cfRule type=\"expression\" priority=\"1\">"
+                       "<formula>B2&gt;0</formula></cfRule></conditionalFormatting>"
+                       "<dataValidations count=\"1\"><dataValidation type=\"whole\" operator=\"greaterThan\" "
+                       "sqref=\"C3:IV65536\"><formula1>0</formula1></dataValidation></dataValidations>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Conditions(*s, 1, 1), "0 B2>0");
+    EXPECT_EQ(Conditions(*s, 3, 10), "0 D11>0");
+    EXPECT_EQ(Conditions(*s, 1, 5000), "none");
+    EXPECT_EQ(Criteria(*s, 2, 2), "1 4 [0] []");
+    EXPECT_EQ(Rule(*s, 2, 5000), "none");
+    EXPECT_EQ(s->GetValidationRules().size(), size_t(1) << 14);
+    Close(wb);
+    // Five rules of 16016 cells each: the sheet keeps 65536.
+    std::string rules;
+    for (const char* area : {"A1:P1001", "Q1:AF1001", "AG1:AV1001", "AW1:BL1001", "BM1:CB1001"})
+        rules += std::string("<dataValidation type=\"whole\" sqref=\"") + area + "\"><formula1>0</formula1><formula2>9</formula2>"
+                 "</dataValidation>";
+    const std::string many = TempPath("many-rules.xlsx");
+    MakePackage(many, {"<sheetData/><dataValidations>" + rules + "</dataValidations>"});
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(many)));
+    EXPECT_EQ(wb->GetSheet(0)->GetValidationRules().size(), size_t(1) << 16);
+    Close(wb);
 }
 
 TEST_F(Xlsx, LibreOfficeConvertsOurPackage)

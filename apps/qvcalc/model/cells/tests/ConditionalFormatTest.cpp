@@ -131,6 +131,29 @@ TEST(ConditionalFormats, StoredFormAndCopies)
     EXPECT_EQ(c3->GetConditionalFormat()->GetCondition(0)->first->PrintText(ctx), u"D3");
 }
 
+TEST(ConditionalFormats, MovingKeepsAbsoluteParts)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    cells::CTX& ctx = *s.ctx();
+    const struct {
+        const char16_t* formula;
+        int columns, rows;
+        const char16_t* moved;
+    } cases[] = {
+        {u"A1<$B$1", 0, 4, u"A5<$B$1"},
+        {u"$A1+A$1", 2, 3, u"$A4+C$1"},
+        {u"SUM($A$1:B2)", 1, 1, u"SUM($A$1..C3)"},
+        {u"SUM(A$1:$B2)", 1, 1, u"SUM(B$1..$B3)"},
+    };
+    for (const auto& c : cases) {
+        CSConditionalFormat cf;
+        cf.AddCondition(Condition(ctx, CSCOND_FORMULA, c.formula, nullptr));
+        cf.UpdateReferences(c.columns, c.rows);
+        EXPECT_EQ(cf.GetCondition(0)->first->PrintText(ctx), c.moved) << int(&c - cases);
+    }
+}
+
 TEST(ConditionalFormats, DescribeNamesTheTestInWords)
 {
     FormatTables tables;

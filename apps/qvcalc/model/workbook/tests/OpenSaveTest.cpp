@@ -26,6 +26,30 @@ protected:
     }
 };
 
+// A Vantrel notebook record by record: BOF with a version, records, EOF.
+struct NotebookFile {
+    booktest::Bytes b;
+    explicit NotebookFile(int version) { rec(0, {BYTE(version), BYTE(version >> 8)}); }
+    NotebookFile& rec(int type, const std::vector<BYTE>& data)
+    {
+        b.u16(type).u16(int(data.size())).raw(data);
+        return *this;
+    }
+    // One sheet holding a label at A1.
+    NotebookFile& sheet(int number, const std::string& name, const std::string& label)
+    {
+        rec(202, {BYTE(number)});
+        std::vector<BYTE> n(name.begin(), name.end());
+        n.push_back(0);
+        rec(204, n);
+        std::vector<BYTE> cell = {0, BYTE(number), 0, 0, 0, 0, '\''};
+        cell.insert(cell.end(), label.begin(), label.end());
+        cell.push_back(0);
+        return rec(15, cell).rec(203, {BYTE(number)});
+    }
+    std::vector<BYTE> end() { return rec(1, {}).b.b; }
+};
+
 } // namespace
 
 TEST_F(OpenSave, FileTypesComeFromTheExtension)
@@ -33,7 +57,8 @@ TEST_F(OpenSave, FileTypesComeFromTheExtension)
     struct Case {
         const char16_t* path;
         int type;
-    } cases[] = {{u"a.qzs", 1}, {u"b.QXT", 2}, {u"c.txt", 12}, {u"d.xlsx", 14}, {u"/x.y/e", 0}, {u"f.doc", 0}};
+    } cases[] = {{u"a.qzs", 1}, {u"b.QXT", 2}, {u"c.txt", 12}, {u"d.xlsx", 14}, {u"/x.y/e", 0}, {u"f.doc", 0},
+                 {u"g.WB2", 9},  {u"h.wb1", 9},  {u"i.wb3", 9}};
     for (const Case& c : cases)
         EXPECT_EQ(CSWorkbook::GetFileTypeOfPath(c.path), c.type) << booktest::U8(c.path);
 }
@@ -146,7 +171,7 @@ TEST_F(OpenSave, AFailedSaveAsOverAFileDeletesNothing)
     const std::string path = SavedFile("other.qzs", u"1");
     const auto before = booktest::ReadFile(path);
     CSWorkbook* wb = NewBook();
-    wb->SetFileType(9); // a writer this build does not have (Vantrel notebooks)
+    wb->SetFileType(9); // the notebook writer refuses a name other than wb1 or wb2
     CSWorkbook::SetSaveAsPrompt([&](CString& name, int&, BOOL) {
         name = booktest::Path16(path);
         return TRUE;
@@ -193,4 +218,122 @@ TEST_F(OpenSave, ASelectionSavedAsAFileOpensWithOnlyItsCells)
     EXPECT_EQ(Text(*back->GetSheet(0), 2, 2), u"in");
     EXPECT_NE(back->GetSheet(0)->FindCell(3, 3), nullptr);
     Close(back);
+}
+
+TEST_F(OpenSave, AWorkbookSavedAsANotebookReopensWithItsCells)
+{
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"first");
+    Enter(*wb->GetSheet(1), 2, 3, u"12.5");
+    const std::string path = TempPath("book.wb2");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    EXPECT_TRUE(Shown().empty());
+    Close(wb);
+    const std::vector<BYTE> bytes = booktest::ReadFile(path);
+    ASSERT_GE(bytes.size(), 6u);
+    EXPECT_EQ(bytes[4] | (bytes[5] << 8), 0x1002);
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(back->GetFileType(), 9);
+    EXPECT_FALSE(back->GetSaveInPlace()); // an import saves through Save As
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"first");
+    ASSERT_NE(back->PeekSheet(1), nullptr);
+    EXPECT_EQ(Text(*back->GetSheet(1), 2, 3), u"12.5");
+    EXPECT_TRUE(Shown().empty());
+    Close(back);
+}
+
+TEST_F(OpenSave, NotebooksOpenUnderAnyNameTheChainReaches)
+{
+    // A notebook name, an unknown one (the notebook is tried first) and a 1-2-3 name (tried
+    // after the 1-2-3 and DOS readers): the last two carry the records in a compound file.
+    struct Case {
+        std::string name;
+        bool compound;
+    } cases[] = {{"plain.wb1", false}, {"NOTE.WB1", false}, {"later.wb3", true}, {"book.dat", true},
+                 {"noext", true},      {"book.wk1", true}};
+    for (const Case& c : cases) {
+        const int version = c.compound ? (c.name.ends_with("wb3") ? 0x1007 : 0xFFFF) : 0x1001;
+        const std::vector<BYTE> records = NotebookFile(version).sheet(0, "Notes", "hello").end();
+        const std::string path = TempPath(c.name);
+        if (c.compound)
+            booktest::WriteStreams(path, {{u"Tarvelquiston_MAIN", records}});
+        else
+            booktest::WriteFile(path, records);
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.name;
+        EXPECT_EQ(wb->GetFileType(), 9) << c.name;
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"hello") << c.name;
+        EXPECT_EQ(std::u16string(wb->GetSheetName(0).GetString()), u"Notes") << c.name;
+        EXPECT_TRUE(Shown().empty()) << c.name;
+        Shown().clear();
+        Close(wb);
+    }
+}
+
+TEST_F(OpenSave, APasswordNotebookIsReportedAndOpensNothing)
+{
+    NotebookFile locked(0x1001);
+    locked.rec(76, {1, 0}).sheet(0, "Secret", "hidden");
+    const std::vector<BYTE> records = locked.end();
+    const std::string wb1 = TempPath("locked.wb1");
+    booktest::WriteFile(wb1, records);
+    // A native file that also holds a locked notebook's stream: the native reader would take
+    // it, but the password ends the open, under an unknown name (notebook first) and under a
+    // 1-2-3 name (notebook after the 1-2-3 and DOS readers).
+    NotebookFile later(0xFFFF);
+    later.rec(76, {1, 0}).sheet(0, "Secret", "hidden");
+    const std::vector<BYTE> stream = later.end();
+    const std::string native = SavedFile("both.qzs", u"native");
+    {
+        IStorage* stg = nullptr;
+        ASSERT_TRUE(SUCCEEDED(StgOpenStorage(booktest::Path16(native), nullptr,
+                                             STGM_READWRITE | STGM_SHARE_EXCLUSIVE, nullptr, 0, &stg)));
+        IStream* out = nullptr;
+        ASSERT_TRUE(SUCCEEDED(stg->CreateStream(u"Tarvelquiston_MAIN", STGM_CREATE | STGM_READWRITE |
+                                                                          STGM_SHARE_EXCLUSIVE, 0, 0, &out)));
+        ULONG written = 0;
+        out->Write(stream.data(), ULONG(stream.size()), &written);
+        out->Release();
+        stg->Commit(0);
+        stg->Release();
+    }
+    const std::string dat = TempPath("locked.dat");
+    const std::string wk1 = TempPath("locked.wk1");
+    booktest::WriteFile(dat, booktest::ReadFile(native));
+    booktest::WriteFile(wk1, booktest::ReadFile(native));
+    {
+        // Under its own name the native reader comes first and takes it.
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(native)));
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"native");
+        Close(wb);
+    }
+    for (const std::string& path : {wb1, dat, wk1}) {
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+        ASSERT_EQ(Shown().size(), 1u) << path;
+        EXPECT_EQ(Shown()[0].substr(0, 6), u"#15108");
+        const std::u16string name = qvwin::FromUtf8(path.substr(path.find_last_of('/') + 1));
+        EXPECT_NE(Shown()[0].find(name), std::u16string::npos) << path;
+        EXPECT_EQ(wb->GetSheet(0)->FindCell(0, 0), nullptr) << path;
+        EXPECT_EQ(std::u16string(wb->GetSheetName(0).GetString()).find(u"Secret"), std::u16string::npos);
+        Shown().clear();
+        Close(wb);
+    }
+}
+
+TEST_F(OpenSave, ANotebookSaveThatFailsKeepsTheOldFile)
+{
+    // The notebook writer has no later generation; no conversion filter takes it either.
+    const std::string path = TempPath("kept.wb3");
+    booktest::WriteFile(path, {'o', 'l', 'd'});
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"new");
+    EXPECT_FALSE(wb->OnSaveDocument(booktest::Path16(path)));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].substr(0, 6), u"#61698");
+    EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
+    Close(wb);
 }
