@@ -73,7 +73,8 @@ void ReformatAfterEditOnPageOne(benchmark::State& state)
     doc->OnCloseDocument();
 }
 
-// A footnote in each of the last `notes` paragraphs of notes / 10 pages.
+// A footnote in each of the last `notes` of notes * 3 / 2 one-line paragraphs: the notes take
+// about half of every page they are on.
 CWDocument* BuildWithNotes(int notes)
 {
     auto* doc = new CWDocument;

@@ -183,6 +183,8 @@ public:
     void LayoutHeadersFooters(int kind);
     // The height that footnotes on a page take from its text area.
     int GetFootnoteSpace(int page);
+    // The height that notes `notes` high take from the text area of a page of section s.
+    int GetFootnoteSpaceFor(int section, int notes);
     // Removes the page record of that key (a frame's serial); the later pages move back.
     void UnregisterPage(INT key);
     // 1 when neither this section (unless the first) nor the next shares header/footer bodies.

@@ -946,6 +946,7 @@ CFrame* CFrame::AppendChainFrame()
     auto* frame = new CFrame(document, anchorBody, contentBody, left, 0, w, 0, p + 1,
                              reinterpret_cast<LONG_PTR>(header ? header->firstFrame : nullptr), 1, 9, 0, 1, 26, 0, 0);
     frame->maxHeight = last->maxHeight;
+    frame->noteSpace = last->noteSpace;
     last->next = frame;
     if (anchorBody) {
         anchorBody->anchoredFrames.Append(frame);

@@ -151,6 +151,8 @@ public:
     INT widthMode = 1;
     INT heightMode = 1;
     INT maxHeight = 0;
+    // The part of a page frame's room (maxHeight) its footnotes took.
+    INT noteSpace = 0;
     INT limitParagraph = 0;
     INT linkIndex = 0, linkBase = 0;
     std::unique_ptr<BYTE[]> linkTable;

@@ -174,12 +174,48 @@ BOOL CTextBody::CanMergeBlocks(int k) const
     return TRUE;
 }
 
+namespace {
+
+// The height of the notes whose references lie in [from, to).
+INT NotesBetween(const CTextBody& body, int from, int to)
+{
+    INT height = 0;
+    for (int k = body.LowerBoundField(from); k < body.fields.GetCount() && body.fields[k]->m_nPos < to; ++k) {
+        GField* field = body.fields[k];
+        if (field->m_nKind != GField::FootNote)
+            continue;
+        if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
+            height += note->firstFrame->GetHeight();
+    }
+    return height;
+}
+
+INT NotesOfLine(const CTextBody& body, int line)
+{
+    const int end = line + 1 < body.lines.GetCount() ? body.lines[line + 1].start : INT_MAX;
+    return NotesBetween(body, body.lines[line].start, end);
+}
+
+// The room the notes of page i's blocks up to block j take from its text.
+LONGLONG PageNotesThrough(CTextBody& body, int i, int j)
+{
+    if (body.kind != CTextBody::MainText || !body.document || !body.fields.GetCount() || !body.frameStarts.GetCount())
+        return 0;
+    const int first = body.frameStarts[std::clamp(i, 0, body.frameStarts.GetCount() - 1)];
+    const int end = j + 1 < body.columnBlocks.GetCount() ? body.columnBlocks[j + 1].start : INT_MAX;
+    const INT notes = NotesBetween(body, body.columnBlocks[first].start, end);
+    return body.document->GetFootnoteSpaceFor(body.document->FindSectionAt(body.columnBlocks[first].start), notes);
+}
+
+} // namespace
+
 int CTextBody::GetSpaceOnPage(int i, int j)
 {
     CFrame* F = GetChainFrame(i);
     if (!F)
         return INT_MAX;
-    INT H = F->maxHeight;
+    // A page's footnotes are taken from its room line by line, as their references join it.
+    INT H = F->maxHeight + F->noteSpace;
     if (H < 1)
         H = F->height;
     const int startBlock = frameStarts[std::min(i, frameStarts.GetCount() - 1)];
@@ -209,6 +245,11 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
         break;
     }
     CFrame* F = GetChainFrame(i);
+    // The notes of the page's earlier blocks, then of each line taken, leave less room.
+    const bool withNotes = stopAtFrame && kind == MainText && document && fields.GetCount() && frameStarts.GetCount();
+    const int pageBlock = withNotes ? frameStarts[std::clamp(i, 0, frameStarts.GetCount() - 1)] : 0;
+    const int section = withNotes ? document->FindSectionAt(columnBlocks[pageBlock].start) : 0;
+    INT notes = withNotes && pageBlock < j ? NotesBetween(*this, columnBlocks[pageBlock].start, columnBlocks[j].start) : 0;
     const int columns = std::max(1, std::min(columnBlocks[j].Columns(), 6));
     int visited = 0;
     for (int c = 0; c < columns && x < end; ++c) {
@@ -217,6 +258,8 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
         ++visited;
         if (stopAtFrame && !F)
             break;
+        if (withNotes)
+            notes += NotesOfLine(*this, x);
         // A column always takes its first line, so that pagination ends.
         while (true) {
             if (x + 1 >= end) {
@@ -224,11 +267,14 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
                 break;
             }
             const int bottom = lines[x + 1].top + lines[x + 1].height;
-            if (LONGLONG(bottom) - top0 > LONGLONG(h) - borderSpace + 10 ||
+            const INT more = withNotes ? notes + NotesOfLine(*this, x + 1) : 0;
+            const LONGLONG taken = withNotes ? document->GetFootnoteSpaceFor(section, more) : 0;
+            if (LONGLONG(bottom) - top0 + taken > LONGLONG(h) - borderSpace + 10 ||
                 (stopAtFrame && kind == FrameBody && F && F->maxHeight > 0 && bottom - top0 >= F->maxHeight)) {
                 ++x;
                 break;
             }
+            notes = more;
             ++x;
         }
         if (tallest)
@@ -326,7 +372,7 @@ int CTextBody::Paginate(int a)
             // A table splits where the room below its line ends; the rest goes to its next part.
             for (int guard = 0; tables && guard < 1000 && FitTablesInBlock(*this, j, avail); ++guard)
                 used = BalanceColumns(j, avail);
-            if (avail < used)
+            if (LONGLONG(avail) < LONGLONG(used) + PageNotesThrough(*this, i, j))
                 SplitBlockAtPageEnd(j, i, avail);
             else
                 columnBlocks[j + 1].top = columnBlocks[j].top + used;

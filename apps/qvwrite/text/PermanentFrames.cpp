@@ -88,8 +88,14 @@ int CWDocument::GetFootnoteSpace(int page)
         if (CTextBody* note = field->GetNoteBody(); note && note->firstFrame)
             notes += note->firstFrame->GetHeight();
     }
-    if (!notes)
+    return GetFootnoteSpaceFor(s, notes);
+}
+
+int CWDocument::GetFootnoteSpaceFor(int s, int notes)
+{
+    if (notes <= 0 || sections.empty())
         return 0;
+    s = std::clamp(s, 0, GetSectionCount() - 1);
     PageFormat& format = sections[size_t(s)].Effective();
     CTextBody* footer = sections[size_t(s)].headerFooter[3];
     const INT h = footer && footer->firstFrame ? footer->firstFrame->GetHeight() : 0;
@@ -198,7 +204,8 @@ void CWDocument::LayoutHeadersFooters(int kind)
                 u->y = g;
                 changed = true;
             }
-            const INT limit = c - GetFootnoteSpace(p);
+            u->noteSpace = GetFootnoteSpace(p);
+            const INT limit = c - u->noteSpace;
             if (u->maxHeight != limit) {
                 u->maxHeight = limit;
                 changed = true;
