@@ -254,7 +254,10 @@ int CFX::RetriveText(CDC* dc)
 {
     HDC hdc = dc->m_hAttribDC ? dc->m_hAttribDC : dc->m_hDC;
     LOGFONTW lf = m_lf;
-    lf.lfHeight *= 40;
+    // The height comes from stored records: kept within the largest font size there is (1638)
+    // before the outlines' forty-fold scale, so that neither the product nor the glyphs run away.
+    constexpr LONG kLargestHeight = 1638;
+    lf.lfHeight = std::clamp(lf.lfHeight, -kLargestHeight, kLargestHeight) * 40;
     HFONT font = CreateFontIndirectW(&lf);
     HGDIOBJ old = SelectObject(hdc, font);
     m_nMaxX = m_nMaxY = 0;

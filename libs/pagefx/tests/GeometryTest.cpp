@@ -103,6 +103,26 @@ TEST(EffectGeometry, SpacesOnlyHaveNoContours)
     ReleaseDC(nullptr, screen);
 }
 
+TEST(EffectGeometry, AStoredHeightBeyondAnyFontSizeIsHeldToTheLargest)
+{
+    HDC screen = GetDC(nullptr);
+    CDC dc;
+    dc.Attach(screen);
+    int heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CFX fx;
+        fx.SetText(CString(u"I"));
+        fx.SetFontName(CString(u"Arial"));
+        fx.m_lf.lfHeight = i == 0 ? 1638 : 754974720; // the second as a damaged record gives it
+        fx.RetriveText(&dc);
+        heights[i] = fx.m_nTextHeight;
+    }
+    EXPECT_GT(heights[0], 0);
+    EXPECT_EQ(heights[1], heights[0]);
+    dc.Detach();
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(EffectGeometry, AStraightLineRecordAddsThreePointsEach)
 {
     // One contour: start (0,0), a line record of two points.
