@@ -665,19 +665,6 @@ namespace {
 constexpr int kDigitToStyle[9] = {0, 2, 3, 6, 5, 2, 1, 7, 3};
 constexpr int kStyleToDigit[8] = {0, 6, 1, 2, 4, 3, 3, 7};
 
-std::string ToAnsi(std::u16string_view text)
-{
-    if (text.empty())
-        return {};
-    const int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), nullptr,
-                                         0, nullptr, nullptr);
-    std::string out(size_t(std::max(need, 0)), '\0');
-    if (need > 0)
-        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), out.data(), need,
-                            nullptr, nullptr);
-    return out;
-}
-
 std::u16string FromAnsi(std::string_view bytes)
 {
     if (bytes.empty())
@@ -703,7 +690,7 @@ void FontOf(const CSFormat& format, CSW4WFont& font)
 {
     const CSCellFormat& r = format.Record();
     if (r.IsSet(CSCF_FONT))
-        font.face = ToAnsi(GetFontNameByIndex(r.fontIndex)).substr(0, 31);
+        font.face = qvwin::ToAnsi(GetFontNameByIndex(r.fontIndex)).substr(0, 31);
     if (r.IsSet(CSCF_SIZE) && r.size)
         font.size = r.size;
     if (r.IsSet(CSCF_CHARSET))
@@ -735,7 +722,7 @@ CSW4WFont FromLogFont(const LOGFONTW& lf)
     font.italic = lf.lfItalic, font.underline = lf.lfUnderline, font.strikeout = lf.lfStrikeOut;
     font.charSet = lf.lfCharSet;
     font.pitchFamily = lf.lfPitchAndFamily;
-    font.face = ToAnsi(std::u16string(reinterpret_cast<const char16_t*>(lf.lfFaceName))).substr(0, 31);
+    font.face = qvwin::ToAnsi(std::u16string(reinterpret_cast<const char16_t*>(lf.lfFaceName))).substr(0, 31);
     if (font.face.empty())
         font.face = "Arial";
     return font;
@@ -922,7 +909,7 @@ bool CSW4WExchange95::GetCellFontName(int col, int row, std::string& name)
     m_sheet.GetCellDisplayFormat(format, col, row, cell);
     if (!format.Record().IsSet(CSCF_FONT))
         return false;
-    name = ToAnsi(GetFontNameByIndex(format.Record().fontIndex)).substr(0, 31);
+    name = qvwin::ToAnsi(GetFontNameByIndex(format.Record().fontIndex)).substr(0, 31);
     return !name.empty();
 }
 
@@ -930,7 +917,7 @@ void CSW4WExchange95::GetHeaderSection(std::string& text, CSW4WFont& font, int s
 {
     const CSHeaderFooterData data = m_sheet.GetHeader();
     const int at = section == 0 ? 0 : section == 2 ? 2 : 1;
-    text = ToAnsi(std::u16string_view(data.text[at].GetString(), size_t(data.text[at].GetLength())));
+    text = qvwin::ToAnsi(std::u16string_view(data.text[at].GetString(), size_t(data.text[at].GetLength())));
     font = FromLogFont(data.font[at]);
 }
 
@@ -938,7 +925,7 @@ void CSW4WExchange95::GetFooterSection(std::string& text, CSW4WFont& font, int s
 {
     const CSHeaderFooterData data = m_sheet.GetFooter();
     const int at = section == 0 ? 0 : section == 2 ? 2 : 1;
-    text = ToAnsi(std::u16string_view(data.text[at].GetString(), size_t(data.text[at].GetLength())));
+    text = qvwin::ToAnsi(std::u16string_view(data.text[at].GetString(), size_t(data.text[at].GetLength())));
     font = FromLogFont(data.font[at]);
 }
 
@@ -980,7 +967,7 @@ bool CSW4WExchange95::GetCellText(int col, int row, std::string& text, CSW4WFont
     FontOf(format, font);
     if (!cell)
         return false;
-    text = ToAnsi(m_sheet.GetCellDisplayText(col, row));
+    text = qvwin::ToAnsi(m_sheet.GetCellDisplayText(col, row));
     return !text.empty();
 }
 

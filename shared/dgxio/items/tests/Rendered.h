@@ -69,7 +69,7 @@ inline std::string schema_errors(const std::filesystem::path& dir, const std::st
     const int rc = std::system(cmd.c_str());
     std::ifstream log(dir / "xmllint.log");
     std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    return rc == 0 ? std::string() : text.empty() ? std::string("xmllint failed") : text;
+    return rc == 0 ? std::string() : text.empty() ? std::string("/usr/bin/xmllint failed") : text;
 }
 
 } // namespace dgxtest
