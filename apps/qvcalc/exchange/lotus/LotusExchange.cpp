@@ -66,14 +66,7 @@ std::u16string Ansi(std::span<const BYTE> bytes)
 
 std::string ToAnsi(std::u16string_view text)
 {
-    if (text.empty())
-        return {};
-    const int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), nullptr,
-                                         0, nullptr, nullptr);
-    std::string out(size_t(std::max(need, 0)), '\0');
-    if (need > 0)
-        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), out.data(), need,
-                            nullptr, nullptr);
+    std::string out = qvwin::ToAnsi(text);
     // A NUL would end the text early in every reader.
     std::replace(out.begin(), out.end(), '\0', '?');
     return out;

@@ -573,14 +573,7 @@ struct Out {
 
 std::string ToAnsi(std::u16string_view text)
 {
-    if (text.empty())
-        return {};
-    const int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), nullptr,
-                                         0, nullptr, nullptr);
-    std::string out(size_t(std::max(need, 0)), '\0');
-    if (need > 0)
-        WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text.data()), int(text.size()), out.data(), need,
-                            nullptr, nullptr);
+    std::string out = qvwin::ToAnsi(text);
     // A NUL would end the text early.
     std::replace(out.begin(), out.end(), '\0', '?');
     return out;
