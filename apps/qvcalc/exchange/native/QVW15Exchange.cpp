@@ -747,9 +747,10 @@ void CSQVW15Exchange95::SetDefaultFormat(const CSQVW15FormatRecord& record)
 
 void CSQVW15Exchange95::LineFormat(bool row, int index, const CSQVW15LineFormat& line)
 {
-    const int at = index - 1;
-    if (at < 0 || (row ? at > 65535 : at > 255))
+    // Checked before the step down: an index from the file may be the least int.
+    if (index < 1 || (row ? index > 65536 : index > 256))
         return;
+    const int at = index - 1;
     auto record = std::make_unique<CSRCFormat>();
     RecordToFormat(line.record, *record);
     const int standard = row ? 20 : 60;
