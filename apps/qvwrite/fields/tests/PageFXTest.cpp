@@ -7,11 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 
-#include "libs/pagefx/background/PageBackground.h"
-
 #include "platform/com/StgApi.h"
-#include "platform/mfc/Archive.h"
-#include "platform/mfc/MemFile.h"
 #include "platform/mfcui/OleDoc.h"
 #include "platform/win/Utf.h"
 
@@ -167,14 +163,7 @@ TEST_F(PageEffects, DamagedEffectRecordsAreTheDamagedFileError)
     // counts of the other bodies follow the list index, and the page background ends the stream.
     ASSERT_GT(good.size(), 60u);
     ASSERT_EQ(good[4], 13);
-    CMemFile memory;
-    {
-        CPageBackground none;
-        CArchive ar(&memory, CArchive::store);
-        none.Serialize(ar);
-        ar.Close();
-    }
-    const size_t tail = good.size() - size_t(memory.GetLength()) - 24;
+    const size_t tail = good.size() - qvwtest::PageBackgroundRecordSize() - 24;
     UINT pos = 0, index = 5;
     std::memcpy(&pos, &good[5], 4);
     std::memcpy(&index, &good[tail - 4], 4);
