@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
@@ -12,6 +13,9 @@
 #include <set>
 
 namespace {
+
+constexpr UINT IdsRemoveChartPane = 10033;
+bool (*g_chartPaneTest)(CWnd*) = nullptr;
 
 // The live splitters, for a relayout after the view settings changed.
 std::set<CSSplitterWnd*>& Splitters()
@@ -23,6 +27,8 @@ std::set<CSSplitterWnd*>& Splitters()
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSSplitterWnd, CSplitterWnd)
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEWHEEL()
     ON_MESSAGE(CSSheetTabs::kActivated, &CSSplitterWnd::OnSheetTabActivated)
     ON_MESSAGE(CSSheetTabCtrl::kWidthChanged, &CSSplitterWnd::OnSheetTabWidth)
     ON_WM_DESTROY()
@@ -171,4 +177,121 @@ void CSSplitterWnd::OnDestroy()
         if (CSWorkbook* wb = view->GetWorkbook(); wb && wb->GetTabs() == &m_strip.Tabs())
             wb->AttachTabs(nullptr);
     CSplitterWnd::OnDestroy();
+}
+
+void CSSplitterWnd::SetChartPaneTestForTesting(bool (*isChart)(CWnd* pane)) { g_chartPaneTest = isChart; }
+
+bool CSSplitterWnd::IsChartPane(int row, int col) const
+{
+    if (row < 0 || col < 0 || row >= m_nRows || col >= m_nCols)
+        return false;
+    CWnd* pane = GetPane(row, col);
+    if (g_chartPaneTest)
+        return pane && g_chartPaneTest(pane);
+    auto* view = dynamic_cast<CSView*>(pane);
+    return view && view->GetInnerView() && view->GetInnerView()->GetViewKind() == 2;
+}
+
+bool CSSplitterWnd::RowHoldsChart(int row) const
+{
+    for (int col = 0; col < m_nCols; ++col)
+        if (IsChartPane(row, col))
+            return true;
+    return false;
+}
+
+bool CSSplitterWnd::ColumnHoldsChart(int col) const
+{
+    for (int row = 0; row < m_nRows; ++row)
+        if (IsChartPane(row, col))
+            return true;
+    return false;
+}
+
+bool CSSplitterWnd::MayRemove(bool holdsChart)
+{
+    return !holdsChart || AfxMessageBox(IdsRemoveChartPane, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void CSSplitterWnd::OnLButtonDblClk(UINT nFlags, CPoint pt)
+{
+    const int ht = HitTest(pt);
+    if (GetStyle() & SPLS_DYNAMIC_SPLIT) {
+        int rowActive = -1, colActive = -1;
+        GetActivePane(&rowActive, &colActive);
+        // The row and column the base removes for this bar.
+        auto rowOf = [&](int row) { return row == rowActive ? row + 1 : row; };
+        auto colOf = [&](int col) { return col == colActive ? col + 1 : col; };
+        bool holdsChart = false;
+        if (ht >= vSplitterBar1 && ht <= vSplitterBar15) {
+            holdsChart = RowHoldsChart(rowOf(ht - vSplitterBar1));
+        } else if (ht >= hSplitterBar1 && ht <= hSplitterBar15) {
+            holdsChart = ColumnHoldsChart(colOf(ht - hSplitterBar1));
+        } else if (ht >= splitterIntersection1 && ht <= splitterIntersection225) {
+            const int n = ht - splitterIntersection1;
+            holdsChart = RowHoldsChart(rowOf(n / 15)) || ColumnHoldsChart(colOf(n % 15));
+        }
+        if (!MayRemove(holdsChart)) {
+            StopTracking(FALSE);
+            return;
+        }
+    }
+    CSplitterWnd::OnLButtonDblClk(nFlags, pt);
+}
+
+void CSSplitterWnd::StopTracking(BOOL bAccept)
+{
+    if (!bAccept || !m_bTracking) {
+        CSplitterWnd::StopTracking(bAccept);
+        return;
+    }
+    // The row (column) the drop would squeeze out, as the bar's move removes it: its own
+    // below its minimum, else the next one; -1 when both keep their minimums.
+    auto squeezed = [](int at, int start, const CRowColInfo& info, const CRowColInfo& next, int index) {
+        const int size = at - start;
+        if (size < info.nMinSize)
+            return index;
+        if (info.nCurSize + next.nCurSize < size + next.nMinSize)
+            return index + 1;
+        return -1;
+    };
+    auto rowGoes = [&](int row) {
+        if (row < 0 || row + 1 >= m_nRows)
+            return false;
+        const int gone = squeezed(m_rectTracker.top, CellRect(row, 0).top, m_pRowInfo[size_t(row)],
+                                  m_pRowInfo[size_t(row + 1)], row);
+        return gone >= 0 && RowHoldsChart(gone);
+    };
+    auto colGoes = [&](int col) {
+        if (col < 0 || col + 1 >= m_nCols)
+            return false;
+        const int gone = squeezed(m_rectTracker.left, CellRect(0, col).left, m_pColInfo[size_t(col)],
+                                  m_pColInfo[size_t(col + 1)], col);
+        return gone >= 0 && ColumnHoldsChart(gone);
+    };
+    const int ht = m_htTrack;
+    bool holdsChart = false;
+    if (ht >= vSplitterBar1 && ht <= vSplitterBar15)
+        holdsChart = rowGoes(ht - vSplitterBar1);
+    else if (ht >= hSplitterBar1 && ht <= hSplitterBar15)
+        holdsChart = colGoes(ht - hSplitterBar1);
+    else if (ht >= splitterIntersection1 && ht <= splitterIntersection225)
+        holdsChart = rowGoes((ht - splitterIntersection1) / 15) || colGoes((ht - splitterIntersection1) % 15);
+    CSplitterWnd::StopTracking(MayRemove(holdsChart) ? TRUE : FALSE);
+}
+
+BOOL CSSplitterWnd::OnMouseWheel(UINT nFlags, short zDelta, CPoint pt)
+{
+    int row = -1, col = -1;
+    if (!GetActivePane(&row, &col) || row < 0)
+        return FALSE;
+    // The panes of a split window follow each other's scrolling: one sheet pane of the active
+    // row scrolls (the active one when it is a sheet), and the row goes with it. Handing the
+    // wheel to each would scroll the row once per pane.
+    auto* view = dynamic_cast<CSView*>(GetPane(row, col));
+    for (int c = 0; c < m_nCols && !view; ++c)
+        view = dynamic_cast<CSView*>(GetPane(row, c));
+    if (view)
+        view->DoMouseWheel(nFlags, zDelta, pt);
+    return TRUE;
 }

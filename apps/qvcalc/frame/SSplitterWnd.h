@@ -30,7 +30,21 @@ public:
     bool AreTabsShown() const { return m_tabsShown; }
     CSSheetTabCtrl* GetTabStrip() { return m_strip.GetSafeHwnd() ? &m_strip : nullptr; }
 
+    // A pane showing a chart: a sheet view whose current level is the chart level.
+    bool IsChartPane(int row, int col) const;
+    // Tests stand in for chart levels, which no sheet has yet; null goes back to the views'.
+    static void SetChartPaneTestForTesting(bool (*isChart)(CWnd* pane));
+
 protected:
+    // A drag that would remove a row or column holding a chart pane asks first (10033); No
+    // leaves the bar where it was.
+    void StopTracking(BOOL bAccept) override;
+    // A double click on a bar removes its row or column as the base does, asking first for one
+    // that holds a chart pane.
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint pt);
+    // The sheet views of the active pane's row scroll together by the wheel; nothing without
+    // an active pane.
+    afx_msg BOOL OnMouseWheel(UINT nFlags, short zDelta, CPoint pt);
     afx_msg LRESULT OnSheetTabActivated(WPARAM wParam, LPARAM lParam);
     // The strip's right edge was dragged: its new width, the scroll bar beside it.
     afx_msg LRESULT OnSheetTabWidth(WPARAM wParam, LPARAM lParam);
@@ -39,6 +53,10 @@ protected:
 
 private:
     CSView* FirstView() const;
+    bool RowHoldsChart(int row) const;
+    bool ColumnHoldsChart(int col) const;
+    // True when nothing protected goes, or the user agreed to lose it.
+    bool MayRemove(bool holdsChart);
     void ApplyViewSettings();
     CSSheetTabCtrl m_strip;
     int m_stripWidth = 0;

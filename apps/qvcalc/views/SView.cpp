@@ -16,6 +16,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Display.h"
@@ -459,6 +460,12 @@ BOOL CSView::OnMouseWheel(UINT flags, short delta, POINT pt)
     }
     if (flags & MK_SHIFT)
         return FALSE;
+    // In a splitter the panes of the active row scroll together: the splitter hands the wheel
+    // to each; a splitter that does not take it leaves the view to scroll alone.
+    const HWND parent = m_hWnd ? ::GetParent(m_hWnd) : nullptr;
+    if (parent && dynamic_cast<CSplitterWnd*>(CWnd::FromHandlePermanent(parent)) &&
+        ::SendMessageW(parent, WM_MOUSEWHEEL, MAKEWPARAM(WORD(flags), WORD(delta)), MAKELPARAM(WORD(pt.x), WORD(pt.y))))
+        return TRUE;
     return DoMouseWheel(flags, delta, pt);
 }
 

@@ -220,6 +220,36 @@ CWView* CWDocument::GetActiveView()
     return last;
 }
 
+CPageBackground& CWDocument::GetPageBackground()
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos)
+        if (auto* view = dynamic_cast<CWView*>(GetNextView(pos)))
+            return view->m_pageBackground;
+    if (!m_pOwnBackground)
+        m_pOwnBackground = std::make_unique<CPageBackground>();
+    return *m_pOwnBackground;
+}
+
+bool CWDocument::TakePageBackground(CPageBackground& target)
+{
+    if (!m_pOwnBackground || &target == m_pOwnBackground.get())
+        return false;
+    const CPageBackground& kept = *m_pOwnBackground;
+    target.SetDefaultState();
+    target.m_nPlacement = kept.m_nPlacement;
+    target.m_strPath = kept.m_strPath;
+    target.m_nTexture = kept.m_nTexture;
+    target.m_nOption = kept.m_nOption;
+    target.m_nPicture = kept.m_nPicture;
+    target.m_nWashOut = kept.m_nWashOut;
+    target.m_nColorKind = kept.m_nColorKind;
+    target.m_color = kept.m_color;
+    GetBackgroundImage(target);
+    m_pOwnBackground.reset();
+    return true;
+}
+
 void CWDocument::RedrawAllViews()
 {
     POSITION pos = GetFirstViewPosition();

@@ -5,9 +5,12 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/pagefx/background/PageBackground.h"
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -140,7 +143,7 @@ void WriteExtensionList281(CArchive& ar, const CTextBody& body)
     int count = 0;
     for (int i = 0; i < body.fields.GetCount(); ++i) {
         const BYTE k = body.fields[i]->m_nKind;
-        if (k == GField::DateTime || k == GField::FieldMSG || k == GField::Table)
+        if (k == GField::DateTime || k == GField::FieldMSG || k == GField::Table || k == GField::PageFX)
             ++count;
     }
     ar << count;
@@ -158,6 +161,11 @@ void WriteExtensionList281(CArchive& ar, const CTextBody& body)
         case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
         case GField::Table:
             static_cast<const GFieldTable*>(f)->StoreRecord(ar);
+            ar << i;
+            break;
+        case GField::PageFX:
+            // The same record as the current form: its field-list place holds a caption.
+            static_cast<GPageFX*>(f)->StoreRecord(ar);
             ar << i;
             break;
         default: break;
@@ -182,8 +190,7 @@ void CWDocument::SaveToStorage(CObject* pObject)
     CQVDoc::SaveToStorage(pObject);
     if (pObject || !m_lpRootStg)
         return;
-    // The inline objects whose data the body records cannot hold. The page background that
-    // follows them needs the page effects, which this build lacks: none is written.
+    // The inline objects whose data the body records cannot hold, then the page background.
     {
         COleStreamFile file;
         CFileException fe;
@@ -196,6 +203,7 @@ void CWDocument::SaveToStorage(CObject* pObject)
             else
                 fieldlist::WriteExtensionList(ar, *b);
         }
+        GetPageBackground().Serialize(ar);
         ar.Close();
         file.Close();
     }
@@ -349,6 +357,23 @@ void CWDocument::LoadPageFx()
         for (int k = 0; k < b->fields.GetCount(); ++k)
             if (b->fields[k]->m_nKind == GField::Table)
                 static_cast<GFieldTable*>(b->fields[k])->UpdateLayout();
+    // The page background closes the stream; files from before it have none. Both forms write
+    // the whole record, so it is read whole.
+    CPageBackground& background = GetPageBackground();
+    background.m_nLegacy = 0;
+    try {
+        background.Serialize(ar);
+    } catch (CException* e) {
+        e->Delete();
+        background.SetDefaultState();
+    }
+    GetBackgroundImage(background);
+    POSITION pos = GetFirstViewPosition();
+    while (pos)
+        if (auto* view = dynamic_cast<CWView*>(GetNextView(pos))) {
+            view->OnPageBackgroundLoaded();
+            break;
+        }
 }
 
 void CWDocument::Serialize(CArchive& ar)

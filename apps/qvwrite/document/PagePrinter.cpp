@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Print.h"
@@ -263,6 +264,7 @@ BOOL CWDocument::SavePdf(const CString& target)
         ResetDCW(dc, &mode);
         ok = StartPage(dc) > 0;
         if (ok) {
+            CWView::PrintBackground(dc, GetPageBackground(), 96, 96);
             const int saved = SaveDC(dc);
             DrawPage(dc, page);
             RestoreDC(dc, saved);

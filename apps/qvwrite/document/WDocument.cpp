@@ -8,6 +8,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "libs/pagefx/background/PageBackground.h"
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/ctx/LateBinding.h"
 #include "libs/qvom/app/Exports.h"

@@ -21,6 +21,7 @@ class CWOpBigUndo;
 class CPrintDialog;
 class CQVOleRectItem;
 class CWView;
+class CPageBackground;
 class COleClientItem;
 struct IDataObject;
 
@@ -250,6 +251,11 @@ public:
     // The view with the focus, else the last; null without views.
     CWView* GetActiveView();
     void RedrawAllViews();
+    // The page background the "PageFX" stream ends with: the first view's; while the document
+    // has no view, one of its own, which the first view takes over.
+    CPageBackground& GetPageBackground();
+    // Moves a background kept for want of a view into target; false when none was kept.
+    bool TakePageBackground(CPageBackground& target);
     // The non-zero character set most text is in; 0 when none.
     BYTE GetPredominantCharset();
     // Sends by e-mail with the document counted as modified; the flag is restored after.
@@ -403,6 +409,7 @@ private:
     void LoadPageFx();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
+    std::unique_ptr<CPageBackground> m_pOwnBackground;
     // Per footnote of the main text as last settled: reference page, note page, note height.
     std::vector<std::array<INT, 3>> m_settledNotes;
     INT m_settleSuspended = 0;

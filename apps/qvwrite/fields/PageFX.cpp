@@ -6,7 +6,10 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
@@ -97,7 +100,7 @@ void GPageFX::Draw(HDC dc, BOOL, int page, CWView*)
     MoveToEx(dc, at.x + size.cx, at.y, nullptr);
 }
 
-GImage* GPageFX::ToImage()
+std::vector<BYTE> GPageFX::MakeDib()
 {
     Update();
     const int w = std::max(1, m_nWidth), h = std::max(1, m_nHeight);
@@ -115,7 +118,7 @@ GImage* GPageFX::ToImage()
     if (!bitmap) {
         if (memory)
             DeleteDC(memory);
-        return nullptr;
+        return {};
     }
     const HGDIOBJ old = SelectObject(memory, bitmap);
     CDC cdc;
@@ -127,15 +130,41 @@ GImage* GPageFX::ToImage()
     cdc.Detach();
     SelectObject(memory, old);
     const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+    info.bmiHeader.biSizeImage = DWORD(stride * size_t(py));
     std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
     std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
     GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
     DeleteObject(bitmap);
     DeleteDC(memory);
+    return dib;
+}
+
+GImage* GPageFX::ToImage()
+{
+    std::vector<BYTE> dib = MakeDib();
+    if (dib.empty())
+        return nullptr;
     auto* image = new GImage(m_nPos, dib, m_pBody);
-    image->SetSize(w, h);
+    image->SetSize(std::max(1, m_nWidth), std::max(1, m_nHeight));
     image->m_rcDraw = m_rcDraw;
     return image;
+}
+
+void GPageFX::CopyToClipboard(COleDataSource& source)
+{
+    const std::vector<BYTE> dib = MakeDib();
+    if (dib.empty())
+        return;
+    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, dib.size());
+    if (!h)
+        return;
+    if (void* p = ::GlobalLock(h)) {
+        std::memcpy(p, dib.data(), dib.size());
+        ::GlobalUnlock(h);
+        source.CacheGlobalData(CF_DIB, h);
+        return;
+    }
+    ::GlobalFree(h);
 }
 
 void GPageFX::Load(CArchive&) {}

@@ -7,8 +7,10 @@
 #include "libs/pagefx/effect/FX.h"
 
 #include <string>
+#include <vector>
 
 class GImage;
+class COleDataSource;
 
 class GPageFX : public GField {
 public:
@@ -22,6 +24,11 @@ public:
     // A new picture of the effect's image at 96 pixels per inch, with the field's size and place;
     // null when no picture can be made.
     GImage* ToImage();
+    // The effect's image at 96 pixels per inch as a packed DIB (header, then bits); empty when
+    // none can be made.
+    std::vector<BYTE> MakeDib();
+    // Caches that image as CF_DIB on a data source.
+    void CopyToClipboard(COleDataSource& source);
 
     // A copy of the effect's text.
     const char16_t* GetText(int page) override;

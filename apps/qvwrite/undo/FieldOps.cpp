@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/GraphicField.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -293,6 +294,10 @@ SIZE SizeOf(GField* object)
         const RECT& r = static_cast<GFieldMSG*>(object)->m_rcDraw;
         return {r.right - r.left, r.bottom - r.top};
     }
+    case GField::PageFX: {
+        auto* effect = static_cast<GPageFX*>(object);
+        return {effect->m_nWidth, effect->m_nHeight};
+    }
     default:
         if (auto* ole = dynamic_cast<GOle*>(object))
             return {ole->m_nWidth, ole->m_nHeight};
@@ -333,6 +338,14 @@ int CWOpResize::Exchange()
     case GField::FieldMSG:
         static_cast<GFieldMSG*>(object)->SetSize(width, height);
         break;
+    case GField::PageFX: {
+        // The stored size comes back as it was; the effect's image is made again at it.
+        auto* effect = static_cast<GPageFX*>(object);
+        effect->m_nWidth = width;
+        effect->m_nHeight = height;
+        effect->m_fx.m_bRegenerate = 1;
+        break;
+    }
     default:
         if (auto* ole = dynamic_cast<GOle*>(object)) {
             // The extent drives the line; the item follows it so that the object draws at that size.

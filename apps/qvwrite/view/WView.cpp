@@ -290,6 +290,22 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(38972, &CWView::OnUpdateViewColourDefault)
     ON_UPDATE_COMMAND_UI(38974, &CWView::OnUpdateViewColourDefault)
     ON_UPDATE_COMMAND_UI(38976, &CWView::OnUpdateViewColourDefault)
+    ON_NOTIFY_RANGE(100, 38973, 38973, &CWView::OnViewColourGallery)
+    ON_NOTIFY_RANGE(100, 38975, 38975, &CWView::OnViewColourGallery)
+    ON_NOTIFY_RANGE(100, 38977, 38977, &CWView::OnViewColourGallery)
+    ON_NOTIFY_RANGE(1224, 38973, 38973, &CWView::OnViewColourPreview)
+    ON_NOTIFY_RANGE(1224, 38975, 38975, &CWView::OnViewColourPreview)
+    ON_NOTIFY_RANGE(1224, 38977, 38977, &CWView::OnViewColourPreview)
+    ON_NOTIFY_RANGE(1224, 38979, 38979, &CWView::OnViewColourPreview)
+    ON_UPDATE_COMMAND_UI(38973, &CWView::OnUpdateViewColourGallery)
+    ON_UPDATE_COMMAND_UI(38975, &CWView::OnUpdateViewColourGallery)
+    ON_UPDATE_COMMAND_UI(38977, &CWView::OnUpdateViewColourGallery)
+    ON_COMMAND(38978, &CWView::OnPageBackgroundNone)
+    ON_UPDATE_COMMAND_UI(38978, &CWView::OnUpdatePageBackgroundNone)
+    ON_NOTIFY(100, 38979, &CWView::OnPageBackgroundGallery)
+    ON_COMMAND(38980, &CWView::OnPageBackgroundMore)
+    ON_COMMAND(38547, &CWView::OnPageBackgroundDialog)
+    ON_COMMAND(38981, &CWView::OnPageBackgroundDialog)
     ON_COMMAND_RANGE(38834, 38836, &CWView::OnZoomPreset)
     ON_UPDATE_COMMAND_UI_RANGE(38834, 38836, &CWView::OnUpdateZoomPreset)
     ON_COMMAND(38629, &CWView::OnBorders)
@@ -407,6 +423,9 @@ void CWView::OnInitialUpdate()
         m_pDoc = GetWDocument();
     if (m_pDoc && m_pDoc->GetMainBody())
         m_pDoc->LayoutAllBodies();
+    // A background the document read before it had a view.
+    if (m_pDoc && m_pDoc->TakePageBackground(m_pageBackground))
+        OnPageBackgroundLoaded();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
     // The frame's rulers, made once with the first view of the frame.
@@ -468,6 +487,11 @@ void CWView::OnDraw(CDC* pDC)
         FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (paperBrush)
             DeleteObject(paperBrush);
+        if (!pDC->IsPrinting()) {
+            RECT around = paper;
+            InflateRect(&around, 1, 1);
+            DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
+        }
         const int saved = SaveDC(dc);
         POINT viewport{};
         GetViewportOrgEx(dc, &viewport);
@@ -805,6 +829,7 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         return;
     m_bPrintingPage = TRUE;
     const HDC dc = pDC->GetSafeHdc();
+    PrintBackground(dc, m_pageBackground, m_nDpiX, m_nDpiY);
     const int saved = SaveDC(dc);
     try {
         m_pDoc->DrawPage(dc, int(pInfo->m_nCurPage) - 1);

@@ -6,6 +6,7 @@
 #include "libs/qvcore/view/QVScrollView.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/view/ContextMenu.h"
+#include "libs/pagefx/background/PageBackground.h"
 
 #include "platform/mfcui/OleDropTarget.h"
 
@@ -35,6 +36,7 @@ class CWQvoCmd;
 class CWViewPageGeometry;
 class GParaStyle;
 class CWSpellTextProvider;
+class CXTPControlGalleryItem;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -550,11 +552,16 @@ public:
     DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
     DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
     BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
-    // Copies the selection to the clipboard: Unicode text at once, RTF when asked.
+    // Copies the selection to the clipboard: Unicode text at once, RTF when asked; a page
+    // effect selected alone also as its record ("Orvanta PageFX") and its picture (CF_DIB).
     BOOL CopySelection();
-    // Inserts the clipboard's text at the caret (over the selection) as one undo step; FALSE,
-    // with the document unchanged, when the clipboard holds no text.
+    // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
+    // effect's record when nothing else is offered; FALSE, with the document unchanged, when
+    // the clipboard holds neither.
     BOOL PasteFromClipboard();
+    // A new effect read from its record at the caret of body, as one undo step; FALSE, with
+    // nothing changed, when the record does not read.
+    BOOL PastePageEffect(const std::string& record, CTextBody& body);
     // Toggles a character effect over the formatting targets.
     void ToggleEffect(WORD effect);
     // Calls apply(body, start, end) for each formatting target; word: an empty selection takes
@@ -681,6 +688,35 @@ public:
     afx_msg void OnViewColourMore(UINT nID);
     afx_msg void OnUpdateViewColourDefault(CCmdUI* pCmdUI);
     void SetViewColour(size_t option, COLORREF colour);
+    // The colour galleries of the page (38973), the workspace (38975) and the column lines
+    // (38977): a chosen item sets the option for good; hovering previews it, -1 goes back.
+    afx_msg void OnViewColourGallery(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnViewColourPreview(UINT nID, tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnUpdateViewColourGallery(CCmdUI* pCmdUI);
+    // ---- page background: none (38978), gallery (38979), colour dialog (38980), the
+    // background dialog (38547, 38981); printed with the pages ----
+    afx_msg void OnPageBackgroundNone();
+    afx_msg void OnPageBackgroundGallery(tagNMHDR* pNotify, LRESULT* pResult);
+    afx_msg void OnPageBackgroundMore();
+    afx_msg void OnPageBackgroundDialog();
+    afx_msg void OnUpdatePageBackgroundNone(CCmdUI* pCmdUI);
+    // A colour background of the kind (1 or 2) becomes the page colour on the screen too;
+    // without a colour, the last one chosen comes back.
+    void SetPageBackgroundColor(int kind, const COLORREF* colour);
+    // The background's picture over a page's rectangle in device pixels: centred, tiled or
+    // stretched by its placement, the picture sized from the view's resolution and scaled.
+    void DrawPageBackground(HDC dc, const RECT& area, int scaleNum, int scaleDen);
+    // The colour of a gallery item: a swatch's own, else the item's data.
+    static COLORREF GalleryItemColour(const CXTPControlGalleryItem* item);
+    // A background read from the file: its colour is the page colour on the screen too.
+    void OnPageBackgroundLoaded();
+    // The same for any background, with the resolution its picture is measured at.
+    static void PaintBackground(HDC dc, CPageBackground& background, const RECT& area, int dpiX, int dpiY,
+                                int scaleNum, int scaleDen);
+    // While a page prints: its paper filled with the background colour, or the picture over it.
+    static void PrintBackground(HDC dc, CPageBackground& background, int dpiX, int dpiY);
+    CPageBackground m_pageBackground;
+    COLORREF m_crPageColor = 0xFFFFFF;
     // The colour options as this view last set or took them.
     std::array<COLORREF, 10> m_aViewColors{};
 

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -16,6 +17,9 @@
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/TextRtf.h"
 
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/user/Clipboard.h"
@@ -52,6 +56,16 @@ HGLOBAL GlobalFromBytes(const void* data, size_t size)
 
 UINT NativeFormat() { return ::RegisterClipboardFormatW(u"Orvanta Write 2004"); }
 UINT HtmlFormat() { return ::RegisterClipboardFormatW(u"HTML Format"); }
+UINT PageFxFormat() { return ::RegisterClipboardFormatW(u"Orvanta PageFX"); }
+
+// The page effect a selection of exactly its one placeholder holds; null otherwise.
+GPageFX* SelectedPageEffect(const CTextBody& body)
+{
+    if (body.selEnd - body.selStart != 1 || body.GetTextRange(body.selStart, body.selEnd) != u"\x01")
+        return nullptr;
+    GField* field = body.GetFieldAt(body.selStart);
+    return field && field->m_nKind == GField::PageFX ? static_cast<GPageFX*>(field) : nullptr;
+}
 
 // The copied text with its formats: Unicode and ANSI text cached at once; RTF, the native file
 // and HTML made at the copy and handed out when asked.
@@ -197,8 +211,58 @@ BOOL CWView::CopySelection()
         {NativeFormat(), std::move(native)},
         {HtmlFormat(), std::move(html)}};
     auto* source = new CWTextDataSource(plain, std::move(delayed));
+    // One effect alone goes also as its own record, for other documents, and as a picture.
+    if (GPageFX* effect = SelectedPageEffect(*body)) {
+        CSharedFile file(GMEM_MOVEABLE, 4096);
+        try {
+            CArchive ar(&file, CArchive::store, 4096);
+            effect->m_fx.Serialize(ar);
+            ar.Close();
+            if (HGLOBAL h = file.Detach())
+                source->CacheGlobalData(CLIPFORMAT(PageFxFormat()), h);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        effect->CopyToClipboard(*source);
+    }
     // The clipboard owns the source from here on.
     source->SetClipboard();
+    return TRUE;
+}
+
+BOOL CWView::PastePageEffect(const std::string& record, CTextBody& body)
+{
+    auto effect = std::make_unique<GPageFX>(body.caretPos, &body);
+    try {
+        CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(record.data())), UINT(record.size()));
+        CArchive ar(&file, CArchive::load, 4096);
+        effect->m_fx.Serialize(ar);
+        ar.Close();
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+    effect->m_fx.m_bRegenerate = 1;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+    if (body.selStart != body.selEnd) {
+        const int s = body.selStart, e = body.selEnd;
+        body.ClearSelection();
+        body.DeleteRange(s, e, TRUE);
+        body.SetCaret(s);
+    }
+    const int pos = body.caretPos;
+    // Its size comes from its image when it is first measured.
+    effect->m_nPos = pos;
+    body.InsertField(effect.release(), TRUE);
+    body.SetCaret(pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
     return TRUE;
 }
 
@@ -268,8 +332,12 @@ BOOL CWView::PasteFromClipboard()
     for (RtfRun& run : runs)
         std::erase_if(run.text, [](char16_t c) { return c < 32 && c != 9 && c != 10 && c != 12 && c != 13; });
     std::erase_if(runs, [](const RtfRun& r) { return r.text.empty(); });
-    if (runs.empty())
-        return FALSE;
+    if (runs.empty()) {
+        // Last of all, a page effect's own record.
+        const std::string effect =
+            data.IsDataAvailable(CLIPFORMAT(PageFxFormat())) ? BytesOf(data, PageFxFormat()) : std::string();
+        return !effect.empty() && PastePageEffect(effect, *body);
+    }
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;

@@ -365,7 +365,7 @@ void CWView::OnTextColorGallery(tagNMHDR* pNotify, LRESULT* pResult)
         *pResult = item ? 1 : 0;
     if (!item)
         return;
-    RememberColour(COLORREF(item->GetData()));
+    RememberColour(GalleryItemColour(item));
     OnTextColor();
 }
 
@@ -407,7 +407,7 @@ void CWView::OnUpdateTextColorGallery(CCmdUI* pCmdUI)
         return;
     int checked = -1;
     for (int i = 0; i < gallery->GetItemCount() && checked < 0; ++i)
-        if (CXTPControlGalleryItem* item = gallery->GetItem(i); item && !item->IsLabel() && COLORREF(item->GetData()) == LastColour())
+        if (CXTPControlGalleryItem* item = gallery->GetItem(i); item && !item->IsLabel() && GalleryItemColour(item) == LastColour())
             checked = item->GetID();
     gallery->SetCheckedItem(checked);
 }

@@ -6,6 +6,9 @@
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/pagefx/background/PageBackground.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/Print.h"
@@ -15,6 +18,17 @@
 #include <string>
 
 namespace qvwtest {
+
+// The bytes an empty page background takes at the end of the "PageFX" stream.
+inline size_t PageBackgroundRecordSize()
+{
+    CMemFile memory;
+    CPageBackground none;
+    CArchive ar(&memory, CArchive::store);
+    none.Serialize(ar);
+    ar.Close();
+    return size_t(memory.GetLength());
+}
 
 inline BOOL IdStrings(HINSTANCE, UINT id, std::u16string& out)
 {

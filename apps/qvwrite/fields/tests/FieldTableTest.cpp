@@ -4,6 +4,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -385,9 +386,10 @@ TEST_F(TableFile, DamagedTableRecordsAreTheDamagedFileError)
     ASSERT_TRUE(doc->OnSaveDocument(Path()));
     doc->OnCloseDocument();
     const std::vector<BYTE> good = ReadStream(u"PageFX");
-    // The main body's part comes first; six empty counts of the other bodies end the stream.
+    // The main body's part comes first; six empty counts of the other bodies follow it, and the
+    // page background ends the stream.
     ASSERT_GT(good.size(), 60u);
-    const size_t tail = good.size() - 24;
+    const size_t tail = good.size() - qvwtest::PageBackgroundRecordSize() - 24;
     // The layout of the first cell's text record is what the cases below rely on.
     UINT units = 0, runs = 0, sentinel = 0;
     std::memcpy(&units, &good[173], 4);

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FieldOps.h"
 
 #include "platform/com/StgApi.h"
 #include "platform/mfcui/OleDoc.h"
@@ -107,27 +108,49 @@ protected:
 
 TEST_F(PageEffects, NativeSaveAndOpenKeepTheEffectItsSizeAndLook)
 {
+    // The current form and the older one both carry the effect's record.
+    for (const INT version : {0, 281}) {
+        SCOPED_TRACE(version);
+        CWDocument* doc = NewDocument();
+        CWDocument::writeVersion = version;
+        ASSERT_TRUE(doc->OnSaveDocument(Path()));
+        CWDocument::writeVersion = 0;
+        doc->OnCloseDocument();
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(Path())) << (g_shown.empty() ? "" : qvwin::ToUtf8(g_shown[0]));
+        CTextBody* body = copy->GetMainBody();
+        EXPECT_EQ(body->GetTextRange(0, 7), u"Before ");
+        ASSERT_EQ(body->fields.GetCount(), 1);
+        auto* effect = dynamic_cast<GPageFX*>(body->fields[0]);
+        ASSERT_NE(effect, nullptr) << "the caption placeholder is replaced by the effect";
+        EXPECT_EQ(effect->m_nPos, 7);
+        EXPECT_EQ(effect->m_pBody, body);
+        EXPECT_EQ(std::u16string(effect->GetText(0)), u"Wave");
+        EXPECT_EQ(effect->m_nWidth, 300);
+        EXPECT_EQ(effect->m_nHeight, 150);
+        EXPECT_EQ(effect->m_rcDraw.right - effect->m_rcDraw.left, 300);
+        EXPECT_EQ(effect->m_fx.m_nCurShape, 5);
+        EXPECT_EQ(effect->m_fx.m_clrBody1, COLORREF(0x00123456));
+        EXPECT_EQ(effect->m_fx.m_nBackFill, 1);
+        EXPECT_EQ(effect->m_fx.m_nBackGradient, 3);
+        copy->OnCloseDocument();
+    }
+}
+
+TEST_F(PageEffects, UndoOfAResizeBringsTheOldSizeBackAndRedoTheNew)
+{
     CWDocument* doc = NewDocument();
-    ASSERT_TRUE(doc->OnSaveDocument(Path()));
-    doc->OnCloseDocument();
-    auto* copy = new CWDocument;
-    ASSERT_TRUE(copy->OnOpenDocument(Path())) << (g_shown.empty() ? "" : qvwin::ToUtf8(g_shown[0]));
-    CTextBody* body = copy->GetMainBody();
-    EXPECT_EQ(body->GetTextRange(0, 7), u"Before ");
-    ASSERT_EQ(body->fields.GetCount(), 1);
-    auto* effect = dynamic_cast<GPageFX*>(body->fields[0]);
-    ASSERT_NE(effect, nullptr) << "the caption placeholder is replaced by the effect";
-    EXPECT_EQ(effect->m_nPos, 7);
-    EXPECT_EQ(effect->m_pBody, body);
-    EXPECT_EQ(std::u16string(effect->GetText(0)), u"Wave");
+    CTextBody* body = doc->GetMainBody();
+    auto* effect = static_cast<GPageFX*>(body->fields[0]);
+    CWOpResize op(0, body, 7);
+    effect->SetSize(600, 200);
+    ASSERT_EQ(op.Undo(), 1);
     EXPECT_EQ(effect->m_nWidth, 300);
     EXPECT_EQ(effect->m_nHeight, 150);
-    EXPECT_EQ(effect->m_rcDraw.right - effect->m_rcDraw.left, 300);
-    EXPECT_EQ(effect->m_fx.m_nCurShape, 5);
-    EXPECT_EQ(effect->m_fx.m_clrBody1, COLORREF(0x00123456));
-    EXPECT_EQ(effect->m_fx.m_nBackFill, 1);
-    EXPECT_EQ(effect->m_fx.m_nBackGradient, 3);
-    copy->OnCloseDocument();
+    ASSERT_EQ(op.Redo(), 1);
+    EXPECT_EQ(effect->m_nWidth, 600);
+    EXPECT_EQ(effect->m_nHeight, 200);
+    doc->OnCloseDocument();
 }
 
 TEST_F(PageEffects, DamagedEffectRecordsAreTheDamagedFileError)
@@ -137,10 +160,10 @@ TEST_F(PageEffects, DamagedEffectRecordsAreTheDamagedFileError)
     doc->OnCloseDocument();
     const std::vector<BYTE> good = ReadStream(u"PageFX");
     // The main body's part comes first: its count, then kind 13 and the position; six empty
-    // counts of the other bodies end the stream, after the list index.
+    // counts of the other bodies follow the list index, and the page background ends the stream.
     ASSERT_GT(good.size(), 60u);
     ASSERT_EQ(good[4], 13);
-    const size_t tail = good.size() - 24;
+    const size_t tail = good.size() - qvwtest::PageBackgroundRecordSize() - 24;
     UINT pos = 0, index = 5;
     std::memcpy(&pos, &good[5], 4);
     std::memcpy(&index, &good[tail - 4], 4);

@@ -5,6 +5,9 @@
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SSplitterWnd.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "platform/mfc/Exceptions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -169,4 +172,103 @@ TEST_F(SplitterSettings, AHeldNextButtonRepeatsUntilReleased)
     EXPECT_EQ(strip->GetHeldButton(), 0u);
     EXPECT_EQ(tabs.GetOffset(), 0);
     ::SendMessageW(h, WM_LBUTTONUP, 0, atFirst);
+}
+
+namespace {
+
+CWnd* g_chartPane = nullptr;
+bool IsTheChartPane(CWnd* pane) { return pane == g_chartPane; }
+int g_asked = 0, g_answer = IDNO;
+int Answer(LPCWSTR, UINT, UINT)
+{
+    ++g_asked;
+    return g_answer;
+}
+
+class SplitterPanes : public SplitterSettings {
+protected:
+    void SetUp() override
+    {
+        SplitterSettings::SetUp();
+        child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+        ASSERT_NE(child, nullptr);
+        splitter = &child->GetSplitter();
+        child->MoveWindow(0, 0, 900, 700);
+        ASSERT_TRUE(splitter->SplitColumn(300));
+        splitter->RecalcLayout();
+        ASSERT_EQ(splitter->GetColumnCount(), 2);
+        splitter->SetActivePane(0, 0);
+        g_asked = 0;
+        qvmfc::SetMessageBoxHook(Answer);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        CSSplitterWnd::SetChartPaneTestForTesting(nullptr);
+        g_chartPane = nullptr;
+        CSView::SetWheelScrollLinesForTesting(0);
+        SplitterSettings::TearDown();
+    }
+    // A point on the bar between the two columns, in the splitter's client coordinates.
+    POINT OnTheBar()
+    {
+        RECT pane{};
+        ::GetWindowRect(splitter->GetPane(0, 0)->GetSafeHwnd(), &pane);
+        POINT p{pane.right + 2, (pane.top + pane.bottom) / 2};
+        ::ScreenToClient(splitter->GetSafeHwnd(), &p);
+        return p;
+    }
+    CSChildFrame* child = nullptr;
+    CSSplitterWnd* splitter = nullptr;
+};
+
+} // namespace
+
+TEST_F(SplitterPanes, TheWheelScrollsEverySheetPaneOfTheActiveRow)
+{
+    CSView::SetWheelScrollLinesForTesting(3);
+    auto* left = dynamic_cast<CSView*>(splitter->GetPane(0, 0));
+    auto* right = dynamic_cast<CSView*>(splitter->GetPane(0, 1));
+    ASSERT_TRUE(left && right && left->GetSpreadView() && right->GetSpreadView());
+    ::SendMessageW(left->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(0, WORD(short(-120))), 0);
+    EXPECT_EQ(left->GetSpreadView()->RowMap().m_nFirst, 3);
+    EXPECT_EQ(right->GetSpreadView()->RowMap().m_nFirst, 3);
+    // Ctrl still zooms the sheet, from the view itself.
+    const int zoom = sheet->GetZoom();
+    ::SendMessageW(right->m_hWnd, WM_MOUSEWHEEL, MAKEWPARAM(MK_CONTROL, WORD(short(120))), 0);
+    EXPECT_EQ(sheet->GetZoom(), std::min(zoom + 10, 400));
+    EXPECT_EQ(left->GetSpreadView()->RowMap().m_nFirst, 3);
+}
+
+TEST_F(SplitterPanes, RemovingAPaneThatShowsAChartAsksFirst)
+{
+    // No chart: a double click on the bar removes the column that is not active, unasked.
+    const POINT bar = OnTheBar();
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(bar.x, bar.y));
+    EXPECT_EQ(splitter->GetColumnCount(), 1);
+    EXPECT_EQ(g_asked, 0);
+
+    ASSERT_TRUE(splitter->SplitColumn(300));
+    splitter->RecalcLayout();
+    splitter->SetActivePane(0, 0);
+    g_chartPane = splitter->GetPane(0, 1);
+    CSSplitterWnd::SetChartPaneTestForTesting(IsTheChartPane);
+    // No keeps it; Yes removes it.
+    const POINT again = OnTheBar();
+    g_answer = IDNO;
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(again.x, again.y));
+    EXPECT_EQ(g_asked, 1);
+    EXPECT_EQ(splitter->GetColumnCount(), 2);
+    // A drag of the bar to the right edge would squeeze the chart's column out: No leaves it.
+    RECT client{};
+    ::GetClientRect(splitter->GetSafeHwnd(), &client);
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(again.x, again.y));
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(client.right - 5, again.y));
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_LBUTTONUP, 0, MAKELPARAM(client.right - 5, again.y));
+    EXPECT_EQ(g_asked, 2);
+    EXPECT_EQ(splitter->GetColumnCount(), 2);
+    g_answer = IDYES;
+    ::SendMessageW(splitter->GetSafeHwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(again.x, again.y));
+    EXPECT_EQ(g_asked, 3);
+    EXPECT_EQ(splitter->GetColumnCount(), 1);
 }
