@@ -506,6 +506,54 @@ std::optional<double> VmlLineWidth(Element* e)
     return std::nullopt;
 }
 
+// Whether the element's line or fill is switched off, by its attribute or by its v:stroke or
+// v:fill child.
+template <class Element>
+bool VmlLineOff(Element* e)
+{
+    if (e->get_stroked().has() && !e->get_stroked().value)
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_on().has() && !stroke->get_on().value)
+            return true;
+    return false;
+}
+
+template <class Element>
+bool VmlFillOff(Element* e)
+{
+    if (e->get_filled().has() && !e->get_filled().value)
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* fill = e->fill_at(k); fill && fill->get_on().has() && !fill->get_on().value)
+            return true;
+    return false;
+}
+
+// The line and fill colours: the element's attribute, else its child's colour (LibreOffice gives
+// the line's colour on the v:stroke child alone).
+template <class Element>
+std::optional<COLORREF> VmlLineColour(Element* e)
+{
+    if (e->get_strokecolor().has())
+        return VmlColour(e->get_strokecolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_color().has())
+            return VmlColour(stroke->get_color());
+    return std::nullopt;
+}
+
+template <class Element>
+std::optional<COLORREF> VmlFillColour(Element* e)
+{
+    if (e->get_fillcolor().has())
+        return VmlColour(e->get_fillcolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* fill = e->fill_at(k); fill && fill->get_color().has())
+            return VmlColour(fill->get_color());
+    return std::nullopt;
+}
+
 // The line width in points of the drawing object anchored at pos of the site's body.
 void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
 {
@@ -598,13 +646,13 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
         item.SetBorderNone(1);
         valign = 1;
     } else {
-        if (e->get_filled().has() && !e->get_filled().value)
+        if (VmlFillOff(e))
             item.SetFilled(0);
-        else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
+        else if (const std::optional<COLORREF> fill = VmlFillColour(e))
             item.SetForegroundColor(*fill);
-        if (e->get_stroked().has() && !e->get_stroked().value)
+        if (VmlLineOff(e))
             item.SetBorderNone(1);
-        else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
+        else if (const std::optional<COLORREF> line = VmlLineColour(e))
             item.SetLineColor(*line);
     }
     // The site anchors the object at the end of its current body.
@@ -615,7 +663,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
         if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
-    if (!textArt && !(e->get_stroked().has() && !e->get_stroked().value))
+    if (!textArt && !VmlLineOff(e))
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
     if (rtf)
@@ -713,7 +761,7 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
     const std::u16string& words = path->get_string().value;
     // Twips to points; a letter is about half as wide as it is high.
     const double points = std::clamp(std::min(height / 20 * 0.8, width / 20 / (0.55 * double(words.size()))), 1.0, 1600.0);
-    const COLORREF colour = VmlColour(shape->get_fillcolor()).value_or(RGB(192, 192, 192));
+    const COLORREF colour = VmlFillColour(shape).value_or(RGB(192, 192, 192));
     auto ascii = [](std::u16string_view text, bool escapeAll) {
         std::string out;
         for (char16_t c : text) {

@@ -272,7 +272,8 @@ struct DocxExportContext {
     bool WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                   const CharRun& run);
     // The shape's rich text as paragraphs of content; false when the RTF does not read.
-    bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
+    // words (when given) tells whether the text holds anything but white space.
+    bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf, bool* words = nullptr);
     // A WordprocessingML element of the tree as XML text declaring its namespaces; empty when it
     // cannot be written.
     std::string ElementXml(A_CT_base* element, std::u16string_view local);
@@ -1514,8 +1515,10 @@ std::string DocxExportContext::ElementXml(A_CT_base* element, std::u16string_vie
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
+bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf, bool* words)
 {
+    if (words)
+        *words = false;
     CTextBody text(document, CTextBody::FrameBody);
     // The text services read the RTF into text and character-format runs (face, size, colour,
     // effects); a text that does not read there keeps the effects its words carry.
@@ -1527,13 +1530,15 @@ bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std
     qvo::smart_pointer<qvo::arg::I_buff> plain = helper && SUCCEEDED(helper->last_result()) ? helper->get_text()
                                                                                          : qvo::smart_pointer<qvo::arg::I_buff>();
     if (plain && plain->data() && plain->size() >= sizeof(char16_t)) {
-        std::u16string words(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
-        words = words.substr(0, words.find(u'\0'));
+        std::u16string shown(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
+        shown = shown.substr(0, shown.find(u'\0'));
         // Only the body's own breaks reach it; a kept length keeps the runs' positions.
-        for (char16_t& ch : words)
+        for (char16_t& ch : shown)
             if (ch < 32 && ch != 9 && ch != 13)
                 ch = ch == 11 ? 10 : 32;
-        text.InsertText(0, words, nullptr, FALSE);
+        if (words)
+            *words = std::any_of(shown.begin(), shown.end(), [](char16_t ch) { return ch > 32; });
+        text.InsertText(0, shown, nullptr, FALSE);
         const int length = std::max(0, text.GetTextLength() - 3);
         qvo::smart_pointer<qvo::arg::I_buff> runs = helper->get_char_format_runs();
         const auto* bytes = runs ? static_cast<const BYTE*>(runs->data()) : nullptr;
@@ -1653,8 +1658,13 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         std::string rtf(bytes, rich->size());
         rtf = rtf.substr(0, rtf.find('\0'));
         auto* box = msox::vml::C_CT_Textbox::create(scope);
-        if (!box || !WriteShapeText(box->new_txbxContent(), rtf))
+        bool words = false;
+        if (!box || !WriteShapeText(box->new_txbxContent(), rtf, &words))
             return nullptr;
+        // A drawn shape without words goes out without a box: readers take an uncoloured
+        // rectangle with a box for a text box.
+        if (!words && kind != 5)
+            return nullptr; // the scope owns the box
         box->set_element_name(kVmlNs, u"v", u"textbox");
         return box;
     };

@@ -94,6 +94,8 @@ struct Seen {
     float angle = 0; // radians, counter-clockwise
     std::string rich; // the text's RTF
     float lineWidth = -1; // points; -1 when the shape gives none
+    long lineColour = -1, fillColour = -1; // 0xBBGGRR; -1 when the shape gives none
+    bool lineOn = true, filled = true;
 };
 
 class DocxShapes : public Import {
@@ -133,6 +135,16 @@ protected:
                         const std::uint32_t bits = std::uint32_t(w.value);
                         std::memcpy(&s.lineWidth, &bits, sizeof bits);
                     }
+                if (smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr) {
+                    auto value = [&](LONG id) {
+                        const attribute_found f = a->find(id, false);
+                        return f.missing ? -1L : long(f.value);
+                    };
+                    s.lineColour = value(0x1C0);
+                    s.fillColour = value(0x181);
+                    s.lineOn = value(0x1FC) != 0;
+                    s.filled = value(0x1BB) != 0;
+                }
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
                     s.angle = a->get_angle(c);
@@ -325,6 +337,53 @@ TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
         }
 }
 
+// Fill and line come from the element's attributes, else from its v:fill and v:stroke children:
+// LibreOffice gives a line's colour on the child alone, which was lost.
+TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
+{
+    const struct {
+        const char* attributes;
+        const char* children;
+        long line, fill; // 0xBBGGRR, -1 for none given
+        bool lineOn, filled;
+    } cases[] = {
+        {"strokecolor=\"red\" fillcolor=\"#00ff00\"", "", 0x0000FF, 0x00FF00, true, true},
+        {"", "<v:stroke color=\"blue\" joinstyle=\"round\"/>", 0xFF0000, -1, true, true},
+        {"", "<v:fill color=\"#336699\" type=\"solid\"/>", -1, 0x996633, true, true},
+        {"fillcolor=\"red\"", "<v:stroke on=\"f\" color=\"blue\"/>", -1, 0x0000FF, false, true},
+        {"fillcolor=\"red\"", "<v:fill on=\"f\"/>", -1, -1, true, false},
+        {"stroked=\"f\"", "<v:stroke color=\"blue\"/>", -1, -1, false, true},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" " + cases[i].attributes + " style=\"" + kPage +
+                  "margin-left:" + std::to_string(36 + 60 * i) + "pt;margin-top:72pt;width:50pt;height:30pt\">" +
+                  cases[i].children + "</v:rect></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Colours") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "colours.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].attributes) + cases[i].children);
+            EXPECT_EQ(seen[i].lineOn, cases[i].lineOn);
+            EXPECT_EQ(seen[i].filled, cases[i].filled);
+            if (cases[i].lineOn && cases[i].line >= 0) {
+                EXPECT_EQ(seen[i].lineColour, cases[i].line);
+            }
+            if (cases[i].filled && cases[i].fill >= 0) {
+                EXPECT_EQ(seen[i].fillColour, cases[i].fill);
+            }
+        }
+    }
+}
+
 // LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
 // opens as an ellipse with its fill, holding its words with their bold run, and prints them.
 TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
@@ -340,6 +399,9 @@ TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
     EXPECT_EQ(shapes[0].type, 3);
     EXPECT_NE(shapes[0].text.find(u"Shape text"), std::u16string::npos);
     EXPECT_TRUE(shapes[0].bold);
+    // Its blue line is given on the fallback's v:stroke alone.
+    EXPECT_EQ(shapes[0].lineColour, 0xFF0000);
+    EXPECT_EQ(shapes[0].fillColour, 0x00CCFF);
     // 5 cm from the page's left edge, 6 cm wide.
     EXPECT_NEAR(shapes[0].rect.x0, 500, 3);
     EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 600, 3);
