@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
+#include "apps/qvwrite/docx/DocxPictureCrop.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
@@ -145,8 +146,14 @@ INT VRelation(std::uint32_t from)
     }
 }
 
-// The picture of a graphic: its relationship id; empty when the graphic holds none.
-std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic)
+// A srcRect side (thousandths of a percent, or "N%") as a fraction.
+double CropSide(const xmlbind::opt_percent& side)
+{
+    return side.has() ? side.value.fraction : 0;
+}
+
+// The picture of a graphic: its relationship id and crop; empty when the graphic holds none.
+std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic, PictureCrop& crop)
 {
     dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
     for (std::uint32_t i = 0; data && i < data->any_count(); ++i) {
@@ -155,8 +162,11 @@ std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic)
                                                                               : nullptr;
         auto* fill = picture ? picture->get_blipFill() : nullptr;
         auto* blip = fill ? fill->get_blip() : nullptr;
-        if (blip && blip->get_embed().has())
+        if (blip && blip->get_embed().has()) {
+            if (auto* r = fill->get_srcRect())
+                crop = {CropSide(r->get_l()), CropSide(r->get_t()), CropSide(r->get_r()), CropSide(r->get_b())};
             return blip->get_embed().value;
+        }
     }
     return {};
 }
@@ -265,6 +275,20 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
     return {u"png", u"image/png"};
 }
 
+// Hands the picture of file (cut to what crop leaves) to the site as item; the files go.
+bool PlacePicture(CQVDrItem& item, const std::u16string& file, const PictureCrop& crop, CQVWordImpExSite& site)
+{
+    if (file.empty())
+        return false;
+    const std::u16string cropped = CropPictureFile(file, crop);
+    item.SetPicFileName(cropped.empty() ? file : cropped);
+    const bool placed = site.AddDrItem(&item) == S_OK;
+    DeleteFileW(file.c_str());
+    if (!cropped.empty())
+        DeleteFileW(cropped.c_str());
+    return placed;
+}
+
 } // namespace
 
 std::int64_t PositionOffset(const A_string_element* offset)
@@ -281,10 +305,15 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         if (!shape)
             continue;
         std::u16string id;
+        PictureCrop crop;
+        auto fraction = [](const xmlbind::opt_string& v) { return v.has() ? VmlCropFraction(v.value) : 0.0; };
         for (std::uint32_t k = 0; k < shape->count() && id.empty(); ++k)
             if (shape->kind(k) == 8)
-                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has())
+                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has()) {
                     id = data->get_rel_id().value;
+                    crop = {fraction(data->get_cropleft()), fraction(data->get_croptop()),
+                            fraction(data->get_cropright()), fraction(data->get_cropbottom())};
+                }
         if (id.empty() || !shape->get_style().has())
             continue;
         double width = 0, height = 0, left = 0, top = 0;
@@ -320,13 +349,8 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         } else {
             item.SetWriteWrapMode(5);
         }
-        const std::u16string file = SavePicture(part, id, site, ++files);
-        if (file.empty())
-            continue;
-        item.SetPicFileName(file);
-        if (site.AddDrItem(&item) == S_OK)
+        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             ++placed;
-        DeleteFileW(file.c_str());
     }
     return placed;
 }
@@ -1121,7 +1145,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             }
             item.SetAnchorInfo(a);
         }
-        const std::u16string id = EmbeddedPicture(graphic);
+        PictureCrop crop;
+        const std::u16string id = EmbeddedPicture(graphic, crop);
         if (id.empty() || !extent)
             continue;
         const std::int64_t cx = extent->get_cx().has() ? extent->get_cx().value : 0;
@@ -1131,13 +1156,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         // Twips, within what the item's conversion holds.
         const std::int64_t limit = 0x7FFFFFFF / 32;
         item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
-        const std::u16string file = SavePicture(part, id, site, ++files);
-        if (file.empty())
-            continue;
-        item.SetPicFileName(file);
-        if (site.AddDrItem(&item) == S_OK)
+        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             ++placed;
-        DeleteFileW(file.c_str());
     }
     return placed;
 }

@@ -591,8 +591,23 @@ private:
         if (!shape)
             return;
         shape->set_style(xmlbind::opt_string(PlaceStyle(place, place.w, place.h)));
-        if (auto* data = shape->append_imagedata())
+        if (auto* data = shape->append_imagedata()) {
             data->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+            // The crop goes as the VML's fractions: srcRect's sides are thousandths of a percent.
+            const A_node* crop = Child(Child(pic, kPic, u"blipFill"), kA, u"srcRect");
+            auto side = [&](std::u16string_view local) -> xmlbind::opt_string {
+                const auto text = Attr(crop, local);
+                const double n = Number(crop, local, 0);
+                if (!text || n <= 0)
+                    return {};
+                const double per = text->find(u'%') != std::u16string_view::npos ? 100 : 100000;
+                return xmlbind::opt_string(dgxio::format_general(n / per));
+            };
+            data->set_cropleft(side(u"l"));
+            data->set_croptop(side(u"t"));
+            data->set_cropright(side(u"r"));
+            data->set_cropbottom(side(u"b"));
+        }
         out.push_back(shape);
     }
 

@@ -655,3 +655,112 @@ TEST_F(DocxDrawings, ACellPictureOpensPrintsAndSavesBack)
                                     "c.text.strip())\" '" + out.string() + "'");
     EXPECT_EQ(seen, "1 Logo\n");
 }
+
+namespace {
+
+// A document of one paragraph whose body names its one picture part as "RID".
+std::filesystem::path OnePicturePackage(const std::filesystem::path& file, const std::filesystem::path& png,
+                                        std::string body)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+    std::ifstream in(png, std::ios::binary);
+    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    for (size_t at; (at = body.find("RID")) != std::string::npos;)
+        body.replace(at, 3, std::string(id16.begin(), id16.end()));
+    WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t>Cropped:</w:t></w:r>" + body + "</w:p></w:body>"));
+    pkg->commit();
+    return file;
+}
+
+} // namespace
+
+// A cropped picture shows only its shown part: DrawingML's srcRect, VML's crop attributes and a
+// newer group's picture member cut the picture before it is loaded (it was shown whole, squeezed
+// into the cropped size). Saved, the media part is the shown part. Crops that cut nothing or
+// leave nothing keep the whole picture.
+TEST_F(DocxDrawings, CroppedPicturesShowTheirShownPart)
+{
+    if (!Have("/usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "python3-pil is missing";
+    // 200 x 100 pixels: red, blue above; green, yellow below.
+    const std::filesystem::path quarters = dir / "quarters.png";
+    ASSERT_TRUE(Have(("/usr/bin/convert \\( -size 100x50 xc:'#ff0000' xc:'#0000ff' +append \\) \\( -size 100x50 "
+                      "xc:'#00ff00' xc:'#ffff00' +append \\) -append '" + quarters.string() + "'").c_str()));
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    auto pic = [&](const std::string& srcRect) {
+        return "<pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr><pic:cNvPr id=\"2\" name=\"q.png\"/><pic:cNvPicPr/>"
+               "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"RID\"/>" + srcRect +
+               "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+               "<a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    };
+    auto inlinePicture = [&](const std::string& srcRect) {
+        return "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"P\"/>"
+               "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\">" + pic(srcRect) +
+               "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    auto vmlPicture = [&](const std::string& crop) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:72pt;height:72pt\">"
+               "<v:imagedata r:id=\"RID\" " + crop + "/></v:shape></w:pict></w:r>";
+    };
+    auto groupPicture = [&](const std::string& srcRect) {
+        return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "wordprocessingDrawing\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+               "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+               "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>"
+               "914400</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"914400\"/><wp:wrapNone/>"
+               "<wp:docPr id=\"1\" name=\"G\"/><a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"http://schemas."
+               "microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/"
+               "office/word/2010/wordprocessingGroup\"><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+               "<a:ext cx=\"914400\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"914400\" cy=\"914400\"/>"
+               "</a:xfrm></wpg:grpSpPr>" + pic(srcRect) + "</wpg:wgp></a:graphicData></a:graphic></wp:anchor>"
+               "</w:drawing></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string body;
+        int width, height;
+        const char* corner; // the top left pixel's colour
+    } cases[] = {
+        {"srcRect right and bottom", inlinePicture("<a:srcRect r=\"50000\" b=\"50000\"/>"), 100, 50, "255,0,0"},
+        {"srcRect left and top", inlinePicture("<a:srcRect l=\"50000\" t=\"50000\"/>"), 100, 50, "255,255,0"},
+        {"srcRect in percent", inlinePicture("<a:srcRect l=\"50%\"/>"), 100, 100, "0,0,255"},
+        {"VML fractions", vmlPicture("cropright=\"32768f\" cropbottom=\".5\""), 100, 50, "255,0,0"},
+        {"VML left crop", vmlPicture("cropleft=\"0.25\""), 150, 100, "255,0,0"},
+        {"group member", groupPicture("<a:srcRect t=\"50000\"/>"), 200, 50, "0,255,0"},
+        {"negative sides pad", inlinePicture("<a:srcRect l=\"-20000\" t=\"-5000\"/>"), 200, 100, "255,0,0"},
+        {"nothing left", inlinePicture("<a:srcRect l=\"60000\" r=\"60000\"/>"), 200, 100, "255,0,0"},
+        {"unreadable VML", vmlPicture("croptop=\"much\""), 200, 100, "255,0,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = Open(OnePicturePackage(dir / "crop.docx", quarters, c.body));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(Objects(doc.get()).size(), 1u);
+        const std::filesystem::path out = dir / "crop-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+        ASSERT_TRUE(saved);
+        std::string media;
+        for (pkgzip::Part* part : saved->parts())
+            if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+                auto bytes = part->stream()->content();
+                media.assign(bytes.begin(), bytes.end());
+            }
+        ASSERT_FALSE(media.empty());
+        const std::filesystem::path shown = dir / "shown.png";
+        std::ofstream(shown, std::ios::binary) << media;
+        const std::string seen = Output("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                        "p = Image.open(sys.argv[1]).convert('RGB'); q = p.getpixel((1, 1)); "
+                                        "print('%d %d %d,%d,%d' % (p.size + q))\" '" + shown.string() + "'");
+        EXPECT_EQ(seen, std::to_string(c.width) + " " + std::to_string(c.height) + " " + c.corner + "\n");
+    }
+}
