@@ -762,5 +762,22 @@ TEST_F(DocxDrawings, CroppedPicturesShowTheirShownPart)
                                         "p = Image.open(sys.argv[1]).convert('RGB'); q = p.getpixel((1, 1)); "
                                         "print('%d %d %d,%d,%d' % (p.size + q))\" '" + shown.string() + "'");
         EXPECT_EQ(seen, std::to_string(c.width) + " " + std::to_string(c.height) + " " + c.corner + "\n");
+        // LibreOffice prints the saved picture with the shown part's pixels.
+        if (&c == &cases[0] && Have("test -x /usr/bin/soffice && test -x /usr/bin/pdfimages")) {
+            const std::filesystem::path profile = dir / "lo-profile";
+            Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+                   " --headless --convert-to pdf --outdir '" + dir.string() + "' '" + out.string() + "' >/dev/null 2>&1");
+            std::istringstream list(Output("/usr/bin/pdfimages -list '" + (dir / "crop-saved.pdf").string() + "'"));
+            std::string line;
+            int width = 0, height = 0;
+            for (int n = 0; std::getline(list, line); ++n)
+                if (n == 2) {
+                    std::istringstream fields(line);
+                    std::string page, num, type;
+                    fields >> page >> num >> type >> width >> height;
+                }
+            EXPECT_EQ(width, 100);
+            EXPECT_EQ(height, 50);
+        }
     }
 }
