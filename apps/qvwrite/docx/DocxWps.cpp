@@ -846,4 +846,61 @@ std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<st
     return out;
 }
 
+std::string TakePictureChoices(const std::string& xml)
+{
+    constexpr std::string_view kBlock = ":AlternateContent";
+    auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    };
+    std::string out;
+    size_t pos = 0, from = 0;
+    while (true) {
+        const size_t name = xml.find(kBlock, from);
+        if (name == std::string::npos)
+            break;
+        from = name + kBlock.size();
+        // "<prefix:AlternateContent" followed by a blank or the tag's end.
+        size_t lt = name;
+        while (lt > 0 && nameChar(xml[lt - 1]))
+            --lt;
+        if (lt == 0 || xml[lt - 1] != '<' || lt == name || from >= xml.size() ||
+            (xml[from] != ' ' && xml[from] != '>'))
+            continue;
+        const size_t open = lt - 1;
+        const std::string prefix = xml.substr(lt, name - lt);
+        const size_t openEnd = xml.find('>', open);
+        const std::string closeTag = "</" + prefix + ":AlternateContent>";
+        const size_t close = xml.find(closeTag, from);
+        if (openEnd == std::string::npos || close == std::string::npos)
+            break;
+        const std::string_view block(xml.data() + open, close + closeTag.size() - open);
+        const std::string choiceTag = "<" + prefix + ":Choice Requires=\"wps\">";
+        const size_t choice = block.find(choiceTag);
+        const size_t choiceEnd = block.find("</" + prefix + ":Choice>");
+        const size_t tagEnd = openEnd + 1 - open; // the block's own tag, within block
+        // The block's name occurs twice in it, in its own tags, when no block nests inside.
+        const size_t first = 1 + prefix.size(), last = block.size() - closeTag.size() + 2 + prefix.size();
+        const bool plain = choice != std::string_view::npos && choiceEnd != std::string_view::npos &&
+                           choice >= tagEnd && choice < choiceEnd &&
+                           block.substr(0, tagEnd).find("xmlns") == std::string_view::npos &&
+                           block.find(kBlock, first + kBlock.size()) == last &&
+                           block.substr(tagEnd, choice - tagEnd).find_first_not_of(" \t\r\n") == std::string_view::npos;
+        const std::string_view content =
+            plain ? block.substr(choice + choiceTag.size(), choiceEnd - choice - choiceTag.size()) : std::string_view();
+        if (!plain || content.find("/drawingml/2006/picture\"") == std::string_view::npos ||
+            content.find("wordprocessingShape") != std::string_view::npos ||
+            content.find("wordprocessingGroup") != std::string_view::npos ||
+            content.find("wordprocessingCanvas") != std::string_view::npos)
+            continue;
+        out.append(xml, pos, open - pos);
+        out.append(content);
+        pos = from = close + closeTag.size();
+    }
+    if (pos == 0)
+        return xml;
+    out.append(xml, pos, std::string::npos);
+    return out;
+}
+
 } // namespace docx

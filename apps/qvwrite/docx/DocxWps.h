@@ -49,4 +49,11 @@ std::string WpsDrawingXml(const WpsShape& shape);
 // previous one's changes nothing.
 std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings);
 
+// The part's XML with each compatibility block whose choice (requiring "wps" alone) is a plain
+// DrawingML picture replaced by that choice's content, as LibreOffice writes its pictures: their
+// VML fallback loses the crop and places an in-line picture on the page. Blocks that declare
+// namespaces, nest blocks or hold newer shapes, groups or canvases stay; so does XML that does
+// not read as expected (the reader then takes the fallback as before).
+std::string TakePictureChoices(const std::string& xml);
+
 } // namespace docx

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
@@ -780,4 +781,88 @@ TEST_F(DocxDrawings, CroppedPicturesShowTheirShownPart)
             EXPECT_EQ(height, 50);
         }
     }
+}
+// LibreOffice writes every picture as a compatibility block: a DrawingML choice and a VML
+// fallback without the crop that places an in-line picture on the page. The picture is read from
+// its choice: it stands in its line, cut to its shown part (it floated above its paragraph,
+// whole).
+TEST_F(DocxDrawings, ALibreOfficeCroppedPictureStaysInItsLineCropped)
+{
+    if (!Have("test -x /usr/bin/soffice && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) or python3-pil is missing";
+    const std::filesystem::path quarters = dir / "quarters.png";
+    ASSERT_TRUE(Have(("/usr/bin/convert \\( -size 100x50 xc:'#ff0000' xc:'#0000ff' +append \\) \\( -size 100x50 "
+                      "xc:'#00ff00' xc:'#ffff00' +append \\) -append -units PixelsPerInch -density 96 '" +
+                      quarters.string() + "'").c_str()));
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_cropped_fodt.py") + "' '" + dir.string() + "' '" +
+                      quarters.string() + "'").c_str()));
+    const std::filesystem::path profile = dir / "lo-profile";
+    Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+           " --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" + dir.string() + "' '" +
+           (dir / "cropped.fodt").string() + "' >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir / "cropped.docx"));
+    Doc doc = Open(dir / "cropped.docx");
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(CWPlaceHolder::FromEntity(objects[0])->mode, CWPlaceHolder::InLine);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    EXPECT_NEAR(r.x1 - r.x0, 264.6, 2);
+    EXPECT_NEAR(r.y1 - r.y0, 132.3, 2);
+    EXPECT_NE(MainText(doc.get()).find(u"after."), std::u16string::npos);
+
+    const std::filesystem::path out = dir / "cropped-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    ASSERT_TRUE(saved);
+    std::string media;
+    for (pkgzip::Part* part : saved->parts())
+        if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+            auto bytes = part->stream()->content();
+            media.assign(bytes.begin(), bytes.end());
+        }
+    const std::filesystem::path shown = dir / "shown.png";
+    std::ofstream(shown, std::ios::binary) << media;
+    EXPECT_EQ(Output("/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                     "print('%d %d %d,%d,%d' % (p.size + p.getpixel((1, 1))))\" '" + shown.string() + "'"),
+              "100 50 255,0,0\n");
+}
+
+// Which compatibility blocks give way to their DrawingML picture choice, as a table of XML in and
+// out: only blocks whose "wps" choice holds a plain picture, with nothing the cut could break.
+TEST(DocxPictureChoices, OnlyPlainPictureChoicesAreTaken)
+{
+    const std::string pic = "<w:drawing><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                            "<pic:pic/></a:graphicData></w:drawing>";
+    const std::string shape = "<w:drawing><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/"
+                              "wordprocessingShape\"><wps:wsp/></a:graphicData></w:drawing>";
+    auto block = [](const std::string& choice, const std::string& tag = "<mc:AlternateContent>",
+                    const std::string& needs = "wps") {
+        return tag + "<mc:Choice Requires=\"" + needs + "\">" + choice + "</mc:Choice><mc:Fallback><w:pict/>"
+               "</mc:Fallback></mc:AlternateContent>";
+    };
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"a picture choice", "<w:r>" + block(pic) + "</w:r>", "<w:r>" + pic + "</w:r>"},
+        {"two blocks", block(pic) + "<x/>" + block(pic), pic + "<x/>" + pic},
+        {"another prefix", "<m:AlternateContent><m:Choice Requires=\"wps\">" + pic +
+                               "</m:Choice><m:Fallback/></m:AlternateContent>", pic},
+        {"a newer shape stays", block(shape), block(shape)},
+        {"a block declaring namespaces stays", block(pic, "<mc:AlternateContent xmlns:mc=\"m\">"),
+         block(pic, "<mc:AlternateContent xmlns:mc=\"m\">")},
+        {"other requirements stay", block(pic, "<mc:AlternateContent>", "wps wp14"),
+         block(pic, "<mc:AlternateContent>", "wps wp14")},
+        {"a nested block: the inner one is taken", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + block(pic) +
+                                                       "</mc:Choice></mc:AlternateContent>",
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic + "</mc:Choice></mc:AlternateContent>"},
+        {"an unended block stays", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic,
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic},
+        {"a name that only ends so stays", "<w:t>x:AlternateContent</w:t>", "<w:t>x:AlternateContent</w:t>"},
+        {"no block", "<w:p/>", "<w:p/>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(docx::TakePictureChoices(c.in), c.out) << c.name;
 }
