@@ -601,6 +601,70 @@ void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
     attributes->set_value(kLineWidth, LONG_PTR(bits), false);
 }
 
+// A shape's VML shadow: on, its colour and its offset in points (VML's defaults: gray, 2 pt each
+// way). None when the element has no shadow that is on.
+struct VmlShadowLook {
+    COLORREF colour = RGB(128, 128, 128);
+    double dx = 2, dy = 2;
+};
+
+template <class Element>
+std::optional<VmlShadowLook> VmlShadowOf(Element* e)
+{
+    for (std::uint32_t k = 0; k < e->count(); ++k) {
+        auto* shadow = e->shadow_at(k);
+        if (!shadow || !shadow->get_on().has() || !shadow->get_on().value)
+            continue;
+        VmlShadowLook look;
+        if (const std::optional<COLORREF> c = VmlColour(shadow->get_color()))
+            look.colour = *c;
+        if (shadow->get_offset().has()) {
+            const std::u16string& o = shadow->get_offset().value;
+            const size_t comma = o.find(u',');
+            // A side left empty keeps its default; lengths past a page count as unreadable.
+            auto side = [](std::u16string_view v, double fallback) {
+                while (!v.empty() && v.front() == u' ')
+                    v.remove_prefix(1);
+                const double points = VmlTwips(v) / 20;
+                return v.empty() || std::fabs(points) > 1584 ? fallback : points;
+            };
+            look.dx = side(std::u16string_view(o).substr(0, comma), 2);
+            look.dy = comma == std::u16string::npos ? 2 : side(std::u16string_view(o).substr(comma + 1), 2);
+        }
+        return look;
+    }
+    return std::nullopt;
+}
+
+// The shadow of the drawing object anchored at pos of the site's body.
+void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    // The drawing layer's shadow: colour 0xBBGGRR, offsets as the bits of floats in points, on.
+    constexpr LONG kColour = 513, kOffsetX = 517, kOffsetY = 518, kOn = 574;
+    auto bits = [](double points) {
+        const float f = float(points);
+        std::uint32_t b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return LONG_PTR(b);
+    };
+    attributes->set_value(kColour, LONG_PTR(look.colour & 0xFFFFFF), false);
+    attributes->set_value(kOffsetX, bits(look.dx), false);
+    attributes->set_value(kOffsetY, bits(look.dy), false);
+    attributes->set_value(kOn, 1, false);
+}
+
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
 template <class Element>
@@ -690,6 +754,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     if (!textArt && !VmlLineOff(e))
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
+    if (!textArt)
+        if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
+            SetShapeShadow(site, pos, *shadow);
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;

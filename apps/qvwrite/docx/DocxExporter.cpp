@@ -1433,6 +1433,24 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
         e->set_filled(xmlbind::opt_bool(false));
     else if (!fill.missing)
         e->set_fillcolor(xmlbind::opt_string(VmlColour(fill.value)));
+    // The shadow: on, colour, offsets as the bits of floats in points.
+    constexpr LONG kShadowColour = 513, kShadowX = 517, kShadowY = 518, kShadowOn = 574;
+    if (const qvo::attribute_found shadowOn = a ? a->find(kShadowOn, true) : qvo::attribute_found{};
+        !shadowOn.missing && shadowOn.value == 1)
+        if (auto* shadow = e->append_shadow()) {
+            auto points = [&](LONG id) {
+                const qvo::attribute_found v = a->find(id, true);
+                const std::uint32_t bits = v.missing ? 0 : std::uint32_t(v.value);
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                return v.missing || !std::isfinite(f) ? 2.0 : std::clamp(double(f), -1584.0, 1584.0);
+            };
+            shadow->set_on(xmlbind::opt_bool(true));
+            if (const qvo::attribute_found c = a->find(kShadowColour, true); !c.missing)
+                shadow->set_color(xmlbind::opt_string(VmlColour(c.value)));
+            shadow->set_offset(xmlbind::opt_string(dgxio::format_number(points(kShadowX)) + u"pt," +
+                                                   dgxio::format_number(points(kShadowY)) + u"pt"));
+        }
     const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
     if (!on.missing && on.value == 0) {
         e->set_stroked(xmlbind::opt_bool(false));
@@ -1474,6 +1492,17 @@ void LookInto(Element* e, docx::WpsShape& wps)
         wps.noFill = true;
     else
         wps.fill = HexColour(e->get_fillcolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
+            docx::WpsShape::Shadow look;
+            look.rgb = HexColour(shadow->get_color()).value_or(look.rgb);
+            const std::u16string& o = shadow->get_offset().value;
+            const size_t comma = o.find(u',');
+            look.dx = dgxio::read_leading_number(std::u16string_view(o).substr(0, comma)).value_or(2);
+            if (comma != std::u16string::npos)
+                look.dy = dgxio::read_leading_number(std::u16string_view(o).substr(comma + 1)).value_or(2);
+            wps.shadow = look;
+        }
     if (e->get_stroked().has() && !e->get_stroked().value) {
         wps.noLine = true;
         return;

@@ -570,6 +570,18 @@ private:
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
         Stroke(shape, spPr, style);
+        // An outer shadow as VML's: its offset from its distance (EMU) and direction.
+        if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
+            const double dist = std::clamp(Number(outer, u"dist", 0), 0.0, 1584.0 * 12700) / 12700;
+            const double dir = Number(outer, u"dir", 0) / 60000 * 3.14159265358979323846 / 180;
+            if (auto* shadow = shape->append_shadow()) {
+                shadow->set_on(xmlbind::opt_bool(true));
+                if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
+                    shadow->set_color(xmlbind::opt_string(Hex(*c)));
+                shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
+                                                       dgxio::format_number(dist * std::sin(dir)) + u"pt"));
+            }
+        }
         if (place.wrap)
             shape->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
         if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
@@ -787,6 +799,17 @@ std::string WpsDrawingXml(const WpsShape& s)
         if (s.lineWidth)
             wsp += " w=\"" + std::to_string(std::llround(std::clamp(*s.lineWidth, 0.0, 1000.0) * 12700)) + "\"";
         wsp += ">" + (s.line ? Solid(*s.line) : std::string()) + "</a:ln>";
+    }
+    if (s.shadow) {
+        // The offset as a distance (EMU) in a direction (60000ths of a degree, clockwise from x).
+        const double dx = std::clamp(s.shadow->dx, -1584.0, 1584.0), dy = std::clamp(s.shadow->dy, -1584.0, 1584.0);
+        double dir = std::atan2(dy, dx) * 180 / 3.14159265358979323846;
+        if (dir < 0)
+            dir += 360;
+        wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
+               "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
+               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) +
+               "\"/></a:outerShdw></a:effectLst>";
     }
     wsp += "</wps:spPr>";
     if (!s.content.empty())

@@ -33,6 +33,11 @@ struct WpsShape {
     std::optional<std::uint32_t> fill, line;
     bool noFill = false, noLine = false;
     std::optional<double> lineWidth; // points
+    struct Shadow {
+        std::uint32_t rgb = 0x808080;
+        double dx = 2, dy = 2; // points
+    };
+    std::optional<Shadow> shadow;
     std::string content;   // the w:txbxContent element as XML, or empty
     std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id

@@ -96,6 +96,9 @@ struct Seen {
     float lineWidth = -1; // points; -1 when the shape gives none
     long lineColour = -1, fillColour = -1; // 0xBBGGRR; -1 when the shape gives none
     bool lineOn = true, filled = true;
+    bool shadow = false;
+    long shadowColour = -1;
+    float shadowX = 0, shadowY = 0; // points
 };
 
 class DocxShapes : public Import {
@@ -144,6 +147,16 @@ protected:
                     s.fillColour = value(0x181);
                     s.lineOn = value(0x1FC) != 0;
                     s.filled = value(0x1BB) != 0;
+                    s.shadow = value(574) == 1;
+                    s.shadowColour = value(513);
+                    auto points = [&](LONG id) {
+                        const std::uint32_t bits = std::uint32_t(value(id));
+                        float f = 0;
+                        std::memcpy(&f, &bits, sizeof f);
+                        return f;
+                    };
+                    s.shadowX = points(517);
+                    s.shadowY = points(518);
                 }
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
@@ -381,6 +394,71 @@ TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
                 EXPECT_EQ(seen[i].fillColour, cases[i].fill);
             }
         }
+    }
+}
+
+// A VML shadow that is on gives the shape its shadow (colour and offset, VML's gray and 2 pt by
+// default); saved, it goes out as VML and in the newer markup, which LibreOffice reads.
+TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
+{
+    const struct {
+        const char* shadow;
+        bool on;
+        long colour; // 0xBBGGRR
+        float x, y;
+    } cases[] = {
+        {"<v:shadow on=\"t\" color=\"#ff0000\" offset=\"3pt,4pt\"/>", true, 0x0000FF, 3, 4},
+        {"<v:shadow on=\"t\"/>", true, 0x808080, 2, 2},
+        {"<v:shadow on=\"t\" color=\"blue\" offset=\"1mm,-1mm\"/>", true, 0xFF0000, 2.835f, -2.835f},
+        {"<v:shadow on=\"t\" offset=\",5pt\"/>", true, 0x808080, 2, 5},
+        {"<v:shadow on=\"f\" color=\"red\"/>", false, 0, 0, 0},
+        {"<v:shadow color=\"red\"/>", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage + "margin-left:" +
+                  std::to_string(36 + 60 * i) + "pt;margin-top:72pt;width:50pt;height:30pt\">" + cases[i].shadow +
+                  "</v:rect></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Shadows") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "shadows.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    // The newer markup alone (the fallbacks taken out) gives the same shadows.
+    const std::filesystem::path bare = dir / "shadows-bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].shadow);
+            EXPECT_EQ(seen[i].shadow, cases[i].on);
+            if (cases[i].on) {
+                EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
+                EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
+                EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+            }
+        }
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    // LibreOffice takes the newer markup's shadows: four shapes with one, the first red, 3 pt right
+    // and 4 pt down (to its rounding).
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path flat = Convert(out, "fodt", dir / "lo");
+        const std::string xml = Slurp(flat);
+        size_t visible = 0;
+        for (size_t at = 0; (at = xml.find("draw:shadow=\"visible\"", at)) != std::string::npos; ++at)
+            ++visible;
+        EXPECT_EQ(visible, 4u);
+        EXPECT_NE(xml.find("draw:shadow-color=\"#ff0000\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-offset-x=\"0.0417in\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-offset-y=\"0.05"), std::string::npos);
     }
 }
 
