@@ -6,6 +6,7 @@
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/tables/Tables.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 
@@ -665,6 +666,44 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOn, 1, false);
 }
 
+// The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
+// site's body, in the drawing layer's codes; a value VML does not name sets nothing.
+template <class Element>
+void SetShapeStroke(Element* e, CQVWordImpExSite& site, int pos)
+{
+    msox::vml::C_CT_Stroke* stroke = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !stroke; ++k)
+        stroke = e->stroke_at(k);
+    if (!stroke)
+        return;
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    auto put = [&](std::int32_t id, const dgxio::CodeMap& map, const xmlbind::opt_u32& v) {
+        if (v.has())
+            if (const std::optional<std::int32_t> code = map.forward(std::int32_t(v.value)))
+                attributes->set_value(id, *code, false);
+    };
+    if (stroke->get_dashstyle().has())
+        if (const std::optional<std::int32_t> dash = dgxio::dash_code(stroke->get_dashstyle().value))
+            attributes->set_value(dgxio::attr::line_dash, *dash, false);
+    put(dgxio::attr::line_start_arrow, dgxio::vml_arrow_type_codes, stroke->get_startarrow());
+    put(dgxio::attr::line_start_width, dgxio::vml_arrow_width_codes, stroke->get_startarrowwidth());
+    put(dgxio::attr::line_start_length, dgxio::vml_arrow_length_codes, stroke->get_startarrowlength());
+    put(dgxio::attr::line_end_arrow, dgxio::vml_arrow_type_codes, stroke->get_endarrow());
+    put(dgxio::attr::line_end_width, dgxio::vml_arrow_width_codes, stroke->get_endarrowwidth());
+    put(dgxio::attr::line_end_length, dgxio::vml_arrow_length_codes, stroke->get_endarrowlength());
+}
+
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
 template <class Element>
@@ -751,9 +790,11 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
         if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
-    if (!textArt && !VmlLineOff(e))
+    if (!textArt && !VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
+        SetShapeStroke(e, site, pos);
+    }
     if (!textArt)
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);

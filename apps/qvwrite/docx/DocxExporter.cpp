@@ -38,6 +38,8 @@
 #include "shared/dgxio/shapetypes/Shapetypes.h"
 #include "shared/dgxio/tables/Converters.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 #include "platform/win/File.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -1466,6 +1468,36 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
         if (std::isfinite(points) && points > 0 && points < 1000)
             e->set_strokeweight(xmlbind::opt_string(dgxio::format_number(points) + u"pt"));
     }
+    // Dash and arrowheads go on a v:stroke, only where they are not the plain line's.
+    auto code = [&](std::int32_t id) -> std::optional<std::int32_t> {
+        const qvo::attribute_found v = a ? a->find(id, true) : qvo::attribute_found{};
+        return v.missing ? std::nullopt : std::optional<std::int32_t>(std::int32_t(v.value));
+    };
+    const std::optional<std::int32_t> dash = code(dgxio::attr::line_dash);
+    const std::optional<std::int32_t> start = code(dgxio::attr::line_start_arrow), end = code(dgxio::attr::line_end_arrow);
+    if (dash.value_or(0) == 0 && start.value_or(0) == 0 && end.value_or(0) == 0)
+        return;
+    auto* stroke = e->append_stroke();
+    if (!stroke)
+        return;
+    if (dash.value_or(0) != 0)
+        if (const std::optional<std::u16string_view> name = dgxio::dash_name(*dash))
+            stroke->set_dashstyle(xmlbind::opt_string(std::u16string(*name)));
+    auto position = [&](const dgxio::CodeMap& map, std::int32_t id) -> xmlbind::opt_u32 {
+        const std::optional<std::int32_t> c = code(id);
+        const std::optional<std::int32_t> p = c ? map.backward(*c) : std::nullopt;
+        return p && *p > 0 ? xmlbind::opt_u32(std::uint32_t(*p)) : xmlbind::opt_u32();
+    };
+    if (start.value_or(0) != 0) {
+        stroke->set_startarrow(position(dgxio::vml_arrow_type_codes, dgxio::attr::line_start_arrow));
+        stroke->set_startarrowwidth(position(dgxio::vml_arrow_width_codes, dgxio::attr::line_start_width));
+        stroke->set_startarrowlength(position(dgxio::vml_arrow_length_codes, dgxio::attr::line_start_length));
+    }
+    if (end.value_or(0) != 0) {
+        stroke->set_endarrow(position(dgxio::vml_arrow_type_codes, dgxio::attr::line_end_arrow));
+        stroke->set_endarrowwidth(position(dgxio::vml_arrow_width_codes, dgxio::attr::line_end_width));
+        stroke->set_endarrowlength(position(dgxio::vml_arrow_length_codes, dgxio::attr::line_end_length));
+    }
 }
 
 // A VML "#RRGGBB" colour as 0xRRGGBB.
@@ -1508,6 +1540,32 @@ void LookInto(Element* e, docx::WpsShape& wps)
         return;
     }
     wps.line = HexColour(e->get_strokecolor());
+    // The stroke's dash and arrowheads as the newer markup's literals.
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k)) {
+            static constexpr const char* kDash[] = {"solid", "dot", "dash", "lgDash", "dashDot", "lgDashDot",
+                                                    "lgDashDotDot", "sysDash", "sysDot", "sysDashDot", "sysDashDotDot"};
+            static constexpr const char* kEnd[] = {"none", "triangle", "stealth", "diamond", "oval", "arrow"};
+            static constexpr const char* kSize[] = {"sm", "med", "lg"};
+            auto literal = [](const dgxio::CodeMap& map, std::optional<std::int32_t> c, auto& names) -> std::string {
+                const std::optional<std::int32_t> p = c ? map.backward(*c) : std::nullopt;
+                return p && *p >= 1 && size_t(*p) <= std::size(names) ? names[*p - 1] : "";
+            };
+            auto vml = [](const dgxio::CodeMap& map, const xmlbind::opt_u32& v) -> std::optional<std::int32_t> {
+                return v.has() ? map.forward(std::int32_t(v.value)) : std::nullopt;
+            };
+            if (stroke->get_dashstyle().has())
+                wps.dash = literal(dgxio::dml_dash_codes, dgxio::dash_code(stroke->get_dashstyle().value), kDash);
+            auto end = [&](const xmlbind::opt_u32& type, const xmlbind::opt_u32& w, const xmlbind::opt_u32& l) {
+                docx::WpsShape::LineEnd out;
+                out.type = literal(dgxio::dml_line_end_type_codes, vml(dgxio::vml_arrow_type_codes, type), kEnd);
+                out.w = literal(dgxio::dml_line_end_width_codes, vml(dgxio::vml_arrow_width_codes, w), kSize);
+                out.len = literal(dgxio::dml_line_end_length_codes, vml(dgxio::vml_arrow_length_codes, l), kSize);
+                return out;
+            };
+            wps.head = end(stroke->get_startarrow(), stroke->get_startarrowwidth(), stroke->get_startarrowlength());
+            wps.tail = end(stroke->get_endarrow(), stroke->get_endarrowwidth(), stroke->get_endarrowlength());
+        }
     if (e->get_strokeweight().has())
         if (const std::optional<double> points = dgxio::read_leading_number(e->get_strokeweight().value))
             wps.lineWidth = *points;

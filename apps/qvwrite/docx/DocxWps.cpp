@@ -636,6 +636,42 @@ private:
             e->set_strokecolor(xmlbind::opt_string(Hex(line.rgb)));
         if (const double w = Number(ln, u"w", -1); w >= 0 && w < 1e9)
             e->set_strokeweight(xmlbind::opt_string(Points(w / EmuPerTwip)));
+        // Dash and arrowheads as a v:stroke, through the drawing layer's codes.
+        static constexpr std::u16string_view kDash[] = {u"solid", u"dot", u"dash", u"lgDash", u"dashDot", u"lgDashDot",
+                                                        u"lgDashDotDot", u"sysDash", u"sysDot", u"sysDashDot",
+                                                        u"sysDashDotDot"};
+        static constexpr std::u16string_view kEnd[] = {u"none", u"triangle", u"stealth", u"diamond", u"oval", u"arrow"};
+        static constexpr std::u16string_view kSize[] = {u"sm", u"med", u"lg"};
+        // The drawing layer's code of a literal of the list, then its VML position.
+        auto vml = [](std::optional<std::u16string_view> text, auto& names, const dgxio::CodeMap& dml,
+                      const dgxio::CodeMap& vmlMap) -> xmlbind::opt_u32 {
+            for (size_t i = 0; text && i < std::size(names); ++i)
+                if (names[i] == *text)
+                    if (const std::optional<std::int32_t> code = dml.forward(std::int32_t(i + 1)))
+                        if (const std::optional<std::int32_t> p = vmlMap.backward(*code); p && *p > 0)
+                            return xmlbind::opt_u32(std::uint32_t(*p));
+            return {};
+        };
+        const A_node* dash = Child(ln, kA, u"prstDash");
+        const A_node* head = Child(ln, kA, u"headEnd");
+        const A_node* tail = Child(ln, kA, u"tailEnd");
+        if (!dash && !head && !tail)
+            return;
+        auto* stroke = e->append_stroke();
+        if (!stroke)
+            return;
+        if (const auto d = Attr(dash, u"val"))
+            for (size_t i = 0; i < std::size(kDash); ++i)
+                if (kDash[i] == *d)
+                    if (const auto code = dgxio::dml_dash_codes.forward(std::int32_t(i + 1)); code && *code != 0)
+                        if (const auto name = dgxio::dash_name(*code))
+                            stroke->set_dashstyle(xmlbind::opt_string(std::u16string(*name)));
+        stroke->set_startarrow(vml(Attr(head, u"type"), kEnd, dgxio::dml_line_end_type_codes, dgxio::vml_arrow_type_codes));
+        stroke->set_startarrowwidth(vml(Attr(head, u"w"), kSize, dgxio::dml_line_end_width_codes, dgxio::vml_arrow_width_codes));
+        stroke->set_startarrowlength(vml(Attr(head, u"len"), kSize, dgxio::dml_line_end_length_codes, dgxio::vml_arrow_length_codes));
+        stroke->set_endarrow(vml(Attr(tail, u"type"), kEnd, dgxio::dml_line_end_type_codes, dgxio::vml_arrow_type_codes));
+        stroke->set_endarrowwidth(vml(Attr(tail, u"w"), kSize, dgxio::dml_line_end_width_codes, dgxio::vml_arrow_width_codes));
+        stroke->set_endarrowlength(vml(Attr(tail, u"len"), kSize, dgxio::dml_line_end_length_codes, dgxio::vml_arrow_length_codes));
     }
 
     void Line(const A_node*, const Place& place, const A_node* xfrm, const A_node* spPr, const A_node* style)
@@ -794,11 +830,23 @@ std::string WpsDrawingXml(const WpsShape& s)
         wsp += Solid(*s.fill);
     if (s.noLine) {
         wsp += "<a:ln><a:noFill/></a:ln>";
-    } else if (s.line || s.lineWidth) {
+    } else if (s.line || s.lineWidth || !s.dash.empty() || !s.head.type.empty() || !s.tail.type.empty()) {
         wsp += "<a:ln";
         if (s.lineWidth)
             wsp += " w=\"" + std::to_string(std::llround(std::clamp(*s.lineWidth, 0.0, 1000.0) * 12700)) + "\"";
-        wsp += ">" + (s.line ? Solid(*s.line) : std::string()) + "</a:ln>";
+        // A line without a colour of its own is VML's black: a newer line without a fill is none.
+        wsp += ">" + Solid(s.line.value_or(0));
+        if (!s.dash.empty())
+            wsp += "<a:prstDash val=\"" + s.dash + "\"/>";
+        auto end = [&](const char* name, const WpsShape::LineEnd& e) {
+            if (e.type.empty() || e.type == "none")
+                return;
+            wsp += std::string("<a:") + name + " type=\"" + e.type + "\"" + (e.w.empty() ? "" : " w=\"" + e.w + "\"") +
+                   (e.len.empty() ? "" : " len=\"" + e.len + "\"") + "/>";
+        };
+        end("headEnd", s.head);
+        end("tailEnd", s.tail);
+        wsp += "</a:ln>";
     }
     if (s.shadow) {
         // The offset as a distance (EMU) in a direction (60000ths of a degree, clockwise from x).

@@ -38,6 +38,11 @@ struct WpsShape {
         double dx = 2, dy = 2; // points
     };
     std::optional<Shadow> shadow;
+    std::string dash; // a:prstDash literal, empty for none
+    struct LineEnd {
+        std::string type, w, len; // literals, empty for none
+    };
+    LineEnd head, tail;
     std::string content;   // the w:txbxContent element as XML, or empty
     std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id

@@ -99,6 +99,7 @@ struct Seen {
     bool shadow = false;
     long shadowColour = -1;
     float shadowX = 0, shadowY = 0; // points
+    long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
 };
 
 class DocxShapes : public Import {
@@ -155,6 +156,10 @@ protected:
                         std::memcpy(&f, &bits, sizeof f);
                         return f;
                     };
+                    s.dash = value(462);
+                    s.startArrow = value(464);
+                    s.endArrow = value(465);
+                    s.endWidth = value(468);
                     s.shadowX = points(517);
                     s.shadowY = points(518);
                 }
@@ -459,6 +464,67 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
         EXPECT_NE(xml.find("draw:shadow-color=\"#ff0000\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-x=\"0.0417in\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-y=\"0.05"), std::string::npos);
+    }
+}
+
+// A v:stroke's dash and arrowheads reach the shape and line in the drawing layer's codes, and
+// go out again as VML and as the newer markup, which LibreOffice reads.
+TEST_F(DocxShapes, DashesAndArrowheadsComeInAndGoOut)
+{
+    const struct {
+        const char* element;
+        const char* stroke;
+        long dash, start, end, endWidth; // -1: not given
+    } cases[] = {
+        {"rect", "dashstyle=\"dash\"", 6, -1, -1, -1},
+        {"rect", "dashstyle=\"1 1\"", 5, -1, -1, -1},
+        {"line", "endarrow=\"block\" endarrowwidth=\"wide\"", -1, -1, 2, 2},
+        {"line", "startarrow=\"oval\" endarrow=\"open\" dashstyle=\"longDashDot\"", 9, 4, 5, -1},
+        {"line", "endarrow=\"classic\"", -1, -1, 1, -1},
+        {"rect", "dashstyle=\"1 3\" endarrow=\"sideways\"", -1, -1, -1, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string at = "margin-left:" + std::to_string(36 + 60 * i) + "pt;margin-top:72pt;";
+        const std::string stroke = std::string("<v:stroke ") + cases[i].stroke + "/>";
+        shapes += std::string(cases[i].element) == "line"
+                      ? "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"0,0\" to=\"50pt,30pt\" style=\"" + kPage + at +
+                            "\">" + stroke + "</v:line></w:pict></w:r>"
+                      : "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage + at +
+                            "width:50pt;height:30pt\">" + stroke + "</v:rect></w:pict></w:r>";
+    }
+    Doc doc = OpenParts({Para(TextRun("Strokes") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "strokes.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::filesystem::path bare = dir / "strokes-bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].stroke);
+            auto code = [](long v) { return v < 0 ? 0L : v; }; // an unset code is the plain line's
+            EXPECT_EQ(code(seen[i].dash), code(cases[i].dash));
+            EXPECT_EQ(code(seen[i].startArrow), code(cases[i].start));
+            EXPECT_EQ(code(seen[i].endArrow), code(cases[i].end));
+            if (cases[i].endWidth >= 0) {
+                EXPECT_EQ(seen[i].endWidth, cases[i].endWidth);
+            }
+        }
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::string xml = Slurp(Convert(out, "fodt", dir / "lo"));
+        EXPECT_NE(xml.find("draw:stroke=\"dash\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:marker-end"), std::string::npos);
+        EXPECT_NE(xml.find("draw:marker-start"), std::string::npos);
     }
 }
 
