@@ -1,10 +1,12 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
+#include "apps/qvwrite/docx/DocxPictureCrop.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/tables/Tables.h"
 #include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 
@@ -145,8 +147,14 @@ INT VRelation(std::uint32_t from)
     }
 }
 
-// The picture of a graphic: its relationship id; empty when the graphic holds none.
-std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic)
+// A srcRect side (thousandths of a percent, or "N%") as a fraction.
+double CropSide(const xmlbind::opt_percent& side)
+{
+    return side.has() ? side.value.fraction : 0;
+}
+
+// The picture of a graphic: its relationship id and crop; empty when the graphic holds none.
+std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic, PictureCrop& crop)
 {
     dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
     for (std::uint32_t i = 0; data && i < data->any_count(); ++i) {
@@ -155,8 +163,11 @@ std::u16string EmbeddedPicture(dml::C_CT_GraphicalObject* graphic)
                                                                               : nullptr;
         auto* fill = picture ? picture->get_blipFill() : nullptr;
         auto* blip = fill ? fill->get_blip() : nullptr;
-        if (blip && blip->get_embed().has())
+        if (blip && blip->get_embed().has()) {
+            if (auto* r = fill->get_srcRect())
+                crop = {CropSide(r->get_l()), CropSide(r->get_t()), CropSide(r->get_r()), CropSide(r->get_b())};
             return blip->get_embed().value;
+        }
     }
     return {};
 }
@@ -265,6 +276,20 @@ PictureKind PictureKindOf(const std::vector<char>& bytes)
     return {u"png", u"image/png"};
 }
 
+// Hands the picture of file (cut to what crop leaves) to the site as item; the files go.
+bool PlacePicture(CQVDrItem& item, const std::u16string& file, const PictureCrop& crop, CQVWordImpExSite& site)
+{
+    if (file.empty())
+        return false;
+    const std::u16string cropped = CropPictureFile(file, crop);
+    item.SetPicFileName(cropped.empty() ? file : cropped);
+    const bool placed = site.AddDrItem(&item) == S_OK;
+    DeleteFileW(file.c_str());
+    if (!cropped.empty())
+        DeleteFileW(cropped.c_str());
+    return placed;
+}
+
 } // namespace
 
 std::int64_t PositionOffset(const A_string_element* offset)
@@ -281,10 +306,15 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         if (!shape)
             continue;
         std::u16string id;
+        PictureCrop crop;
+        auto fraction = [](const xmlbind::opt_string& v) { return v.has() ? VmlCropFraction(v.value) : 0.0; };
         for (std::uint32_t k = 0; k < shape->count() && id.empty(); ++k)
             if (shape->kind(k) == 8)
-                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has())
+                if (auto* data = shape->imagedata_at(k); data && data->get_rel_id().has()) {
                     id = data->get_rel_id().value;
+                    crop = {fraction(data->get_cropleft()), fraction(data->get_croptop()),
+                            fraction(data->get_cropright()), fraction(data->get_cropbottom())};
+                }
         if (id.empty() || !shape->get_style().has())
             continue;
         double width = 0, height = 0, left = 0, top = 0;
@@ -320,13 +350,8 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         } else {
             item.SetWriteWrapMode(5);
         }
-        const std::u16string file = SavePicture(part, id, site, ++files);
-        if (file.empty())
-            continue;
-        item.SetPicFileName(file);
-        if (site.AddDrItem(&item) == S_OK)
+        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             ++placed;
-        DeleteFileW(file.c_str());
     }
     return placed;
 }
@@ -506,6 +531,54 @@ std::optional<double> VmlLineWidth(Element* e)
     return std::nullopt;
 }
 
+// Whether the element's line or fill is switched off, by its attribute or by its v:stroke or
+// v:fill child.
+template <class Element>
+bool VmlLineOff(Element* e)
+{
+    if (e->get_stroked().has() && !e->get_stroked().value)
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_on().has() && !stroke->get_on().value)
+            return true;
+    return false;
+}
+
+template <class Element>
+bool VmlFillOff(Element* e)
+{
+    if (e->get_filled().has() && !e->get_filled().value)
+        return true;
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* fill = e->fill_at(k); fill && fill->get_on().has() && !fill->get_on().value)
+            return true;
+    return false;
+}
+
+// The line and fill colours: the element's attribute, else its child's colour (LibreOffice gives
+// the line's colour on the v:stroke child alone).
+template <class Element>
+std::optional<COLORREF> VmlLineColour(Element* e)
+{
+    if (e->get_strokecolor().has())
+        return VmlColour(e->get_strokecolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k); stroke && stroke->get_color().has())
+            return VmlColour(stroke->get_color());
+    return std::nullopt;
+}
+
+template <class Element>
+std::optional<COLORREF> VmlFillColour(Element* e)
+{
+    if (e->get_fillcolor().has())
+        return VmlColour(e->get_fillcolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* fill = e->fill_at(k); fill && fill->get_color().has())
+            return VmlColour(fill->get_color());
+    return std::nullopt;
+}
+
 // The line width in points of the drawing object anchored at pos of the site's body.
 void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
 {
@@ -527,6 +600,108 @@ void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
     std::uint32_t bits = 0;
     std::memcpy(&bits, &width, sizeof bits);
     attributes->set_value(kLineWidth, LONG_PTR(bits), false);
+}
+
+// A shape's VML shadow: on, its colour and its offset in points (VML's defaults: gray, 2 pt each
+// way). None when the element has no shadow that is on.
+struct VmlShadowLook {
+    COLORREF colour = RGB(128, 128, 128);
+    double dx = 2, dy = 2;
+};
+
+template <class Element>
+std::optional<VmlShadowLook> VmlShadowOf(Element* e)
+{
+    for (std::uint32_t k = 0; k < e->count(); ++k) {
+        auto* shadow = e->shadow_at(k);
+        if (!shadow || !shadow->get_on().has() || !shadow->get_on().value)
+            continue;
+        VmlShadowLook look;
+        if (const std::optional<COLORREF> c = VmlColour(shadow->get_color()))
+            look.colour = *c;
+        if (shadow->get_offset().has()) {
+            const std::u16string& o = shadow->get_offset().value;
+            const size_t comma = o.find(u',');
+            // A side left empty keeps its default; lengths past a page count as unreadable.
+            auto side = [](std::u16string_view v, double fallback) {
+                while (!v.empty() && v.front() == u' ')
+                    v.remove_prefix(1);
+                const double points = VmlTwips(v) / 20;
+                return v.empty() || std::fabs(points) > 1584 ? fallback : points;
+            };
+            look.dx = side(std::u16string_view(o).substr(0, comma), 2);
+            look.dy = comma == std::u16string::npos ? 2 : side(std::u16string_view(o).substr(comma + 1), 2);
+        }
+        return look;
+    }
+    return std::nullopt;
+}
+
+// The shadow of the drawing object anchored at pos of the site's body.
+void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    // The drawing layer's shadow: colour 0xBBGGRR, offsets as the bits of floats in points, on.
+    constexpr LONG kColour = 513, kOffsetX = 517, kOffsetY = 518, kOn = 574;
+    auto bits = [](double points) {
+        const float f = float(points);
+        std::uint32_t b = 0;
+        std::memcpy(&b, &f, sizeof b);
+        return LONG_PTR(b);
+    };
+    attributes->set_value(kColour, LONG_PTR(look.colour & 0xFFFFFF), false);
+    attributes->set_value(kOffsetX, bits(look.dx), false);
+    attributes->set_value(kOffsetY, bits(look.dy), false);
+    attributes->set_value(kOn, 1, false);
+}
+
+// The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
+// site's body, in the drawing layer's codes; a value VML does not name sets nothing.
+template <class Element>
+void SetShapeStroke(Element* e, CQVWordImpExSite& site, int pos)
+{
+    msox::vml::C_CT_Stroke* stroke = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !stroke; ++k)
+        stroke = e->stroke_at(k);
+    if (!stroke)
+        return;
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    if (!attributes)
+        return;
+    auto put = [&](std::int32_t id, const dgxio::CodeMap& map, const xmlbind::opt_u32& v) {
+        if (v.has())
+            if (const std::optional<std::int32_t> code = map.forward(std::int32_t(v.value)))
+                attributes->set_value(id, *code, false);
+    };
+    if (stroke->get_dashstyle().has())
+        if (const std::optional<std::int32_t> dash = dgxio::dash_code(stroke->get_dashstyle().value))
+            attributes->set_value(dgxio::attr::line_dash, *dash, false);
+    put(dgxio::attr::line_start_arrow, dgxio::vml_arrow_type_codes, stroke->get_startarrow());
+    put(dgxio::attr::line_start_width, dgxio::vml_arrow_width_codes, stroke->get_startarrowwidth());
+    put(dgxio::attr::line_start_length, dgxio::vml_arrow_length_codes, stroke->get_startarrowlength());
+    put(dgxio::attr::line_end_arrow, dgxio::vml_arrow_type_codes, stroke->get_endarrow());
+    put(dgxio::attr::line_end_width, dgxio::vml_arrow_width_codes, stroke->get_endarrowwidth());
+    put(dgxio::attr::line_end_length, dgxio::vml_arrow_length_codes, stroke->get_endarrowlength());
 }
 
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
@@ -598,13 +773,13 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
         item.SetBorderNone(1);
         valign = 1;
     } else {
-        if (e->get_filled().has() && !e->get_filled().value)
+        if (VmlFillOff(e))
             item.SetFilled(0);
-        else if (const std::optional<COLORREF> fill = VmlColour(e->get_fillcolor()))
+        else if (const std::optional<COLORREF> fill = VmlFillColour(e))
             item.SetForegroundColor(*fill);
-        if (e->get_stroked().has() && !e->get_stroked().value)
+        if (VmlLineOff(e))
             item.SetBorderNone(1);
-        else if (const std::optional<COLORREF> line = VmlColour(e->get_strokecolor()))
+        else if (const std::optional<COLORREF> line = VmlLineColour(e))
             item.SetLineColor(*line);
     }
     // The site anchors the object at the end of its current body.
@@ -615,9 +790,14 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
         if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
-    if (!textArt && !(e->get_stroked().has() && !e->get_stroked().value))
+    if (!textArt && !VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
+        SetShapeStroke(e, site, pos);
+    }
+    if (!textArt)
+        if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
+            SetShapeShadow(site, pos, *shadow);
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;
@@ -713,7 +893,7 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
     const std::u16string& words = path->get_string().value;
     // Twips to points; a letter is about half as wide as it is high.
     const double points = std::clamp(std::min(height / 20 * 0.8, width / 20 / (0.55 * double(words.size()))), 1.0, 1600.0);
-    const COLORREF colour = VmlColour(shape->get_fillcolor()).value_or(RGB(192, 192, 192));
+    const COLORREF colour = VmlFillColour(shape).value_or(RGB(192, 192, 192));
     auto ascii = [](std::u16string_view text, bool escapeAll) {
         std::string out;
         for (char16_t c : text) {
@@ -1073,7 +1253,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             }
             item.SetAnchorInfo(a);
         }
-        const std::u16string id = EmbeddedPicture(graphic);
+        PictureCrop crop;
+        const std::u16string id = EmbeddedPicture(graphic, crop);
         if (id.empty() || !extent)
             continue;
         const std::int64_t cx = extent->get_cx().has() ? extent->get_cx().value : 0;
@@ -1083,13 +1264,8 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         // Twips, within what the item's conversion holds.
         const std::int64_t limit = 0x7FFFFFFF / 32;
         item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
-        const std::u16string file = SavePicture(part, id, site, ++files);
-        if (file.empty())
-            continue;
-        item.SetPicFileName(file);
-        if (site.AddDrItem(&item) == S_OK)
+        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             ++placed;
-        DeleteFileW(file.c_str());
     }
     return placed;
 }

@@ -38,6 +38,8 @@
 #include "shared/dgxio/shapetypes/Shapetypes.h"
 #include "shared/dgxio/tables/Converters.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
+#include "shared/dgxio/tables/Tables.h"
+#include "shared/dgxio/vml/Colors.h"
 #include "shared/dgxio/vml/Parsers.h"
 #include "platform/win/File.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -272,7 +274,8 @@ struct DocxExportContext {
     bool WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                   const CharRun& run);
     // The shape's rich text as paragraphs of content; false when the RTF does not read.
-    bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf);
+    // words (when given) tells whether the text holds anything but white space.
+    bool WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf, bool* words = nullptr);
     // A WordprocessingML element of the tree as XML text declaring its namespaces; empty when it
     // cannot be written.
     std::string ElementXml(A_CT_base* element, std::u16string_view local);
@@ -1432,6 +1435,24 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
         e->set_filled(xmlbind::opt_bool(false));
     else if (!fill.missing)
         e->set_fillcolor(xmlbind::opt_string(VmlColour(fill.value)));
+    // The shadow: on, colour, offsets as the bits of floats in points.
+    constexpr LONG kShadowColour = 513, kShadowX = 517, kShadowY = 518, kShadowOn = 574;
+    if (const qvo::attribute_found shadowOn = a ? a->find(kShadowOn, true) : qvo::attribute_found{};
+        !shadowOn.missing && shadowOn.value == 1)
+        if (auto* shadow = e->append_shadow()) {
+            auto points = [&](LONG id) {
+                const qvo::attribute_found v = a->find(id, true);
+                const std::uint32_t bits = v.missing ? 0 : std::uint32_t(v.value);
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                return v.missing || !std::isfinite(f) ? 2.0 : std::clamp(double(f), -1584.0, 1584.0);
+            };
+            shadow->set_on(xmlbind::opt_bool(true));
+            if (const qvo::attribute_found c = a->find(kShadowColour, true); !c.missing)
+                shadow->set_color(xmlbind::opt_string(VmlColour(c.value)));
+            shadow->set_offset(xmlbind::opt_string(dgxio::format_number(points(kShadowX)) + u"pt," +
+                                                   dgxio::format_number(points(kShadowY)) + u"pt"));
+        }
     const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
     if (!on.missing && on.value == 0) {
         e->set_stroked(xmlbind::opt_bool(false));
@@ -1446,6 +1467,36 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
         std::memcpy(&points, &bits, sizeof points);
         if (std::isfinite(points) && points > 0 && points < 1000)
             e->set_strokeweight(xmlbind::opt_string(dgxio::format_number(points) + u"pt"));
+    }
+    // Dash and arrowheads go on a v:stroke, only where they are not the plain line's.
+    auto code = [&](std::int32_t id) -> std::optional<std::int32_t> {
+        const qvo::attribute_found v = a ? a->find(id, true) : qvo::attribute_found{};
+        return v.missing ? std::nullopt : std::optional<std::int32_t>(std::int32_t(v.value));
+    };
+    const std::optional<std::int32_t> dash = code(dgxio::attr::line_dash);
+    const std::optional<std::int32_t> start = code(dgxio::attr::line_start_arrow), end = code(dgxio::attr::line_end_arrow);
+    if (dash.value_or(0) == 0 && start.value_or(0) == 0 && end.value_or(0) == 0)
+        return;
+    auto* stroke = e->append_stroke();
+    if (!stroke)
+        return;
+    if (dash.value_or(0) != 0)
+        if (const std::optional<std::u16string_view> name = dgxio::dash_name(*dash))
+            stroke->set_dashstyle(xmlbind::opt_string(std::u16string(*name)));
+    auto position = [&](const dgxio::CodeMap& map, std::int32_t id) -> xmlbind::opt_u32 {
+        const std::optional<std::int32_t> c = code(id);
+        const std::optional<std::int32_t> p = c ? map.backward(*c) : std::nullopt;
+        return p && *p > 0 ? xmlbind::opt_u32(std::uint32_t(*p)) : xmlbind::opt_u32();
+    };
+    if (start.value_or(0) != 0) {
+        stroke->set_startarrow(position(dgxio::vml_arrow_type_codes, dgxio::attr::line_start_arrow));
+        stroke->set_startarrowwidth(position(dgxio::vml_arrow_width_codes, dgxio::attr::line_start_width));
+        stroke->set_startarrowlength(position(dgxio::vml_arrow_length_codes, dgxio::attr::line_start_length));
+    }
+    if (end.value_or(0) != 0) {
+        stroke->set_endarrow(position(dgxio::vml_arrow_type_codes, dgxio::attr::line_end_arrow));
+        stroke->set_endarrowwidth(position(dgxio::vml_arrow_width_codes, dgxio::attr::line_end_width));
+        stroke->set_endarrowlength(position(dgxio::vml_arrow_length_codes, dgxio::attr::line_end_length));
     }
 }
 
@@ -1473,11 +1524,48 @@ void LookInto(Element* e, docx::WpsShape& wps)
         wps.noFill = true;
     else
         wps.fill = HexColour(e->get_fillcolor());
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
+            docx::WpsShape::Shadow look;
+            look.rgb = HexColour(shadow->get_color()).value_or(look.rgb);
+            const std::u16string& o = shadow->get_offset().value;
+            const size_t comma = o.find(u',');
+            look.dx = dgxio::read_leading_number(std::u16string_view(o).substr(0, comma)).value_or(2);
+            if (comma != std::u16string::npos)
+                look.dy = dgxio::read_leading_number(std::u16string_view(o).substr(comma + 1)).value_or(2);
+            wps.shadow = look;
+        }
     if (e->get_stroked().has() && !e->get_stroked().value) {
         wps.noLine = true;
         return;
     }
     wps.line = HexColour(e->get_strokecolor());
+    // The stroke's dash and arrowheads as the newer markup's literals.
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* stroke = e->stroke_at(k)) {
+            static constexpr const char* kDash[] = {"solid", "dot", "dash", "lgDash", "dashDot", "lgDashDot",
+                                                    "lgDashDotDot", "sysDash", "sysDot", "sysDashDot", "sysDashDotDot"};
+            static constexpr const char* kEnd[] = {"none", "triangle", "stealth", "diamond", "oval", "arrow"};
+            static constexpr const char* kSize[] = {"sm", "med", "lg"};
+            auto literal = [](const dgxio::CodeMap& map, std::optional<std::int32_t> c, auto& names) -> std::string {
+                const std::optional<std::int32_t> p = c ? map.backward(*c) : std::nullopt;
+                return p && *p >= 1 && size_t(*p) <= std::size(names) ? names[*p - 1] : "";
+            };
+            auto vml = [](const dgxio::CodeMap& map, const xmlbind::opt_u32& v) -> std::optional<std::int32_t> {
+                return v.has() ? map.forward(std::int32_t(v.value)) : std::nullopt;
+            };
+            if (stroke->get_dashstyle().has())
+                wps.dash = literal(dgxio::dml_dash_codes, dgxio::dash_code(stroke->get_dashstyle().value), kDash);
+            auto end = [&](const xmlbind::opt_u32& type, const xmlbind::opt_u32& w, const xmlbind::opt_u32& l) {
+                docx::WpsShape::LineEnd out;
+                out.type = literal(dgxio::dml_line_end_type_codes, vml(dgxio::vml_arrow_type_codes, type), kEnd);
+                out.w = literal(dgxio::dml_line_end_width_codes, vml(dgxio::vml_arrow_width_codes, w), kSize);
+                out.len = literal(dgxio::dml_line_end_length_codes, vml(dgxio::vml_arrow_length_codes, l), kSize);
+                return out;
+            };
+            wps.head = end(stroke->get_startarrow(), stroke->get_startarrowwidth(), stroke->get_startarrowlength());
+            wps.tail = end(stroke->get_endarrow(), stroke->get_endarrowwidth(), stroke->get_endarrowlength());
+        }
     if (e->get_strokeweight().has())
         if (const std::optional<double> points = dgxio::read_leading_number(e->get_strokeweight().value))
             wps.lineWidth = *points;
@@ -1514,8 +1602,10 @@ std::string DocxExportContext::ElementXml(A_CT_base* element, std::u16string_vie
     return start == std::string::npos ? std::string() : text.substr(start);
 }
 
-bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf)
+bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std::string& rtf, bool* words)
 {
+    if (words)
+        *words = false;
     CTextBody text(document, CTextBody::FrameBody);
     // The text services read the RTF into text and character-format runs (face, size, colour,
     // effects); a text that does not read there keeps the effects its words carry.
@@ -1527,13 +1617,15 @@ bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std
     qvo::smart_pointer<qvo::arg::I_buff> plain = helper && SUCCEEDED(helper->last_result()) ? helper->get_text()
                                                                                          : qvo::smart_pointer<qvo::arg::I_buff>();
     if (plain && plain->data() && plain->size() >= sizeof(char16_t)) {
-        std::u16string words(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
-        words = words.substr(0, words.find(u'\0'));
+        std::u16string shown(static_cast<const char16_t*>(plain->data()), plain->size() / sizeof(char16_t));
+        shown = shown.substr(0, shown.find(u'\0'));
         // Only the body's own breaks reach it; a kept length keeps the runs' positions.
-        for (char16_t& ch : words)
+        for (char16_t& ch : shown)
             if (ch < 32 && ch != 9 && ch != 13)
                 ch = ch == 11 ? 10 : 32;
-        text.InsertText(0, words, nullptr, FALSE);
+        if (words)
+            *words = std::any_of(shown.begin(), shown.end(), [](char16_t ch) { return ch > 32; });
+        text.InsertText(0, shown, nullptr, FALSE);
         const int length = std::max(0, text.GetTextLength() - 3);
         qvo::smart_pointer<qvo::arg::I_buff> runs = helper->get_char_format_runs();
         const auto* bytes = runs ? static_cast<const BYTE*>(runs->data()) : nullptr;
@@ -1653,8 +1745,13 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         std::string rtf(bytes, rich->size());
         rtf = rtf.substr(0, rtf.find('\0'));
         auto* box = msox::vml::C_CT_Textbox::create(scope);
-        if (!box || !WriteShapeText(box->new_txbxContent(), rtf))
+        bool words = false;
+        if (!box || !WriteShapeText(box->new_txbxContent(), rtf, &words))
             return nullptr;
+        // A drawn shape without words goes out without a box: readers take an uncoloured
+        // rectangle with a box for a text box.
+        if (!words && kind != 5)
+            return nullptr; // the scope owns the box
         box->set_element_name(kVmlNs, u"v", u"textbox");
         return box;
     };

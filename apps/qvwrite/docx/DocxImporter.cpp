@@ -167,6 +167,7 @@ void DocxImporter::RegisterHandlers()
         {ids::CT_FtnEdnRef, &DocxImporter::ImportFootnote},
         {ids::CT_Hyperlink, &DocxImporter::ImportHyperlink},
         {ids::CT_Empty, &DocxImporter::ImportEmpty},
+        {wml::C_CT_Sym::k_type_id, &DocxImporter::ImportSymbol},
         {ids::CT_Tbl, &DocxImporter::ImportTable},
         {ids::CT_Row, &DocxImporter::ImportTableRow},
         {ids::CT_Tc, &DocxImporter::ImportTableCell},
@@ -949,7 +950,7 @@ void DocxImporter::FormatRange(int from, std::u16string_view text, const DocxRun
     std::vector<int> starts;
     if (!fonts.SplitRunFonts(props.fonts ? &*props.fonts : nullptr, text, faces, starts) && !text.empty()) {
         // Without any font names the run still keeps its other formats, in the body's face.
-        faces.assign(1, std::u16string());
+        faces.assign(1, from == afterSymbol ? faceBeforeSymbol : std::u16string());
         starts.assign(1, 0);
     }
     std::vector<GFontStyle> formats;
@@ -1253,6 +1254,39 @@ int DocxImporter::ImportEmpty(A_CT_base* e, std::u16string_view local)
     return 0;
 }
 
+// A symbol (Word's inserted symbols: a code of its font, mostly U+F020-U+F0FF) is that character
+// in that font; leaving it out lost the character.
+int DocxImporter::ImportSymbol(A_CT_base* e, std::u16string_view)
+{
+    auto* sym = e->as<wml::C_CT_Sym>();
+    if (!sym)
+        return -1;
+    if (fields.SuppressText() || !sym->get_char_().has())
+        return 0;
+    const std::uint32_t code = sym->get_char_().value;
+    if (code < 0x20 || code > 0xFFFD || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    DocxRunProps props = state.formats.run;
+    if (sym->get_font().has() && !sym->get_font().value.empty()) {
+        DocxFontRefs fonts = props.fonts.value_or(DocxFontRefs{});
+        fonts.ascii = fonts.hAnsi = fonts.eastAsia = fonts.cs = sym->get_font().value;
+        fonts.asciiTheme.reset();
+        fonts.hAnsiTheme.reset();
+        fonts.eastAsiaTheme.reset();
+        fonts.csTheme.reset();
+        props.fonts = fonts;
+    }
+    const std::u16string text(1, char16_t(code));
+    const int pos = End();
+    const std::u16string before = pos > 0 ? std::u16string(state.body->GetFontStyleAt(pos - 1).GetFaceName()) : u"";
+    InsertString(text);
+    FormatRange(pos, text, props);
+    if (afterSymbol != pos)
+        faceBeforeSymbol = before;
+    afterSymbol = pos + 1;
+    return 0;
+}
+
 int DocxImporter::ImportBreak(A_CT_base* e, std::u16string_view)
 {
     auto* br = e->as<wml::C_CT_Br>();
@@ -1327,11 +1361,6 @@ int DocxImporter::ImportBookmark(A_CT_base* e, std::u16string_view local)
     if (!b || local != u"bookmarkStart" || !b->get_name().has())
         return -1;
     fields.OnBookmarkStart(b->get_name().value, End());
-    return 0;
-}
-
-int DocxImporter::ImportSymbol(A_CT_base*, std::u16string_view)
-{
     return 0;
 }
 

@@ -221,6 +221,10 @@ private:
     CWDocument* document;
     std::unique_ptr<DocxPackageReader> package;
     std::unique_ptr<CQVWordImpExSite> drawingSite;
+    // Text just after a symbol inherits its font: where the text names no font, it takes the face
+    // before the symbol (afterSymbol is the position after it, -1 when none is due).
+    int afterSymbol = -1;
+    std::u16string faceBeforeSymbol;
     ImportState state;
     std::map<std::uint32_t, Handler> handlers;
     // The levels of numbering instances whose overridden start a label has taken.

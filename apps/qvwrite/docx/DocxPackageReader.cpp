@@ -1,10 +1,20 @@
 #include "apps/qvwrite/docx/DocxPackageReader.h"
 
+#include "apps/qvwrite/docx/DocxWps.h"
+
 #include "ooxml/oxscopes/Scopes.h"
 #include "support/xmlbind/DataObject.h"
 #include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
 
 #include "ooxml_type_ids.h"
+
+#include <algorithm>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 
 namespace {
@@ -59,6 +69,14 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
         return nullptr;
     }
     stream->seek(0);
+    // LibreOffice's pictures are read from their DrawingML choice (see TakePictureChoices).
+    const std::span<const std::uint8_t> bytes = stream->content();
+    constexpr std::string_view kBlock = ":AlternateContent";
+    if (std::search(bytes.begin(), bytes.end(), kBlock.begin(), kBlock.end()) != bytes.end()) {
+        const std::string taken = docx::TakePictureChoices(std::string(bytes.begin(), bytes.end()));
+        if (taken.size() != bytes.size())
+            stream = std::make_shared<xmlbind::Stream>(std::vector<std::uint8_t>(taken.begin(), taken.end()));
+    }
     xmlbind::impl::IOCONTEXT ctx;
     xmlbind::impl::A_CT_base* root = scope->ct_scope()->create_object(typeId);
     if (!root || !xmlbind::sax::load_element_here(scope, &ctx, *stream, root)) {

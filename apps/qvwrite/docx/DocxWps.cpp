@@ -570,6 +570,18 @@ private:
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
         Stroke(shape, spPr, style);
+        // An outer shadow as VML's: its offset from its distance (EMU) and direction.
+        if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
+            const double dist = std::clamp(Number(outer, u"dist", 0), 0.0, 1584.0 * 12700) / 12700;
+            const double dir = Number(outer, u"dir", 0) / 60000 * 3.14159265358979323846 / 180;
+            if (auto* shadow = shape->append_shadow()) {
+                shadow->set_on(xmlbind::opt_bool(true));
+                if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
+                    shadow->set_color(xmlbind::opt_string(Hex(*c)));
+                shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
+                                                       dgxio::format_number(dist * std::sin(dir)) + u"pt"));
+            }
+        }
         if (place.wrap)
             shape->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
         if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
@@ -591,8 +603,23 @@ private:
         if (!shape)
             return;
         shape->set_style(xmlbind::opt_string(PlaceStyle(place, place.w, place.h)));
-        if (auto* data = shape->append_imagedata())
+        if (auto* data = shape->append_imagedata()) {
             data->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+            // The crop goes as the VML's fractions: srcRect's sides are thousandths of a percent.
+            const A_node* crop = Child(Child(pic, kPic, u"blipFill"), kA, u"srcRect");
+            auto side = [&](std::u16string_view local) -> xmlbind::opt_string {
+                const auto text = Attr(crop, local);
+                const double n = Number(crop, local, 0);
+                if (!text || n <= 0)
+                    return {};
+                const double per = text->find(u'%') != std::u16string_view::npos ? 100 : 100000;
+                return xmlbind::opt_string(dgxio::format_general(n / per));
+            };
+            data->set_cropleft(side(u"l"));
+            data->set_croptop(side(u"t"));
+            data->set_cropright(side(u"r"));
+            data->set_cropbottom(side(u"b"));
+        }
         out.push_back(shape);
     }
 
@@ -609,6 +636,42 @@ private:
             e->set_strokecolor(xmlbind::opt_string(Hex(line.rgb)));
         if (const double w = Number(ln, u"w", -1); w >= 0 && w < 1e9)
             e->set_strokeweight(xmlbind::opt_string(Points(w / EmuPerTwip)));
+        // Dash and arrowheads as a v:stroke, through the drawing layer's codes.
+        static constexpr std::u16string_view kDash[] = {u"solid", u"dot", u"dash", u"lgDash", u"dashDot", u"lgDashDot",
+                                                        u"lgDashDotDot", u"sysDash", u"sysDot", u"sysDashDot",
+                                                        u"sysDashDotDot"};
+        static constexpr std::u16string_view kEnd[] = {u"none", u"triangle", u"stealth", u"diamond", u"oval", u"arrow"};
+        static constexpr std::u16string_view kSize[] = {u"sm", u"med", u"lg"};
+        // The drawing layer's code of a literal of the list, then its VML position.
+        auto vml = [](std::optional<std::u16string_view> text, auto& names, const dgxio::CodeMap& dml,
+                      const dgxio::CodeMap& vmlMap) -> xmlbind::opt_u32 {
+            for (size_t i = 0; text && i < std::size(names); ++i)
+                if (names[i] == *text)
+                    if (const std::optional<std::int32_t> code = dml.forward(std::int32_t(i + 1)))
+                        if (const std::optional<std::int32_t> p = vmlMap.backward(*code); p && *p > 0)
+                            return xmlbind::opt_u32(std::uint32_t(*p));
+            return {};
+        };
+        const A_node* dash = Child(ln, kA, u"prstDash");
+        const A_node* head = Child(ln, kA, u"headEnd");
+        const A_node* tail = Child(ln, kA, u"tailEnd");
+        if (!dash && !head && !tail)
+            return;
+        auto* stroke = e->append_stroke();
+        if (!stroke)
+            return;
+        if (const auto d = Attr(dash, u"val"))
+            for (size_t i = 0; i < std::size(kDash); ++i)
+                if (kDash[i] == *d)
+                    if (const auto code = dgxio::dml_dash_codes.forward(std::int32_t(i + 1)); code && *code != 0)
+                        if (const auto name = dgxio::dash_name(*code))
+                            stroke->set_dashstyle(xmlbind::opt_string(std::u16string(*name)));
+        stroke->set_startarrow(vml(Attr(head, u"type"), kEnd, dgxio::dml_line_end_type_codes, dgxio::vml_arrow_type_codes));
+        stroke->set_startarrowwidth(vml(Attr(head, u"w"), kSize, dgxio::dml_line_end_width_codes, dgxio::vml_arrow_width_codes));
+        stroke->set_startarrowlength(vml(Attr(head, u"len"), kSize, dgxio::dml_line_end_length_codes, dgxio::vml_arrow_length_codes));
+        stroke->set_endarrow(vml(Attr(tail, u"type"), kEnd, dgxio::dml_line_end_type_codes, dgxio::vml_arrow_type_codes));
+        stroke->set_endarrowwidth(vml(Attr(tail, u"w"), kSize, dgxio::dml_line_end_width_codes, dgxio::vml_arrow_width_codes));
+        stroke->set_endarrowlength(vml(Attr(tail, u"len"), kSize, dgxio::dml_line_end_length_codes, dgxio::vml_arrow_length_codes));
     }
 
     void Line(const A_node*, const Place& place, const A_node* xfrm, const A_node* spPr, const A_node* style)
@@ -767,11 +830,34 @@ std::string WpsDrawingXml(const WpsShape& s)
         wsp += Solid(*s.fill);
     if (s.noLine) {
         wsp += "<a:ln><a:noFill/></a:ln>";
-    } else if (s.line || s.lineWidth) {
+    } else if (s.line || s.lineWidth || !s.dash.empty() || !s.head.type.empty() || !s.tail.type.empty()) {
         wsp += "<a:ln";
         if (s.lineWidth)
             wsp += " w=\"" + std::to_string(std::llround(std::clamp(*s.lineWidth, 0.0, 1000.0) * 12700)) + "\"";
-        wsp += ">" + (s.line ? Solid(*s.line) : std::string()) + "</a:ln>";
+        // A line without a colour of its own is VML's black: a newer line without a fill is none.
+        wsp += ">" + Solid(s.line.value_or(0));
+        if (!s.dash.empty())
+            wsp += "<a:prstDash val=\"" + s.dash + "\"/>";
+        auto end = [&](const char* name, const WpsShape::LineEnd& e) {
+            if (e.type.empty() || e.type == "none")
+                return;
+            wsp += std::string("<a:") + name + " type=\"" + e.type + "\"" + (e.w.empty() ? "" : " w=\"" + e.w + "\"") +
+                   (e.len.empty() ? "" : " len=\"" + e.len + "\"") + "/>";
+        };
+        end("headEnd", s.head);
+        end("tailEnd", s.tail);
+        wsp += "</a:ln>";
+    }
+    if (s.shadow) {
+        // The offset as a distance (EMU) in a direction (60000ths of a degree, clockwise from x).
+        const double dx = std::clamp(s.shadow->dx, -1584.0, 1584.0), dy = std::clamp(s.shadow->dy, -1584.0, 1584.0);
+        double dir = std::atan2(dy, dx) * 180 / 3.14159265358979323846;
+        if (dir < 0)
+            dir += 360;
+        wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
+               "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
+               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) +
+               "\"/></a:outerShdw></a:effectLst>";
     }
     wsp += "</wps:spPr>";
     if (!s.content.empty())
@@ -827,6 +913,63 @@ std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<st
         out += "</mc:Fallback></mc:AlternateContent>";
         pos = end;
     }
+    out.append(xml, pos, std::string::npos);
+    return out;
+}
+
+std::string TakePictureChoices(const std::string& xml)
+{
+    constexpr std::string_view kBlock = ":AlternateContent";
+    auto nameChar = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
+    };
+    std::string out;
+    size_t pos = 0, from = 0;
+    while (true) {
+        const size_t name = xml.find(kBlock, from);
+        if (name == std::string::npos)
+            break;
+        from = name + kBlock.size();
+        // "<prefix:AlternateContent" followed by a blank or the tag's end.
+        size_t lt = name;
+        while (lt > 0 && nameChar(xml[lt - 1]))
+            --lt;
+        if (lt == 0 || xml[lt - 1] != '<' || lt == name || from >= xml.size() ||
+            (xml[from] != ' ' && xml[from] != '>'))
+            continue;
+        const size_t open = lt - 1;
+        const std::string prefix = xml.substr(lt, name - lt);
+        const size_t openEnd = xml.find('>', open);
+        const std::string closeTag = "</" + prefix + ":AlternateContent>";
+        const size_t close = xml.find(closeTag, from);
+        if (openEnd == std::string::npos || close == std::string::npos)
+            break;
+        const std::string_view block(xml.data() + open, close + closeTag.size() - open);
+        const std::string choiceTag = "<" + prefix + ":Choice Requires=\"wps\">";
+        const size_t choice = block.find(choiceTag);
+        const size_t choiceEnd = block.find("</" + prefix + ":Choice>");
+        const size_t tagEnd = openEnd + 1 - open; // the block's own tag, within block
+        // The block's name occurs twice in it, in its own tags, when no block nests inside.
+        const size_t first = 1 + prefix.size(), last = block.size() - closeTag.size() + 2 + prefix.size();
+        const bool plain = choice != std::string_view::npos && choiceEnd != std::string_view::npos &&
+                           choice >= tagEnd && choice < choiceEnd &&
+                           block.substr(0, tagEnd).find("xmlns") == std::string_view::npos &&
+                           block.find(kBlock, first + kBlock.size()) == last &&
+                           block.substr(tagEnd, choice - tagEnd).find_first_not_of(" \t\r\n") == std::string_view::npos;
+        const std::string_view content =
+            plain ? block.substr(choice + choiceTag.size(), choiceEnd - choice - choiceTag.size()) : std::string_view();
+        if (!plain || content.find("/drawingml/2006/picture\"") == std::string_view::npos ||
+            content.find("wordprocessingShape") != std::string_view::npos ||
+            content.find("wordprocessingGroup") != std::string_view::npos ||
+            content.find("wordprocessingCanvas") != std::string_view::npos)
+            continue;
+        out.append(xml, pos, open - pos);
+        out.append(content);
+        pos = from = close + closeTag.size();
+    }
+    if (pos == 0)
+        return xml;
     out.append(xml, pos, std::string::npos);
     return out;
 }

@@ -33,6 +33,16 @@ struct WpsShape {
     std::optional<std::uint32_t> fill, line;
     bool noFill = false, noLine = false;
     std::optional<double> lineWidth; // points
+    struct Shadow {
+        std::uint32_t rgb = 0x808080;
+        double dx = 2, dy = 2; // points
+    };
+    std::optional<Shadow> shadow;
+    std::string dash; // a:prstDash literal, empty for none
+    struct LineEnd {
+        std::string type, w, len; // literals, empty for none
+    };
+    LineEnd head, tail;
     std::string content;   // the w:txbxContent element as XML, or empty
     std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id
@@ -48,5 +58,12 @@ std::string WpsDrawingXml(const WpsShape& shape);
 // fallback. The ids are taken in the part's order; one whose element is not found after the
 // previous one's changes nothing.
 std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<std::u16string, std::string>>& drawings);
+
+// The part's XML with each compatibility block whose choice (requiring "wps" alone) is a plain
+// DrawingML picture replaced by that choice's content, as LibreOffice writes its pictures: their
+// VML fallback loses the crop and places an in-line picture on the page. Blocks that declare
+// namespaces, nest blocks or hold newer shapes, groups or canvases stay; so does XML that does
+// not read as expected (the reader then takes the fallback as before).
+std::string TakePictureChoices(const std::string& xml);
 
 } // namespace docx

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
@@ -654,4 +655,214 @@ TEST_F(DocxDrawings, ACellPictureOpensPrintsAndSavesBack)
                                     "print(len(c._element.findall('.//{http://schemas.openxmlformats.org/drawingml/2006/main}blip')), "
                                     "c.text.strip())\" '" + out.string() + "'");
     EXPECT_EQ(seen, "1 Logo\n");
+}
+
+namespace {
+
+// A document of one paragraph whose body names its one picture part as "RID".
+std::filesystem::path OnePicturePackage(const std::filesystem::path& file, const std::filesystem::path& png,
+                                        std::string body)
+{
+    std::filesystem::remove(file);
+    auto pkg = pkgzip::zip_package(file.u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+    std::ifstream in(png, std::ios::binary);
+    WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+    const std::u16string id16 = main->relationships().add(picture, kRel + u"image")->id();
+    for (size_t at; (at = body.find("RID")) != std::string::npos;)
+        body.replace(at, 3, std::string(id16.begin(), id16.end()));
+    WritePart(main, Wrap("document", "<w:body><w:p><w:r><w:t>Cropped:</w:t></w:r>" + body + "</w:p></w:body>"));
+    pkg->commit();
+    return file;
+}
+
+} // namespace
+
+// A cropped picture shows only its shown part: DrawingML's srcRect, VML's crop attributes and a
+// newer group's picture member cut the picture before it is loaded (it was shown whole, squeezed
+// into the cropped size). Saved, the media part is the shown part. Crops that cut nothing or
+// leave nothing keep the whole picture.
+TEST_F(DocxDrawings, CroppedPicturesShowTheirShownPart)
+{
+    if (!Have("/usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "python3-pil is missing";
+    // 200 x 100 pixels: red, blue above; green, yellow below.
+    const std::filesystem::path quarters = dir / "quarters.png";
+    ASSERT_TRUE(Have(("/usr/bin/convert \\( -size 100x50 xc:'#ff0000' xc:'#0000ff' +append \\) \\( -size 100x50 "
+                      "xc:'#00ff00' xc:'#ffff00' +append \\) -append '" + quarters.string() + "'").c_str()));
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    auto pic = [&](const std::string& srcRect) {
+        return "<pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr><pic:cNvPr id=\"2\" name=\"q.png\"/><pic:cNvPicPr/>"
+               "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"RID\"/>" + srcRect +
+               "<a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+               "<a:ext cx=\"914400\" cy=\"914400\"/></a:xfrm><a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic>";
+    };
+    auto inlinePicture = [&](const std::string& srcRect) {
+        return "<w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"914400\"/><wp:docPr id=\"1\" name=\"P\"/>"
+               "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p + "\">" + pic(srcRect) +
+               "</a:graphicData></a:graphic></wp:inline></w:drawing></w:r>";
+    };
+    auto vmlPicture = [&](const std::string& crop) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"urn:schemas-microsoft-com:vml\" style=\"width:72pt;height:72pt\">"
+               "<v:imagedata r:id=\"RID\" " + crop + "/></v:shape></w:pict></w:r>";
+    };
+    auto groupPicture = [&](const std::string& srcRect) {
+        return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+               "wordprocessingDrawing\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" "
+               "layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\">"
+               "<wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>"
+               "914400</wp:posOffset></wp:positionV><wp:extent cx=\"914400\" cy=\"914400\"/><wp:wrapNone/>"
+               "<wp:docPr id=\"1\" name=\"G\"/><a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"http://schemas."
+               "microsoft.com/office/word/2010/wordprocessingGroup\"><wpg:wgp xmlns:wpg=\"http://schemas.microsoft.com/"
+               "office/word/2010/wordprocessingGroup\"><wpg:cNvGrpSpPr/><wpg:grpSpPr><a:xfrm><a:off x=\"0\" y=\"0\"/>"
+               "<a:ext cx=\"914400\" cy=\"914400\"/><a:chOff x=\"0\" y=\"0\"/><a:chExt cx=\"914400\" cy=\"914400\"/>"
+               "</a:xfrm></wpg:grpSpPr>" + pic(srcRect) + "</wpg:wgp></a:graphicData></a:graphic></wp:anchor>"
+               "</w:drawing></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string body;
+        int width, height;
+        const char* corner; // the top left pixel's colour
+    } cases[] = {
+        {"srcRect right and bottom", inlinePicture("<a:srcRect r=\"50000\" b=\"50000\"/>"), 100, 50, "255,0,0"},
+        {"srcRect left and top", inlinePicture("<a:srcRect l=\"50000\" t=\"50000\"/>"), 100, 50, "255,255,0"},
+        {"srcRect in percent", inlinePicture("<a:srcRect l=\"50%\"/>"), 100, 100, "0,0,255"},
+        {"VML fractions", vmlPicture("cropright=\"32768f\" cropbottom=\".5\""), 100, 50, "255,0,0"},
+        {"VML left crop", vmlPicture("cropleft=\"0.25\""), 150, 100, "255,0,0"},
+        {"group member", groupPicture("<a:srcRect t=\"50000\"/>"), 200, 50, "0,255,0"},
+        {"negative sides pad", inlinePicture("<a:srcRect l=\"-20000\" t=\"-5000\"/>"), 200, 100, "255,0,0"},
+        {"nothing left", inlinePicture("<a:srcRect l=\"60000\" r=\"60000\"/>"), 200, 100, "255,0,0"},
+        {"unreadable VML", vmlPicture("croptop=\"much\""), 200, 100, "255,0,0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = Open(OnePicturePackage(dir / "crop.docx", quarters, c.body));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(Objects(doc.get()).size(), 1u);
+        const std::filesystem::path out = dir / "crop-saved.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+        ASSERT_TRUE(saved);
+        std::string media;
+        for (pkgzip::Part* part : saved->parts())
+            if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+                auto bytes = part->stream()->content();
+                media.assign(bytes.begin(), bytes.end());
+            }
+        ASSERT_FALSE(media.empty());
+        const std::filesystem::path shown = dir / "shown.png";
+        std::ofstream(shown, std::ios::binary) << media;
+        const std::string seen = Output("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                                        "p = Image.open(sys.argv[1]).convert('RGB'); q = p.getpixel((1, 1)); "
+                                        "print('%d %d %d,%d,%d' % (p.size + q))\" '" + shown.string() + "'");
+        EXPECT_EQ(seen, std::to_string(c.width) + " " + std::to_string(c.height) + " " + c.corner + "\n");
+        // LibreOffice prints the saved picture with the shown part's pixels.
+        if (&c == &cases[0] && Have("test -x /usr/bin/soffice && test -x /usr/bin/pdfimages")) {
+            const std::filesystem::path profile = dir / "lo-profile";
+            Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+                   " --headless --convert-to pdf --outdir '" + dir.string() + "' '" + out.string() + "' >/dev/null 2>&1");
+            std::istringstream list(Output("/usr/bin/pdfimages -list '" + (dir / "crop-saved.pdf").string() + "'"));
+            std::string line;
+            int width = 0, height = 0;
+            for (int n = 0; std::getline(list, line); ++n)
+                if (n == 2) {
+                    std::istringstream fields(line);
+                    std::string page, num, type;
+                    fields >> page >> num >> type >> width >> height;
+                }
+            EXPECT_EQ(width, 100);
+            EXPECT_EQ(height, 50);
+        }
+    }
+}
+// LibreOffice writes every picture as a compatibility block: a DrawingML choice and a VML
+// fallback without the crop that places an in-line picture on the page. The picture is read from
+// its choice: it stands in its line, cut to its shown part (it floated above its paragraph,
+// whole).
+TEST_F(DocxDrawings, ALibreOfficeCroppedPictureStaysInItsLineCropped)
+{
+    if (!Have("test -x /usr/bin/soffice && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "LibreOffice (/usr/bin/soffice) or python3-pil is missing";
+    const std::filesystem::path quarters = dir / "quarters.png";
+    ASSERT_TRUE(Have(("/usr/bin/convert \\( -size 100x50 xc:'#ff0000' xc:'#0000ff' +append \\) \\( -size 100x50 "
+                      "xc:'#00ff00' xc:'#ffff00' +append \\) -append -units PixelsPerInch -density 96 '" +
+                      quarters.string() + "'").c_str()));
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_cropped_fodt.py") + "' '" + dir.string() + "' '" +
+                      quarters.string() + "'").c_str()));
+    const std::filesystem::path profile = dir / "lo-profile";
+    Output("cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+           " --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" + dir.string() + "' '" +
+           (dir / "cropped.fodt").string() + "' >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir / "cropped.docx"));
+    Doc doc = Open(dir / "cropped.docx");
+    ASSERT_TRUE(doc);
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(CWPlaceHolder::FromEntity(objects[0])->mode, CWPlaceHolder::InLine);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(doc->context);
+    EXPECT_NEAR(r.x1 - r.x0, 264.6, 2);
+    EXPECT_NEAR(r.y1 - r.y0, 132.3, 2);
+    EXPECT_NE(MainText(doc.get()).find(u"after."), std::u16string::npos);
+
+    const std::filesystem::path out = dir / "cropped-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    ASSERT_TRUE(saved);
+    std::string media;
+    for (pkgzip::Part* part : saved->parts())
+        if (part->name().str().rfind(u"/word/media/", 0) == 0) {
+            auto bytes = part->stream()->content();
+            media.assign(bytes.begin(), bytes.end());
+        }
+    const std::filesystem::path shown = dir / "shown.png";
+    std::ofstream(shown, std::ios::binary) << media;
+    EXPECT_EQ(Output("/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                     "print('%d %d %d,%d,%d' % (p.size + p.getpixel((1, 1))))\" '" + shown.string() + "'"),
+              "100 50 255,0,0\n");
+}
+
+// Which compatibility blocks give way to their DrawingML picture choice, as a table of XML in and
+// out: only blocks whose "wps" choice holds a plain picture, with nothing the cut could break.
+TEST(DocxPictureChoices, OnlyPlainPictureChoicesAreTaken)
+{
+    const std::string pic = "<w:drawing><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/picture\">"
+                            "<pic:pic/></a:graphicData></w:drawing>";
+    const std::string shape = "<w:drawing><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/"
+                              "wordprocessingShape\"><wps:wsp/></a:graphicData></w:drawing>";
+    auto block = [](const std::string& choice, const std::string& tag = "<mc:AlternateContent>",
+                    const std::string& needs = "wps") {
+        return tag + "<mc:Choice Requires=\"" + needs + "\">" + choice + "</mc:Choice><mc:Fallback><w:pict/>"
+               "</mc:Fallback></mc:AlternateContent>";
+    };
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"a picture choice", "<w:r>" + block(pic) + "</w:r>", "<w:r>" + pic + "</w:r>"},
+        {"two blocks", block(pic) + "<x/>" + block(pic), pic + "<x/>" + pic},
+        {"another prefix", "<m:AlternateContent><m:Choice Requires=\"wps\">" + pic +
+                               "</m:Choice><m:Fallback/></m:AlternateContent>", pic},
+        {"a newer shape stays", block(shape), block(shape)},
+        {"a block declaring namespaces stays", block(pic, "<mc:AlternateContent xmlns:mc=\"m\">"),
+         block(pic, "<mc:AlternateContent xmlns:mc=\"m\">")},
+        {"other requirements stay", block(pic, "<mc:AlternateContent>", "wps wp14"),
+         block(pic, "<mc:AlternateContent>", "wps wp14")},
+        {"a nested block: the inner one is taken", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + block(pic) +
+                                                       "</mc:Choice></mc:AlternateContent>",
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic + "</mc:Choice></mc:AlternateContent>"},
+        {"an unended block stays", "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic,
+         "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + pic},
+        {"a name that only ends so stays", "<w:t>x:AlternateContent</w:t>", "<w:t>x:AlternateContent</w:t>"},
+        {"no block", "<w:p/>", "<w:p/>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(docx::TakePictureChoices(c.in), c.out) << c.name;
 }

@@ -125,6 +125,29 @@ TEST_F(Import, TextBreaksAndContainers)
     }
 }
 
+// Word's inserted symbols (w:sym) come as their character in their font; codes that are no
+// character insert nothing.
+TEST_F(Import, SymbolsComeInTheirFont)
+{
+    Doc doc = OpenParts(PackageParts{
+        P(R("a") + "<w:r><w:rPr><w:b/></w:rPr><w:sym w:font=\"Wingdings\" w:char=\"F0FC\"/></w:r>" +
+          "<w:r><w:sym w:font=\"Symbol\" w:char=\"F0B3\"/><w:sym w:char=\"00B1\"/></w:r>" +
+          "<w:r><w:sym w:font=\"Symbol\"/><w:sym w:font=\"Symbol\" w:char=\"D800\"/><w:sym w:char=\"0007\"/>"
+          "<w:sym w:char=\"FFFF\"/><w:sym w:char=\"zz\"/></w:r>" + R("b")),
+        {}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* body = doc->GetMainBody();
+    EXPECT_EQ(FlowText(body).text, u"a\uF0FC\uF0B3\u00B1b\r\f");
+    const GFontStyle wing = body->GetFontStyleAt(1), symbol = body->GetFontStyleAt(2);
+    EXPECT_EQ(std::u16string(wing.GetFaceName()), u"Wingdings");
+    EXPECT_EQ(wing.GetEffect(GFontStyle::Bold), 1); // the run's format stays
+    EXPECT_EQ(std::u16string(symbol.GetFaceName()), u"Symbol");
+    // A symbol or text that names no font after a symbol is in the face before the symbols.
+    for (int at : {3, 4})
+        EXPECT_EQ(std::u16string(body->GetFontStyleAt(at).GetFaceName()), std::u16string(body->GetFontStyleAt(0).GetFaceName()))
+            << at;
+}
+
 TEST(DocxUnits, ConversionsUseTheStatedConstants)
 {
     EXPECT_EQ(docx::TwipsToMm10(360), 63);

@@ -94,6 +94,12 @@ struct Seen {
     float angle = 0; // radians, counter-clockwise
     std::string rich; // the text's RTF
     float lineWidth = -1; // points; -1 when the shape gives none
+    long lineColour = -1, fillColour = -1; // 0xBBGGRR; -1 when the shape gives none
+    bool lineOn = true, filled = true;
+    bool shadow = false;
+    long shadowColour = -1;
+    float shadowX = 0, shadowY = 0; // points
+    long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
 };
 
 class DocxShapes : public Import {
@@ -133,6 +139,30 @@ protected:
                         const std::uint32_t bits = std::uint32_t(w.value);
                         std::memcpy(&s.lineWidth, &bits, sizeof bits);
                     }
+                if (smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr) {
+                    auto value = [&](LONG id) {
+                        const attribute_found f = a->find(id, false);
+                        return f.missing ? -1L : long(f.value);
+                    };
+                    s.lineColour = value(0x1C0);
+                    s.fillColour = value(0x181);
+                    s.lineOn = value(0x1FC) != 0;
+                    s.filled = value(0x1BB) != 0;
+                    s.shadow = value(574) == 1;
+                    s.shadowColour = value(513);
+                    auto points = [&](LONG id) {
+                        const std::uint32_t bits = std::uint32_t(value(id));
+                        float f = 0;
+                        std::memcpy(&f, &bits, sizeof f);
+                        return f;
+                    };
+                    s.dash = value(462);
+                    s.startArrow = value(464);
+                    s.endArrow = value(465);
+                    s.endWidth = value(468);
+                    s.shadowX = points(517);
+                    s.shadowY = points(518);
+                }
                 if (TPtr<I_anchor> a = query<I_anchor>(o)) {
                     s.rect = a->get_rect(c);
                     s.angle = a->get_angle(c);
@@ -325,6 +355,179 @@ TEST_F(DocxShapes, VmlStrokeWeightsSetTheLineWidth)
         }
 }
 
+// Fill and line come from the element's attributes, else from its v:fill and v:stroke children:
+// LibreOffice gives a line's colour on the child alone, which was lost.
+TEST_F(DocxShapes, VmlFillAndLineComeFromAttributesOrChildren)
+{
+    const struct {
+        const char* attributes;
+        const char* children;
+        long line, fill; // 0xBBGGRR, -1 for none given
+        bool lineOn, filled;
+    } cases[] = {
+        {"strokecolor=\"red\" fillcolor=\"#00ff00\"", "", 0x0000FF, 0x00FF00, true, true},
+        {"", "<v:stroke color=\"blue\" joinstyle=\"round\"/>", 0xFF0000, -1, true, true},
+        {"", "<v:fill color=\"#336699\" type=\"solid\"/>", -1, 0x996633, true, true},
+        {"fillcolor=\"red\"", "<v:stroke on=\"f\" color=\"blue\"/>", -1, 0x0000FF, false, true},
+        {"fillcolor=\"red\"", "<v:fill on=\"f\"/>", -1, -1, true, false},
+        {"stroked=\"f\"", "<v:stroke color=\"blue\"/>", -1, -1, false, true},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" " + cases[i].attributes + " style=\"" + kPage +
+                  "margin-left:" + std::to_string(36 + 60 * i) + "pt;margin-top:72pt;width:50pt;height:30pt\">" +
+                  cases[i].children + "</v:rect></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Colours") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "colours.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].attributes) + cases[i].children);
+            EXPECT_EQ(seen[i].lineOn, cases[i].lineOn);
+            EXPECT_EQ(seen[i].filled, cases[i].filled);
+            if (cases[i].lineOn && cases[i].line >= 0) {
+                EXPECT_EQ(seen[i].lineColour, cases[i].line);
+            }
+            if (cases[i].filled && cases[i].fill >= 0) {
+                EXPECT_EQ(seen[i].fillColour, cases[i].fill);
+            }
+        }
+    }
+}
+
+// A VML shadow that is on gives the shape its shadow (colour and offset, VML's gray and 2 pt by
+// default); saved, it goes out as VML and in the newer markup, which LibreOffice reads.
+TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
+{
+    const struct {
+        const char* shadow;
+        bool on;
+        long colour; // 0xBBGGRR
+        float x, y;
+    } cases[] = {
+        {"<v:shadow on=\"t\" color=\"#ff0000\" offset=\"3pt,4pt\"/>", true, 0x0000FF, 3, 4},
+        {"<v:shadow on=\"t\"/>", true, 0x808080, 2, 2},
+        {"<v:shadow on=\"t\" color=\"blue\" offset=\"1mm,-1mm\"/>", true, 0xFF0000, 2.835f, -2.835f},
+        {"<v:shadow on=\"t\" offset=\",5pt\"/>", true, 0x808080, 2, 5},
+        {"<v:shadow on=\"f\" color=\"red\"/>", false, 0, 0, 0},
+        {"<v:shadow color=\"red\"/>", false, 0, 0, 0},
+        {"", false, 0, 0, 0},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        shapes += "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage + "margin-left:" +
+                  std::to_string(36 + 60 * i) + "pt;margin-top:72pt;width:50pt;height:30pt\">" + cases[i].shadow +
+                  "</v:rect></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Shadows") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "shadows.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    // The newer markup alone (the fallbacks taken out) gives the same shadows.
+    const std::filesystem::path bare = dir / "shadows-bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].shadow);
+            EXPECT_EQ(seen[i].shadow, cases[i].on);
+            if (cases[i].on) {
+                EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
+                EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
+                EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+            }
+        }
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    // LibreOffice takes the newer markup's shadows: four shapes with one, the first red, 3 pt right
+    // and 4 pt down (to its rounding).
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path flat = Convert(out, "fodt", dir / "lo");
+        const std::string xml = Slurp(flat);
+        size_t visible = 0;
+        for (size_t at = 0; (at = xml.find("draw:shadow=\"visible\"", at)) != std::string::npos; ++at)
+            ++visible;
+        EXPECT_EQ(visible, 4u);
+        EXPECT_NE(xml.find("draw:shadow-color=\"#ff0000\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-offset-x=\"0.0417in\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-offset-y=\"0.05"), std::string::npos);
+    }
+}
+
+// A v:stroke's dash and arrowheads reach the shape and line in the drawing layer's codes, and
+// go out again as VML and as the newer markup, which LibreOffice reads.
+TEST_F(DocxShapes, DashesAndArrowheadsComeInAndGoOut)
+{
+    const struct {
+        const char* element;
+        const char* stroke;
+        long dash, start, end, endWidth; // -1: not given
+    } cases[] = {
+        {"rect", "dashstyle=\"dash\"", 6, -1, -1, -1},
+        {"rect", "dashstyle=\"1 1\"", 5, -1, -1, -1},
+        {"line", "endarrow=\"block\" endarrowwidth=\"wide\"", -1, -1, 2, 2},
+        {"line", "startarrow=\"oval\" endarrow=\"open\" dashstyle=\"longDashDot\"", 9, 4, 5, -1},
+        {"line", "endarrow=\"classic\"", -1, -1, 1, -1},
+        {"rect", "dashstyle=\"1 3\" endarrow=\"sideways\"", -1, -1, -1, -1},
+    };
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string at = "margin-left:" + std::to_string(36 + 60 * i) + "pt;margin-top:72pt;";
+        const std::string stroke = std::string("<v:stroke ") + cases[i].stroke + "/>";
+        shapes += std::string(cases[i].element) == "line"
+                      ? "<w:r><w:pict><v:line xmlns:v=\"" + kV + "\" from=\"0,0\" to=\"50pt,30pt\" style=\"" + kPage + at +
+                            "\">" + stroke + "</v:line></w:pict></w:r>"
+                      : "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage + at +
+                            "width:50pt;height:30pt\">" + stroke + "</v:rect></w:pict></w:r>";
+    }
+    Doc doc = OpenParts({Para(TextRun("Strokes") + shapes), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "strokes.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::filesystem::path bare = dir / "strokes-bare.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc newer = Open(bare);
+    ASSERT_TRUE(newer);
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].stroke);
+            auto code = [](long v) { return v < 0 ? 0L : v; }; // an unset code is the plain line's
+            EXPECT_EQ(code(seen[i].dash), code(cases[i].dash));
+            EXPECT_EQ(code(seen[i].startArrow), code(cases[i].start));
+            EXPECT_EQ(code(seen[i].endArrow), code(cases[i].end));
+            if (cases[i].endWidth >= 0) {
+                EXPECT_EQ(seen[i].endWidth, cases[i].endWidth);
+            }
+        }
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::string xml = Slurp(Convert(out, "fodt", dir / "lo"));
+        EXPECT_NE(xml.find("draw:stroke=\"dash\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:marker-end"), std::string::npos);
+        EXPECT_NE(xml.find("draw:marker-start"), std::string::npos);
+    }
+}
+
 // LibreOffice writes a shape with text as the newer shape markup with a VML fallback: the shape
 // opens as an ellipse with its fill, holding its words with their bold run, and prints them.
 TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
@@ -340,6 +543,9 @@ TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
     EXPECT_EQ(shapes[0].type, 3);
     EXPECT_NE(shapes[0].text.find(u"Shape text"), std::u16string::npos);
     EXPECT_TRUE(shapes[0].bold);
+    // Its blue line is given on the fallback's v:stroke alone.
+    EXPECT_EQ(shapes[0].lineColour, 0xFF0000);
+    EXPECT_EQ(shapes[0].fillColour, 0x00CCFF);
     // 5 cm from the page's left edge, 6 cm wide.
     EXPECT_NEAR(shapes[0].rect.x0, 500, 3);
     EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 600, 3);
