@@ -371,12 +371,17 @@ struct Writer {
         border->new_bottom();
         border->new_diagonal();
         borders->set_count(xmlbind::opt_u32(1u));
+        defaults.SetDefaults();
+        // Cells without a style of their own take xf 0, so it carries the program's default
+        // protection (SpreadsheetML's default is locked, ours is the user's setting).
+        const bool locked = defaults.Engine().IsLocked(), hidden = defaults.Engine().IsHidden();
         auto* styleXfs = styles->new_cellStyleXfs();
         auto* sxf = styleXfs->append_xf();
         sxf->set_numFmtId(xmlbind::opt_u32(0u));
         sxf->set_fontId(xmlbind::opt_u32(0u));
         sxf->set_fillId(xmlbind::opt_u32(0u));
         sxf->set_borderId(xmlbind::opt_u32(0u));
+        WriteProtection(sxf, locked, hidden);
         styleXfs->set_count(xmlbind::opt_u32(1u));
         auto* cellXfs = styles->new_cellXfs();
         auto* xf = cellXfs->append_xf();
@@ -384,6 +389,7 @@ struct Writer {
         xf->set_fontId(xmlbind::opt_u32(0u));
         xf->set_fillId(xmlbind::opt_u32(0u));
         xf->set_borderId(xmlbind::opt_u32(0u));
+        WriteProtection(xf, locked, hidden);
         cellXfs->set_count(xmlbind::opt_u32(1u));
         auto* cellStyles = styles->new_cellStyles();
         auto* normal = cellStyles->append_cellStyle();
@@ -393,7 +399,29 @@ struct Writer {
         cellStyles->set_count(xmlbind::opt_u32(1u));
         styles->new_dxfs()->set_count(xmlbind::opt_u32(0u));
         styles->new_tableStyles()->set_count(xmlbind::opt_u32(0u));
-        defaults.SetDefaults();
+    }
+
+    // A protection child only where it differs from SpreadsheetML's locked, shown default.
+    static void WriteProtection(sml::C_CT_Xf* xf, bool locked, bool hidden)
+    {
+        if (locked && !hidden)
+            return;
+        xf->set_applyProtection(xmlbind::opt_bool(true));
+        auto* p = xf->new_protection();
+        if (!locked)
+            p->set_locked(xmlbind::opt_bool(false));
+        if (hidden)
+            p->set_hidden(xmlbind::opt_bool(true));
+    }
+
+    // The lock and formula hiding a format gives: its own, else the program's default.
+    bool LockedOf(const CSFormat& format) const
+    {
+        return format.Engine().IsLock() ? format.Engine().IsLocked() : defaults.Engine().IsLocked();
+    }
+    bool HiddenOf(const CSFormat& format) const
+    {
+        return format.Engine().IsHide() ? format.Engine().IsHidden() : defaults.Engine().IsHidden();
     }
 
     std::uint32_t NumFmtId(const CSFormat& format, cells::CTX& ctx)
@@ -545,8 +573,9 @@ struct Writer {
         const bool vAlign = rec.IsSet(CSCF_VALIGN) && rec.GetVAlign() != 3;
         const bool wrap = rec.IsSet(CSCF_WRAP) && (rec.alignment & 0x10);
         const bool align = rec.IsSet(CSCF_HALIGN) || rec.IsSet(CSCF_VALIGN) || rec.IsSet(CSCF_WRAP);
+        const bool locked = LockedOf(*format), hidden = HiddenOf(*format);
         const std::string key = Key({numFmt, font, fill, border, align, hAlign ? rec.GetHAlign() : -1,
-                                     vAlign ? rec.GetVAlign() : -1, wrap});
+                                     vAlign ? rec.GetVAlign() : -1, wrap, locked, hidden});
         auto found = r.xfs.find(key);
         if (found != r.xfs.end())
             return found->second;
@@ -569,6 +598,7 @@ struct Writer {
             if (vAlign)
                 a->set_vertical(xmlbind::opt_u32(std::uint32_t(rec.GetVAlign()) + 1));
         }
+        WriteProtection(xf, locked, hidden);
         const std::uint32_t id = cellXfs->xf_count() - 1;
         cellXfs->set_count(xmlbind::opt_u32(cellXfs->xf_count()));
         r.xfs.emplace(key, id);
@@ -633,9 +663,33 @@ struct Writer {
         }
     }
 
+    // A row's or column's format as a style: a line record's hiding is the line's, not its
+    // cells' formulas'; a lock it does not set is the sheet's.
+    CSFormat LineStyle(const CSFormat& line, CSDoc& sheet) const
+    {
+        CSFormat out(line);
+        out.Engine().ClearHide();
+        const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+        if (!out.Engine().IsLock() && sheetDefault.IsLock())
+            out.Engine().SetLock(sheetDefault.IsLocked());
+        return out;
+    }
+
+    static bool HasStyle(const CSFormat& line)
+    {
+        return line.Record().HasAttributes() || line.Engine().IsLock();
+    }
+
     void WriteColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
-        const int last = std::max(sheet.GetLastColumnRecord(), [&] {
+        // A sheet whose own default lock differs from xf 0's gives every column a style, so
+        // that its empty cells stay as protected as here.
+        const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+        const bool sheetLock = sheetDefault.IsLock() && sheetDefault.IsLocked() != defaults.Engine().IsLocked();
+        CSFormat sheetStyle;
+        if (sheetLock)
+            sheetStyle.Engine().SetLock(sheetDefault.IsLocked());
+        const int last = sheetLock ? CC_MAXCOL : std::max(sheet.GetLastColumnRecord(), [&] {
             int c = 0, r2 = 0;
             sheet.GetLastCell(c, r2);
             return c;
@@ -645,7 +699,11 @@ struct Writer {
             const CSRCFormat* rec = sheet.GetColumnRecord(col);
             return rec && rec->IsHidden() ? int(rec->restoreSize) : int(sheet.GetColumnWidth(col));
         };
-        auto formatOf = [&](int col) -> const CSFormat* { return sheet.GetColumnRecord(col); };
+        auto formatOf = [&](int col) -> const CSFormat* {
+            if (const CSRCFormat* rec = sheet.GetColumnRecord(col))
+                return rec;
+            return sheetLock ? &sheetStyle : nullptr;
+        };
         auto hiddenOf = [&](int col) {
             const CSRCFormat* rec = sheet.GetColumnRecord(col);
             return rec && rec->IsHidden();
@@ -667,8 +725,10 @@ struct Writer {
             col->set_min(xmlbind::opt_u32(std::uint32_t(start + 1)));
             col->set_max(xmlbind::opt_u32(std::uint32_t(i)));
             col->set_width(xmlbind::opt_double(Characters(w)));
-            if (const CSFormat* f = formatOf(start); f && f->Record().HasAttributes())
-                col->set_style(xmlbind::opt_u32(XfIndex(f, ctx)));
+            if (const CSFormat* f = formatOf(start); f && HasStyle(*f)) {
+                const CSFormat style = LineStyle(*f, sheet);
+                col->set_style(xmlbind::opt_u32(XfIndex(&style, ctx)));
+            }
             if (hiddenOf(start))
                 col->set_hidden(xmlbind::opt_bool(true));
             if (w == d)
@@ -695,8 +755,9 @@ struct Writer {
                 continue;
             auto* row = data->append_row();
             row->set_r(xmlbind::opt_u32(std::uint32_t(i + 1)));
-            if (rec && rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) {
-                row->set_s(xmlbind::opt_u32(XfIndex(rec, ctx)));
+            if (rec && ((rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) || rec->Engine().IsLock())) {
+                const CSFormat style = LineStyle(*rec, sheet);
+                row->set_s(xmlbind::opt_u32(XfIndex(&style, ctx)));
                 row->set_customFormat(xmlbind::opt_bool(true));
             }
             const bool hidden = rec && rec->IsHidden();
@@ -720,6 +781,13 @@ struct Writer {
                 if (!own.Record().IsSet(CSCF_BACKGROUND) && format.Record().IsSet(CSCF_BACKGROUND) &&
                     format.Record().background == sheet.GetDefaultRecord().Record().background)
                     format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
+                // The lock as the cell answers it; formula hiding its own or the sheet's (a
+                // line's hiding is the line's).
+                format.Engine().SetLock(cell->IsLocked());
+                const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+                format.Engine().SetHide(own.Engine().IsHide()     ? own.Engine().IsHidden()
+                                        : sheetDefault.IsHide() ? sheetDefault.IsHidden()
+                                                                : defaults.Engine().IsHidden());
                 out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
                 if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
                     conditional.emplace_back(i, c, cf);
@@ -1042,6 +1110,16 @@ struct Writer {
         }
     }
 
+    // A protected sheet: its cells' contents, its objects and scenarios, as peers protect a
+    // sheet by default.
+    static void WriteSheetProtection(sml::C_CT_Worksheet* ws, CSDoc&)
+    {
+        auto* p = ws->new_sheetProtection();
+        p->set_sheet(xmlbind::opt_bool(true));
+        p->set_objects(xmlbind::opt_bool(true));
+        p->set_scenarios(xmlbind::opt_bool(true));
+    }
+
     static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
     {
         static constexpr std::u16string_view kCodes[3] = {u"&L", u"&C", u"&R"};
@@ -1080,6 +1158,8 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        if (sheet.IsProtected())
+            WriteSheetProtection(ws, sheet);
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);

@@ -293,6 +293,10 @@ struct Reader {
     sml::C_CT_Stylesheet* styles = nullptr;
     dml::C_CT_OfficeStyleSheet* theme = nullptr;
     sml::C_CT_Sst* sst = nullptr;
+    // Sheets whose protection is switched on once the whole workbook is read.
+    std::vector<int> protectedSheets = {};
+    // The lock of each cellXfs entry.
+    std::vector<bool> xfLocked = {};
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -524,8 +528,74 @@ struct Reader {
             if (applies(xf->get_applyBorder()) && xf->get_borderId().has() && borders &&
                 xf->get_borderId().value < borders->border_count())
                 ReadBorder(borders->border_at(xf->get_borderId().value), rec);
+            ReadProtection(xf, format);
             r.cellFormats.push_back(format);
         }
+    }
+
+    // An entry's formula hiding, set in its format where it differs from the program's
+    // default; its lock (SpreadsheetML's default: locked) kept beside it, as what a place
+    // inherits decides whether it needs one of its own. The child is read whatever
+    // applyProtection says: writers put the entry's own values there.
+    void ReadProtection(const sml::C_CT_Xf* xf, CSFormat& format)
+    {
+        const auto* p = xf->get_protection();
+        xfLocked.push_back(!p || !p->get_locked().has() || p->get_locked().value);
+        const bool hidden = p && p->get_hidden().value;
+        CSFormat defaults;
+        defaults.SetDefaults();
+        if (hidden != defaults.Engine().IsHidden())
+            format.Engine().SetHide(hidden);
+    }
+
+    // The lock of a style (xf 0's for none or a bad index).
+    bool LockedAt(xmlbind::opt_u32 s) const
+    {
+        if (s.has() && s.value < xfLocked.size())
+            return xfLocked[s.value];
+        return xfLocked.empty() || xfLocked[0];
+    }
+
+    // A place takes the style's lock where what it inherits differs.
+    static void SetLockWhereInherited(CCCellFormat& format, bool locked, bool inherited)
+    {
+        if (locked != inherited)
+            format.SetLock(locked);
+    }
+
+    static bool SheetLock(CSDoc& sheet)
+    {
+        const CCCellFormat& own = sheet.GetDefaultRecord().Engine();
+        if (own.IsLock())
+            return own.IsLocked();
+        CSFormat defaults;
+        defaults.SetDefaults();
+        return defaults.Engine().IsLocked();
+    }
+
+    // A style on a row or column: a line record's hiding is the line's own, so the formula
+    // hiding of the style stays out.
+    static CSFormat LineFormat(const CSFormat& style)
+    {
+        CSFormat out(style);
+        out.Engine().ClearHide();
+        return out;
+    }
+
+    // The sheet's empty places take xf 0 (where no line style covers them): its lock becomes
+    // the sheet's default.
+    void ReadSheetDefaults(CSDoc& sheet) const
+    {
+        if (!xfLocked.empty())
+            SetLockWhereInherited(sheet.GetDefaultRecord().Engine(), xfLocked[0], SheetLock(sheet));
+    }
+
+    // Whether the sheet is protected; a password's hash cannot give the password back, so the
+    // sheet is protected without one.
+    static bool IsProtected(const sml::C_CT_Worksheet* ws)
+    {
+        const auto* p = ws->get_sheetProtection();
+        return p && p->get_sheet().value;
     }
 
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const
@@ -604,7 +674,8 @@ struct Reader {
                         sheet.SetColumnWidth(c, Pixels(col->get_width().value));
                     if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
                         CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);
-                        rec->Merge(*f);
+                        rec->Merge(LineFormat(*f));
+                        SetLockWhereInherited(rec->Engine(), LockedAt(col->get_style()), SheetLock(sheet));
                     }
                 }
                 if (col->get_hidden().value)
@@ -626,8 +697,10 @@ struct Reader {
                 continue;
             auto rec = std::make_unique<CSRCFormat>();
             if (row->get_customFormat().value)
-                if (const CSFormat* f = FormatAt(row->get_s()))
-                    rec->Merge(*f);
+                if (const CSFormat* f = FormatAt(row->get_s())) {
+                    rec->Merge(LineFormat(*f));
+                    SetLockWhereInherited(rec->Engine(), LockedAt(row->get_s()), SheetLock(sheet));
+                }
             if (row->get_customHeight().value && row->get_ht().has()) {
                 rec->size = WORD(MulDiv(int(std::clamp(row->get_ht().value, 0.0, 409.0)), 96, 72));
                 rec->Record().flags |= CSCF_CUSTOMSIZE;
@@ -637,7 +710,7 @@ struct Reader {
                 rec->size = 0;
                 rec->Engine().SetHide(TRUE);
             }
-            if (rec->Record().HasAttributes() || rec->IsHidden())
+            if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
                 ReadCell(row->c_at(k), sheet, ctx);
@@ -724,6 +797,8 @@ struct Reader {
         CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
         if (!cell)
             return;
+        if (!xfLocked.empty())
+            SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
         if (auto* f = c->get_f()) {
             CCFormula* formula = nullptr;
             const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
@@ -1276,6 +1351,7 @@ struct Reader {
         if (!sheet)
             return;
         ReadView(ws, *sheet, n);
+        ReadSheetDefaults(*sheet);
         ReadColumns(ws, *sheet);
         sheet->BeginSession();
         try {
@@ -1294,6 +1370,8 @@ struct Reader {
             ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
         ReadComments(sheetPart, *sheet);
         ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
+        if (IsProtected(ws))
+            protectedSheets.push_back(n);
     }
 
     HRESULT Run(std::u16string_view path)
@@ -1368,6 +1446,10 @@ struct Reader {
         for (int i = 0; i < count; ++i)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))
                 sheet->RecalcAll();
+        // Protection last: everything above writes into the sheets.
+        for (int i : protectedSheets)
+            if (CSDoc* sheet = r.workbook->PeekSheet(i))
+                sheet->Protect(u"");
         if (r.workbook->GetActiveSheet() && !r.workbook->GetActiveSheet()->IsShown())
             for (int i = 0; i < count; ++i)
                 if (r.workbook->GetSheet(i)->IsShown()) {

@@ -1517,4 +1517,143 @@ TEST_F(Xlsx, LibreOfficeConvertsOurPackage)
     EXPECT_NE(text.str().find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << text.str();
 }
 
+// What the protected sheet answers at a place: "L" locked, "H" formula hidden, "-" neither.
+std::string Guard(CSDoc& sheet, int col, int row)
+{
+    int kind = 0;
+    (void)sheet.GetCellEditText(col, row, kind);
+    return kind == 14 ? "LH" : kind == 13 ? "L" : kind == 12 ? "H" : "-";
+}
+
+// Sheet 1 protected: A1 unlocked as the program's cells are, B1 locked, C1 a hidden formula,
+// D1 locked and hidden; sheet 2 open with a locked cell.
+CSWorkbook* ProtectedBook()
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = new CSWorkbook;
+    CSDoc* s = wb->GetSheet(0);
+    s->SetCellText(0, 0, u"1");
+    s->SetCellText(1, 0, u"2");
+    s->SetCellText(2, 0, u"=A1+B1");
+    s->SetCellText(3, 0, u"=A1*B1");
+    CSFormat locked, hidden, both;
+    locked.Engine().SetLock(TRUE);
+    hidden.Engine().SetHide(TRUE);
+    both.Engine().SetLock(TRUE);
+    both.Engine().SetHide(TRUE);
+    s->ApplyFormatToRange({1, 0, 1, 0}, locked, nullptr);
+    s->ApplyFormatToRange({2, 0, 2, 0}, hidden, nullptr);
+    s->ApplyFormatToRange({3, 0, 3, 0}, both, nullptr);
+    CSDoc* open = wb->GetSheet(1);
+    open->SetCellText(0, 0, u"5");
+    open->ApplyFormatToRange({0, 0, 0, 0}, locked, nullptr);
+    EXPECT_TRUE(s->Protect(u""));
+    return wb;
+}
+
+TEST_F(Xlsx, ProtectionAndLocksTravelBothWays)
+{
+    CSWorkbook* wb = ProtectedBook();
+    const std::string path = TempPath("protected.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string styles = PartText(path, u"/xl/styles.xml");
+    // xf 0, for every cell without a style, is as unlocked as the program's empty cells.
+    EXPECT_NE(styles.find("<cellXfs count=\"5\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
+                          "applyProtection=\"1\"><protection locked=\"0\"/></xf>"),
+              std::string::npos)
+        << styles;
+    EXPECT_NE(styles.find("<protection locked=\"0\" hidden=\"1\"/>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("applyProtection=\"1\"><protection hidden=\"1\"/>"), std::string::npos) << styles;
+    EXPECT_TRUE(ValidSml(styles));
+    const std::string sheet1 = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet1.find("<sheetProtection sheet=\"1\" objects=\"1\" scenarios=\"1\"/>"), std::string::npos) << sheet1;
+    EXPECT_TRUE(ValidSml(sheet1));
+    EXPECT_EQ(PartText(path, u"/xl/worksheets/sheet2.xml").find("sheetProtection"), std::string::npos);
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    CSDoc* s = back->GetSheet(0);
+    ASSERT_TRUE(s->IsProtected());
+    EXPECT_EQ(Guard(*s, 0, 0) + Guard(*s, 1, 0) + Guard(*s, 2, 0) + Guard(*s, 3, 0) + Guard(*s, 7, 20), "-LHLH-");
+    // A locked cell keeps its contents; an unlocked one takes the entry.
+    s->SetCellText(1, 0, u"9");
+    s->SetCellText(0, 0, u"4");
+    EXPECT_EQ(Text(*s, 1, 0), u"2");
+    EXPECT_EQ(Text(*s, 0, 0), u"4");
+    CSDoc* open = back->GetSheet(1);
+    EXPECT_FALSE(open->IsProtected());
+    EXPECT_TRUE(open->FindCell(0, 0)->IsLocked());
+    Close(back);
+
+    if (!HasOpenpyxl())
+        return;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.load_workbook('" + path + "')\n"
+                                   "s, t = wb.worksheets\n"
+                                   "print(s.protection.sheet, t.protection.sheet)\n"
+                                   "for a in ('A1', 'B1', 'C1', 'D1'):\n"
+                                   "    p = s[a].protection\n"
+                                   "    print(a, p.locked, p.hidden)\n"
+                                   "print(t['A1'].protection.locked)\n");
+    EXPECT_EQ(out, "True False\nA1 False False\nB1 True False\nC1 False True\nD1 True True\nTrue\n");
+}
+
+TEST_F(Xlsx, WeReadProtectionOfOpenpyxlAndLibreOffice)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    // Peers' cells are locked unless they say otherwise, the empty ones too.
+    const std::string path = TempPath("protected-openpyxl.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.styles import Protection\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = 1\n"
+                                   "s['B1'] = 2\n"
+                                   "s['C1'] = '=A1+B1'\n"
+                                   "s['B1'].protection = Protection(locked=False)\n"
+                                   "s['C1'].protection = Protection(locked=True, hidden=True)\n"
+                                   "s.protection.sheet = True\n"
+                                   "wb.create_sheet('Open')['A1'] = 3\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    ASSERT_TRUE(s->IsProtected());
+    EXPECT_FALSE(wb->GetSheet(1)->IsProtected());
+    EXPECT_EQ(Guard(*s, 0, 0) + Guard(*s, 1, 0) + Guard(*s, 2, 0) + Guard(*s, 9, 30), "L-LHL");
+    EXPECT_EQ(Text(*s, 2, 0), u"3");
+    // Saved again, peers find the same locks, the empty cells' through the column styles.
+    const std::string again = TempPath("protected-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string check = Python("import openpyxl\n"
+                                     "wb = openpyxl.load_workbook('" + again + "')\n"
+                                     "s = wb.worksheets[0]\n"
+                                     "print(s.protection.sheet, wb.worksheets[1].protection.sheet)\n"
+                                     "print([(s[a].protection.locked, s[a].protection.hidden) for a in ('A1', 'B1', 'C1')])\n");
+    EXPECT_NE(check.find("True False\n[(True, False), (False, False), (True, True)]\n"), std::string::npos) << check;
+
+    if (!Has("/usr/bin/soffice"))
+        return;
+    // LibreOffice keeps what we write: its own save of our package reads back the same.
+    const std::string dir = TempPath("lo-protect.d"), profile = TempPath("lo-protect.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx --outdir " + dir + " " + again + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CSWorkbook* lo = NewBook();
+    ASSERT_TRUE(lo->OnOpenDocument(Path16(dir + again.substr(again.rfind('/')))));
+    CSDoc* l = lo->GetSheet(0);
+    EXPECT_TRUE(l->IsProtected());
+    EXPECT_FALSE(lo->GetSheet(1)->IsProtected());
+    EXPECT_EQ(Guard(*l, 0, 0) + Guard(*l, 1, 0) + Guard(*l, 2, 0) + Guard(*l, 9, 30), "L-LHL");
+    Close(lo);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
 } // namespace
