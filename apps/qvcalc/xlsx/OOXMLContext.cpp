@@ -12,6 +12,7 @@
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
+#include "apps/qvcalc/xlsx/SheetPassword.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -1111,10 +1112,17 @@ struct Writer {
     }
 
     // A protected sheet: its cells' contents, its objects and scenarios, as peers protect a
-    // sheet by default.
-    static void WriteSheetProtection(sml::C_CT_Worksheet* ws, CSDoc&)
+    // sheet by default; a password as its salted hash only.
+    static void WriteSheetProtection(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         auto* p = ws->new_sheetProtection();
+        if (const std::u16string& password = sheet.GetPassword(); !password.empty()) {
+            const SheetPasswordHash hash = HashSheetPassword(password);
+            p->set_algorithmName(xmlbind::opt_string(u"SHA-512"));
+            p->set_hashValue(xmlbind::opt_string(hash.hash));
+            p->set_saltValue(xmlbind::opt_string(hash.salt));
+            p->set_spinCount(xmlbind::opt_u32(hash.spinCount));
+        }
         p->set_sheet(xmlbind::opt_bool(true));
         p->set_objects(xmlbind::opt_bool(true));
         p->set_scenarios(xmlbind::opt_bool(true));

@@ -7,6 +7,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/xlsx/OOXMLContext.h"
 #include "apps/qvcalc/xlsx/PageTextBlock.h"
+#include "apps/qvcalc/xlsx/SheetPassword.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -1654,6 +1655,79 @@ TEST_F(Xlsx, WeReadProtectionOfOpenpyxlAndLibreOffice)
     Close(lo);
     std::filesystem::remove_all(dir);
     std::filesystem::remove_all(profile);
+}
+
+TEST(XlsxPassword, Sha512DigestsAcrossBlockEnds)
+{
+    auto hex = [](const std::vector<BYTE>& in) {
+        const auto digest = Sha512(in);
+        std::string out;
+        char b[3];
+        for (size_t i = 0; i < 16; ++i)
+            snprintf(b, sizeof b, "%02x", digest[i]), out += b;
+        return out;
+    };
+    auto bytes = [](size_t n) {
+        std::vector<BYTE> v(n);
+        for (size_t i = 0; i < n; ++i)
+            v[i] = BYTE(i);
+        return v;
+    };
+    const struct {
+        std::vector<BYTE> in;
+        const char* digest;
+    } cases[] = {
+        {{}, "cf83e1357eefb8bdf1542850d66d8007"},
+        {{'a', 'b', 'c'}, "ddaf35a193617abacc417349ae204131"},
+        {bytes(111), "a1a111449b198d9b1f538bad7f3fc102"}, // the length still fits the block
+        {bytes(112), "c5fbd731d19d2ae1180f001be72c2c1a"}, // it does not
+        {bytes(300), "f1dca2eb677b303265b0b9baff0e0612"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hex(c.in), c.digest) << c.in.size();
+}
+
+TEST(XlsxPassword, TheHashIsTheOnePeersWrite)
+{
+    // A sheet protected in Excel with "password".
+    const BYTE salt[16] = {0x16, 0xea, 0xee, 0xaf, 0xa8, 0xe7, 0x0c, 0x81, 0x5a, 0x40, 0x18, 0x47, 0x40, 0x15, 0xf3, 0x14};
+    const SheetPasswordHash h = HashSheetPassword(u"password", salt, 100000);
+    EXPECT_EQ(h.salt, u"Furur6jnDIFaQBhHQBXzFA==");
+    EXPECT_EQ(h.hash, u"Ua4h+FTPQI0+aCSbQ1Ya9fDYsddMzCfAypD1u1TBGmNONIy6sRfJBLDoMhOfbCv0i5Q2t1JOm4okjSvC1CsJYw==");
+    // Fresh salts differ.
+    EXPECT_NE(HashSheetPassword(u"x").salt, HashSheetPassword(u"x").salt);
+}
+
+TEST_F(Xlsx, APasswordIsWrittenAsItsHashOnly)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    Enter(*s, 0, 0, u"1");
+    ASSERT_TRUE(s->Protect(u"Gehe\u00efm"));
+    const std::string path = TempPath("password.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet1 = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_EQ(sheet1.find("Gehe"), std::string::npos);
+    EXPECT_NE(sheet1.find("algorithmName=\"SHA-512\""), std::string::npos) << sheet1;
+    EXPECT_NE(sheet1.find("spinCount=\"100000\" sheet=\"1\""), std::string::npos) << sheet1;
+    EXPECT_TRUE(ValidSml(sheet1));
+    // The hash cannot give the password back: the sheet reads back protected without one.
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    EXPECT_TRUE(back->GetSheet(0)->IsProtected());
+    EXPECT_TRUE(back->GetSheet(0)->UnProtect(u""));
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    // Python's own SHA-512 over the file's salt finds the same hash for the password.
+    const std::string out = Python("import openpyxl, hashlib, base64, struct\n"
+                                   "p = openpyxl.load_workbook('" + path + "').active.protection\n"
+                                   "h = hashlib.sha512(base64.b64decode(p.saltValue) + 'Gehe\\u00efm'.encode('utf-16-le')).digest()\n"
+                                   "for i in range(p.spinCount):\n"
+                                   "    h = hashlib.sha512(h + struct.pack('<I', i)).digest()\n"
+                                   "print(p.sheet, p.algorithmName, base64.b64encode(h).decode() == p.hashValue)\n");
+    EXPECT_EQ(out, "True SHA-512 True\n");
 }
 
 } // namespace
