@@ -834,6 +834,60 @@ struct Reader {
             cell->ApplyFormat(ctx, format);
     }
 
+    // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty
+    // cell becomes one showing its text (an empty one its address). Links within the workbook,
+    // and cells with a formula or another value, keep what they hold.
+    void ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart)
+    {
+        auto* links = ws->get_hyperlinks();
+        if (!links || !sheetPart)
+            return;
+        cells::CTX& ctx = *sheet.ctx();
+        auto quoted = [](std::u16string_view text) {
+            std::u16string out = u"\"";
+            for (char16_t c : text)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        for (std::uint32_t i = 0; i < links->hyperlink_count(); ++i) {
+            auto* link = links->hyperlink_at(i);
+            int col = 0, row = 0;
+            if (!link->get_ref().has() || !link->get_id().has() ||
+                !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
+                col > 255 || row > 65535)
+                continue;
+            auto* rel = sheetPart->relationships().by_id(link->get_id().value);
+            if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty())
+                continue;
+            std::u16string target = rel->target_uri().str();
+            if (link->get_location().has() && !link->get_location().value.empty())
+                target += u"#" + link->get_location().value;
+            CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+            std::u16string shown = target;
+            if (cell) {
+                const CCCellValue& v = cell->GetValue();
+                if (cell->GetFormula() || !(v.IsText() || v.IsEmpty()))
+                    continue;
+                if (v.IsText())
+                    shown = v.GetText().str();
+            }
+            const std::u16string text = TranslateFormula(u"HYPERLINK(" + quoted(target) + u"," + quoted(shown) + u")", false);
+            CCFormula* formula = nullptr;
+            if (!text.empty()) {
+                cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
+                formula = ParseFormula(ctx, text.c_str());
+            }
+            if (!formula)
+                continue;
+            if (!cell)
+                cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
+            if (cell)
+                cell->SetFormula(ctx, formula);
+            else
+                delete formula;
+        }
+    }
+
     void ReadMerges(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         auto* merges = ws->get_mergeCells();
@@ -1356,6 +1410,7 @@ struct Reader {
         sheet->BeginSession();
         try {
             ReadRows(ws, *sheet);
+            ReadHyperlinks(ws, *sheet, sheetPart);
         } catch (...) {
             sheet->EndSession();
             throw;

@@ -1730,4 +1730,44 @@ TEST_F(Xlsx, APasswordIsWrittenAsItsHashOnly)
     EXPECT_EQ(out, "True SHA-512 True\n");
 }
 
+TEST_F(Xlsx, OutsideHyperlinksBecomeHyperlinkFormulas)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("links.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.worksheet.hyperlink import Hyperlink\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s['B2'] = 'site'\n"
+                                   "s['B2'].hyperlink = 'http://example.com/a?b=\"c\"'\n"
+                                   "s['C3'].hyperlink = 'mailto:x@example.com'\n"
+                                   "s['D4'] = 7\n"
+                                   "s['D4'].hyperlink = 'http://example.com/n'\n"
+                                   "s['E5'] = 'inside'\n"
+                                   "s['E5'].hyperlink = Hyperlink(ref='E5', location='Sheet!A1')\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(Formula(*s, 1, 1), u"=HYPERLINK(\"http://example.com/a?b=\"\"c\"\"\",\"site\")");
+    EXPECT_EQ(Text(*s, 1, 1), u"site");
+    ASSERT_TRUE(s->FindCell(1, 1) && s->FindCell(1, 1)->IsHyperLink());
+    EXPECT_EQ(s->FindCell(1, 1)->GetHyperLink(*s->ctx()), u"http://example.com/a?b=\"c\"");
+    EXPECT_EQ(Text(*s, 2, 2), u"mailto:x@example.com");
+    // A number and a link within the workbook stay as they were.
+    EXPECT_EQ(Formula(*s, 3, 3), u"7");
+    EXPECT_EQ(Formula(*s, 4, 4), u"inside");
+    const std::string again = TempPath("links-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string check = Python("import openpyxl\n"
+                                     "s = openpyxl.load_workbook('" + again + "').active\n"
+                                     "print(s['B2'].value)\n");
+    EXPECT_EQ(check, "=HYPERLINK(\"http://example.com/a?b=\"\"c\"\"\",\"site\")\n");
+}
+
 } // namespace
