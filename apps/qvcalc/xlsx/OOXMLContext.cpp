@@ -1559,6 +1559,27 @@ struct Writer {
             entry->set_name(xmlbind::opt_string(name));
             entry->set_text(xmlbind::opt_string(text));
         }
+        // The program prints a sheet's frozen lines on every page: peers print their titles.
+        for (int i = 0; i < r.workbook->GetSheetCount(); ++i) {
+            CSDoc* sheet = r.workbook->GetSheet(i);
+            if (!sheet)
+                continue;
+            const auto columns = sheet->GetPrintTitlesFirst();
+            const auto rows = sheet->GetPrintTitlesSecond();
+            if (!columns && !rows)
+                continue;
+            const std::u16string name(r.workbook->GetSheetName(i).GetString());
+            std::u16string text;
+            if (columns)
+                text = PrintSheetQualified(name, u"$" + ColumnLetters(columns->first) + u":$" + ColumnLetters(columns->second));
+            if (rows)
+                text += (text.empty() ? u"" : u",") +
+                        PrintSheetQualified(name, u"$" + Decimal(rows->first + 1) + u":$" + Decimal(rows->second + 1));
+            auto* entry = names->append_definedName();
+            entry->set_name(xmlbind::opt_string(u"_xlnm.Print_Titles"));
+            entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
+            entry->set_text(xmlbind::opt_string(text));
+        }
     }
 
     bool Run()

@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -1429,6 +1430,57 @@ struct Reader {
             protectedSheets.push_back(n);
     }
 
+    // A sheet's print titles ("$A:$B,$1:$3", each sheet-qualified) become its frozen lines, which
+    // the program prints on every page; a frozen pane already read holds, and titles that do not
+    // start at the first line (the program's always do) are passed over.
+    void ReadPrintTitles(std::u16string_view text, int n)
+    {
+        CSDoc* sheet = r.workbook->PeekSheet(n);
+        if (!sheet || sheet->GetFrozenColumns() || sheet->GetFrozenRows())
+            return;
+        std::optional<std::pair<int, int>> columns, rows;
+        auto number = [](std::u16string_view s, bool letters, int& out) {
+            out = 0;
+            if (s.empty() || s.size() > (letters ? 3u : 7u))
+                return false;
+            for (char16_t c : s) {
+                const int digit = letters ? (c >= u'A' && c <= u'Z' ? c - u'A' + 1 : c >= u'a' && c <= u'z' ? c - u'a' + 1 : -1)
+                                          : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+                if (digit < 0)
+                    return false;
+                out = out * (letters ? 26 : 10) + digit;
+            }
+            return out > 0;
+        };
+        size_t start = 0;
+        bool quoted = false;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == u'\'')
+                quoted = !quoted;
+            if (i < text.size() && (quoted || text[i] != u','))
+                continue;
+            std::u16string_view piece = text.substr(start, i - start);
+            start = i + 1;
+            if (const size_t bang = piece.rfind(u'!'); bang != std::u16string_view::npos)
+                piece.remove_prefix(bang + 1);
+            std::u16string plain;
+            for (char16_t c : piece)
+                if (c != u'$')
+                    plain += c;
+            const size_t colon = plain.find(u':');
+            if (colon == std::u16string::npos)
+                continue;
+            const std::u16string_view a = std::u16string_view(plain).substr(0, colon), b = std::u16string_view(plain).substr(colon + 1);
+            int first = 0, last = 0;
+            if (number(a, false, first) && number(b, false, last) && first == 1 && last <= 65536)
+                rows = std::pair(0, last - 1);
+            else if (number(a, true, first) && number(b, true, last) && first == 1 && last <= 256)
+                columns = std::pair(0, last - 1);
+        }
+        if (columns || rows)
+            sheet->SetPrintTitles(columns, rows);
+    }
+
     HRESULT Run(std::u16string_view path)
     {
         r.package = pkgzip::zip_package(path);
@@ -1494,6 +1546,11 @@ struct Reader {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
                     continue;
+                if (name->get_name().value == u"_xlnm.Print_Titles") {
+                    if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
+                        ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));
+                    continue;
+                }
                 const std::u16string text = TranslateFormula(name->get_text().value, true);
                 if (!text.empty())
                     (void)r.workbook->AddDefinedName(name->get_name().value, text);

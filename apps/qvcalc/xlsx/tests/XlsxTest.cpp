@@ -1770,4 +1770,47 @@ TEST_F(Xlsx, OutsideHyperlinksBecomeHyperlinkFormulas)
     EXPECT_EQ(check, "=HYPERLINK(\"http://example.com/a?b=\"\"c\"\"\",\"site\")\n");
 }
 
+TEST_F(Xlsx, PrintTitlesAreTheFrozenLines)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("titles.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = 1\n"
+                                   "s.print_title_rows = '1:2'\n"
+                                   "s.print_title_cols = 'A:B'\n"
+                                   "t = wb.create_sheet(\"It's\")\n"
+                                   "t.print_title_rows = '1:3'\n"
+                                   "t.freeze_panes = 'C5'\n"
+                                   "u = wb.create_sheet('U')\n"
+                                   "u.print_title_rows = '3:4'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    // Titles freeze their lines; a frozen pane holds over titles; titles below the first line
+    // are left.
+    EXPECT_EQ(wb->GetSheet(0)->GetFrozenColumns() * 100 + wb->GetSheet(0)->GetFrozenRows(), 202);
+    EXPECT_EQ(wb->GetSheet(1)->GetFrozenColumns() * 100 + wb->GetSheet(1)->GetFrozenRows(), 204);
+    EXPECT_EQ(wb->GetSheet(2)->GetFrozenColumns() * 100 + wb->GetSheet(2)->GetFrozenRows(), 0);
+    const std::string again = TempPath("titles-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    const std::string book = PartText(again, u"/xl/workbook.xml");
+    EXPECT_NE(book.find("<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">'It''s'!$A:$B,'It''s'!$1:$4</definedName>"),
+              std::string::npos)
+        << book;
+    EXPECT_TRUE(ValidSml(book));
+    const std::string check = Python("import openpyxl\n"
+                                     "wb = openpyxl.load_workbook('" + again + "')\n"
+                                     "for s in wb.worksheets:\n"
+                                     "    print(s.print_title_cols, s.print_title_rows)\n");
+    EXPECT_EQ(check, "$A:$B $1:$2\n$A:$B $1:$4\nNone None\n");
+}
+
 } // namespace
