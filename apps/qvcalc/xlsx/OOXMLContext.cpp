@@ -1168,6 +1168,13 @@ struct Writer {
         WriteCells(ws, sheet);
         if (sheet.IsProtected())
             WriteSheetProtection(ws, sheet);
+        // The auto-filter's range (its header row first); the rows its criteria hid are written
+        // hidden, the criteria themselves are not.
+        if (sheet.HasAutoFilter()) {
+            const CSRange f = sheet.GetFilterRange();
+            if (f.left >= 0 && f.top >= 0 && f.right >= f.left && f.bottom >= f.top)
+                ws->new_autoFilter()->set_ref(xmlbind::opt_string(CellName(f.left, f.top) + u":" + CellName(f.right, f.bottom)));
+        }
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);
@@ -1560,15 +1567,26 @@ struct Writer {
             entry->set_text(xmlbind::opt_string(text));
         }
         // The program prints a sheet's frozen lines on every page: peers print their titles.
+        // Both kinds of names belong to their sheet.
         for (int i = 0; i < r.workbook->GetSheetCount(); ++i) {
             CSDoc* sheet = r.workbook->GetSheet(i);
             if (!sheet)
                 continue;
+            const std::u16string name(r.workbook->GetSheetName(i).GetString());
+            // Peers find an auto-filter's rows by this hidden name (LibreOffice drops the filter
+            // without it).
+            if (const CSRange f = sheet->GetFilterRange(); sheet->HasAutoFilter()) {
+                auto abs = [](int col, int row) { return u"$" + ColumnLetters(col) + u"$" + Decimal(row + 1); };
+                auto* entry = names->append_definedName();
+                entry->set_name(xmlbind::opt_string(u"_xlnm._FilterDatabase"));
+                entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
+                entry->set_hidden(xmlbind::opt_bool(true));
+                entry->set_text(xmlbind::opt_string(PrintSheetQualified(name, abs(f.left, f.top) + u":" + abs(f.right, f.bottom))));
+            }
             const auto columns = sheet->GetPrintTitlesFirst();
             const auto rows = sheet->GetPrintTitlesSecond();
             if (!columns && !rows)
                 continue;
-            const std::u16string name(r.workbook->GetSheetName(i).GetString());
             std::u16string text;
             if (columns)
                 text = PrintSheetQualified(name, u"$" + ColumnLetters(columns->first) + u":$" + ColumnLetters(columns->second));

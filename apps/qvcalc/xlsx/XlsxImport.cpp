@@ -889,6 +889,26 @@ struct Reader {
         }
     }
 
+    // The auto-filter's range; its criteria are not read (the rows they hid arrive hidden).
+    static void ReadAutoFilter(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* filter = ws->get_autoFilter();
+        if (!filter || !filter->get_ref().has())
+            return;
+        const std::u16string& ref = filter->get_ref().value;
+        const size_t colon = ref.find(u':');
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        if (!ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1))
+            return;
+        if (colon == std::u16string::npos)
+            c2 = c1, r2 = r1;
+        else if (!ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2))
+            return;
+        const CSRange range{std::min(c1, c2), std::min(r1, r2), std::min(std::max(c1, c2), 255), std::min(std::max(r1, r2), 65535)};
+        if (range.left <= 255 && range.top <= 65535)
+            sheet.SetAutoFilter(range);
+    }
+
     void ReadMerges(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
         auto* merges = ws->get_mergeCells();
@@ -1418,6 +1438,7 @@ struct Reader {
         }
         sheet->EndSession();
         ReadMerges(ws, *sheet);
+        ReadAutoFilter(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);
         ReadDataValidations(ws, *sheet);
         ReadPage(ws, *sheet);

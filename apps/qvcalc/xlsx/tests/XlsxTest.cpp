@@ -1813,4 +1813,49 @@ TEST_F(Xlsx, PrintTitlesAreTheFrozenLines)
     EXPECT_EQ(check, "$A:$B $1:$2\n$A:$B $1:$4\nNone None\n");
 }
 
+TEST_F(Xlsx, TheAutoFilterRangeTravels)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc* s = wb->GetSheet(0);
+    for (int row = 0; row < 5; ++row)
+        for (int col = 0; col < 3; ++col)
+            Enter(*s, col, row, row ? Decimal16(row * 10 + col).c_str() : u"Head");
+    s->SetAutoFilter({0, 0, 2, 4});
+    const std::string path = TempPath("filter.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet1 = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet1.find("<autoFilter ref=\"A1:C5\"/>"), std::string::npos) << sheet1;
+    EXPECT_TRUE(ValidSml(sheet1));
+    EXPECT_NE(PartText(path, u"/xl/workbook.xml")
+                  .find("<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"0\" hidden=\"1\">'Sheet1'!$A$1:$C$5<"),
+              std::string::npos)
+        << PartText(path, u"/xl/workbook.xml");
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    ASSERT_TRUE(back->GetSheet(0)->HasAutoFilter());
+    const CSRange r = back->GetSheet(0)->GetFilterRange();
+    EXPECT_EQ(std::vector<int>({r.left, r.top, r.right, r.bottom}), std::vector<int>({0, 0, 2, 4}));
+    EXPECT_FALSE(back->GetSheet(1) && back->GetSheet(1)->HasAutoFilter());
+    Close(back);
+    if (HasOpenpyxl()) {
+        EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + path + "').active.auto_filter.ref)\n"), "A1:C5\n");
+    }
+    if (!Has("/usr/bin/soffice"))
+        return;
+    // LibreOffice's save of our package keeps the filter where we read it.
+    const std::string dir = TempPath("lo-filter.d"), profile = TempPath("lo-filter.profile");
+    const std::string command = "cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                                " --headless --convert-to xlsx --outdir " + dir + " " + path + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    CSWorkbook* lo = NewBook();
+    ASSERT_TRUE(lo->OnOpenDocument(Path16(dir + path.substr(path.rfind('/')))));
+    ASSERT_TRUE(lo->GetSheet(0)->HasAutoFilter());
+    const CSRange l = lo->GetSheet(0)->GetFilterRange();
+    EXPECT_EQ(std::vector<int>({l.left, l.top, l.right, l.bottom}), std::vector<int>({0, 0, 2, 4}));
+    Close(lo);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
 } // namespace
