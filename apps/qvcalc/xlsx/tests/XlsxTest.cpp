@@ -1617,6 +1617,7 @@ TEST_F(Xlsx, WeReadProtectionOfOpenpyxlAndLibreOffice)
                                    "s['B1'].protection = Protection(locked=False)\n"
                                    "s['C1'].protection = Protection(locked=True, hidden=True)\n"
                                    "s.protection.sheet = True\n"
+                                   "s.protection.password = 'pw'\n"
                                    "wb.create_sheet('Open')['A1'] = 3\n"
                                    "wb.save('" + path + "')\n",
                                    &status);
@@ -1628,7 +1629,8 @@ TEST_F(Xlsx, WeReadProtectionOfOpenpyxlAndLibreOffice)
     EXPECT_FALSE(wb->GetSheet(1)->IsProtected());
     EXPECT_EQ(Guard(*s, 0, 0) + Guard(*s, 1, 0) + Guard(*s, 2, 0) + Guard(*s, 9, 30), "L-LHL");
     EXPECT_EQ(Text(*s, 2, 0), u"3");
-    // Saved again, peers find the same locks, the empty cells' through the column styles.
+    // Saved again, peers find the same locks, the empty cells' through the column styles; the
+    // password's hash is not kept (the sheet engine could never check it).
     const std::string again = TempPath("protected-again.xlsx");
     ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
     Close(wb);
