@@ -12,6 +12,7 @@
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/SheetDrawings.h"
+#include "apps/qvcalc/xlsx/SheetPassword.h"
 #include "apps/qvcalc/xlsx/XlsxRun.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -371,12 +372,17 @@ struct Writer {
         border->new_bottom();
         border->new_diagonal();
         borders->set_count(xmlbind::opt_u32(1u));
+        defaults.SetDefaults();
+        // Cells without a style of their own take xf 0, so it carries the program's default
+        // protection (SpreadsheetML's default is locked, ours is the user's setting).
+        const bool locked = defaults.Engine().IsLocked(), hidden = defaults.Engine().IsHidden();
         auto* styleXfs = styles->new_cellStyleXfs();
         auto* sxf = styleXfs->append_xf();
         sxf->set_numFmtId(xmlbind::opt_u32(0u));
         sxf->set_fontId(xmlbind::opt_u32(0u));
         sxf->set_fillId(xmlbind::opt_u32(0u));
         sxf->set_borderId(xmlbind::opt_u32(0u));
+        WriteProtection(sxf, locked, hidden);
         styleXfs->set_count(xmlbind::opt_u32(1u));
         auto* cellXfs = styles->new_cellXfs();
         auto* xf = cellXfs->append_xf();
@@ -384,6 +390,7 @@ struct Writer {
         xf->set_fontId(xmlbind::opt_u32(0u));
         xf->set_fillId(xmlbind::opt_u32(0u));
         xf->set_borderId(xmlbind::opt_u32(0u));
+        WriteProtection(xf, locked, hidden);
         cellXfs->set_count(xmlbind::opt_u32(1u));
         auto* cellStyles = styles->new_cellStyles();
         auto* normal = cellStyles->append_cellStyle();
@@ -393,7 +400,29 @@ struct Writer {
         cellStyles->set_count(xmlbind::opt_u32(1u));
         styles->new_dxfs()->set_count(xmlbind::opt_u32(0u));
         styles->new_tableStyles()->set_count(xmlbind::opt_u32(0u));
-        defaults.SetDefaults();
+    }
+
+    // A protection child only where it differs from SpreadsheetML's locked, shown default.
+    static void WriteProtection(sml::C_CT_Xf* xf, bool locked, bool hidden)
+    {
+        if (locked && !hidden)
+            return;
+        xf->set_applyProtection(xmlbind::opt_bool(true));
+        auto* p = xf->new_protection();
+        if (!locked)
+            p->set_locked(xmlbind::opt_bool(false));
+        if (hidden)
+            p->set_hidden(xmlbind::opt_bool(true));
+    }
+
+    // The lock and formula hiding a format gives: its own, else the program's default.
+    bool LockedOf(const CSFormat& format) const
+    {
+        return format.Engine().IsLock() ? format.Engine().IsLocked() : defaults.Engine().IsLocked();
+    }
+    bool HiddenOf(const CSFormat& format) const
+    {
+        return format.Engine().IsHide() ? format.Engine().IsHidden() : defaults.Engine().IsHidden();
     }
 
     std::uint32_t NumFmtId(const CSFormat& format, cells::CTX& ctx)
@@ -545,8 +574,9 @@ struct Writer {
         const bool vAlign = rec.IsSet(CSCF_VALIGN) && rec.GetVAlign() != 3;
         const bool wrap = rec.IsSet(CSCF_WRAP) && (rec.alignment & 0x10);
         const bool align = rec.IsSet(CSCF_HALIGN) || rec.IsSet(CSCF_VALIGN) || rec.IsSet(CSCF_WRAP);
+        const bool locked = LockedOf(*format), hidden = HiddenOf(*format);
         const std::string key = Key({numFmt, font, fill, border, align, hAlign ? rec.GetHAlign() : -1,
-                                     vAlign ? rec.GetVAlign() : -1, wrap});
+                                     vAlign ? rec.GetVAlign() : -1, wrap, locked, hidden});
         auto found = r.xfs.find(key);
         if (found != r.xfs.end())
             return found->second;
@@ -569,6 +599,7 @@ struct Writer {
             if (vAlign)
                 a->set_vertical(xmlbind::opt_u32(std::uint32_t(rec.GetVAlign()) + 1));
         }
+        WriteProtection(xf, locked, hidden);
         const std::uint32_t id = cellXfs->xf_count() - 1;
         cellXfs->set_count(xmlbind::opt_u32(cellXfs->xf_count()));
         r.xfs.emplace(key, id);
@@ -633,9 +664,33 @@ struct Writer {
         }
     }
 
+    // A row's or column's format as a style: a line record's hiding is the line's, not its
+    // cells' formulas'; a lock it does not set is the sheet's.
+    CSFormat LineStyle(const CSFormat& line, CSDoc& sheet) const
+    {
+        CSFormat out(line);
+        out.Engine().ClearHide();
+        const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+        if (!out.Engine().IsLock() && sheetDefault.IsLock())
+            out.Engine().SetLock(sheetDefault.IsLocked());
+        return out;
+    }
+
+    static bool HasStyle(const CSFormat& line)
+    {
+        return line.Record().HasAttributes() || line.Engine().IsLock();
+    }
+
     void WriteColumns(sml::C_CT_Worksheet* ws, CSDoc& sheet)
     {
-        const int last = std::max(sheet.GetLastColumnRecord(), [&] {
+        // A sheet whose own default lock differs from xf 0's gives every column a style, so
+        // that its empty cells stay as protected as here.
+        const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+        const bool sheetLock = sheetDefault.IsLock() && sheetDefault.IsLocked() != defaults.Engine().IsLocked();
+        CSFormat sheetStyle;
+        if (sheetLock)
+            sheetStyle.Engine().SetLock(sheetDefault.IsLocked());
+        const int last = sheetLock ? CC_MAXCOL : std::max(sheet.GetLastColumnRecord(), [&] {
             int c = 0, r2 = 0;
             sheet.GetLastCell(c, r2);
             return c;
@@ -645,7 +700,11 @@ struct Writer {
             const CSRCFormat* rec = sheet.GetColumnRecord(col);
             return rec && rec->IsHidden() ? int(rec->restoreSize) : int(sheet.GetColumnWidth(col));
         };
-        auto formatOf = [&](int col) -> const CSFormat* { return sheet.GetColumnRecord(col); };
+        auto formatOf = [&](int col) -> const CSFormat* {
+            if (const CSRCFormat* rec = sheet.GetColumnRecord(col))
+                return rec;
+            return sheetLock ? &sheetStyle : nullptr;
+        };
         auto hiddenOf = [&](int col) {
             const CSRCFormat* rec = sheet.GetColumnRecord(col);
             return rec && rec->IsHidden();
@@ -667,8 +726,10 @@ struct Writer {
             col->set_min(xmlbind::opt_u32(std::uint32_t(start + 1)));
             col->set_max(xmlbind::opt_u32(std::uint32_t(i)));
             col->set_width(xmlbind::opt_double(Characters(w)));
-            if (const CSFormat* f = formatOf(start); f && f->Record().HasAttributes())
-                col->set_style(xmlbind::opt_u32(XfIndex(f, ctx)));
+            if (const CSFormat* f = formatOf(start); f && HasStyle(*f)) {
+                const CSFormat style = LineStyle(*f, sheet);
+                col->set_style(xmlbind::opt_u32(XfIndex(&style, ctx)));
+            }
             if (hiddenOf(start))
                 col->set_hidden(xmlbind::opt_bool(true));
             if (w == d)
@@ -695,8 +756,9 @@ struct Writer {
                 continue;
             auto* row = data->append_row();
             row->set_r(xmlbind::opt_u32(std::uint32_t(i + 1)));
-            if (rec && rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) {
-                row->set_s(xmlbind::opt_u32(XfIndex(rec, ctx)));
+            if (rec && ((rec->Record().HasAttributes() && (rec->Record().flags & CSCF_VALUES)) || rec->Engine().IsLock())) {
+                const CSFormat style = LineStyle(*rec, sheet);
+                row->set_s(xmlbind::opt_u32(XfIndex(&style, ctx)));
                 row->set_customFormat(xmlbind::opt_bool(true));
             }
             const bool hidden = rec && rec->IsHidden();
@@ -720,6 +782,13 @@ struct Writer {
                 if (!own.Record().IsSet(CSCF_BACKGROUND) && format.Record().IsSet(CSCF_BACKGROUND) &&
                     format.Record().background == sheet.GetDefaultRecord().Record().background)
                     format.Record().flags &= ~DWORD(CSCF_BACKGROUND);
+                // The lock as the cell answers it; formula hiding its own or the sheet's (a
+                // line's hiding is the line's).
+                format.Engine().SetLock(cell->IsLocked());
+                const CCCellFormat& sheetDefault = sheet.GetDefaultRecord().Engine();
+                format.Engine().SetHide(own.Engine().IsHide()     ? own.Engine().IsHidden()
+                                        : sheetDefault.IsHide() ? sheetDefault.IsHidden()
+                                                                : defaults.Engine().IsHidden());
                 out->set_s(xmlbind::opt_u32(XfIndex(&format, ctx)));
                 if (const CSConditionalFormat* cf = cell->GetConditionalFormat(); cf && cf->GetConditionCount())
                     conditional.emplace_back(i, c, cf);
@@ -1042,6 +1111,23 @@ struct Writer {
         }
     }
 
+    // A protected sheet: its cells' contents, its objects and scenarios, as peers protect a
+    // sheet by default; a password as its salted hash only.
+    static void WriteSheetProtection(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* p = ws->new_sheetProtection();
+        if (const std::u16string& password = sheet.GetPassword(); !password.empty()) {
+            const SheetPasswordHash hash = HashSheetPassword(password);
+            p->set_algorithmName(xmlbind::opt_string(u"SHA-512"));
+            p->set_hashValue(xmlbind::opt_string(hash.hash));
+            p->set_saltValue(xmlbind::opt_string(hash.salt));
+            p->set_spinCount(xmlbind::opt_u32(hash.spinCount));
+        }
+        p->set_sheet(xmlbind::opt_bool(true));
+        p->set_objects(xmlbind::opt_bool(true));
+        p->set_scenarios(xmlbind::opt_bool(true));
+    }
+
     static std::u16string HeaderFooterText(const CSHeaderFooterData& data)
     {
         static constexpr std::u16string_view kCodes[3] = {u"&L", u"&C", u"&R"};
@@ -1080,6 +1166,15 @@ struct Writer {
         format->set_customHeight(xmlbind::opt_bool(true));
         WriteColumns(ws, sheet);
         WriteCells(ws, sheet);
+        if (sheet.IsProtected())
+            WriteSheetProtection(ws, sheet);
+        // The auto-filter's range (its header row first); the rows its criteria hid are written
+        // hidden, the criteria themselves are not.
+        if (sheet.HasAutoFilter()) {
+            const CSRange f = sheet.GetFilterRange();
+            if (f.left >= 0 && f.top >= 0 && f.right >= f.left && f.bottom >= f.top)
+                ws->new_autoFilter()->set_ref(xmlbind::opt_string(CellName(f.left, f.top) + u":" + CellName(f.right, f.bottom)));
+        }
         WriteConditionalFormats(ws, sheet);
         conditional.clear();
         WriteDataValidations(ws, sheet);
@@ -1469,6 +1564,38 @@ struct Writer {
                 continue;
             auto* entry = names->append_definedName();
             entry->set_name(xmlbind::opt_string(name));
+            entry->set_text(xmlbind::opt_string(text));
+        }
+        // The program prints a sheet's frozen lines on every page: peers print their titles.
+        // Both kinds of names belong to their sheet.
+        for (int i = 0; i < r.workbook->GetSheetCount(); ++i) {
+            CSDoc* sheet = r.workbook->GetSheet(i);
+            if (!sheet)
+                continue;
+            const std::u16string name(r.workbook->GetSheetName(i).GetString());
+            // Peers find an auto-filter's rows by this hidden name (LibreOffice drops the filter
+            // without it).
+            if (const CSRange f = sheet->GetFilterRange(); sheet->HasAutoFilter()) {
+                auto abs = [](int col, int row) { return u"$" + ColumnLetters(col) + u"$" + Decimal(row + 1); };
+                auto* entry = names->append_definedName();
+                entry->set_name(xmlbind::opt_string(u"_xlnm._FilterDatabase"));
+                entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
+                entry->set_hidden(xmlbind::opt_bool(true));
+                entry->set_text(xmlbind::opt_string(PrintSheetQualified(name, abs(f.left, f.top) + u":" + abs(f.right, f.bottom))));
+            }
+            const auto columns = sheet->GetPrintTitlesFirst();
+            const auto rows = sheet->GetPrintTitlesSecond();
+            if (!columns && !rows)
+                continue;
+            std::u16string text;
+            if (columns)
+                text = PrintSheetQualified(name, u"$" + ColumnLetters(columns->first) + u":$" + ColumnLetters(columns->second));
+            if (rows)
+                text += (text.empty() ? u"" : u",") +
+                        PrintSheetQualified(name, u"$" + Decimal(rows->first + 1) + u":$" + Decimal(rows->second + 1));
+            auto* entry = names->append_definedName();
+            entry->set_name(xmlbind::opt_string(u"_xlnm.Print_Titles"));
+            entry->set_localSheetId(xmlbind::opt_u32(std::uint32_t(i)));
             entry->set_text(xmlbind::opt_string(text));
         }
     }

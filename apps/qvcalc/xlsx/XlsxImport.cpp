@@ -40,6 +40,7 @@
 #include <cstdlib>
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -293,6 +294,10 @@ struct Reader {
     sml::C_CT_Stylesheet* styles = nullptr;
     dml::C_CT_OfficeStyleSheet* theme = nullptr;
     sml::C_CT_Sst* sst = nullptr;
+    // Sheets whose protection is switched on once the whole workbook is read.
+    std::vector<int> protectedSheets = {};
+    // The lock of each cellXfs entry.
+    std::vector<bool> xfLocked = {};
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -524,8 +529,74 @@ struct Reader {
             if (applies(xf->get_applyBorder()) && xf->get_borderId().has() && borders &&
                 xf->get_borderId().value < borders->border_count())
                 ReadBorder(borders->border_at(xf->get_borderId().value), rec);
+            ReadProtection(xf, format);
             r.cellFormats.push_back(format);
         }
+    }
+
+    // An entry's formula hiding, set in its format where it differs from the program's
+    // default; its lock (SpreadsheetML's default: locked) kept beside it, as what a place
+    // inherits decides whether it needs one of its own. The child is read whatever
+    // applyProtection says: writers put the entry's own values there.
+    void ReadProtection(const sml::C_CT_Xf* xf, CSFormat& format)
+    {
+        const auto* p = xf->get_protection();
+        xfLocked.push_back(!p || !p->get_locked().has() || p->get_locked().value);
+        const bool hidden = p && p->get_hidden().value;
+        CSFormat defaults;
+        defaults.SetDefaults();
+        if (hidden != defaults.Engine().IsHidden())
+            format.Engine().SetHide(hidden);
+    }
+
+    // The lock of a style (xf 0's for none or a bad index).
+    bool LockedAt(xmlbind::opt_u32 s) const
+    {
+        if (s.has() && s.value < xfLocked.size())
+            return xfLocked[s.value];
+        return xfLocked.empty() || xfLocked[0];
+    }
+
+    // A place takes the style's lock where what it inherits differs.
+    static void SetLockWhereInherited(CCCellFormat& format, bool locked, bool inherited)
+    {
+        if (locked != inherited)
+            format.SetLock(locked);
+    }
+
+    static bool SheetLock(CSDoc& sheet)
+    {
+        const CCCellFormat& own = sheet.GetDefaultRecord().Engine();
+        if (own.IsLock())
+            return own.IsLocked();
+        CSFormat defaults;
+        defaults.SetDefaults();
+        return defaults.Engine().IsLocked();
+    }
+
+    // A style on a row or column: a line record's hiding is the line's own, so the formula
+    // hiding of the style stays out.
+    static CSFormat LineFormat(const CSFormat& style)
+    {
+        CSFormat out(style);
+        out.Engine().ClearHide();
+        return out;
+    }
+
+    // The sheet's empty places take xf 0 (where no line style covers them): its lock becomes
+    // the sheet's default.
+    void ReadSheetDefaults(CSDoc& sheet) const
+    {
+        if (!xfLocked.empty())
+            SetLockWhereInherited(sheet.GetDefaultRecord().Engine(), xfLocked[0], SheetLock(sheet));
+    }
+
+    // Whether the sheet is protected; a password's hash cannot give the password back, so the
+    // sheet is protected without one.
+    static bool IsProtected(const sml::C_CT_Worksheet* ws)
+    {
+        const auto* p = ws->get_sheetProtection();
+        return p && p->get_sheet().value;
     }
 
     const CSFormat* FormatAt(xmlbind::opt_u32 s) const
@@ -604,7 +675,8 @@ struct Reader {
                         sheet.SetColumnWidth(c, Pixels(col->get_width().value));
                     if (const CSFormat* f = FormatAt(col->get_style()); f && col->get_style().value != 0) {
                         CSRCFormat* rec = sheet.GetOrCreateColumnRecord(c);
-                        rec->Merge(*f);
+                        rec->Merge(LineFormat(*f));
+                        SetLockWhereInherited(rec->Engine(), LockedAt(col->get_style()), SheetLock(sheet));
                     }
                 }
                 if (col->get_hidden().value)
@@ -626,8 +698,10 @@ struct Reader {
                 continue;
             auto rec = std::make_unique<CSRCFormat>();
             if (row->get_customFormat().value)
-                if (const CSFormat* f = FormatAt(row->get_s()))
-                    rec->Merge(*f);
+                if (const CSFormat* f = FormatAt(row->get_s())) {
+                    rec->Merge(LineFormat(*f));
+                    SetLockWhereInherited(rec->Engine(), LockedAt(row->get_s()), SheetLock(sheet));
+                }
             if (row->get_customHeight().value && row->get_ht().has()) {
                 rec->size = WORD(MulDiv(int(std::clamp(row->get_ht().value, 0.0, 409.0)), 96, 72));
                 rec->Record().flags |= CSCF_CUSTOMSIZE;
@@ -637,7 +711,7 @@ struct Reader {
                 rec->size = 0;
                 rec->Engine().SetHide(TRUE);
             }
-            if (rec->Record().HasAttributes() || rec->IsHidden())
+            if (rec->Record().HasAttributes() || rec->IsHidden() || rec->Engine().IsLock())
                 sheet.SetRowFormat(int(rowIndex), std::move(rec));
             for (std::uint32_t k = 0; k < row->c_count(); ++k)
                 ReadCell(row->c_at(k), sheet, ctx);
@@ -724,6 +798,8 @@ struct Reader {
         CSCell* cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
         if (!cell)
             return;
+        if (!xfLocked.empty())
+            SetLockWhereInherited(format.Engine(), LockedAt(c->get_s()), cell->IsLocked() != 0);
         if (auto* f = c->get_f()) {
             CCFormula* formula = nullptr;
             const bool isShared = f->get_t().has() && f->get_t().value == kFormulaShared;
@@ -757,6 +833,80 @@ struct Reader {
             cell->SetValueAndApplyFormat(ctx, value, format);
         else
             cell->ApplyFormat(ctx, format);
+    }
+
+    // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty
+    // cell becomes one showing its text (an empty one its address). Links within the workbook,
+    // and cells with a formula or another value, keep what they hold.
+    void ReadHyperlinks(sml::C_CT_Worksheet* ws, CSDoc& sheet, pkgzip::Part* sheetPart)
+    {
+        auto* links = ws->get_hyperlinks();
+        if (!links || !sheetPart)
+            return;
+        cells::CTX& ctx = *sheet.ctx();
+        auto quoted = [](std::u16string_view text) {
+            std::u16string out = u"\"";
+            for (char16_t c : text)
+                out += c == u'"' ? std::u16string(u"\"\"") : std::u16string(1, c);
+            return out + u"\"";
+        };
+        for (std::uint32_t i = 0; i < links->hyperlink_count(); ++i) {
+            auto* link = links->hyperlink_at(i);
+            int col = 0, row = 0;
+            if (!link->get_ref().has() || !link->get_id().has() ||
+                !ParseCellName(link->get_ref().value.substr(0, link->get_ref().value.find(u':')), col, row) ||
+                col > 255 || row > 65535)
+                continue;
+            auto* rel = sheetPart->relationships().by_id(link->get_id().value);
+            if (!rel || rel->mode() != pkgzip::target_mode::external || rel->target_uri().str().empty())
+                continue;
+            std::u16string target = rel->target_uri().str();
+            if (link->get_location().has() && !link->get_location().value.empty())
+                target += u"#" + link->get_location().value;
+            CSCell* cell = sheet.FindCell(WORD(row), BYTE(col));
+            std::u16string shown = target;
+            if (cell) {
+                const CCCellValue& v = cell->GetValue();
+                if (cell->GetFormula() || !(v.IsText() || v.IsEmpty()))
+                    continue;
+                if (v.IsText())
+                    shown = v.GetText().str();
+            }
+            const std::u16string text = TranslateFormula(u"HYPERLINK(" + quoted(target) + u"," + quoted(shown) + u")", false);
+            CCFormula* formula = nullptr;
+            if (!text.empty()) {
+                cells::CLCTXSwitch invariant(ctx, cells::invariant_LCTX);
+                formula = ParseFormula(ctx, text.c_str());
+            }
+            if (!formula)
+                continue;
+            if (!cell)
+                cell = sheet.GetOrCreateCell(WORD(row), BYTE(col));
+            if (cell)
+                cell->SetFormula(ctx, formula);
+            else
+                delete formula;
+        }
+    }
+
+    // The auto-filter's range; its criteria are not read (the rows they hid arrive hidden).
+    static void ReadAutoFilter(sml::C_CT_Worksheet* ws, CSDoc& sheet)
+    {
+        auto* filter = ws->get_autoFilter();
+        if (!filter || !filter->get_ref().has())
+            return;
+        const std::u16string& ref = filter->get_ref().value;
+        const size_t colon = ref.find(u':');
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        if (!ParseCellName(std::u16string_view(ref).substr(0, colon), c1, r1))
+            return;
+        if (colon == std::u16string::npos)
+            c2 = c1, r2 = r1;
+        else if (!ParseCellName(std::u16string_view(ref).substr(colon + 1), c2, r2))
+            return;
+        const CSRange range{std::min(c1, c2), std::min(r1, r2), std::min(std::max(c1, c2), 255), std::min(std::max(r1, r2), 65535)};
+        if (range.left <= 255 && range.top <= 65535)
+            sheet.SetAutoFilter(range);
     }
 
     void ReadMerges(sml::C_CT_Worksheet* ws, CSDoc& sheet)
@@ -1276,16 +1426,19 @@ struct Reader {
         if (!sheet)
             return;
         ReadView(ws, *sheet, n);
+        ReadSheetDefaults(*sheet);
         ReadColumns(ws, *sheet);
         sheet->BeginSession();
         try {
             ReadRows(ws, *sheet);
+            ReadHyperlinks(ws, *sheet, sheetPart);
         } catch (...) {
             sheet->EndSession();
             throw;
         }
         sheet->EndSession();
         ReadMerges(ws, *sheet);
+        ReadAutoFilter(ws, *sheet);
         ReadConditionalFormats(ws, *sheet);
         ReadDataValidations(ws, *sheet);
         ReadPage(ws, *sheet);
@@ -1294,6 +1447,59 @@ struct Reader {
             ReadSheetDrawing(r, *ws, *sheet, *sheetPart);
         ReadComments(sheetPart, *sheet);
         ReadEmbeddedObjects(ws, *sheet, n, sheetPart);
+        if (IsProtected(ws))
+            protectedSheets.push_back(n);
+    }
+
+    // A sheet's print titles ("$A:$B,$1:$3", each sheet-qualified) become its frozen lines, which
+    // the program prints on every page; a frozen pane already read holds, and titles that do not
+    // start at the first line (the program's always do) are passed over.
+    void ReadPrintTitles(std::u16string_view text, int n)
+    {
+        CSDoc* sheet = r.workbook->PeekSheet(n);
+        if (!sheet || sheet->GetFrozenColumns() || sheet->GetFrozenRows())
+            return;
+        std::optional<std::pair<int, int>> columns, rows;
+        auto number = [](std::u16string_view s, bool letters, int& out) {
+            out = 0;
+            if (s.empty() || s.size() > (letters ? 3u : 7u))
+                return false;
+            for (char16_t c : s) {
+                const int digit = letters ? (c >= u'A' && c <= u'Z' ? c - u'A' + 1 : c >= u'a' && c <= u'z' ? c - u'a' + 1 : -1)
+                                          : (c >= u'0' && c <= u'9' ? c - u'0' : -1);
+                if (digit < 0)
+                    return false;
+                out = out * (letters ? 26 : 10) + digit;
+            }
+            return out > 0;
+        };
+        size_t start = 0;
+        bool quoted = false;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == u'\'')
+                quoted = !quoted;
+            if (i < text.size() && (quoted || text[i] != u','))
+                continue;
+            std::u16string_view piece = text.substr(start, i - start);
+            start = i + 1;
+            if (const size_t bang = piece.rfind(u'!'); bang != std::u16string_view::npos)
+                piece.remove_prefix(bang + 1);
+            std::u16string plain;
+            for (char16_t c : piece)
+                if (c != u'$')
+                    plain += c;
+            const size_t colon = plain.find(u':');
+            if (colon == std::u16string::npos)
+                continue;
+            const std::u16string_view a = std::u16string_view(plain).substr(0, colon), b = std::u16string_view(plain).substr(colon + 1);
+            int first = 0, last = 0;
+            if (number(a, false, first) && number(b, false, last) && first == 1 && last <= 65536)
+                rows = std::pair(0, last - 1);
+            else if (number(a, true, first) && number(b, true, last) && first == 1 && last <= 256)
+                columns = std::pair(0, last - 1);
+        }
+        if (columns || rows)
+            sheet->SetPrintTitles(columns, rows);
     }
 
     HRESULT Run(std::u16string_view path)
@@ -1361,6 +1567,11 @@ struct Reader {
                 auto* name = names->definedName_at(i);
                 if (name->get_function().value || name->get_vbProcedure().value || !name->get_name().has())
                     continue;
+                if (name->get_name().value == u"_xlnm.Print_Titles") {
+                    if (name->get_localSheetId().has() && name->get_localSheetId().value < std::uint32_t(count))
+                        ReadPrintTitles(name->get_text().value, int(name->get_localSheetId().value));
+                    continue;
+                }
                 const std::u16string text = TranslateFormula(name->get_text().value, true);
                 if (!text.empty())
                     (void)r.workbook->AddDefinedName(name->get_name().value, text);
@@ -1368,6 +1579,10 @@ struct Reader {
         for (int i = 0; i < count; ++i)
             if (CSDoc* sheet = r.workbook->PeekSheet(i))
                 sheet->RecalcAll();
+        // Protection last: everything above writes into the sheets.
+        for (int i : protectedSheets)
+            if (CSDoc* sheet = r.workbook->PeekSheet(i))
+                sheet->Protect(u"");
         if (r.workbook->GetActiveSheet() && !r.workbook->GetActiveSheet()->IsShown())
             for (int i = 0; i < count; ++i)
                 if (r.workbook->GetSheet(i)->IsShown()) {

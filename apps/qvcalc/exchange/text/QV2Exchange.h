@@ -18,7 +18,7 @@ class CCFormula;
 class CSDoc;
 class CSWorkbook;
 namespace cells {
-struct CTX;
+class CTX;
 }
 
 struct CSQV2NumberFormat {
