@@ -10,6 +10,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/CodePage.h"
@@ -94,6 +95,14 @@ TW4WWriter::TW4WWriter(CWDocument* document) : m_document(document)
         m_topMargin = TenthsToTwips(page.TopMargin());
         m_bottomMargin = TenthsToTwips(page.Height() - page.BottomEdge());
         m_landscape = page.Orientation() == 0;
+        m_headerDistance = std::max(0, TenthsToTwips(document->GetHeaderOffset(0)));
+        m_footerDistance = std::max(0, TenthsToTwips(document->GetFooterOffset(0)));
+        const CTextBody* main = document->GetMainBody();
+        const int section =
+            std::clamp(main ? document->FindSectionAt(main->caretPos) : 0, 0, document->GetSectionCount() - 1);
+        const CTextBody* header = document->GetSection(section).headerFooter[0];
+        const INT headerHeight = header && header->firstFrame ? header->firstFrame->GetHeight() : 0;
+        m_headerSpace = std::max(0, TenthsToTwips(page.TopMargin() - document->GetHeaderOffset(section) - headerHeight));
     }
 }
 
@@ -151,15 +160,15 @@ void TW4WWriter::WriteHeader()
     sfl.SetArg(textHeight, 6, 2, 2);
     Emit(sfl);
     TCommandArg htm = Token("HTM", 2);
-    htm.SetArg(0, 1, 2, 7);
-    htm.SetArg(0, 2, 2, 2);
+    htm.SetArg(m_headerDistance, 1, 2, 7);
+    htm.SetArg(m_headerDistance, 2, 2, 2);
     Emit(htm);
     TCommandArg hm = Token("HM", 1);
-    hm.SetArg(0, 1, 2, 2);
+    hm.SetArg(m_headerSpace, 1, 2, 7);
     Emit(hm);
     TCommandArg fbm = Token("FBM", 2);
-    fbm.SetArg(0, 1, 2, 7);
-    fbm.SetArg(0, 2, 2, 2);
+    fbm.SetArg(m_footerDistance, 1, 2, 7);
+    fbm.SetArg(m_footerDistance, 2, 2, 2);
     Emit(fbm);
     TCommandArg fm = Token("FM", 1);
     fm.SetArg(0, 1, 2, 2);

@@ -79,8 +79,9 @@ TEST_F(TokenExport, EmptyDocumentAndClipboardForms)
 {
     Doc doc = New();
     const std::vector<std::string> full = Written(doc.get());
-    const std::vector<std::string> header = {"DID", "SSI", "FDT", "SLG", "POR", "PGW", "SFL", "HTM", "HM0",
+    const std::vector<std::string> header = {"DID", "SSI", "FDT", "SLG", "POR", "PGW", "SFL", "HTM", "HM2",
                                              "FBM", "FM0", "STP", "SBP", "NPG", "RSM", "SPN"};
+    // HM: the two lines between a new document's header and its text.
     ASSERT_GE(full.size(), header.size() + 1);
     EXPECT_EQ(std::vector<std::string>(full.begin(), full.begin() + long(header.size())), header);
     EXPECT_EQ(full.back(), "HNL");
@@ -163,6 +164,29 @@ TEST_F(TokenExport, HeadersAndFootersGoOutAsBlocksAndComeBack)
     const std::vector<std::string> clip = Written(doc.get());
     for (const char* name : {"HF1", "HF2", "HFX"})
         EXPECT_EQ(std::find(clip.begin(), clip.end(), name), clip.end()) << name;
+}
+
+// The page setup and the header and footer distances come back as they went out.
+TEST_F(TokenExport, PageSetupGoesOutAndComesBack)
+{
+    Doc doc = New();
+    doc->GetMainBody()->InsertText(0, u"Wide page", nullptr, FALSE);
+    doc->SetSectionPageSetup(0, RECT{381, 300, 381, 254}, SIZE{2970, 2100}, TRUE, FALSE);
+    doc->GetSection(0).Effective().Orientation() = 0;
+    doc->SetHeaderFooterMargins(102, 76, 0, FALSE, FALSE);
+    const PageFormat sent = doc->GetSection(0).Effective();
+    Written(doc.get());
+
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    const PageFormat& page = back->GetSection(0).Effective();
+    // Orientation, width, height, left, top, right and bottom edges, each within a twip's rounding.
+    for (int w = 1; w <= 7; ++w)
+        EXPECT_NEAR(page.w[w], sent.w[w], 1) << w;
+    EXPECT_NEAR(back->GetHeaderOffset(0), doc->GetHeaderOffset(0), 1);
+    EXPECT_NEAR(back->GetFooterOffset(0), doc->GetFooterOffset(0), 1);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Wide page");
 }
 
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
