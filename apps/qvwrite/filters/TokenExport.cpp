@@ -11,6 +11,7 @@
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/CodePage.h"
@@ -126,6 +127,21 @@ void TW4WWriter::WriteHeader()
 {
     Emit(TCommandArg("DID99"));
     TCommandArg ssi = Token("SSI", 20);
+    if (const CXSummInfo* info = m_document->GetSummInfo()) {
+        // A field's text cannot hold the stream's control bytes: they become spaces.
+        auto field = [&](const CString& text, int n) {
+            std::string bytes = Ansi(std::u16string_view(text.GetString(), size_t(text.GetLength())), GetACP());
+            for (char& c : bytes)
+                if (BYTE(c) < 0x20)
+                    c = ' ';
+            ssi.SetArg(bytes, n);
+        };
+        field(info->GetSubject(), 1);
+        field(info->GetAuthor(), 2);
+        field(info->GetKeywords(), 4);
+        field(info->GetComments(), 5);
+        field(info->GetTitle(), 9);
+    }
     ssi.SetArg("0", 18);
     Emit(ssi);
     const auto& fonts = m_document->fontStyles;

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include "platform/win/Path.h"
 
@@ -187,6 +188,39 @@ TEST_F(TokenExport, PageSetupGoesOutAndComesBack)
     EXPECT_NEAR(back->GetFooterOffset(0), doc->GetFooterOffset(0), 1);
     CTextBody* b = back->GetMainBody();
     EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Wide page");
+}
+
+// SSI carries the summary: subject, author, keywords, comments and title in fields 1, 2, 4, 5, 9.
+TEST_F(TokenExport, SummaryGoesIntoSsi)
+{
+    Doc doc = New();
+    CXSummInfo* info = doc->GetSummInfo();
+    ASSERT_NE(info, nullptr);
+    info->SetSubject(u"Subject");
+    info->SetAuthor(u"Ann");
+    info->SetKeywords(u"k1 k2");
+    info->SetComments(u"two\x1Flines\r");
+    info->SetTitle(u"Caf\u00e9");
+    Written(doc.get());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string all = bytes.str();
+    const size_t at = all.find("\x1B\x1DSSI");
+    ASSERT_NE(at, std::string::npos);
+    // The title's high byte goes as a character token inside the field (ending the SSI there).
+    const TCommandArg ssi(all.substr(at, all.find('\x1E', at) - at + 1));
+    ASSERT_GE(ssi.CountArgs(), 9);
+    const std::pair<int, std::string> fields[] = {{1, "Subject"}, {2, "Ann"}, {3, ""}, {4, "k1 k2"}, {5, "two lines "}};
+    for (const auto& [n, text] : fields) {
+        std::string got;
+        ssi.GetArgText(n, got);
+        EXPECT_EQ(got, text) << n;
+    }
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"");
 }
 
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
