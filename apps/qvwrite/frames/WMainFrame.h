@@ -120,6 +120,8 @@ public:
     // The framework's panes, then the word processor's task panes (the go-to pane), each
     // registered with the pane manager, which destroys them.
     void InitPanes() override;
+    // How often a settings change renewed the printer's measuring context.
+    static inline int s_printerRenewalsForTesting = 0;
     // The task panes made by InitPanes, in their order (not owned).
     std::vector<COrvantaPaneBase*> m_taskPanes;
     // The first task pane that is a find or replace pane; null when none.
@@ -192,6 +194,9 @@ protected:
     afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
+    // A change of the "Windows" settings (or of no named section) renews the default printer's
+    // measuring context of the text engine; a failed renewal is swallowed.
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFullScreen();
     afx_msg void OnUpdateFullScreen(CCmdUI* pCmdUI);
