@@ -26,6 +26,8 @@
 namespace {
 
 constexpr UINT ConvertingCaption = 14740;
+// Page lengths from a file are held to 1,000 inches, so that no sum of them overflows.
+constexpr INT LargestTwips = 1440000;
 
 // The ANSI code page of a Windows charset (0 when the system's).
 UINT CodePageOfCharset(INT charset)
@@ -565,7 +567,10 @@ void TW4WReader::OnPageToken(std::string_view name, const TCommandArg& t)
     // Each length: the coarse field first, the twips field replacing it.
     auto length = [&](int coarse, int unit, int twips) {
         const bool have = t.GetArg(coarse, v, 2, unit) != 0;
-        return (t.GetArg(twips, v, 2, 2) != 0 || have) && v >= 0;
+        if (!(t.GetArg(twips, v, 2, 2) != 0 || have) || v < 0)
+            return false;
+        v = std::min(v, LargestTwips);
+        return true;
     };
     if (name == "POR") {
         if (!t.GetArg(1, v, 2, 2))
@@ -809,8 +814,8 @@ void TW4WReader::Dispatch(const std::string& token)
         if (!haveLeft || !haveRight)
             return;
         if (m_setupPhase) {
-            m_pageLeft = left;
-            m_pageRightEdge = right;
+            m_pageLeft = std::clamp(left, 0, LargestTwips);
+            m_pageRightEdge = std::clamp(right, 0, LargestTwips);
             WritePageLayout();
         } else {
             m_left = std::max(0, w4w::TwipsToTenths(left - m_pageLeft));
