@@ -483,10 +483,14 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
             else if (field)
                 WriteField(field, cp);
             break;
-        case 0:
         case 10:
+            flush();
+            // The rich-text filter takes a line break as a line end of its own.
+            if (m_document->typeCode == 19)
+                Emit(TCommandArg("HNL"));
+            break;
+        case 0:
         case 13:
-            // Objects and line breaks are not written.
             flush();
             break;
         case 9:

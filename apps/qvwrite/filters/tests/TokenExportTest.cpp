@@ -223,6 +223,24 @@ TEST_F(TokenExport, SummaryGoesIntoSsi)
     EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"");
 }
 
+// A line break goes out as HNL only for the rich-text filter's format (19); other formats drop it.
+TEST_F(TokenExport, LineBreaksGoOutOnlyForRichText)
+{
+    Doc doc = New();
+    doc->GetMainBody()->InsertText(0, u"a\nb", nullptr, FALSE);
+    for (const INT type : {INT(19), INT(33)}) {
+        doc->typeCode = type;
+        const std::vector<std::string> tokens = Written(doc.get());
+        const auto a = std::find(tokens.begin(), tokens.end(), type == 19 ? "'a'" : "'ab'");
+        ASSERT_NE(a, tokens.end()) << type;
+        if (type == 19) {
+            ASSERT_LT(a + 2, tokens.end());
+            EXPECT_EQ(*(a + 1), "HNL");
+            EXPECT_EQ(*(a + 2), "'b'");
+        }
+    }
+}
+
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
 {
     // A 2 × 3 table read from the filters' tokens, written back and read again.
