@@ -179,6 +179,9 @@ TEST_F(TokenExport, PageSetupGoesOutAndComesBack)
     Written(doc.get());
 
     Doc back = New();
+    // The distances differ from a new document's, so that they must travel.
+    ASSERT_NE(back->GetHeaderOffset(0), doc->GetHeaderOffset(0));
+    ASSERT_NE(back->GetFooterOffset(0), doc->GetFooterOffset(0));
     ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
     const PageFormat& page = back->GetSection(0).Effective();
     // Orientation, width, height, left, top, right and bottom edges, each within a twip's rounding.
