@@ -10,6 +10,8 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/filters/FilterProgress.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "support/qvshare/summary/SummInfo.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/win/CodePage.h"
@@ -94,6 +96,14 @@ TW4WWriter::TW4WWriter(CWDocument* document) : m_document(document)
         m_topMargin = TenthsToTwips(page.TopMargin());
         m_bottomMargin = TenthsToTwips(page.Height() - page.BottomEdge());
         m_landscape = page.Orientation() == 0;
+        m_headerDistance = std::max(0, TenthsToTwips(document->GetHeaderOffset(0)));
+        m_footerDistance = std::max(0, TenthsToTwips(document->GetFooterOffset(0)));
+        const CTextBody* main = document->GetMainBody();
+        const int section =
+            std::clamp(main ? document->FindSectionAt(main->caretPos) : 0, 0, document->GetSectionCount() - 1);
+        const CTextBody* header = document->GetSection(section).headerFooter[0];
+        const INT headerHeight = header && header->firstFrame ? header->firstFrame->GetHeight() : 0;
+        m_headerSpace = std::max(0, TenthsToTwips(page.TopMargin() - document->GetHeaderOffset(section) - headerHeight));
     }
 }
 
@@ -117,6 +127,21 @@ void TW4WWriter::WriteHeader()
 {
     Emit(TCommandArg("DID99"));
     TCommandArg ssi = Token("SSI", 20);
+    if (const CXSummInfo* info = m_document->GetSummInfo()) {
+        // A field's text cannot hold the stream's control bytes: they become spaces.
+        auto field = [&](const CString& text, int n) {
+            std::string bytes = Ansi(std::u16string_view(text.GetString(), size_t(text.GetLength())), GetACP());
+            for (char& c : bytes)
+                if (BYTE(c) < 0x20)
+                    c = ' ';
+            ssi.SetArg(bytes, n);
+        };
+        field(info->GetSubject(), 1);
+        field(info->GetAuthor(), 2);
+        field(info->GetKeywords(), 4);
+        field(info->GetComments(), 5);
+        field(info->GetTitle(), 9);
+    }
     ssi.SetArg("0", 18);
     Emit(ssi);
     const auto& fonts = m_document->fontStyles;
@@ -151,15 +176,15 @@ void TW4WWriter::WriteHeader()
     sfl.SetArg(textHeight, 6, 2, 2);
     Emit(sfl);
     TCommandArg htm = Token("HTM", 2);
-    htm.SetArg(0, 1, 2, 7);
-    htm.SetArg(0, 2, 2, 2);
+    htm.SetArg(m_headerDistance, 1, 2, 7);
+    htm.SetArg(m_headerDistance, 2, 2, 2);
     Emit(htm);
     TCommandArg hm = Token("HM", 1);
-    hm.SetArg(0, 1, 2, 2);
+    hm.SetArg(m_headerSpace, 1, 2, 7);
     Emit(hm);
     TCommandArg fbm = Token("FBM", 2);
-    fbm.SetArg(0, 1, 2, 7);
-    fbm.SetArg(0, 2, 2, 2);
+    fbm.SetArg(m_footerDistance, 1, 2, 7);
+    fbm.SetArg(m_footerDistance, 2, 2, 2);
     Emit(fbm);
     TCommandArg fm = Token("FM", 1);
     fm.SetArg(0, 1, 2, 2);
@@ -458,10 +483,14 @@ void TW4WWriter::WriteText(CTextBody* body, int start, int end)
             else if (field)
                 WriteField(field, cp);
             break;
-        case 0:
         case 10:
+            flush();
+            // The rich-text filter takes a line break as a line end of its own.
+            if (m_document->typeCode == 19)
+                Emit(TCommandArg("HNL"));
+            break;
+        case 0:
         case 13:
-            // Objects and line breaks are not written.
             flush();
             break;
         case 9:

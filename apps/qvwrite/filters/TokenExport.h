@@ -66,6 +66,9 @@ private:
     // Page layout in twips.
     INT m_pageWidth = 12240, m_pageHeight = 15840, m_pageLeft = 1440, m_pageRightEdge = 10800;
     INT m_topMargin = 1440, m_bottomMargin = 1440;
+    // Header distance from the page top, footer distance from the page bottom, and the space
+    // between the header and the text.
+    INT m_headerDistance = 0, m_footerDistance = 0, m_headerSpace = 0;
     bool m_landscape = false;
     // Raised while a table cell's text is written.
     int m_depth = 0;

@@ -26,6 +26,8 @@
 namespace {
 
 constexpr UINT ConvertingCaption = 14740;
+// Page lengths from a file are held to 1,000 inches, so that no sum of them overflows.
+constexpr INT LargestTwips = 1440000;
 
 // The ANSI code page of a Windows charset (0 when the system's).
 UINT CodePageOfCharset(INT charset)
@@ -96,6 +98,10 @@ TW4WReader::TW4WReader(CWDocument* document) : m_document(document), m_body(docu
         m_pageLeft = w4w::TenthsToTwips(page.LeftMargin());
         m_pageRightEdge = w4w::TenthsToTwips(page.RightEdge());
         m_pageWidth = w4w::TenthsToTwips(page.Width());
+        m_pageHeight = w4w::TenthsToTwips(page.Height());
+        m_topMargin = w4w::TenthsToTwips(page.TopMargin());
+        m_bottomMargin = w4w::TenthsToTwips(page.Height() - page.BottomEdge());
+        m_landscape = page.Orientation() == 0;
     }
 }
 
@@ -555,19 +561,79 @@ void TW4WReader::ParagraphEnd(bool defaults)
     m_paraPending = true;
 }
 
-void TW4WReader::SetPageMargins(INT leftTwips, INT rightEdgeTwips)
+void TW4WReader::OnPageToken(std::string_view name, const TCommandArg& t)
 {
-    m_pageLeft = leftTwips;
-    m_pageRightEdge = rightEdgeTwips;
+    INT v = 0;
+    // Each length: the coarse field first, the twips field replacing it.
+    auto length = [&](int coarse, int unit, int twips) {
+        const bool have = t.GetArg(coarse, v, 2, unit) != 0;
+        if (!(t.GetArg(twips, v, 2, 2) != 0 || have) || v < 0)
+            return false;
+        v = std::min(v, LargestTwips);
+        return true;
+    };
+    if (name == "POR") {
+        if (!t.GetArg(1, v, 2, 2))
+            return;
+        m_landscape = v != 0;
+    } else if (name == "PGW") {
+        if (!length(1, w4w::Columns, 2))
+            return;
+        // A later width moves the right text edge with the page's right side.
+        if (m_widthSet)
+            m_pageRightEdge += v - m_pageWidth;
+        m_pageWidth = v;
+        m_widthSet = true;
+    } else if (name == "SFL") {
+        if (!length(3, w4w::Lines, 5))
+            return;
+        m_pageHeight = v;
+    } else if (name == "STP") {
+        if (!length(2, w4w::Lines, 3))
+            return;
+        m_topMargin = v;
+    } else if (name == "SBP") {
+        if (!length(1, w4w::Lines, 2))
+            return;
+        m_bottomMargin = v;
+    }
+    WritePageLayout();
+}
+
+void TW4WReader::WritePageLayout()
+{
     if (m_document->GetSectionCount() == 0)
         return;
-    PageFormat& page = m_document->GetSection(0).Effective();
-    const INT left = w4w::TwipsToTenths(leftTwips), right = w4w::TwipsToTenths(rightEdgeTwips);
-    // Margins that leave no text width are not taken.
-    if (left < 0 || right <= left || right > page.Width())
+    // Ten metres bound every length, so that no sum below overflows.
+    constexpr INT Largest = 100000;
+    const INT width = w4w::TwipsToTenths(m_pageWidth), height = w4w::TwipsToTenths(m_pageHeight);
+    const INT left = w4w::TwipsToTenths(m_pageLeft), right = w4w::TwipsToTenths(m_pageRightEdge);
+    const INT top = w4w::TwipsToTenths(m_topMargin), bottom = height - w4w::TwipsToTenths(m_bottomMargin);
+    if (width <= 0 || width > Largest || height <= 0 || height > Largest || left < 0 || right <= left ||
+        right > width || top < 0 || bottom <= top || bottom > height)
         return;
-    page.LeftMargin() = left;
-    page.RightEdge() = right;
+    SectionRecord& section = m_document->GetSection(0);
+    // The section's header switches stay: the blocks before may have set them.
+    m_document->SetSectionPageSetup(0, RECT{left, top, right, bottom}, SIZE{width, height}, FALSE,
+                                    section.alternative ? TRUE : FALSE);
+    section.Effective().Orientation() = m_landscape ? 0 : 1;
+}
+
+void TW4WReader::OnHeaderFooterDistance(std::string_view name, const TCommandArg& t)
+{
+    INT d = 0;
+    if (!t.GetArg(2, d, w4w::Tenths, 2) && !t.GetArg(1, d, w4w::Tenths, w4w::Lines))
+        return;
+    if (m_document->GetSectionCount() == 0 || d < 0)
+        return;
+    PageFormat& page = m_document->GetSection(0).Effective();
+    // A distance past half the page leaves no room for the text: not taken.
+    if (d > page.Height() / 2)
+        return;
+    if (name == "HTM")
+        m_document->SetHeaderFooterMargins(d, -1, -1, FALSE, FALSE);
+    else
+        m_document->SetHeaderFooterMargins(-1, d, -1, FALSE, FALSE);
 }
 
 void TW4WReader::EndBlock(const std::string& hfx)
@@ -748,13 +814,19 @@ void TW4WReader::Dispatch(const std::string& token)
         if (!haveLeft || !haveRight)
             return;
         if (m_setupPhase) {
-            SetPageMargins(left, right);
+            m_pageLeft = std::clamp(left, 0, LargestTwips);
+            m_pageRightEdge = std::clamp(right, 0, LargestTwips);
+            WritePageLayout();
         } else {
             m_left = std::max(0, w4w::TwipsToTenths(left - m_pageLeft));
             m_right = std::max(0, w4w::TwipsToTenths(m_pageRightEdge - right));
             m_first = m_left;
             m_paraPending = true;
         }
+    } else if (name == "POR" || name == "PGW" || name == "SFL" || name == "STP" || name == "SBP") {
+        OnPageToken(name, t);
+    } else if (name == "HTM" || name == "FBM") {
+        OnHeaderFooterDistance(name, t);
     } else if (name == "SPN") {
         m_setupPhase = false;
     } else if (name == "PBC") {

@@ -34,7 +34,13 @@ private:
     void ApplyParaFormat(int start, int end);
     void ParagraphEnd(bool defaults);
     void ResetParagraph();
-    void SetPageMargins(INT leftTwips, INT rightEdgeTwips);
+    // POR, PGW, SFL, STP, SBP and the page-setup phase's RSM: the reader's page layout, then
+    // written whole into the first section's page format.
+    void OnPageToken(std::string_view name, const TCommandArg& token);
+    // A layout that leaves no text area is not written (a later token may complete it).
+    void WritePageLayout();
+    // HTM and FBM: the header's distance from the page top, the footer's from the page bottom.
+    void OnHeaderFooterDistance(std::string_view name, const TCommandArg& token);
     // A header or footer block: its items are collected up to HFX, then read into the body
     // that HFX names when that body is empty.
     void EndBlock(const std::string& hfx);
@@ -94,6 +100,9 @@ private:
     INT m_shading = -1;
     // Page layout (twips) and the page-setup phase.
     INT m_pageLeft = 1440, m_pageRightEdge = 10800, m_pageWidth = 12240;
+    INT m_pageHeight = 15840, m_topMargin = 1440, m_bottomMargin = 1440;
+    bool m_landscape = false;
+    bool m_widthSet = false;
     bool m_setupPhase = true;
     bool m_inBlock = false;
     std::string m_previous;

@@ -9,6 +9,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/controls/ATComboBox.h"
 #include "libs/qvcore/panes/PanesManager.h"
@@ -22,6 +23,7 @@
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/win/Utf.h"
 
 #include <algorithm>
@@ -57,6 +59,7 @@ IMPLEMENT_DYNCREATE(CWMainFrame, CQVMDIFrame)
 
 BEGIN_MESSAGE_MAP(CWMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
+    ON_WM_SETTINGCHANGE()
     ON_UPDATE_COMMAND_UI(9604, &CWMainFrame::OnUpdateContextualTabs)
     // The toolkit's control request (WM_XTP_CREATECONTROL) and gallery clicks (CBN_XTP_EXECUTE).
     ON_MESSAGE(10334, &CWMainFrame::OnCreateControlMessage)
@@ -246,6 +249,19 @@ void CWMainFrame::OnClose()
     CQVMDIFrame::OnClose();
     if (app && app->GetLastSaveAllAnswer())
         app->CloseClipboardDocument();
+}
+
+void CWMainFrame::OnSettingChange(UINT, LPCTSTR lpszSection)
+{
+    // The section name is compared exactly: "windows" in other letter case is another section.
+    if (lpszSection && std::u16string_view(lpszSection) != u"Windows")
+        return;
+    try {
+        CTextBody::GetMeasureDC(TRUE);
+        ++s_printerRenewalsForTesting;
+    } catch (CException* e) {
+        e->Delete();
+    }
 }
 
 int CWMainFrame::DoOpenFile(LPCWSTR lpszFileName)

@@ -15,6 +15,7 @@ class CXTPControlGalleryItems;
 class CXTPPopupBar;
 class CXTPCustomizeCommandsPage;
 class CXTPCustomizeKeyboardPage;
+class CXTPRibbonCustomizeQuickAccessPage;
 struct XTP_COMMANDBARS_CREATECONTROL;
 
 #include <functional>
@@ -101,6 +102,14 @@ public:
     // Each named submenu of the menu with its name (access keys dropped): submenus 1 and 7
     // without their last item, submenu 5 without its last two.
     static void ForEachMenuCategory(CMenu& menu, const std::function<void(const CString&, CMenu*)>& add);
+    // Ribbon style's customise sheet at the page: the quick-access and keyboard pages with the
+    // documents' menu categories; 1, or -1 (nothing shown) when tool bar 14010 cannot be loaded.
+    int ShowQuickAccessCustomize(int nPage) override;
+    // Its categories: each menu category on the commands, keyboard and quick-access pages, and on
+    // the keyboard page tool bar 14010's controls under category 23595. FALSE when that bar's
+    // resource cannot be loaded.
+    BOOL FillQuickAccessCategories(CXTPCustomizeCommandsPage* commands, CXTPCustomizeKeyboardPage* keyboard,
+                                   CXTPRibbonCustomizeQuickAccessPage* quickAccess);
     // The controls a classic tool bar asks for: the colour popups with their tear-off colour
     // bars, the border and shading popups, the style box and the zoom box. FALSE for others.
     BOOL CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record);
@@ -120,6 +129,8 @@ public:
     // The framework's panes, then the word processor's task panes (the go-to pane), each
     // registered with the pane manager, which destroys them.
     void InitPanes() override;
+    // How often a settings change renewed the printer's measuring context.
+    static inline int s_printerRenewalsForTesting = 0;
     // The task panes made by InitPanes, in their order (not owned).
     std::vector<COrvantaPaneBase*> m_taskPanes;
     // The first task pane that is a find or replace pane; null when none.
@@ -192,6 +203,9 @@ protected:
     afx_msg void OnGalleryClick(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnClose();
+    // A change of the "Windows" settings (or of no named section) renews the default printer's
+    // measuring context of the text engine; a failed renewal is swallowed.
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     afx_msg LRESULT OnSetSpellingLanguage(WPARAM wParam, LPARAM lParam);
     afx_msg void OnFullScreen();
     afx_msg void OnUpdateFullScreen(CCmdUI* pCmdUI);

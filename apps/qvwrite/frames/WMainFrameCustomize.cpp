@@ -23,6 +23,7 @@ namespace {
 constexpr UINT kAllCommands = 9169, kBuiltInMenus = 9174, kNewMenu = 9162;
 constexpr UINT kRestartNeeded = 42186;
 constexpr UINT kStandardBar = 14010;
+constexpr UINT kStandardCategory = 23595;
 
 CString Text(UINT id)
 {
@@ -138,3 +139,56 @@ void CWMainFrame::OnCustomizePage(int nPage)
 }
 
 void CWMainFrame::OnCustomizeCommand() { OnCustomizePage(1); }
+
+BOOL CWMainFrame::FillQuickAccessCategories(CXTPCustomizeCommandsPage* commands, CXTPCustomizeKeyboardPage* keyboard,
+                                            CXTPRibbonCustomizeQuickAccessPage* quickAccess)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !commands || !keyboard || !quickAccess)
+        return FALSE;
+    // The ribbon has no standard bar of its own: the bar is read from its resource for its
+    // controls only.
+    CXTPToolBar standard;
+    if (!standard.LoadToolBar(kStandardBar, FALSE))
+        return FALSE;
+    CMenu menu;
+    if (menu.LoadMenu(DocumentMenuId)) {
+        ForEachMenuCategory(menu, [&](const CString& name, CMenu* sub) {
+            commands->AddCategory(name, sub);
+            keyboard->AddCategory(name, sub);
+            quickAccess->AddCategory(name, sub);
+        });
+        menu.DestroyMenu();
+    }
+    const CString category = Text(kStandardCategory);
+    CXTPControls* controls = standard.GetControls();
+    for (int i = 0; i < controls->GetCount(); ++i) {
+        CXTPControl* control = controls->GetAt(i);
+        if (control->GetID() <= 0)
+            continue;
+        control->SetCategory(category);
+        XTP_COMMANDBARS_CATEGORYINFO* info = keyboard->GetCategories()->FindCategory(category);
+        if (!info)
+            info = keyboard->GetCategories()->AddCategory(new XTP_COMMANDBARS_CATEGORYINFO(category, bars));
+        if (!info->pControls->FindControl(control->GetID()))
+            info->pControls->AddClone(control);
+    }
+    return TRUE;
+}
+
+int CWMainFrame::ShowQuickAccessCustomize(int nPage)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars)
+        return -1;
+    CXTPCustomizeSheet sheet(bars, UINT(nPage));
+    CXTPRibbonCustomizeQuickAccessPage quickAccess(&sheet);
+    CXTPCustomizeKeyboardPage keyboard(&sheet);
+    if (!FillQuickAccessCategories(sheet.GetCommandsPage(), &keyboard, &quickAccess))
+        return -1;
+    sheet.AddPage(&quickAccess);
+    sheet.AddPage(&keyboard);
+    sheet.SetActivePage(nPage);
+    sheet.DoModal();
+    return 1;
+}

@@ -55,7 +55,8 @@ constexpr TagName kTagNames[] = {
     {u"IMG", 48},      {u"INS", 50},     {u"KBD", 52},     {u"LI", 55},         {u"OL", 63},     {u"P", 66},
     {u"PRE", 68},      {u"Q", 69},       {u"S", 70},       {u"SAMP", 71},       {u"SMALL", 74},  {u"STRIKE", 76},
     {u"STRONG", 77},   {u"SUB", 79},     {u"SUP", 80},     {u"TABLE", 81},      {u"TBODY", 82},  {u"TD", 83},
-    {u"TFOOT", 85},    {u"TH", 86},      {u"THEAD", 87},   {u"TR", 88},         {u"TT", 90},     {u"UL", 92},
+    {u"TFOOT", 85},    {u"TH", 86},      {u"THEAD", 87},   {u"TR", 88},         {u"TT", 90},     {u"U", 91},
+    {u"UL", 92},
     {u"VAR", 93},      {u"<justtext>", 94}};
 
 // Rows in an order of their own; every importer sorts the table by code before its first lookup.
@@ -76,7 +77,7 @@ HtmlTagHandlerEntry HtmlTagHandlerTable[] = {
     {27, &CWHtmlImport::OnDirList},     {63, &CWHtmlImport::OnOrderedList}, {92, &CWHtmlImport::OnUnorderedList},
     {55, &CWHtmlImport::OnListItem},    {2, &CWHtmlImport::OnAnchor},       {48, &CWHtmlImport::OnImage},
     {81, &CWHtmlImport::OnTable},       {88, &CWHtmlImport::OnTableRow},    {83, &CWHtmlImport::OnTableCell},
-    {86, &CWHtmlImport::OnTableCell}};
+    {86, &CWHtmlImport::OnTableCell},   {91, &CWHtmlImport::OnInsert}};
 
 bool Is(const CQVHTMLNode* node, std::u16string_view tag)
 {

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "support/qvshare/summary/SummInfo.h"
 
 #include "platform/win/Path.h"
 
@@ -79,8 +80,9 @@ TEST_F(TokenExport, EmptyDocumentAndClipboardForms)
 {
     Doc doc = New();
     const std::vector<std::string> full = Written(doc.get());
-    const std::vector<std::string> header = {"DID", "SSI", "FDT", "SLG", "POR", "PGW", "SFL", "HTM", "HM0",
+    const std::vector<std::string> header = {"DID", "SSI", "FDT", "SLG", "POR", "PGW", "SFL", "HTM", "HM2",
                                              "FBM", "FM0", "STP", "SBP", "NPG", "RSM", "SPN"};
+    // HM: the two lines between a new document's header and its text.
     ASSERT_GE(full.size(), header.size() + 1);
     EXPECT_EQ(std::vector<std::string>(full.begin(), full.begin() + long(header.size())), header);
     EXPECT_EQ(full.back(), "HNL");
@@ -163,6 +165,83 @@ TEST_F(TokenExport, HeadersAndFootersGoOutAsBlocksAndComeBack)
     const std::vector<std::string> clip = Written(doc.get());
     for (const char* name : {"HF1", "HF2", "HFX"})
         EXPECT_EQ(std::find(clip.begin(), clip.end(), name), clip.end()) << name;
+}
+
+// The page setup and the header and footer distances come back as they went out.
+TEST_F(TokenExport, PageSetupGoesOutAndComesBack)
+{
+    Doc doc = New();
+    doc->GetMainBody()->InsertText(0, u"Wide page", nullptr, FALSE);
+    doc->SetSectionPageSetup(0, RECT{381, 300, 381, 254}, SIZE{2970, 2100}, TRUE, FALSE);
+    doc->GetSection(0).Effective().Orientation() = 0;
+    doc->SetHeaderFooterMargins(102, 76, 0, FALSE, FALSE);
+    const PageFormat sent = doc->GetSection(0).Effective();
+    Written(doc.get());
+
+    Doc back = New();
+    // The distances differ from a new document's, so that they must travel.
+    ASSERT_NE(back->GetHeaderOffset(0), doc->GetHeaderOffset(0));
+    ASSERT_NE(back->GetFooterOffset(0), doc->GetFooterOffset(0));
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    const PageFormat& page = back->GetSection(0).Effective();
+    // Orientation, width, height, left, top, right and bottom edges, each within a twip's rounding.
+    for (int w = 1; w <= 7; ++w)
+        EXPECT_NEAR(page.w[w], sent.w[w], 1) << w;
+    EXPECT_NEAR(back->GetHeaderOffset(0), doc->GetHeaderOffset(0), 1);
+    EXPECT_NEAR(back->GetFooterOffset(0), doc->GetFooterOffset(0), 1);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"Wide page");
+}
+
+// SSI carries the summary: subject, author, keywords, comments and title in fields 1, 2, 4, 5, 9.
+TEST_F(TokenExport, SummaryGoesIntoSsi)
+{
+    Doc doc = New();
+    CXSummInfo* info = doc->GetSummInfo();
+    ASSERT_NE(info, nullptr);
+    info->SetSubject(u"Subject");
+    info->SetAuthor(u"Ann");
+    info->SetKeywords(u"k1 k2");
+    info->SetComments(u"two\x1Flines\r");
+    info->SetTitle(u"Caf\u00e9");
+    Written(doc.get());
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    const std::string all = bytes.str();
+    const size_t at = all.find("\x1B\x1DSSI");
+    ASSERT_NE(at, std::string::npos);
+    // The title's high byte goes as a character token inside the field (ending the SSI there).
+    const TCommandArg ssi(all.substr(at, all.find('\x1E', at) - at + 1));
+    ASSERT_GE(ssi.CountArgs(), 9);
+    const std::pair<int, std::string> fields[] = {{1, "Subject"}, {2, "Ann"}, {3, ""}, {4, "k1 k2"}, {5, "two lines "}};
+    for (const auto& [n, text] : fields) {
+        std::string got;
+        ssi.GetArgText(n, got);
+        EXPECT_EQ(got, text) << n;
+    }
+    Doc back = New();
+    ASSERT_EQ(ImportTokenFile(qvwin::FromLinuxPath(file.string()), back.get()), 1);
+    CTextBody* b = back->GetMainBody();
+    EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"");
+}
+
+// A line break goes out as HNL only for the rich-text filter's format (19); other formats drop it.
+TEST_F(TokenExport, LineBreaksGoOutOnlyForRichText)
+{
+    Doc doc = New();
+    doc->GetMainBody()->InsertText(0, u"a\nb", nullptr, FALSE);
+    for (const INT type : {INT(19), INT(33)}) {
+        doc->typeCode = type;
+        const std::vector<std::string> tokens = Written(doc.get());
+        const auto a = std::find(tokens.begin(), tokens.end(), type == 19 ? "'a'" : "'ab'");
+        ASSERT_NE(a, tokens.end()) << type;
+        if (type == 19) {
+            ASSERT_LT(a + 2, tokens.end());
+            EXPECT_EQ(*(a + 1), "HNL");
+            EXPECT_EQ(*(a + 2), "'b'");
+        }
+    }
 }
 
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)

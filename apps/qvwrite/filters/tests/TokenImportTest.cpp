@@ -154,4 +154,76 @@ TEST_F(TokenImport, ATwoRowTable)
     EXPECT_TRUE(table->CheckGrid(&faults));
 }
 
+// The page-setup tokens: each length's twips field replaces its coarse one, and the layout goes
+// whole into the first section's page format once it leaves a text area.
+TEST_F(TokenImport, PageSetupTokensShapeThePage)
+{
+    const std::string por = Tok("POR1\x1F");
+    // Letter landscape: 11 x 8.5 inches, top 1, bottom 1.5, left 1, right edge at 10 inches (the
+    // document keeps a top margin below its header).
+    const std::string pgw = Tok("PGW110\x1F" "15840\x1F");
+    const std::string sfl = Tok("SFL0\x1F" "0\x1F" "51\x1F" "36\x1F" "12240\x1F" "8640\x1F");
+    const std::string stp = Tok("STP0\x1F" "3\x1F" "1440\x1F");
+    const std::string sbp = Tok("SBP9\x1F" "2160\x1F");
+    const std::string rsm = Tok("RSM0\x1F" "0\x1F" "10\x1F" "100\x1F" "1440\x1F" "14400\x1F");
+    struct Case {
+        const char* what;
+        std::string tokens;
+        INT width, height, left, right, top, bottom, orientation;
+    };
+    const Case cases[] = {
+        {"all", por + pgw + sfl + stp + sbp + rsm, 2794, 2159, 254, 2540, 254, 2159 - 381, 0},
+        // Only the coarse fields: columns of 144 twips, lines of 240.
+        {"coarse", Tok("PGW85\x1F") + Tok("SFL0\x1F" "0\x1F" "66\x1F") + Tok("STP0\x1F" "6\x1F") + Tok("SBP6\x1F") +
+                       Tok("RSM0\x1F" "0\x1F" "10\x1F" "75\x1F"),
+         2159, 2794, 254, 1905, 254, 2794 - 254, 1},
+        // A second width moves the right text edge with the page's side.
+        {"second width", pgw + sfl + stp + sbp + rsm + Tok("PGW0\x1F" "14400\x1F"), 2540, 2159, 254, 2286, 254,
+         2159 - 381, 1},
+    };
+    for (const Case& c : cases) {
+        Doc doc = Import(c.tokens + "text" + Tok("HNL"));
+        const PageFormat& page = doc->GetSection(0).Effective();
+        EXPECT_EQ(page.w[2], c.width) << c.what;
+        EXPECT_EQ(page.w[3], c.height) << c.what;
+        EXPECT_EQ(page.w[4], c.left) << c.what;
+        EXPECT_EQ(page.w[6], c.right) << c.what;
+        EXPECT_EQ(page.w[5], c.top) << c.what;
+        EXPECT_EQ(page.w[7], c.bottom) << c.what;
+        EXPECT_EQ(page.w[1], c.orientation) << c.what;
+        EXPECT_EQ(Text(doc.get()), u"text") << c.what;
+    }
+
+    // A layout without a text area is not taken: the page stays as it was.
+    Doc fresh(new CWDocument);
+    fresh->OnNewDocument();
+    const PageFormat before = fresh->GetSection(0).Effective();
+    Doc bad = Import(Tok("SBP0\x1F" "99999\x1F") + Tok("PGW0\x1F" "0\x1F") + "text" + Tok("HNL"));
+    const PageFormat& kept = bad->GetSection(0).Effective();
+    EXPECT_EQ(kept.w[2], before.w[2]);
+    EXPECT_EQ(kept.w[3], before.w[3]);
+    EXPECT_EQ(kept.w[7], before.w[7]);
+    fresh.reset();
+
+    // A first-page block before the page setup keeps its switch.
+    Doc blocks = Import(Tok("HF100\x1F" "0\x1F" "10\x1F" "75\x1F" "1\x1F" "1\x1F") + "Foot" +
+                        Tok("HFX3\x1F" "0A\x1F" "240\x1F" "1\x1F") + pgw + sfl + "text" + Tok("HNL"));
+    EXPECT_EQ(blocks->GetSection(0).Effective().FirstPageDiffers(), 1);
+    EXPECT_EQ(blocks->GetSection(0).Effective().w[2], 2794);
+}
+
+// HTM and FBM: the header's distance from the page top and the footer's from the bottom.
+TEST_F(TokenImport, HeaderAndFooterDistances)
+{
+    Doc doc = Import(Tok("HTM3\x1F" "720\x1F") + Tok("FBM1\x1F" "288\x1F") + "text" + Tok("HNL"));
+    EXPECT_EQ(doc->GetHeaderOffset(0), 127);
+    EXPECT_EQ(doc->GetFooterOffset(0), 51);
+    // Only the coarse field; a distance past half the page is not taken.
+    Doc coarse = Import(Tok("HTM2\x1F") + Tok("FBM9999\x1F") + "text" + Tok("HNL"));
+    EXPECT_EQ(coarse->GetHeaderOffset(0), 85);
+    Doc fresh(new CWDocument);
+    fresh->OnNewDocument();
+    EXPECT_EQ(coarse->GetFooterOffset(0), fresh->GetFooterOffset(0));
+}
+
 } // namespace

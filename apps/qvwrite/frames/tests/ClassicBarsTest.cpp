@@ -241,6 +241,47 @@ TEST_F(ClassicBars, TheCustomiseSheetTakesItsCategoriesFromTheDocumentsMenu)
     EXPECT_NE(bars->GetToolBar(14010), nullptr);
 }
 
+// In ribbon style the frame's own sheet has the quick-access and keyboard pages: the documents'
+// menu categories on every page, and the standard bar's controls, read from its resource, on the
+// keyboard page.
+TEST_F(ClassicBars, TheRibbonsCustomiseSheetHasTheMenusAndTheStandardBarsCommands)
+{
+    CWMainFrame* frame = StartFrame(true);
+    ASSERT_NE(frame, nullptr);
+    CXTPCommandBars* bars = frame->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->GetToolBar(14010), nullptr);
+    CXTPCustomizeSheet sheet(bars, 0);
+    CXTPRibbonCustomizeQuickAccessPage quickAccess(&sheet);
+    CXTPCustomizeKeyboardPage keyboard(&sheet);
+    ASSERT_TRUE(frame->FillQuickAccessCategories(sheet.GetCommandsPage(), &keyboard, &quickAccess));
+    auto has = [](CXTPCustomizeCategories* categories, const char16_t* name, int id) {
+        XTP_COMMANDBARS_CATEGORYINFO* info = categories->FindCategory(name);
+        return info && info->pControls->FindControl(id) != nullptr;
+    };
+    for (CXTPCustomizeCategories* page : {sheet.GetCommandsPage()->GetCategories(), keyboard.GetCategories(),
+                                          quickAccess.GetCategories()}) {
+        EXPECT_TRUE(has(page, u"File", 57600));
+        EXPECT_TRUE(has(page, u"Edit", 38524));
+        EXPECT_FALSE(has(page, u"Tools", 38604));
+    }
+    XTP_COMMANDBARS_CATEGORYINFO* standard = keyboard.GetCategories()->FindCategory(u"Standard");
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->pControls->GetCount(), 18);
+    EXPECT_EQ(quickAccess.GetCategories()->FindCategory(u"Standard"), nullptr);
+    // No command bar was made for the standard bar.
+    EXPECT_EQ(bars->GetToolBar(14010), nullptr);
+
+    // The sheet opens; cancelled, it answers 1.
+    HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+    HeadlessLogTakeForTesting();
+    EXPECT_EQ(frame->ShowQuickAccessCustomize(0), 1);
+    bool shown = false;
+    for (const std::u16string& line : HeadlessLogTakeForTesting())
+        shown = shown || line.find(u"Customize") != std::u16string::npos;
+    EXPECT_TRUE(shown);
+}
+
 TEST_F(ClassicBars, TheUsersShortcutsReplaceTheDefaultTableAtTheNextStart)
 {
     CWMainFrame* frame = StartFrame(true);

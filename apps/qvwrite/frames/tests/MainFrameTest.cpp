@@ -131,4 +131,26 @@ TEST_F(MainFrame, TheSpellingLanguageMessageSetsTheApplicationsLanguage)
     Finish(*app);
 }
 
+// A settings change of "Windows" (or of no named section) renews the printer's measuring context;
+// other sections, "windows" among them, do not.
+TEST_F(MainFrame, ASettingsChangeOfWindowsRenewsThePrintersMeasuringContext)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWMainFrame* frame = GetWMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const struct {
+        const char16_t* section;
+        int renewals;
+    } cases[] = {{u"Windows", 1}, {nullptr, 1}, {u"windows", 0}, {u"intl", 0}};
+    for (const auto& c : cases) {
+        const int before = CWMainFrame::s_printerRenewalsForTesting;
+        frame->SendMessage(WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(c.section));
+        EXPECT_EQ(CWMainFrame::s_printerRenewalsForTesting - before, c.renewals) << (c.section ? "named" : "none");
+    }
+    EXPECT_NE(CTextBody::GetMeasureDC(FALSE), nullptr);
+    Finish(*app);
+}
+
 } // namespace

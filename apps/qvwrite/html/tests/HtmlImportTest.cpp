@@ -114,6 +114,8 @@ TEST_F(HtmlImportTest, TagTableLookup)
     EXPECT_EQ(CWHtmlImport::FindTagHandler(8), &CWHtmlImport::OnBold);
     EXPECT_EQ(CWHtmlImport::FindTagHandler(94), &CWHtmlImport::OnText);
     EXPECT_EQ(CWHtmlImport::FindTagHandler(2), &CWHtmlImport::OnAnchor);
+    EXPECT_EQ(CWHtmlImport::FindTagHandler(91), &CWHtmlImport::OnInsert);
+    EXPECT_EQ(importer.TagCode(u"U"), 91);
     EXPECT_EQ(importer.TagCode(u"BR"), 15);
     EXPECT_EQ(importer.TagCode(u"BR\\"), 15);
     EXPECT_EQ(importer.TagCode(u"p"), -1);
@@ -367,7 +369,8 @@ TEST_F(HtmlImportTest, TextParagraphsAndFormats)
     EXPECT_EQ(doc->GetMainBody()->GetParaFormatAt(0).m_nSpaceAfter.value, 40);
     EXPECT_EQ(Effect(doc.get(), u"x", GFontStyle::Bold), 1);
     EXPECT_NE(Effect(doc.get(), u"y ", GFontStyle::Bold), 1);
-    EXPECT_NE(Effect(doc.get(), u"under", GFontStyle::Underline), 1);
+    // U underlines as INS does.
+    EXPECT_EQ(Effect(doc.get(), u"under", GFontStyle::Underline), 1);
     EXPECT_EQ(Effect(doc.get(), u"inserted", GFontStyle::Underline), 1);
     EXPECT_EQ(Effect(doc.get(), u"heavy", GFontStyle::Bold), 1);
     EXPECT_NE(Effect(doc.get(), u"plain", GFontStyle::Bold), 1);
