@@ -1,0 +1,309 @@
+#include "apps/qvcalc/views/OleObjectView.h"
+
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Tracker.h"
+#include "platform/mfcui/View.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+// The workbook's notice that an item changed or is going.
+constexpr LPARAM kHintItemChanged = 11;
+
+bool Meets(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
+
+} // namespace
+
+CSObjectView::CSObjectView() = default;
+
+CSObjectView::~CSObjectView() = default;
+
+CSCntrItem* CSObjectView::ContainerOf(const CQVOleRectItem* item)
+{
+    return item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;
+}
+
+std::vector<CQVOleRectItem*> CSObjectView::SheetItems() const
+{
+    std::vector<CQVOleRectItem*> items;
+    CSWorkbook* book = GetWorkbook();
+    if (!book || !GetActiveSheet())
+        return items;
+    const int active = book->GetActiveSheetIndex();
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (const CSCntrItem* c = ContainerOf(item); c && c->m_onSheet && c->m_sheetIndex == active)
+                items.push_back(item);
+    return items;
+}
+
+RECT CSObjectView::ItemClientRect(const CQVOleRectItem* item, WORD pane) const
+{
+    const CSCntrItem* c = ContainerOf(item);
+    if (!c)
+        return RECT{};
+    return RECT{SheetToClientX(c->m_rect.left, pane), SheetToClientY(c->m_rect.top, pane),
+                SheetToClientX(c->m_rect.right, pane), SheetToClientY(c->m_rect.bottom, pane)};
+}
+
+void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& tracker) const
+{
+    tracker.m_rect = CRect(ItemClientRect(item, pane));
+    tracker.m_nHandleSize = 8;
+    tracker.m_nStyle = CRectTracker::solidLine;
+    if (item == m_pSelectedItem)
+        tracker.m_nStyle |= CRectTracker::resizeInside;
+    const UINT state = item->GetItemState();
+    if (state == COleClientItem::openState || state == COleClientItem::activeUIState)
+        tracker.m_nStyle |= CRectTracker::hatchInside;
+}
+
+CQVOleRectItem* CSObjectView::HitTestItem(POINT pt, WORD* paneHit) const
+{
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        if (!::PtInRect(&paneRect, pt))
+            continue;
+        CQVOleRectItem* hit = nullptr;
+        for (CQVOleRectItem* item : items) {
+            CRectTracker tracker;
+            SetupTracker(pane, item, tracker);
+            if (tracker.HitTest(CPoint(pt)) != CRectTracker::hitNothing)
+                hit = item;
+        }
+        if (hit) {
+            if (paneHit)
+                *paneHit = pane;
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+CQVOleRectItem* CSObjectView::GetActiveItem() const
+{
+    CSWorkbook* book = GetWorkbook();
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    return book && host ? dynamic_cast<CQVOleRectItem*>(book->GetInPlaceActiveItem(host)) : nullptr;
+}
+
+void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
+{
+    if (!item || !GetHostWindow())
+        return;
+    for (WORD pane : Panes()) {
+        CRectTracker tracker;
+        SetupTracker(pane, const_cast<CQVOleRectItem*>(item), tracker);
+        RECT r{};
+        tracker.GetTrueRect(&r);
+        const RECT paneRect = GetPaneRect(pane);
+        RECT both;
+        if (IntersectRect(&both, &r, &paneRect))
+            InvalidateRect(&both, TRUE);
+    }
+}
+
+void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
+{
+    if (!GetHostWindow() || item == m_pSelectedItem)
+        return;
+    if (CQVOleRectItem* active = GetActiveItem(); active && active != item) {
+        if (keepActive)
+            return;
+        active->Close(OLECLOSE_SAVEIFDIRTY);
+    }
+    InvalidateItem(m_pSelectedItem);
+    m_pSelectedItem = item && ContainerOf(item) ? item : nullptr;
+    InvalidateItem(m_pSelectedItem);
+}
+
+bool CSObjectView::DeleteSelectedItem()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSWorkbook* book = GetWorkbook();
+    if (!item || !book)
+        return false;
+    InvalidateItem(item);
+    m_pSelectedItem = nullptr;
+    // Every view of the workbook lets the item go before it is deleted.
+    book->UpdateAllViews(nullptr, kHintItemChanged, item);
+    item->Delete(TRUE);
+    book->SetModifiedFlag(TRUE);
+    return true;
+}
+
+void CSObjectView::OnDraw(HDC dc)
+{
+    CSSpreadView::OnDraw(dc);
+    PaintObjects(dc);
+}
+
+void CSObjectView::PaintObjects(HDC dc)
+{
+    CSDoc* sheet = GetActiveSheet();
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    if (!sheet || items.empty() || !dc)
+        return;
+    const DWORD type = GetObjectType(dc);
+    const bool metafile = type == OBJ_ENHMETADC || type == OBJ_METADC;
+    CDC* cdc = CDC::FromHandle(dc);
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        int saved = 0;
+        for (CQVOleRectItem* item : items) {
+            CSCntrItem* c = ContainerOf(item);
+            if (c->m_positionPending)
+                c->UpdatePosition(sheet);
+            const RECT r = ItemClientRect(item, pane);
+            if (!Meets(r, paneRect))
+                continue;
+            if (!saved) {
+                saved = SaveDC(dc);
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right, paneRect.bottom);
+            }
+            if (item->GetItemState() == COleClientItem::activeUIState) {
+                HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+                FillRect(dc, &r, window);
+                DeleteObject(window);
+            }
+            // An object without a server to draw it shows as its place.
+            if (!item->Draw(cdc, &r)) {
+                HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+                FillRect(dc, &r, face);
+                DeleteObject(face);
+            }
+            if (!metafile && !IsPrintingDC() && item == m_pSelectedItem) {
+                CRectTracker tracker;
+                SetupTracker(pane, item, tracker);
+                tracker.Draw(cdc);
+            }
+        }
+        if (saved)
+            RestoreDC(dc, saved);
+    }
+}
+
+void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
+{
+    const POINT pt{x, y};
+    WORD pane = 0;
+    CQVOleRectItem* hit = HitTestItem(pt, &pane);
+    const bool changed = hit != m_pSelectedItem;
+    if (changed)
+        SelectItem(hit, false);
+    if (!hit) {
+        CSSpreadView::OnLButtonDown(flags, x, y);
+        return;
+    }
+    UpdateWindow();
+    // The first press only selects; a press on the selection moves or resizes it.
+    if (changed)
+        return;
+    CRectTracker tracker;
+    SetupTracker(pane, hit, tracker);
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    CSDoc* sheet = GetActiveSheet();
+    if (!host || !sheet || !tracker.Track(host, CPoint(pt)))
+        return;
+    tracker.m_rect.NormalizeRect();
+    const CRect moved(ClientToPaneX(tracker.m_rect.left, pane) + PaneColumnMap(pane).m_nOrigin,
+                      ClientToPaneY(tracker.m_rect.top, pane) + PaneRowMap(pane).m_nOrigin,
+                      ClientToPaneX(tracker.m_rect.right, pane) + PaneColumnMap(pane).m_nOrigin,
+                      ClientToPaneY(tracker.m_rect.bottom, pane) + PaneRowMap(pane).m_nOrigin);
+    InvalidateItem(hit);
+    ContainerOf(hit)->PlaceAtRect(sheet, moved);
+    InvalidateItem(hit);
+    if (CSWorkbook* book = GetWorkbook())
+        book->SetModifiedFlag(TRUE);
+}
+
+void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    if (!item || HitTestItem(POINT{x, y}) != item) {
+        CSSpreadView::OnLButtonDblClk(flags, x, y);
+        return;
+    }
+    // Ctrl opens the object in a window of its own, else its primary verb.
+    const LONG verb = (GetKeyState(VK_CONTROL) & 0x8000) ? -2 : 0;
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    item->DoVerb(verb, dynamic_cast<CView*>(host));
+    InvalidateItem(item);
+}
+
+BOOL CSObjectView::OnSetCursor(UINT hitTest)
+{
+    if (m_pSelectedItem) {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ::ScreenToClient(GetHostWindow(), &pt);
+        const WORD pane = PaneAtPoint(pt);
+        CRectTracker tracker;
+        SetupTracker(pane, m_pSelectedItem, tracker);
+        if (tracker.SetCursor(CWnd::FromHandle(GetHostWindow()), hitTest))
+            return TRUE;
+    }
+    return CSSpreadView::OnSetCursor(hitTest);
+}
+
+void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (key == VK_ESCAPE)
+        if (CQVOleRectItem* active = GetActiveItem()) {
+            active->Close(OLECLOSE_SAVEIFDIRTY);
+            InvalidateItem(active);
+        }
+    CSSpreadView::OnKeyDown(key, repeat, flags);
+}
+
+void CSObjectView::ActivateSheet()
+{
+    // The selection belongs to the sheet that was shown.
+    m_pSelectedItem = nullptr;
+    CSSpreadView::ActivateSheet();
+}
+
+void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
+{
+    if (hint == kHintItemChanged && object) {
+        for (CQVOleRectItem* item : SheetItems())
+            if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
+                InvalidateItem(item);
+                if (item == m_pSelectedItem)
+                    m_pSelectedItem = nullptr;
+            }
+    }
+    CSSpreadView::OnUpdate(sender, hint, object);
+}
+
+BOOL CSObjectView::OnCommand(UINT id)
+{
+    if (id == ID_EDIT_CLEAR && m_pSelectedItem && DeleteSelectedItem())
+        return TRUE;
+    if (id == ID_S_OBJECT_CLOSE) {
+        if (CQVOleRectItem* active = GetActiveItem()) {
+            active->Close(OLECLOSE_SAVEIFDIRTY);
+            InvalidateItem(active);
+        }
+        return TRUE;
+    }
+    return CSSpreadView::OnCommand(id);
+}
+
+void CSObjectView::OnDestroy()
+{
+    CSSpreadView::OnDestroy();
+    if (CQVOleRectItem* active = GetActiveItem())
+        active->Deactivate();
+    m_pSelectedItem = nullptr;
+}
