@@ -5,10 +5,14 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Tracker.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
@@ -142,6 +146,28 @@ bool CSObjectView::DeleteSelectedItem()
     return true;
 }
 
+bool CSObjectView::CopyItem(bool cut)
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    if (!item)
+        return false;
+    COleDataSource* source = nullptr;
+    try {
+        if (item->GetObjectUnknown())
+            source = item->OnGetClipboardData(TRUE, nullptr, nullptr);
+    } catch (...) {
+        source = nullptr;
+    }
+    if (!source) {
+        AfxMessageBox(10036, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    source->SetClipboard();
+    if (cut)
+        DeleteSelectedItem();
+    return true;
+}
+
 void CSObjectView::OnDraw(HDC dc)
 {
     CSSpreadView::OnDraw(dc);
@@ -241,6 +267,29 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
     InvalidateItem(item);
 }
 
+void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
+{
+    HWND host = GetHostWindow();
+    CQVOleRectItem* hit = HitTestItem(POINT{x, y});
+    if (hit != m_pSelectedItem)
+        SelectItem(hit, false);
+    UpdateWindow();
+    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(CSIDM_OBJECT_MENU), RT_MENU) : nullptr;
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(CSIDM_OBJECT_MENU)) : nullptr;
+    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
+    if (!popup || !host) {
+        if (menu)
+            ::DestroyMenu(menu);
+        CSSpreadView::OnRButtonDown(flags, x, y);
+        return;
+    }
+    POINT at{x, y};
+    ::ClientToScreen(host, &at);
+    // The choice is posted to this window, which runs it on the selected object.
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, host, nullptr);
+    ::DestroyMenu(menu);
+}
+
 BOOL CSObjectView::OnSetCursor(UINT hitTest)
 {
     if (m_pSelectedItem) {
@@ -266,11 +315,36 @@ void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     CSSpreadView::OnKeyDown(key, repeat, flags);
 }
 
+void CSObjectView::CloseObjectsOfOtherSheets()
+{
+    CSWorkbook* book = GetWorkbook();
+    if (!book)
+        return;
+    const int active = book->GetActiveSheetIndex();
+    std::vector<CQVOleRectItem*> open;
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (const CSCntrItem* c = ContainerOf(item); c && c->m_sheetIndex != active &&
+                                                        (item->GetItemState() == COleClientItem::activeState ||
+                                                         item->GetItemState() == COleClientItem::activeUIState))
+                open.push_back(item);
+    for (CQVOleRectItem* item : open)
+        item->Close(OLECLOSE_SAVEIFDIRTY);
+}
+
 void CSObjectView::ActivateSheet()
 {
     // The selection belongs to the sheet that was shown.
     m_pSelectedItem = nullptr;
+    CloseObjectsOfOtherSheets();
     CSSpreadView::ActivateSheet();
+}
+
+void CSObjectView::OnSetFocus()
+{
+    CloseObjectsOfOtherSheets();
+    CSSpreadView::OnSetFocus();
 }
 
 void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
@@ -289,6 +363,8 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 BOOL CSObjectView::OnCommand(UINT id)
 {
     if (id == ID_EDIT_CLEAR && m_pSelectedItem && DeleteSelectedItem())
+        return TRUE;
+    if ((id == ID_EDIT_COPY || id == ID_EDIT_CUT) && m_pSelectedItem && CopyItem(id == ID_EDIT_CUT))
         return TRUE;
     if (id == ID_S_OBJECT_CLOSE) {
         if (CQVOleRectItem* active = GetActiveItem()) {

@@ -13,6 +13,7 @@ class CRectTracker;
 class CSCntrItem;
 
 inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
+inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
 
 class CSObjectView : public CSSpreadView {
 public:
@@ -38,21 +39,29 @@ public:
     void InvalidateItem(const CQVOleRectItem* item);
     // The selected object leaves the sheet and the workbook; false without a selection.
     bool DeleteSelectedItem();
+    // The selected object (with its link) onto the clipboard; cut then deletes it. An object that
+    // cannot be copied shows message 10036 and stays. False without a selection.
+    bool CopyItem(bool cut);
 
     void OnDraw(HDC dc) override;
     void OnLButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
+    // On an object: selects it and shows its menu (11458), whose choice goes to the host window.
+    void OnRButtonDown(UINT flags, int x, int y) override;
     BOOL OnSetCursor(UINT hitTest) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void ActivateSheet() override;
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
     BOOL OnCommand(UINT id) override;
     void OnDestroy() override;
+    void OnSetFocus() override;
 
 private:
     // The item active in place in the host window; null when none is.
     CQVOleRectItem* GetActiveItem() const;
     void PaintObjects(HDC dc);
+    // Objects left open or active in place on other sheets are closed.
+    void CloseObjectsOfOtherSheets();
 
     CQVOleRectItem* m_pSelectedItem = nullptr; // the workbook's
 };

@@ -8,12 +8,21 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/Menu.h"
 
 #include <cstdio>
 
 namespace {
 
 using viewtest::ViewTest;
+
+std::vector<std::u16string> g_messages;
+int Record(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
 
 class ObjectItems : public ViewTest {
 protected:
@@ -125,6 +134,62 @@ TEST_F(ObjectItems, TheClearCommandDeletesTheSelectedObjectElseClearsCells)
     grid().MoveToCell(POINT{0, 0});
     view->OnCmdMsg(57632, CN_COMMAND, nullptr, nullptr);
     EXPECT_EQ(ItemCount(), 1);
+}
+
+TEST_F(ObjectItems, ARightPressOnAnObjectSelectsItAndItsMenuActsOnIt)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    grid().MoveToCell(POINT{0, 0});
+    TestPopupMenuChoose(ID_EDIT_CLEAR);
+    Click(WM_RBUTTONDOWN, CellCenter(2, 3));
+    Click(WM_RBUTTONUP, CellCenter(2, 3));
+    TestPumpMessages();
+    EXPECT_EQ(ItemCount(), 0) << "the menu's Delete deleted the object";
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    EXPECT_EQ(grid().GetActiveCell().x, 0);
+    (void)item;
+}
+
+TEST_F(ObjectItems, AnObjectThatCannotBeCopiedSaysSoAndACutKeepsIt)
+{
+    // Without a server the object has nothing to put on the clipboard.
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    for (UINT id : {UINT(ID_EDIT_COPY), UINT(ID_EDIT_CUT)}) {
+        objects().SelectItem(item, false);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+        EXPECT_TRUE(view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
+        qvmfc::SetMessageBoxHook(nullptr);
+        EXPECT_EQ(g_messages, std::vector<std::u16string>{u"#10036"}) << id;
+        EXPECT_EQ(ItemCount(), 1) << id;
+    }
+}
+
+TEST_F(ObjectItems, AnObjectActiveInPlaceClosesWithEscapeOrWhenItsSheetIsLeft)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    grid().ActivateSheet();
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    frame.SetFocus();
+    view->SetFocus();
+    const struct {
+        bool escape;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        objects().SelectItem(item, false);
+        ASSERT_TRUE(item->DoVerb(0, view));
+        ASSERT_EQ(item->GetItemState(), UINT(COleClientItem::activeUIState));
+        if (c.escape) {
+            grid().OnKeyDown(VK_ESCAPE, 1, 0);
+        } else {
+            book->SetActiveSheet(1);
+            grid().ActivateSheet();
+        }
+        EXPECT_NE(item->GetItemState(), UINT(COleClientItem::activeUIState)) << c.escape;
+        book->SetActiveSheet(0);
+        grid().ActivateSheet();
+    }
 }
 
 } // namespace
