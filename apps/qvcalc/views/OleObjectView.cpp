@@ -21,6 +21,8 @@ namespace {
 
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
+// A selection made in one pane of a splitter, for its other panes.
+constexpr LPARAM kHintSelectItem = 10;
 
 bool Meets(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
 
@@ -129,6 +131,11 @@ void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
     InvalidateItem(m_pSelectedItem);
     m_pSelectedItem = item && ContainerOf(item) ? item : nullptr;
     InvalidateItem(m_pSelectedItem);
+    // A pane that already shows the selection answers nothing, so the notice ends there.
+    if (CSDoc* sheet = GetActiveSheet(); sheet && PaneSplitter()) {
+        CSItemSelection record{m_pSelectedItem, true};
+        sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), kHintSelectItem, &record);
+    }
 }
 
 bool CSObjectView::DeleteSelectedItem()
@@ -356,6 +363,11 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
                 if (item == m_pSelectedItem)
                     m_pSelectedItem = nullptr;
             }
+    } else if (hint == kHintSelectItem && object && (!sender || IsOtherPane(sender))) {
+        const auto* record = static_cast<const CSItemSelection*>(object);
+        const std::vector<CQVOleRectItem*> items = SheetItems();
+        if (!record->item || std::find(items.begin(), items.end(), record->item) != items.end())
+            SelectItem(record->item, record->keepActive);
     }
     CSSpreadView::OnUpdate(sender, hint, object);
 }

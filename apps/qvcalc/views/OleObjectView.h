@@ -15,6 +15,12 @@ class CSCntrItem;
 inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
 inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
 
+// Hint 10's record: the item to select (null: none) and whether an active object stays.
+struct CSItemSelection {
+    CQVOleRectItem* item = nullptr;
+    bool keepActive = true;
+};
+
 class CSObjectView : public CSSpreadView {
 public:
     CSObjectView();
@@ -34,7 +40,8 @@ public:
     CQVOleRectItem* HitTestItem(POINT pt, WORD* paneHit = nullptr) const;
     CQVOleRectItem* GetSelectedItem() const { return m_pSelectedItem; }
     // Nothing when the item is the selection already. An object active in place in this window
-    // is deactivated first (with keepActive: the selection stays as it is).
+    // is deactivated first (with keepActive: the selection stays as it is). The other panes of
+    // the same splitter take the selection too (hint 10).
     void SelectItem(CQVOleRectItem* item, bool keepActive);
     void InvalidateItem(const CQVOleRectItem* item);
     // The selected object leaves the sheet and the workbook; false without a selection.

@@ -185,14 +185,16 @@ public:
     // A fresh search (count 0) in the mode (1 find, 2 replace); the kept one is deleted.
     CCFindData& NewFindData(int mode);
 
-private:
-    void AfterSelectionMove(const RECT& before, POINT activeBefore);
+protected:
     // The splitter of the host window when it has more than one pane; null otherwise.
     CWnd* PaneSplitter() const;
     // Whether the other view's window is another pane of this view's splitter (its row and
     // column in the splitter through the pointers).
     bool IsOtherPane(const CSBaseView* other, int* row = nullptr, int* col = nullptr, int* myRow = nullptr,
                      int* myCol = nullptr) const;
+
+private:
+    void AfterSelectionMove(const RECT& before, POINT activeBefore);
     // Runs a selection change, refreshing the controls (mask) once the outermost change ends.
     template <class Change> void Selecting(UINT mask, Change change);
 

@@ -9,6 +9,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/user/Menu.h"
 
 #include <cstdio>
@@ -190,6 +191,52 @@ TEST_F(ObjectItems, AnObjectActiveInPlaceClosesWithEscapeOrWhenItsSheetIsLeft)
         book->SetActiveSheet(0);
         grid().ActivateSheet();
     }
+}
+
+// Two sheet windows side by side in one splitter over the test's workbook.
+class SplitObjects : public ObjectItems {
+protected:
+    void SetUp() override
+    {
+        ObjectItems::SetUp();
+        ASSERT_TRUE(splitFrame.CreateEx(0, nullptr, u"Split", WS_OVERLAPPEDWINDOW, 0, 0, 900, 400, nullptr, nullptr));
+        ASSERT_TRUE(splitter.CreateStatic(&splitFrame, 1, 2));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE(splitter.CreateView(0, c, RUNTIME_CLASS(CSView), SIZE{400, 300}, &context));
+        splitter.RecalcLayout();
+        splitFrame.ShowWindow(SW_SHOW);
+        for (int c = 0; c < 2; ++c) {
+            pane[c] = dynamic_cast<CSView*>(splitter.GetPane(0, c));
+            ASSERT_NE(pane[c], nullptr);
+            pane[c]->OnInitialUpdate();
+        }
+    }
+    void TearDown() override
+    {
+        splitFrame.DestroyWindow();
+        ObjectItems::TearDown();
+    }
+    CSObjectView& Pane(int c) { return dynamic_cast<CSObjectView&>(*pane[c]->GetSpreadView()); }
+    viewtest::TestFrame splitFrame;
+    CSplitterWnd splitter;
+    CSView* pane[2] = {nullptr, nullptr};
+};
+
+TEST_F(SplitObjects, ASelectionInOnePaneShowsInTheSplittersOtherPanesOnly)
+{
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    Pane(0).SelectItem(item, false);
+    EXPECT_EQ(Pane(0).GetSelectedItem(), item);
+    EXPECT_EQ(Pane(1).GetSelectedItem(), item);
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr) << "a second window of the workbook keeps its own";
+    Pane(1).SelectItem(nullptr, false);
+    EXPECT_EQ(Pane(0).GetSelectedItem(), nullptr);
+    // A deleted object leaves every window's selection.
+    objects().SelectItem(item, false);
+    Pane(0).SelectItem(item, false);
+    EXPECT_TRUE(objects().DeleteSelectedItem());
+    EXPECT_EQ(Pane(0).GetSelectedItem(), nullptr);
+    EXPECT_EQ(Pane(1).GetSelectedItem(), nullptr);
 }
 
 } // namespace
