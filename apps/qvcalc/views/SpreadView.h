@@ -108,10 +108,13 @@ public:
     int ApplyNumberFormatToSelection(const CCNumberFormat& format);
     // The frame's controls from the active cell and the selection (mask 255: all): bits 1, 4,
     // 8, 16, 32 and 128 read the active cell's display format; 2 the zoom, 4 the font, 8 its
-    // size, 128 the formula bar's text (not while editing), 64 the name box. After a selection
+    // size, 32 the value kind, 128 the formula bar's text (not while editing), 64 the name box. After a selection
     // change the border preset follows the active cell; the main window hears the selection's
     // common format.
     void UpdateFormatControls(UINT mask);
+    // The zoom box's value becomes the sheet's zoom; a value outside the zoom range changes
+    // nothing.
+    void SetZoomFromFrame();
     // The active cell's display format as the last refresh read it.
     const CSFormat& GetCellFormat() const { return *m_cellFormat; }
     // What every cell of the selection's first range (up to the used area) shows alike; the
