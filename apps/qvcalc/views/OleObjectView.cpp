@@ -24,7 +24,10 @@ constexpr LPARAM kHintItemChanged = 11;
 // A selection made in one pane of a splitter, for its other panes.
 constexpr LPARAM kHintSelectItem = 10;
 
-bool Meets(const RECT& a, const RECT& b) { return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom; }
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
 
 } // namespace
 
@@ -314,6 +317,9 @@ BOOL CSObjectView::OnSetCursor(UINT hitTest)
 
 void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
+    // Delete is the clear command, which takes the selected object before the cells.
+    if (key == VK_DELETE && m_pSelectedItem && DeleteSelectedItem())
+        return;
     if (key == VK_ESCAPE)
         if (CQVOleRectItem* active = GetActiveItem()) {
             active->Close(OLECLOSE_SAVEIFDIRTY);

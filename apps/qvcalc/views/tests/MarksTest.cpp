@@ -80,7 +80,11 @@ TEST_F(Marks, FormulaMarksFollowTheSheetsOptionElseTheApplications)
     const struct {
         bool sheetGivesIt, sheetValue, appValue, shown;
     } cases[] = {
-        {false, false, false, false}, {false, false, true, true}, {true, false, true, false}, {true, true, false, true}};
+        {false, false, false, false},
+        {false, false, true, true},
+        {true, false, true, false},
+        {true, true, false, true},
+    };
     for (const auto& c : cases) {
         sheet().ViewOptions().mask &= ~DWORD(1u << 17);
         sheet().ViewOptions().values &= ~DWORD(1u << 26);
@@ -91,7 +95,8 @@ TEST_F(Marks, FormulaMarksFollowTheSheetsOptionElseTheApplications)
         grid().ReloadViewOptions();
         const auto p = Paint();
         const RECT formula = Cell(1, 1), text = Cell(1, 2);
-        EXPECT_EQ(p->At(formula.left + 1, formula.bottom - 2) == kBlue, c.shown) << c.sheetGivesIt << c.sheetValue << c.appValue;
+        EXPECT_EQ(p->At(formula.left + 1, formula.bottom - 2) == kBlue, c.shown)
+            << c.sheetGivesIt << c.sheetValue << c.appValue;
         EXPECT_NE(p->At(text.left + 1, text.bottom - 2), kBlue) << "only formula cells";
         // The mark is a triangle: its far corner stays the cell's colour.
         EXPECT_NE(p->At(formula.left + 4, formula.bottom - 5), kBlue);

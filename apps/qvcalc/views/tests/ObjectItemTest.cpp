@@ -131,6 +131,13 @@ TEST_F(ObjectItems, TheClearCommandDeletesTheSelectedObjectElseClearsCells)
     EXPECT_EQ(objects().GetSelectedItem(), nullptr);
     EXPECT_TRUE(book->IsModified());
     EXPECT_EQ(objects().HitTestItem(CellCenter(2, 3)), nullptr);
+    // The Delete key does the same.
+    CQVOleRectItem* other = objects().HitTestItem(CellCenter(5, 3));
+    ASSERT_NE(other, nullptr);
+    objects().SelectItem(other, false);
+    grid().OnKeyDown(VK_DELETE, 1, 0);
+    EXPECT_EQ(ItemCount(), 0);
+    AddObject(RECT{5, 2, 5, 4});
     // Without a selected object the command is the cells' again.
     grid().MoveToCell(POINT{0, 0});
     view->OnCmdMsg(57632, CN_COMMAND, nullptr, nullptr);
