@@ -21,6 +21,8 @@ namespace {
 
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
+// The sheet's column widths, row heights changed.
+constexpr LPARAM kHintWidths = 7, kHintHeights = 8;
 // A selection made in one pane of a splitter, for its other panes.
 constexpr LPARAM kHintSelectItem = 10;
 
@@ -362,7 +364,12 @@ void CSObjectView::OnSetFocus()
 
 void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
 {
-    if (hint == kHintItemChanged && object) {
+    // Widths or heights changed: objects follow the cells they are anchored to.
+    if (hint == kHintWidths || hint == kHintHeights) {
+        if (CSDoc* sheet = GetActiveSheet())
+            for (CQVOleRectItem* item : SheetItems())
+                ContainerOf(item)->UpdatePosition(sheet);
+    } else if (hint == kHintItemChanged && object) {
         for (CQVOleRectItem* item : SheetItems())
             if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
                 InvalidateItem(item);

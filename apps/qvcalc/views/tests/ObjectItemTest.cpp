@@ -200,6 +200,22 @@ TEST_F(ObjectItems, AnObjectActiveInPlaceClosesWithEscapeOrWhenItsSheetIsLeft)
     }
 }
 
+TEST_F(ObjectItems, ObjectsFollowTheirCellsWhenColumnsAndRowsChangeSize)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    CSCntrItem* c = CSObjectView::ContainerOf(item);
+    const CRect before = c->m_rect;
+    const RECT startCell = grid().CellRangeToRect(RECT{2, 2, 2, 2});
+    sheet().SetColumnWidth(0, sheet().GetColumnWidth(0) * 2);
+    sheet().SetRowHeight(0, sheet().GetRowHeight(0) * 3);
+    const RECT moved = grid().CellRangeToRect(RECT{2, 2, 2, 2});
+    EXPECT_EQ(c->m_rect.left - before.left, moved.left - startCell.left);
+    EXPECT_EQ(c->m_rect.top - before.top, moved.top - startCell.top);
+    EXPECT_GT(c->m_rect.left, before.left);
+    EXPECT_EQ(c->m_rect.Width(), before.Width()) << "anchored at its start cell, it keeps its size";
+    EXPECT_EQ(objects().HitTestItem(CellCenter(2, 3)), item);
+}
+
 // Two sheet windows side by side in one splitter over the test's workbook.
 class SplitObjects : public ObjectItems {
 protected:
