@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/cells/CommentData.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/ViewCommands.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 
@@ -199,6 +200,38 @@ TEST_F(BreakPreview, CellsOutsideThePrintAreasAreGreyAndEachAreaIsFramedInRed)
     p = Paint();
     EXPECT_FALSE(IsFace(p->At((outside.left + outside.right) / 2, (outside.top + outside.bottom) / 2)));
     EXPECT_NE(p->At(area.left, midY), kRed);
+}
+
+TEST_F(BreakPreview, ThePrintAreaCommandsSetClearAndOverrideTheGreyedCells)
+{
+    sheet().SetPageBreakPreview(TRUE);
+    auto command = [&](UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); };
+    auto grey = [&](int col, int row) {
+        const RECT r = Cell(col, row);
+        return IsFace(Paint()->At((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    };
+    // Two selected ranges become two areas.
+    grid().SelectRangeWithActive(RECT{1, 1, 2, 3}, POINT{1, 1});
+    grid().AddRange(RECT{4, 6, 4, 8}, POINT{4, 6});
+    command(ID_S_SET_PRINT_AREA);
+    ASSERT_EQ(sheet().GetRepaginator().GetFragmentCount(), 2);
+    EXPECT_EQ(sheet().GetRepaginator().GetFragment(1)->GetRange(), (CSPrintRect{4, 6, 4, 8}));
+    grid().MoveToCell(POINT{8, 15});
+    EXPECT_TRUE(grey(0, 0));
+    EXPECT_FALSE(grey(2, 2));
+    EXPECT_FALSE(grey(4, 7));
+    // Overridden, the areas are ignored: nothing is grey, and they cannot be set or cleared.
+    command(ID_S_PRINT_AREA_OVERRIDE);
+    EXPECT_TRUE(CSViewCommands::IsChecked(grid(), ID_S_PRINT_AREA_OVERRIDE));
+    EXPECT_FALSE(CSViewCommands::IsEnabled(grid(), ID_S_CLEAR_PRINT_AREA));
+    EXPECT_FALSE(grey(0, 0));
+    command(ID_S_CLEAR_PRINT_AREA);
+    EXPECT_EQ(sheet().GetRepaginator().GetFragmentCount(), 2);
+    command(ID_S_PRINT_AREA_OVERRIDE);
+    EXPECT_TRUE(grey(0, 0));
+    command(ID_S_CLEAR_PRINT_AREA);
+    EXPECT_EQ(sheet().GetRepaginator().GetFragmentCount(), 0);
+    EXPECT_FALSE(grey(0, 0));
 }
 
 TEST_F(BreakPreview, WithoutPrintAreasTheBreakLinesFollowTheZoom)
