@@ -130,7 +130,7 @@ BOOL CSQVObjectView::OnCommand(UINT id)
 {
     if (RouteDrawingCmdMsg(id, CN_COMMAND, nullptr, nullptr))
         return TRUE;
-    return CSSpreadView::OnCommand(id);
+    return CSObjectView::OnCommand(id);
 }
 
 BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
@@ -428,42 +428,42 @@ void CSQVObjectView::OnLButtonDown(UINT flags, int x, int y)
         calcdraw::HideComment(*this);
     if (RouteToLayer(WM_LBUTTONDOWN, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnLButtonDown(flags, x, y);
+    CSObjectView::OnLButtonDown(flags, x, y);
 }
 
 void CSQVObjectView::OnLButtonUp(UINT flags, int x, int y)
 {
     if (RouteToLayer(WM_LBUTTONUP, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnLButtonUp(flags, x, y);
+    CSObjectView::OnLButtonUp(flags, x, y);
 }
 
 void CSQVObjectView::OnLButtonDblClk(UINT flags, int x, int y)
 {
     if (RouteToLayer(WM_LBUTTONDBLCLK, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnLButtonDblClk(flags, x, y);
+    CSObjectView::OnLButtonDblClk(flags, x, y);
 }
 
 void CSQVObjectView::OnRButtonDown(UINT flags, int x, int y)
 {
     if (RouteToLayer(WM_RBUTTONDOWN, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnRButtonDown(flags, x, y);
+    CSObjectView::OnRButtonDown(flags, x, y);
 }
 
 void CSQVObjectView::OnRButtonUp(UINT flags, int x, int y)
 {
     if (RouteToLayer(WM_RBUTTONUP, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnRButtonUp(flags, x, y);
+    CSObjectView::OnRButtonUp(flags, x, y);
 }
 
 void CSQVObjectView::OnMouseMove(UINT flags, int x, int y)
 {
     if (RouteToLayer(WM_MOUSEMOVE, flags, MAKELPARAM(x, y)))
         return;
-    CSSpreadView::OnMouseMove(flags, x, y);
+    CSObjectView::OnMouseMove(flags, x, y);
 }
 
 void CSQVObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
@@ -474,12 +474,12 @@ void CSQVObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
     if (key == VK_ESCAPE)
         if (CSWorkbook* workbook = GetWorkbook())
             calcdraw::DeactivateWorkbookItems(*workbook);
-    CSSpreadView::OnKeyDown(key, repeat, flags);
+    CSObjectView::OnKeyDown(key, repeat, flags);
 }
 
 BOOL CSQVObjectView::OnSetCursor(UINT hitTest)
 {
     if (RouteToLayer(WM_SETCURSOR, 0, LPARAM(hitTest)))
         return TRUE;
-    return CSSpreadView::OnSetCursor(hitTest);
+    return CSObjectView::OnSetCursor(hitTest);
 }

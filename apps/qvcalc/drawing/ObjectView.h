@@ -4,7 +4,7 @@
 // (order, grouping, alignment, formats, insertion, the objects' clipboard) before the grid's own.
 #pragma once
 
-#include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/views/OleObjectView.h"
 
 struct AFX_CMDHANDLERINFO;
 struct tagNMHDR;
@@ -12,7 +12,7 @@ struct tagNMHDR;
 // Paste Special: the text being edited in an object takes it, else the grid.
 inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
 
-class CSQVObjectView : public CSSpreadView {
+class CSQVObjectView : public CSObjectView {
 public:
     CSQVObjectView();
     ~CSQVObjectView() override;

@@ -44,6 +44,39 @@ CSDecoratorPlacement CSDecoratorPlacementOf(int kind)
 
 RECT CSDecoratorRect(int kind, const RECT& cell) { return CSPlaceDecorator(cell, CSDecoratorPlacementOf(kind)); }
 
+namespace {
+
+void Triangle(HDC dc, const POINT (&points)[3], COLORREF colour)
+{
+    const int saved = SaveDC(dc);
+    HPEN pen = CreatePen(PS_SOLID, 1, colour);
+    HBRUSH brush = CreateSolidBrush(colour);
+    SelectObject(dc, brush);
+    SelectObject(dc, pen);
+    Polygon(dc, points, 3);
+    RestoreDC(dc, saved);
+    DeleteObject(pen);
+    DeleteObject(brush);
+}
+
+} // namespace
+
+void CSPaintFormulaMark(HDC dc, const RECT& r, bool printing)
+{
+    if (printing || !dc)
+        return;
+    const POINT points[3] = {{r.left, r.bottom - 1}, {r.left + 4, r.bottom - 1}, {r.left, r.bottom - 5}};
+    Triangle(dc, points, RGB(0, 0, 255));
+}
+
+void CSPaintCommentMark(HDC dc, const RECT& r, bool printing)
+{
+    if (printing || !dc)
+        return;
+    const POINT points[3] = {{r.right - 1, r.top}, {r.right - 5, r.top}, {r.right - 1, r.top + 4}};
+    Triangle(dc, points, RGB(255, 0, 0));
+}
+
 void CSPaintFilterDecorator(HDC dc, const RECT& cell, bool printing)
 {
     if (printing || !dc)

@@ -1,5 +1,6 @@
-// The buttons and marks a cell lists as decorators (2 the auto-filter button, 3 the pivot
-// field's drop-down button): where each sits inside the cell's rectangle and how it paints.
+// The marks and buttons the grid paints over a cell (0 the formula mark, 1 the comment mark,
+// and those a cell lists: 2 the auto-filter button, 3 the pivot field's drop-down button): where
+// each sits inside the cell's rectangle and how it paints.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -16,6 +17,10 @@ RECT CSPlaceDecorator(const RECT& cell, const CSDecoratorPlacement& placement);
 CSDecoratorPlacement CSDecoratorPlacementOf(int kind);
 // The rectangle of the kind's button or mark inside the cell rectangle.
 RECT CSDecoratorRect(int kind, const RECT& cell);
+// The formula mark: a blue triangle in the bottom-left corner; nothing on a printer.
+void CSPaintFormulaMark(HDC dc, const RECT& cell, bool printing);
+// The comment mark: a red triangle in the top-right corner; nothing on a printer.
+void CSPaintCommentMark(HDC dc, const RECT& cell, bool printing);
 // The auto-filter button: the drop-down arrow glyph at the bottom-right corner with a scroll-down
 // button left of it; nothing on a printer.
 void CSPaintFilterDecorator(HDC dc, const RECT& cell, bool printing);

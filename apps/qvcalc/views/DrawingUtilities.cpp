@@ -1,10 +1,25 @@
 #include "apps/qvcalc/views/DrawingUtilities.h"
 
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/ctx/Context.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
 #include "servers/qvchart/public/QVChart.h"
 
 namespace calcviews {
+
+MeasureUnit GetContextMeasureUnit(const qvo::ctx::c_ctx& context)
+{
+    constexpr LONG kUnitName = 86, kUnitFactor = 87;
+    const qvo::c_variant factor = context.get_raw(kUnitFactor);
+    if (factor.has<double>())
+        if (qvo::TPtr<qvo::rsrc::I_str> name = context.entity<qvo::rsrc::I_str>(kUnitName); name && name->text())
+            return MeasureUnit{std::u16string(name->text()), factor.get<double>()};
+    CString text;
+    text.LoadString(16600);
+    return MeasureUnit{std::u16string(text.GetString()), 1.0};
+}
 
 HDC CreateScreenMetafileDC(int width, int height)
 {

@@ -9,6 +9,8 @@
 #include "apps/qvcalc/views/CellDecorators.h"
 #include "apps/qvcalc/datadlg/FilterTool.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/exchange/text/PageBreaks.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -99,6 +101,14 @@ COLORREF CSGridView::DefaultCellColor() const
     return RGB(255, 255, 255);
 }
 
+bool CSGridView::AreFormulaMarksShown() const
+{
+    constexpr DWORD kOptionMask = 1u << 17, kValue = 1u << 26;
+    if (CSDoc* sheet = GetActiveSheet(); sheet && (sheet->ViewOptions().mask & kOptionMask))
+        return (sheet->ViewOptions().values & kValue) != 0;
+    return (CSAppSettings::Get().viewOptions.values & kValue) != 0;
+}
+
 // ---- entry points ----
 
 void CSGridView::OnDraw(HDC dc)
@@ -108,8 +118,10 @@ void CSGridView::OnDraw(HDC dc)
         PaintForMetafile(dc);
     else if (m_bPrinting)
         PaintForPrinter(dc);
-    else
+    else {
         PaintScreen(dc);
+        PaintPageBreakMarks(dc);
+    }
 }
 
 BOOL CSGridView::OnEraseBkgnd(HDC dc)
@@ -279,6 +291,18 @@ void CSGridView::PaintBackground(HDC dc, int path)
                 const RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
                 ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
             }
+        // Page-break preview: the cells no print area holds are grey.
+        if (sheet->GetPageBreakPreview()) {
+            HRGN inside = PrintRangesRegion();
+            HRGN outside = CreateRectRgn(cells.left, cells.top, cells.right, cells.bottom);
+            CombineRgn(outside, outside, inside, RGN_DIFF);
+            HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+            FillRgn(dc, outside, face);
+            ExtSelectClipRgn(dc, outside, RGN_DIFF);
+            DeleteObject(face);
+            DeleteObject(outside);
+            DeleteObject(inside);
+        }
     }
     const CSFormat& d = sheet->GetDefaultRecord();
     HBRUSH brush = nullptr;
@@ -295,6 +319,74 @@ void CSGridView::PaintBackground(HDC dc, int path)
     FillRect(dc, &cells, brush);
     DeleteObject(brush);
     RestoreDC(dc, saved);
+}
+
+HRGN CSGridView::PrintRangesRegion() const
+{
+    CSDoc* sheet = GetActiveSheet();
+    CSRepaginator* pages = sheet ? &sheet->GetRepaginator() : nullptr;
+    if (!pages || !pages->AreAreasInForce()) {
+        const RECT p = GetPaneRect(0);
+        return CreateRectRgn(p.left, p.top, p.right, p.bottom);
+    }
+    HRGN all = CreateRectRgn(0, 0, 0, 0);
+    for (int i = 0; i < pages->GetFragmentCount(); ++i)
+        if (const CSPrintFragment* fragment = pages->GetFragment(i)) {
+            const CSPrintRect& a = fragment->GetRange();
+            const RECT r = RangeToClientRect(RECT{a.left, a.top, a.right, a.bottom}, 0);
+            HRGN one = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+            CombineRgn(all, all, one, RGN_OR);
+            DeleteObject(one);
+        }
+    return all;
+}
+
+namespace {
+
+// The grid as the page-break painters measure it: the scrolling pane's positions in area
+// pixels, scaled by the view's scale over 96, so that their lines meet the cells' edges.
+class GridBreakView : public CSPageBreakView {
+public:
+    explicit GridBreakView(const CSGridView& view) : m_view(view) {}
+    RECT RangeToRect(const CSPrintRect& r) const override
+    {
+        return m_view.RangeToClientRect(RECT{r.left, r.top, r.right, r.bottom}, 0);
+    }
+    int ColumnEnd(int column) const override { return m_view.CellRangeToPaneRect(0, RECT{column, 0, column, 0}).right; }
+    int RowEnd(int row) const override { return m_view.CellRangeToPaneRect(0, RECT{0, row, 0, row}).bottom; }
+    int FirstVisibleRow() const override { return m_view.RowMap().m_nFirst; }
+    int LastVisibleRow() const override { return m_view.RowMap().m_nLast; }
+    int FrozenWidth() const override { return m_view.HasFrozenColumns() ? m_view.FrozenColumnMap().Span() : 0; }
+    int FrozenHeight() const override { return m_view.HasFrozenRows() ? m_view.FrozenRowMap().Span() : 0; }
+    int RowHeaderWidth() const override { return m_view.GetAreaOrigin().x; }
+    int ColumnHeaderHeight() const override { return m_view.GetAreaOrigin().y; }
+    int ZoomX() const override { return m_view.GetScaleX(); }
+    int ZoomY() const override { return m_view.GetScaleY(); }
+    int ZoomDenominator() const override { return 96; }
+
+private:
+    const CSGridView& m_view;
+};
+
+} // namespace
+
+void CSGridView::PaintPageBreakMarks(HDC dc)
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet || !sheet->GetPageBreakPreview() || m_bNoEraseBackground)
+        return;
+    // In normal view the gridline layer shows the breaks; here the pagination's own marks
+    // (frames of the print areas, break lines) lie over the cells, never over the headers.
+    CSRepaginator& pages = sheet->GetCurrentPagination();
+    const RECT cells = GetCellAreaRect();
+    const int saved = SaveDC(dc);
+    IntersectClipRect(dc, cells.left, cells.top, cells.right, cells.bottom);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 255));
+    SelectObject(dc, pen);
+    CSCompositePageBreaksPainter painter(&pages);
+    painter.Paint(dc, GridBreakView(*this));
+    RestoreDC(dc, saved);
+    DeleteObject(pen);
 }
 
 void CSGridView::PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner)
@@ -400,8 +492,11 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
             const bool selected = path == kScreen && !IsPointing() && IsCellSelected(col, row);
             const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
             const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
-            if (!own && !selected && !protectionMark)
+            if (!own && !selected && !protectionMark) {
+                if (cell && cell->GetComment())
+                    PaintCommentMark(dc, paneRect, col, row, pane, path);
                 continue;
+            }
             RECT r = RangeToClientRect(RECT{col, row, col, row}, pane);
             COLORREF color = defaultColor;
             if (colorsOff) {
@@ -426,20 +521,35 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                 }
             }
             RECT paint;
-            if (!IntersectRect(&paint, &r, &paneRect))
-                continue;
-            if (protectionMark && (locked || hidden)) {
-                const int hatch = locked && hidden ? HS_DIAGCROSS : locked ? HS_BDIAGONAL : HS_FDIAGONAL;
-                HBRUSH b = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
-                SetBkMode(dc, OPAQUE);
-                SetBkColor(dc, color);
-                FillRect(dc, &paint, b);
-                DeleteObject(b);
-            } else {
-                Fill(dc, paint, color);
+            if (IntersectRect(&paint, &r, &paneRect)) {
+                if (protectionMark && (locked || hidden)) {
+                    const int hatch = locked && hidden ? HS_DIAGCROSS : locked ? HS_BDIAGONAL : HS_FDIAGONAL;
+                    HBRUSH b = CreateHatchBrush(hatch, PaletteIndexToRGB(7));
+                    SetBkMode(dc, OPAQUE);
+                    SetBkColor(dc, color);
+                    FillRect(dc, &paint, b);
+                    DeleteObject(b);
+                } else {
+                    Fill(dc, paint, color);
+                }
             }
+            if (cell && cell->GetComment())
+                PaintCommentMark(dc, paneRect, col, row, pane, path);
         }
     }
+}
+
+void CSGridView::PaintCommentMark(HDC dc, const RECT& paneRect, int col, int row, WORD pane, int path)
+{
+    const CSDoc* sheet = GetActiveSheet();
+    const CSCell* cell = sheet ? sheet->FindCell(WORD(row), BYTE(col)) : nullptr;
+    if (!cell || !cell->GetComment() || path != kScreen)
+        return;
+    const RECT r = RangeToClientRect(RECT{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()}, pane);
+    RECT visible;
+    if (!IntersectRect(&visible, &r, &paneRect))
+        return;
+    CSPaintCommentMark(dc, visible, false);
 }
 
 // ---- gridlines ----
@@ -703,6 +813,7 @@ void CSGridView::PaintCellDecorators(HDC dc, const RECT& inRange, WORD pane, int
     const CSDoc* sheet = GetActiveSheet();
     if (path != kScreen || !sheet)
         return;
+    const bool formulaMarks = AreFormulaMarksShown();
     int usedCol = 0, usedRow = 0;
     const_cast<CSDoc*>(sheet)->GetLastCell(usedCol, usedRow);
     for (int row = inRange.top; row <= std::min<int>(inRange.bottom, usedRow); ++row) {
@@ -710,11 +821,19 @@ void CSGridView::PaintCellDecorators(HDC dc, const RECT& inRange, WORD pane, int
             continue;
         for (int col = inRange.left; col <= std::min<int>(inRange.right, usedCol); ++col) {
             const CSCell* cell = sheet->FindCell(WORD(row), BYTE(col));
-            const bool filter = cell && sheet->HasAutoFilter() && cell->HasDecorator(CSFilterTool::kDecorator);
-            const bool pivot = cell && cell->HasDecorator(CSPivotTool::kDecorator);
-            if (!filter && !pivot)
+            if (!cell)
+                continue;
+            const bool formula = formulaMarks && cell->IsFormulaLink();
+            const bool comment = cell->GetComment() != nullptr;
+            const bool filter = sheet->HasAutoFilter() && cell->HasDecorator(CSFilterTool::kDecorator);
+            const bool pivot = cell->HasDecorator(CSPivotTool::kDecorator);
+            if (!formula && !comment && !filter && !pivot)
                 continue;
             const RECT box = RangeToClientRect(RECT{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()}, pane);
+            if (formula)
+                CSPaintFormulaMark(dc, box, false);
+            if (comment)
+                CSPaintCommentMark(dc, box, false);
             if (filter)
                 CSPaintFilterDecorator(dc, box, false);
             if (pivot)

@@ -104,6 +104,8 @@ public:
     void SetViewOptions(DWORD mask, DWORD values);
     // The defaults with the sheet's own options laid over them.
     void ReloadViewOptions();
+    // The formula-marks option of the sheet where it gives one, else the application's.
+    bool AreFormulaMarksShown() const;
 
     // ---- scrolling with repainting ----
     void SetFrozenPanes(const int* columns, const int* rows) override;
@@ -274,8 +276,17 @@ protected:
     void PaintCellTexts(HDC dc, const RECT& range, WORD pane, int path);
     int PaintCellText(HDC dc, int row, int col, int prev, int next, const RECT& range, WORD pane, int path);
     void PaintBorders(HDC dc, const RECT& range, WORD pane, int path);
-    // The buttons the cells list (auto-filter and pivot field drop-downs); on screen only.
+    // The formula and comment marks, then the buttons the cells list (auto-filter and pivot
+    // field drop-downs); on screen only.
     void PaintCellDecorators(HDC dc, const RECT& range, WORD pane, int path);
+    // The comment mark at the top-right corner of the visible part of a cell (or its merged
+    // area) that carries a comment; on screen only.
+    void PaintCommentMark(HDC dc, const RECT& paneRect, int col, int row, WORD pane, int path);
+    // The union of the print areas' window rectangles (the scrolling pane's rectangle when no
+    // areas are in force); the caller deletes it.
+    HRGN PrintRangesRegion() const;
+    // Page-break preview: the pagination's frames and break lines over the cells.
+    void PaintPageBreakMarks(HDC dc);
     void PaintHeaders(HDC dc, WORD pane, bool rowHeaders, bool columnHeaders, bool corner);
     void ScrollAxisByThumb(bool rows, UINT code, UINT pos);
     // axes: bit 0 columns, bit 1 rows.

@@ -495,6 +495,13 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
         data->m_fontId = f.IsSet(CSCF_FONT) ? f.fontIndex : short(-1);
     if (mask & 8)
         data->m_fontSize = f.IsSet(CSCF_SIZE) && f.size ? f.size : BYTE(255);
+    // The value kind of the active cell, for the controls that follow it.
+    if (mask & 32) {
+        int kind = 0;
+        sheet->GetCellEditText(a.x, a.y, kind);
+        if (data->m_gridValue2 != kind)
+            data->m_gridValue2 = kind;
+    }
     if ((mask & 189) && f.IsSet(CSCF_TEXTCOLOR))
         data->m_fontColorIndex = f.GetTextColor();
     if (const int preset = BorderPresetOf(f); preset >= 0 && m_presetFromCell)
@@ -510,6 +517,20 @@ void CSSpreadView::UpdateFormatControls(UINT mask)
         if (CSRangeNameCombo* box = data->GetNameBox(); box && box->m_hWnd)
             box->SetWindowText(ReferenceText(r).c_str());
     }
+}
+
+void CSSpreadView::SetZoomFromFrame()
+{
+    CSFrameData* data = GetFrameData();
+    CSDoc* sheet = GetActiveSheet();
+    if (!data || !sheet)
+        return;
+    const int zoom = int(WORD(data->m_zoom));
+    if (zoom < GetMinZoom() || zoom > GetMaxZoom() || zoom == sheet->GetZoom())
+        return;
+    sheet->SetZoom(zoom);
+    OnUpdate(nullptr, 5, nullptr);
+    Invalidate(TRUE);
 }
 
 // ---- selection ----

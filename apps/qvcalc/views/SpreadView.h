@@ -108,10 +108,13 @@ public:
     int ApplyNumberFormatToSelection(const CCNumberFormat& format);
     // The frame's controls from the active cell and the selection (mask 255: all): bits 1, 4,
     // 8, 16, 32 and 128 read the active cell's display format; 2 the zoom, 4 the font, 8 its
-    // size, 128 the formula bar's text (not while editing), 64 the name box. After a selection
+    // size, 32 the value kind, 128 the formula bar's text (not while editing), 64 the name box. After a selection
     // change the border preset follows the active cell; the main window hears the selection's
     // common format.
     void UpdateFormatControls(UINT mask);
+    // The zoom box's value becomes the sheet's zoom; a value outside the zoom range changes
+    // nothing.
+    void SetZoomFromFrame();
     // The active cell's display format as the last refresh read it.
     const CSFormat& GetCellFormat() const { return *m_cellFormat; }
     // What every cell of the selection's first range (up to the used area) shows alike; the
@@ -185,14 +188,16 @@ public:
     // A fresh search (count 0) in the mode (1 find, 2 replace); the kept one is deleted.
     CCFindData& NewFindData(int mode);
 
-private:
-    void AfterSelectionMove(const RECT& before, POINT activeBefore);
+protected:
     // The splitter of the host window when it has more than one pane; null otherwise.
     CWnd* PaneSplitter() const;
     // Whether the other view's window is another pane of this view's splitter (its row and
     // column in the splitter through the pointers).
     bool IsOtherPane(const CSBaseView* other, int* row = nullptr, int* col = nullptr, int* myRow = nullptr,
                      int* myCol = nullptr) const;
+
+private:
+    void AfterSelectionMove(const RECT& before, POINT activeBefore);
     // Runs a selection change, refreshing the controls (mask) once the outermost change ends.
     template <class Change> void Selecting(UINT mask, Change change);
 

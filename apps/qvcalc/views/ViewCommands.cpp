@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/WinUser.h"
@@ -64,6 +65,11 @@ std::u16string CSViewCommands::FreezeText(const CSSpreadView& view)
 BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
 {
     switch (id) {
+    case ID_S_SET_PRINT_AREA:
+    case ID_S_CLEAR_PRINT_AREA: {
+        CSDoc* sheet = view.GetActiveSheet();
+        return view.GetFrameEditMode() == 0 && sheet && !sheet->GetRepaginator().GetIgnorePrintAreas();
+    }
     case ID_S_VIEW_PAGEBREAKS:
     case ID_S_TOOLS_AUTOCALC:
     case ID_S_ROW_BREAK:
@@ -86,6 +92,8 @@ BOOL CSViewCommands::IsChecked(const CSSpreadView& view, UINT id)
         return sheet->GetPageBreakPreview();
     if (id == ID_S_VIEW_NORMAL)
         return !sheet->GetPageBreakPreview();
+    if (id == ID_S_PRINT_AREA_OVERRIDE)
+        return view.GetActiveSheet()->GetRepaginator().GetIgnorePrintAreas() != 0;
     return FALSE;
 }
 
@@ -96,7 +104,7 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_STANDARD_WIDTH: case ID_S_STANDARD_HEIGHT: case ID_S_ROW_BREAK: case ID_S_COLUMN_BREAK:
     case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE: case ID_S_VIEW_PAGEBREAKVIEW:
-    case ID_S_VIEW_NORMAL:
+    case ID_S_VIEW_NORMAL: case ID_S_SET_PRINT_AREA: case ID_S_CLEAR_PRINT_AREA: case ID_S_PRINT_AREA_OVERRIDE:
         break;
     default:
         return FALSE;
@@ -121,6 +129,32 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
         sheet->SetPageBreakPreview(id == ID_S_VIEW_PAGEBREAKVIEW ? !sheet->GetPageBreakPreview() : FALSE);
         view.Invalidate(TRUE);
         break;
+    case ID_S_SET_PRINT_AREA:
+    case ID_S_CLEAR_PRINT_AREA: {
+        // Each selected range becomes a print area after those set before.
+        CSRepaginator& pages = sheet->GetRepaginator();
+        if (id == ID_S_CLEAR_PRINT_AREA) {
+            pages.ClearFragments();
+            pages.Invalidate();
+        } else {
+            for (const CSRangeNodeView& n : view.GetRangeList()) {
+                const RECT r = CSGridView::Normalize(n.range);
+                pages.AddFragment(CSPrintRect{r.left, r.top, r.right, r.bottom});
+            }
+        }
+        sheet->SetDirty();
+        if (sheet->GetPageBreakPreview())
+            Redraw(view);
+        break;
+    }
+    case ID_S_PRINT_AREA_OVERRIDE: {
+        CSRepaginator& pages = sheet->GetRepaginator();
+        pages.SetIgnorePrintAreas(pages.GetIgnorePrintAreas() ? 0 : 1);
+        pages.Invalidate();
+        if (sheet->GetPageBreakPreview())
+            Redraw(view);
+        break;
+    }
     case ID_S_TOOLS_AUTOCALC:
         sheet->SetAutoCalc(!sheet->GetAutoCalc(), true);
         break;

@@ -1,6 +1,6 @@
 // View and sheet layout commands of the sheet view: formulas and page breaks shown, automatic
 // calculation, standard column widths and row heights, manual page breaks, frozen panes, select
-// all, and page-break preview against normal view.
+// all, page-break preview against normal view, and the print areas.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -27,13 +27,19 @@ enum : UINT {
     ID_S_SCROLL_TO_ACTIVE = 37014,
     ID_S_VIEW_PAGEBREAKVIEW = 37248,
     ID_S_VIEW_NORMAL = 37417,
+    ID_S_SET_PRINT_AREA = 37249,
+    ID_S_CLEAR_PRINT_AREA = 37250,
+    ID_S_PRINT_AREA_OVERRIDE = 37251,
 };
 
 class CSViewCommands {
 public:
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
-    // The check mark of page-break preview (37248) and normal view (37417); FALSE for others.
+    // Setting and clearing print areas are off while the areas are overridden (37251), which
+    // pagination then ignores; every command here is off while a cell is edited.
+    // The check mark of page-break preview (37248), normal view (37417) and the print areas'
+    // override (37251); FALSE for others.
     static BOOL IsChecked(const CSSpreadView& view, UINT id);
     // The freeze command's text: 10139 with frozen columns or rows, else 10138.
     static std::u16string FreezeText(const CSSpreadView& view);

@@ -1,16 +1,63 @@
-// The drawing helpers: scaling a rectangle about its centre per axis, the screen metafile DC and
-// the data source's two layout flags.
+// The drawing helpers: the size boxes' unit, scaling a rectangle about its centre per axis, the
+// screen metafile DC and the data source's two layout flags.
 #include "apps/qvcalc/views/DrawingUtilities.h"
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/views/ChartSheetGeometry.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvo/core/EntityRoot.h"
+#include "libs/qvo/ctx/Context.h"
 #include "platform/gdi/Gdi.h"
 #include "servers/qvchart/public/QVChart.h"
 
 namespace {
 
 using viewtest::ViewTest;
+
+class UnitName : public qvo::O_entity_root, public qvo::rsrc::I_str {
+public:
+    qvo::result32 final_construct(std::u16string text)
+    {
+        m_text = std::move(text);
+        return qvo::ok;
+    }
+    void reload(qvo::rsrc::I_mgr*) override {}
+    UINT32 id() override { return 16603; }
+    const WCHAR* text() override { return m_text.c_str(); }
+    LONG length() override { return LONG(m_text.size() + 1); }
+    qvo::arg::I_buff* copy() override { return nullptr; }
+
+private:
+    std::u16string m_text;
+};
+
+class MeasureUnit : public ViewTest {};
+
+TEST_F(MeasureUnit, TheContextsUnitCountsOnlyWithBothKeys)
+{
+    const struct {
+        bool name;
+        int factorKind; // 0 none, 1 a double, 2 an integer
+        const char16_t* text;
+        double factor;
+    } cases[] = {
+        {false, 0, u"#16600", 1.0}, {true, 0, u"#16600", 1.0}, {false, 1, u"#16600", 1.0},
+        {true, 2, u"#16600", 1.0},  {true, 1, u"cm", 2.54 / 72},
+    };
+    for (const auto& c : cases) {
+        qvo::ctx::c_ctx context = qvo::ctx::c_ctx::local();
+        if (c.name)
+            context.put_entity(86, qvo::create_entity<qvo::rsrc::I_str, UnitName>(std::u16string(u"cm")));
+        if (c.factorKind == 1)
+            context.put_value(87, 2.54 / 72);
+        else if (c.factorKind == 2)
+            context.put_value(87, LONG(3));
+        const calcviews::MeasureUnit unit = calcviews::GetContextMeasureUnit(context);
+        EXPECT_EQ(unit.text, c.text) << c.name << c.factorKind;
+        EXPECT_DOUBLE_EQ(unit.factor, c.factor) << c.name << c.factorKind;
+    }
+}
 
 TEST(DrawingUtilities, RectanglesScaleAboutTheirCentrePerAxis)
 {

@@ -291,3 +291,29 @@ TEST_F(FormatControls, TheViewStateGoesIntoARecordAndComesBack)
     EXPECT_EQ(grid().GetActiveCell().x, 6);
     EXPECT_EQ(grid().GetActiveCell().y, 30);
 }
+
+TEST_F(FormatControls, TheValueKindFollowsTheActiveCellAndTheZoomBoxSetsTheZoom)
+{
+    sheet().SetCellText(0, 0, u"12");
+    sheet().SetCellText(1, 0, u"text");
+    for (int col : {0, 1, 2}) {
+        Select(RECT{col, 0, col, 0}, POINT{col, 0});
+        int kind = -1;
+        sheet().GetCellEditText(col, 0, kind);
+        EXPECT_EQ(frame.m_gridValue2, kind) << col;
+    }
+    int number = -1, text = -1;
+    sheet().GetCellEditText(0, 0, number);
+    sheet().GetCellEditText(1, 0, text);
+    EXPECT_NE(number, text);
+    // Only a zoom inside the zoom range is taken.
+    const struct {
+        DWORD box;
+        int zoom;
+    } cases[] = {{150, 150}, {0, 150}, {0xFFFF, 150}, {500, 150}, {25, 25}};
+    for (const auto& c : cases) {
+        frame.m_zoom = c.box;
+        grid().SetZoomFromFrame();
+        EXPECT_EQ(sheet().GetZoom(), c.zoom) << c.box;
+    }
+}

@@ -1,0 +1,410 @@
+#include "apps/qvcalc/views/OleObjectView.h"
+
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Tracker.h"
+#include "platform/mfcui/View.h"
+#include "platform/mfcui/Wnd.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/Menu.h"
+#include "platform/user/WinUser.h"
+
+#include <algorithm>
+
+namespace {
+
+// The workbook's notice that an item changed or is going.
+constexpr LPARAM kHintItemChanged = 11;
+// The sheet's column widths, row heights changed.
+constexpr LPARAM kHintWidths = 7, kHintHeights = 8;
+// A selection made in one pane of a splitter, for its other panes.
+constexpr LPARAM kHintSelectItem = 10;
+
+bool Meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+} // namespace
+
+CSObjectView::CSObjectView() = default;
+
+CSObjectView::~CSObjectView() = default;
+
+CSCntrItem* CSObjectView::ContainerOf(const CQVOleRectItem* item)
+{
+    return item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;
+}
+
+std::vector<CQVOleRectItem*> CSObjectView::SheetItems() const
+{
+    std::vector<CQVOleRectItem*> items;
+    CSWorkbook* book = GetWorkbook();
+    if (!book || !GetActiveSheet())
+        return items;
+    const int active = book->GetActiveSheetIndex();
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (const CSCntrItem* c = ContainerOf(item); c && c->m_onSheet && c->m_sheetIndex == active)
+                items.push_back(item);
+    return items;
+}
+
+RECT CSObjectView::ItemClientRect(const CQVOleRectItem* item, WORD pane) const
+{
+    const CSCntrItem* c = ContainerOf(item);
+    if (!c)
+        return RECT{};
+    return RECT{SheetToClientX(c->m_rect.left, pane), SheetToClientY(c->m_rect.top, pane),
+                SheetToClientX(c->m_rect.right, pane), SheetToClientY(c->m_rect.bottom, pane)};
+}
+
+void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& tracker) const
+{
+    tracker.m_rect = CRect(ItemClientRect(item, pane));
+    tracker.m_nHandleSize = 8;
+    tracker.m_nStyle = CRectTracker::solidLine;
+    if (item == m_pSelectedItem)
+        tracker.m_nStyle |= CRectTracker::resizeInside;
+    const UINT state = item->GetItemState();
+    if (state == COleClientItem::openState || state == COleClientItem::activeUIState)
+        tracker.m_nStyle |= CRectTracker::hatchInside;
+}
+
+CQVOleRectItem* CSObjectView::HitTestItem(POINT pt, WORD* paneHit) const
+{
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        if (!::PtInRect(&paneRect, pt))
+            continue;
+        CQVOleRectItem* hit = nullptr;
+        for (CQVOleRectItem* item : items) {
+            CRectTracker tracker;
+            SetupTracker(pane, item, tracker);
+            if (tracker.HitTest(CPoint(pt)) != CRectTracker::hitNothing)
+                hit = item;
+        }
+        if (hit) {
+            if (paneHit)
+                *paneHit = pane;
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
+CQVOleRectItem* CSObjectView::GetActiveItem() const
+{
+    CSWorkbook* book = GetWorkbook();
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    return book && host ? dynamic_cast<CQVOleRectItem*>(book->GetInPlaceActiveItem(host)) : nullptr;
+}
+
+void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
+{
+    if (!item || !GetHostWindow())
+        return;
+    for (WORD pane : Panes()) {
+        CRectTracker tracker;
+        SetupTracker(pane, const_cast<CQVOleRectItem*>(item), tracker);
+        RECT r{};
+        tracker.GetTrueRect(&r);
+        const RECT paneRect = GetPaneRect(pane);
+        RECT both;
+        if (IntersectRect(&both, &r, &paneRect))
+            InvalidateRect(&both, TRUE);
+    }
+}
+
+void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
+{
+    if (!GetHostWindow() || item == m_pSelectedItem)
+        return;
+    if (CQVOleRectItem* active = GetActiveItem(); active && active != item) {
+        if (keepActive)
+            return;
+        active->Close(OLECLOSE_SAVEIFDIRTY);
+    }
+    InvalidateItem(m_pSelectedItem);
+    m_pSelectedItem = item && ContainerOf(item) ? item : nullptr;
+    InvalidateItem(m_pSelectedItem);
+    // A pane that already shows the selection answers nothing, so the notice ends there.
+    if (CSDoc* sheet = GetActiveSheet(); sheet && PaneSplitter()) {
+        CSItemSelection record{m_pSelectedItem, true};
+        sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), kHintSelectItem, &record);
+    }
+}
+
+bool CSObjectView::DeleteSelectedItem()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSWorkbook* book = GetWorkbook();
+    if (!item || !book)
+        return false;
+    InvalidateItem(item);
+    m_pSelectedItem = nullptr;
+    // Every view of the workbook lets the item go before it is deleted.
+    book->UpdateAllViews(nullptr, kHintItemChanged, item);
+    item->Delete(TRUE);
+    book->SetModifiedFlag(TRUE);
+    return true;
+}
+
+bool CSObjectView::CopyItem(bool cut)
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    if (!item)
+        return false;
+    COleDataSource* source = nullptr;
+    try {
+        if (item->GetObjectUnknown())
+            source = item->OnGetClipboardData(TRUE, nullptr, nullptr);
+    } catch (...) {
+        source = nullptr;
+    }
+    if (!source) {
+        AfxMessageBox(10036, MB_OK | MB_ICONWARNING);
+        return true;
+    }
+    source->SetClipboard();
+    if (cut)
+        DeleteSelectedItem();
+    return true;
+}
+
+void CSObjectView::OnDraw(HDC dc)
+{
+    CSSpreadView::OnDraw(dc);
+    PaintObjects(dc);
+}
+
+void CSObjectView::PaintObjects(HDC dc)
+{
+    CSDoc* sheet = GetActiveSheet();
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    if (!sheet || items.empty() || !dc)
+        return;
+    const DWORD type = GetObjectType(dc);
+    const bool metafile = type == OBJ_ENHMETADC || type == OBJ_METADC;
+    CDC* cdc = CDC::FromHandle(dc);
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        int saved = 0;
+        for (CQVOleRectItem* item : items) {
+            CSCntrItem* c = ContainerOf(item);
+            if (c->m_positionPending)
+                c->UpdatePosition(sheet);
+            const RECT r = ItemClientRect(item, pane);
+            if (!Meets(r, paneRect))
+                continue;
+            if (!saved) {
+                saved = SaveDC(dc);
+                IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right, paneRect.bottom);
+            }
+            if (item->GetItemState() == COleClientItem::activeUIState) {
+                HBRUSH window = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+                FillRect(dc, &r, window);
+                DeleteObject(window);
+            }
+            // An object without a server to draw it shows as its place.
+            if (!item->Draw(cdc, &r)) {
+                HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+                FillRect(dc, &r, face);
+                DeleteObject(face);
+            }
+            if (!metafile && !IsPrintingDC() && item == m_pSelectedItem) {
+                CRectTracker tracker;
+                SetupTracker(pane, item, tracker);
+                tracker.Draw(cdc);
+            }
+        }
+        if (saved)
+            RestoreDC(dc, saved);
+    }
+}
+
+void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
+{
+    const POINT pt{x, y};
+    WORD pane = 0;
+    CQVOleRectItem* hit = HitTestItem(pt, &pane);
+    const bool changed = hit != m_pSelectedItem;
+    if (changed)
+        SelectItem(hit, false);
+    if (!hit) {
+        CSSpreadView::OnLButtonDown(flags, x, y);
+        return;
+    }
+    UpdateWindow();
+    // The first press only selects; a press on the selection moves or resizes it.
+    if (changed)
+        return;
+    CRectTracker tracker;
+    SetupTracker(pane, hit, tracker);
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    CSDoc* sheet = GetActiveSheet();
+    if (!host || !sheet || !tracker.Track(host, CPoint(pt)))
+        return;
+    tracker.m_rect.NormalizeRect();
+    const CRect moved(ClientToPaneX(tracker.m_rect.left, pane) + PaneColumnMap(pane).m_nOrigin,
+                      ClientToPaneY(tracker.m_rect.top, pane) + PaneRowMap(pane).m_nOrigin,
+                      ClientToPaneX(tracker.m_rect.right, pane) + PaneColumnMap(pane).m_nOrigin,
+                      ClientToPaneY(tracker.m_rect.bottom, pane) + PaneRowMap(pane).m_nOrigin);
+    InvalidateItem(hit);
+    ContainerOf(hit)->PlaceAtRect(sheet, moved);
+    InvalidateItem(hit);
+    if (CSWorkbook* book = GetWorkbook())
+        book->SetModifiedFlag(TRUE);
+}
+
+void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    if (!item || HitTestItem(POINT{x, y}) != item) {
+        CSSpreadView::OnLButtonDblClk(flags, x, y);
+        return;
+    }
+    // Ctrl opens the object in a window of its own, else its primary verb.
+    const LONG verb = (GetKeyState(VK_CONTROL) & 0x8000) ? -2 : 0;
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    item->DoVerb(verb, dynamic_cast<CView*>(host));
+    InvalidateItem(item);
+}
+
+void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
+{
+    HWND host = GetHostWindow();
+    CQVOleRectItem* hit = HitTestItem(POINT{x, y});
+    if (hit != m_pSelectedItem)
+        SelectItem(hit, false);
+    UpdateWindow();
+    HINSTANCE module = hit ? AfxFindResourceHandle(MAKEINTRESOURCEW(CSIDM_OBJECT_MENU), RT_MENU) : nullptr;
+    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(CSIDM_OBJECT_MENU)) : nullptr;
+    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
+    if (!popup || !host) {
+        if (menu)
+            ::DestroyMenu(menu);
+        CSSpreadView::OnRButtonDown(flags, x, y);
+        return;
+    }
+    POINT at{x, y};
+    ::ClientToScreen(host, &at);
+    // The choice is posted to this window, which runs it on the selected object.
+    ::TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, host, nullptr);
+    ::DestroyMenu(menu);
+}
+
+BOOL CSObjectView::OnSetCursor(UINT hitTest)
+{
+    if (m_pSelectedItem) {
+        POINT pt{};
+        GetCursorPos(&pt);
+        ::ScreenToClient(GetHostWindow(), &pt);
+        const WORD pane = PaneAtPoint(pt);
+        CRectTracker tracker;
+        SetupTracker(pane, m_pSelectedItem, tracker);
+        if (tracker.SetCursor(CWnd::FromHandle(GetHostWindow()), hitTest))
+            return TRUE;
+    }
+    return CSSpreadView::OnSetCursor(hitTest);
+}
+
+void CSObjectView::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    // Delete is the clear command, which takes the selected object before the cells.
+    if (key == VK_DELETE && m_pSelectedItem && DeleteSelectedItem())
+        return;
+    if (key == VK_ESCAPE)
+        if (CQVOleRectItem* active = GetActiveItem()) {
+            active->Close(OLECLOSE_SAVEIFDIRTY);
+            InvalidateItem(active);
+        }
+    CSSpreadView::OnKeyDown(key, repeat, flags);
+}
+
+void CSObjectView::CloseObjectsOfOtherSheets()
+{
+    CSWorkbook* book = GetWorkbook();
+    if (!book)
+        return;
+    const int active = book->GetActiveSheetIndex();
+    std::vector<CQVOleRectItem*> open;
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* item = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (const CSCntrItem* c = ContainerOf(item); c && c->m_sheetIndex != active &&
+                                                        (item->GetItemState() == COleClientItem::activeState ||
+                                                         item->GetItemState() == COleClientItem::activeUIState))
+                open.push_back(item);
+    for (CQVOleRectItem* item : open)
+        item->Close(OLECLOSE_SAVEIFDIRTY);
+}
+
+void CSObjectView::ActivateSheet()
+{
+    // The selection belongs to the sheet that was shown.
+    m_pSelectedItem = nullptr;
+    CloseObjectsOfOtherSheets();
+    CSSpreadView::ActivateSheet();
+}
+
+void CSObjectView::OnSetFocus()
+{
+    CloseObjectsOfOtherSheets();
+    CSSpreadView::OnSetFocus();
+}
+
+void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
+{
+    // Widths or heights changed: objects follow the cells they are anchored to.
+    if (hint == kHintWidths || hint == kHintHeights) {
+        if (CSDoc* sheet = GetActiveSheet())
+            for (CQVOleRectItem* item : SheetItems())
+                ContainerOf(item)->UpdatePosition(sheet);
+    } else if (hint == kHintItemChanged && object) {
+        for (CQVOleRectItem* item : SheetItems())
+            if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
+                InvalidateItem(item);
+                if (item == m_pSelectedItem)
+                    m_pSelectedItem = nullptr;
+            }
+    } else if (hint == kHintSelectItem && object && (!sender || IsOtherPane(sender))) {
+        const auto* record = static_cast<const CSItemSelection*>(object);
+        const std::vector<CQVOleRectItem*> items = SheetItems();
+        if (!record->item || std::find(items.begin(), items.end(), record->item) != items.end())
+            SelectItem(record->item, record->keepActive);
+    }
+    CSSpreadView::OnUpdate(sender, hint, object);
+}
+
+BOOL CSObjectView::OnCommand(UINT id)
+{
+    if (id == ID_EDIT_CLEAR && m_pSelectedItem && DeleteSelectedItem())
+        return TRUE;
+    if ((id == ID_EDIT_COPY || id == ID_EDIT_CUT) && m_pSelectedItem && CopyItem(id == ID_EDIT_CUT))
+        return TRUE;
+    if (id == ID_S_OBJECT_CLOSE) {
+        if (CQVOleRectItem* active = GetActiveItem()) {
+            active->Close(OLECLOSE_SAVEIFDIRTY);
+            InvalidateItem(active);
+        }
+        return TRUE;
+    }
+    return CSSpreadView::OnCommand(id);
+}
+
+void CSObjectView::OnDestroy()
+{
+    CSSpreadView::OnDestroy();
+    if (CQVOleRectItem* active = GetActiveItem())
+        active->Deactivate();
+    m_pSelectedItem = nullptr;
+}

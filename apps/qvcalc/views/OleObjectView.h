@@ -1,0 +1,74 @@
+// CSObjectView: the sheet view level that puts the workbook's embedded objects (its rectangle
+// items whose container item stands on the active sheet) over the grid: it draws them in every
+// pane after the cells, keeps one selected object with its tracker, moves and resizes it with
+// the mouse, deletes it, and ends in-place editing.
+#pragma once
+
+#include "apps/qvcalc/views/SpreadView.h"
+
+#include <vector>
+
+class CQVOleRectItem;
+class CRectTracker;
+class CSCntrItem;
+
+inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
+inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
+
+// Hint 10's record: the item to select (null: none) and whether an active object stays.
+struct CSItemSelection {
+    CQVOleRectItem* item = nullptr;
+    bool keepActive = true;
+};
+
+class CSObjectView : public CSSpreadView {
+public:
+    CSObjectView();
+    ~CSObjectView() override;
+
+    // The container item of a rectangle item; null for another kind of item.
+    static CSCntrItem* ContainerOf(const CQVOleRectItem* item);
+    // The workbook's rectangle items on the active sheet, in the workbook's order.
+    std::vector<CQVOleRectItem*> SheetItems() const;
+    // The item's sheet rectangle in a pane's client coordinates.
+    RECT ItemClientRect(const CQVOleRectItem* item, WORD pane) const;
+    // The tracker of the item in the pane: resize handles for the selection, hatched while the
+    // object is open or active in place.
+    void SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& tracker) const;
+    // The last item in the workbook's order whose tracker holds the point, the first pane with a
+    // hit deciding; null when none does.
+    CQVOleRectItem* HitTestItem(POINT pt, WORD* paneHit = nullptr) const;
+    CQVOleRectItem* GetSelectedItem() const { return m_pSelectedItem; }
+    // Nothing when the item is the selection already. An object active in place in this window
+    // is deactivated first (with keepActive: the selection stays as it is). The other panes of
+    // the same splitter take the selection too (hint 10).
+    void SelectItem(CQVOleRectItem* item, bool keepActive);
+    void InvalidateItem(const CQVOleRectItem* item);
+    // The selected object leaves the sheet and the workbook; false without a selection.
+    bool DeleteSelectedItem();
+    // The selected object (with its link) onto the clipboard; cut then deletes it. An object that
+    // cannot be copied shows message 10036 and stays. False without a selection.
+    bool CopyItem(bool cut);
+
+    void OnDraw(HDC dc) override;
+    void OnLButtonDown(UINT flags, int x, int y) override;
+    void OnLButtonDblClk(UINT flags, int x, int y) override;
+    // On an object: selects it and shows its menu (11458), whose choice goes to the host window.
+    void OnRButtonDown(UINT flags, int x, int y) override;
+    BOOL OnSetCursor(UINT hitTest) override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    void ActivateSheet() override;
+    void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
+    BOOL OnCommand(UINT id) override;
+    void OnDestroy() override;
+    void OnSetFocus() override;
+
+private:
+    // The item active in place in the host window; null when none is.
+    CQVOleRectItem* GetActiveItem() const;
+    void PaintObjects(HDC dc);
+    // Objects left open or active in place on other sheets are closed.
+    void CloseObjectsOfOtherSheets();
+
+    CQVOleRectItem* m_pSelectedItem = nullptr; // the workbook's
+};

@@ -1,0 +1,265 @@
+// Embedded objects on the sheet through the real window: drawn over the cells, selected by a
+// first press, moved by a press on the selection, deleted by the clear command, and kept to the
+// sheet they stand on.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/views/OleObjectView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Splitter.h"
+#include "platform/user/Menu.h"
+
+#include <cstdio>
+
+namespace {
+
+using viewtest::ViewTest;
+
+std::vector<std::u16string> g_messages;
+int Record(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+class ObjectItems : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        book->SetModifiedFlag(FALSE);
+    }
+    // An object over the cells, on the given sheet.
+    CQVOleRectItem* AddObject(const RECT& cells, int sheetIndex = 0)
+    {
+        auto* item = new CSCntrItem(BYTE(sheetIndex));
+        item->PlaceAtRect(book->GetSheet(sheetIndex), CRect(grid().CellRangeToRect(cells)));
+        return new CQVOleRectItem(book, item);
+    }
+    CSObjectView& objects() { return dynamic_cast<CSObjectView&>(grid()); }
+    int ItemCount()
+    {
+        int n = 0;
+        POSITION pos = book->GetStartPosition();
+        while (pos)
+            n += dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)) != nullptr;
+        return n;
+    }
+    COLORREF PixelAt(POINT p)
+    {
+        grid().Invalidate(TRUE);
+        const std::string path = TempPath("object.png");
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        HBITMAP bm = GdiLoadBitmapPng(path.c_str());
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bm);
+        const COLORREF c = GetPixel(dc, p.x, p.y);
+        SelectObject(dc, old);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        std::remove(path.c_str());
+        return c;
+    }
+};
+
+TEST_F(ObjectItems, AFirstPressSelectsASecondMovesAndTheCellsStayAsTheyWere)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 5});
+    grid().MoveToCell(POINT{0, 0});
+    const POINT inside = CellCenter(2, 3);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    TestPumpMessages();
+    EXPECT_EQ(objects().GetSelectedItem(), item);
+    EXPECT_EQ(grid().GetActiveCell().x, 0) << "the press was the object's, not the grid's";
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
+    EXPECT_FALSE(book->IsModified());
+    // The tracker follows the queued moves once the press arrives.
+    Click(WM_MOUSEMOVE, POINT{inside.x + 20, inside.y + 10});
+    Click(WM_MOUSEMOVE, POINT{inside.x + 40, inside.y + 30});
+    Click(WM_LBUTTONUP, POINT{inside.x + 40, inside.y + 30});
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    TestPumpMessages();
+    const CRect after = CSObjectView::ContainerOf(item)->m_rect;
+    EXPECT_EQ(after.left - before.left, 40);
+    EXPECT_EQ(after.top - before.top, 30);
+    EXPECT_EQ(after.Width(), before.Width());
+    EXPECT_EQ(after.Height(), before.Height());
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(grid().GetActiveCell().x, 0);
+    // A press beside the object goes to the cells and leaves the object unselected.
+    Click(WM_LBUTTONDOWN, CellCenter(0, 7));
+    Click(WM_LBUTTONUP, CellCenter(0, 7));
+    TestPumpMessages();
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    EXPECT_EQ(grid().GetActiveCell().y, 7);
+}
+
+TEST_F(ObjectItems, ObjectsShowOverTheirCellsOnlyOnTheirOwnSheet)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    grid().ActivateSheet();
+    CQVOleRectItem* here = AddObject(RECT{1, 1, 2, 3});
+    AddObject(RECT{4, 5, 5, 7}, 1);
+    ASSERT_EQ(objects().SheetItems().size(), 1u);
+    // No server draws these objects: they show as their place in the button-face colour.
+    EXPECT_EQ(PixelAt(CellCenter(1, 2)), GetSysColor(COLOR_BTNFACE));
+    EXPECT_NE(PixelAt(CellCenter(4, 6)), GetSysColor(COLOR_BTNFACE));
+    EXPECT_EQ(objects().HitTestItem(CellCenter(4, 6)), nullptr) << "the other sheet's object";
+    EXPECT_EQ(objects().HitTestItem(CellCenter(1, 2)), here);
+    // Selected, the object shows its tracker's dark outline at its edge.
+    objects().SelectItem(here, false);
+    const RECT r = objects().ItemClientRect(here, 0);
+    const COLORREF edge = PixelAt(POINT{(r.left + r.right) / 2, r.top});
+    EXPECT_LT(GetRValue(edge) + GetGValue(edge) + GetBValue(edge), 3 * 128);
+}
+
+TEST_F(ObjectItems, TheClearCommandDeletesTheSelectedObjectElseClearsCells)
+{
+    sheet().SetCellText(0, 0, u"kept");
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    AddObject(RECT{5, 2, 5, 4});
+    ASSERT_EQ(ItemCount(), 2);
+    objects().SelectItem(item, false);
+    EXPECT_TRUE(view->OnCmdMsg(57632, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(ItemCount(), 1);
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(objects().HitTestItem(CellCenter(2, 3)), nullptr);
+    // The Delete key does the same.
+    CQVOleRectItem* other = objects().HitTestItem(CellCenter(5, 3));
+    ASSERT_NE(other, nullptr);
+    objects().SelectItem(other, false);
+    grid().OnKeyDown(VK_DELETE, 1, 0);
+    EXPECT_EQ(ItemCount(), 0);
+    AddObject(RECT{5, 2, 5, 4});
+    // Without a selected object the command is the cells' again.
+    grid().MoveToCell(POINT{0, 0});
+    view->OnCmdMsg(57632, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(ItemCount(), 1);
+}
+
+TEST_F(ObjectItems, ARightPressOnAnObjectSelectsItAndItsMenuActsOnIt)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    grid().MoveToCell(POINT{0, 0});
+    TestPopupMenuChoose(ID_EDIT_CLEAR);
+    Click(WM_RBUTTONDOWN, CellCenter(2, 3));
+    Click(WM_RBUTTONUP, CellCenter(2, 3));
+    TestPumpMessages();
+    EXPECT_EQ(ItemCount(), 0) << "the menu's Delete deleted the object";
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    EXPECT_EQ(grid().GetActiveCell().x, 0);
+    (void)item;
+}
+
+TEST_F(ObjectItems, AnObjectThatCannotBeCopiedSaysSoAndACutKeepsIt)
+{
+    // Without a server the object has nothing to put on the clipboard.
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    for (UINT id : {UINT(ID_EDIT_COPY), UINT(ID_EDIT_CUT)}) {
+        objects().SelectItem(item, false);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+        EXPECT_TRUE(view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr));
+        qvmfc::SetMessageBoxHook(nullptr);
+        EXPECT_EQ(g_messages, std::vector<std::u16string>{u"#10036"}) << id;
+        EXPECT_EQ(ItemCount(), 1) << id;
+    }
+}
+
+TEST_F(ObjectItems, AnObjectActiveInPlaceClosesWithEscapeOrWhenItsSheetIsLeft)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    grid().ActivateSheet();
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    frame.SetFocus();
+    view->SetFocus();
+    const struct {
+        bool escape;
+    } cases[] = {{true}, {false}};
+    for (const auto& c : cases) {
+        objects().SelectItem(item, false);
+        ASSERT_TRUE(item->DoVerb(0, view));
+        ASSERT_EQ(item->GetItemState(), UINT(COleClientItem::activeUIState));
+        if (c.escape) {
+            grid().OnKeyDown(VK_ESCAPE, 1, 0);
+        } else {
+            book->SetActiveSheet(1);
+            grid().ActivateSheet();
+        }
+        EXPECT_NE(item->GetItemState(), UINT(COleClientItem::activeUIState)) << c.escape;
+        book->SetActiveSheet(0);
+        grid().ActivateSheet();
+    }
+}
+
+TEST_F(ObjectItems, ObjectsFollowTheirCellsWhenColumnsAndRowsChangeSize)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    CSCntrItem* c = CSObjectView::ContainerOf(item);
+    const CRect before = c->m_rect;
+    const RECT startCell = grid().CellRangeToRect(RECT{2, 2, 2, 2});
+    sheet().SetColumnWidth(0, sheet().GetColumnWidth(0) * 2);
+    sheet().SetRowHeight(0, sheet().GetRowHeight(0) * 3);
+    const RECT moved = grid().CellRangeToRect(RECT{2, 2, 2, 2});
+    EXPECT_EQ(c->m_rect.left - before.left, moved.left - startCell.left);
+    EXPECT_EQ(c->m_rect.top - before.top, moved.top - startCell.top);
+    EXPECT_GT(c->m_rect.left, before.left);
+    EXPECT_EQ(c->m_rect.Width(), before.Width()) << "anchored at its start cell, it keeps its size";
+    EXPECT_EQ(objects().HitTestItem(CellCenter(2, 3)), item);
+}
+
+// Two sheet windows side by side in one splitter over the test's workbook.
+class SplitObjects : public ObjectItems {
+protected:
+    void SetUp() override
+    {
+        ObjectItems::SetUp();
+        ASSERT_TRUE(splitFrame.CreateEx(0, nullptr, u"Split", WS_OVERLAPPEDWINDOW, 0, 0, 900, 400, nullptr, nullptr));
+        ASSERT_TRUE(splitter.CreateStatic(&splitFrame, 1, 2));
+        for (int c = 0; c < 2; ++c)
+            ASSERT_TRUE(splitter.CreateView(0, c, RUNTIME_CLASS(CSView), SIZE{400, 300}, &context));
+        splitter.RecalcLayout();
+        splitFrame.ShowWindow(SW_SHOW);
+        for (int c = 0; c < 2; ++c) {
+            pane[c] = dynamic_cast<CSView*>(splitter.GetPane(0, c));
+            ASSERT_NE(pane[c], nullptr);
+            pane[c]->OnInitialUpdate();
+        }
+    }
+    void TearDown() override
+    {
+        splitFrame.DestroyWindow();
+        ObjectItems::TearDown();
+    }
+    CSObjectView& Pane(int c) { return dynamic_cast<CSObjectView&>(*pane[c]->GetSpreadView()); }
+    viewtest::TestFrame splitFrame;
+    CSplitterWnd splitter;
+    CSView* pane[2] = {nullptr, nullptr};
+};
+
+TEST_F(SplitObjects, ASelectionInOnePaneShowsInTheSplittersOtherPanesOnly)
+{
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    Pane(0).SelectItem(item, false);
+    EXPECT_EQ(Pane(0).GetSelectedItem(), item);
+    EXPECT_EQ(Pane(1).GetSelectedItem(), item);
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr) << "a second window of the workbook keeps its own";
+    Pane(1).SelectItem(nullptr, false);
+    EXPECT_EQ(Pane(0).GetSelectedItem(), nullptr);
+    // A deleted object leaves every window's selection.
+    objects().SelectItem(item, false);
+    Pane(0).SelectItem(item, false);
+    EXPECT_TRUE(objects().DeleteSelectedItem());
+    EXPECT_EQ(Pane(0).GetSelectedItem(), nullptr);
+    EXPECT_EQ(Pane(1).GetSelectedItem(), nullptr);
+}
+
+} // namespace
