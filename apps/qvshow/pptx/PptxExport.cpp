@@ -742,8 +742,10 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 WriteTextBody(doc, *text, body);
             else
                 WriteTextBody(doc, CPText(), body);
-            if (auto* bp = body->get_bodyPr())
+            if (auto* bp = body->get_bodyPr()) {
                 WriteAnchorText(*o, bp);
+                WriteTextInsets(*o, bp);
+            }
         }
     }
     if (depth == 0)

@@ -632,6 +632,8 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
         ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
         object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
+    if (body)
+        ReadTextInsets(body->get_bodyPr(), *object);
     return object;
 }
 
@@ -862,6 +864,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
+            ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
         }
     }

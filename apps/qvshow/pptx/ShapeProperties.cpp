@@ -285,6 +285,62 @@ void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::ve
 
 namespace {
 
+constexpr LONG kInsetIds[4] = {0x81, 0x82, 0x83, 0x84}; // left, top, right, bottom
+
+void SetInsets(const xmlbind::opt_i32 (&emu)[4], CPSlideObject& object)
+{
+    for (int i = 0; i < 4; ++i)
+        if (emu[i].has() && emu[i].value >= 0) {
+            const float points = float(double(emu[i].value) / double(kEmuPerPoint));
+            object.SetAttribute(kInsetIds[i], LONG_PTR(std::bit_cast<std::uint32_t>(points)));
+        }
+}
+
+} // namespace
+
+void ReadTextInsets(const dml::C_CT_TextBodyProperties* bodyPr, CPSlideObject& object)
+{
+    if (!bodyPr)
+        return;
+    const xmlbind::opt_i32 emu[4] = {bodyPr->get_lIns(), bodyPr->get_tIns(), bodyPr->get_rIns(), bodyPr->get_bIns()};
+    SetInsets(emu, object);
+}
+
+void ReadCellInsets(const dml::C_CT_TableCellProperties* tcPr, CPSlideObject& object)
+{
+    if (!tcPr)
+        return;
+    const xmlbind::opt_i32 emu[4] = {tcPr->get_marL(), tcPr->get_marT(), tcPr->get_marR(), tcPr->get_marB()};
+    SetInsets(emu, object);
+}
+
+void WriteTextInsets(const CPSlideObject& object, dml::C_CT_TextBodyProperties* bodyPr)
+{
+    IAttributeSet* set = bodyPr ? object.GetAttributeSet() : nullptr;
+    if (!set)
+        return;
+    std::optional<std::int32_t> emu[4];
+    for (int i = 0; i < 4; ++i) {
+        LONG_PTR v = -1;
+        if (set->GetAttribute2(kInsetIds[i], &v) != S_OK || v == -1)
+            continue;
+        const float points = std::bit_cast<float>(std::uint32_t(v));
+        if (std::isfinite(points) && points >= 0 && points <= 20000)
+            emu[i] = std::int32_t(std::lround(double(points) * double(kEmuPerPoint)));
+    }
+    set->Release();
+    if (emu[0])
+        bodyPr->set_lIns(xmlbind::opt_i32(*emu[0]));
+    if (emu[1])
+        bodyPr->set_tIns(xmlbind::opt_i32(*emu[1]));
+    if (emu[2])
+        bodyPr->set_rIns(xmlbind::opt_i32(*emu[2]));
+    if (emu[3])
+        bodyPr->set_bIns(xmlbind::opt_i32(*emu[3]));
+}
+
+namespace {
+
 void ApplyLine(const dml::C_CT_LineProperties* ln, CellBorder& border)
 {
     if (!ln)

@@ -1067,6 +1067,66 @@ TEST_F(Pptx, TextAnchorsBothWays)
     }
 }
 
+TEST_F(Pptx, TextInsetsBothWays)
+{
+    // EMU in, points in the inset attributes (unset: -1), EMU out; a negative inset is not one.
+    const struct {
+        const char* bodyPr;
+        float left, top, right, bottom;
+        const char* written;
+    } cases[] = {
+        {"lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", 0, 0, 0, 0, "lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\""},
+        {"lIns=\"254000\" bIns=\"12700\"", 20, -1, -1, 1, "lIns=\"254000\" bIns=\"12700\""},
+        {"lIns=\"-5\"", -1, -1, -1, -1, "wrap=\"square\""},
+    };
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string sp = pptxtest::Shape(int(i) + 2, "", 0, long(i) * 127000, 127000, 127000,
+                                         "<a:p><a:r><a:t>x</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr ") + cases[i].bodyPr + "/>");
+        shapes += sp;
+    }
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        IAttributeSet* set = objects[i]->GetAttributeSet();
+        ASSERT_TRUE(set);
+        const float want[4] = {cases[i].left, cases[i].top, cases[i].right, cases[i].bottom};
+        for (LONG id = 0x81; id <= 0x84; ++id) {
+            LONG_PTR v = -1;
+            const bool given = set->GetAttribute2(id, &v) == S_OK && v != -1;
+            if (want[id - 0x81] < 0)
+                EXPECT_FALSE(given) << cases[i].bodyPr << " " << id;
+            else
+                EXPECT_EQ(given ? std::bit_cast<float>(std::uint32_t(v)) : -1.0f, want[id - 0x81]) << cases[i].bodyPr << " " << id;
+        }
+        set->Release();
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+    size_t written = 0;
+    for (size_t p = xml.find("lIns="); p != std::string::npos; p = xml.find("lIns=", p + 1))
+        ++written;
+    EXPECT_EQ(written, 2u) << xml;
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
