@@ -209,10 +209,30 @@ void CPMasterSlide::DrawMasterLayer(IGraphics* g, int flags)
         return;
     if (flags & 4)
         SetPalette(g, 1);
-    if (flags & 8)
+    DrawLayers(g, (flags & 8) != 0, (flags & 2) != 0, true);
+}
+
+void CPMasterSlide::DrawLayers(IGraphics* g, bool background, bool objects, bool skipPlaceholders)
+{
+    // A master that follows another (a layout under its slide master) shows that master's
+    // background and objects where it follows them; the chain is short, the guard only stops a
+    // damaged one.
+    static thread_local int depth = 0;
+    CPSlide* base = depth < 8 ? GetMaster() : nullptr;
+    if (base == this)
+        base = nullptr;
+    const bool baseBackground = background && base && FollowsMasterBackground();
+    const bool baseObjects = objects && base && (GetMasterFlags() & 1);
+    ++depth;
+    if (baseBackground)
+        base->DrawMasterLayer(g, 1 | 8);
+    else if (background)
         DrawBackground(g);
-    if (flags & 2)
-        DrawObjects(g, true);
+    if (baseObjects)
+        base->DrawMasterLayer(g, 1 | 2);
+    --depth;
+    if (objects)
+        DrawObjects(g, skipPlaceholders);
 }
 
 void CPMasterSlide::Draw(IGraphics* g)
@@ -222,6 +242,5 @@ void CPMasterSlide::Draw(IGraphics* g)
     std::lock_guard<std::recursive_mutex> guard(MasterSlideLock());
     RefreshLayout();
     SetPalette(g, 3);
-    DrawBackground(g);
-    DrawObjects(g, false);
+    DrawLayers(g, true, true, false);
 }

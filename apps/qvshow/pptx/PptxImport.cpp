@@ -462,6 +462,9 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
         skipPlaceholders = true;
         currentPart = layoutPart;
+        // A layout's own background replaces its master's.
+        if (const auto* cSld = layout->get_cSld())
+            ReadBackground(cSld->get_bg(), *child);
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
         GlueConnectors();
         skipPlaceholders = false;

@@ -1,5 +1,6 @@
 // The package route: slide size and transition tables, import of small packages built here,
 // export checked against the schemas, LibreOffice and python-pptx, round trips and damaged input.
+#include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -20,6 +21,8 @@
 #include "oxcomplex/pml_ct.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <bit>
 #include <cstdio>
@@ -111,6 +114,40 @@ public:
 
 private:
     DWORD cookie = 0;
+};
+
+// The graphics component's surface and graphics classes, registered for one test when the module
+// is there (slides drawn into pictures).
+class GraphicsClasses {
+public:
+    GraphicsClasses()
+    {
+        HMODULE module = LoadLibraryW(u"support_graphics");
+        if (!module)
+            module = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        for (const CLSID& clsid : {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}) {
+            IUnknown* factory = nullptr;
+            DWORD cookie = 0;
+            if (get && get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+                if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                    cookies.push_back(cookie);
+                factory->Release();
+            }
+        }
+    }
+    ~GraphicsClasses()
+    {
+        for (DWORD cookie : cookies)
+            CoRevokeClassObject(cookie);
+    }
+    GraphicsClasses(const GraphicsClasses&) = delete;
+    GraphicsClasses& operator=(const GraphicsClasses&) = delete;
+    bool ready() const { return cookies.size() == 3; }
+
+private:
+    std::vector<DWORD> cookies;
 };
 
 // A 3 x 2 PNG.
@@ -1127,6 +1164,48 @@ TEST_F(Pptx, TextInsetsBothWays)
     EXPECT_EQ(written, 2u) << xml;
 }
 
+// A slide under a layout shows the slide master's background and drawings (as every layout that
+// does not hide them does); a layout's own background replaces the master's.
+TEST_F(Pptx, SlidesShowTheirMastersBackgroundAndDrawingsThroughTheLayout)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string bg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"FFF2CC\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    const std::string band = "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"band\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                             "<a:xfrm><a:off x=\"0\" y=\"6096000\"/><a:ext cx=\"9144000\" cy=\"762000\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+                             "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    const struct {
+        const char* name;
+        std::string layoutBackground;
+        const char* layoutAttributes; // of the second layout
+        DWORD top, bottom;            // the slide's pixel near its top and in the band (0x00RRGGBB)
+    } cases[] = {
+        {"the master's", "", "", 0xFFF2CC, 0x2F5597},
+        {"the layout's own background", "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"E2F0D9\"/></a:solidFill>"
+                                        "<a:effectLst/></p:bgPr></p:bg>", "", 0xE2F0D9, 0x2F5597},
+        {"a layout hiding the master's drawings", "", "showMasterSp=\"0\"", 0xFFF2CC, 0xFFF2CC},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.masterBackground = bg;
+        deck.masterTree = band;
+        deck.layoutBackground = c.layoutBackground;
+        deck.moreLayouts = {c.layoutAttributes};
+        pptxtest::SlideSpec slide;
+        slide.layout = *c.layoutAttributes ? 1 : 0;
+        deck.slides.push_back(slide);
+        Doc doc = Load(deck);
+        ASSERT_EQ(doc->Slides()->GetCount(), 1) << c.name;
+        CPSaveToImageManager manager(240, 180);
+        ASSERT_TRUE(manager.IsReady()) << c.name;
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << c.name;
+        EXPECT_EQ(manager.PixelAt(120, 10) & 0xFFFFFFu, c.top) << c.name;
+        EXPECT_EQ(manager.PixelAt(120, 170) & 0xFFFFFFu, c.bottom) << c.name;
+    }
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
@@ -1634,6 +1713,25 @@ TEST_F(Pptx, ExportRoundTripsThroughOurReader)
         if (o->GetText() && !o->IsPlaceholder())
             masterText += o->GetText()->GetString();
     EXPECT_EQ(masterText, u"Company footer");
+}
+
+// A saved package is not left private to its owner (the archive's temporary file is): new or
+// replacing an older file, it gets the usual permissions.
+TEST_F(Pptx, SavedPackagesGetTheUsualPermissions)
+{
+    namespace fs = std::filesystem;
+    Doc doc = Sample();
+    std::ofstream(dir / "older.pptx") << "older";
+    const mode_t mask = ::umask(022);
+    bool saved = true;
+    for (const char* name : {"fresh.pptx", "older.pptx"})
+        saved = msoxie::save_presentation(doc.get(), Path(name)).ok && saved;
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    for (const char* name : {"fresh.pptx", "older.pptx"})
+        EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+            << name;
 }
 
 TEST_F(Pptx, SaveKindsAndRefusals)
