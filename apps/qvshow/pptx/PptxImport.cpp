@@ -246,8 +246,10 @@ private:
 // DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
 void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
 {
+    // The file turns clockwise, the drawings counter-clockwise (as the binary format's filter
+    // reads them): 30 degrees in the file are -30 here.
     if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-        object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+        object.SetRotationWithUndo(float(-double(xfrm->get_rot().value % 21600000) / 60000.0));
 }
 
 // A flipped shape keeps its box with the flipped sides swapped, as the drawings store a mirror.

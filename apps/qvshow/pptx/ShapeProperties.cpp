@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace pml = msox::ooxml::pml::_2006::main;
@@ -22,6 +23,8 @@ namespace pml = msox::ooxml::pml::_2006::main;
 namespace msoxie {
 
 namespace {
+
+constexpr LONG kLineStartArrowhead = 464, kLineEndArrowhead = 465;
 
 // A file's RRGGBB against the drawing's 0x00BBGGRR.
 LONG_PTR ColourRef(std::uint32_t rgb) { return LONG_PTR(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)); }
@@ -220,6 +223,13 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
             const float points = float(ln->get_w().value) / float(kEmuPerPoint);
             object.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(points)));
         }
+        // Arrowheads: the line end types (none, triangle, stealth, diamond, oval, arrow; positions
+        // 1 to 6) are the drawing's arrowheads 0 to 5, the head at the line's start.
+        const std::pair<const dml::C_CT_LineEndProperties*, LONG> ends[] = {{ln->get_headEnd(), kLineStartArrowhead},
+                                                                          {ln->get_tailEnd(), kLineEndArrowhead}};
+        for (const auto& [end, id] : ends)
+            if (end && end->get_type().has() && end->get_type().value >= 1 && end->get_type().value <= 6)
+                object.SetAttribute(id, LONG_PTR(end->get_type().value - 1));
     }
 }
 
@@ -250,6 +260,11 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     }
     if (lineColour)
         PutColour(ln->new_solidFill(), Resolve(&object, std::uint32_t(*lineColour), scheme, 0), Opacity(object, 449));
+    for (LONG id : {kLineStartArrowhead, kLineEndArrowhead})
+        if (const std::optional<LONG_PTR> head = Attribute(object, id); head && *head >= 1 && *head <= 5) {
+            auto* end = id == kLineStartArrowhead ? ln->new_headEnd() : ln->new_tailEnd();
+            end->set_type(xmlbind::opt_u32(std::uint32_t(*head + 1)));
+        }
 }
 
 void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,

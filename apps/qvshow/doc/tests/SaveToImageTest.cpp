@@ -318,3 +318,27 @@ TEST_F(Rendering, TextKeepsItsInsets)
         EXPECT_LE(ink.left, c.most) << c.inset;
     }
 }
+
+// Preset shapes draw their own outlines (the drawing server reads them through the XML reader),
+// not their boxes: the corners of a triangle's and a star's box stay blank.
+TEST_F(Rendering, PresetShapesDrawTheirOutlines)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    for (LONG kind : {5, 12}) {
+        Doc doc = NewDoc();
+        CPSlide* slide = BlankWhiteSlide(doc.get());
+        CPRectF box{100, 100, 400, 300};
+        CPSlideObject* shape = slide->NewObject(int(kind), &box);
+        ASSERT_TRUE(shape);
+        shape->SetAttribute(443, 1);
+        shape->SetAttribute(385, 0x0000FF);
+        shape->SetAttribute(508, 0);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        EXPECT_EQ(manager.PixelAt(250, 220) & 0xFFFFFFu, 0xFF0000u) << kind;
+        EXPECT_EQ(manager.PixelAt(105, 105) & 0xFFFFFFu, 0xFFFFFFu) << kind;
+        EXPECT_EQ(manager.PixelAt(395, 105) & 0xFFFFFFu, 0xFFFFFFu) << kind;
+    }
+}

@@ -1206,6 +1206,73 @@ TEST_F(Pptx, SlidesShowTheirMastersBackgroundAndDrawingsThroughTheLayout)
     }
 }
 
+// A shape the file turns 30 degrees clockwise shows its right end lower than its middle, as
+// PowerPoint and LibreOffice draw it, and is written back with the same turn.
+TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A bar 400 x 40 points about (360, 270) on a 720 x 540 slide, red.
+    const std::string bar = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"bar\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                            "<a:xfrm rot=\"1800000\"><a:off x=\"2032000\" y=\"3175000\"/><a:ext cx=\"5080000\" cy=\"508000\"/>"
+                            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                            "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({bar});
+    Doc doc = Load(deck);
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+    // 30 degrees clockwise puts the right end about 85 points below the middle.
+    EXPECT_EQ(manager.PixelAt(520, 355) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_NE(manager.PixelAt(520, 185) & 0xFFFFFFu, 0xFF0000u);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
+}
+
+// Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's
+// arrowheads 0 to 5, head at the start; both come back as written.
+TEST_F(Pptx, ArrowheadsBothWays)
+{
+    const std::string line = "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"2\" name=\"l\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>"
+                             "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+                             "val=\"C00000\"/></a:solidFill><a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/></a:ln>"
+                             "</p:spPr></p:cxnSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({line});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR head = -1, tail = -1;
+    set->GetAttribute2(464, &head);
+    set->GetAttribute2(465, &tail);
+    set->Release();
+    EXPECT_EQ(head, 4);
+    EXPECT_EQ(tail, 1);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/>"), std::string::npos) << xml;
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
@@ -1325,7 +1392,8 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         if (curve)
             curve->Release();
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
-        EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
+        // 30 degrees clockwise in the file are -30 in the drawings, which turn counter-clockwise.
+        EXPECT_NEAR(objects[0]->GetRotation(), -30, 0.01);
         CPRectF box;
         ASSERT_TRUE(objects[0]->GetBoundingRect(box));
         EXPECT_EQ(box, (CPRectF{0, 0, 100, 100}));
@@ -1959,8 +2027,8 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     // The picture, the line and the ellipse at their boxes (to the point).
     const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
     ASSERT_EQ(shapes.size(), graphics ? 4u : 3u);
-    // The rectangle turned by 30 degrees clockwise.
-    EXPECT_NEAR(shapes.back()->GetRotation(), 30, 0.1);
+    // The rectangle turned by 30 degrees clockwise (-30 in the drawings' counter-clockwise turn).
+    EXPECT_NEAR(shapes.back()->GetRotation(), -30, 0.1);
     struct Want {
         LONG type;
         CPRectF box;
