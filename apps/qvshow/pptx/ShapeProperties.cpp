@@ -25,6 +25,10 @@ namespace msoxie {
 namespace {
 
 constexpr LONG kLineStartArrowhead = 464, kLineEndArrowhead = 465;
+constexpr LONG kShadowColour = 513, kShadowOffsetX = 517, kShadowOffsetY = 518, kShadowOn = 574;
+constexpr double kPi = 3.14159265358979323846;
+
+LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
 // A file's RRGGBB against the drawing's 0x00BBGGRR.
 LONG_PTR ColourRef(std::uint32_t rgb) { return LONG_PTR(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)); }
@@ -210,6 +214,19 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
         if (const std::optional<LONG_PTR> a = AlphaOf(spPr->get_solidFill()))
             object.SetAttribute(386, *a);
     }
+    // An outer shadow: its colour and its distance along its direction (clockwise from the x axis)
+    // as the drawing's offsets in points.
+    if (const auto* shadow = spPr->get_effectLst() ? spPr->get_effectLst()->get_outerShdw() : nullptr) {
+        object.SetAttribute(kShadowOn, 1);
+        if (const std::optional<LONG_PTR> c = ColourOf(shadow))
+            object.SetAttribute(kShadowColour, *c);
+        const double dist = shadow->get_dist().has() ? double(shadow->get_dist().value) / double(kEmuPerPoint) : 0.0;
+        const double dir = shadow->get_dir().has() ? double(shadow->get_dir().value) / 60000.0 * kPi / 180.0 : 0.0;
+        if (std::isfinite(dist) && dist >= 0 && dist <= 1584) {
+            object.SetAttribute(kShadowOffsetX, FloatValue(float(dist * std::cos(dir))));
+            object.SetAttribute(kShadowOffsetY, FloatValue(float(dist * std::sin(dir))));
+        }
+    }
     if (const auto* ln = spPr->get_ln()) {
         if (ln->get_noFill()) {
             object.SetAttribute(DRAWATTR_LINE_ON, 0);
@@ -243,6 +260,22 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         spPr->new_noFill();
     else if (fillColour)
         PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
+    if (const std::optional<LONG_PTR> on = Attribute(object, kShadowOn); on && *on == 1) {
+        auto offset = [&](LONG id) {
+            const std::optional<LONG_PTR> v = Attribute(object, id);
+            const float f = v ? std::bit_cast<float>(std::uint32_t(*v)) : 0.0f;
+            return std::isfinite(f) && std::fabs(f) <= 1584 ? double(f) : 0.0;
+        };
+        const double dx = offset(kShadowOffsetX), dy = offset(kShadowOffsetY);
+        auto* shadow = spPr->new_effectLst()->new_outerShdw();
+        shadow->set_dist(xmlbind::opt_i64(std::int64_t(std::lround(std::hypot(dx, dy) * double(kEmuPerPoint)))));
+        double dir = std::atan2(dy, dx) * 180.0 / kPi;
+        if (dir < 0)
+            dir += 360.0;
+        shadow->set_dir(xmlbind::opt_i32(std::int32_t(std::lround(dir * 60000.0)) % 21600000));
+        const std::optional<LONG_PTR> colour = Attribute(object, kShadowColour);
+        PutColour(shadow, colour ? Resolve(&object, std::uint32_t(*colour), scheme, 0) : OutColour{false, 0x808080});
+    }
     const std::optional<LONG_PTR> lineOn = Attribute(object, DRAWATTR_LINE_ON);
     const std::optional<LONG_PTR> lineColour = Attribute(object, DRAWATTR_LINE_COLOR);
     const std::optional<LONG_PTR> width = Attribute(object, DRAWATTR_LINE_WIDTH);

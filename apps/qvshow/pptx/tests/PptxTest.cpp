@@ -1273,6 +1273,45 @@ TEST_F(Pptx, ArrowheadsBothWays)
     EXPECT_NE(xml.find("<a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/>"), std::string::npos) << xml;
 }
 
+// An outer shadow: on, its colour, and its distance along its direction (clockwise from the x
+// axis) as offsets in points; written back as distance and direction.
+TEST_F(Pptx, ShadowsBothWays)
+{
+    const std::string shape = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                              "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm>"
+                              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:effectLst><a:outerShdw dist=\"127000\" "
+                              "dir=\"5400000\"><a:srgbClr val=\"808080\"/></a:outerShdw></a:effectLst></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR on = 0, colour = 0, dx = -1, dy = -1;
+    set->GetAttribute2(574, &on);
+    set->GetAttribute2(513, &colour);
+    set->GetAttribute2(517, &dx);
+    set->GetAttribute2(518, &dy);
+    set->Release();
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(colour, 0x808080);
+    EXPECT_NEAR(std::bit_cast<float>(std::uint32_t(dx)), 0, 0.001); // straight down
+    EXPECT_NEAR(std::bit_cast<float>(std::uint32_t(dy)), 10, 0.001);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:outerShdw dist=\"127000\" dir=\"5400000\"><a:srgbClr val=\"808080\"/></a:outerShdw>"),
+              std::string::npos)
+        << xml;
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
