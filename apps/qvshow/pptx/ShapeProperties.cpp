@@ -27,6 +27,9 @@ namespace {
 constexpr LONG kLineStartArrowhead = 464, kLineEndArrowhead = 465;
 constexpr LONG kShadowColour = 513, kShadowOffsetX = 517, kShadowOffsetY = 518, kShadowOn = 574;
 constexpr double kPi = 3.14159265358979323846;
+// The drawing's shaded fill: type 7 runs from the fill colour to the back colour; with focus 100
+// its angle (16.16 degrees) is the file's linear angle less 90 degrees.
+constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
@@ -206,8 +209,31 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
 {
     if (!spPr)
         return;
+    const auto* grad = spPr->get_gradFill();
+    const auto* stops = grad ? grad->get_gsLst() : nullptr;
     if (spPr->get_noFill()) {
         object.SetAttribute(DRAWATTR_FILLED, 0);
+    } else if (stops && stops->gs_count() >= 2 && !grad->get_path()) {
+        // A linear gradient from its first stop to its last (stops between are not kept).
+        const dml::C_CT_GradientStop *first = nullptr, *last = nullptr;
+        for (std::uint32_t i = 0; i < stops->gs_count(); ++i) {
+            const auto* gs = stops->gs_at(i);
+            const double pos = gs && gs->get_pos().has() ? gs->get_pos().value.fraction : 0;
+            if (gs && (!first || pos < first->get_pos().value.fraction))
+                first = gs;
+            if (gs && (!last || pos >= last->get_pos().value.fraction))
+                last = gs;
+        }
+        const std::optional<LONG_PTR> from = ColourOf(first), to = ColourOf(last);
+        if (from && to) {
+            const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
+            object.SetAttribute(kFillType, kShadeFill);
+            object.SetAttribute(DRAWATTR_FILL_COLOR, *from);
+            object.SetAttribute(kFillBackColour, *to);
+            object.SetAttribute(kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0)))));
+            object.SetAttribute(kFillFocus, 100);
+            object.SetAttribute(DRAWATTR_FILLED, 1);
+        }
     } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
         object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
         object.SetAttribute(DRAWATTR_FILLED, 1);
@@ -256,10 +282,31 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         return;
     const std::optional<LONG_PTR> filled = Attribute(object, DRAWATTR_FILLED);
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
-    if (filled && *filled == 0)
+    const std::optional<LONG_PTR> fillType = Attribute(object, kFillType);
+    const std::optional<LONG_PTR> backColour = Attribute(object, kFillBackColour);
+    if (filled && *filled == 0) {
         spPr->new_noFill();
-    else if (fillColour)
+    } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
+        // Focus 0 runs the other way: from the back colour to the fill colour.
+        const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);
+        const bool reversed = focus && *focus < 50;
+        const std::optional<LONG_PTR> raw = Attribute(object, kFillAngle);
+        const double angle = raw ? double(std::int32_t(std::uint32_t(*raw))) / 65536.0 : 0.0;
+        double ang = std::fmod(angle + 90.0, 360.0);
+        if (ang < 0)
+            ang += 360.0;
+        auto* grad = spPr->new_gradFill();
+        auto* list = grad->new_gsLst();
+        for (int i = 0; i < 2; ++i) {
+            auto* gs = list->append_gs();
+            gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{double(i), false}));
+            const LONG_PTR c = (i == 0) != reversed ? *fillColour : *backColour;
+            PutColour(gs, Resolve(&object, std::uint32_t(c), scheme, 0));
+        }
+        grad->new_lin()->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+    } else if (fillColour) {
         PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
+    }
     if (const std::optional<LONG_PTR> on = Attribute(object, kShadowOn); on && *on == 1) {
         auto offset = [&](LONG id) {
             const std::optional<LONG_PTR> v = Attribute(object, id);

@@ -1312,6 +1312,51 @@ TEST_F(Pptx, ShadowsBothWays)
         << xml;
 }
 
+// A linear gradient runs from its first stop to its last along its angle, as LibreOffice and
+// PowerPoint draw it, and is written back as two stops at that angle.
+TEST_F(Pptx, LinearGradientsBothWays)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const struct {
+        const char* ang;
+        int redX, redY, blueX, blueY; // points near the first (red) and last (blue) stops
+    } cases[] = {{"0", 105, 200, 395, 200}, {"5400000", 250, 105, 250, 295}, {"10800000", 395, 200, 105, 200}};
+    for (const auto& c : cases) {
+        const std::string shape =
+            std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"g\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+                        "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom "
+                        "prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                        "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"") +
+            c.ang + "\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({shape});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const DWORD red = manager.PixelAt(c.redX, c.redY), blue = manager.PixelAt(c.blueX, c.blueY);
+        EXPECT_GT((red >> 16) & 0xFF, 0xE0u) << c.ang;
+        EXPECT_LT(red & 0xFF, 0x20u) << c.ang;
+        EXPECT_GT(blue & 0xFF, 0xE0u) << c.ang;
+        EXPECT_LT((blue >> 16) & 0xFF, 0x20u) << c.ang;
+        const std::u16string out = Path("out.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        std::string xml;
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+        EXPECT_NE(xml.find(std::string("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"ff0000\"/></a:gs><a:gs "
+                                       "pos=\"100000\"><a:srgbClr val=\"0000ff\"/></a:gs></a:gsLst><a:lin ang=\"") + c.ang + "\""),
+                  std::string::npos)
+            << xml;
+    }
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
