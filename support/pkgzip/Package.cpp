@@ -547,6 +547,17 @@ int Package::commit()
         status_ = static_cast<std::uint32_t>(errno);
         return 0;
     }
+    // mkstemp makes the file private and the archive keeps the mode it finds: a saved package
+    // gets the usual permissions, as a saved part does.
+    mode_t mode = ::umask(0);
+    ::umask(mode);
+    mode = 0666 & ~mode;
+    if (::fchmod(fd, mode) != 0) {
+        status_ = static_cast<std::uint32_t>(errno);
+        close(fd);
+        std::remove(temp.data());
+        return 0;
+    }
     close(fd);
     int err = 0;
     zip_t* out = zip_open(temp.data(), ZIP_CREATE | ZIP_TRUNCATE, &err);

@@ -12,7 +12,9 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <mutex>
 
@@ -29,6 +31,44 @@ std::recursive_mutex& MasterSlideLock()
 {
     static std::recursive_mutex lock;
     return lock;
+}
+// A group's members, or null for any other object; the caller releases it.
+IDrawingGroup* DrawingGroupOf(CPSlideObject* o)
+{
+    IDrawingGroup* g = nullptr;
+    if (!o || !o->Drawing() ||
+        FAILED(o->Drawing()->QueryInterface(qvcom::uuid_of<IDrawingGroup>(), reinterpret_cast<void**>(&g))))
+        return nullptr;
+    return g;
+}
+
+// A text inset in points; missing, -1 or unreadable gives the default (the in-place editor's rule).
+float TextInset(IAttributeSet* set, LONG id, float fallback)
+{
+    LONG_PTR value = 0;
+    if (!set || set->GetAttribute(id, TRUE, &value) != S_OK || value == -1)
+        return fallback;
+    const float f = std::bit_cast<float>(std::uint32_t(value));
+    return std::isfinite(f) && f >= 0 ? f : fallback;
+}
+
+// The object's box less its text insets, where the in-place editor places its text too.
+bool TextArea(CPSlideObject* o, RectF& area)
+{
+    RectF raw{};
+    if (!o->GetBoundingRect(raw))
+        return false;
+    // Flipped drawings keep their box with the flipped sides swapped.
+    const RectF box{std::min(raw.left, raw.right), std::min(raw.top, raw.bottom), std::max(raw.left, raw.right),
+                    std::max(raw.top, raw.bottom)};
+    IAttributeSet* set = o->GetAttributeSet();
+    const float left = TextInset(set, 0x81, 7.2f), top = TextInset(set, 0x82, 3.6f);
+    const float right = TextInset(set, 0x83, 7.2f), bottom = TextInset(set, 0x84, 3.6f);
+    if (set)
+        set->Release();
+    area = {box.left + left, box.top + top, std::max(box.left + left, box.right - right),
+            std::max(box.top + top, box.bottom - bottom)};
+    return true;
 }
 } // namespace
 
@@ -74,24 +114,49 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
     const bool screen = host && host->GetTargetKind() == 1;
     _tagMatrix_i view{};
     const bool mapped = textDraw && SUCCEEDED(g->GetViewportScale(&view));
-    for (CPSlideObject* o : ObjectsInZOrder()) {
-        if (!o->Drawing() || (skipPlaceholders && o->GetPlaceholderKind() > 0))
-            continue;
-        o->Drawing()->Draw(g);
-        const bool prompt = screen && o->IsEmptyPlaceholder() && !o->IsEditing();
+    // The text of an object and, inside a group, of its members: the group's drawing draws their
+    // shapes, the texts are ours. A member's box is in its group's space, mapped by the group's
+    // transform.
+    auto drawText = [&](auto& self, CPSlideObject* o, const _tagMatrix_i* group, int depth) -> void {
+        if (IDrawingGroup* members = depth < 32 ? DrawingGroupOf(o) : nullptr) {
+            _tagMatrix_i t{};
+            const bool haveT = SUCCEEDED(o->Drawing()->GetAbsTransform(&t));
+            INT count = 0;
+            members->Count(&count);
+            for (INT i = 0; i < count; ++i) {
+                IDrawing* d = nullptr;
+                if (FAILED(members->Get(i, &d)) || !d)
+                    continue;
+                LONG_PTR id = 0;
+                d->GetId(&id);
+                d->Release();
+                if (CPSlideObject* member = LookupObject(int(id)); member && member != o)
+                    self(self, member, haveT ? &t : nullptr, depth + 1);
+            }
+            members->Release();
+            return;
+        }
+        const bool prompt = screen && !group && o->IsEmptyPlaceholder() && !o->IsEditing();
         RectF b;
-        if (!mapped || (!o->GetText() && !prompt) || !o->GetBoundingRect(b))
-            continue;
-        // The box in device units through the viewport (row vectors).
-        auto map = [&](float x, float y) {
-            return PointF{x * view.M[0][0] + y * view.M[1][0] + view.M[2][0], x * view.M[0][1] + y * view.M[1][1] + view.M[2][1]};
+        if ((!o->GetText() && !prompt) || !TextArea(o, b))
+            return;
+        // The box in device units through the group's transform and the viewport (row vectors).
+        auto apply = [](const _tagMatrix_i& m, float x, float y) {
+            return PointF{x * m.M[0][0] + y * m.M[1][0] + m.M[2][0], x * m.M[0][1] + y * m.M[1][1] + m.M[2][1]};
         };
-        const PointF a = map(b.left, b.top), c = map(b.right, b.bottom);
-        const RECT box{LONG(std::lround(std::min(a.x, c.x))), LONG(std::lround(std::min(a.y, c.y))),
-                       LONG(std::lround(std::max(a.x, c.x))), LONG(std::lround(std::max(a.y, c.y)))};
+        float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+        for (PointF p : {PointF{b.left, b.top}, PointF{b.right, b.top}, PointF{b.left, b.bottom}, PointF{b.right, b.bottom}}) {
+            if (group)
+                p = apply(*group, p.x, p.y);
+            p = apply(view, p.x, p.y);
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+            return;
+        const RECT box{LONG(std::lround(x0)), LONG(std::lround(y0)), LONG(std::lround(x1)), LONG(std::lround(y1))};
         HDC dc = nullptr;
         if (FAILED(g->GetDC(2, &dc)) || !dc)
-            continue;
+            return;
         if (prompt) {
             const int kind = o->GetPlaceholderKind();
             CString text;
@@ -102,6 +167,13 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
             textDraw->DrawObjectText(o, dc, box, view.M[0][0]);
         }
         g->ReleaseDC(dc);
+    };
+    for (CPSlideObject* o : ObjectsInZOrder()) {
+        if (!o->Drawing() || (skipPlaceholders && o->GetPlaceholderKind() > 0))
+            continue;
+        o->Drawing()->Draw(g);
+        if (mapped)
+            drawText(drawText, o, nullptr, 0);
     }
 }
 
@@ -137,10 +209,30 @@ void CPMasterSlide::DrawMasterLayer(IGraphics* g, int flags)
         return;
     if (flags & 4)
         SetPalette(g, 1);
-    if (flags & 8)
+    DrawLayers(g, (flags & 8) != 0, (flags & 2) != 0, true);
+}
+
+void CPMasterSlide::DrawLayers(IGraphics* g, bool background, bool objects, bool skipPlaceholders)
+{
+    // A master that follows another (a layout under its slide master) shows that master's
+    // background and objects where it follows them; the chain is short, the guard only stops a
+    // damaged one.
+    static thread_local int depth = 0;
+    CPSlide* base = depth < 8 ? GetMaster() : nullptr;
+    if (base == this)
+        base = nullptr;
+    const bool baseBackground = background && base && FollowsMasterBackground();
+    const bool baseObjects = objects && base && (GetMasterFlags() & 1);
+    ++depth;
+    if (baseBackground)
+        base->DrawMasterLayer(g, 1 | 8);
+    else if (background)
         DrawBackground(g);
-    if (flags & 2)
-        DrawObjects(g, true);
+    if (baseObjects)
+        base->DrawMasterLayer(g, 1 | 2);
+    --depth;
+    if (objects)
+        DrawObjects(g, skipPlaceholders);
 }
 
 void CPMasterSlide::Draw(IGraphics* g)
@@ -150,6 +242,5 @@ void CPMasterSlide::Draw(IGraphics* g)
     std::lock_guard<std::recursive_mutex> guard(MasterSlideLock());
     RefreshLayout();
     SetPalette(g, 3);
-    DrawBackground(g);
-    DrawObjects(g, false);
+    DrawLayers(g, true, true, false);
 }

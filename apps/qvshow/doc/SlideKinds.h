@@ -120,6 +120,10 @@ public:
     void RemoveWithUndo(int flags) override;
 
 private:
+    // Background (this master's or, where it follows one, its master's), then the followed
+    // master's objects and its own.
+    void DrawLayers(IGraphics* g, bool background, bool objects, bool skipPlaceholders);
+
     std::map<int, CPTextStyle*> m_styles; // one reference each
     std::map<int, CPSlideObject*> m_allPlaceholders; // one reference each
     std::map<int, CPSlideObject*> m_shown;           // not counted

@@ -589,8 +589,9 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         CPText* text = o->GetText();
         const LONG type = o->GetShapeType();
         auto setBox = [&](dml::C_CT_Transform2D* xfrm) {
-            // Clockwise degrees to 60000ths, within one turn.
-            const double degrees = std::fmod(double(o->GetRotation()), 360.0);
+            // The drawing's counter-clockwise degrees as the file's clockwise 60000ths, within one
+            // turn.
+            const double degrees = std::fmod(-double(o->GetRotation()), 360.0);
             const auto rot = std::int32_t(std::lround((degrees < 0 ? degrees + 360.0 : degrees) * 60000.0)) % 21600000;
             if (rot != 0)
                 xfrm->set_rot(xmlbind::opt_i32(rot));
@@ -742,8 +743,10 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
                 WriteTextBody(doc, *text, body);
             else
                 WriteTextBody(doc, CPText(), body);
-            if (auto* bp = body->get_bodyPr())
+            if (auto* bp = body->get_bodyPr()) {
                 WriteAnchorText(*o, bp);
+                WriteTextInsets(*o, bp);
+            }
         }
     }
     if (depth == 0)

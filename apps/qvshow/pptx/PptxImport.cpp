@@ -246,8 +246,10 @@ private:
 // DrawingML turns clockwise in 60000ths of a degree, as the drawing server does in degrees.
 void ReadRotation(const dml::C_CT_Transform2D* xfrm, CPSlideObject& object)
 {
+    // The file turns clockwise, the drawings counter-clockwise (as the binary format's filter
+    // reads them): 30 degrees in the file are -30 here.
     if (xfrm && xfrm->get_rot().has() && xfrm->get_rot().value % 21600000 != 0)
-        object.SetRotationWithUndo(float(double(xfrm->get_rot().value % 21600000) / 60000.0));
+        object.SetRotationWithUndo(float(-double(xfrm->get_rot().value % 21600000) / 60000.0));
 }
 
 // A flipped shape keeps its box with the flipped sides swapped, as the drawings store a mirror.
@@ -462,6 +464,9 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     if (!child && (child = doc->AppendImportedMaster(master->second.slide->GetId(), 7)) != nullptr && layout) {
         skipPlaceholders = true;
         currentPart = layoutPart;
+        // A layout's own background replaces its master's.
+        if (const auto* cSld = layout->get_cSld())
+            ReadBackground(cSld->get_bg(), *child);
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
         GlueConnectors();
         skipPlaceholders = false;
@@ -632,6 +637,8 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
         ReadTextBody(doc, body, *object->GetText(), styles, currentFonts);
     if (body && body->get_bodyPr() && body->get_bodyPr()->get_anchor().has())
         object->SetAttribute(0x0087, AnchorTextOf(body->get_bodyPr()));
+    if (body)
+        ReadTextInsets(body->get_bodyPr(), *object);
     return object;
 }
 
@@ -862,6 +869,7 @@ CPSlideObject* Importer::ImportTable(CPSlide* slide, const dml::C_CT_Table* tabl
             if (tc->get_txBody() && (object->GetText() || object->EnsureText()) && object->GetText())
                 ReadTextBody(doc, tc->get_txBody(), *object->GetText(), {}, currentFonts);
             ReadCellProperties(tc->get_tcPr(), partsOf(r, c), *object);
+            ReadCellInsets(tc->get_tcPr(), *object);
             cells.push_back(object);
         }
     }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace pml = msox::ooxml::pml::_2006::main;
@@ -22,6 +23,15 @@ namespace pml = msox::ooxml::pml::_2006::main;
 namespace msoxie {
 
 namespace {
+
+constexpr LONG kLineStartArrowhead = 464, kLineEndArrowhead = 465;
+constexpr LONG kShadowColour = 513, kShadowOffsetX = 517, kShadowOffsetY = 518, kShadowOn = 574;
+constexpr double kPi = 3.14159265358979323846;
+// The drawing's shaded fill: type 7 runs from the fill colour to the back colour; with focus 100
+// its angle (16.16 degrees) is the file's linear angle less 90 degrees.
+constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
+
+LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
 // A file's RRGGBB against the drawing's 0x00BBGGRR.
 LONG_PTR ColourRef(std::uint32_t rgb) { return LONG_PTR(((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16)); }
@@ -199,13 +209,49 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
 {
     if (!spPr)
         return;
+    const auto* grad = spPr->get_gradFill();
+    const auto* stops = grad ? grad->get_gsLst() : nullptr;
     if (spPr->get_noFill()) {
         object.SetAttribute(DRAWATTR_FILLED, 0);
+    } else if (stops && stops->gs_count() >= 2 && !grad->get_path()) {
+        // A linear gradient from its first stop to its last (stops between are not kept).
+        const dml::C_CT_GradientStop *first = nullptr, *last = nullptr;
+        for (std::uint32_t i = 0; i < stops->gs_count(); ++i) {
+            const auto* gs = stops->gs_at(i);
+            const double pos = gs && gs->get_pos().has() ? gs->get_pos().value.fraction : 0;
+            if (gs && (!first || pos < first->get_pos().value.fraction))
+                first = gs;
+            if (gs && (!last || pos >= last->get_pos().value.fraction))
+                last = gs;
+        }
+        const std::optional<LONG_PTR> from = ColourOf(first), to = ColourOf(last);
+        if (from && to) {
+            const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
+            object.SetAttribute(kFillType, kShadeFill);
+            object.SetAttribute(DRAWATTR_FILL_COLOR, *from);
+            object.SetAttribute(kFillBackColour, *to);
+            object.SetAttribute(kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0)))));
+            object.SetAttribute(kFillFocus, 100);
+            object.SetAttribute(DRAWATTR_FILLED, 1);
+        }
     } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
         object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
         object.SetAttribute(DRAWATTR_FILLED, 1);
         if (const std::optional<LONG_PTR> a = AlphaOf(spPr->get_solidFill()))
             object.SetAttribute(386, *a);
+    }
+    // An outer shadow: its colour and its distance along its direction (clockwise from the x axis)
+    // as the drawing's offsets in points.
+    if (const auto* shadow = spPr->get_effectLst() ? spPr->get_effectLst()->get_outerShdw() : nullptr) {
+        object.SetAttribute(kShadowOn, 1);
+        if (const std::optional<LONG_PTR> c = ColourOf(shadow))
+            object.SetAttribute(kShadowColour, *c);
+        const double dist = shadow->get_dist().has() ? double(shadow->get_dist().value) / double(kEmuPerPoint) : 0.0;
+        const double dir = shadow->get_dir().has() ? double(shadow->get_dir().value) / 60000.0 * kPi / 180.0 : 0.0;
+        if (std::isfinite(dist) && dist >= 0 && dist <= 1584) {
+            object.SetAttribute(kShadowOffsetX, FloatValue(float(dist * std::cos(dir))));
+            object.SetAttribute(kShadowOffsetY, FloatValue(float(dist * std::sin(dir))));
+        }
     }
     if (const auto* ln = spPr->get_ln()) {
         if (ln->get_noFill()) {
@@ -220,6 +266,13 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
             const float points = float(ln->get_w().value) / float(kEmuPerPoint);
             object.SetAttribute(DRAWATTR_LINE_WIDTH, LONG_PTR(std::bit_cast<std::uint32_t>(points)));
         }
+        // Arrowheads: the line end types (none, triangle, stealth, diamond, oval, arrow; positions
+        // 1 to 6) are the drawing's arrowheads 0 to 5, the head at the line's start.
+        const std::pair<const dml::C_CT_LineEndProperties*, LONG> ends[] = {{ln->get_headEnd(), kLineStartArrowhead},
+                                                                          {ln->get_tailEnd(), kLineEndArrowhead}};
+        for (const auto& [end, id] : ends)
+            if (end && end->get_type().has() && end->get_type().value >= 1 && end->get_type().value <= 6)
+                object.SetAttribute(id, LONG_PTR(end->get_type().value - 1));
     }
 }
 
@@ -229,10 +282,47 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
         return;
     const std::optional<LONG_PTR> filled = Attribute(object, DRAWATTR_FILLED);
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
-    if (filled && *filled == 0)
+    const std::optional<LONG_PTR> fillType = Attribute(object, kFillType);
+    const std::optional<LONG_PTR> backColour = Attribute(object, kFillBackColour);
+    if (filled && *filled == 0) {
         spPr->new_noFill();
-    else if (fillColour)
+    } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
+        // Focus 0 runs the other way: from the back colour to the fill colour.
+        const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);
+        const bool reversed = focus && *focus < 50;
+        const std::optional<LONG_PTR> raw = Attribute(object, kFillAngle);
+        const double angle = raw ? double(std::int32_t(std::uint32_t(*raw))) / 65536.0 : 0.0;
+        double ang = std::fmod(angle + 90.0, 360.0);
+        if (ang < 0)
+            ang += 360.0;
+        auto* grad = spPr->new_gradFill();
+        auto* list = grad->new_gsLst();
+        for (int i = 0; i < 2; ++i) {
+            auto* gs = list->append_gs();
+            gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{double(i), false}));
+            const LONG_PTR c = (i == 0) != reversed ? *fillColour : *backColour;
+            PutColour(gs, Resolve(&object, std::uint32_t(c), scheme, 0));
+        }
+        grad->new_lin()->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+    } else if (fillColour) {
         PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
+    }
+    if (const std::optional<LONG_PTR> on = Attribute(object, kShadowOn); on && *on == 1) {
+        auto offset = [&](LONG id) {
+            const std::optional<LONG_PTR> v = Attribute(object, id);
+            const float f = v ? std::bit_cast<float>(std::uint32_t(*v)) : 0.0f;
+            return std::isfinite(f) && std::fabs(f) <= 1584 ? double(f) : 0.0;
+        };
+        const double dx = offset(kShadowOffsetX), dy = offset(kShadowOffsetY);
+        auto* shadow = spPr->new_effectLst()->new_outerShdw();
+        shadow->set_dist(xmlbind::opt_i64(std::int64_t(std::lround(std::hypot(dx, dy) * double(kEmuPerPoint)))));
+        double dir = std::atan2(dy, dx) * 180.0 / kPi;
+        if (dir < 0)
+            dir += 360.0;
+        shadow->set_dir(xmlbind::opt_i32(std::int32_t(std::lround(dir * 60000.0)) % 21600000));
+        const std::optional<LONG_PTR> colour = Attribute(object, kShadowColour);
+        PutColour(shadow, colour ? Resolve(&object, std::uint32_t(*colour), scheme, 0) : OutColour{false, 0x808080});
+    }
     const std::optional<LONG_PTR> lineOn = Attribute(object, DRAWATTR_LINE_ON);
     const std::optional<LONG_PTR> lineColour = Attribute(object, DRAWATTR_LINE_COLOR);
     const std::optional<LONG_PTR> width = Attribute(object, DRAWATTR_LINE_WIDTH);
@@ -250,6 +340,11 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     }
     if (lineColour)
         PutColour(ln->new_solidFill(), Resolve(&object, std::uint32_t(*lineColour), scheme, 0), Opacity(object, 449));
+    for (LONG id : {kLineStartArrowhead, kLineEndArrowhead})
+        if (const std::optional<LONG_PTR> head = Attribute(object, id); head && *head >= 1 && *head <= 5) {
+            auto* end = id == kLineStartArrowhead ? ln->new_headEnd() : ln->new_tailEnd();
+            end->set_type(xmlbind::opt_u32(std::uint32_t(*head + 1)));
+        }
 }
 
 void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::vector<const dml::C_CT_TablePartStyle*>& parts,
@@ -281,6 +376,62 @@ void ReadCellProperties(const dml::C_CT_TableCellProperties* tcPr, const std::ve
     object.SetAttribute(DRAWATTR_LINE_ON, 0);
     if (tcPr && tcPr->get_anchor().has() && tcPr->get_anchor().value >= 1 && tcPr->get_anchor().value <= 3)
         object.SetVerticalAnchor(int(tcPr->get_anchor().value) - 1);
+}
+
+namespace {
+
+constexpr LONG kInsetIds[4] = {0x81, 0x82, 0x83, 0x84}; // left, top, right, bottom
+
+void SetInsets(const xmlbind::opt_i32 (&emu)[4], CPSlideObject& object)
+{
+    for (int i = 0; i < 4; ++i)
+        if (emu[i].has() && emu[i].value >= 0) {
+            const float points = float(double(emu[i].value) / double(kEmuPerPoint));
+            object.SetAttribute(kInsetIds[i], LONG_PTR(std::bit_cast<std::uint32_t>(points)));
+        }
+}
+
+} // namespace
+
+void ReadTextInsets(const dml::C_CT_TextBodyProperties* bodyPr, CPSlideObject& object)
+{
+    if (!bodyPr)
+        return;
+    const xmlbind::opt_i32 emu[4] = {bodyPr->get_lIns(), bodyPr->get_tIns(), bodyPr->get_rIns(), bodyPr->get_bIns()};
+    SetInsets(emu, object);
+}
+
+void ReadCellInsets(const dml::C_CT_TableCellProperties* tcPr, CPSlideObject& object)
+{
+    if (!tcPr)
+        return;
+    const xmlbind::opt_i32 emu[4] = {tcPr->get_marL(), tcPr->get_marT(), tcPr->get_marR(), tcPr->get_marB()};
+    SetInsets(emu, object);
+}
+
+void WriteTextInsets(const CPSlideObject& object, dml::C_CT_TextBodyProperties* bodyPr)
+{
+    IAttributeSet* set = bodyPr ? object.GetAttributeSet() : nullptr;
+    if (!set)
+        return;
+    std::optional<std::int32_t> emu[4];
+    for (int i = 0; i < 4; ++i) {
+        LONG_PTR v = -1;
+        if (set->GetAttribute2(kInsetIds[i], &v) != S_OK || v == -1)
+            continue;
+        const float points = std::bit_cast<float>(std::uint32_t(v));
+        if (std::isfinite(points) && points >= 0 && points <= 20000)
+            emu[i] = std::int32_t(std::lround(double(points) * double(kEmuPerPoint)));
+    }
+    set->Release();
+    if (emu[0])
+        bodyPr->set_lIns(xmlbind::opt_i32(*emu[0]));
+    if (emu[1])
+        bodyPr->set_tIns(xmlbind::opt_i32(*emu[1]));
+    if (emu[2])
+        bodyPr->set_rIns(xmlbind::opt_i32(*emu[2]));
+    if (emu[3])
+        bodyPr->set_bIns(xmlbind::opt_i32(*emu[3]));
 }
 
 namespace {

@@ -14,6 +14,7 @@ namespace msox::ooxml::dml::_2006::main {
 class C_CT_ShapeProperties;
 class C_CT_TableCellProperties;
 class C_CT_TablePartStyle;
+class C_CT_TextBodyProperties;
 } // namespace msox::ooxml::dml::_2006::main
 namespace msox::ooxml::pml::_2006::main {
 class C_CT_Background;
@@ -35,6 +36,13 @@ void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::
 void ReadCellProperties(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr,
                         const std::vector<const msox::ooxml::dml::_2006::main::C_CT_TablePartStyle*>& parts,
                         CPSlideObject& object);
+
+// Text insets (EMU) as the drawing's inset attributes 0x81 to 0x84 (left, top, right, bottom; float
+// points); an inset not given, or negative, stays unset (the default applies).
+void ReadTextInsets(const msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties* bodyPr, CPSlideObject& object);
+void ReadCellInsets(const msox::ooxml::dml::_2006::main::C_CT_TableCellProperties* tcPr, CPSlideObject& object);
+// Writes the insets the drawing sets; unset ones are left to the default.
+void WriteTextInsets(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_TextBodyProperties* bodyPr);
 
 // One border of a table cell: on or off, its colour and width (points) when given.
 struct CellBorder {

@@ -10,6 +10,9 @@
 #include "apps/qvshow/text/TextDraw.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 
 #include <filesystem>
@@ -217,4 +220,125 @@ TEST_F(Rendering, PicturesArePlacedAndFitted)
     }
     CoRevokeClassObject(cookie);
     std::filesystem::remove(file);
+}
+
+namespace {
+// The leftmost and the count of dark pixels inside a box of a 720 × 540 rendering.
+struct Ink {
+    int left = -1;
+    int count = 0;
+};
+Ink InkIn(const std::vector<DWORD>& px, int x0, int y0, int x1, int y1)
+{
+    Ink ink;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const DWORD c = px[size_t(y) * 720 + size_t(x)];
+            if ((c & 0xFF) + ((c >> 8) & 0xFF) + ((c >> 16) & 0xFF) < 3 * 128) {
+                ink.left = ink.left < 0 ? x : std::min(ink.left, x);
+                ++ink.count;
+            }
+        }
+    return ink;
+}
+
+CPSlide* BlankWhiteSlide(CPDoc* doc)
+{
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    slide->RefreshLayout();
+    for (CPSlideObject* o : slide->ObjectsInZOrder())
+        o->RemoveWithUndo();
+    CPColorScheme scheme;
+    scheme.SetColor(0, 0xFFFFFF);
+    slide->GetMaster()->SetColorScheme(scheme, false);
+    return slide;
+}
+} // namespace
+
+// Tables and grouped text boxes (as LibreOffice writes them to both formats) keep their words.
+TEST_F(Rendering, TextsInsideGroupsAreDrawn)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    Doc doc = NewDoc();
+    CPSlide* slide = BlankWhiteSlide(doc.get());
+    std::vector<CPSlideObject*> cells;
+    for (float top : {100.0f, 300.0f}) {
+        CPRectF box{100, top, 400, top + 100};
+        CPSlideObject* cell = slide->NewObject(202, &box);
+        ASSERT_TRUE(cell && cell->GetText());
+        cell->GetText()->StoreText(u"Cell words");
+        cells.push_back(cell);
+    }
+    CPRectF outerBox{450, 100, 700, 200};
+    CPSlideObject* outer = slide->NewObject(202, &outerBox);
+    ASSERT_TRUE(outer && outer->GetText());
+    outer->GetText()->StoreText(u"Nested");
+    CPSlideObject* inner = slide->Group(cells);
+    ASSERT_TRUE(inner);
+    std::vector<CPSlideObject*> both{inner, outer};
+    ASSERT_TRUE(slide->Group(both));
+    ASSERT_EQ(slide->ObjectsInZOrder().size(), 1u);
+
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(slide));
+    const std::vector<DWORD> px = manager.Pixels();
+    EXPECT_GT(InkIn(px, 100, 100, 400, 200).count, 0);
+    EXPECT_GT(InkIn(px, 100, 300, 400, 400).count, 0);
+    EXPECT_GT(InkIn(px, 450, 100, 700, 200).count, 0);
+    EXPECT_EQ(InkIn(px, 0, 210, 720, 290).count, 0);
+}
+
+// Drawn text sits where the in-place editor puts it: inside the object's insets (7.2 points left
+// when none is set).
+TEST_F(Rendering, TextKeepsItsInsets)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    const struct {
+        float inset; // -1: none set
+        int least, most;
+    } cases[] = {{-1, 106, 112}, {0, 100, 104}, {40, 140, 146}};
+    for (const auto& c : cases) {
+        Doc doc = NewDoc();
+        CPSlide* slide = BlankWhiteSlide(doc.get());
+        CPRectF box{100, 100, 620, 440};
+        CPSlideObject* text = slide->NewObject(202, &box);
+        ASSERT_TRUE(text && text->GetText());
+        text->GetText()->StoreText(u"Hello");
+        if (c.inset >= 0)
+            text->SetAttribute(0x81, LONG_PTR(std::bit_cast<std::uint32_t>(c.inset)));
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        const Ink ink = InkIn(manager.Pixels(), 90, 100, 620, 440);
+        ASSERT_GT(ink.count, 0) << c.inset;
+        EXPECT_GE(ink.left, c.least) << c.inset;
+        EXPECT_LE(ink.left, c.most) << c.inset;
+    }
+}
+
+// Preset shapes draw their own outlines (the drawing server reads them through the XML reader),
+// not their boxes: the corners of a triangle's and a star's box stay blank.
+TEST_F(Rendering, PresetShapesDrawTheirOutlines)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    for (LONG kind : {5, 12}) {
+        Doc doc = NewDoc();
+        CPSlide* slide = BlankWhiteSlide(doc.get());
+        CPRectF box{100, 100, 400, 300};
+        CPSlideObject* shape = slide->NewObject(int(kind), &box);
+        ASSERT_TRUE(shape);
+        shape->SetAttribute(443, 1);
+        shape->SetAttribute(385, 0x0000FF);
+        shape->SetAttribute(508, 0);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        EXPECT_EQ(manager.PixelAt(250, 220) & 0xFFFFFFu, 0xFF0000u) << kind;
+        EXPECT_EQ(manager.PixelAt(105, 105) & 0xFFFFFFu, 0xFFFFFFu) << kind;
+        EXPECT_EQ(manager.PixelAt(395, 105) & 0xFFFFFFu, 0xFFFFFFu) << kind;
+    }
 }

@@ -22,6 +22,11 @@ protected:
     static void SetUpTestSuite()
     {
         CoInitialize(nullptr);
+        // The drawing server reads its preset shapes through the XML reader's class, registered
+        // as the installation registers it; without it every preset draws as a rectangle.
+        if (HMODULE reader = LoadLibraryW(u"msxml6"))
+            if (auto reg = reinterpret_cast<HRESULT (*)()>(GetProcAddress(reader, "DllRegisterServer")))
+                reg();
         s_module = LoadLibraryW(u"qvdraw");
         ASSERT_TRUE(s_module);
         auto get = reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(s_module, "DllGetClassObject"));

@@ -61,7 +61,9 @@ struct DeckSpec {
     std::string sldIdList;    // replaces the generated list when not empty
     std::string size = "<p:sldSz cx=\"9144000\" cy=\"6858000\" type=\"screen4x3\"/>";
     std::string layoutTree;
+    std::string layoutBackground; // a p:bg element of the first layout
     std::string masterTree;
+    std::string masterBackground; // a p:bg element of the master
     std::string masterAfter;  // after the master's layout list, e.g. its text styles
     std::string theme;        // the master's theme part, related from the master when given
     std::string brokenPart;   // a part name whose content is replaced by `brokenXml`
@@ -105,12 +107,12 @@ inline bool WriteDeck(const std::u16string& path, const DeckSpec& d)
                      std::string(r->id().begin(), r->id().end()) + "\"/>";
         layouts.push_back(more);
     }
-    put(master, std::string("<p:sldMaster ") + kNs + ">" + Tree(d.masterTree) +
+    put(master, std::string("<p:sldMaster ") + kNs + ">" + Tree(d.masterTree, d.masterBackground) +
                     "<p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
                     "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" "
                     "folHlink=\"folHlink\"/><p:sldLayoutIdLst>" + layoutIds + "</p:sldLayoutIdLst>" + d.masterAfter +
                     "</p:sldMaster>");
-    put(layout, std::string("<p:sldLayout ") + kNs + ">" + Tree(d.layoutTree) + "</p:sldLayout>");
+    put(layout, std::string("<p:sldLayout ") + kNs + ">" + Tree(d.layoutTree, d.layoutBackground) + "</p:sldLayout>");
     if (!d.theme.empty()) {
         pkgzip::Part* theme = pkg->create_part(u"/ppt/theme/theme1.xml", u"application/vnd.openxmlformats-officedocument.theme+xml");
         if (!theme)

@@ -1,5 +1,6 @@
 // The package route: slide size and transition tables, import of small packages built here,
 // export checked against the schemas, LibreOffice and python-pptx, round trips and damaged input.
+#include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/doc/tests/ShowTestEnv.h"
@@ -20,6 +21,8 @@
 #include "oxcomplex/pml_ct.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <bit>
 #include <cstdio>
@@ -111,6 +114,40 @@ public:
 
 private:
     DWORD cookie = 0;
+};
+
+// The graphics component's surface and graphics classes, registered for one test when the module
+// is there (slides drawn into pictures).
+class GraphicsClasses {
+public:
+    GraphicsClasses()
+    {
+        HMODULE module = LoadLibraryW(u"support_graphics");
+        if (!module)
+            module = LoadLibraryW(u"libsupport_graphics.so");
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        for (const CLSID& clsid : {CLSID_QVGraphics, CLSID_QVSurface, CLSID_QVImageSource}) {
+            IUnknown* factory = nullptr;
+            DWORD cookie = 0;
+            if (get && get(clsid, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+                if (CoRegisterClassObject(clsid, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie) == S_OK)
+                    cookies.push_back(cookie);
+                factory->Release();
+            }
+        }
+    }
+    ~GraphicsClasses()
+    {
+        for (DWORD cookie : cookies)
+            CoRevokeClassObject(cookie);
+    }
+    GraphicsClasses(const GraphicsClasses&) = delete;
+    GraphicsClasses& operator=(const GraphicsClasses&) = delete;
+    bool ready() const { return cookies.size() == 3; }
+
+private:
+    std::vector<DWORD> cookies;
 };
 
 // A 3 x 2 PNG.
@@ -1067,6 +1104,259 @@ TEST_F(Pptx, TextAnchorsBothWays)
     }
 }
 
+TEST_F(Pptx, TextInsetsBothWays)
+{
+    // EMU in, points in the inset attributes (unset: -1), EMU out; a negative inset is not one.
+    const struct {
+        const char* bodyPr;
+        float left, top, right, bottom;
+        const char* written;
+    } cases[] = {
+        {"lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", 0, 0, 0, 0, "lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\""},
+        {"lIns=\"254000\" bIns=\"12700\"", 20, -1, -1, 1, "lIns=\"254000\" bIns=\"12700\""},
+        {"lIns=\"-5\"", -1, -1, -1, -1, "wrap=\"square\""},
+    };
+    pptxtest::DeckSpec deck;
+    std::string shapes;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string sp = pptxtest::Shape(int(i) + 2, "", 0, long(i) * 127000, 127000, 127000,
+                                         "<a:p><a:r><a:t>x</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:bodyPr/>"), 11, std::string("<a:bodyPr ") + cases[i].bodyPr + "/>");
+        shapes += sp;
+    }
+    deck.slides.push_back({shapes});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        IAttributeSet* set = objects[i]->GetAttributeSet();
+        ASSERT_TRUE(set);
+        const float want[4] = {cases[i].left, cases[i].top, cases[i].right, cases[i].bottom};
+        for (LONG id = 0x81; id <= 0x84; ++id) {
+            LONG_PTR v = -1;
+            const bool given = set->GetAttribute2(id, &v) == S_OK && v != -1;
+            if (want[id - 0x81] < 0)
+                EXPECT_FALSE(given) << cases[i].bodyPr << " " << id;
+            else
+                EXPECT_EQ(given ? std::bit_cast<float>(std::uint32_t(v)) : -1.0f, want[id - 0x81]) << cases[i].bodyPr << " " << id;
+        }
+        set->Release();
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    pkgzip::Part* slide = nullptr;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0)
+            slide = part;
+    ASSERT_TRUE(slide);
+    const auto bytes = slide->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    size_t at = 0;
+    for (const auto& c : cases) {
+        at = xml.find(c.written, at);
+        ASSERT_NE(at, std::string::npos) << c.written << " in " << xml;
+        ++at;
+    }
+    size_t written = 0;
+    for (size_t p = xml.find("lIns="); p != std::string::npos; p = xml.find("lIns=", p + 1))
+        ++written;
+    EXPECT_EQ(written, 2u) << xml;
+}
+
+// A slide under a layout shows the slide master's background and drawings (as every layout that
+// does not hide them does); a layout's own background replaces the master's.
+TEST_F(Pptx, SlidesShowTheirMastersBackgroundAndDrawingsThroughTheLayout)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string bg = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"FFF2CC\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    const std::string band = "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"band\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                             "<a:xfrm><a:off x=\"0\" y=\"6096000\"/><a:ext cx=\"9144000\" cy=\"762000\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+                             "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    const struct {
+        const char* name;
+        std::string layoutBackground;
+        const char* layoutAttributes; // of the second layout
+        DWORD top, bottom;            // the slide's pixel near its top and in the band (0x00RRGGBB)
+    } cases[] = {
+        {"the master's", "", "", 0xFFF2CC, 0x2F5597},
+        {"the layout's own background", "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"E2F0D9\"/></a:solidFill>"
+                                        "<a:effectLst/></p:bgPr></p:bg>", "", 0xE2F0D9, 0x2F5597},
+        {"a layout hiding the master's drawings", "", "showMasterSp=\"0\"", 0xFFF2CC, 0xFFF2CC},
+    };
+    for (const auto& c : cases) {
+        pptxtest::DeckSpec deck;
+        deck.masterBackground = bg;
+        deck.masterTree = band;
+        deck.layoutBackground = c.layoutBackground;
+        deck.moreLayouts = {c.layoutAttributes};
+        pptxtest::SlideSpec slide;
+        slide.layout = *c.layoutAttributes ? 1 : 0;
+        deck.slides.push_back(slide);
+        Doc doc = Load(deck);
+        ASSERT_EQ(doc->Slides()->GetCount(), 1) << c.name;
+        CPSaveToImageManager manager(240, 180);
+        ASSERT_TRUE(manager.IsReady()) << c.name;
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << c.name;
+        EXPECT_EQ(manager.PixelAt(120, 10) & 0xFFFFFFu, c.top) << c.name;
+        EXPECT_EQ(manager.PixelAt(120, 170) & 0xFFFFFFu, c.bottom) << c.name;
+    }
+}
+
+// A shape the file turns 30 degrees clockwise shows its right end lower than its middle, as
+// PowerPoint and LibreOffice draw it, and is written back with the same turn.
+TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A bar 400 x 40 points about (360, 270) on a 720 x 540 slide, red.
+    const std::string bar = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"bar\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                            "<a:xfrm rot=\"1800000\"><a:off x=\"2032000\" y=\"3175000\"/><a:ext cx=\"5080000\" cy=\"508000\"/>"
+                            "</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/>"
+                            "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({bar});
+    Doc doc = Load(deck);
+    CPSaveToImageManager manager(720, 540);
+    ASSERT_TRUE(manager.IsReady());
+    ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+    // 30 degrees clockwise puts the right end about 85 points below the middle.
+    EXPECT_EQ(manager.PixelAt(520, 355) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_NE(manager.PixelAt(520, 185) & 0xFFFFFFu, 0xFF0000u);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
+}
+
+// Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's
+// arrowheads 0 to 5, head at the start; both come back as written.
+TEST_F(Pptx, ArrowheadsBothWays)
+{
+    const std::string line = "<p:cxnSp><p:nvCxnSpPr><p:cNvPr id=\"2\" name=\"l\"/><p:cNvCxnSpPr/><p:nvPr/></p:nvCxnSpPr>"
+                             "<p:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"2540000\" cy=\"1270000\"/></a:xfrm>"
+                             "<a:prstGeom prst=\"line\"><a:avLst/></a:prstGeom><a:ln w=\"12700\"><a:solidFill><a:srgbClr "
+                             "val=\"C00000\"/></a:solidFill><a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/></a:ln>"
+                             "</p:spPr></p:cxnSp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({line});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR head = -1, tail = -1;
+    set->GetAttribute2(464, &head);
+    set->GetAttribute2(465, &tail);
+    set->Release();
+    EXPECT_EQ(head, 4);
+    EXPECT_EQ(tail, 1);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:headEnd type=\"oval\"/><a:tailEnd type=\"triangle\"/>"), std::string::npos) << xml;
+}
+
+// An outer shadow: on, its colour, and its distance along its direction (clockwise from the x
+// axis) as offsets in points; written back as distance and direction.
+TEST_F(Pptx, ShadowsBothWays)
+{
+    const std::string shape = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"s\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                              "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm>"
+                              "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:effectLst><a:outerShdw dist=\"127000\" "
+                              "dir=\"5400000\"><a:srgbClr val=\"808080\"/></a:outerShdw></a:effectLst></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    Doc doc = Load(deck);
+    const auto objects = doc->Slides()->GetFirst()->ObjectsInZOrder();
+    ASSERT_EQ(objects.size(), 1u);
+    IAttributeSet* set = objects[0]->GetAttributeSet();
+    ASSERT_TRUE(set);
+    LONG_PTR on = 0, colour = 0, dx = -1, dy = -1;
+    set->GetAttribute2(574, &on);
+    set->GetAttribute2(513, &colour);
+    set->GetAttribute2(517, &dx);
+    set->GetAttribute2(518, &dy);
+    set->Release();
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(colour, 0x808080);
+    EXPECT_NEAR(std::bit_cast<float>(std::uint32_t(dx)), 0, 0.001); // straight down
+    EXPECT_NEAR(std::bit_cast<float>(std::uint32_t(dy)), 10, 0.001);
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:outerShdw dist=\"127000\" dir=\"5400000\"><a:srgbClr val=\"808080\"/></a:outerShdw>"),
+              std::string::npos)
+        << xml;
+}
+
+// A linear gradient runs from its first stop to its last along its angle, as LibreOffice and
+// PowerPoint draw it, and is written back as two stops at that angle.
+TEST_F(Pptx, LinearGradientsBothWays)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const struct {
+        const char* ang;
+        int redX, redY, blueX, blueY; // points near the first (red) and last (blue) stops
+    } cases[] = {{"0", 105, 200, 395, 200}, {"5400000", 250, 105, 250, 295}, {"10800000", 395, 200, 105, 200}};
+    for (const auto& c : cases) {
+        const std::string shape =
+            std::string("<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"g\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm>"
+                        "<a:off x=\"1270000\" y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom "
+                        "prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                        "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"0000FF\"/></a:gs></a:gsLst><a:lin ang=\"") +
+            c.ang + "\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({shape});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const DWORD red = manager.PixelAt(c.redX, c.redY), blue = manager.PixelAt(c.blueX, c.blueY);
+        EXPECT_GT((red >> 16) & 0xFF, 0xE0u) << c.ang;
+        EXPECT_LT(red & 0xFF, 0x20u) << c.ang;
+        EXPECT_GT(blue & 0xFF, 0xE0u) << c.ang;
+        EXPECT_LT((blue >> 16) & 0xFF, 0x20u) << c.ang;
+        const std::u16string out = Path("out.pptx");
+        ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+        pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+        std::string xml;
+        for (pkgzip::Part* part : pkg->parts())
+            if (part->name().str().find(u"/ppt/slides/slide") == 0) {
+                const auto bytes = part->stream()->content();
+                xml.assign(bytes.begin(), bytes.end());
+            }
+        EXPECT_NE(xml.find(std::string("<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"ff0000\"/></a:gs><a:gs "
+                                       "pos=\"100000\"><a:srgbClr val=\"0000ff\"/></a:gs></a:gsLst><a:lin ang=\"") + c.ang + "\""),
+                  std::string::npos)
+            << xml;
+    }
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
@@ -1186,7 +1476,8 @@ TEST_F(Pptx, FillAndOutlineBothWays)
         if (curve)
             curve->Release();
         EXPECT_EQ(objects[0]->GetShapeType(), 3);
-        EXPECT_NEAR(objects[0]->GetRotation(), 30, 0.01); // clockwise, as the file means it
+        // 30 degrees clockwise in the file are -30 in the drawings, which turn counter-clockwise.
+        EXPECT_NEAR(objects[0]->GetRotation(), -30, 0.01);
         CPRectF box;
         ASSERT_TRUE(objects[0]->GetBoundingRect(box));
         EXPECT_EQ(box, (CPRectF{0, 0, 100, 100}));
@@ -1576,6 +1867,25 @@ TEST_F(Pptx, ExportRoundTripsThroughOurReader)
     EXPECT_EQ(masterText, u"Company footer");
 }
 
+// A saved package is not left private to its owner (the archive's temporary file is): new or
+// replacing an older file, it gets the usual permissions.
+TEST_F(Pptx, SavedPackagesGetTheUsualPermissions)
+{
+    namespace fs = std::filesystem;
+    Doc doc = Sample();
+    std::ofstream(dir / "older.pptx") << "older";
+    const mode_t mask = ::umask(022);
+    bool saved = true;
+    for (const char* name : {"fresh.pptx", "older.pptx"})
+        saved = msoxie::save_presentation(doc.get(), Path(name)).ok && saved;
+    ::umask(mask);
+    ASSERT_TRUE(saved);
+    for (const char* name : {"fresh.pptx", "older.pptx"})
+        EXPECT_EQ(fs::status(dir / name).permissions() & fs::perms::mask,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read)
+            << name;
+}
+
 TEST_F(Pptx, SaveKindsAndRefusals)
 {
     Doc doc = Sample();
@@ -1801,8 +2111,8 @@ TEST_F(Pptx, OpensWhatLibreOfficeWrites)
     // The picture, the line and the ellipse at their boxes (to the point).
     const auto shapes = doc->Slides()->Elements()[1]->ObjectsInZOrder();
     ASSERT_EQ(shapes.size(), graphics ? 4u : 3u);
-    // The rectangle turned by 30 degrees clockwise.
-    EXPECT_NEAR(shapes.back()->GetRotation(), 30, 0.1);
+    // The rectangle turned by 30 degrees clockwise (-30 in the drawings' counter-clockwise turn).
+    EXPECT_NEAR(shapes.back()->GetRotation(), -30, 0.1);
     struct Want {
         LONG type;
         CPRectF box;

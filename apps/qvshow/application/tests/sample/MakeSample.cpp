@@ -35,7 +35,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <file.pptx> <text file>\n", argv[0]);
         return 2;
     }
-    for (const char16_t* module : {u"qvdraw", u"support_graphics", u"pptconv"})
+    // The drawing server reads its preset shapes through the XML reader.
+    for (const char16_t* module : {u"msxml6", u"qvdraw", u"support_graphics", u"pptconv"})
         if (!Register(module)) {
             std::fprintf(stderr, "could not register %s\n", qvwin::ToUtf8(module).c_str());
             return 1;
