@@ -5,6 +5,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -25,6 +26,8 @@ namespace {
 
 constexpr UINT IdsTyping = 14757;
 constexpr UINT_PTR ClickTimer = 1;
+// The mini bar shows this many pixels above a double click on a word.
+constexpr int MiniBarRise = 15;
 // Characters taken from the queue into one insertion.
 constexpr size_t TypingBatch = 127;
 
@@ -667,6 +670,7 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     }
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
+    bool wordSelected = false;
     if (hit.nKind == CWHitTest::HitLeftMargin || hit.nKind == CWHitTest::HitRightMargin) {
         const int para = active->FindParagraphOfLine(hit.nLine);
         const int start = active->ParagraphStart(para);
@@ -694,11 +698,19 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         if (e > s) {
             active->SetSelection(s, e);
             active->caretPos = e;
+            wordSelected = true;
         }
     }
     m_pDoc->recordUndo = recording;
     InvalidateView();
     UpdateCaret(FALSE);
+    // The mini bar over the word, a little above the click.
+    if (wordSelected)
+        if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd())) {
+            POINT screen{point.x, point.y - MiniBarRise};
+            ::ClientToScreen(m_hWnd, &screen);
+            frame->ShowMiniBar(CPoint(screen));
+        }
 }
 
 // ---- context menu ----

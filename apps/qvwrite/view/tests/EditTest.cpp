@@ -8,6 +8,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -374,6 +375,45 @@ TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
     TestPumpMessages();
     EXPECT_EQ(body->selStart, 0);
     EXPECT_EQ(body->selEnd, 16);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(ViewEdit, ADoubleClickOnAWordShowsTheMiniBarWhoseChoiceActsOnTheWord)
+{
+    Type(u"alpha beta gamma");
+    UserTestClockEnableForTesting(TRUE);
+    // The mini bar's bold button.
+    TestPopupMenuChoose(38535);
+    const POINT p = PointOf(8);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 10);
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(12).m_wEffects & GFontStyle::Bold);
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    // Between two spaces there is no word: no mini bar, so the next choice stays queued.
+    Caret(16);
+    Type(u"  ");
+    const int between = 17;
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    TestPopupMenuChoose(38545);
+    const POINT q = PointOf(between);
+    Mouse(WM_LBUTTONDOWN, q);
+    Mouse(WM_LBUTTONUP, q);
+    Mouse(WM_LBUTTONDOWN, q);
+    Mouse(WM_LBUTTONUP, q);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, body->selEnd);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ShowMiniBar(CPoint(0, 0)), 38545u);
     UserTestClockEnableForTesting(FALSE);
 }
 
