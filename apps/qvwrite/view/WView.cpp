@@ -502,8 +502,10 @@ void CWView::OnDraw(CDC* pDC)
             }
         }
     }
-    if (!pDC->IsPrinting())
+    if (!pDC->IsPrinting()) {
         PaintDrawingLayer(dc);
+        PaintObjectTrackers(pDC);
+    }
 }
 
 BOOL CWView::s_bShowMarks = FALSE;

@@ -35,6 +35,7 @@ class CWQvoCmd;
 class CWViewPageGeometry;
 class GParaStyle;
 class CWSpellTextProvider;
+class CWLimitedTracker;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -471,6 +472,30 @@ public:
     BOOL TrackInlineObject(CTextBody* body, int pos, CPoint point);
     // An inline object's placeholder at pos in client pixels.
     CRect GetInlineObjectDeviceRect(CTextBody* body, int pos);
+    // The selected inline objects, one of each kind in the document's slots: the embedded
+    // object as the current OLE object, a picture, a page effect, a graphic. Selecting one of
+    // the last three clears the current OLE object; the one already selected changes nothing;
+    // null deselects that slot. Each redraws what changed.
+    enum ObjectSlot { OleSlot = 0, PictureSlot = 1, PageEffectSlot = 2, GraphicSlot = 3 };
+    void SetCurrentOleItem(GField* object);
+    void SelectPicture(GField* object);
+    void SelectPageEffect(GField* object);
+    void SelectGraphic(GField* object);
+    // Every slot emptied (nothing when all are).
+    void DeselectObjects();
+    // The object of a slot; null when none is selected.
+    GField* GetSelectedObject(ObjectSlot slot) const;
+    // The tracker of the inline object at pos of body, in client pixels: its drawn rectangle,
+    // a 5 mm minimum, 1.5 mm handles, unlimited (the resize rule holds the size afterwards),
+    // and handles and lines only while it is selected. FALSE when pos holds no object of a slot.
+    BOOL SetupObjectTracker(CWLimitedTracker& tracker, CTextBody* body, int pos);
+    // Drags the inline object at pos (copy or move, also into another view); a move is one
+    // undo step and takes the breaks right after the object along.
+    void DragObject(CTextBody* body, int pos);
+    // The selected objects' trackers over the pages (screen only).
+    void PaintObjectTrackers(CDC* pDC);
+    // The picture last shown to the frame's picture tools (process-wide), for tests.
+    static GField* GetAnnouncedPictureForTesting();
     // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
     afx_msg void OnFilePageSetup();
     // Asks the default printer unseen (FALSE without one, the dialog then unchanged), takes the
@@ -710,6 +735,10 @@ protected:
 
 private:
     void RefreshPages();
+    // Fills a slot as SetCurrentOleItem and the three Select functions describe.
+    void SelectObjectSlot(ObjectSlot slot, GField* object);
+    // Shows or hides the frame's picture tools when the selected picture changes.
+    void AnnouncePicture(GField* picture);
     // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
     // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
     // over the painted pages, the pages' areas.
@@ -725,6 +754,9 @@ private:
     void PageMove(BOOL down);
     // Drags the selected text (copy or move); a drop on the selection itself changes nothing.
     void DragSelection(CPoint point);
+    // Drops the data's native copy at the point into the caret body; FALSE when it does not
+    // load or the point is in another body.
+    BOOL DropNative(COleDataObject& data, CPoint point);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
     // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.

@@ -383,6 +383,8 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
             ChangeListLevel(KeyDown(VK_SHIFT) ? -1 : 1);
             return;
         }
+    // Typing ends the selection of an object.
+    DeselectObjects();
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
@@ -518,6 +520,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         UpdateCaret(FALSE);
         return;
     }
+    // A press anywhere but on an object ends the selection of objects.
+    DeselectObjects();
     const int s = body->selStart, e = body->selEnd;
     if (hit.nKind == CWHitTest::HitInText && s != e && pos >= s && pos < e && !shift && e - s < 1000) {
         m_pDoc->LockLayout(1);
