@@ -189,9 +189,15 @@ public:
     afx_msg void OnEditRedo();
     afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // Copy and cut take the selection, else the selected object of the caret body.
     afx_msg void OnEditCopy();
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
+    // Copy and cut: enabled with a selection, a selected object or several selected cells, and
+    // not while an embedded object is edited in place.
+    afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    // Paste: enabled while the clipboard holds a format paste takes.
+    afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnEditSelectAll();
     afx_msg void OnEditFind();
     afx_msg void OnEditReplace();

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -181,9 +182,43 @@ OwnDrag g_drag;
 
 } // namespace
 
+void CWView::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    bool enable = body && body->selStart != body->selEnd;
+    if (m_pDoc)
+        for (GField* object : m_pDoc->currentObjects)
+            enable = enable || object != nullptr;
+    if (const CTable* table = body && GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr)
+        enable = enable || table->m_selection.size() > 1;
+    if (m_pDoc && m_pDoc->IsItemInPlaceActive())
+        enable = false;
+    pCmdUI->Enable(enable);
+}
+
+void CWView::OnUpdateEditPaste(CCmdUI* pCmdUI)
+{
+    BOOL enable = FALSE;
+    for (UINT format : {NativeFormat(), UINT(CF_TEXT), UINT(CF_UNICODETEXT), UINT(CF_BITMAP), UINT(CF_METAFILEPICT),
+                        UINT(CF_DIB), RtfFormat()})
+        enable = enable || ::IsClipboardFormatAvailable(format);
+    pCmdUI->Enable(enable);
+}
+
 BOOL CWView::CopySelection()
 {
     CTextBody* body = GetCaretBody();
+    if (body && body->selStart == body->selEnd && m_pDoc) {
+        // A selected object of this body stands for the selection.
+        for (GField* object : m_pDoc->currentObjects)
+            if (object && object->m_pBody == body && object->m_nPos < body->GetTextLength() - 3) {
+                const INT recording = m_pDoc->recordUndo;
+                m_pDoc->recordUndo = 0;
+                body->SetSelection(object->m_nPos, object->m_nPos + 1);
+                m_pDoc->recordUndo = recording;
+                break;
+            }
+    }
     if (!body || body->selStart == body->selEnd)
         return FALSE;
     std::u16string text = body->GetTextRange(body->selStart, body->selEnd);

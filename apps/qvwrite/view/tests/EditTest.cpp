@@ -16,6 +16,7 @@
 #include "apps/qvwrite/view/TextRtf.h"
 
 #include "platform/com/OleIdl.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -770,6 +771,25 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+TEST_F(ViewEdit, TheContextMenuShowsUnderTheMiniBar)
+{
+    Type(u"some words");
+    body->SetSelection(5, 10);
+    POINT p = PointOf(7);
+    ::ClientToScreen(view->m_hWnd, &p);
+    // The mini bar's bold button is among the choices beside the menu's entries.
+    TestPopupMenuChoose(38535);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    // The menu's bar goes from the context menus once it is closed.
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetCommandBars()->GetContextMenus()->FindCommandBar(14005), nullptr);
+    EXPECT_NE(frame->GetCommandBars()->GetContextMenus()->FindCommandBar(2014), nullptr);
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 
 #include <algorithm>
@@ -226,6 +228,37 @@ TEST_F(ViewObjectSelection, DroppingThePictureOnItselfChangesNothing)
     EXPECT_EQ(PictureAt(), at);
     EXPECT_EQ(body->GetFieldAt(at), picture);
     EXPECT_LE(Steps(), steps + 1);
+}
+
+TEST_F(ViewObjectSelection, ASelectedPictureIsCopiedFromTheContextMenuAndPastedElsewhere)
+{
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    auto contextMenu = [&](UINT choice) {
+        POINT p = Middle();
+        ::ClientToScreen(view->m_hWnd, &p);
+        TestPopupMenuChoose(choice);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+        TestPumpMessages();
+    };
+    // Nothing selected: Copy is disabled and copies nothing.
+    contextMenu(38512);
+    EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormatW(u"Orvanta Write 2004")));
+    Click(Middle());
+    ASSERT_EQ(view->GetSelectedObject(CWView::PictureSlot), picture);
+    contextMenu(38512);
+    EXPECT_TRUE(IsClipboardFormatAvailable(RegisterClipboardFormatW(u"Orvanta Write 2004")));
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    // Pasted at the end of the text, as one step.
+    body->SetSelection(body->GetTextLength() - 3, body->GetTextLength() - 3);
+    const int steps = Steps();
+    Command(38521);
+    EXPECT_EQ(Text(), u"one\rt#wo\rthree#");
+    EXPECT_EQ(Steps(), steps + 1);
+    auto* copy = static_cast<GImage*>(body->GetFieldAt(body->GetTextLength() - 4));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_nWidth, 200);
 }
 
 } // namespace
