@@ -22,8 +22,6 @@
 
 namespace {
 
-// Undo descriptions of an object's drag-move: an embedded object, any other object.
-constexpr UINT IdsDragOle = 14792, IdsDragObject = 14793;
 constexpr int MinimumObjectSide = 50; // 5 mm
 constexpr int ObjectHandleSide = 15;  // 1.5 mm
 constexpr int PictureTab = 38920, PictureTabBit = 2;
