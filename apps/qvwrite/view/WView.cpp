@@ -8,6 +8,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
 
@@ -415,6 +416,13 @@ void CWView::OnInitialUpdate()
         m_pDoc->LayoutAllBodies();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
+    // The first view of a new document starts a new search.
+    if (m_pDoc) {
+        POSITION pos = m_pDoc->GetFirstViewPosition();
+        m_pDoc->GetNextView(pos);
+        if (pos == nullptr)
+            ResetFrameSearch();
+    }
     // The frame's rulers, made once with the first view of the frame.
     if (CFrameWnd* frame = GetParentFrame(); frame && !GetHRuler()) {
         auto* vertical = new CWVRulerBar;

@@ -341,6 +341,35 @@ TEST_F(ViewFindReplacePanes, TheCriteriaCaptionNamesTheStyleAndTheFontsChoices)
     EXPECT_NE(pane->m_state.font, nullptr) << "the find field's stay";
 }
 
+TEST_F(ViewFindReplacePanes, ANewDocumentStartsANewSearch)
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    ASSERT_NE(manager, nullptr);
+    CWFindReplaceBasePane* pane = nullptr;
+    for (COrvantaPaneBase* p : manager->GetPanes())
+        if ((pane = dynamic_cast<CWFindReplaceBasePane*>(p)) != nullptr)
+            break;
+    ASSERT_NE(pane, nullptr);
+    pane->m_state.direction = 2;
+    pane->m_state.wholeWord = 1;
+    pane->m_state.matchCase = 1;
+    pane->m_nSavedSelStart = 2;
+    pane->m_nSavedSelEnd = 5;
+    pane->SetStyleCriterion(2);
+    pane->RefreshCriteriaCaption();
+    ASSERT_NE(Caption(pane->m_pCriteria), u"");
+    app->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+    TestPumpMessages();
+    ASSERT_NE(GetActiveWView(), view);
+    EXPECT_EQ(pane->m_state.direction, 0);
+    EXPECT_EQ(pane->m_state.wholeWord, 0);
+    EXPECT_EQ(pane->m_state.matchCase, 0);
+    EXPECT_EQ(pane->m_state.style, nullptr);
+    EXPECT_EQ(pane->m_nSavedSelStart, 0);
+    EXPECT_EQ(pane->m_nSavedSelEnd, 0);
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"");
+}
+
 TEST_F(ViewFindReplacePanes, TheReplaceCriteriaFormatTheReplacement)
 {
     auto* pane = FramePane<CWReplacePane>();
