@@ -5,6 +5,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -823,6 +824,18 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         }
     }
     m_bSelectionArrow = FALSE;
+    // An armed insert tool shows the cross everywhere, also over an object's handles.
+    if (m_nInsertTool != 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return TRUE;
+    }
+    // The selected objects' trackers: the current embedded object's first.
+    for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
+        if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
+            CWLimitedTracker tracker;
+            if (SetupObjectTracker(tracker, object->m_pBody, object->m_nPos) && SetTrackerCursor(this, &tracker, nHitTest))
+                return TRUE;
+        }
     switch (hit.nKind) {
     case CWHitTest::HitLeftMargin:
     case CWHitTest::HitRightMargin: {

@@ -175,6 +175,32 @@ TEST_F(ViewObjectSelection, APressSelectsThePictureUntilAPressElsewhereOrATypedC
     EXPECT_EQ(Text(), u"one\rtx#wo\rthree");
 }
 
+TEST_F(ViewObjectSelection, TheSelectedPicturesHandlesShowTheirCursorsButAnArmedToolShowsTheCross)
+{
+    const CRect box = view->GetInlineObjectDeviceRect(body, at);
+    const POINT handle{box.right - 2, box.bottom - 2};
+    auto cursorAt = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    const HCURSOR ibeam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    EXPECT_EQ(cursorAt(handle), ibeam);
+    Click(Middle());
+    ASSERT_EQ(view->GetSelectedObject(CWView::PictureSlot), picture);
+    const HCURSOR sizing = cursorAt(handle);
+    EXPECT_NE(sizing, ibeam);
+    EXPECT_NE(sizing, nullptr);
+    EXPECT_EQ(cursorAt(PointOf(1)), ibeam);
+    // Insert frame arms the frame tool: the cross, over the handle too.
+    Command(38576);
+    ASSERT_EQ(view->m_nInsertTool, CWView::InsertFrameTool);
+    EXPECT_EQ(cursorAt(handle), ::LoadCursorW(nullptr, IDC_CROSS));
+    EXPECT_EQ(cursorAt(PointOf(1)), ::LoadCursorW(nullptr, IDC_CROSS));
+    view->m_nInsertTool = 0;
+}
+
 TEST_F(ViewObjectSelection, DraggingThePictureMovesItAsOneStep)
 {
     ASSERT_EQ(Text(), u"one\rt#wo\rthree");
