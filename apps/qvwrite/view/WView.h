@@ -500,6 +500,15 @@ public:
     void DragObject(CTextBody* body, int pos);
     // The selected objects' trackers over the pages (screen only).
     void PaintObjectTrackers(CDC* pDC);
+    // The tracker of a text frame (or callout) placed over it in client pixels, kept within its
+    // page; null for other frames.
+    CWLimitedTracker* GetFrameTracker(CFrame* frame);
+    // A press on the current frame's tracker: a handle resizes the frame, the band around it
+    // arms on a first press and moves the frame on the next, each change one undo step. FALSE
+    // when the press is not on the tracker (the armed band is then given up).
+    BOOL TrackFrames(CPoint point);
+    // The frame whose band the last press armed; null when none is.
+    CFrame* m_pArmedFrame = nullptr;
     // The picture last shown to the frame's picture tools (process-wide), for tests.
     static GField* GetAnnouncedPictureForTesting();
     // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.

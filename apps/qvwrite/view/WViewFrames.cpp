@@ -298,3 +298,74 @@ BOOL CWView::InsertCalloutAt(CPoint point, const CWHitTest& hit)
     UpdateCaret(TRUE);
     return TRUE;
 }
+
+// ---- the current frame's tracker ----
+
+CWLimitedTracker* CWView::GetFrameTracker(CFrame* frame)
+{
+    if (!frame || !frame->contentBody || frame->contentBody->kind != CTextBody::FrameBody || !m_pDoc)
+        return nullptr;
+    if (!frame->attachedObject)
+        frame->CreateObjectTracker(SIZE{MinimumTrackPixels, MinimumTrackPixels});
+    frame->UpdateAttachedObjectRect(-1, this);
+    CWLimitedTracker* tracker = frame->attachedObject.get();
+    if (tracker)
+        tracker->m_nStyle = CRectTracker::hatchedBorder | CRectTracker::resizeOutside;
+    return tracker;
+}
+
+BOOL CWView::TrackFrames(CPoint point)
+{
+    CFrame* frame = GetCurrentFrame();
+    CWLimitedTracker* tracker = GetFrameTracker(frame);
+    const bool armed = frame && frame == m_pArmedFrame;
+    m_pArmedFrame = nullptr;
+    if (!tracker || tracker->HitTestBox(point) != CWLimitedTracker::hitBorder) {
+        if (armed)
+            InvalidateView();
+        return FALSE;
+    }
+    int handle = tracker->HitTest(point);
+    if (handle < 0 || handle == CRectTracker::hitMiddle) {
+        // The band: a first press arms it, a press on the armed band moves the frame.
+        if (!armed) {
+            m_pArmedFrame = frame;
+            m_bCapture = FALSE;
+            InvalidateView();
+            return TRUE;
+        }
+        handle = CRectTracker::hitMiddle;
+    }
+    CRect before = tracker->m_rect;
+    before.NormalizeRect();
+    if (!TrackTrackerHandle(this, tracker, handle, nullptr, point)) {
+        if (handle == CRectTracker::hitMiddle)
+            m_pArmedFrame = frame;
+        InvalidateView();
+        return TRUE;
+    }
+    CRect after = tracker->m_rect;
+    after.NormalizeRect();
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const INT oldX = frame->x, oldY = frame->y, oldWidth = frame->width, oldHeight = frame->height;
+    frame->SetTop(oldY + FromDevice(after.top - before.top, FALSE));
+    frame->SetLeft(oldX + FromDevice(after.left - before.left, TRUE));
+    frame->SetWidth(oldWidth + FromDevice(after.Width() - before.Width(), TRUE));
+    frame->SetHeight(oldHeight + FromDevice(after.Height() - before.Height(), FALSE));
+    frame->UpdateRect(FALSE);
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack) {
+        auto* op = new CWOpMoveResizeFrame(frame, m_pDoc, oldY - frame->y, oldX - frame->x, frame->height - oldHeight,
+                                           frame->width - oldWidth);
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LayoutAllBodies();
+    if (handle == CRectTracker::hitMiddle)
+        m_pArmedFrame = frame;
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+    return TRUE;
+}

@@ -500,6 +500,9 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         LinkFrameAt(point);
         return;
     }
+    // The current text frame's tracker takes presses on its handles and band.
+    if (TrackFrames(point))
+        return;
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -829,7 +832,11 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
         return TRUE;
     }
-    // The selected objects' trackers: the current embedded object's first.
+    // The current text frame's tracker, then the selected objects': the current embedded
+    // object's first.
+    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
+        if (SetTrackerCursor(this, frameTracker, nHitTest))
+            return TRUE;
     for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
         if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
             CWLimitedTracker tracker;

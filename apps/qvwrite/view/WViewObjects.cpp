@@ -125,6 +125,8 @@ void CWView::PaintObjectTrackers(CDC* pDC)
 {
     if (!m_pDoc)
         return;
+    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
+        frameTracker->DrawDeviceUnits(pDC);
     for (GField* object : m_pDoc->currentObjects) {
         CTextBody* body = object ? object->m_pBody : nullptr;
         if (!body || body->document != m_pDoc)
