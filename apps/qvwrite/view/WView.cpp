@@ -53,6 +53,7 @@ constexpr UINT IdsPdfDialogTitle = 23497;
 constexpr UINT CmdExportPdf = 45080;
 constexpr UINT CmdSendAsPdf = 45182;
 constexpr UINT CmdEditCopy = 38512, CmdEditCut = 38513, CmdEditPaste = 38521, CmdSelectAll = 38525;
+constexpr UINT CmdCancel = 38506;
 constexpr UINT CmdPopUpCut = 38593, CmdPopUpCopy = 38592, CmdPopUpPaste = 38599;
 constexpr UINT CmdEditFind = 38516, CmdEditReplace = 38524;
 constexpr UINT CmdBold = 38535, CmdItalic = 38545, CmdUnderline = 38559;
@@ -107,6 +108,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(CmdPopUpCut, &CWView::OnUpdateEditCopy)
     ON_UPDATE_COMMAND_UI(CmdEditPaste, &CWView::OnUpdateEditPaste)
     ON_UPDATE_COMMAND_UI(CmdPopUpPaste, &CWView::OnUpdateEditPaste)
+    ON_COMMAND(CmdCancel, &CWView::OnCancel)
     ON_COMMAND(CmdEditCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdPopUpCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdEditCut, &CWView::OnEditCut)

@@ -507,6 +507,10 @@ public:
     // arms on a first press and moves the frame on the next, each change one undo step. FALSE
     // when the press is not on the tracker (the armed band is then given up).
     BOOL TrackFrames(CPoint point);
+    // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
+    // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
+    // the focus back to the document from a find or replace pane.
+    afx_msg void OnCancel();
     // The frame whose band the last press armed; null when none is.
     CFrame* m_pArmedFrame = nullptr;
     // The picture last shown to the frame's picture tools (process-wide), for tests.

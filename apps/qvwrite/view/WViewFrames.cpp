@@ -14,7 +14,14 @@
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/BodyTransfer.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
+
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +34,7 @@ constexpr int ClickFrameSize = 508;
 // area, for its margins.
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
 constexpr int MinimumTrackPixels = 8;
+constexpr UINT CmdFullScreen = 38616;
 // A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
 // leave the text column, 54 mm right of the box's left edge.
 constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
@@ -368,4 +376,21 @@ BOOL CWView::TrackFrames(CPoint point)
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
     return TRUE;
+}
+
+void CWView::OnCancel()
+{
+    if (m_pDoc && m_pDoc->currentItem && m_pDoc->currentItem->IsInPlaceActive())
+        m_pDoc->currentItem->Close(OLECLOSE_SAVEIFDIRTY);
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    if (frame && frame->IsFullScreen() && (::GetKeyState(VK_SHIFT) & 0x8000))
+        frame->SendMessage(WM_COMMAND, CmdFullScreen, 0);
+    m_nInsertTool = 0;
+    m_nFrameMode &= ~FrameLinkMode;
+    m_pLinkFrame = nullptr;
+    m_pArmedFrame = nullptr;
+    auto* manager = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (manager && dynamic_cast<CWFindReplaceBasePane*>(manager->getActivePane()))
+        if (CWView* view = GetActiveWView())
+            view->SetFocus();
 }

@@ -97,6 +97,21 @@ TEST_F(ViewFindReplacePanes, TheCommandsShowTheFramesPanes)
     EXPECT_NE(find->getName(), replace->getName());
 }
 
+TEST_F(ViewFindReplacePanes, EscapeGivesTheFocusBackToTheDocumentAndDisarmsTheTools)
+{
+    view->SendMessage(WM_COMMAND, 38516, 0);
+    auto* find = FramePane<CWFindPane>();
+    ASSERT_NE(find, nullptr);
+    find->m_findField.SetFocus();
+    ASSERT_NE(::GetFocus(), view->m_hWnd);
+    view->m_nInsertTool = CWView::InsertCalloutTool;
+    view->m_nFrameMode = CWView::FrameLinkMode;
+    frame->SendMessage(WM_COMMAND, 38506, 0);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    EXPECT_EQ(view->m_nFrameMode & CWView::FrameLinkMode, 0);
+}
+
 TEST_F(ViewFindReplacePanes, ActivationTakesAPlainSelectionElseTheLastFindText)
 {
     auto* pane = FramePane<CWFindPane>();
