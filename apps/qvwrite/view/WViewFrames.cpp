@@ -344,6 +344,10 @@ BOOL CWView::TrackFrames(CPoint point)
         }
         handle = CRectTracker::hitMiddle;
     }
+    // A copy follows the mouse: painting during the loop puts the frame's own tracker back over
+    // the frame.
+    CWLimitedTracker tracking(*tracker);
+    tracker = &tracking;
     CRect before = tracker->m_rect;
     before.NormalizeRect();
     if (!TrackTrackerHandle(this, tracker, handle, nullptr, point)) {
