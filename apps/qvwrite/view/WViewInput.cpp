@@ -384,8 +384,11 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
             ChangeListLevel(KeyDown(VK_SHIFT) ? -1 : 1);
             return;
         }
-    // Typing ends the selection of an object.
-    DeselectObjects();
+    // Typing ends the selection of a picture, page effect or graphic (the current embedded
+    // object stays current).
+    SelectPicture(nullptr);
+    SelectPageEffect(nullptr);
+    SelectGraphic(nullptr);
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
