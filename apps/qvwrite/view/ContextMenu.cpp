@@ -6,12 +6,15 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
+#include "libs/qvcore/frame/QVMDIFrame.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "support/qvspell/Speller.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr UINT ContextMenuId = 14005;
+// The main frame's mini bar, which shows the context menu under it.
+constexpr UINT MiniBarId = 2014;
 constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdTableInsert = 38639;
 constexpr UINT CmdPlaceholder = 38597, CmdFirstSuggestion = 38664;
 constexpr int MaxSuggestions = 5;
@@ -239,7 +244,35 @@ bool CWContextMenuManager::TryState(CTextBody* body, CWMenuState& state, CWView*
         if (modifier->IsApplicable(body, view, x, y, pos))
             modifier->AdjustMenu(body, view, x, y, pos, popup);
     CWnd* main = AfxGetMainWnd();
-    ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, x + 1, y, 0, main ? main->m_hWnd : view->m_hWnd, nullptr);
+    auto* frame = dynamic_cast<CQVMDIFrame*>(main);
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    if (!bars) {
+        // A frame without command bars: the plain popup.
+        ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, x + 1, y, 0, main ? main->m_hWnd : view->m_hWnd, nullptr);
+        ::DestroyMenu(menu);
+        return true;
+    }
+    CFrameWnd* site = bars->GetSite();
+    bars->SetSite(frame);
+    CMenu items;
+    items.Attach(popup);
+    CXTPCommandBarsContextMenus* menus = bars->GetContextMenus();
+    auto* mini = menus ? dynamic_cast<CXTPMiniToolBar*>(menus->FindCommandBar(MiniBarId)) : nullptr;
+    if (mini) {
+        // On the mini bar, as a context menu of the bars for as long as it shows; the site
+        // stays the main window.
+        CXTPPopupBar* bar = menus->Add(ContextMenuId, u"Context Menu", &items);
+        if (bar) {
+            bar->InternalAddRef();
+            mini->TrackPopupMenu(bar, TPM_RIGHTBUTTON, x + 1, y);
+            menus->Remove(ContextMenuId);
+            bar->InternalRelease();
+        }
+    } else {
+        CXTPCommandBars::TrackPopupMenu(&items, TPM_RIGHTBUTTON, x + 1, y, frame, nullptr, nullptr, bars);
+        bars->SetSite(site);
+    }
+    items.Detach();
     ::DestroyMenu(menu);
     return true;
 }

@@ -125,6 +125,19 @@ bool ShowFindReplacePane(bool replace)
     return false;
 }
 
+void ResetFrameSearch()
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    auto* manager = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (!manager)
+        return;
+    for (COrvantaPaneBase* pane : manager->GetPanes())
+        if (auto* search = dynamic_cast<CWFindReplaceBasePane*>(pane)) {
+            search->ResetSearch();
+            return;
+        }
+}
+
 // ---- the fields' text boxes ----
 
 LRESULT CWFndRlpEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -260,6 +273,9 @@ void CWFindReplaceBasePane::ResetSearch()
 {
     m_nSavedSelStart = m_nSavedSelEnd = 0;
     m_state = SearchState{};
+    // The caption of the criteria that went.
+    if (m_hWnd)
+        RefreshCriteriaCaption();
 }
 
 void CWFindReplaceBasePane::CreateContent()

@@ -26,6 +26,9 @@ std::u16string& PaneLastFindText();
 
 // The find (or replace) pane of the main window shown; false when the frame has none.
 bool ShowFindReplacePane(bool replace);
+// A new document's search: the first find or replace pane of the main frame forgets its saved
+// selection, options and criteria. Nothing without such a pane.
+void ResetFrameSearch();
 
 // The text box of a find or replace combo (the combo edits in its own window here): Enter runs
 // find next of its pane, Tab moves to the pane's second field; the selection is kept when the

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
 
@@ -52,6 +53,7 @@ constexpr UINT IdsPdfDialogTitle = 23497;
 constexpr UINT CmdExportPdf = 45080;
 constexpr UINT CmdSendAsPdf = 45182;
 constexpr UINT CmdEditCopy = 38512, CmdEditCut = 38513, CmdEditPaste = 38521, CmdSelectAll = 38525;
+constexpr UINT CmdCancel = 38506;
 constexpr UINT CmdPopUpCut = 38593, CmdPopUpCopy = 38592, CmdPopUpPaste = 38599;
 constexpr UINT CmdEditFind = 38516, CmdEditReplace = 38524;
 constexpr UINT CmdBold = 38535, CmdItalic = 38545, CmdUnderline = 38559;
@@ -100,6 +102,13 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38661, &CWView::OnAddToDictionary)
     ON_COMMAND(38660, &CWView::OnMenuBeep)
     ON_COMMAND(38662, &CWView::OnMenuBeep)
+    ON_UPDATE_COMMAND_UI(CmdEditCopy, &CWView::OnUpdateEditCopy)
+    ON_UPDATE_COMMAND_UI(CmdPopUpCopy, &CWView::OnUpdateEditCopy)
+    ON_UPDATE_COMMAND_UI(CmdEditCut, &CWView::OnUpdateEditCopy)
+    ON_UPDATE_COMMAND_UI(CmdPopUpCut, &CWView::OnUpdateEditCopy)
+    ON_UPDATE_COMMAND_UI(CmdEditPaste, &CWView::OnUpdateEditPaste)
+    ON_UPDATE_COMMAND_UI(CmdPopUpPaste, &CWView::OnUpdateEditPaste)
+    ON_COMMAND(CmdCancel, &CWView::OnCancel)
     ON_COMMAND(CmdEditCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdPopUpCopy, &CWView::OnEditCopy)
     ON_COMMAND(CmdEditCut, &CWView::OnEditCut)
@@ -428,6 +437,13 @@ void CWView::OnInitialUpdate()
         OnPageBackgroundLoaded();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
+    // The first view of a new document starts a new search.
+    if (m_pDoc) {
+        POSITION pos = m_pDoc->GetFirstViewPosition();
+        m_pDoc->GetNextView(pos);
+        if (pos == nullptr)
+            ResetFrameSearch();
+    }
     // The frame's rulers, made once with the first view of the frame.
     if (CFrameWnd* frame = GetParentFrame(); frame && !GetHRuler()) {
         auto* vertical = new CWVRulerBar;
@@ -526,8 +542,10 @@ void CWView::OnDraw(CDC* pDC)
             }
         }
     }
-    if (!pDC->IsPrinting())
+    if (!pDC->IsPrinting()) {
         PaintDrawingLayer(dc);
+        PaintObjectTrackers(pDC);
+    }
 }
 
 BOOL CWView::s_bShowMarks = FALSE;

@@ -37,6 +37,7 @@ class CWViewPageGeometry;
 class GParaStyle;
 class CWSpellTextProvider;
 class CXTPControlGalleryItem;
+class CWLimitedTracker;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -190,9 +191,15 @@ public:
     afx_msg void OnEditRedo();
     afx_msg void OnUpdateEditUndo(CCmdUI* pCmdUI);
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    // Copy and cut take the selection, else the selected object of the caret body.
     afx_msg void OnEditCopy();
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
+    // Copy and cut: enabled with a selection, a selected object or several selected cells, and
+    // not while an embedded object is edited in place.
+    afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
+    // Paste: enabled while the clipboard holds a format paste takes.
+    afx_msg void OnUpdateEditPaste(CCmdUI* pCmdUI);
     afx_msg void OnEditSelectAll();
     afx_msg void OnEditFind();
     afx_msg void OnEditReplace();
@@ -473,6 +480,43 @@ public:
     BOOL TrackInlineObject(CTextBody* body, int pos, CPoint point);
     // An inline object's placeholder at pos in client pixels.
     CRect GetInlineObjectDeviceRect(CTextBody* body, int pos);
+    // The selected inline objects, one of each kind in the document's slots: the embedded
+    // object as the current OLE object, a picture, a page effect, a graphic. Selecting one of
+    // the last three clears the current OLE object; the one already selected changes nothing;
+    // null deselects that slot. Each redraws what changed.
+    enum ObjectSlot { OleSlot = 0, PictureSlot = 1, PageEffectSlot = 2, GraphicSlot = 3 };
+    void SetCurrentOleItem(GField* object);
+    void SelectPicture(GField* object);
+    void SelectPageEffect(GField* object);
+    void SelectGraphic(GField* object);
+    // Every slot emptied (nothing when all are).
+    void DeselectObjects();
+    // The object of a slot; null when none is selected.
+    GField* GetSelectedObject(ObjectSlot slot) const;
+    // The tracker of the inline object at pos of body, in client pixels: its drawn rectangle,
+    // a 5 mm minimum, 1.5 mm handles, unlimited (the resize rule holds the size afterwards),
+    // and handles and lines only while it is selected. FALSE when pos holds no object of a slot.
+    BOOL SetupObjectTracker(CWLimitedTracker& tracker, CTextBody* body, int pos);
+    // Drags the inline object at pos (copy or move, also into another view); a move is one
+    // undo step and takes the breaks right after the object along.
+    void DragObject(CTextBody* body, int pos);
+    // The selected objects' trackers over the pages (screen only).
+    void PaintObjectTrackers(CDC* pDC);
+    // The tracker of a text frame (or callout) placed over it in client pixels, kept within its
+    // page; null for other frames.
+    CWLimitedTracker* GetFrameTracker(CFrame* frame);
+    // A press on the current frame's tracker: a handle resizes the frame, the band around it
+    // arms on a first press and moves the frame on the next, each change one undo step. FALSE
+    // when the press is not on the tracker (the armed band is then given up).
+    BOOL TrackFrames(CPoint point);
+    // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
+    // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
+    // the focus back to the document from a find or replace pane.
+    afx_msg void OnCancel();
+    // The frame whose band the last press armed; null when none is.
+    CFrame* m_pArmedFrame = nullptr;
+    // The picture last shown to the frame's picture tools (process-wide), for tests.
+    static GField* GetAnnouncedPictureForTesting();
     // Page setup (57605, 38903) of the current page's section: paper, orientation, margins.
     afx_msg void OnFilePageSetup();
     // Asks the default printer unseen (FALSE without one, the dialog then unchanged), takes the
@@ -746,6 +790,10 @@ protected:
 
 private:
     void RefreshPages();
+    // Fills a slot as SetCurrentOleItem and the three Select functions describe.
+    void SelectObjectSlot(ObjectSlot slot, GField* object);
+    // Shows or hides the frame's picture tools when the selected picture changes.
+    void AnnouncePicture(GField* picture);
     // The drawing layer's hooks (WViewDrawing.cpp, which also makes the stub in the
     // constructor): set-up at the window's creation (-1 fails it), every message first, the layer
     // over the painted pages, the pages' areas.
@@ -761,6 +809,9 @@ private:
     void PageMove(BOOL down);
     // Drags the selected text (copy or move); a drop on the selection itself changes nothing.
     void DragSelection(CPoint point);
+    // Drops the data's native copy at the point into the caret body; FALSE when it does not
+    // load or the point is in another body.
+    BOOL DropNative(COleDataObject& data, CPoint point);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
     // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.

@@ -6,8 +6,10 @@
 #include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/CharCommands.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -37,6 +39,8 @@
 namespace {
 
 constexpr UINT IdsPaste = 14794;
+// Undo descriptions of an object's drag-move: an embedded object, any other object.
+constexpr UINT IdsDragOle = 14792, IdsDragObject = 14793;
 
 UINT RtfFormat() { return ::RegisterClipboardFormatW(u"Rich Text Format"); }
 
@@ -74,14 +78,15 @@ public:
     CWTextDataSource(std::u16string text, std::vector<std::pair<UINT, std::string>> delayed)
         : m_text(std::move(text)), m_delayed(std::move(delayed))
     {
+        // No text formats for what has no text (an object alone).
         std::u16string terminated = m_text + u'\0';
-        if (HGLOBAL h = GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
+        if (HGLOBAL h = m_text.empty() ? nullptr : GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
             CacheGlobalData(CF_UNICODETEXT, h);
         // The ANSI form for older programs: characters outside Latin-1 become '?'.
         std::string ansi;
         for (char16_t c : terminated)
             ansi += c < 256 ? char(c) : '?';
-        if (HGLOBAL h = GlobalFromBytes(ansi.data(), ansi.size()))
+        if (HGLOBAL h = m_text.empty() ? nullptr : GlobalFromBytes(ansi.data(), ansi.size()))
             CacheGlobalData(CF_TEXT, h);
         std::erase_if(m_delayed, [](const auto& d) { return d.second.empty(); });
         for (const auto& d : m_delayed)
@@ -184,14 +189,50 @@ struct OwnDrag {
     int start = 0, end = 0;
     bool droppedHere = false;
     int dropPos = -1;
+    // An inline object is dragged (its native copy is the data), not text.
+    bool object = false;
 };
 OwnDrag g_drag;
 
 } // namespace
 
+void CWView::OnUpdateEditCopy(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    bool enable = body && body->selStart != body->selEnd;
+    if (m_pDoc)
+        for (GField* object : m_pDoc->currentObjects)
+            enable = enable || object != nullptr;
+    if (const CTable* table = body && GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr)
+        enable = enable || table->m_selection.size() > 1;
+    if (m_pDoc && m_pDoc->IsItemInPlaceActive())
+        enable = false;
+    pCmdUI->Enable(enable);
+}
+
+void CWView::OnUpdateEditPaste(CCmdUI* pCmdUI)
+{
+    BOOL enable = FALSE;
+    for (UINT format : {NativeFormat(), UINT(CF_TEXT), UINT(CF_UNICODETEXT), UINT(CF_BITMAP), UINT(CF_METAFILEPICT),
+                        UINT(CF_DIB), RtfFormat(), HtmlFormat(), PageFxFormat()})
+        enable = enable || ::IsClipboardFormatAvailable(format);
+    pCmdUI->Enable(enable);
+}
+
 BOOL CWView::CopySelection()
 {
     CTextBody* body = GetCaretBody();
+    if (body && body->selStart == body->selEnd && m_pDoc) {
+        // A selected object of this body stands for the selection.
+        for (GField* object : m_pDoc->currentObjects)
+            if (object && object->m_pBody == body && object->m_nPos < body->GetTextLength() - 3) {
+                const INT recording = m_pDoc->recordUndo;
+                m_pDoc->recordUndo = 0;
+                body->SetSelection(object->m_nPos, object->m_nPos + 1);
+                m_pDoc->recordUndo = recording;
+                break;
+            }
+    }
     if (!body || body->selStart == body->selEnd)
         return FALSE;
     std::u16string text = body->GetTextRange(body->selStart, body->selEnd);
@@ -608,6 +649,89 @@ void CWView::DragSelection(CPoint point)
     UpdateCaret(TRUE);
 }
 
+void CWView::DragObject(CTextBody* body, int pos)
+{
+    GField* object = body->GetFieldAt(pos);
+    if (!object)
+        return;
+    // What cannot be copied cannot be moved either: it stays, selected.
+    std::string native = SaveRangeForClipboard(*body, pos, pos + 1, nullptr);
+    if (native.empty()) {
+        MoveCaretTo(body, pos);
+        return;
+    }
+    const bool ole = object->m_nKind == GField::Ole;
+    g_drag = OwnDrag{this, body, pos, pos + 1, false, -1, true};
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack
+                             ? CWOpBigUndo::Open(m_pDoc, ole ? IdsDragOle : IdsDragObject)
+                             : nullptr;
+    CWTextDataSource source(std::u16string(), {{NativeFormat(), std::move(native)}});
+    const DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
+    const bool here = g_drag.droppedHere;
+    const bool onItself = here && g_drag.body == body && g_drag.dropPos >= pos && g_drag.dropPos <= pos + 1;
+    if (effect == DROPEFFECT_MOVE && !onItself) {
+        // A copy dropped before it in the same text pushed it one along. The breaks after it
+        // stay: they did not travel with the copy.
+        const int at = here && g_drag.body == body && g_drag.dropPos < pos ? pos + 1 : pos;
+        if (at < body->GetTextLength() - 3 && body->text[at] == 1) {
+            const INT recording = m_pDoc->recordUndo;
+            m_pDoc->recordUndo = 0;
+            body->ClearSelection();
+            m_pDoc->recordUndo = recording;
+            body->DeleteRange(at, at + 1, TRUE);
+            if (body->caretPos > at)
+                body->caretPos -= 1;
+            body->selStart = body->selEnd = body->caretPos;
+        }
+    }
+    if (group)
+        group->Close();
+    g_drag = OwnDrag{};
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    if (!here && effect == DROPEFFECT_NONE)
+        MoveCaretTo(body, pos);
+    UpdateCaret(TRUE);
+}
+
+BOOL CWView::DropNative(COleDataObject& data, CPoint point)
+{
+    CTextBody* body = GetCaretBody();
+    const std::string bytes = BytesOf(data, NativeFormat());
+    ClipboardDocumentPtr loaded = bytes.empty() ? nullptr : LoadNativeData(bytes);
+    if (!loaded || !body)
+        return FALSE;
+    CWHitTest hit;
+    HitAt(point, hit);
+    if (hit.pBody != body)
+        return FALSE;
+    const int pos = hit.GetPosition();
+    if (g_drag.view == this) {
+        g_drag.droppedHere = true;
+        g_drag.dropPos = pos;
+        if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
+            return TRUE;
+    }
+    const CTextBody& source = *loaded->GetMainBody();
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const INT recording = m_pDoc->recordUndo;
+    m_pDoc->recordUndo = 0;
+    body->ClearSelection();
+    m_pDoc->recordUndo = recording;
+    const int after = CopyBodyRange(*body, pos, source, 0, source.GetTextLength() - 3);
+    body->caretPos = after;
+    body->selStart = body->selEnd = after;
+    DeselectObjects();
+    m_pDoc->SetModifiedFlag(TRUE);
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
 DROPEFFECT CWView::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
 {
     return OnDragOver(pDataObject, dwKeyState, point);
@@ -616,7 +740,8 @@ DROPEFFECT CWView::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CP
 DROPEFFECT CWView::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint)
 {
     // Files of the shell are no text of ours.
-    if (!pDataObject || !(pDataObject->IsDataAvailable(CF_UNICODETEXT) || pDataObject->IsDataAvailable(CF_TEXT)))
+    if (!pDataObject || !(pDataObject->IsDataAvailable(CF_UNICODETEXT) || pDataObject->IsDataAvailable(CF_TEXT) ||
+                          pDataObject->IsDataAvailable(CLIPFORMAT(NativeFormat()))))
         return DROPEFFECT_NONE;
     if (dwKeyState & MK_CONTROL)
         return DROPEFFECT_COPY;
@@ -628,6 +753,11 @@ BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT, CPoint point)
     CTextBody* body = GetCaretBody();
     if (!pDataObject || !body || !m_pDoc)
         return FALSE;
+    // A dragged object, or our own data without text, comes over as its native copy.
+    if ((g_drag.view == this && g_drag.object) ||
+        (pDataObject->IsDataAvailable(CLIPFORMAT(NativeFormat())) && !pDataObject->IsDataAvailable(CF_UNICODETEXT) &&
+         !pDataObject->IsDataAvailable(CF_TEXT)))
+        return DropNative(*pDataObject, point);
     const std::u16string text = NormaliseLineEnds(TextOf(*pDataObject));
     if (text.empty())
         return FALSE;

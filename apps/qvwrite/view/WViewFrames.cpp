@@ -14,7 +14,14 @@
 #include "apps/qvwrite/undo/FrameOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/BodyTransfer.h"
+#include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
+
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/panes/PanesManager.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/WinUser.h"
 
 #include <algorithm>
 #include <vector>
@@ -27,6 +34,7 @@ constexpr int ClickFrameSize = 508;
 // area, for its margins.
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
 constexpr int MinimumTrackPixels = 8;
+constexpr UINT CmdFullScreen = 38616;
 // A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
 // leave the text column, 54 mm right of the box's left edge.
 constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
@@ -297,4 +305,96 @@ BOOL CWView::InsertCalloutAt(CPoint point, const CWHitTest& hit)
     SetActiveTextBody(frame->contentBody);
     UpdateCaret(TRUE);
     return TRUE;
+}
+
+// ---- the current frame's tracker ----
+
+CWLimitedTracker* CWView::GetFrameTracker(CFrame* frame)
+{
+    if (!frame || !frame->contentBody || frame->contentBody->kind != CTextBody::FrameBody || !m_pDoc)
+        return nullptr;
+    if (!frame->attachedObject)
+        frame->CreateObjectTracker(SIZE{MinimumTrackPixels, MinimumTrackPixels});
+    frame->UpdateAttachedObjectRect(-1, this);
+    CWLimitedTracker* tracker = frame->attachedObject.get();
+    if (tracker)
+        tracker->m_nStyle = CRectTracker::hatchedBorder | CRectTracker::resizeOutside;
+    return tracker;
+}
+
+BOOL CWView::TrackFrames(CPoint point)
+{
+    CFrame* frame = GetCurrentFrame();
+    CWLimitedTracker* tracker = GetFrameTracker(frame);
+    const bool armed = frame && frame == m_pArmedFrame;
+    m_pArmedFrame = nullptr;
+    if (!tracker || tracker->HitTestBox(point) != CWLimitedTracker::hitBorder) {
+        if (armed)
+            InvalidateView();
+        return FALSE;
+    }
+    int handle = tracker->HitTest(point);
+    if (handle < 0 || handle == CRectTracker::hitMiddle) {
+        // The band: a first press arms it, a press on the armed band moves the frame.
+        if (!armed) {
+            m_pArmedFrame = frame;
+            m_bCapture = FALSE;
+            InvalidateView();
+            return TRUE;
+        }
+        handle = CRectTracker::hitMiddle;
+    }
+    // A copy follows the mouse: painting during the loop puts the frame's own tracker back over
+    // the frame.
+    CWLimitedTracker tracking(*tracker);
+    tracker = &tracking;
+    CRect before = tracker->m_rect;
+    before.NormalizeRect();
+    if (!TrackTrackerHandle(this, tracker, handle, nullptr, point)) {
+        if (handle == CRectTracker::hitMiddle)
+            m_pArmedFrame = frame;
+        InvalidateView();
+        return TRUE;
+    }
+    CRect after = tracker->m_rect;
+    after.NormalizeRect();
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const INT oldX = frame->x, oldY = frame->y, oldWidth = frame->width, oldHeight = frame->height;
+    frame->SetTop(oldY + FromDevice(after.top - before.top, FALSE));
+    frame->SetLeft(oldX + FromDevice(after.left - before.left, TRUE));
+    frame->SetWidth(oldWidth + FromDevice(after.Width() - before.Width(), TRUE));
+    frame->SetHeight(oldHeight + FromDevice(after.Height() - before.Height(), FALSE));
+    frame->UpdateRect(FALSE);
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack) {
+        auto* op = new CWOpMoveResizeFrame(frame, m_pDoc, oldY - frame->y, oldX - frame->x, frame->height - oldHeight,
+                                           frame->width - oldWidth);
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    m_pDoc->SetModifiedFlag(TRUE);
+    m_pDoc->LayoutAllBodies();
+    if (handle == CRectTracker::hitMiddle)
+        m_pArmedFrame = frame;
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
+void CWView::OnCancel()
+{
+    if (m_pDoc && m_pDoc->currentItem && m_pDoc->currentItem->IsInPlaceActive())
+        m_pDoc->currentItem->Close(OLECLOSE_SAVEIFDIRTY);
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    if (frame && frame->IsFullScreen() && (::GetKeyState(VK_SHIFT) & 0x8000))
+        frame->SendMessage(WM_COMMAND, CmdFullScreen, 0);
+    m_nInsertTool = 0;
+    m_nFrameMode &= ~FrameLinkMode;
+    m_pLinkFrame = nullptr;
+    m_pArmedFrame = nullptr;
+    auto* manager = frame ? dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager()) : nullptr;
+    if (manager && dynamic_cast<CWFindReplaceBasePane*>(manager->getActivePane()))
+        if (CWView* view = GetActiveWView())
+            view->SetFocus();
 }

@@ -5,6 +5,8 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
@@ -25,6 +27,8 @@ namespace {
 
 constexpr UINT IdsTyping = 14757;
 constexpr UINT_PTR ClickTimer = 1;
+// The mini bar shows this many pixels above a double click on a word.
+constexpr int MiniBarRise = 15;
 // Characters taken from the queue into one insertion.
 constexpr size_t TypingBatch = 127;
 
@@ -380,6 +384,11 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
             ChangeListLevel(KeyDown(VK_SHIFT) ? -1 : 1);
             return;
         }
+    // Typing ends the selection of a picture, page effect or graphic (the current embedded
+    // object stays current).
+    SelectPicture(nullptr);
+    SelectPageEffect(nullptr);
+    SelectGraphic(nullptr);
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsTyping) : nullptr;
@@ -494,6 +503,9 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         LinkFrameAt(point);
         return;
     }
+    // The current text frame's tracker takes presses on its handles and band.
+    if (TrackFrames(point))
+        return;
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -515,6 +527,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
         UpdateCaret(FALSE);
         return;
     }
+    // A press anywhere but on an object ends the selection of objects.
+    DeselectObjects();
     const int s = body->selStart, e = body->selEnd;
     if (hit.nKind == CWHitTest::HitInText && s != e && pos >= s && pos < e && !shift && e - s < 1000) {
         m_pDoc->LockLayout(1);
@@ -667,6 +681,7 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     }
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
+    bool wordSelected = false;
     if (hit.nKind == CWHitTest::HitLeftMargin || hit.nKind == CWHitTest::HitRightMargin) {
         const int para = active->FindParagraphOfLine(hit.nLine);
         const int start = active->ParagraphStart(para);
@@ -694,11 +709,19 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         if (e > s) {
             active->SetSelection(s, e);
             active->caretPos = e;
+            wordSelected = true;
         }
     }
     m_pDoc->recordUndo = recording;
     InvalidateView();
     UpdateCaret(FALSE);
+    // The mini bar over the word, a little above the click.
+    if (wordSelected)
+        if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd())) {
+            POINT screen{point.x, point.y - MiniBarRise};
+            ::ClientToScreen(m_hWnd, &screen);
+            frame->ShowMiniBar(CPoint(screen));
+        }
 }
 
 // ---- context menu ----
@@ -807,6 +830,22 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         }
     }
     m_bSelectionArrow = FALSE;
+    // An armed insert tool shows the cross everywhere, also over an object's handles.
+    if (m_nInsertTool != 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return TRUE;
+    }
+    // The current text frame's tracker, then the selected objects': the current embedded
+    // object's first.
+    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
+        if (SetTrackerCursor(this, frameTracker, nHitTest))
+            return TRUE;
+    for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
+        if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
+            CWLimitedTracker tracker;
+            if (SetupObjectTracker(tracker, object->m_pBody, object->m_nPos) && SetTrackerCursor(this, &tracker, nHitTest))
+                return TRUE;
+        }
     switch (hit.nKind) {
     case CWHitTest::HitLeftMargin:
     case CWHitTest::HitRightMargin: {

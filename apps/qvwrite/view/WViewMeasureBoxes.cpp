@@ -71,6 +71,7 @@ ParaValue GParaStyle::*FieldOf(UINT id)
     case CmdLeftIndent: return &GParaStyle::m_nLeftIndent;
     case CmdRightIndent: return &GParaStyle::m_nRightIndent;
     case CmdSpaceBefore: return &GParaStyle::m_nSpaceBefore;
+    case CmdSpaceAfter:
     default: return &GParaStyle::m_nSpaceAfter;
     }
 }

@@ -1,5 +1,6 @@
-// Inline objects of the text under the mouse: a press on a handle of a picture, an embedded
-// object or a graphic resizes it, recorded as one undo step.
+// Inline objects of the text under the mouse: a press selects the object (it keeps its tracker
+// until another press or a typed character), a press on a handle resizes it and one inside
+// drags it, each recorded as one undo step.
 #include "apps/qvwrite/view/WView.h"
 
 // The document's OLE classes come before the window headers, whose macros rename members.
@@ -10,22 +11,131 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
 
 namespace {
 
-bool Resizable(const GField* object)
+constexpr int MinimumObjectSide = 50; // 5 mm
+constexpr int ObjectHandleSide = 15;  // 1.5 mm
+constexpr int PictureTab = 38920, PictureTabBit = 2;
+
+// The slot of an object's kind; -1 for kinds that are not selected as objects.
+int SlotOf(const GField* object)
 {
-    return object && (object->m_nKind == GField::Image || object->m_nKind == GField::FieldMSG ||
-                      dynamic_cast<const GOle*>(object) != nullptr);
+    if (!object)
+        return -1;
+    switch (object->m_nKind) {
+    case GField::Image: return CWView::PictureSlot;
+    case GField::PageFX: return CWView::PageEffectSlot;
+    case GField::FieldMSG: return CWView::GraphicSlot;
+    default: return dynamic_cast<const GOle*>(object) ? int(CWView::OleSlot) : -1;
+    }
 }
 
+// Page effects have no undo record of their size yet: they are selected and dragged only.
+bool Resizable(const GField* object) { return object && object->m_nKind != GField::PageFX; }
+
+GField* g_announcedPicture = nullptr;
+
 } // namespace
+
+GField* CWView::GetAnnouncedPictureForTesting() { return g_announcedPicture; }
+
+GField* CWView::GetSelectedObject(ObjectSlot slot) const
+{
+    return m_pDoc ? m_pDoc->currentObjects[size_t(slot)] : nullptr;
+}
+
+void CWView::SetCurrentOleItem(GField* object) { SelectObjectSlot(OleSlot, object); }
+void CWView::SelectPicture(GField* object) { SelectObjectSlot(PictureSlot, object); }
+void CWView::SelectPageEffect(GField* object) { SelectObjectSlot(PageEffectSlot, object); }
+void CWView::SelectGraphic(GField* object) { SelectObjectSlot(GraphicSlot, object); }
+
+void CWView::SelectObjectSlot(ObjectSlot slot, GField* object)
+{
+    if (!m_pDoc)
+        return;
+    auto& slots = m_pDoc->currentObjects;
+    if (slots[size_t(slot)] == object)
+        return;
+    slots[size_t(slot)] = object;
+    if (slot != OleSlot && object)
+        slots[size_t(OleSlot)] = nullptr;
+    if (slot == PictureSlot)
+        AnnouncePicture(object);
+    InvalidateView();
+}
+
+void CWView::DeselectObjects()
+{
+    if (!m_pDoc)
+        return;
+    for (const ObjectSlot slot : {PictureSlot, PageEffectSlot, GraphicSlot, OleSlot})
+        SelectObjectSlot(slot, nullptr);
+}
+
+void CWView::AnnouncePicture(GField* picture)
+{
+    if (picture == g_announcedPicture)
+        return;
+    g_announcedPicture = picture;
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    if (!frame || !frame->IsRibbonStyle())
+        return;
+    if (picture)
+        frame->m_nContextualTabs |= PictureTabBit;
+    else
+        frame->m_nContextualTabs &= ~PictureTabBit;
+    frame->UpdateContextualTabs();
+    if (picture)
+        frame->SelectRibbonTab(PictureTab);
+}
+
+BOOL CWView::SetupObjectTracker(CWLimitedTracker& tracker, CTextBody* body, int pos)
+{
+    GField* object = body && pos >= 0 && pos < body->GetTextLength() - 3 && body->text[pos] == 1 ? body->GetFieldAt(pos)
+                                                                                                : nullptr;
+    const int slot = SlotOf(object);
+    if (slot < 0)
+        return FALSE;
+    CRect rect = GetInlineObjectDeviceRect(body, pos);
+    rect.top -= 1;
+    if (slot != OleSlot)
+        rect.left -= 1;
+    tracker.m_rect = rect;
+    tracker.m_sizeMin = CSize(ToDevice(MinimumObjectSide, TRUE), ToDevice(MinimumObjectSide, FALSE));
+    tracker.m_nHandleSize = std::max(std::min(ToDevice(ObjectHandleSide, TRUE), ToDevice(ObjectHandleSide, FALSE)), 1);
+    tracker.m_nStyle = 0;
+    if (GetSelectedObject(ObjectSlot(slot)) == object) {
+        tracker.m_nStyle = (slot == OleSlot ? CRectTracker::solidLine : CRectTracker::dottedLine);
+        if (Resizable(object))
+            tracker.m_nStyle |= CRectTracker::resizeInside;
+    }
+    return TRUE;
+}
+
+void CWView::PaintObjectTrackers(CDC* pDC)
+{
+    if (!m_pDoc)
+        return;
+    if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
+        frameTracker->DrawDeviceUnits(pDC);
+    for (GField* object : m_pDoc->currentObjects) {
+        CTextBody* body = object ? object->m_pBody : nullptr;
+        if (!body || body->document != m_pDoc)
+            continue;
+        CWLimitedTracker tracker;
+        if (SetupObjectTracker(tracker, body, object->m_nPos))
+            tracker.DrawDeviceUnits(pDC);
+    }
+}
 
 CRect CWView::GetInlineObjectDeviceRect(CTextBody* body, int pos)
 {
@@ -56,16 +166,24 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
 {
     // The press may resolve to either edge of the object's placeholder.
     for (const int p : {pos, pos - 1}) {
-        if (p < 0 || p >= body->GetTextLength() - 3 || body->text[p] != 1)
+        CWLimitedTracker probe;
+        if (!SetupObjectTracker(probe, body, p))
             continue;
         GField* object = body->GetFieldAt(p);
-        if (!Resizable(object))
+        const int slot = SlotOf(object);
+        // As the selected object would be: its handles count before it is selected.
+        probe.m_nStyle = CRectTracker::solidLine | (Resizable(object) ? CRectTracker::resizeInside : 0);
+        if (probe.HitTest(point) == CRectTracker::hitNothing)
             continue;
-        CWLimitedTracker tracker(GetInlineObjectDeviceRect(body, p), CRectTracker::solidLine | CRectTracker::resizeOutside);
+        SelectObjectSlot(ObjectSlot(slot), object);
+        CWLimitedTracker tracker;
+        SetupObjectTracker(tracker, body, p);
         const int handle = tracker.HitTest(point);
-        if (handle == CRectTracker::hitNothing || handle == CRectTracker::hitMiddle)
-            continue;
-        if (TrackTrackerHandle(this, &tracker, handle, nullptr, point)) {
+        if (handle == CRectTracker::hitMiddle) {
+            DragObject(body, p);
+            return TRUE;
+        }
+        if (handle != CRectTracker::hitNothing && TrackTrackerHandle(this, &tracker, handle, nullptr, point)) {
             CRect r = tracker.m_rect;
             r.NormalizeRect();
             // The kind's limits: the paragraph's width less 10, the printable height of the page
@@ -100,6 +218,7 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
             }
             m_pDoc->SetModifiedFlag(TRUE);
             body->ReformatParagraphAt(p);
+            InvalidateView();
         }
         MoveCaretTo(body, p);
         return TRUE;

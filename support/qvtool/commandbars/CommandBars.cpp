@@ -122,6 +122,17 @@ CXTPCommandBar* CXTPCommandBarsContextMenus::GetAt(int nIndex) const
     return nIndex >= 0 && size_t(nIndex) < m_bars.size() ? m_bars[size_t(nIndex)] : nullptr;
 }
 
+void CXTPCommandBarsContextMenus::Remove(UINT nIDBar)
+{
+    for (auto it = m_bars.begin(); it != m_bars.end(); ++it)
+        if ((*it)->GetBarID() == nIDBar) {
+            CXTPCommandBar* bar = *it;
+            m_bars.erase(it);
+            bar->InternalRelease();
+            return;
+        }
+}
+
 void CXTPCommandBarsContextMenus::RemoveAll()
 {
     std::vector<CXTPCommandBar*> bars;

@@ -90,6 +90,8 @@ public:
     CXTPCommandBar* FindCommandBar(UINT nIDBar) const;
     int GetCount() const { return int(m_bars.size()); }
     CXTPCommandBar* GetAt(int nIndex) const;
+    // Drops the bar of that id from the list (nothing when none has it).
+    void Remove(UINT nIDBar);
     void RemoveAll();
 
 private:

@@ -239,8 +239,9 @@ TEST_F(ViewBulletsFrames, DraggingAPicturesHandleResizesItAsOneStep)
     const int steps = Steps();
     const CRect box = view->GetInlineObjectDeviceRect(body, at);
     ASSERT_GT(box.Width(), 10);
-    // The bottom-right handle, pulled 38 pixels (10 mm at 100 %) right and 19 down.
-    const CPoint handle(box.right + 2, box.bottom + 2);
+    // The bottom-right handle (inside the corner), pulled 38 pixels (10 mm at 100 %) right and
+    // 19 down.
+    const CPoint handle(box.right - 2, box.bottom - 2);
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, handle.x, handle.y);
     TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, handle.x + 38, handle.y + 19);
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, handle.x + 38, handle.y + 19);
@@ -260,9 +261,9 @@ TEST_F(ViewBulletsFrames, DraggingAPicturesHandleResizesItAsOneStep)
     CRect client;
     view->GetClientRect(&client);
     ASSERT_LT(wide.right + 900, client.right);
-    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, wide.right + 2, wide.bottom + 2);
-    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, wide.right + 900, wide.bottom + 2);
-    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, wide.right + 900, wide.bottom + 2);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, wide.right - 2, wide.bottom - 2);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, wide.right + 900, wide.bottom - 2);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, wide.right + 900, wide.bottom - 2);
     TestPumpMessages();
     const int line = body->FindLineAt(at);
     EXPECT_LE(picture->m_nWidth, body->GetLineWidth(line, body->FindParagraphAt(at)) - 10);

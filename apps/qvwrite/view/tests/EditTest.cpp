@@ -8,6 +8,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
@@ -15,6 +16,7 @@
 #include "apps/qvwrite/view/TextRtf.h"
 
 #include "platform/com/OleIdl.h"
+#include "support/qvtool/commandbars/CommandBars.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/gdi/Gdi.h"
@@ -377,6 +379,45 @@ TEST_F(ViewEdit, ClicksDragsAndDoubleClicksSelect)
     UserTestClockEnableForTesting(FALSE);
 }
 
+TEST_F(ViewEdit, ADoubleClickOnAWordShowsTheMiniBarWhoseChoiceActsOnTheWord)
+{
+    Type(u"alpha beta gamma");
+    UserTestClockEnableForTesting(TRUE);
+    // The mini bar's bold button.
+    TestPopupMenuChoose(38535);
+    const POINT p = PointOf(8);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    Mouse(WM_LBUTTONDOWN, p);
+    Mouse(WM_LBUTTONUP, p);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, 6);
+    EXPECT_EQ(body->selEnd, 10);
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(12).m_wEffects & GFontStyle::Bold);
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    // Between two spaces there is no word: no mini bar, so the next choice stays queued.
+    Caret(16);
+    Type(u"  ");
+    const int between = 17;
+    UserTestClockAdvanceForTesting(2000);
+    TestPumpMessages();
+    TestPopupMenuChoose(38545);
+    const POINT q = PointOf(between);
+    Mouse(WM_LBUTTONDOWN, q);
+    Mouse(WM_LBUTTONUP, q);
+    Mouse(WM_LBUTTONDOWN, q);
+    Mouse(WM_LBUTTONUP, q);
+    TestPumpMessages();
+    EXPECT_EQ(body->selStart, body->selEnd);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->ShowMiniBar(CPoint(0, 0)), 38545u);
+    UserTestClockEnableForTesting(FALSE);
+}
+
 TEST_F(ViewEdit, HitTestCases)
 {
     Type(u"Hit test line\rsecond");
@@ -730,6 +771,25 @@ TEST_F(ViewEdit, ContextMenusGrayCopyWithoutASelectionAndOfferFiveSuggestions)
     CWContextMenuManager::SetSuggestionsForTesting(nullptr);
     EXPECT_EQ(view->m_arrChoices.size(), 7u);
     EXPECT_EQ(Text(), u"teh-5 word");
+}
+
+TEST_F(ViewEdit, TheContextMenuShowsUnderTheMiniBar)
+{
+    Type(u"some words");
+    body->SetSelection(5, 10);
+    POINT p = PointOf(7);
+    ::ClientToScreen(view->m_hWnd, &p);
+    // The mini bar's bold button is among the choices beside the menu's entries.
+    TestPopupMenuChoose(38535);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_TRUE(body->GetFontStyleAt(7).m_wEffects & GFontStyle::Bold);
+    EXPECT_FALSE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
+    // The menu's bar goes from the context menus once it is closed.
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetCommandBars()->GetContextMenus()->FindCommandBar(14005), nullptr);
+    EXPECT_NE(frame->GetCommandBars()->GetContextMenus()->FindCommandBar(2014), nullptr);
 }
 
 } // namespace

@@ -97,6 +97,21 @@ TEST_F(ViewFindReplacePanes, TheCommandsShowTheFramesPanes)
     EXPECT_NE(find->getName(), replace->getName());
 }
 
+TEST_F(ViewFindReplacePanes, EscapeGivesTheFocusBackToTheDocumentAndDisarmsTheTools)
+{
+    view->SendMessage(WM_COMMAND, 38516, 0);
+    auto* find = FramePane<CWFindPane>();
+    ASSERT_NE(find, nullptr);
+    find->m_findField.SetFocus();
+    ASSERT_NE(::GetFocus(), view->m_hWnd);
+    view->m_nInsertTool = CWView::InsertCalloutTool;
+    view->m_nFrameMode = CWView::FrameLinkMode;
+    frame->SendMessage(WM_COMMAND, 38506, 0);
+    EXPECT_EQ(::GetFocus(), view->m_hWnd);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    EXPECT_EQ(view->m_nFrameMode & CWView::FrameLinkMode, 0);
+}
+
 TEST_F(ViewFindReplacePanes, ActivationTakesAPlainSelectionElseTheLastFindText)
 {
     auto* pane = FramePane<CWFindPane>();
@@ -339,6 +354,35 @@ TEST_F(ViewFindReplacePanes, TheCriteriaCaptionNamesTheStyleAndTheFontsChoices)
     EXPECT_EQ(pane->m_pReplaceFont, nullptr);
     EXPECT_EQ(Caption(pane->m_pReplaceCriteria), u"");
     EXPECT_NE(pane->m_state.font, nullptr) << "the find field's stay";
+}
+
+TEST_F(ViewFindReplacePanes, ANewDocumentStartsANewSearch)
+{
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    ASSERT_NE(manager, nullptr);
+    CWFindReplaceBasePane* pane = nullptr;
+    for (COrvantaPaneBase* p : manager->GetPanes())
+        if ((pane = dynamic_cast<CWFindReplaceBasePane*>(p)) != nullptr)
+            break;
+    ASSERT_NE(pane, nullptr);
+    pane->m_state.direction = 2;
+    pane->m_state.wholeWord = 1;
+    pane->m_state.matchCase = 1;
+    pane->m_nSavedSelStart = 2;
+    pane->m_nSavedSelEnd = 5;
+    pane->SetStyleCriterion(2);
+    pane->RefreshCriteriaCaption();
+    ASSERT_NE(Caption(pane->m_pCriteria), u"");
+    app->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
+    TestPumpMessages();
+    ASSERT_NE(GetActiveWView(), view);
+    EXPECT_EQ(pane->m_state.direction, 0);
+    EXPECT_EQ(pane->m_state.wholeWord, 0);
+    EXPECT_EQ(pane->m_state.matchCase, 0);
+    EXPECT_EQ(pane->m_state.style, nullptr);
+    EXPECT_EQ(pane->m_nSavedSelStart, 0);
+    EXPECT_EQ(pane->m_nSavedSelEnd, 0);
+    EXPECT_EQ(Caption(pane->m_pCriteria), u"");
 }
 
 TEST_F(ViewFindReplacePanes, TheReplaceCriteriaFormatTheReplacement)

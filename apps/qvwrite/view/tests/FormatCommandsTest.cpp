@@ -234,6 +234,32 @@ TEST_F(ViewFormat, QuickStylesApplyByNameAndShowTheCurrentStyle)
     EXPECT_EQ(Checked(38706), 0);
 }
 
+TEST_F(ViewFormat, TheQuickStylesWithoutKeysFindTheirBuiltInStyles)
+{
+    Type(u"Some words\rmore");
+    const struct {
+        UINT command;
+        const char16_t* name;
+    } cases[] = {{38703, u"(M) Default"}, {38704, u"(M) Hanging Indent"}, {38709, u"(M) Body Text"}, {38710, u"(M) Indent"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const int style = Named(c.name);
+        ASSERT_GE(style, 0);
+        body->SetSelection(2, 2);
+        const int steps = Steps();
+        Command(c.command);
+        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(body->paragraphs[0].style, style);
+        EXPECT_EQ(view->GetCurrentStyleIndex(), style);
+        EXPECT_EQ(Checked(c.command), 1);
+        EXPECT_NE(body->paragraphs[1].style, style);
+    }
+    // The indents come with the styles: the hanging indent's lines after the first at 64.
+    body->SetSelection(2, 2);
+    Command(38704);
+    EXPECT_EQ(body->GetParaFormatAt(0).m_nLeftIndent.value, 64);
+}
+
 TEST_F(ViewFormat, CustomStyleIsAddedOnceAndModifiedThroughTheSheet)
 {
     Type(u"text");

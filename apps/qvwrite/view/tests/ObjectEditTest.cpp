@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/HyperlinkCell.h"
@@ -345,6 +346,80 @@ TEST_F(ViewObjectEdit, TheFrameToolDrawsAFrameOrGivesTwoInchesForAClick)
     }
     Command(CmdUndo);
     EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+}
+
+TEST_F(ViewObjectEdit, TheCurrentFramesTrackerResizesAndMovesItAsOneStepEach)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    auto later = [] {
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+    };
+    // A 2-inch frame from a click of the frame tool; its text holds the caret.
+    int x = 400, y = 400;
+    view->DocToDevice(x, y);
+    Command(CmdInsertFrame);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    later();
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    ASSERT_EQ(view->GetCaretBody(), frame->contentBody);
+    CWLimitedTracker* tracker = view->GetFrameTracker(frame);
+    ASSERT_NE(tracker, nullptr);
+    const CRect box = tracker->m_rect;
+    RECT page{};
+    frame->GetPageRect(0, page, FALSE);
+    const int width = frame->width, height = frame->height, top = page.top;
+
+    // The bottom-right handle (outside the corner), 38 pixels (10 mm) right and 19 down.
+    const int steps = Steps();
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, box.right + 2, box.bottom + 2);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, box.right + 40, box.bottom + 21);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, box.right + 40, box.bottom + 21);
+    TestPumpMessages();
+    later();
+    EXPECT_NEAR(frame->width, width + 100, 4);
+    EXPECT_NEAR(frame->height, height + 50, 4);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(frame->width, width);
+    EXPECT_EQ(frame->height, height);
+
+    // The band above it: the first press arms it and changes nothing, the next one moves the
+    // frame 10 mm down.
+    const CRect moved = view->GetFrameTracker(frame)->m_rect;
+    // A quarter along, clear of the middle handle.
+    const POINT band{moved.left + moved.Width() / 4, moved.top - 2};
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, band.x, band.y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, band.x, band.y);
+    TestPumpMessages();
+    later();
+    EXPECT_EQ(view->m_pArmedFrame, frame);
+    EXPECT_EQ(Steps(), steps);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, band.x, band.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, band.x, band.y + 38);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, band.x, band.y + 38);
+    TestPumpMessages();
+    later();
+    frame->GetPageRect(0, page, FALSE);
+    EXPECT_NEAR(page.top, top + 100, 4);
+    EXPECT_EQ(frame->width, width);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    frame->GetPageRect(0, page, FALSE);
+    EXPECT_NEAR(page.top, top, 2);
+    // A press inside its text gives the armed band up.
+    const CRect inside = view->GetFrameTracker(frame)->m_rect;
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, inside.CenterPoint().x, inside.top + 10);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, inside.CenterPoint().x, inside.top + 10);
+    TestPumpMessages();
+    later();
+    EXPECT_EQ(view->m_pArmedFrame, nullptr);
+    UserTestClockEnableForTesting(FALSE);
 }
 
 TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)

@@ -735,7 +735,7 @@ TEST_F(ViewModes, PageWorkspaceAndColumnLineColours)
 namespace {
 
 constexpr UINT CmdRedo = 57644, CmdMerge = 38641, CmdSplitCell = 38642, CmdSplitTable = 38643, CmdJoin = 38644;
-constexpr UINT CmdRowsAbove = 38856, CmdRowsBelow = 38857, CmdColumnsRight = 38859, CmdInsertCustom = 38989;
+constexpr UINT CmdRowsBelow = 38857, CmdColumnsRight = 38859, CmdInsertCustom = 38989;
 constexpr UINT CmdDistributeRows = 38853;
 
 std::vector<GFieldTable*> TableFields(CTextBody* body)
