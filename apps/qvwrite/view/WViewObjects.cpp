@@ -10,6 +10,7 @@
 #include "apps/qvwrite/fields/GraphicField.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -40,7 +41,7 @@ int SlotOf(const GField* object)
 }
 
 // Page effects have no undo record of their size yet: they are selected and dragged only.
-bool Resizable(const GField* object) { return object && object->m_nKind != GField::PageFX; }
+bool Resizable(const GField* object) { return object != nullptr; }
 
 GField* g_announcedPicture = nullptr;
 
@@ -210,6 +211,11 @@ BOOL CWView::TrackInlineObject(CTextBody* body, int pos, CPoint point)
                 static_cast<GImage*>(object)->SetSize(width, height);
             } else if (graphic) {
                 static_cast<GFieldMSG*>(object)->SetSize(width, height);
+            } else if (object->m_nKind == GField::PageFX) {
+                // Its image is made again at the new size.
+                auto* effect = static_cast<GPageFX*>(object);
+                effect->SetSize(width, height);
+                effect->m_fx.m_bRegenerate = 1;
             } else if (auto* ole = dynamic_cast<GOle*>(object)) {
                 ole->m_nWidth = width;
                 ole->m_nHeight = height;

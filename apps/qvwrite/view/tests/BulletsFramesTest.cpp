@@ -6,6 +6,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/fields/Image.h"
+#include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -268,4 +269,33 @@ TEST_F(ViewBulletsFrames, DraggingAPicturesHandleResizesItAsOneStep)
     const int line = body->FindLineAt(at);
     EXPECT_LE(picture->m_nWidth, body->GetLineWidth(line, body->FindParagraphAt(at)) - 10);
     EXPECT_GT(picture->m_nWidth, 1000);
+}
+
+TEST_F(ViewBulletsFrames, DraggingAPageEffectsHandleResizesItAsOneStep)
+{
+    const int at = body->ParagraphStart(1) + 1;
+    auto* effect = new GPageFX(at, body);
+    effect->m_fx.SetText(CString(u"Wave"));
+    effect->SetSize(200, 100);
+    body->InsertField(effect, TRUE);
+    body->SetCaret(0);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+
+    const int steps = Steps();
+    const CRect box = view->GetInlineObjectDeviceRect(body, at);
+    ASSERT_GT(box.Width(), 10);
+    const CPoint handle(box.right - 2, box.bottom - 2);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, handle.x, handle.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, handle.x + 38, handle.y + 19);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, handle.x + 38, handle.y + 19);
+    TestPumpMessages();
+    EXPECT_NEAR(effect->m_nWidth, 300, 3);
+    EXPECT_NEAR(effect->m_nHeight, 150, 3);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(effect->m_nWidth, 200);
+    EXPECT_EQ(effect->m_nHeight, 100);
+    Command(CmdRedo);
+    EXPECT_NEAR(effect->m_nWidth, 300, 3);
 }
