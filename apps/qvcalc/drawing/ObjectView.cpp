@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
@@ -204,6 +205,12 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
     if (code != int(CN_UPDATE_COMMAND_UI) || !extra || info)
         return FALSE;
     auto* ui = static_cast<CCmdUI*>(extra);
+    if (id == 37041) {
+        // Offered on the grid of a worksheet only.
+        const CSDoc* sheet = GetActiveSheet();
+        ui->Enable(sheet && !sheet->IsChartSheet() ? TRUE : FALSE);
+        return TRUE;
+    }
     const ctx::c_ctx& c = layer->Context();
     if (ZOrderCode(id) || id == 40391 || id == 42106 || id == 42019) {
         ui->Enable(TRUE);
@@ -300,6 +307,9 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         return true;
     case 37049:
         InsertChartFromSelection(0, 0);
+        return true;
+    case 37041:
+        calcdraw::InsertChartSheet(*this, sel.left, sel.top, sel.right, sel.bottom);
         return true;
     case 37198:
     case 45163:

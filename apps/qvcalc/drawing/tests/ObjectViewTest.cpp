@@ -607,3 +607,51 @@ TEST_F(ObjectView, TheHeadersKeepTheirCursorAfterAnObjectWasHovered)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectView, ANewChartSheetShowsTheSelectionsChartInFront)
+{
+    Box(3, 3, 4, 4);
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    };
+    EXPECT_EQ(update(37041), TRUE) << "offered on a worksheet";
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    CSDoc* worksheet = &sheet();
+    const size_t steps = worksheet->GetUndoStackSize();
+    const int sheets = book->GetSheetCount();
+    ASSERT_TRUE(Command(37041));
+    ASSERT_EQ(book->GetSheetCount(), sheets + 1);
+    EXPECT_EQ(std::u16string(book->GetSheetName(0).GetString()), u"Orvanta_Chart1");
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(book->GetSheetIndexOf(worksheet), 1);
+    EXPECT_EQ(stub->count(), 1) << "the worksheet keeps only its own object";
+    EXPECT_EQ(worksheet->GetUndoStackSize(), steps);
+    CSDoc* chartSheet = book->GetSheet(0);
+    ASSERT_TRUE(chartSheet->IsChartSheet());
+    STUB_sheet* chartStub = calcdraw::GetSheetStub(*chartSheet);
+    const TPtr<I_the_object> chart = chartStub->ChartSheetChart(chartStub->Context());
+    ASSERT_TRUE(chart);
+    IQVChart* c = calcdraw::GetDrawingChart(query<I_base_object>(chart), chartStub->Context());
+    ASSERT_TRUE(c);
+    IQVDataSource* data = nullptr;
+    c->get_Data(&data);
+    ASSERT_TRUE(data);
+    BSTR range = nullptr;
+    data->get_DataRange(&range);
+    EXPECT_EQ(qvwin::ToUtf8(range ? range : u""), qvwin::ToUtf8(book->GetSheetName(1).GetString()) + "!A1:A2");
+    SysFreeString(range);
+    data->Release();
+    c->Release();
+}
+
+} // namespace
