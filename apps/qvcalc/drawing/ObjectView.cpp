@@ -21,6 +21,7 @@
 #include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "servers/qvdraw/public/Drawings.h"
@@ -292,6 +293,30 @@ bool CSQVObjectView::InsertChartFromSelection(LONG type, LONG subType)
 {
     const RECT sel = SelectionBounds(*this);
     return calcdraw::InsertChartFromSelection(*this, sel.left, sel.top, sel.right, sel.bottom, type, subType);
+}
+
+bool CSQVObjectView::RenderData(const SIZE* size, const tagFORMATETC* format, tagSTGMEDIUM* medium)
+{
+    if (!size || !format || !medium || format->cfFormat != CF_ENHMETAFILE || format->lindex != -1)
+        return false;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const RECT frame{0, 0, LONG(size->cx + 5.0 / (dpi / 2540.0)), size->cy};
+    HDC dc = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    if (!dc)
+        return false;
+    const std::vector<BYTE> state = SaveRenderState(dc);
+    OnDraw(dc);
+    RestoreRenderState(dc, state);
+    HENHMETAFILE picture = ::CloseEnhMetaFile(dc);
+    if (!picture)
+        return false;
+    medium->tymed = TYMED_ENHMF;
+    medium->hEnhMetaFile = picture;
+    medium->pUnkForRelease = nullptr;
+    return true;
 }
 
 bool CSQVObjectView::OnInsertCommand(UINT id)

@@ -2,6 +2,8 @@
 // the drawing commands, the objects' clipboard and context menu work through the window.
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/ObjectView.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -652,6 +654,71 @@ TEST_F(ObjectView, ANewChartSheetShowsTheSelectionsChartInFront)
     SysFreeString(range);
     data->Release();
     c->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, RenderingGivesAMetafileOfTheCellsAndObjects)
+{
+    Box(1, 1, 2, 2);
+    auto* objects = dynamic_cast<CSQVObjectView*>(&grid());
+    ASSERT_TRUE(objects);
+    const SIZE size{5000, 3000};
+    FORMATETC format{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    struct Refused {
+        CLIPFORMAT cf;
+        LONG index;
+        bool noSize, noMedium;
+    };
+    for (const Refused& r : {Refused{CF_BITMAP, -1, false, false}, Refused{CF_ENHMETAFILE, 0, false, false},
+                             Refused{CF_ENHMETAFILE, -1, true, false}, Refused{CF_ENHMETAFILE, -1, false, true}}) {
+        FORMATETC f = format;
+        f.cfFormat = r.cf;
+        f.lindex = r.index;
+        STGMEDIUM m{};
+        EXPECT_FALSE(objects->RenderData(r.noSize ? nullptr : &size, &f, r.noMedium ? nullptr : &m)) << r.cf << ' ' << r.index;
+        EXPECT_EQ(m.tymed, DWORD(TYMED_NULL));
+    }
+    EXPECT_FALSE(objects->RenderData(&size, nullptr, nullptr));
+
+    STGMEDIUM medium{};
+    ASSERT_TRUE(objects->RenderData(&size, &format, &medium));
+    EXPECT_EQ(medium.tymed, DWORD(TYMED_ENHMF));
+    EXPECT_EQ(medium.pUnkForRelease, nullptr);
+    ASSERT_TRUE(medium.hEnhMetaFile);
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(medium.hEnhMetaFile, sizeof header, &header), 0u);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(header.rclFrame.right, LONG(5000 + 5.0 * 2540 / dpi)) << "five screen pixels wider";
+    EXPECT_EQ(header.rclFrame.bottom, 3000);
+
+    // Played back, the picture shows the sheet's cells and the box over them, nothing black.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 500, 300);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 500, 300};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const RECT bounds{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1, header.rclBounds.bottom + 1};
+    EXPECT_TRUE(PlayEnhMetaFile(dc, medium.hEnhMetaFile, &bounds));
+    int drawn = 0, blue = 0, black = 0;
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 500; x += 2) {
+            const COLORREF px = GetPixel(dc, x, y);
+            drawn += px != RGB(255, 255, 255);
+            blue += px == RGB(0, 128, 255);
+            black += px == RGB(0, 0, 0);
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(blue, 100);
+    EXPECT_LT(black, 1000) << "no dark block where the objects lie";
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(medium.hEnhMetaFile);
 }
 
 } // namespace
