@@ -234,7 +234,10 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
         return;
     // A metafile cannot be read back: the objects are recorded into it as they are drawn.
     if (const DWORD type = GetObjectType(dc); type == OBJ_ENHMETADC || type == OBJ_METADC) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         DrawOnto(dc, options, hideNotes);
+        RestoreDC(dc, saved);
         return;
     }
     // The layer is painted on an off-screen copy of what lies under it, then copied back.
