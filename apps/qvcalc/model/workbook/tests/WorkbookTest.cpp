@@ -322,6 +322,13 @@ TEST_F(Workbook, AChartSheetGoesInFrontAndTheActiveSheetMovesUp)
     EXPECT_EQ(wb->FindSheetByName(u"Chart2"), -1);
     EXPECT_EQ(wb->GetSheetIdByName(u"Chart2"), CSName2Man::kUnknown);
     Close(wb);
+
+    // A full workbook takes no chart sheet.
+    wb = NewBook();
+    wb->InitSheets(255);
+    EXPECT_FALSE(wb->NewChartSheet(u"Chart1", [](CSDoc&) { return true; }));
+    EXPECT_EQ(wb->GetSheetCount(), 255);
+    Close(wb);
 }
 
 TEST_F(Workbook, ItemsMoveOnlyToWorksheets)
