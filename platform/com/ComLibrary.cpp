@@ -270,6 +270,27 @@ HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid)
     return CO_E_CLASSSTRING;
 }
 
+HRESULT OleRegGetUserType(REFCLSID clsid, DWORD dwFormOfType, LPOLESTR* pszUserType)
+{
+    if (!pszUserType)
+        return E_INVALIDARG;
+    *pszUserType = nullptr;
+    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(clsid);
+    std::u16string name;
+    const bool aux = dwFormOfType >= 2 && dwFormOfType <= 3 &&
+                     ReadClassesRootString(key + u"\\AuxUserType\\" + char16_t(u'0' + dwFormOfType), name) &&
+                     !name.empty();
+    if (!aux && (!ReadClassesRootString(key, name) || name.empty()))
+        return REGDB_E_CLASSNOTREG;
+    auto* p = static_cast<LPOLESTR>(CoTaskMemAlloc((name.size() + 1) * sizeof(OLECHAR)));
+    if (!p)
+        return E_OUTOFMEMORY;
+    std::copy(name.begin(), name.end(), p);
+    p[name.size()] = 0;
+    *pszUserType = p;
+    return S_OK;
+}
+
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID)
 {
     if (!lplpszProgID)

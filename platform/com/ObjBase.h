@@ -57,3 +57,7 @@ void CoFreeUnusedLibraries();
 HRESULT CLSIDFromProgID(LPCOLESTR lpszProgID, LPCLSID lpclsid);
 // *lplpszProgID is CoTaskMemAlloc'ed; REGDB_E_CLASSNOTREG when the class has no ProgID.
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* lplpszProgID);
+// The class's user type name from the registry (form 2, short, and 3, application: the
+// AuxUserType entry, else the full name); *pszUserType is CoTaskMemAlloc'ed.
+// REGDB_E_CLASSNOTREG when the class is not registered or has no name.
+HRESULT OleRegGetUserType(REFCLSID clsid, DWORD dwFormOfType, LPOLESTR* pszUserType);

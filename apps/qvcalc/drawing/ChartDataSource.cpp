@@ -53,6 +53,9 @@ CSDSCellListener::~CSDSCellListener() { StopListening(this); }
 // direction.
 struct Entry {
     int sheet = 0;
+    // The sheet itself, so that the entry follows it when sheets are inserted or removed before
+    // it (sheets that go stay alive on the workbook's deleted list).
+    const CSDoc* doc = nullptr;
     CSRange range;
     int first = 0;
     int last = 0;
@@ -138,7 +141,7 @@ public:
         if (!table || table->GetWorkbookDocument() != m_workbook)
             return false;
         for (const Entry& e : m_entries)
-            if (m_workbook->PeekSheet(e.sheet) == sheet && col >= e.range.left && col <= e.range.right &&
+            if (m_workbook->PeekSheet(SheetOf(e)) == sheet && col >= e.range.left && col <= e.range.right &&
                 row >= e.range.top && row <= e.range.bottom)
                 return true;
         return false;
@@ -328,7 +331,7 @@ public:
         std::vector<CSRange> ranges;
         for (const Entry& e : m_entries)
             ranges.push_back(e.range);
-        Layout(m_entries.empty() ? 0 : m_entries.front().sheet, ranges);
+        Layout(m_entries.empty() ? 0 : SheetOf(m_entries.front()), ranges);
         Register();
         Fire(3, {});
         return S_OK;
@@ -496,12 +499,20 @@ private:
         for (const CSRange& r : ranges) {
             const int along = m_rowByRow ? r.bottom - r.top + 1 : r.right - r.left + 1;
             const int across = m_rowByRow ? r.right - r.left + 1 : r.bottom - r.top + 1;
-            m_entries.push_back({sheet, r, next, next + along - 1});
+            m_entries.push_back({sheet, m_workbook ? m_workbook->PeekSheet(sheet) : nullptr, r, next, next + along - 1});
             next += along;
             widest = std::max(widest, across);
         }
         m_count = std::max(widest - 1, 0);
         m_bound = true;
+    }
+    // The entry's sheet where it stands now.
+    int SheetOf(const Entry& e) const
+    {
+        if (e.doc && m_workbook)
+            if (const int n = m_workbook->GetSheetIndexOf(e.doc); n >= 0)
+                return n;
+        return e.sheet;
     }
     // The cell of a table position (labels included): false outside the tracked ranges.
     bool MapCell(LONG nCol, LONG nRow, int& sheet, int& col, int& row) const
@@ -515,7 +526,7 @@ private:
             if (stacked < e.first || stacked > e.last)
                 continue;
             const int index = int(stacked - e.first);
-            sheet = e.sheet;
+            sheet = SheetOf(e);
             col = m_rowByRow ? e.range.left + int(offset) : e.range.left + index;
             row = m_rowByRow ? e.range.top + index : e.range.top + int(offset);
             return col <= e.range.right && row <= e.range.bottom;
@@ -528,7 +539,7 @@ private:
         for (const Entry& e : m_entries) {
             if (!text.empty())
                 text += u',';
-            const CString name = m_workbook ? m_workbook->GetSheetName(e.sheet) : CString();
+            const CString name = m_workbook ? m_workbook->GetSheetName(SheetOf(e)) : CString();
             text += calcdraw::RangeText(name.GetString(), e.range.left, e.range.top, e.range.right, e.range.bottom);
         }
         return text;

@@ -1,11 +1,13 @@
 #include "apps/qvcalc/drawing/Insertion.h"
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartSheets.h"
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/layout/ObjectCollection.h"
@@ -108,6 +110,49 @@ bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, in
         chart->put_Data(data);
         chart->CreateColumnChart();
         chart->ChangeType(qvChartType(type), qvChartSubType(subType));
+        chart->Release();
+    }
+    data->Release();
+    view.Invalidate(TRUE);
+    return true;
+}
+
+bool InsertChartSheet(CSGridView& view, int left, int top, int right, int bottom)
+{
+    STUB_sheet* stub = nullptr;
+    CSSheetDrawingLayer* layer = view.GetHostWindow() ? LayerOf(view, stub) : nullptr;
+    CSDoc* sheet = view.GetActiveSheet();
+    CSWorkbook* wb = view.GetWorkbook();
+    if (!layer || !sheet || !wb)
+        return false;
+    IQVDataSource* data = CreateSheetDataSource(wb);
+    if (!SetSourceRange(data, sheet->GetSheetIndex(), left, top, right, bottom)) {
+        data->Release();
+        return false;
+    }
+    const ctx::c_ctx& c = layer->Context();
+    zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
+    if (!item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
+        DiscardWorkbookClientItem(c, item);
+        data->Release();
+        return false;
+    }
+    const DPoint extent = item->get_extent_pt();
+    const Placement at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216,
+                                           std::min(left, right), std::min(top, bottom));
+    TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
+    CSDoc* chartSheet =
+        object ? NewDrawingChartSheet(*wb, wb->MakeObjectName(CLSID_QVChart), query<I_base_object>(object)) : nullptr;
+    if (!chartSheet) {
+        DiscardWorkbookClientItem(c, item);
+        data->Release();
+        return false;
+    }
+    if (IQVChart* chart = GetDrawingChart(query<I_base_object>(object), c)) {
+        chart->SetLocaleID(GetUserDefaultLCID());
+        chart->put_Data(data);
+        chart->CreateColumnChart();
+        chart->ChangeType(qvChartType(0), qvChartSubType(0));
         chart->Release();
     }
     data->Release();

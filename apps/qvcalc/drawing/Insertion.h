@@ -20,6 +20,9 @@ inline constexpr const char16_t* kShapeClipboardFormat = u"Office Drawing Shape 
 // A chart of the type over the range (inclusive cells of the shown sheet), placed below it at
 // its first column. False, with nothing made, when the data source or the chart cannot be.
 bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, int bottom, LONG type, LONG subType);
+// A column chart over the range on a new chart sheet in front of the others, named by the chart
+// class's short name; false, with nothing made, when the chart or its sheet cannot be.
+bool InsertChartSheet(CSGridView& view, int left, int top, int right, int bottom);
 // {AD976822-23DA-11D3-8929-0000E85E2FFF}: the outside painting application.
 inline constexpr CLSID kPaintingClass = {0xAD976822, 0x23DA, 0x11D3, {0x89, 0x29, 0x00, 0x00, 0xE8, 0x5E, 0x2F, 0xFF}};
 // A new embedded object of the class with its top-left corner at the cell, as one step named

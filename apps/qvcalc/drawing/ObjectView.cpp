@@ -5,6 +5,7 @@
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
@@ -20,6 +21,7 @@
 #include "platform/mfcui/OleInsertDialog.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/Wnd.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "servers/qvdraw/public/Drawings.h"
@@ -204,6 +206,12 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
     if (code != int(CN_UPDATE_COMMAND_UI) || !extra || info)
         return FALSE;
     auto* ui = static_cast<CCmdUI*>(extra);
+    if (id == 37041) {
+        // Offered on the grid of a worksheet only.
+        const CSDoc* sheet = GetActiveSheet();
+        ui->Enable(sheet && !sheet->IsChartSheet() ? TRUE : FALSE);
+        return TRUE;
+    }
     const ctx::c_ctx& c = layer->Context();
     if (ZOrderCode(id) || id == 40391 || id == 42106 || id == 42019) {
         ui->Enable(TRUE);
@@ -287,6 +295,30 @@ bool CSQVObjectView::InsertChartFromSelection(LONG type, LONG subType)
     return calcdraw::InsertChartFromSelection(*this, sel.left, sel.top, sel.right, sel.bottom, type, subType);
 }
 
+bool CSQVObjectView::RenderData(const SIZE* size, const tagFORMATETC* format, tagSTGMEDIUM* medium)
+{
+    if (!size || !format || !medium || format->cfFormat != CF_ENHMETAFILE || format->lindex != -1)
+        return false;
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    const RECT frame{0, 0, LONG(size->cx + 5.0 / (dpi / 2540.0)), size->cy};
+    HDC dc = ::CreateEnhMetaFileW(screen, nullptr, &frame, nullptr);
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    if (!dc)
+        return false;
+    const std::vector<BYTE> state = SaveRenderState(dc);
+    OnDraw(dc);
+    RestoreRenderState(dc, state);
+    HENHMETAFILE picture = ::CloseEnhMetaFile(dc);
+    if (!picture)
+        return false;
+    medium->tymed = TYMED_ENHMF;
+    medium->hEnhMetaFile = picture;
+    medium->pUnkForRelease = nullptr;
+    return true;
+}
+
 bool CSQVObjectView::OnInsertCommand(UINT id)
 {
     const RECT sel = SelectionBounds(*this);
@@ -300,6 +332,9 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         return true;
     case 37049:
         InsertChartFromSelection(0, 0);
+        return true;
+    case 37041:
+        calcdraw::InsertChartSheet(*this, sel.left, sel.top, sel.right, sel.bottom);
         return true;
     case 37198:
     case 45163:

@@ -8,6 +8,8 @@
 
 struct AFX_CMDHANDLERINFO;
 struct tagNMHDR;
+struct tagFORMATETC;
+struct tagSTGMEDIUM;
 
 // Paste Special: the text being edited in an object takes it, else the grid.
 inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
@@ -34,6 +36,11 @@ public:
     // A chart of the type over the selected cells, placed below them (the chart galleries); false
     // when none could be made.
     bool InsertChartFromSelection(LONG type, LONG subType);
+
+    // The view drawn into an enhanced metafile for the medium: only CF_ENHMETAFILE of the whole
+    // object (index -1); size (0.01 mm) is the picture's, widened by 5 screen pixels. False, the
+    // medium untouched, for anything else or a missing argument.
+    bool RenderData(const SIZE* size, const tagFORMATETC* format, tagSTGMEDIUM* medium);
 
     // The drawing-layer code a shape command fires (align, distribute, flip, rotate, nudge,
     // shadow nudge, object defaults); 0 for other ids.

@@ -214,10 +214,32 @@ void CSSheetDrawingLayer::SyncLayout(const RECT& client, double zoom, double ori
     }
 }
 
+void CSSheetDrawingLayer::DrawOnto(HDC dc, const calcdraw::ObjectOptions& options, bool hideNotes)
+{
+    // The drawing pass reads these from the view's own level.
+    m_ctx.put_value_at<void*>(ctx::level_view, ctx::keys::device_context, static_cast<void*>(dc));
+    m_ctx.put_value_at<void*>(ctx::level_view, calcdraw::key_options, const_cast<calcdraw::ObjectOptions*>(&options));
+    m_ctx.put_value_at(ctx::level_view, calcdraw::key_hide_notes, LONG{hideNotes ? 1 : 0});
+    if (TPtr<I_render> r = query<I_render>(m_layers))
+        r->render(m_ctx);
+    if (TPtr<I_draw> d = query<I_draw>(m_layers))
+        d->draw(m_ctx);
+    m_ctx.container()->remove(ctx::keys::device_context);
+    m_ctx.container()->remove(calcdraw::key_options);
+}
+
 void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::ObjectOptions& options, bool hideNotes)
 {
     if (!m_layers || !m_sheet || clip.right <= clip.left || clip.bottom <= clip.top)
         return;
+    // A metafile cannot be read back: the objects are recorded into it as they are drawn.
+    if (const DWORD type = GetObjectType(dc); type == OBJ_ENHMETADC || type == OBJ_METADC) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+        DrawOnto(dc, options, hideNotes);
+        RestoreDC(dc, saved);
+        return;
+    }
     // The layer is painted on an off-screen copy of what lies under it, then copied back.
     if (!m_surface && FAILED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_INPROC_SERVER, IID_ISurface,
                                               reinterpret_cast<void**>(&m_surface))))
@@ -235,16 +257,7 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
         return;
     const LONG cw = clip.right - clip.left, ch = clip.bottom - clip.top;
     BitBlt(surfaceDc, clip.left, clip.top, cw, ch, dc, clip.left, clip.top, SRCCOPY);
-    // The drawing pass reads these from the view's own level.
-    m_ctx.put_value_at<void*>(ctx::level_view, ctx::keys::device_context, static_cast<void*>(surfaceDc));
-    m_ctx.put_value_at<void*>(ctx::level_view, calcdraw::key_options, const_cast<calcdraw::ObjectOptions*>(&options));
-    m_ctx.put_value_at(ctx::level_view, calcdraw::key_hide_notes, LONG{hideNotes ? 1 : 0});
-    if (TPtr<I_render> r = query<I_render>(m_layers))
-        r->render(m_ctx);
-    if (TPtr<I_draw> d = query<I_draw>(m_layers))
-        d->draw(m_ctx);
-    m_ctx.container()->remove(ctx::keys::device_context);
-    m_ctx.container()->remove(calcdraw::key_options);
+    DrawOnto(surfaceDc, options, hideNotes);
     m_surface->ReleaseDC(surfaceDc);
     m_surface->StretchDIBits(dc, clip.left, clip.top, cw, ch, clip.left, clip.top, cw, ch);
 }

@@ -76,6 +76,8 @@ public:
     qvo::TPtr<qvo::I_entity> editNote;
 
 private:
+    // One drawing pass of the objects onto the DC.
+    void DrawOnto(HDC dc, const calcdraw::ObjectOptions& options, bool hideNotes);
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     qvo::TPtr<STUB_sheet> m_sheet;
     qvo::TPtr<qvo::I_root_group> m_root;

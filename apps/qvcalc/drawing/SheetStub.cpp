@@ -619,9 +619,14 @@ TPtr<I_base_object> STUB_sheet::RememberedNote(ULONG key) const
     return it == m_notes.end() ? TPtr<I_base_object>() : it->second;
 }
 
+bool STUB_sheet::IsChartSheet() const
+{
+    return m_chartSheet || (m_doc && m_doc->IsChartSheet());
+}
+
 TPtr<I_the_object> STUB_sheet::ChartSheetChart(const ctx::c_ctx&)
 {
-    if (m_objects.count() == 0 || !m_chartSheet)
+    if (m_objects.count() == 0 || !IsChartSheet())
         return {};
     return query<I_the_object>(m_objects.at(0));
 }
@@ -632,6 +637,7 @@ bool STUB_sheet::AdoptChart(DWORD tag, TPtr<I_base_object> object)
     if (tag != chvd || !object || !m_doc || m_objects.contains(object))
         return false;
     m_chartSheet = true;
+    m_doc->SetChartSheet(true);
     insertion(m_ctx, object, 0);
     return true;
 }

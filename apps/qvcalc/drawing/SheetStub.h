@@ -109,7 +109,8 @@ public:
     // The workbook's drawing-object switch (1 shows objects).
     DWORD ObjectSwitch() const;
     const object_list& Objects() const { return m_objects; }
-    bool IsChartSheet() const { return m_chartSheet; }
+    // Its own flag or the sheet document's.
+    bool IsChartSheet() const;
     void SetChartSheet(bool on) { m_chartSheet = on; }
     SceneCache& Scene() { return *m_scene; }
     // Scene cache dirty, the sheet's state word cleared, its pagination invalidated.

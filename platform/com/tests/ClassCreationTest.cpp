@@ -3,6 +3,7 @@
 #include "StorageTestSupport.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleIdl.h"
 #include "platform/win/Registry.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,43 @@ TEST(ComLibrary, InitialisationCountsAndTaskMemory)
     void* q = m->Alloc(10);
     m->Free(q);
     m->Release();
+}
+
+} // namespace
+
+namespace {
+
+// The short and application names come from AuxUserType, else the class's full name.
+TEST_F(ClassCreation, UserTypeNamesFromTheRegistry)
+{
+    const CLSID c = qvcom::ParseGuidLiteral("11111111-2222-3333-4444-555555555557");
+    auto set = [&](const std::u16string& sub, const std::u16string& value) {
+        HKEY key = nullptr;
+        const std::u16string path = u"CLSID\\" + qvcom::GuidToString(c) + sub;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), DWORD((value.size() + 1) * 2));
+        RegCloseKey(key);
+    };
+    auto name = [&](DWORD form) {
+        LPOLESTR text = nullptr;
+        const HRESULT hr = OleRegGetUserType(c, form, &text);
+        std::u16string out = SUCCEEDED(hr) && text ? std::u16string(text) : std::u16string(u"(none)");
+        CoTaskMemFree(text);
+        return out;
+    };
+    LPOLESTR none = reinterpret_cast<LPOLESTR>(1);
+    EXPECT_EQ(OleRegGetUserType(c, USERCLASSTYPE_SHORT, &none), REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(OleRegGetUserType(c, USERCLASSTYPE_SHORT, nullptr), E_INVALIDARG);
+    set(u"", u"Test Full Name");
+    EXPECT_EQ(name(USERCLASSTYPE_FULL), u"Test Full Name");
+    EXPECT_EQ(name(USERCLASSTYPE_SHORT), u"Test Full Name") << "no short name: the full one";
+    set(u"\\AuxUserType\\2", u"Short");
+    set(u"\\AuxUserType\\3", u"Program");
+    EXPECT_EQ(name(USERCLASSTYPE_SHORT), u"Short");
+    EXPECT_EQ(name(USERCLASSTYPE_APPNAME), u"Program");
+    EXPECT_EQ(name(USERCLASSTYPE_FULL), u"Test Full Name");
 }
 
 } // namespace

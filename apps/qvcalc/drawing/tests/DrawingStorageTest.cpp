@@ -2,6 +2,7 @@
 // drawing exchange filter, graphics component and chart server registered in process.
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartImage.h"
+#include "apps/qvcalc/drawing/ChartSheets.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -448,6 +449,68 @@ TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)
     EXPECT_NEAR(r.x1, extent.x, 1e-6);
     EXPECT_NEAR(r.y1, extent.y, 1e-6);
     EXPECT_EQ(calcdraw::GetObjectKind(stub->Objects().at(0), c), calcdraw::kind_chart);
+}
+
+TEST_F(Servers, AChartSheetIsSavedReopenedAndMovedBackToAWorksheet)
+{
+    Enter(*doc, 0, 0, u"x");
+    Enter(*doc, 0, 1, u"4");
+    Enter(*doc, 0, 2, u"5");
+    // A source bound before the chart sheet goes in front keeps reading its own sheet.
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 2));
+    BSTR text = nullptr;
+    range->get_DataRange(&text);
+    const std::u16string bound = text ? text : u"";
+    SysFreeString(text);
+    auto* item = calcdraw::CreateWorkbookClientItem(c);
+    ASSERT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+    TPtr<I_the_object> object = zoo::create_ole(c, {0, 0, 300, 200}, item);
+    ASSERT_TRUE(object);
+    CSDoc* sheet =
+        calcdraw::NewDrawingChartSheet(*wb, wb->MakeObjectName(CLSID_QVChart), query<I_base_object>(object));
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(std::u16string(wb->GetSheetName(0).GetString()), u"Orvanta_Chart1");
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 0);
+    STUB_sheet* chartStub = calcdraw::GetSheetStub(*sheet);
+    ASSERT_TRUE(chartStub->ChartSheetChart(chartStub->Context()));
+    IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(object), chartStub->Context());
+    ASSERT_TRUE(chart);
+    chart->put_Data(range);
+    chart->CreateColumnChart();
+    chart->ChangeType(qvChartType(2), qvChartSubType(0));
+    chart->Release();
+    range->get_DataRange(&text);
+    EXPECT_EQ(std::u16string(text ? text : u""), bound);
+    SysFreeString(text);
+    range->Release();
+    const std::string before = Dump(*wb);
+    EXPECT_NE(before.find(" 4 5"), std::string::npos) << before;
+
+    const std::string path = TempPath("chartsheet.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    CSWorkbook* again = NewBook();
+    ASSERT_TRUE(again->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_EQ(Dump(*again), before);
+    ASSERT_TRUE(again->GetSheet(0)->IsChartSheet());
+    EXPECT_FALSE(again->GetSheet(1)->IsChartSheet());
+    STUB_sheet* reopened = calcdraw::GetSheetStub(*again->GetSheet(0));
+    EXPECT_TRUE(reopened->ChartSheetChart(reopened->Context()));
+
+    // Only a chart sheet gives its chart away, and only to a worksheet.
+    EXPECT_FALSE(calcdraw::MoveChartToSheet(*again, 1, u"Sheet2"));
+    EXPECT_FALSE(calcdraw::MoveChartToSheet(*again, 0, u"orvanta_chart1"));
+    const int sheets = again->GetSheetCount();
+    ASSERT_TRUE(calcdraw::MoveChartToSheet(*again, 0, u"Sheet1"));
+    EXPECT_EQ(again->GetSheetCount(), sheets - 1);
+    EXPECT_EQ(again->FindSheetByName(u"Orvanta_Chart1"), -1);
+    EXPECT_EQ(again->GetActiveSheetIndex(), 0);
+    CSDoc* first = again->GetSheet(0);
+    EXPECT_FALSE(first->IsChartSheet());
+    STUB_sheet* onSheet = calcdraw::GetSheetStub(*first);
+    ASSERT_EQ(onSheet->count(), 1);
+    EXPECT_EQ(calcdraw::GetObjectKind(onSheet->Objects().at(0), onSheet->Context()), calcdraw::kind_chart);
+    Close(again);
 }
 
 TEST_F(Servers, WorkbookRoundTripKeepsObjectsAndCharts)

@@ -2,6 +2,8 @@
 // the drawing commands, the objects' clipboard and context menu work through the window.
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/ObjectView.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -604,6 +606,119 @@ TEST_F(ObjectView, TheHeadersKeepTheirCursorAfterAnObjectWasHovered)
     const HCURSOR hand = LoadCursorW(nullptr, IDC_HAND);
     EXPECT_EQ(cursorAt(inside), hand) << "over the object";
     EXPECT_NE(cursorAt(header), hand) << "the row header's own cursor";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, ANewChartSheetShowsTheSelectionsChartInFront)
+{
+    Box(3, 3, 4, 4);
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    };
+    EXPECT_EQ(update(37041), TRUE) << "offered on a worksheet";
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    CSDoc* worksheet = &sheet();
+    const size_t steps = worksheet->GetUndoStackSize();
+    const int sheets = book->GetSheetCount();
+    ASSERT_TRUE(Command(37041));
+    ASSERT_EQ(book->GetSheetCount(), sheets + 1);
+    EXPECT_EQ(std::u16string(book->GetSheetName(0).GetString()), u"Orvanta_Chart1");
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(book->GetSheetIndexOf(worksheet), 1);
+    EXPECT_EQ(stub->count(), 1) << "the worksheet keeps only its own object";
+    EXPECT_EQ(worksheet->GetUndoStackSize(), steps);
+    CSDoc* chartSheet = book->GetSheet(0);
+    ASSERT_TRUE(chartSheet->IsChartSheet());
+    STUB_sheet* chartStub = calcdraw::GetSheetStub(*chartSheet);
+    const TPtr<I_the_object> chart = chartStub->ChartSheetChart(chartStub->Context());
+    ASSERT_TRUE(chart);
+    IQVChart* c = calcdraw::GetDrawingChart(query<I_base_object>(chart), chartStub->Context());
+    ASSERT_TRUE(c);
+    IQVDataSource* data = nullptr;
+    c->get_Data(&data);
+    ASSERT_TRUE(data);
+    BSTR range = nullptr;
+    data->get_DataRange(&range);
+    EXPECT_EQ(qvwin::ToUtf8(range ? range : u""), qvwin::ToUtf8(book->GetSheetName(1).GetString()) + "!A1:A2");
+    SysFreeString(range);
+    data->Release();
+    c->Release();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectView, RenderingGivesAMetafileOfTheCellsAndObjects)
+{
+    Box(1, 1, 2, 2);
+    auto* objects = dynamic_cast<CSQVObjectView*>(&grid());
+    ASSERT_TRUE(objects);
+    const SIZE size{5000, 3000};
+    FORMATETC format{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    struct Refused {
+        CLIPFORMAT cf;
+        LONG index;
+        bool noSize, noMedium;
+    };
+    for (const Refused& r : {Refused{CF_BITMAP, -1, false, false}, Refused{CF_ENHMETAFILE, 0, false, false},
+                             Refused{CF_ENHMETAFILE, -1, true, false}, Refused{CF_ENHMETAFILE, -1, false, true}}) {
+        FORMATETC f = format;
+        f.cfFormat = r.cf;
+        f.lindex = r.index;
+        STGMEDIUM m{};
+        EXPECT_FALSE(objects->RenderData(r.noSize ? nullptr : &size, &f, r.noMedium ? nullptr : &m)) << r.cf << ' ' << r.index;
+        EXPECT_EQ(m.tymed, DWORD(TYMED_NULL));
+    }
+    EXPECT_FALSE(objects->RenderData(&size, nullptr, nullptr));
+
+    STGMEDIUM medium{};
+    ASSERT_TRUE(objects->RenderData(&size, &format, &medium));
+    EXPECT_EQ(medium.tymed, DWORD(TYMED_ENHMF));
+    EXPECT_EQ(medium.pUnkForRelease, nullptr);
+    ASSERT_TRUE(medium.hEnhMetaFile);
+    ENHMETAHEADER header{};
+    ASSERT_GT(GetEnhMetaFileHeader(medium.hEnhMetaFile, sizeof header, &header), 0u);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(header.rclFrame.right, LONG(5000 + 5.0 * 2540 / dpi)) << "five screen pixels wider";
+    EXPECT_EQ(header.rclFrame.bottom, 3000);
+
+    // Played back, the picture shows the sheet's cells and the box over them, nothing black.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(dc, 500, 300);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 500, 300};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const RECT bounds{header.rclBounds.left, header.rclBounds.top, header.rclBounds.right + 1, header.rclBounds.bottom + 1};
+    EXPECT_TRUE(PlayEnhMetaFile(dc, medium.hEnhMetaFile, &bounds));
+    int drawn = 0, blue = 0, black = 0;
+    for (int y = 0; y < 300; y += 2)
+        for (int x = 0; x < 500; x += 2) {
+            const COLORREF px = GetPixel(dc, x, y);
+            drawn += px != RGB(255, 255, 255);
+            blue += px == RGB(0, 128, 255);
+            black += px == RGB(0, 0, 0);
+        }
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(blue, 100);
+    EXPECT_LT(black, 1000) << "no dark block where the objects lie";
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    DeleteEnhMetaFile(medium.hEnhMetaFile);
 }
 
 } // namespace

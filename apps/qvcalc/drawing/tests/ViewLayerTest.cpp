@@ -22,6 +22,9 @@
 #include "servers/qvdraw/public/Drawings.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 using namespace qvo;
 
@@ -475,6 +478,56 @@ TEST_F(ViewTools, CellMovesMarkEveryScene)
     ASSERT_FALSE(stub->Scene().is_dirty());
     grid().OnUpdate(nullptr, 7, nullptr);
     EXPECT_TRUE(stub->Scene().is_dirty());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<char> FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ViewLayer, TheSheetWithShapesAChartAndAnOpenCommentMatchesItsPicture)
+{
+    sheet().SetCellText(0, 0, u"Plan");
+    sheet().SetCellText(0, 1, u"4");
+    sheet().SetCellText(0, 2, u"6");
+    sheet().SetCellText(0, 3, u"5");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    auto filled = [&](COLORREF colour) {
+        IAttributeSet* set = nullptr;
+        EXPECT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+                  S_OK);
+        if (set)
+            set->SetAttribute(0x181, colour);
+        return TComPtr<IUnknown>(static_cast<IUnknown*>(set));
+    };
+    const double x = calcdraw::ColumnStart(4, sheet()), y = calcdraw::RowStart(1, sheet());
+    TComPtr<IUnknown> red = filled(RGB(200, 30, 30)), green = filled(RGB(40, 160, 60));
+    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x, y, x + 90, y + 50}, 1, red)), -1);
+    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x + 20, y + 70, x + 120, y + 130}, 3, green)), -1);
+    if (IUnknown* u = red.get())
+        u->Release();
+    if (IUnknown* u = green.get())
+        u->Release();
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 3, 0, 0));
+    calcdraw::ShowComment(grid(), 2, 1);
+    ASSERT_TRUE(calcdraw::EditNote(grid()));
+
+    grid().Invalidate(TRUE);
+    const std::string path = TempPath("objects.png");
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    const std::string reference = std::string(qv_test_data_dir) + "/drawing/sheet-objects.png";
+    if (std::getenv("QVCALC_WRITE_REFERENCES"))
+        std::ofstream(reference, std::ios::binary).write(FileBytes(path).data(), std::streamsize(FileBytes(path).size()));
+    EXPECT_EQ(FileBytes(path), FileBytes(reference)) << "picture " << path << " differs from " << reference;
+    if (!HasFailure())
+        std::remove(path.c_str());
 }
 
 } // namespace

@@ -733,7 +733,9 @@ std::vector<BYTE> WorkbookData::Write()
         positions.push_back(out.Size() + 4);
         CSDoc* sheet = m_wb.GetSheet(i);
         const std::u16string name(m_wb.GetSheetName(i).GetString());
-        out.Record(kBoundSheet, Body().U32(0).U8(sheet->IsShown() ? 0 : 1).U8(0).Str8(name).b);
+        // A chart sheet goes as a very hidden worksheet holding its chart.
+        const unsigned state = sheet->IsChartSheet() ? 2 : sheet->IsShown() ? 0 : 1;
+        out.Record(kBoundSheet, Body().U32(0).U8(state).U8(0).Str8(name).b);
     }
     if (const std::vector<BYTE> group = m_drawings.DrawingGroup(); !group.empty())
         out.Record(0x00EB, group); // MSODRAWINGGROUP

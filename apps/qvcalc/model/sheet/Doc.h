@@ -50,6 +50,9 @@ public:
     BOOL IsShown() const { return m_shown; }
     void SetShown(BOOL shown) { m_shown = shown != 0; }
     DWORD GetSecondShownValue() const { return m_shownExtra; }
+    // A chart sheet shows the first object of its drawing layer, its chart.
+    bool IsChartSheet() const { return m_chartSheet; }
+    void SetChartSheet(bool on) { m_chartSheet = on; }
     // The default format's background: the palette's nearest entry with its set flag.
     void SetTabColor(COLORREF rgb);
     bool HasTabColor() const;
@@ -284,6 +287,7 @@ private:
     void ComputeBreaks(bool rows, int start, int pageSize, int end);
 
     BOOL m_shown = TRUE;
+    bool m_chartSheet = false;
     BOOL m_viewUpdate = TRUE;
     int m_paneBroadcast = 0;
     // The areas cells' conditional formats watch, with their owner cell.

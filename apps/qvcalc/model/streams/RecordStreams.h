@@ -3,6 +3,7 @@
 // and the record input stream that peeks at the next header.
 #pragma once
 
+#include "apps/qvcalc/model/streams/GrowBuffer.h"
 #include "platform/win/WinDef.h"
 
 #include <deque>
@@ -117,6 +118,35 @@ public:
         this->m_in.seek(at);
         return ok;
     }
+};
+
+// Writes into a growable memory buffer (grow step 4096) it owns; a buffer that cannot grow
+// raises the memory exception.
+class Memory_output {
+public:
+    explicit Memory_output(IStream* = nullptr) {}
+    bool write(const void* bytes, ULONG count)
+    {
+        m_buffer.Append(bytes, count);
+        return true;
+    }
+    DWORD tell() const { return DWORD(m_buffer.Cursor()); }
+    bool seek(DWORD position) { return m_buffer.SetCursor(position); }
+    const CSGrowBuffer& buffer() const { return m_buffer; }
+
+private:
+    CSGrowBuffer m_buffer{4096};
+};
+
+using qvmemostream = qvostream<Memory_output>;
+
+// The record output stream in memory: no buffer until the first write.
+class qvmemeshostream : public qveshostream<Memory_output> {
+public:
+    qvmemeshostream() : qveshostream<Memory_output>(nullptr) {}
+    const BYTE* data() const { return this->m_out.buffer().Data(); }
+    size_t size() const { return this->m_out.buffer().Size(); }
+    const CSGrowBuffer& buffer() const { return this->m_out.buffer(); }
 };
 
 // A new buffer of count + 1 units holding at most count units of the text, then 0; null for a

@@ -30,6 +30,7 @@ constexpr WORD kMergedRegion = 528;
 constexpr WORD kSection = 264;
 constexpr WORD kActiveSheet = 568;
 constexpr WORD kPrintScaling = 569;
+constexpr WORD kChartSheet = 570;
 
 // A cursor over the stream: reads past the end raise the archive's end-of-file error.
 class Cursor {
@@ -239,6 +240,11 @@ void ScanObjectsStream(std::span<const BYTE> bytes, int sheetCount, CSObjectsSca
                     for (int& v : values)
                         v = int(r.U32());
                     out.content.scaling.emplace_back(int(sheet), values);
+                } else if (type == kChartSheet) {
+                    const DWORD sheet = r.U32();
+                    if (sheet >= DWORD(sheetCount))
+                        AfxThrowArchiveException(CArchiveException::badIndex);
+                    out.content.chartSheets.push_back(int(sheet));
                 } else if (type == 265 || type == 272 || type == 273 || type == 552 ||
                            type == kObjectsLineConditions) {
                     out.content.sheetRecordsRead.emplace_back(type, body);
@@ -439,6 +445,11 @@ std::vector<BYTE> BuildObjectsStream(const std::vector<int>& existingSheets,
             for (int v : values)
                 Put32(b, DWORD(v));
             PutNested(section, kPrintScaling, b);
+        }
+        for (int sheet : content->chartSheets) {
+            std::vector<BYTE> b;
+            Put32(b, DWORD(sheet));
+            PutNested(section, kChartSheet, b);
         }
         PutNested(out, kSection, section);
     }

@@ -44,6 +44,8 @@ struct CSObjectsContent {
     std::vector<CSObjectsMerge> merged;
     int activeSheet = -1;
     std::vector<std::pair<int, std::array<int, 5>>> scaling;
+    // The chart sheets' indexes (record 570 each, a record of our own).
+    std::vector<int> chartSheets;
     // Writing: complete nested records put first in the section (the sheets' conditional
     // formats, validations and filters). Reading: those records met, type and body.
     std::vector<BYTE> sheetRecords;

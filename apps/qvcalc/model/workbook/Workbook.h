@@ -21,6 +21,7 @@
 #include <vector>
 
 class CSConditionalFormat;
+class CSCntrItem;
 
 class CSDoc;
 class CSDrawingContext;
@@ -92,6 +93,21 @@ public:
     void SetActiveSheet(int n);
     void ActivateSheet(int n);
     std::u16string MakeUniqueSheetName(std::u16string_view prefix) const;
+
+    // ---- chart sheets ----
+    // A chart sheet's name for an object of the class: its short user type name (string 10671
+    // without one), blanks as "_", made unique.
+    std::u16string MakeObjectName(REFCLSID clsid) const;
+    // A new chart sheet at position 0 (adopt gives it its chart) made the active sheet; the
+    // sheet that was active keeps its place one further on. Null, nothing changed, at the limit
+    // or for a refused name; a false adopt takes the sheet away again.
+    CSDoc* NewChartSheet(std::u16string_view name, const std::function<bool(CSDoc&)>& adopt);
+    // The item goes to the named sheet (made when missing); FALSE, nothing changed, for a chart
+    // sheet or a name that cannot be a sheet's.
+    BOOL MoveItemToSheet(std::u16string_view name, CSCntrItem* item);
+    // The worksheet of that name, made at the end when missing; -1 for a chart sheet or a
+    // refused name.
+    int FindOrMakeWorksheet(std::u16string_view name);
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.

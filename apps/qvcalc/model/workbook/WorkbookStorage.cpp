@@ -202,6 +202,8 @@ void CSWorkbook::LoadStreams()
             GetSheet(m.sheet)->LoadMergedRegion({m.left, m.top, m.right, m.bottom});
         for (const auto& [sheet, values] : scan.content.scaling)
             GetSheet(sheet)->SetScaling(values);
+        for (int sheet : scan.content.chartSheets)
+            GetSheet(sheet)->SetChartSheet(true);
         std::vector<CSDoc*> sheets;
         for (int i = 0; i < m_sheetCount; ++i)
             sheets.push_back(GetSheet(i));
@@ -321,6 +323,8 @@ void CSWorkbook::SaveToStorage(CObject* pObject)
         for (const CSRange& r : sheet->GetMergedRegions())
             content.merged.push_back({i, r.left, r.top, r.right, r.bottom});
         content.scaling.emplace_back(i, sheet->GetScaling());
+        if (sheet->IsChartSheet())
+            content.chartSheets.push_back(i);
         const std::vector<BYTE> records = BuildSheetObjectRecords(*sheet, i);
         content.sheetRecords.insert(content.sheetRecords.end(), records.begin(), records.end());
     }

@@ -1,6 +1,7 @@
 // Drawings of .xls files: the shapes that carry an OBJ found in a sheet's drawing data, and the
 // shapes, texts and comments of a workbook LibreOffice writes arriving on their sheets.
 #include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
@@ -265,6 +266,56 @@ TEST_F(ExcelDrawingPeer, ShapesTextsAndCommentsOfLibreOfficeArriveOnTheirSheets)
     ASSERT_TRUE(note);
     EXPECT_GE(first->index_of(first->Context(), note), 0);
     EXPECT_EQ(TextOf(first->Context(), note), "Check this");
+    Close(wb);
+}
+
+TEST_F(ExcelDrawingPeer, ShapesLandInTheCellsLibreOfficeAnchorsThemTo)
+{
+    // LibreOffice's default cells are 2.258 cm wide and 0.452 cm high: the first rectangle's
+    // corners lie inside B3 and D6, the second's inside A1 and C2, the third (anchored to A1
+    // with its end cell named) ends inside E8.
+    const std::string xls = ToXls("anchors", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="3cm" svg:y="1.13cm" svg:width="4.9cm" svg:height="1.35cm"/>
+<draw:rect draw:style-name="green" svg:x="1cm" svg:y="0.2cm" svg:width="4.7cm" svg:height="0.5cm"/>
+</table:shapes>
+<table:table-row><table:table-cell><draw:rect draw:style-name="red" table:end-cell-address="First.E8" table:end-x="1.1cm" table:end-y="0.2cm" svg:x="0.5cm" svg:y="0.1cm" svg:width="9.532cm" svg:height="3.264cm"/></table:table-cell></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)xml");
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    CSDoc& sheet = *wb->GetSheet(0);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
+    ASSERT_TRUE(stub);
+    struct Cells {
+        int col1, row1, col2, row2;
+    };
+    std::vector<Cells> got;
+    for (const auto& o : stub->Objects().items()) {
+        const DRect r = query<I_anchor>(o)->get_rect(stub->Context());
+        BYTE anchor[18] = {};
+        calcdraw::RectToClientAnchor(r, sheet, anchor);
+        auto word = [&](int at) { return int(anchor[at] | anchor[at + 1] << 8); };
+        got.push_back({word(2), word(6), word(10), word(14)});
+        // Back from the anchor, the same rectangle within a unit.
+        LONG back[4] = {};
+        calcdraw::ClientAnchorToRect(anchor, sheet, back);
+        EXPECT_NEAR(back[0], r.x0, 1);
+        EXPECT_NEAR(back[1], r.y0, 1);
+        EXPECT_NEAR(back[2], r.x1, 1);
+        EXPECT_NEAR(back[3], r.y1, 1);
+    }
+    std::sort(got.begin(), got.end(), [](const Cells& a, const Cells& b) { return a.row2 * 256 + a.col2 < b.row2 * 256 + b.col2; });
+    ASSERT_EQ(got.size(), 3u);
+    const Cells want[] = {{0, 0, 2, 1}, {1, 2, 3, 5}, {0, 0, 4, 7}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].col1, want[i].col1) << i;
+        EXPECT_EQ(got[i].row1, want[i].row1) << i;
+        EXPECT_EQ(got[i].col2, want[i].col2) << i;
+        EXPECT_EQ(got[i].row2, want[i].row2) << i;
+    }
     Close(wb);
 }
 

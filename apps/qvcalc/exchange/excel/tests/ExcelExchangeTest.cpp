@@ -884,3 +884,22 @@ print('ok')
     }
     Close(wb);
 }
+
+TEST_F(Excel, AChartSheetIsWrittenVeryHidden)
+{
+    if (!HavePython("xlrd"))
+        GTEST_SKIP() << "python3-xlrd is missing";
+    const std::string path = TempPath("chartsheet.xls");
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(1)->SetShown(FALSE);
+    ASSERT_TRUE(wb->NewChartSheet(u"Chart1", {}));
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    const std::string dump = Python(R"(
+import sys, xlrd
+for s in xlrd.open_workbook(sys.argv[1]).sheets():
+    print(s.name, s.visibility)
+)", "'" + path + "'");
+    EXPECT_EQ(dump, "Chart1 2\nSheet1 0\nSheet2 1\n");
+    Close(wb);
+}

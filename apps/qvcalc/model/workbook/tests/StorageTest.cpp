@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/Storage/FileLockBytes.h"
 
+#include <algorithm>
 #include <sstream>
 
 using booktest::BookTest;
@@ -650,4 +651,15 @@ TEST_F(Storage, DamagedFormatTablesAreRefused)
         }
         Close(wb);
     }
+}
+
+TEST_F(Storage, ChartSheetRecordsNameSheetsOfTheWorkbook)
+{
+    CSObjectsContent content;
+    content.chartSheets = {0, 2};
+    const std::vector<BYTE> bytes = BuildObjectsStream({0, 1, 2}, {}, &content);
+    CSObjectsScan scan;
+    ScanObjectsStream(bytes, 3, scan);
+    EXPECT_EQ(scan.content.chartSheets, (std::vector<int>{0, 2}));
+    EXPECT_EQ(ScanCause(bytes, 2), CArchiveException::badIndex);
 }

@@ -291,3 +291,78 @@ TEST_F(Workbook, ClosingTheCurrentWorkbookLeavesNoDanglingFormatTables)
     EXPECT_EQ(CCCellFormatTable::CCellFormats, &CCCellFormatTable::DefCellFormats);
     EXPECT_EQ(CCNumberFormatTable::NumFormats, &CCNumberFormatTable::DefNumFormats);
 }
+
+TEST_F(Workbook, AChartSheetGoesInFrontAndTheActiveSheetMovesUp)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSWorkbook* wb = NewBook();
+    CSSheetTabs tabs;
+    wb->AttachTabs(&tabs);
+    wb->SetActiveSheet(2);
+    CSDoc* before = wb->GetActiveSheet();
+    wb->SetModifiedFlag(FALSE);
+    CSDoc* chart = wb->NewChartSheet(u"Chart1", [](CSDoc&) { return true; });
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(wb->GetSheet(0), chart);
+    EXPECT_TRUE(chart->IsChartSheet());
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(wb->GetSheetIndexOf(before), 3);
+    EXPECT_EQ(tabs.Labels(), u"Chart1,Sheet1,Sheet2,Sheet3");
+    EXPECT_EQ(tabs.GetActiveTab(), 0);
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_GE(wb->GetInitialSheetCount(), 4);
+
+    // A taken name, or a sheet that does not take its chart, leaves the workbook as it was.
+    EXPECT_FALSE(wb->NewChartSheet(u"sheet1", [](CSDoc&) { return true; }));
+    wb->SetActiveSheet(3);
+    EXPECT_FALSE(wb->NewChartSheet(u"Chart2", [](CSDoc&) { return false; }));
+    EXPECT_EQ(Names(*wb), u"Chart1,Sheet1,Sheet2,Sheet3");
+    EXPECT_EQ(tabs.Labels(), u"Chart1,Sheet1,Sheet2,Sheet3");
+    EXPECT_EQ(wb->GetActiveSheetIndex(), 3);
+    EXPECT_EQ(wb->FindSheetByName(u"Chart2"), -1);
+    EXPECT_EQ(wb->GetSheetIdByName(u"Chart2"), CSName2Man::kUnknown);
+    Close(wb);
+
+    // A full workbook takes no chart sheet.
+    wb = NewBook();
+    wb->InitSheets(255);
+    EXPECT_FALSE(wb->NewChartSheet(u"Chart1", [](CSDoc&) { return true; }));
+    EXPECT_EQ(wb->GetSheetCount(), 255);
+    Close(wb);
+}
+
+TEST_F(Workbook, ItemsMoveOnlyToWorksheets)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    auto* item = new CSCntrItem(1);
+    auto* rect = new CQVOleRectItem(wb, item);
+    (void)rect;
+    ASSERT_TRUE(wb->NewChartSheet(u"Chart1", {}));
+    EXPECT_EQ(item->m_sheetIndex, 2) << "the chart sheet went in front";
+    wb->SetModifiedFlag(FALSE);
+    EXPECT_FALSE(wb->MoveItemToSheet(u"chart1", item));
+    EXPECT_EQ(item->m_sheetIndex, 2);
+    EXPECT_FALSE(wb->IsModified());
+    EXPECT_FALSE(wb->MoveItemToSheet(u"two words", item));
+    EXPECT_EQ(wb->GetSheetCount(), 3);
+    EXPECT_TRUE(wb->MoveItemToSheet(u"Sheet1", item));
+    EXPECT_EQ(item->m_sheetIndex, 1);
+    // A missing sheet is made at the end.
+    EXPECT_TRUE(wb->MoveItemToSheet(u"Data", item));
+    EXPECT_EQ(wb->FindSheetByName(u"Data"), 3);
+    EXPECT_EQ(item->m_sheetIndex, 3);
+    EXPECT_TRUE(wb->IsModified());
+    Close(wb);
+}
+
+TEST_F(Workbook, ObjectsWithoutAClassNameTakeTheStringStem)
+{
+    CSWorkbook* wb = NewBook();
+    const CLSID unknown{0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
+    const std::u16string first = wb->MakeObjectName(unknown);
+    EXPECT_EQ(first, u"#106711");
+    ASSERT_TRUE(wb->NewChartSheet(first, {}));
+    EXPECT_EQ(wb->MakeObjectName(unknown), u"#106712");
+    Close(wb);
+}

@@ -1,0 +1,76 @@
+#include "apps/qvcalc/exchange/excel/ExchangeSupport.h"
+
+#include "apps/qvcalc/exchange/excel/ExcelPalette.h"
+#include "platform/com/ObjIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <cstring>
+
+namespace calcxls {
+
+RECT AnchorRectOf(float left, float top, float width, float height)
+{
+    constexpr double k = 4000.0 / 1024.0;
+    RECT r{};
+    r.left = LONG(double(left) * k);
+    r.top = LONG(double(top) * k);
+    r.right = LONG(double(width) * k + r.left);
+    r.bottom = LONG(double(height) * k + r.top);
+    return r;
+}
+
+std::array<COLORREF, 66> DefaultColourList()
+{
+    std::array<COLORREF, 66> out{RGB(0, 0, 0),     RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 255, 0),
+                                 RGB(0, 0, 255),   RGB(255, 255, 0),   RGB(255, 0, 255), RGB(0, 255, 255)};
+    const std::vector<COLORREF>& palette = ExcelDefaultPalette();
+    for (size_t i = 0; i < 56 && i < palette.size(); ++i)
+        out[8 + i] = palette[i];
+    out[64] = GetSysColor(COLOR_WINDOWTEXT);
+    out[65] = GetSysColor(COLOR_DESKTOP);
+    return out;
+}
+
+DWORD ColourValueOf(const ColourObject& colour)
+{
+    switch (colour.kind) {
+    case ColourObject::system:
+        return GetSysColor(colour.index - 1);
+    case ColourObject::rgb:
+        return DWORD(colour.bytes[0]) << 16 | DWORD(colour.bytes[1]) << 8 | colour.bytes[2];
+    default:
+        return 0;
+    }
+}
+
+IStorage* StorageFromBytes(std::span<const BYTE> bytes)
+{
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory)
+        return nullptr;
+    if (!bytes.empty()) {
+        void* p = GlobalLock(memory);
+        if (!p) {
+            GlobalFree(memory);
+            return nullptr;
+        }
+        std::memcpy(p, bytes.data(), bytes.size());
+        GlobalUnlock(memory);
+    }
+    ILockBytes* lock = nullptr;
+    if (FAILED(CreateILockBytesOnHGlobal(memory, TRUE, &lock)) || !lock) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    IStorage* storage = nullptr;
+    const DWORD mode = STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+    if (FAILED(StgCreateDocfileOnILockBytes(lock, mode, 0, &storage)) &&
+        FAILED(StgOpenStorageOnILockBytes(lock, nullptr, mode, nullptr, 0, &storage)))
+        storage = nullptr;
+    lock->Release();
+    return storage;
+}
+
+} // namespace calcxls

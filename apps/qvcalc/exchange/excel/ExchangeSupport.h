@@ -1,0 +1,36 @@
+// Small services of the exchange writers: a drawing object's anchor rectangle in exchange units,
+// the default colour list and colour values of the workbook writers, and a compound file over
+// bytes held in memory.
+#pragma once
+
+#include "platform/win/WinDef.h"
+
+#include <array>
+#include <span>
+
+struct IStorage;
+
+namespace calcxls {
+
+// The rectangle of left, top, width and height in points scaled by 4000 / 1024, each edge
+// truncated toward zero (right and bottom from the converted left and top).
+RECT AnchorRectOf(float left, float top, float width, float height);
+
+// Black, white, red, green, blue, yellow, magenta, cyan, the 56 colours of the BIFF8 default
+// palette in its order, then the system colours of window text and the desktop.
+std::array<COLORREF, 66> DefaultColourList();
+
+// A colour object of the writers: none, a system colour (its index counted from 1) or RGB bytes.
+struct ColourObject {
+    enum Kind { none, system, rgb } kind = none;
+    int index = 0;
+    BYTE bytes[3] = {};
+};
+// The system colour of index - 1, the bytes as the value's high, middle and low bytes, or 0.
+DWORD ColourValueOf(const ColourObject& colour);
+
+// A transacted compound file created on a copy of the bytes (opened when creation fails); null
+// when the memory cannot be had or no storage results. The caller releases it.
+IStorage* StorageFromBytes(std::span<const BYTE> bytes);
+
+} // namespace calcxls
