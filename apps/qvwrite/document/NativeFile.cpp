@@ -6,6 +6,9 @@
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/PageFX.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -160,7 +163,7 @@ void WriteExtensionList281(CArchive& ar, const CTextBody& body)
         }
         case GField::FieldMSG: ar << BYTE(GField::FieldMSG); break;
         case GField::Table:
-            static_cast<const GFieldTable*>(f)->StoreRecord(ar);
+            static_cast<const GFieldTable*>(f)->StoreRecord(ar, TRUE);
             ar << i;
             break;
         case GField::PageFX:
@@ -170,6 +173,32 @@ void WriteExtensionList281(CArchive& ar, const CTextBody& body)
             break;
         default: break;
         }
+    }
+}
+
+// The cells' texts of the body's tables (and of tables in those cells) in code-page runs, as
+// their records will write them: the runs' new character sets are font styles too.
+void AlignCellTextRuns(CTextBody& body, int depth)
+{
+    if (depth > 64)
+        return;
+    for (int i = 0; i < body.fields.GetCount(); ++i) {
+        GField* f = body.fields[i];
+        if (f->m_nKind != GField::Table)
+            continue;
+        auto* part = static_cast<GFieldTable*>(f);
+        if (part->m_nFirstRow != 0 || !part->m_pTable)
+            continue;
+        for (TableRow* row : part->m_pTable->m_rows)
+            for (CTableItem* item : row->m_items) {
+                if (item->m_nKind != CTableItem::RealCell)
+                    continue;
+                CTableCellContent* content = static_cast<CTableItemCell*>(item)->GetContent();
+                if (CTextBody* cell = content ? content->GetBody() : nullptr) {
+                    (void)AnsiTextByRuns(*cell);
+                    AlignCellTextRuns(*cell, depth + 1);
+                }
+            }
     }
 }
 
@@ -673,8 +702,10 @@ void CWDocument::Store281(CArchive& ar)
     // Every body's text in code-page runs first: the runs' new character sets are font styles
     // the tables below must hold.
     std::vector<std::string> texts;
-    for (CTextBody* b : bodies)
+    for (CTextBody* b : bodies) {
         texts.push_back(AnsiTextByRuns(*b));
+        AlignCellTextRuns(*b, 0);
+    }
     ar << BYTE('Q') << BYTE('Z') << OlderVersion;
     CQVDoc::Serialize(ar);
     for (LONGLONG t : times)

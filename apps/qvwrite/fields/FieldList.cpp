@@ -215,7 +215,7 @@ void ReadExtensionList(CArchive& ar, CTextBody& body, BOOL olderStream)
         case GField::FieldMSG: break;
         case GField::Table: {
             auto table = std::make_unique<GFieldTable>(&body, 0, nullptr, 0);
-            table->LoadRecord(ar);
+            table->LoadRecord(ar, olderStream);
             const int index = ReadListIndex(ar, body);
             // The list holds a "Table" caption where the table goes.
             GField* placeholder = body.fields[index];

@@ -297,17 +297,17 @@ void GFieldTable::RemoveNextParts()
     }
 }
 
-void GFieldTable::StoreRecord(CArchive& ar) const
+void GFieldTable::StoreRecord(CArchive& ar, BOOL old) const
 {
     ar << BYTE(Table) << m_nPos << m_nFirstRow << m_nLastRow;
     if (m_nFirstRow == 0) {
         if (!m_pTable)
             AfxThrowArchiveException(CArchiveException::genericException);
-        CTable::Serialize(m_pTable, ar, nullptr, FALSE);
+        CTable::Serialize(m_pTable, ar, nullptr, old);
     }
 }
 
-void GFieldTable::LoadRecord(CArchive& ar)
+void GFieldTable::LoadRecord(CArchive& ar, BOOL old)
 {
     INT first = 0, last = 0;
     ar >> m_nPos >> first >> last;
@@ -324,7 +324,7 @@ void GFieldTable::LoadRecord(CArchive& ar)
     m_pTable = new CTable;
     // The cells' texts are cloned from a template anchored in this field's body.
     std::unique_ptr<CWTableCellContent> templ(new CWTableCellContent(m_pBody, nullptr, 100, 100));
-    CTable::Serialize(m_pTable, ar, templ.get(), FALSE);
+    CTable::Serialize(m_pTable, ar, templ.get(), old);
     // A stored reference never stands for a missing cell, and the rows shown exist.
     if (!m_pTable->CheckGrid() || last >= m_pTable->GetRowCount())
         AfxThrowArchiveException(CArchiveException::badIndex);

@@ -51,11 +51,11 @@ public:
     int GetFirstRowHeight() const;
     int GetLastShownRow() const;
 
-    // The extension record: kind 15, position, first and last row, the table from row 0.
-    // Bad rows or cell references throw CArchiveException::badIndex.
-    void StoreRecord(CArchive& ar) const;
+    // The extension record: kind 15, position, first and last row, the table from row 0 (old:
+    // in the 281 form). Bad rows or cell references throw CArchiveException::badIndex.
+    void StoreRecord(CArchive& ar, BOOL old = FALSE) const;
     // After the kind byte; a continuation (first row above 0) reads no table.
-    void LoadRecord(CArchive& ar);
+    void LoadRecord(CArchive& ar, BOOL old = FALSE);
     // A continuation shares the table of previous, the part just before it in the list; one
     // that cannot (none, another kind, overlapping rows) throws badIndex.
     void ContinueFrom(GFieldTable* previous);

@@ -177,10 +177,20 @@ INT GFootNote::SpaceBelowReference(int page) const
     const PageFormat* f = pageFrame ? pageFrame->GetPageFormat() : nullptr;
     if (!f)
         return 0;
+    // Pagination moves the reference's line on to the next page when its note does not fit
+    // below it, so the note may take the room below that line at the top of a page. The room
+    // below where the line stands now would cut a note on a page's last lines to that room,
+    // and the cut note would never push the line on.
     const int line = std::clamp(m_pBody->FindLineAt(m_nPos), first, std::max(first, end - 1));
     const LONGLONG text = LONGLONG(f->w[7]) - f->w[5];
-    const LONGLONG used = LONGLONG(m_pBody->lines[line].top) + m_pBody->lines[line].height - m_pBody->lines[first].top;
+    const LONGLONG used = m_pBody->lines[line].height;
     return INT(std::clamp<LONGLONG>(text - used - 5, INT_MIN, INT_MAX));
+}
+
+INT GFootNote::NoteHeightLimit(int page) const
+{
+    const INT space = SpaceBelowReference(page);
+    return space <= 50 || space > 4999 ? 5000 : space;
 }
 
 void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
@@ -195,12 +205,10 @@ void GFootNote::PlaceOnPage(int page, BOOL force, BOOL propagate)
     const int now = CFrame::FirstPage(frame->GetPageRange(TRUE));
     if (now == p && !force)
         return;
-    // A note moving back to an earlier page gets no more than the room left there.
-    if (p < now) {
-        const INT space = SpaceBelowReference(p);
-        if (frame->GetHeight() > space)
-            frame->maxHeight = space <= 50 || space > 499 ? 500 : space;
-    }
+    // A note moving back to an earlier page gets no more than the room that page can give it,
+    // the limit its numbering sets too (a smaller one would stay until the next numbering).
+    if (p < now && frame->GetHeight() > SpaceBelowReference(p))
+        frame->maxHeight = NoteHeightLimit(p);
     const LONG_PTR vRef = frame->vRef, hRef = frame->hRef;
     LinkOnPage(p);
     const bool changed = frame->vRef != vRef || frame->hRef != hRef || now != p;
@@ -338,9 +346,7 @@ void GFootNote::Update()
     if (!frame)
         return;
     const int page = ReferencePage();
-    INT limit = SpaceBelowReference(page);
-    if (limit <= 50 || limit > 4999)
-        limit = 5000;
+    const INT limit = NoteHeightLimit(page);
     if (frame->maxHeight != limit) {
         frame->maxHeight = limit;
         frame->UpdateRect(FALSE);

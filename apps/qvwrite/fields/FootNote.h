@@ -71,8 +71,10 @@ private:
     // The frame of the note on page p: below the page's text or the note before it.
     void LinkOnPage(int page);
     void EnsureNoteFrame();
-    // The room between the reference's line and the bottom of the page's text area, less 5.
+    // The room below the reference's line when that line begins page p's text area, less 5.
     INT SpaceBelowReference(int page) const;
+    // The note frame's height limit on page p: that room, 5000 when it is 50 or less or above 4999.
+    INT NoteHeightLimit(int page) const;
     BOOL InMainText() const;
     void Renumber(int number);
 

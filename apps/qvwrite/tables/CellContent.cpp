@@ -38,15 +38,20 @@ CWTableCellContent::~CWTableCellContent()
 
 void CWTableCellContent::Serialize(CArchive& ar, BOOL old)
 {
-    // The older body form has no reader or writer in this build.
-    if (old)
-        AfxThrowArchiveException(CArchiveException::badSchema);
     if (ar.IsStoring()) {
-        wnative::WriteBody(ar, *m_pBody);
+        // The runs' character sets were brought in line before the style tables went out
+        // (CWDocument::Store281), so the text's conversion adds no font style here.
+        if (old)
+            wnative::WriteBody281(ar, *m_pBody, wnative::AnsiTextByRuns(*m_pBody));
+        else
+            wnative::WriteBody(ar, *m_pBody);
         return;
     }
     std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
-    wnative::ReadBody(ar, *m_pBody, anchored);
+    if (old)
+        wnative::ReadBody281(ar, *m_pBody, anchored);
+    else
+        wnative::ReadBody(ar, *m_pBody, anchored);
     // Cells anchor no frames of their own: a record that brings some is not one of ours.
     if (!anchored.empty())
         wnative::Damaged(ar);

@@ -56,8 +56,8 @@ public:
     CWTableCellContent(CTextBody* anchor, CTableItemCell* cell, int width, int height);
     ~CWTableCellContent() override;
 
-    // The body's native record; the 281 form throws CArchiveException::badSchema, damage the
-    // body reader's archive exception.
+    // The body's native record (old: its 281 form); damage throws the body reader's archive
+    // exception.
     void Serialize(CArchive& ar, BOOL old) override;
     CTableCellContent* Clone(CTableItemCell* cell, CTextBody* anchor) override;
     CTableCellContent* CloneWithText(CTableItemCell* cell, CTextBody* anchor) override;

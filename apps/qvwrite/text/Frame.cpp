@@ -456,25 +456,30 @@ INT CFrame::GetTop()
 {
     RangeQuery query;
     PageFormat* f = GetPageFormat();
-    auto chainTop = [&](int page) -> INT {
-        // The top of the first line of the anchor body's chain frame, less that frame's top.
+    // The top of the first line of the anchor body's chain frame, less that frame's top: from
+    // the text area (kind 0), or from the page's top edge (the page kinds, whose y is below it).
+    auto chainTop = [&](int page, bool fromPageEdge) -> INT {
         CFrame* c = anchorBody->firstFrame;
         for (int i = 0; c && i < page; ++i)
             c = c->next;
         RECT r{};
-        if (c && c != this)
-            c->CalcRect(-1, r, FALSE);
+        if (c && c != this) {
+            if (fromPageEdge)
+                c->GetPageRect(-1, r, FALSE);
+            else
+                c->CalcRect(-1, r, FALSE);
+        }
         return LineTop(anchorBody, FirstLineOfChainFrame(anchorBody, page)) - r.top;
     };
     switch (vAnchor) {
     case 0:
-        return anchorBody ? y + chainTop(int(vRef)) : y;
+        return anchorBody ? y + chainTop(int(vRef), false) : y;
     case 1:
     case 4:
     case 5:
     case 12:
         if (anchorBody && vRef >= 0 && vRef < anchorBody->frameStarts.GetCount())
-            return y + chainTop(int(vRef));
+            return y + chainTop(int(vRef), true);
         return y;
     case 2: {
         if (!anchorBody)

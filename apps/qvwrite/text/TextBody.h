@@ -32,6 +32,7 @@ class CQVOleRectItem;
 struct ChainLineCache;
 class CWView;
 class LayoutSpanList;
+class CSpeller;
 
 // The lines of a body that must be repainted.
 // A replacement: the text (empty: formats only) and the formats it takes, by style name or value.
@@ -466,6 +467,20 @@ public:
     std::u16string GetWordAtCaret() const;
     // The run of non-white-space characters around pos.
     void GetNonSpaceBounds(int pos, int& start, int& end) const;
+    // Hyphenation points (flag 2) of every word from the word at from to the word at to, by the
+    // spelling settings' hyphenator; nothing without a hyphenation dictionary for the language.
+    void Hyphenate(int from, int to);
+    // Marks [start, end) misspelled (flag 4) or clears the mark, by the application's speller;
+    // a word beside character 146 is left as it is.
+    void CheckWordSpelling(int start, int end);
+    // Checks the word around pos when spelling is checked while typing and the language has a
+    // dictionary.
+    void CheckWordAt(int pos);
+    // Checks the words from just before start to the caret (after a paste) and sets
+    // spellMarksChanged.
+    void CheckPastedWords(int start);
+    // The speller the checks use in place of the application's (null: the application's again).
+    static void SetSpellerForTesting(CSpeller* speller);
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.
@@ -505,6 +520,8 @@ public:
     INT ownedByDocument = 1;
     INT savedCaretPos = 0, savedSelStart = 0, savedSelEnd = 0;
     INT spellCheckPending = 1;
+    // Set when CheckPastedWords changed misspelled marks; the view repaints them.
+    INT spellMarksChanged = 0;
     CFrame* firstFrame = nullptr;
     std::vector<std::u16string> mergeValues;
     std::vector<std::u16string> mergeFormulas;

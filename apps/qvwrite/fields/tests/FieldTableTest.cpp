@@ -346,6 +346,34 @@ TEST_F(TableFile, NativeSaveAndOpenKeepTheTableAndItsParts)
     }
 }
 
+// The older native form keeps tables in its own records: lines of three values, no cell
+// margins, and the cells' texts as older text records, one byte a character by code page.
+TEST_F(TableFile, TheOlderFormWritesAndReadsTablesInItsOwnRecords)
+{
+    CWDocument* doc = NewDocument(3, 100);
+    CTextBody* cell = TableParts(doc->GetMainBody())[0]->m_pTable->GetRow(2)->m_items[0]->GetCell()->GetContent()->GetBody();
+    cell->InsertText(0, u"\u041f\u0440\u0438 ", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    const std::string before = Describe(*doc);
+    doc->typeCode = 20003;
+    ASSERT_TRUE(doc->OnSaveDocument(Path()));
+    const std::vector<BYTE> extra = ReadStream(u"PageFX");
+    const std::string bytes(extra.begin(), extra.end());
+    EXPECT_NE(bytes.find("Row 2 right"), std::string::npos);
+    EXPECT_EQ(bytes.find(std::string("R\0o\0w\0", 6)), std::string::npos) << "no UTF-16 text";
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(Path())) << (g_shown.empty() ? "" : std::string(g_shown[0].begin(), g_shown[0].end()));
+    EXPECT_EQ(copy->loadedVersion, 281);
+    EXPECT_EQ(Describe(*copy), before);
+    CTextBody* back = TableParts(copy->GetMainBody())[0]->m_pTable->GetRow(2)->m_items[0]->GetCell()->GetContent()->GetBody();
+    EXPECT_EQ(back->GetText(), cell->GetText());
+    // Saved again in the same form, the table's records are the same bytes.
+    ASSERT_TRUE(copy->OnSaveDocument(Path()));
+    EXPECT_EQ(ReadStream(u"PageFX"), extra);
+    copy->OnCloseDocument();
+    doc->OnCloseDocument();
+}
+
 TEST_F(TableFile, TablePrintsAcrossPages)
 {
     if (access("/usr/bin/pdftotext", X_OK) != 0)

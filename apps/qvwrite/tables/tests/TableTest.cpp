@@ -360,14 +360,17 @@ TEST_F(Tables, CellContentFollowsItsCell)
     EXPECT_EQ(copied->GetCell(), CellAt(copy.get(), 0, 0));
     EXPECT_EQ(content->GetBody()->selStart, 1);
     EXPECT_EQ(content->GetBody()->selEnd, 2);
-    // The cell's text travels as a body record; the older form is refused.
-    const std::vector<BYTE> stored = StoreBytes([&](CArchive& ar) { content->Serialize(ar, FALSE); });
-    std::unique_ptr<CWTableCellContent> back(new CWTableCellContent(doc->GetMainBody(), nullptr, 100, 100));
-    LoadBytes(stored, [&](CArchive& ar) { back->Serialize(ar, FALSE); });
-    EXPECT_EQ(back->GetBody()->GetText(), content->GetBody()->GetText());
-    EXPECT_EQ(back->GetBody()->kind, CTextBody::CellBody);
-    EXPECT_TRUE(ThrowsArchive([&] { StoreBytes([&](CArchive& ar) { content->Serialize(ar, TRUE); }); }));
-    back.reset();
+    // The cell's text travels as a body record, in either form.
+    for (const BOOL old : {FALSE, TRUE}) {
+        SCOPED_TRACE(old);
+        const std::vector<BYTE> stored = StoreBytes([&](CArchive& ar) { content->Serialize(ar, old); });
+        std::unique_ptr<CWTableCellContent> back(new CWTableCellContent(doc->GetMainBody(), nullptr, 100, 100));
+        LoadBytes(stored, [&](CArchive& ar) { back->Serialize(ar, old); });
+        EXPECT_EQ(back->GetBody()->GetText(), content->GetBody()->GetText());
+        EXPECT_EQ(back->GetBody()->kind, CTextBody::CellBody);
+        // A record of the other form is no cell text.
+        EXPECT_TRUE(ThrowsArchive([&] { LoadBytes(stored, [&](CArchive& ar) { back->Serialize(ar, !old); }); }));
+    }
     copy.reset();
     t.reset();
     doc->OnCloseDocument();

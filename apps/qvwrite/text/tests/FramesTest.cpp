@@ -307,3 +307,26 @@ TEST_F(Frames, ColumnFramesSnapAndAnchorParagraphs)
     f->y = 5000;
     EXPECT_EQ(f->FindAnchorParagraphAtTop(), main->paragraphs.GetCount() - 2) << "below every line";
 }
+
+// A frame's top in its anchor body's flow (what text and hit tests meet) and where it is drawn
+// on the page are one place, whether y counts from the page's top edge (kind 1) or from the
+// text area (kind 0).
+TEST_F(Frames, AnAnchoredFramesTopInTheFlowIsWhereItIsDrawn)
+{
+    CTextBody* main = doc->GetMainBody();
+    main->InsertText(0, u"one\rtwo\rthree", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    RECT page{};
+    main->firstFrame->GetPageRect(0, page, FALSE);
+    for (const INT kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        // 30 mm from the page's top edge either way.
+        auto* f = new CFrame(doc, main, nullptr, 0, 300, 100, 100, 0, 0, 1, kind, 2, 1, 0, 0, 1);
+        main->anchoredFrames.Append(f);
+        f->UpdateRect(TRUE);
+        RECT drawn{};
+        f->GetPageRect(0, drawn, FALSE);
+        EXPECT_EQ(drawn.top, 300);
+        EXPECT_EQ(f->GetTop() - main->lines[0].top + page.top, drawn.top);
+    }
+}

@@ -130,8 +130,8 @@ TEST_F(NotePagination, ANoteOnAFullPageMovesTextOntoTheNextPage)
     const int perPage = FirstLineOfPage(1);
     ASSERT_GT(perPage, 10);
     // A page filled to its last line (the empty last paragraph), then a note taller than the
-    // bottom margin on its first or middle line.
-    for (int line : {0, perPage / 2}) {
+    // bottom margin on its first, middle or last line of text (where it cannot fit below it).
+    for (int line : {0, perPage / 2, perPage - 2}) {
         SCOPED_TRACE(line);
         doc->OnCloseDocument();
         doc = new CWDocument;
@@ -144,10 +144,38 @@ TEST_F(NotePagination, ANoteOnAFullPageMovesTextOntoTheNextPage)
         doc->LayoutAllBodies();
         ASSERT_EQ(Pages(), 2) << "the note pushes text onto a second page";
         ExpectNotesBelowTheirPagesText();
+        // The note frame shows every line of its note.
+        CTextBody* text = note->GetNoteBody();
+        const LineRecord& last = text->lines[text->lines.GetCount() - 1];
+        EXPECT_GE(note->GetNoteFrame()->GetHeight(), last.top + last.height - text->lines[0].top);
         // A whole layout again finds the same pages.
         const int split = FirstLineOfPage(1), page = body->FindFrameIndexAt(note->m_nPos);
         doc->LayoutAllBodies();
         EXPECT_EQ(FirstLineOfPage(1), split);
         EXPECT_EQ(body->FindFrameIndexAt(note->m_nPos), page);
     }
+}
+
+TEST_F(NotePagination, ANoteWhoseReferenceMovesBackKeepsAllItsLines)
+{
+    Lines(200);
+    const int perPage = FirstLineOfPage(1);
+    doc->OnCloseDocument();
+    doc = new CWDocument;
+    doc->recordUndo = 0;
+    body = doc->GetMainBody();
+    Lines(perPage + 10);
+    GFootNote* note = NoteOnLine(perPage + 2, 12);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(body->FindFrameIndexAt(note->m_nPos), 1);
+    // Three lines fewer above it bring the reference back onto the first page's last lines,
+    // where its note does not fit: the reference's line goes on to the next page again.
+    body->DeleteRange(0, body->lines[3].start, FALSE);
+    body->UpdateLayout(FALSE);
+    doc->LayoutAllBodies();
+    ExpectNotesBelowTheirPagesText();
+    CTextBody* text = note->GetNoteBody();
+    const LineRecord& last = text->lines[text->lines.GetCount() - 1];
+    EXPECT_GE(note->GetNoteFrame()->GetHeight(), last.top + last.height - text->lines[0].top);
+    EXPECT_EQ(body->FindFrameIndexAt(note->m_nPos), 1);
 }

@@ -1,5 +1,6 @@
 // The "PageFX" stream of a document whose main text holds two caption placeholders, read from
-// arbitrary bytes and laid out: a clean error or tables and text effects that lay out.
+// arbitrary bytes and laid out: a clean error or tables and text effects that lay out. The
+// first byte's low bit chooses the older (281) form of the stream.
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldList.h"
@@ -15,7 +16,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::vector<BYTE> bytes(data, data + size);
+    const BOOL older = size > 0 && (data[0] & 1) ? TRUE : FALSE;
+    std::vector<BYTE> bytes(size > 0 ? data + 1 : data, data + size);
     auto* doc = new CWDocument;
     doc->recordUndo = 0;
     CTextBody* body = doc->GetMainBody();
@@ -32,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ++doc->loadDepth;
         try {
             for (int i = 0; i < doc->GetBodyCount(); ++i)
-                fieldlist::ReadExtensionList(ar, *doc->GetBody(i), FALSE);
+                fieldlist::ReadExtensionList(ar, *doc->GetBody(i), older);
             --doc->loadDepth;
             doc->LayoutAllBodies();
         } catch (CException* e) {
