@@ -914,9 +914,9 @@ void DocxExportContext::WriteFrameProps(wml::C_CT_PPr* pPr, const CFrame& frame)
         f->set_wrap(xmlbind::opt_u32(6));
     f->set_hAnchor(xmlbind::opt_u32(frame.hAnchor == 0 ? 2 : 3));
     f->set_x(xmlbind::opt_i32(docx::Mm10ToTwips(frame.x)));
-    // A frame placed on its page measures from the text area's top, one by its paragraph from
+    // A frame placed on its page measures from the page's top edge, one by its paragraph from
     // that paragraph.
-    f->set_vAnchor(xmlbind::opt_u32(frame.vAnchor == 2 ? 1 : 2));
+    f->set_vAnchor(xmlbind::opt_u32(frame.vAnchor == 2 ? 1 : 3));
     f->set_y(xmlbind::opt_i32(docx::Mm10ToTwips(frame.y)));
 }
 
@@ -1097,7 +1097,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         f->set_topFromText(xmlbind::opt_i32(v));
         f->set_bottomFromText(xmlbind::opt_i32(v));
         f->set_horzAnchor(xmlbind::opt_u32(floating->hAnchor == 0 ? 2 : 3));
-        f->set_vertAnchor(xmlbind::opt_u32(floating->vAnchor == 2 ? 1 : 2));
+        f->set_vertAnchor(xmlbind::opt_u32(floating->vAnchor == 2 ? 1 : 3));
         f->set_tblpX(xmlbind::opt_i32(docx::Mm10ToTwips(floating->x)));
         f->set_tblpY(xmlbind::opt_i32(docx::Mm10ToTwips(floating->y)));
     }
@@ -1859,12 +1859,12 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
         }
     }
     // The place as the frame's framed paragraphs give it: x from the text area or the page, y
-    // from the text area of its page or from its paragraph.
+    // from its page's top edge or from its paragraph.
     std::u16string style = u"position:absolute;margin-left:" + Points(frame.x) + u";margin-top:" + Points(frame.y) +
                            u";width:" + Points(std::max<INT>(1, frame.width)) + u";height:" +
                            Points(std::max<INT>(1, frame.height)) + u";mso-position-horizontal-relative:" +
                            (frame.hAnchor == 0 ? u"margin" : u"page") + u";mso-position-vertical-relative:" +
-                           (frame.vAnchor == 2 ? u"text" : u"margin");
+                           (frame.vAnchor == 2 ? u"text" : u"page");
     const std::string number = std::to_string(1024 + ++vmlShapes);
     e->set_element_name(kVmlNs, u"v", u"shape");
     e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));

@@ -1119,15 +1119,15 @@ CFrame* DocxImporter::CreateFrame(CTextBody* owner, const DocxFrameProps& props)
     PageFormat page;
     if (document->GetSectionCount())
         page = document->GetSection(std::clamp(owner->FindSectionAt(end), 0, document->GetSectionCount() - 1)).Effective();
-    // The frame keeps x from the text area (margin reference) or the page edge, y from the text
-    // area of its page or from its paragraph.
+    // The frame keeps x from the text area (margin reference) or the page edge, y from its
+    // page's top edge or from its paragraph.
     const INT hAnchor = g.hReference == 0 ? 0 : 1;
     const INT vAnchor = g.vReference == 2 ? 2 : 1;
     const INT heightMode = g.heightRule == 2 ? 2 : g.heightRule == 1 ? 1 : 0;
     auto* frame = new CFrame(document, owner, body, 0, 0, g.width, g.height, 0, g.anchor, hAnchor, vAnchor, heightMode,
                              1, g.hDistance, g.vDistance, g.wrap ? 1 : 0);
     frame->x = g.x;
-    frame->y = g.vReference == 1 ? g.y - page.TopMargin() : g.y;
+    frame->y = g.vReference == 0 ? g.y + page.TopMargin() : g.y;
     frame->vRef = g.anchor;
     body->firstFrame = frame;
     body->SetColumnWidth(-1, std::max(10, g.width), 0);

@@ -1019,7 +1019,7 @@ TEST_F(Export, FloatingTablesKeepTheirTableAndPlace)
     const std::filesystem::path file = Save(doc.get(), "floating.docx");
     const std::string xml = ReadPart(file, u"/word/document.xml");
     EXPECT_NE(xml.find("<w:tblpPr w:leftFromText=\"181\" w:rightFromText=\"181\" w:topFromText=\"0\" "
-                       "w:bottomFromText=\"0\" w:vertAnchor=\"margin\" w:horzAnchor=\"page\" w:tblpX=\"2880\""),
+                       "w:bottomFromText=\"0\" w:vertAnchor=\"page\" w:horzAnchor=\"page\" w:tblpX=\"2880\""),
               std::string::npos)
         << xml;
     // The table is written once, as the floating table, and its words are not framed paragraphs.

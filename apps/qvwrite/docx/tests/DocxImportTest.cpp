@@ -930,12 +930,11 @@ TEST_F(Import, FramedParagraphs)
     EXPECT_EQ(first->contentBody->GetText(), u"f1\rf2\r\f");
     EXPECT_EQ(second->contentBody->GetText(), u"g\r\f");
     EXPECT_EQ(first->contentBody->kind, CTextBody::FrameBody);
-    // Centred on a 210 mm page: 1050 - 254 from the page edge; 1 inch from the page top is
-    // 254 - 254 from the text area.
+    // Centred on a 210 mm page: 1050 - 254 from the page edge; 1 inch from the page's top edge.
     EXPECT_EQ(first->hAnchor, 1);
     EXPECT_EQ(first->x, 796);
     EXPECT_EQ(first->width, 508);
-    EXPECT_EQ(first->y, 0);
+    EXPECT_EQ(first->y, 254);
     EXPECT_EQ(first->heightMode, 0);
     EXPECT_EQ(first->wrapAround, 1);
     // Margin-relative x, paragraph-relative y, exact height, no wrapping.

@@ -252,7 +252,7 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
     EXPECT_EQ(CellText(CellAt(frameTable(nested), 1, 0)), u"in2\r\f");
     EXPECT_EQ(nested->hAnchor, 0);
     EXPECT_EQ(nested->x, 18);
-    EXPECT_EQ(nested->y, 18);
+    EXPECT_EQ(nested->y, 18 + doc->GetSection(0).Effective().TopMargin()) << "frames' y runs from the page's top";
     EXPECT_EQ(nested->width, 176);
     EXPECT_EQ(nested->hPadding, 4);
     // The floating table: right-aligned on the page, two inches down, its height following its
@@ -263,7 +263,7 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
     const PageFormat& page = doc->GetSection(0).Effective();
     EXPECT_EQ(floating->hAnchor, 1);
     EXPECT_EQ(floating->x, page.w[2] - 508);
-    EXPECT_EQ(floating->y, 508 - page.w[5]);
+    EXPECT_EQ(floating->y, 508);
     EXPECT_EQ(floating->heightMode, 0);
     EXPECT_EQ(floating->hPadding, 32);
     // The last table read is the floating one, built from its own cells.
