@@ -204,9 +204,9 @@ void CWMainFrame::InitPanes()
         if (pane->Create(this) && manager->addPane(pane.get()))
             m_taskPanes.push_back(pane.release());
     };
-    add(std::make_unique<CWGotoPane>());
-    add(std::make_unique<CWFindPane>());
     add(std::make_unique<CWReplacePane>());
+    add(std::make_unique<CWFindPane>());
+    add(std::make_unique<CWGotoPane>());
     // The framework's spelling pane on the application's speller (F7 shows it).
     auto spelling = std::make_unique<CQVSpellPane>();
     CRect client;

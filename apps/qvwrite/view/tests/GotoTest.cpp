@@ -141,7 +141,10 @@ TEST_F(ViewGoto, TheMainFrameMakesThePaneAndItsManagerShowsIt)
     auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(frame->m_taskPanes.size(), 4u);
-    auto* pane = dynamic_cast<CWGotoPane*>(frame->m_taskPanes[0]);
+    CWGotoPane* pane = nullptr;
+    for (COrvantaPaneBase* each : frame->m_taskPanes)
+        if (!pane)
+            pane = dynamic_cast<CWGotoPane*>(each);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->GetParent(), frame);
     auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
