@@ -74,45 +74,80 @@ bool AsOneStep(const ctx::c_ctx& ctx, UINT name, Edit&& edit)
 
 } // namespace
 
+namespace {
+
+// A chart about to be placed: the data source over its range and its client item, placed at
+// its natural size from a cell.
+struct NewChart {
+    const ctx::c_ctx* ctx = nullptr;
+    IQVDataSource* data = nullptr;
+    zoo::ole::I_client_item* item = nullptr;
+    Placement at;
+    // Drops the item and the data source when the chart does not come to be.
+    void Discard()
+    {
+        DiscardWorkbookClientItem(*ctx, item);
+        data->Release();
+    }
+};
+
+// The range's data source and a new chart's client item, placed with its top-left corner at
+// (col, row); false, with nothing left behind, when either cannot be made.
+bool MakeChart(CSGridView& view, CSSheetDrawingLayer& layer, CSWorkbook& wb, CSDoc& sheet, const RECT& range,
+               int col, int row, NewChart& chart)
+{
+    chart.data = CreateSheetDataSource(&wb);
+    if (!SetSourceRange(chart.data, sheet.GetSheetIndex(), range.left, range.top, range.right, range.bottom)) {
+        chart.data->Release();
+        return false;
+    }
+    chart.ctx = &layer.Context();
+    chart.item = CreateWorkbookClientItem(*chart.ctx);
+    if (!chart.item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
+        chart.Discard();
+        return false;
+    }
+    const DPoint extent = chart.item->get_extent_pt();
+    chart.at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216, col, row);
+    return true;
+}
+
+// The placed chart takes its data and type; the data source is let go.
+void FillChart(const NewChart& chart, const TPtr<I_the_object>& object, LONG type, LONG subType)
+{
+    if (IQVChart* drawn = GetDrawingChart(query<I_base_object>(object), *chart.ctx)) {
+        drawn->SetLocaleID(GetUserDefaultLCID());
+        drawn->put_Data(chart.data);
+        drawn->CreateColumnChart();
+        drawn->ChangeType(qvChartType(type), qvChartSubType(subType));
+        drawn->Release();
+    }
+    chart.data->Release();
+}
+
+} // namespace
+
 bool InsertChartFromSelection(CSGridView& view, int left, int top, int right, int bottom, LONG type, LONG subType)
 {
     STUB_sheet* stub = nullptr;
     CSSheetDrawingLayer* layer = LayerOf(view, stub);
     CSDoc* sheet = view.GetActiveSheet();
     CSWorkbook* wb = view.GetWorkbook();
-    if (!layer || !sheet || !wb)
+    NewChart chart;
+    if (!layer || !sheet || !wb ||
+        !MakeChart(view, *layer, *wb, *sheet, RECT{left, top, right, bottom}, left, bottom + 1, chart))
         return false;
-    IQVDataSource* data = CreateSheetDataSource(wb);
-    if (!SetSourceRange(data, sheet->GetSheetIndex(), left, top, right, bottom)) {
-        data->Release();
-        return false;
-    }
-    const ctx::c_ctx& c = layer->Context();
-    zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
-    if (!item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
-        DiscardWorkbookClientItem(c, item);
-        data->Release();
-        return false;
-    }
-    const DPoint extent = item->get_extent_pt();
-    const Placement at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216,
-                                           left, bottom + 1);
-    TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
-    if (!object || !at.root) {
+    const ctx::c_ctx& c = *chart.ctx;
+    TPtr<I_the_object> object = zoo::create_ole(c, chart.at.rect, chart.item);
+    if (!object || !chart.at.root) {
         if (!object)
-            DiscardWorkbookClientItem(c, item);
-        data->Release();
+            DiscardWorkbookClientItem(c, chart.item);
+        chart.data->Release();
         return false;
     }
-    AsOneStep(c, kUndoOleObject, [&] { return at.root->insert(c, query<I_base_object>(object), -1).succeeded(); });
-    if (IQVChart* chart = GetDrawingChart(query<I_base_object>(object), c)) {
-        chart->SetLocaleID(GetUserDefaultLCID());
-        chart->put_Data(data);
-        chart->CreateColumnChart();
-        chart->ChangeType(qvChartType(type), qvChartSubType(subType));
-        chart->Release();
-    }
-    data->Release();
+    AsOneStep(c, kUndoOleObject,
+              [&] { return chart.at.root->insert(c, query<I_base_object>(object), -1).succeeded(); });
+    FillChart(chart, object, type, subType);
     view.Invalidate(TRUE);
     return true;
 }
@@ -123,39 +158,19 @@ bool InsertChartSheet(CSGridView& view, int left, int top, int right, int bottom
     CSSheetDrawingLayer* layer = view.GetHostWindow() ? LayerOf(view, stub) : nullptr;
     CSDoc* sheet = view.GetActiveSheet();
     CSWorkbook* wb = view.GetWorkbook();
-    if (!layer || !sheet || !wb)
+    NewChart chart;
+    if (!layer || !sheet || !wb ||
+        !MakeChart(view, *layer, *wb, *sheet, RECT{left, top, right, bottom}, std::min(left, right),
+                   std::min(top, bottom), chart))
         return false;
-    IQVDataSource* data = CreateSheetDataSource(wb);
-    if (!SetSourceRange(data, sheet->GetSheetIndex(), left, top, right, bottom)) {
-        data->Release();
-        return false;
-    }
-    const ctx::c_ctx& c = layer->Context();
-    zoo::ole::I_client_item* item = CreateWorkbookClientItem(c);
-    if (!item->create_stored_item_embed(CLSID_QVChart, nullptr)) {
-        DiscardWorkbookClientItem(c, item);
-        data->Release();
-        return false;
-    }
-    const DPoint extent = item->get_extent_pt();
-    const Placement at = CellToDrawingRect(view, extent.x > 0 ? extent.x : 288, extent.y > 0 ? extent.y : 216,
-                                           std::min(left, right), std::min(top, bottom));
-    TPtr<I_the_object> object = zoo::create_ole(c, at.rect, item);
+    TPtr<I_the_object> object = zoo::create_ole(*chart.ctx, chart.at.rect, chart.item);
     CSDoc* chartSheet =
         object ? NewDrawingChartSheet(*wb, wb->MakeObjectName(CLSID_QVChart), query<I_base_object>(object)) : nullptr;
     if (!chartSheet) {
-        DiscardWorkbookClientItem(c, item);
-        data->Release();
+        chart.Discard();
         return false;
     }
-    if (IQVChart* chart = GetDrawingChart(query<I_base_object>(object), c)) {
-        chart->SetLocaleID(GetUserDefaultLCID());
-        chart->put_Data(data);
-        chart->CreateColumnChart();
-        chart->ChangeType(qvChartType(0), qvChartSubType(0));
-        chart->Release();
-    }
-    data->Release();
+    FillChart(chart, object, 0, 0);
     view.Invalidate(TRUE);
     return true;
 }
