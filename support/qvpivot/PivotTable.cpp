@@ -71,6 +71,26 @@ CBasePivotTable::CBasePivotTable(std::unique_ptr<CPivotDataSource> source) : m_s
 
 CBasePivotTable::~CBasePivotTable() = default;
 
+std::unique_ptr<CBasePivotTable> CBasePivotTable::clone() const
+{
+    auto copy = std::make_unique<CBasePivotTable>(m_source ? m_source->clone() : nullptr);
+    for (int a = 0; a < kLayoutAreas; ++a)
+        for (const std::unique_ptr<CPivotField>& f : m_areas[a])
+            if (const auto* data = dynamic_cast<const CPivotCalcField*>(f.get()))
+                copy->m_areas[a].push_back(std::make_unique<CPivotCalcField>(*data));
+            else
+                copy->m_areas[a].push_back(std::make_unique<CPivotField>(*f));
+    copy->caption = caption;
+    copy->rowGrandTotals = rowGrandTotals;
+    copy->columnGrandTotals = columnGrandTotals;
+    copy->autoFormat = autoFormat;
+    copy->mergeLabels = mergeLabels;
+    copy->preserveFormatting = preserveFormatting;
+    copy->fieldCaptions = fieldCaptions;
+    copy->m_designStyle = m_designStyle;
+    return copy;
+}
+
 bool CBasePivotTable::Validate() const
 {
     return m_source && m_source->ValidateE();

@@ -39,6 +39,10 @@ public:
     ~CBasePivotTable() override;
     // Valid: a valid source.
     bool Validate() const override;
+    // A new plain table with this one's fields, filters, options, caption and design style over
+    // a clone of its source (which, as every cloned source, is initialised before the table
+    // runs); it has not run (the next update recalculates).
+    virtual std::unique_ptr<CBasePivotTable> clone() const;
 
     CPivotDataSource* getDataSource() const { return m_source.get(); }
     void setDataSource(std::unique_ptr<CPivotDataSource> source);

@@ -15,7 +15,10 @@
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
+#include "libs/qvom/app/Exports.h"
+#include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/sty/StyleManager.h"
 
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CommandLineInfo.h"
@@ -64,6 +67,19 @@ constexpr GUID LibraryId = {0x274A8366, 0x85E7, 0x11D2, {0x81, 0x8E, 0x00, 0x80,
 constexpr GUID ApplicationIid = {0xDDD8D821, 0x8605, 0x11D2, {0x81, 0x8E, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xCB}};
 
 CString AutoCaptions[3];
+
+// The drawing-object kinds linked into the program, in the signatures the document calls.
+void DrawingStyles(qvo::ctx::c_ctx ctx) { (void)qvo::sty::setup(ctx); }
+void DrawingWindows(qvo::ctx::c_ctx ctx) { (void)qvo::qvow_setup_late_binded_exports(ctx); }
+void DrawingItems(qvo::ctx::c_ctx ctx) { (void)qvo::qvom_setup_late_binded_exports(ctx); }
+void* DrawingStrings(qvo::ctx::c_ctx ctx, LONG level) { return qvo::rsrc::setup_mgr(ctx, level); }
+
+const qvo::proc_desc DrawingKinds[] = {
+    {CWDocument::StyleSetupName, u"drawing styles", reinterpret_cast<void*>(&DrawingStyles)},
+    {CWDocument::WindowsExportsName, u"drawing-object windows", reinterpret_cast<void*>(&DrawingWindows)},
+    {CWDocument::ItemExportsName, u"OLE client items", reinterpret_cast<void*>(&DrawingItems)},
+    {CWDocument::ResourceSetupName, u"drawing strings", reinterpret_cast<void*>(&DrawingStrings)},
+};
 
 CString ValueName(int index)
 {
@@ -204,6 +220,7 @@ BOOL CWApp::InitInstance()
     m_bRegisterOnly = args.size() == 1 && args[0] == u"/registeronly";
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
     m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
+    CWDocument::SetDrawingKinds(DrawingKinds);
     Step("drawing session");
     // Scripts reach the word processor's object model as "Application".
     CQVGlobalMacros::SetApplicationProvider(&CApplication::GetCachedInstance);
@@ -328,6 +345,7 @@ int CWApp::ExitInstance()
     if (m_nCommandLinePrint >= 0)
         result = m_nCommandLinePrint;
     qvo::qvow_shutdown(m_nDrawingSession);
+    CWDocument::SetDrawingKinds({});
     Step("exited");
     return result;
 }

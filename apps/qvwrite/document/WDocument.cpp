@@ -31,6 +31,9 @@ namespace {
 
 INT g_documentCounter = 0;
 
+// The drawing-object kinds the program has loaded (none until it says so).
+std::span<const qvo::proc_desc> g_drawingKinds;
+
 struct ClipboardFormats {
     UINT native, pageFx, rtf, html;
 };
@@ -46,6 +49,8 @@ const ClipboardFormats& RegisterFormats()
 } // namespace
 
 void CWDocument::ResetCounterForTesting() { g_documentCounter = 0; }
+
+void CWDocument::SetDrawingKinds(std::span<const qvo::proc_desc> kinds) { g_drawingKinds = kinds; }
 
 CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_document))
 {
@@ -75,6 +80,9 @@ CWDocument::CWDocument() : context(qvo::ctx::c_ctx::root_at(qvo::ctx::level_docu
     // The drawing-object context: late binding at the document level, the document itself and
     // the document's signal bus. The drawing-object kinds register their exports into it.
     qvo::setup_late_binding(context, qvo::ctx::level_document);
+    if (auto pool = qvo::proc_pool_of(context))
+        for (const qvo::proc_desc& kind : g_drawingKinds)
+            pool->register_proc(context, &kind);
     SetupDrawingObjects();
     context.put_value_at<void*>(qvo::ctx::level_document, DocumentKey, static_cast<void*>(this));
     // Drawing-layer edits become steps of the document's own undo stack.

@@ -7,10 +7,12 @@
 #include "apps/qvwrite/document/StyleTables.h"
 #include "libs/qvcore/doc/QVDoc.h"
 #include "libs/qvo/ctx/Context.h"
+#include "libs/qvo/ctx/LateBinding.h"
 
 #include <array>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CTextBody;
@@ -199,6 +201,9 @@ public:
     // manager (key 1025). Until those libraries link here they are found by name in the
     // context's late-binding pool (names below); FALSE, and nothing done, while they are absent.
     BOOL SetupDrawingObjects();
+    // The exports the program's loaded drawing-object kinds give (static records, named as
+    // below): every document made afterwards registers them in its pool before its set-up.
+    static void SetDrawingKinds(std::span<const qvo::proc_desc> kinds);
     // Tells the drawing-object windows the unit of the units option: its name's string id and
     // the factor from points (0 inches, 1 millimetres, 2 centimetres, else points).
     void SetupUIUnits();

@@ -8,6 +8,7 @@
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/objects/AnchorState.h"
 #include "libs/qvo/objects/UndoOps.h"
+#include "libs/qvow/zoo/ShapeStub.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +145,8 @@ bool IMP_page_group::AdoptObject(ctx::c_ctx c, ObjectPtr object, LONG index)
         root->remove(c, object);
     InsertAt(object, index);
     object->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
+    // Drawn, pasted, loaded and imported objects alike.
+    give_interior_hit(c, object);
     return true;
 }
 

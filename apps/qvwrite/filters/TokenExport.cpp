@@ -589,8 +589,24 @@ void TW4WWriter::WriteBody(CTextBody* body)
     WriteParaChange(body->GetParaFormatAt(0), true);
     int a = 0;
     GFontStyle current = last > 0 ? body->GetFontStyleAt(0) : GFontStyle();
+    // The laid-out lines: a line that starts inside a paragraph is a soft line end (SNL), so
+    // that a reader which does not wrap keeps the words of either side apart.
+    const int lineCount = body->lines.GetCount();
+    int line = 0;
     for (int pos = 0; pos < last; ++pos) {
         const char16_t c = body->GetCharAt(pos);
+        while (line < lineCount && body->lines[line].start < pos)
+            ++line;
+        if (pos > a && line < lineCount && body->lines[line].start == pos && body->GetCharAt(pos - 1) != 13) {
+            WriteText(body, a, pos);
+            a = pos;
+            if (m_align == 2 || m_align == 3) {
+                Emit(TCommandArg(m_align == 2 ? "ECT" : "EAT"));
+                m_align = 1;
+            }
+            Emit(TCommandArg("SNL"));
+            WriteParaChange(body->GetParaFormatAt(pos), false);
+        }
         if (c == 13) {
             WriteText(body, a, pos);
             if (m_align == 2)
@@ -619,6 +635,11 @@ void TW4WWriter::WriteBody(CTextBody* body)
         }
     }
     WriteText(body, a, last);
+    // The last paragraph's alignment ends before the line end that follows the body.
+    if (m_align == 2 || m_align == 3) {
+        Emit(TCommandArg(m_align == 2 ? "ECT" : "EAT"));
+        m_align = 1;
+    }
 }
 
 void TW4WWriter::WriteTable(CTable* table)

@@ -63,6 +63,8 @@ public:
     virtual void BeginLangChange() {}
     virtual void LanguageChanged() {}
     virtual void OnCustomizePage(int) {}
+    // The ribbon's quick-access customise asks the frame first: 1 when it showed a sheet of
+    // its own; 0 (none) or -1 (it could not) and the framework's sheet shows.
     virtual int ShowQuickAccessCustomize(int) { return 0; }
     virtual void QVDataCloudOperations(UINT, CString) {}
     virtual void OnLanguageChange() {}

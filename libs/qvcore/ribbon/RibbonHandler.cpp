@@ -532,7 +532,13 @@ void IMP_ribbon::Customize(int nPage)
 }
 
 void IMP_ribbon::OnCustomize() { Customize(0); }
-void IMP_ribbon::OnCustomizeQuickAccess() { Customize(2); }
+void IMP_ribbon::OnCustomizeQuickAccess()
+{
+    // A program's frame with a quick-access sheet of its own shows that one; else the framework's.
+    if (m_pFrame && m_pFrame->ShowQuickAccessCustomize(2) > 0)
+        return;
+    Customize(2);
+}
 
 void IMP_ribbon::OnTabChanged(tagNMHDR*, LRESULT* pResult)
 {

@@ -45,7 +45,13 @@ public:
     CStyleFrame() : CQVMDIFrame(23164) {}
     void OnStyleChanged(int index) override { styles.push_back(index); }
     void OnThemeChanged(int theme) override { themes.push_back(theme); }
-    std::vector<int> styles, themes;
+    int ShowQuickAccessCustomize(int page) override
+    {
+        customizePages.push_back(page);
+        return ownSheet;
+    }
+    std::vector<int> styles, themes, customizePages;
+    int ownSheet = 0;
 };
 
 class Handlers : public ::testing::Test {
@@ -433,4 +439,23 @@ TEST_F(Handlers, ClassicHandlerMakesItsControlsAndTearOffPopups)
     EXPECT_EQ(requestBar(42217, u""), std::pair(19009u, 115));
     EXPECT_EQ(requestBar(0, u"Other Shapes"), std::pair(1003u, 400));
     EXPECT_EQ(requestBar(0, u"Something else"), std::pair(0u, -1));
+}
+
+// The quick-access customise shows the frame's own sheet when it has one, else the framework's.
+TEST_F(Handlers, QuickAccessCustomiseAsksTheFrameFirst)
+{
+    ASSERT_NE(RibbonOf(frame), nullptr);
+    for (const int own : {1, 0, -1}) {
+        frame->ownSheet = own;
+        frame->customizePages.clear();
+        HeadlessScriptSetForTesting({{u"Customize", IDCANCEL, {}}});
+        HeadlessLogTakeForTesting();
+        Command(frame, XTP_ID_RIBBONCUSTOMIZE);
+        EXPECT_EQ(frame->customizePages, std::vector<int>{2}) << own;
+        bool framework = false;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            framework = framework || line.find(u"Customize") != std::u16string::npos;
+        EXPECT_EQ(framework, own != 1) << own;
+        HeadlessScriptSetForTesting({});
+    }
 }

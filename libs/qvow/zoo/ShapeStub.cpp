@@ -4,6 +4,7 @@
 #include "libs/qvo/core/EntityRoot.h"
 #include "libs/qvo/core/Rotation.h"
 #include "libs/qvo/ctx/Keys.h"
+#include "libs/qvo/objects/DeepIteration.h"
 #include "libs/qvow/gfx/OldGfxWrapper.h"
 #include "libs/qvow/sty/DefaultUndo.h"
 #include "libs/qvow/sty/StyleManager.h"
@@ -14,6 +15,7 @@
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cmath>
+#include <memory>
 
 namespace qvo {
 
@@ -485,6 +487,32 @@ TPtr<I_shape, TRACKRC, I_render> shared_create_shape(ctx::c_ctx ctx, LONG kind)
 {
     TPtr<I_shape> shape = create_drwngs_stub(ctx, kind, TComPtr<IAttributeSet>(), 0);
     return TPtr<I_shape, TRACKRC, I_render>(shape.get());
+}
+
+void give_interior_hit(const ctx::c_ctx& ctx, const TPtr<I_base_object>& object)
+{
+    if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(object)) {
+        std::unique_ptr<object_iterator> it(iterate_deep(group, true));
+        for (; it && !it->is_done(); it->next())
+            give_interior_hit(ctx, it->current());
+        return;
+    }
+    constexpr LONG kHitFillRule = 1000, kEvenOdd = 1;
+    TPtr<I_the_object> shell = query<I_the_object>(object);
+    TPtr<I_drawing_stub> stub = query<I_drawing_stub>(shell ? shell->get_shape(ctx) : TPtr<I_shape>());
+    smart_pointer<I_attributes_wrapper> effective =
+        stub ? stub->effective_attributes() : smart_pointer<I_attributes_wrapper>();
+    if (!effective || !effective->find(kHitFillRule, true).missing)
+        return;
+
+    T_com_ptr_0<IAttributeSet> rule;
+    if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
+                                reinterpret_cast<void**>(rule.put()))) ||
+        !rule)
+        return;
+    rule->SetAttribute(kHitFillRule, kEvenOdd);
+    stub->apply_attributes_and_refresh(
+        shared_create_attributes_wrapper(TComPtr<IUnknown>(static_cast<IUnknown*>(rule.get()))), 0);
 }
 
 } // namespace qvo

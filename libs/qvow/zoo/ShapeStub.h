@@ -49,5 +49,8 @@ TPtr<I_shape> create_segment_stub(ctx::c_ctx ctx, TComPtr<IAttributeSet> attribu
 TPtr<I_shape> clone_shape(ctx::c_ctx ctx, TPtr<I_shape> shape);
 // The form reached by late binding.
 TPtr<I_shape, TRACKRC, I_render> shared_create_shape(ctx::c_ctx ctx, LONG kind);
+// A drawing without a fill rule gets the even-odd rule, so that a filled shape is hit inside
+// as well as on its outline (no file format carries the rule); a group's members one by one.
+void give_interior_hit(const ctx::c_ctx& ctx, const TPtr<I_base_object>& object);
 
 } // namespace qvo

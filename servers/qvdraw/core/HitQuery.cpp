@@ -255,7 +255,10 @@ int CHitQuery::Crossings(const _tagPoint_i& a, const _tagPoint_i& b, bool nonZer
     const float ex = b.x - a.x, ey = b.y - a.y;
     const float wx = m_point.x - a.x, wy = m_point.y - a.y;
     const float den = ey - ex;
-    if (std::fabs(den) < 1e-5f)
+    // The ray runs along (1, 1): an edge counts when the point's y - x lies in the half-open
+    // range of its ends', so that a ray through a corner counts the two edges there once.
+    const float ua = a.y - a.x, ub = b.y - b.x, up = m_point.y - m_point.x;
+    if ((ua <= up) == (ub <= up) || std::fabs(den) < 1e-5f)
         return 0;
     const float s = (wy - wx) / den;
     const float r = (wy * ex - wx * ey) / den;

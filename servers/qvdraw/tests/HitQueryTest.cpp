@@ -72,6 +72,8 @@ TEST(HitQuery, OutlineAndInteriorOfASquare)
     } rows[] = {
         {0.5f, 0.25f, 1, 2}, {0.05f, 0.5f, 1, 1}, {1.05f, 0.5f, 1, 1}, {1.2f, 0.5f, 1, 0}, {0.5f, 0.25f, 0, 0},
         {1.1f, 0.5f, 1, 0}, // exactly on the widened box edge
+        // The ray through a corner crosses two edges there: it counts once.
+        {0.5f, 0.5f, 1, 2}, {0.25f, 0.25f, 1, 2},
     };
     for (const Row& r : rows) {
         Source src;
@@ -80,6 +82,8 @@ TEST(HitQuery, OutlineAndInteriorOfASquare)
         src.set->SetAttribute(443, r.filled);
         CHitQuery q;
         EXPECT_EQ(q.Query(&src, {r.x, r.y}, 0.1f), r.expected) << r.x << "," << r.y;
+        src.set->SetAttribute(1000, 2);
+        EXPECT_EQ(q.Query(&src, {r.x, r.y}, 0.1f), r.expected) << "non-zero " << r.x << "," << r.y;
     }
 }
 

@@ -315,6 +315,40 @@ TEST(PivotTable, ValueFiltersHideRecords)
     EXPECT_FALSE(table->modifyFilter(u"Amount", months));
 }
 
+// A clone is a plain table with the same fields, filters and options over its own source: it
+// gives the same values and changing it leaves the original alone.
+TEST(PivotTable, AClonedTableGivesTheSameValuesAndStandsAlone)
+{
+    Db db;
+    FillSales(db);
+    auto table = SalesTable(MemorySource(), cfAverage);
+    CValueFilter filter;
+    filter.setShown(CTextPivotValue(u"North"), false);
+    ASSERT_TRUE(table->modifyFilter(u"Region", filter));
+    table->setCaption(u"Sales");
+    table->setMergeLabels(true);
+    table->setPivotDesingStyle(u"Blue");
+    std::unique_ptr<CBasePivotTable> copy = table->clone();
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->isChanged());
+    EXPECT_EQ(copy->caption, CString(u"Sales"));
+    EXPECT_TRUE(copy->mergeLabels);
+    EXPECT_EQ(copy->getPivotDesingStyle(), CString(u"Blue"));
+    EXPECT_EQ(copy->getRowFieldLabels(), table->getRowFieldLabels());
+    ASSERT_EQ(copy->getDataFieldsCount(), 1);
+    EXPECT_NE(dynamic_cast<CPivotCalcField*>(copy->getField(liData, 0)), nullptr);
+    // A cloned source starts uninitialised.
+    ASSERT_NE(copy->update(), S_OK);
+    ASSERT_EQ(copy->getDataSource()->init(), S_OK);
+    ASSERT_EQ(copy->update(), S_OK);
+    ExpectMatchesSql(*copy, db, cfAverage, "WHERE Region IS NULL OR Region <> 'North'");
+
+    copy->removeFields(liRow);
+    EXPECT_EQ(table->getRowFieldsCount(), 2);
+    EXPECT_NE(copy->getDataSource(), table->getDataSource());
+    EXPECT_EQ(CBasePivotTable().clone()->getDataSource(), nullptr);
+}
+
 TEST(PivotValueFilter, ItsOwnValuesCanBeGivenBack)
 {
     CValueFilter filter;

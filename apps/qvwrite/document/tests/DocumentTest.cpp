@@ -198,6 +198,7 @@ void* ManagerSetup(qvo::ctx::c_ctx c, LONG level)
 
 TEST_F(Document, DrawingObjectSetUpRunsWhenTheKindsArePresent)
 {
+    CWDocument::SetDrawingKinds({});
     Doc doc = New();
     // The drawing-object kinds are not linked: nothing is set up and no strings are found.
     EXPECT_FALSE(doc->SetupDrawingObjects());

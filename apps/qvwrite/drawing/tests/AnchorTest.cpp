@@ -492,6 +492,20 @@ TEST_F(Drawings, PlacingAnObjectOnTheSecondPageGivesAFloatingPlaceholderThere)
     EXPECT_EQ(second->move_in(doc->context, {}, DRect{}), failed);
 }
 
+// A filled shape that joins a page is hit inside, not only on its outline.
+TEST_F(Drawings, AFilledShapeOnAPageIsHitInside)
+{
+    TPtr<IMP_page_group> first = Page(0);
+    ASSERT_TRUE(first);
+    TPtr<I_the_object> filled = Shape({0, 0, 10, 10});
+    ASSERT_EQ(first->move_in(doc->context, query<I_base_object>(filled), DRect{400, 500, 700, 800}), ok);
+    TPtr<I_shape> shape = filled->get_shape(doc->context);
+    ASSERT_TRUE(shape);
+    EXPECT_TRUE(shape->is_hit(doc->context, DPoint{550, 650}));
+    EXPECT_FALSE(shape->is_hit(doc->context, DPoint{900, 650}));
+    EXPECT_TRUE(shape->is_hit(doc->context, DPoint{400, 650}));
+}
+
 TEST_F(Drawings, MovingAFrameMovesItsObjectsOnce)
 {
     CFrame* frame = doc->GetBody(2)->firstFrame;

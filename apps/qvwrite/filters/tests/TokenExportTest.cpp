@@ -226,22 +226,50 @@ TEST_F(TokenExport, SummaryGoesIntoSsi)
     EXPECT_EQ(b->GetTextRange(0, b->GetTextLength() - 3), u"");
 }
 
-// A line break goes out as HNL only for the rich-text filter's format (19); other formats drop it.
-TEST_F(TokenExport, LineBreaksGoOutOnlyForRichText)
+// A line break goes out as HNL only for the rich-text filter's format (19); every laid-out line
+// that starts inside a paragraph is a soft line end (SNL), so the words never run together.
+TEST_F(TokenExport, LineBreaksAndSoftLineEnds)
 {
     Doc doc = New();
     doc->GetMainBody()->InsertText(0, u"a\nb", nullptr, FALSE);
+    doc->LayoutAllBodies();
     for (const INT type : {INT(19), INT(33)}) {
         doc->typeCode = type;
         const std::vector<std::string> tokens = Written(doc.get());
-        const auto a = std::find(tokens.begin(), tokens.end(), type == 19 ? "'a'" : "'ab'");
+        const auto a = std::find(tokens.begin(), tokens.end(), "'a'");
         ASSERT_NE(a, tokens.end()) << type;
-        if (type == 19) {
-            ASSERT_LT(a + 2, tokens.end());
-            EXPECT_EQ(*(a + 1), "HNL");
-            EXPECT_EQ(*(a + 2), "'b'");
-        }
+        const std::vector<std::string> expected =
+            type == 19 ? std::vector<std::string>{"'a'", "HNL", "SNL", "'b'"} : std::vector<std::string>{"'a'", "SNL", "'b'"};
+        ASSERT_LE(expected.size(), size_t(tokens.end() - a)) << type;
+        EXPECT_EQ(std::vector<std::string>(a, a + long(expected.size())), expected) << type;
     }
+
+    // A centred paragraph wrapped by the layout ends its alignment before each SNL and starts
+    // it again after; the paragraph itself ends once, with HNL.
+    Doc wrapped = New();
+    CTextBody* body = wrapped->GetMainBody();
+    std::u16string words;
+    for (int i = 0; i < 40; ++i)
+        words += u"centred ";
+    body->InsertText(0, words.c_str(), nullptr, FALSE);
+    body->SetParaAlignment(0, body->GetTextLength() - 3, 2);
+    wrapped->LayoutAllBodies();
+    const std::vector<std::string> tokens = Written(wrapped.get());
+    const auto first = std::find(tokens.begin(), tokens.end(), "CTX");
+    ASSERT_NE(first, tokens.end());
+    std::string sequence;
+    for (auto t = first; t != tokens.end(); ++t)
+        if (*t == "CTX" || *t == "ECT" || *t == "SNL" || *t == "HNL")
+            sequence += *t + " ";
+        else if (t->front() == '\'')
+            sequence += "text ";
+    const long soft = std::count(tokens.begin(), tokens.end(), "SNL");
+    EXPECT_GE(soft, 2);
+    std::string expected;
+    for (long i = 0; i < soft; ++i)
+        expected += "CTX text ECT SNL ";
+    expected += "CTX text ECT HNL ";
+    EXPECT_EQ(sequence, expected);
 }
 
 TEST_F(TokenExport, ATableOfTwoRowsOfThreeCells)
