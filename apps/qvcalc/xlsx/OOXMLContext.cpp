@@ -1160,6 +1160,10 @@ struct Writer {
         if (!sheet.IsShown())
             entry->set_state(xmlbind::opt_u32(kSheetHidden));
         WriteSheetView(ws, sheet, index);
+        // The tab's colour is the sheet's default background where it is not the program's.
+        if (sheet.HasTabColor() &&
+            sheet.GetTabColor() != PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor)))
+            ws->new_sheetPr()->new_tabColor()->set_rgb(xmlbind::opt_u32(Argb(sheet.GetTabColor())));
         auto* format = ws->new_sheetFormatPr();
         format->set_defaultColWidth(xmlbind::opt_double(Characters(sheet.GetDefaultColumnWidth())));
         format->set_defaultRowHeight(xmlbind::opt_double(Points(sheet.GetDefaultRowHeight())));

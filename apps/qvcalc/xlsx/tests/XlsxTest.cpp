@@ -1861,3 +1861,49 @@ TEST_F(Xlsx, TheAutoFilterRangeTravels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Xlsx, TabColoursTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetTabColor(RGB(255, 0, 0));
+    const std::string path = TempPath("tabs.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet1 = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet1.find("<sheetPr><tabColor rgb=\"ffff0000\"/></sheetPr>"), std::string::npos) << sheet1;
+    EXPECT_TRUE(ValidSml(sheet1));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + path + "').active.sheet_properties.tabColor.rgb.upper())\n"),
+              "FFFF0000\n");
+    // A peer's colours by value and by theme (accent 1 of our theme, 4F81BD); a sheet without
+    // one writes none.
+    const std::string peer = TempPath("tabs-peer.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.styles.colors import Color\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.active.sheet_properties.tabColor = '0000FF'\n"
+                                   "wb.create_sheet('Plain')\n"
+                                   "wb.create_sheet('Theme').sheet_properties.tabColor = Color(theme=4)\n"
+                                   "wb.save('" + peer + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* p = NewBook();
+    ASSERT_TRUE(p->OnOpenDocument(Path16(peer)));
+    ASSERT_EQ(p->GetSheetCount(), 3);
+    EXPECT_EQ(p->GetSheet(0)->GetTabColor(), RGB(0, 0, 255));
+    EXPECT_EQ(p->GetSheet(2)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0x4F, 0x81, 0xBD))));
+    const std::string again = TempPath("tabs-again.xlsx");
+    ASSERT_TRUE(p->OnSaveDocument(Path16(again)));
+    Close(p);
+    EXPECT_EQ(PartText(again, u"/xl/worksheets/sheet2.xml").find("tabColor"), std::string::npos);
+}
+
+} // namespace
