@@ -41,6 +41,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -289,6 +290,38 @@ COLORREF TintColor(COLORREF rgb, double t)
 
 namespace {
 
+// A built-in number format by id: the engine's, else SpreadsheetML's code for the ids the
+// engine's table leaves out (currency, accounting, minutes, text); general for unknown ids.
+CCNumberFormat BuiltInFormat(std::uint32_t id)
+{
+    static constexpr std::pair<std::uint32_t, std::u16string_view> kCodes[] = {
+        {5, u"\"$\"#,##0_);(\"$\"#,##0)"},
+        {6, u"\"$\"#,##0_);[Red](\"$\"#,##0)"},
+        {7, u"\"$\"#,##0.00_);(\"$\"#,##0.00)"},
+        {8, u"\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
+        {37, u"#,##0_);(#,##0)"},
+        {38, u"#,##0_);[Red](#,##0)"},
+        {39, u"#,##0.00_);(#,##0.00)"},
+        {40, u"#,##0.00_);[Red](#,##0.00)"},
+        {41, u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
+        {42, u"_(\"$\"* #,##0_);_(\"$\"* (#,##0);_(\"$\"* \"-\"_);_(@_)"},
+        {43, u"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
+        {44, u"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)"},
+        {45, u"mm:ss"},
+        {46, u"[h]:mm:ss"},
+        {47, u"mm:ss.0"},
+        {48, u"##0.0E+0"},
+        {49, u"@"},
+    };
+    for (const auto& [key, code] : kCodes)
+        if (key == id) {
+            CCNumberFormat f;
+            f.setCustomFormat(code);
+            return f;
+        }
+    return getBuiltInNumberFormat(int(id));
+}
+
 struct Reader {
     CSOOXMLRun& r;
     sml::C_CT_Stylesheet* styles = nullptr;
@@ -507,7 +540,7 @@ struct Reader {
                 bool set = false;
                 if (id <= 49) {
                     if (id != 0) {
-                        nf = getBuiltInNumberFormat(int(id));
+                        nf = BuiltInFormat(id);
                         set = true;
                     }
                 } else if (auto* list = styles->get_numFmts()) {
@@ -956,7 +989,7 @@ struct Reader {
             CCNumberFormat code = format.Engine().GetNumberFormatW();
             const std::uint32_t id = nf->get_numFmtId().value;
             if (id != 0 && id <= 49)
-                code = getBuiltInNumberFormat(int(id));
+                code = BuiltInFormat(id);
             else
                 code.setCustomFormat(nf->get_formatCode().value);
             format.Engine().SetNumberFormat(code);
@@ -1342,6 +1375,13 @@ struct Reader {
             return;
         const auto bytes = stream->content();
         const qvo::ctx::c_ctx c = stub->Context();
+        // A note without an anchor (as openpyxl writes them) gets the place the program gives a
+        // new note, beside its cell, and is placed again when its cell's note is shown.
+        auto besideCell = [&](int col, int row) {
+            const double x = double(sheet.ColumnSpanWidth(std::min(col + 1, 255), 0, false)) + 20;
+            const double y = std::max(0.0, double(sheet.RowSpanHeight(row, 0, false)) - 20);
+            return qvo::DRect{x, y, x + 100, y + 100};
+        };
         for (const LegacyNote& note : ReadLegacyNotes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
             if (note.row < 0 || note.col < 0 || note.col > 255 || note.row > 65535)
                 continue;
@@ -1354,7 +1394,7 @@ struct Reader {
             if (found == byRef.end())
                 continue;
             CSCell* cell = found->second.first;
-            qvo::DRect rect{};
+            qvo::DRect rect = besideCell(note.col, note.row);
             if (note.anchored)
                 rect = {double(sheet.ColumnSpanWidth(note.anchor[0], 0, false) + note.anchor[1]),
                         double(sheet.RowSpanHeight(note.anchor[2], 0, false) + note.anchor[3]),
@@ -1369,6 +1409,7 @@ struct Reader {
                 if (qvo::smart_pointer<qvo::arg::I_buff> rtf = RichTextOfRuns(c, found->second.second))
                     item->set_rich_text(c, rtf);
             cell->GetComment()->SetNote(calcdraw::CommentKeyOf(qvo::query<qvo::I_base_object>(made)));
+            cell->GetComment()->SetReposition(!note.anchored);
             if (qvo::TPtr<qvo::I_properties> p = qvo::query<qvo::I_properties>(made))
                 p->set_property(c, calcdraw::prop_cell_comment, qvo::c_variant::make<void*>(cell->GetComment()));
             byRef.erase(found);

@@ -250,8 +250,15 @@ TEST_F(XlsxComments, PeersCommentsBecomeNotesAndReadOurs)
     CSWorkbook* book = NewBook();
     ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(theirs)));
     const std::string dump = Dump(*book);
-    EXPECT_NE(dump.find("1,2 'from peer' note"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("3,6 'second' note"), std::string::npos) << dump;
+    // openpyxl's notes have no anchor: they stand beside their cells, as a new note does.
+    CSDoc* sheet = book->GetSheet(0);
+    auto beside = [&](int col, int row) {
+        const long x = long(sheet->ColumnSpanWidth(col + 1, 0, false)) + 20;
+        const long y = long(sheet->RowSpanHeight(row, 0, false)) - 20;
+        return std::to_string(x) + ',' + std::to_string(y) + ',' + std::to_string(x + 100) + ',' + std::to_string(y + 100);
+    };
+    EXPECT_NE(dump.find("1,2 'from peer' note " + beside(1, 2) + "\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("3,6 'second' note " + beside(3, 6) + "\n"), std::string::npos) << dump;
     const std::string ours = TempPath("our-comments.xlsx");
     ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(ours)));
     Close(book);

@@ -1907,3 +1907,49 @@ TEST_F(Xlsx, TabColoursTravelBothWays)
 }
 
 } // namespace
+
+namespace {
+
+// Built-in formats beyond the engine's table and a text-only custom code, as Excel, openpyxl
+// and LibreOffice write them.
+TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)
+{
+    struct Case {
+        const char* xf; // numFmtId, or a custom code's id
+        const char* value;
+        const char* type;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"5", "1234", "n", u"$1,234 "},
+        {"8", "-12.5", "n", u"($12.50)"},
+        {"37", "-1234", "n", u"(1,234)"},
+        {"40", "1234.5", "n", u"1,234.50 "},
+        {"46", "1.5", "n", u"36:00:00"},
+        {"48", "12345", "n", u"12.3E+3"},
+        {"49", "123", "n", u"123"},
+        {"170", "123", "n", u"123"},
+        {"170", "-2.5", "n", u"-2.5"},
+        {"170", "abc", "inlineStr", u"abc"},
+    };
+    std::string xfs = "<xf numFmtId=\"0\"/>", cells;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        xfs += std::string("<xf numFmtId=\"") + cases[i].xf + "\"/>";
+        cells += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"" +
+                 std::to_string(i + 1) + "\" t=\"" + cases[i].type + "\">" +
+                 (std::string(cases[i].type) == "inlineStr" ? "<is><t>" + std::string(cases[i].value) + "</t></is>"
+                                                      : "<v>" + std::string(cases[i].value) + "</v>") +
+                 "</c></row>";
+    }
+    const std::string path = TempPath("builtins.xlsx");
+    MakePackage(path, {"<sheetData>" + cells + "</sheetData>"},
+                "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"@\"/></numFmts><cellXfs count=\"" +
+                    std::to_string(std::size(cases) + 1) + "\">" + xfs + "</cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, int(i)), cases[i].shown) << cases[i].xf << " " << cases[i].value;
+    Close(wb);
+}
+
+} // namespace
