@@ -68,7 +68,28 @@ TextRun MakeTextRun(std::u16string text)
     return run;
 }
 
-std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
+namespace {
+
+// Paragraph marks (CR, CR LF) as the line feeds peers write and read as line breaks (a CR went
+// out as "_x000d_", which openpyxl shows as it stands).
+std::u16string LineFeeds(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back(u'\n');
+        if (i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+// The runs as the rich text holds them.
+std::vector<TextRun> StoredRuns(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
 {
     std::vector<TextRun> runs;
     qvo::TPtr<qvo::rtf::I_helper> helper = rtf ? qvo::rtf::create_helper(ctx) : qvo::TPtr<qvo::rtf::I_helper>();
@@ -101,6 +122,19 @@ std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::
         run.format.cbSize = sizeof run.format;
         run.format.szFaceName[LF_FACESIZE - 1] = 0;
         runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+} // namespace
+
+std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
+{
+    std::vector<TextRun> runs = StoredRuns(ctx, rtf, plain);
+    for (TextRun& run : runs) {
+        const CHARFORMAT2W format = run.format;
+        run = MakeTextRun(LineFeeds(run.text));
+        run.format = format;
     }
     return runs;
 }

@@ -27,7 +27,7 @@ struct TextRun {
 
 // A run of the text with preserve set when it starts or ends with white space.
 TextRun MakeTextRun(std::u16string text);
-// The runs of a note's rich text, the closing paragraph mark dropped; one unformatted run of
+// The runs of a note's rich text, the closing paragraph mark dropped and the others as line feeds; one unformatted run of
 // the plain text when the RTF does not read; empty for an empty text.
 std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf,
                                     std::u16string_view plain);

@@ -244,6 +244,7 @@ TEST_F(XlsxComments, PeersCommentsBecomeNotesAndReadOurs)
                              "ws['B3'] = 1\n"
                              "ws['B3'].comment = Comment('from peer', 'Someone')\n"
                              "ws['D7'].comment = Comment('second', 'Someone')\n"
+                             "ws['E1'].comment = Comment('two\\nlines', 'Someone')\n"
                              "wb.save('" + theirs + "')\n",
                              &status);
     ASSERT_EQ(status, 0) << out;
@@ -264,10 +265,14 @@ TEST_F(XlsxComments, PeersCommentsBecomeNotesAndReadOurs)
     Close(book);
     out = Python("import openpyxl\n"
                  "ws = openpyxl.load_workbook('" + ours + "').active\n"
-                 "print(repr(ws['B3'].comment.text), repr(ws['D7'].comment.text), bool(ws['B3'].comment.author))\n",
+                 "print(repr(ws['B3'].comment.text), repr(ws['D7'].comment.text), bool(ws['B3'].comment.author))\n"
+                 "print(repr(ws['E1'].comment.text))\n",
                  &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("'from peer' 'second' True"), std::string::npos) << out;
+    // A line break goes out as a line feed, as peers write it (it went out as a carriage
+    // return); the text binding escapes it, which openpyxl leaves as it stands.
+    EXPECT_NE(out.find("'two_x000a_lines'"), std::string::npos) << out;
 }
 
 } // namespace
