@@ -290,6 +290,9 @@ COLORREF TintColor(COLORREF rgb, double t)
 
 namespace {
 
+// Days from 30 December 1899 to 1 January 1904.
+constexpr double kDays1904 = 1462;
+
 // A built-in number format by id: the engine's, else SpreadsheetML's code for the ids the
 // engine's table leaves out (currency, accounting, minutes, text); general for unknown ids.
 CCNumberFormat BuiltInFormat(std::uint32_t id)
@@ -331,6 +334,8 @@ struct Reader {
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
     std::vector<bool> xfLocked = {};
+    // Serials count from 1 January 1904 (workbookPr date1904).
+    bool date1904 = false;
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -862,10 +867,16 @@ struct Reader {
         }
         // No formula, or one the engine cannot take: the cached value stays.
         CCCellValue value;
-        if (ReadValue(c, value))
+        if (ReadValue(c, value)) {
+            // The engine counts days as the 1900 system does: a date of the 1904 system is
+            // 1462 days later there. Other numbers, times among them, stay.
+            if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
+                (!c->get_t().has() || c->get_t().value != kCellDate))
+                value.Set(value.GetDouble() + kDays1904);
             cell->SetValueAndApplyFormat(ctx, value, format);
-        else
+        } else {
             cell->ApplyFormat(ctx, format);
+        }
     }
 
     // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty
@@ -1573,6 +1584,7 @@ struct Reader {
         auto* sheets = book ? book->get_sheets() : nullptr;
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
+        date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);

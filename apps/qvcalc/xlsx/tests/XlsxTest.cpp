@@ -1953,3 +1953,48 @@ TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+// A workbook of the 1904 date system (as Excel for the Mac wrote them) shows its dates; times
+// and plain numbers keep their values.
+TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("mac1904.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.epoch = CALENDAR_MAC_1904\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = datetime.date(2024, 3, 15)\n"
+                                   "s['A2'] = datetime.datetime(2024, 3, 15, 6, 0)\n"
+                                   "s['A3'] = datetime.time(14, 30)\n"
+                                   "s['A4'] = 100\n"
+                                   "s['A5'] = '=A1+1'\n"
+                                   "s['A5'].number_format = 'yyyy-mm-dd'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_NE(PartText(path, u"/xl/workbook.xml").find("date1904=\"1\""), std::string::npos);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    auto number = [&](int row) { return s->FindCell(WORD(row), 0)->GetValue().GetDouble(); };
+    // 15 March 2024 is day 45366 of the 1900 system.
+    EXPECT_EQ(number(0), 45366);
+    EXPECT_DOUBLE_EQ(number(1), 45366.25);
+    EXPECT_DOUBLE_EQ(number(2), 14.5 / 24);
+    EXPECT_EQ(number(3), 100);
+    EXPECT_EQ(Text(*s, 0, 4), u"2024-03-16");
+    // Written in the 1900 system, peers see the same dates.
+    const std::string again = TempPath("mac1904-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + again + "').active['A1'].value)\n"),
+              "2024-03-15 00:00:00\n");
+}
+
+} // namespace
