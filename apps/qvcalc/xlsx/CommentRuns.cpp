@@ -70,8 +70,7 @@ TextRun MakeTextRun(std::u16string text)
 
 namespace {
 
-// Paragraph marks (CR, CR LF) as the line feeds peers write and read as line breaks (a CR went
-// out as "_x000d_", which openpyxl shows as it stands).
+// The text with each CR or CR LF as one line feed.
 std::u16string LineFeeds(std::u16string_view text)
 {
     std::u16string out;
@@ -88,8 +87,9 @@ std::u16string LineFeeds(std::u16string_view text)
     return out;
 }
 
-// The runs as the rich text holds them.
-std::vector<TextRun> StoredRuns(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
+} // namespace
+
+std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
 {
     std::vector<TextRun> runs;
     qvo::TPtr<qvo::rtf::I_helper> helper = rtf ? qvo::rtf::create_helper(ctx) : qvo::TPtr<qvo::rtf::I_helper>();
@@ -126,17 +126,26 @@ std::vector<TextRun> StoredRuns(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_bu
     return runs;
 }
 
-} // namespace
-
-std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
+void DropPlainFormats(const qvo::ctx::c_ctx& ctx, std::vector<TextRun>& runs)
 {
-    std::vector<TextRun> runs = StoredRuns(ctx, rtf, plain);
+    const qvo::smart_pointer<qvo::arg::I_buff> rtf = RichTextOfRuns(ctx, {MakeTextRun(u"x")});
+    const std::vector<TextRun> plain = rtf ? RunsOfRichText(ctx, rtf.get(), u"") : std::vector<TextRun>();
+    if (plain.size() != 1 || !plain[0].format.dwMask)
+        return;
+    for (const TextRun& run : runs)
+        if (std::memcmp(&run.format, &plain[0].format, sizeof run.format) != 0)
+            return;
+    for (TextRun& run : runs)
+        run.format = Blank();
+}
+
+void ParagraphMarksAsLineFeeds(std::vector<TextRun>& runs)
+{
     for (TextRun& run : runs) {
         const CHARFORMAT2W format = run.format;
         run = MakeTextRun(LineFeeds(run.text));
         run.format = format;
     }
-    return runs;
 }
 
 qvo::smart_pointer<qvo::arg::I_buff> RichTextOfRuns(const qvo::ctx::c_ctx& ctx, const std::vector<TextRun>& runs)
