@@ -68,6 +68,27 @@ TextRun MakeTextRun(std::u16string text)
     return run;
 }
 
+namespace {
+
+// The text with each CR or CR LF as one line feed.
+std::u16string LineFeeds(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            out.push_back(text[i]);
+            continue;
+        }
+        out.push_back(u'\n');
+        if (i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf, std::u16string_view plain)
 {
     std::vector<TextRun> runs;
@@ -103,6 +124,28 @@ std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::
         runs.push_back(std::move(run));
     }
     return runs;
+}
+
+void DropPlainFormats(const qvo::ctx::c_ctx& ctx, std::vector<TextRun>& runs)
+{
+    const qvo::smart_pointer<qvo::arg::I_buff> rtf = RichTextOfRuns(ctx, {MakeTextRun(u"x")});
+    const std::vector<TextRun> plain = rtf ? RunsOfRichText(ctx, rtf.get(), u"") : std::vector<TextRun>();
+    if (plain.size() != 1 || !plain[0].format.dwMask)
+        return;
+    for (const TextRun& run : runs)
+        if (std::memcmp(&run.format, &plain[0].format, sizeof run.format) != 0)
+            return;
+    for (TextRun& run : runs)
+        run.format = Blank();
+}
+
+void ParagraphMarksAsLineFeeds(std::vector<TextRun>& runs)
+{
+    for (TextRun& run : runs) {
+        const CHARFORMAT2W format = run.format;
+        run = MakeTextRun(LineFeeds(run.text));
+        run.format = format;
+    }
 }
 
 qvo::smart_pointer<qvo::arg::I_buff> RichTextOfRuns(const qvo::ctx::c_ctx& ctx, const std::vector<TextRun>& runs)

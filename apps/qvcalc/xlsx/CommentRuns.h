@@ -31,6 +31,12 @@ TextRun MakeTextRun(std::u16string text);
 // the plain text when the RTF does not read; empty for an empty text.
 std::vector<TextRun> RunsOfRichText(const qvo::ctx::c_ctx& ctx, const qvo::arg::I_buff* rtf,
                                     std::u16string_view plain);
+// When every run has the format the rich text gives a run read without properties, the runs
+// lose it: a comment read without run properties is written back without them (its runs apart
+// keep their formats).
+void DropPlainFormats(const qvo::ctx::c_ctx& ctx, std::vector<TextRun>& runs);
+// Each run's paragraph marks (CR, CR LF) as the line feeds peers write and read as line breaks.
+void ParagraphMarksAsLineFeeds(std::vector<TextRun>& runs);
 // The RTF of the runs over a default of Tahoma with bold off; null when no helper can be made.
 qvo::smart_pointer<qvo::arg::I_buff> RichTextOfRuns(const qvo::ctx::c_ctx& ctx, const std::vector<TextRun>& runs);
 

@@ -200,8 +200,13 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 int MeasureDigitWidth(int dpi)
 {
+    // The digits are measured large and scaled to the size, whole pixels cut off: the text layer
+    // rounds each advance, which made Calibri's 7.6-pixel digit at 96 dpi 8 where hinted text,
+    // and with it every peer's column width, takes 7.
+    constexpr int kLarge = 2048;
+    const int em = MulDiv(11, dpi, 72);
     LOGFONTW lf{};
-    lf.lfHeight = -MulDiv(11, dpi, 72);
+    lf.lfHeight = -kLarge;
     lf.lfWeight = FW_NORMAL;
     const char16_t face[] = u"Calibri";
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
@@ -219,7 +224,7 @@ int MeasureDigitWidth(int dpi)
         DeleteObject(font);
     if (dc)
         ReleaseDC(nullptr, dc);
-    return widest > 0 ? widest : 7;
+    return widest > 0 && em > 0 ? std::max(1, int(std::int64_t(widest) * em / kLarge)) : 7;
 }
 
 void MoveConditions(CSConditionalFormat& format, int columns, int rows)
@@ -1160,6 +1165,10 @@ struct Writer {
         if (!sheet.IsShown())
             entry->set_state(xmlbind::opt_u32(kSheetHidden));
         WriteSheetView(ws, sheet, index);
+        // The tab's colour is the sheet's default background where it is not the program's.
+        if (sheet.HasTabColor() &&
+            sheet.GetTabColor() != PaletteIndexToRGB(NearestAppPaletteIndex(CSAppSettings::Get().backgroundColor)))
+            ws->new_sheetPr()->new_tabColor()->set_rgb(xmlbind::opt_u32(Argb(sheet.GetTabColor())));
         auto* format = ws->new_sheetFormatPr();
         format->set_defaultColWidth(xmlbind::opt_double(Characters(sheet.GetDefaultColumnWidth())));
         format->set_defaultRowHeight(xmlbind::opt_double(Points(sheet.GetDefaultRowHeight())));
@@ -1431,11 +1440,16 @@ struct Writer {
                     if (TPtr<qvo::zoo::text::I_text_item> text =
                             shell ? qvo::query<qvo::zoo::text::I_text_item>(shell->find_decorator(c, u"text"))
                                   : TPtr<qvo::zoo::text::I_text_item>())
+                    {
                         runs = RunsOfRichText(c, text->get_rich_text(c).get(),
                                               qvo::zoo::text::buffer_text(text->get_plain_text(c).get()));
+                        DropPlainFormats(c, runs);
+                    }
                 }
                 if (runs.empty())
                     runs.push_back(MakeTextRun(cell->GetComment()->GetText()));
+                // A carriage return would go out as "_x000d_", which peers do not take as a break.
+                ParagraphMarksAsLineFeeds(runs);
                 WriteRichTextRuns(*comment->new_text(), runs);
                 shapes += "<v:shape id=\"_x0000_s" + std::to_string(shapeId++) +
                           "\" type=\"#_x0000_t202\" style=\"position:absolute;margin-left:80pt;margin-top:2pt;"

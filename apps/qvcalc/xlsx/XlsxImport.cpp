@@ -41,6 +41,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <utility>
 #include <string>
 
 namespace sml = msox::ooxml::sml::_2006::main;
@@ -289,6 +290,41 @@ COLORREF TintColor(COLORREF rgb, double t)
 
 namespace {
 
+// Days from 30 December 1899 to 1 January 1904.
+constexpr double kDays1904 = 1462;
+
+// A built-in number format by id: the engine's, else SpreadsheetML's code for the ids the
+// engine's table leaves out (currency, accounting, minutes, text); general for unknown ids.
+CCNumberFormat BuiltInFormat(std::uint32_t id)
+{
+    static constexpr std::pair<std::uint32_t, std::u16string_view> kCodes[] = {
+        {5, u"\"$\"#,##0_);(\"$\"#,##0)"},
+        {6, u"\"$\"#,##0_);[Red](\"$\"#,##0)"},
+        {7, u"\"$\"#,##0.00_);(\"$\"#,##0.00)"},
+        {8, u"\"$\"#,##0.00_);[Red](\"$\"#,##0.00)"},
+        {37, u"#,##0_);(#,##0)"},
+        {38, u"#,##0_);[Red](#,##0)"},
+        {39, u"#,##0.00_);(#,##0.00)"},
+        {40, u"#,##0.00_);[Red](#,##0.00)"},
+        {41, u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)"},
+        {42, u"_(\"$\"* #,##0_);_(\"$\"* (#,##0);_(\"$\"* \"-\"_);_(@_)"},
+        {43, u"_(* #,##0.00_);_(* (#,##0.00);_(* \"-\"??_);_(@_)"},
+        {44, u"_(\"$\"* #,##0.00_);_(\"$\"* (#,##0.00);_(\"$\"* \"-\"??_);_(@_)"},
+        {45, u"mm:ss"},
+        {46, u"[h]:mm:ss"},
+        {47, u"mm:ss.0"},
+        {48, u"##0.0E+0"},
+        {49, u"@"},
+    };
+    for (const auto& [key, code] : kCodes)
+        if (key == id) {
+            CCNumberFormat f;
+            f.setCustomFormat(code);
+            return f;
+        }
+    return getBuiltInNumberFormat(int(id));
+}
+
 struct Reader {
     CSOOXMLRun& r;
     sml::C_CT_Stylesheet* styles = nullptr;
@@ -298,6 +334,8 @@ struct Reader {
     std::vector<int> protectedSheets = {};
     // The lock of each cellXfs entry.
     std::vector<bool> xfLocked = {};
+    // Serials count from 1 January 1904 (workbookPr date1904).
+    bool date1904 = false;
 
     xmlbind::impl::A_CT_base* Load(pkgzip::Part* part, std::uint32_t typeId)
     {
@@ -507,7 +545,7 @@ struct Reader {
                 bool set = false;
                 if (id <= 49) {
                     if (id != 0) {
-                        nf = getBuiltInNumberFormat(int(id));
+                        nf = BuiltInFormat(id);
                         set = true;
                     }
                 } else if (auto* list = styles->get_numFmts()) {
@@ -829,10 +867,16 @@ struct Reader {
         }
         // No formula, or one the engine cannot take: the cached value stays.
         CCCellValue value;
-        if (ReadValue(c, value))
+        if (ReadValue(c, value)) {
+            // The engine counts days as the 1900 system does: a date of the 1904 system is
+            // 1462 days later there. Other numbers, times among them, stay.
+            if (date1904 && value.IsNumber() && !value.IsLogical() && format.Engine().GetNFType() == NFT_DATE &&
+                (!c->get_t().has() || c->get_t().value != kCellDate))
+                value.Set(value.GetDouble() + kDays1904);
             cell->SetValueAndApplyFormat(ctx, value, format);
-        else
+        } else {
             cell->ApplyFormat(ctx, format);
+        }
     }
 
     // Links to outside targets: the program's link is a HYPERLINK formula, so a text or empty
@@ -956,7 +1000,7 @@ struct Reader {
             CCNumberFormat code = format.Engine().GetNumberFormatW();
             const std::uint32_t id = nf->get_numFmtId().value;
             if (id != 0 && id <= 49)
-                code = getBuiltInNumberFormat(int(id));
+                code = BuiltInFormat(id);
             else
                 code.setCustomFormat(nf->get_formatCode().value);
             format.Engine().SetNumberFormat(code);
@@ -1342,6 +1386,13 @@ struct Reader {
             return;
         const auto bytes = stream->content();
         const qvo::ctx::c_ctx c = stub->Context();
+        // A note without an anchor (as openpyxl writes them) gets the place the program gives a
+        // new note, beside its cell, and is placed again when its cell's note is shown.
+        auto besideCell = [&](int col, int row) {
+            const double x = double(sheet.ColumnSpanWidth(std::min(col + 1, 255), 0, false)) + 20;
+            const double y = std::max(0.0, double(sheet.RowSpanHeight(row, 0, false)) - 20);
+            return qvo::DRect{x, y, x + 100, y + 100};
+        };
         for (const LegacyNote& note : ReadLegacyNotes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
             if (note.row < 0 || note.col < 0 || note.col > 255 || note.row > 65535)
                 continue;
@@ -1354,7 +1405,7 @@ struct Reader {
             if (found == byRef.end())
                 continue;
             CSCell* cell = found->second.first;
-            qvo::DRect rect{};
+            qvo::DRect rect = besideCell(note.col, note.row);
             if (note.anchored)
                 rect = {double(sheet.ColumnSpanWidth(note.anchor[0], 0, false) + note.anchor[1]),
                         double(sheet.RowSpanHeight(note.anchor[2], 0, false) + note.anchor[3]),
@@ -1369,6 +1420,7 @@ struct Reader {
                 if (qvo::smart_pointer<qvo::arg::I_buff> rtf = RichTextOfRuns(c, found->second.second))
                     item->set_rich_text(c, rtf);
             cell->GetComment()->SetNote(calcdraw::CommentKeyOf(qvo::query<qvo::I_base_object>(made)));
+            cell->GetComment()->SetReposition(!note.anchored);
             if (qvo::TPtr<qvo::I_properties> p = qvo::query<qvo::I_properties>(made))
                 p->set_property(c, calcdraw::prop_cell_comment, qvo::c_variant::make<void*>(cell->GetComment()));
             byRef.erase(found);
@@ -1427,6 +1479,10 @@ struct Reader {
             return;
         ReadView(ws, *sheet, n);
         ReadSheetDefaults(*sheet);
+        // The program keeps a tab's colour as the sheet's default background.
+        if (const auto* pr = ws->get_sheetPr(); pr && pr->get_tabColor())
+            if (const auto* tab = pr->get_tabColor(); tab->get_rgb().has() || tab->get_indexed().has() || tab->get_theme().has())
+                sheet->SetTabColor(ResolveColor(tab));
         ReadColumns(ws, *sheet);
         sheet->BeginSession();
         try {
@@ -1528,6 +1584,7 @@ struct Reader {
         auto* sheets = book ? book->get_sheets() : nullptr;
         if (!sheets || sheets->sheet_count() == 0)
             return S_OK;
+        date1904 = book->get_workbookPr() && book->get_workbookPr()->get_date1904().value;
         // A workbook holds 255 sheets: the first ones are read and the caller says so.
         const int count = int(std::min<std::uint32_t>(sheets->sheet_count(), CSWorkbook::kMaxSheets));
         r.sheetsLeftOut = sheets->sheet_count() > std::uint32_t(count);

@@ -1032,6 +1032,9 @@ std::u16string FormatNumber(const Code& code, double v, const LCTX& locale, int*
             return u"###";
         return FormatDate(s, d, locale);
     }
+    // A code of one text section ("@") shows numbers as General does.
+    if (!s.hasNumber && s.isText && code.sections.size() == 1)
+        return (v < 0 ? u"-" : u"") + dec::General(x, locale.DecimalSeparator());
     if (!s.hasNumber) {
         // Text only: the literals.
         for (const Token& t : s.tokens)

@@ -264,6 +264,11 @@ TEST(NumberFormatText, TextSectionsAndColours)
     CCNumberFormat at;
     at.setCustomFormat(u"\"Name: \"@");
     EXPECT_EQ(U8(at.PrintText(u"Ann", &inv)), "Name: Ann");
+    // Numbers through a text-only code show as General.
+    EXPECT_EQ(U8(at.PrintNumber(-1.5, &inv)), "-1.5");
+    CCNumberFormat text;
+    text.setCustomFormat(u"@");
+    EXPECT_EQ(U8(text.PrintNumber(123, &inv)), "123");
     CCNumberFormat d;
     d.setCustomFormat(u"dd.mm.yyyy");
     EXPECT_EQ(d.getType(), NFT_DATE);

@@ -244,23 +244,35 @@ TEST_F(XlsxComments, PeersCommentsBecomeNotesAndReadOurs)
                              "ws['B3'] = 1\n"
                              "ws['B3'].comment = Comment('from peer', 'Someone')\n"
                              "ws['D7'].comment = Comment('second', 'Someone')\n"
+                             "ws['E1'].comment = Comment('two\\nlines', 'Someone')\n"
                              "wb.save('" + theirs + "')\n",
                              &status);
     ASSERT_EQ(status, 0) << out;
     CSWorkbook* book = NewBook();
     ASSERT_TRUE(book->OnOpenDocument(booktest::Path16(theirs)));
     const std::string dump = Dump(*book);
-    EXPECT_NE(dump.find("1,2 'from peer' note"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("3,6 'second' note"), std::string::npos) << dump;
+    // openpyxl's notes have no anchor: they stand beside their cells, as a new note does.
+    CSDoc* sheet = book->GetSheet(0);
+    auto beside = [&](int col, int row) {
+        const long x = long(sheet->ColumnSpanWidth(col + 1, 0, false)) + 20;
+        const long y = long(sheet->RowSpanHeight(row, 0, false)) - 20;
+        return std::to_string(x) + ',' + std::to_string(y) + ',' + std::to_string(x + 100) + ',' + std::to_string(y + 100);
+    };
+    EXPECT_NE(dump.find("1,2 'from peer' note " + beside(1, 2) + "\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("3,6 'second' note " + beside(3, 6) + "\n"), std::string::npos) << dump;
     const std::string ours = TempPath("our-comments.xlsx");
     ASSERT_TRUE(book->OnSaveDocument(booktest::Path16(ours)));
     Close(book);
     out = Python("import openpyxl\n"
                  "ws = openpyxl.load_workbook('" + ours + "').active\n"
-                 "print(repr(ws['B3'].comment.text), repr(ws['D7'].comment.text), bool(ws['B3'].comment.author))\n",
+                 "print(repr(ws['B3'].comment.text), repr(ws['D7'].comment.text), bool(ws['B3'].comment.author))\n"
+                 "print(repr(ws['E1'].comment.text))\n",
                  &status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("'from peer' 'second' True"), std::string::npos) << out;
+    // A line break goes out as a line feed, as peers write it (it went out as a carriage
+    // return); the text binding escapes it, which openpyxl leaves as it stands.
+    EXPECT_NE(out.find("'two_x000a_lines'"), std::string::npos) << out;
 }
 
 } // namespace

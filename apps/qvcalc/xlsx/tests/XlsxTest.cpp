@@ -1861,3 +1861,161 @@ TEST_F(Xlsx, TheAutoFilterRangeTravels)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Xlsx, TabColoursTravelBothWays)
+{
+    CSWorkbook* wb = NewBook();
+    wb->GetSheet(0)->SetTabColor(RGB(255, 0, 0));
+    const std::string path = TempPath("tabs.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string sheet1 = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet1.find("<sheetPr><tabColor rgb=\"ffff0000\"/></sheetPr>"), std::string::npos) << sheet1;
+    EXPECT_TRUE(ValidSml(sheet1));
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
+    Close(back);
+    if (!HasOpenpyxl())
+        return;
+    EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + path + "').active.sheet_properties.tabColor.rgb.upper())\n"),
+              "FFFF0000\n");
+    // A peer's colours by value and by theme (accent 1 of our theme, 4F81BD); a sheet without
+    // one writes none.
+    const std::string peer = TempPath("tabs-peer.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "from openpyxl.styles.colors import Color\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.active.sheet_properties.tabColor = '0000FF'\n"
+                                   "wb.create_sheet('Plain')\n"
+                                   "wb.create_sheet('Theme').sheet_properties.tabColor = Color(theme=4)\n"
+                                   "wb.save('" + peer + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    CSWorkbook* p = NewBook();
+    ASSERT_TRUE(p->OnOpenDocument(Path16(peer)));
+    ASSERT_EQ(p->GetSheetCount(), 3);
+    EXPECT_EQ(p->GetSheet(0)->GetTabColor(), RGB(0, 0, 255));
+    EXPECT_EQ(p->GetSheet(2)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0x4F, 0x81, 0xBD))));
+    const std::string again = TempPath("tabs-again.xlsx");
+    ASSERT_TRUE(p->OnSaveDocument(Path16(again)));
+    Close(p);
+    EXPECT_EQ(PartText(again, u"/xl/worksheets/sheet2.xml").find("tabColor"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Built-in formats beyond the engine's table and a text-only custom code, as Excel, openpyxl
+// and LibreOffice write them.
+TEST_F(Xlsx, BuiltInAndTextFormatsShowTheirValues)
+{
+    struct Case {
+        const char* xf; // numFmtId, or a custom code's id
+        const char* value;
+        const char* type;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"5", "1234", "n", u"$1,234 "},
+        {"8", "-12.5", "n", u"($12.50)"},
+        {"37", "-1234", "n", u"(1,234)"},
+        {"40", "1234.5", "n", u"1,234.50 "},
+        {"46", "1.5", "n", u"36:00:00"},
+        {"48", "12345", "n", u"12.3E+3"},
+        {"49", "123", "n", u"123"},
+        {"170", "123", "n", u"123"},
+        {"170", "-2.5", "n", u"-2.5"},
+        {"170", "abc", "inlineStr", u"abc"},
+    };
+    std::string xfs = "<xf numFmtId=\"0\"/>", cells;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        xfs += std::string("<xf numFmtId=\"") + cases[i].xf + "\"/>";
+        cells += "<row r=\"" + std::to_string(i + 1) + "\"><c r=\"A" + std::to_string(i + 1) + "\" s=\"" +
+                 std::to_string(i + 1) + "\" t=\"" + cases[i].type + "\">" +
+                 (std::string(cases[i].type) == "inlineStr" ? "<is><t>" + std::string(cases[i].value) + "</t></is>"
+                                                      : "<v>" + std::string(cases[i].value) + "</v>") +
+                 "</c></row>";
+    }
+    const std::string path = TempPath("builtins.xlsx");
+    MakePackage(path, {"<sheetData>" + cells + "</sheetData>"},
+                "<numFmts count=\"1\"><numFmt numFmtId=\"170\" formatCode=\"@\"/></numFmts><cellXfs count=\"" +
+                    std::to_string(std::size(cases) + 1) + "\">" + xfs + "</cellXfs>");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(Text(*wb->GetSheet(0), 0, int(i)), cases[i].shown) << cases[i].xf << " " << cases[i].value;
+    Close(wb);
+}
+
+} // namespace
+
+namespace {
+
+// A workbook of the 1904 date system (as Excel for the Mac wrote them) shows its dates; times
+// and plain numbers keep their values.
+TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("mac1904.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.utils.datetime import CALENDAR_MAC_1904\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.epoch = CALENDAR_MAC_1904\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = datetime.date(2024, 3, 15)\n"
+                                   "s['A2'] = datetime.datetime(2024, 3, 15, 6, 0)\n"
+                                   "s['A3'] = datetime.time(14, 30)\n"
+                                   "s['A4'] = 100\n"
+                                   "s['A5'] = '=A1+1'\n"
+                                   "s['A5'].number_format = 'yyyy-mm-dd'\n"
+                                   "wb.save('" + path + "')\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_NE(PartText(path, u"/xl/workbook.xml").find("date1904=\"1\""), std::string::npos);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    auto number = [&](int row) { return s->FindCell(WORD(row), 0)->GetValue().GetDouble(); };
+    // 15 March 2024 is day 45366 of the 1900 system.
+    EXPECT_EQ(number(0), 45366);
+    EXPECT_DOUBLE_EQ(number(1), 45366.25);
+    EXPECT_DOUBLE_EQ(number(2), 14.5 / 24);
+    EXPECT_EQ(number(3), 100);
+    EXPECT_EQ(Text(*s, 0, 4), u"2024-03-16");
+    // Written in the 1900 system, peers see the same dates.
+    const std::string again = TempPath("mac1904-again.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(again)));
+    Close(wb);
+    EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + again + "').active['A1'].value)\n"),
+              "2024-03-15 00:00:00\n");
+}
+
+} // namespace
+
+namespace {
+
+// Column widths in pixels as Excel gives them for Calibri 11 at 96 dpi (a digit of 7 pixels):
+// the text layer's rounded advance made the digit 8 and every width a seventh wider.
+TEST_F(Xlsx, ColumnWidthsTakeCalibrisSevenPixelDigit)
+{
+    if (std::system("/usr/bin/fc-list 2>/dev/null | grep -qi carlito") != 0)
+        GTEST_SKIP() << "fonts-crosextra-carlito is not installed";
+    EXPECT_EQ(MeasureDigitWidth(96), 7);
+    const std::string path = TempPath("widths.xlsx");
+    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" "
+                       "width=\"20\" customWidth=\"1\"/></cols><sheetData/>"});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 64);
+    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), 140);
+    Close(wb);
+}
+
+} // namespace
