@@ -1479,10 +1479,8 @@ struct Reader {
             return;
         ReadView(ws, *sheet, n);
         ReadSheetDefaults(*sheet);
-        // The program keeps a tab's colour as the sheet's default background.
-        if (const auto* pr = ws->get_sheetPr(); pr && pr->get_tabColor())
-            if (const auto* tab = pr->get_tabColor(); tab->get_rgb().has() || tab->get_indexed().has() || tab->get_theme().has())
-                sheet->SetTabColor(ResolveColor(tab));
+        // A package's tab colour is not read: the program keeps a tab's colour as the sheet's
+        // default background, which would fill every cell of the sheet with it.
         ReadColumns(ws, *sheet);
         sheet->BeginSession();
         try {

@@ -1864,7 +1864,9 @@ TEST_F(Xlsx, TheAutoFilterRangeTravels)
 
 namespace {
 
-TEST_F(Xlsx, TabColoursTravelBothWays)
+// A sheet's tab colour (its default background here) goes out as its tabColor; a package's tab
+// colour is not read, since here it would fill every cell.
+TEST_F(Xlsx, TabColoursGoOutAndDoNotFillTheSheetOnReading)
 {
     CSWorkbook* wb = NewBook();
     wb->GetSheet(0)->SetTabColor(RGB(255, 0, 0));
@@ -1876,14 +1878,14 @@ TEST_F(Xlsx, TabColoursTravelBothWays)
     EXPECT_TRUE(ValidSml(sheet1));
     CSWorkbook* back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(Path16(path)));
-    EXPECT_EQ(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
+    EXPECT_NE(back->GetSheet(0)->GetTabColor(), RGB(255, 0, 0));
     Close(back);
     if (!HasOpenpyxl())
         return;
     EXPECT_EQ(Python("import openpyxl\nprint(openpyxl.load_workbook('" + path + "').active.sheet_properties.tabColor.rgb.upper())\n"),
               "FFFF0000\n");
-    // A peer's colours by value and by theme (accent 1 of our theme, 4F81BD); a sheet without
-    // one writes none.
+    // A peer's colours by value and by theme leave the sheets' backgrounds as they are; a sheet
+    // without one writes none.
     const std::string peer = TempPath("tabs-peer.xlsx");
     int status = 0;
     const std::string out = Python("import openpyxl\n"
@@ -1898,12 +1900,11 @@ TEST_F(Xlsx, TabColoursTravelBothWays)
     CSWorkbook* p = NewBook();
     ASSERT_TRUE(p->OnOpenDocument(Path16(peer)));
     ASSERT_EQ(p->GetSheetCount(), 3);
-    EXPECT_EQ(p->GetSheet(0)->GetTabColor(), RGB(0, 0, 255));
-    EXPECT_EQ(p->GetSheet(2)->GetTabColor(), PaletteIndexToRGB(NearestAppPaletteIndex(RGB(0x4F, 0x81, 0xBD))));
     const std::string again = TempPath("tabs-again.xlsx");
     ASSERT_TRUE(p->OnSaveDocument(Path16(again)));
     Close(p);
-    EXPECT_EQ(PartText(again, u"/xl/worksheets/sheet2.xml").find("tabColor"), std::string::npos);
+    for (const char16_t* part : {u"/xl/worksheets/sheet1.xml", u"/xl/worksheets/sheet2.xml", u"/xl/worksheets/sheet3.xml"})
+        EXPECT_EQ(PartText(again, part).find("tabColor"), std::string::npos) << qvwin::ToUtf8(part);
 }
 
 } // namespace
