@@ -16,6 +16,7 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/parse/Parse.h"
+#include "apps/qvwrite/docx/DocxCurve.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -704,6 +705,29 @@ void SetShapeStroke(Element* e, CQVWordImpExSite& site, int pos)
     put(dgxio::attr::line_end_length, dgxio::vml_arrow_length_codes, stroke->get_endarrowlength());
 }
 
+// A VML shape drawn by a path of its own (a freeform: no shape type), as Word and LibreOffice
+// write polygons, curves and drawn outlines.
+bool IsVmlFreeform(vml::C_CT_Shape* shape)
+{
+    if (!shape || shape->get_type().has() || !shape->get_path_attr().has())
+        return false;
+    const std::u16string& path = shape->get_path_attr().value;
+    return std::any_of(path.begin(), path.end(), [](char16_t c) { return c != u' '; });
+}
+
+// Turns the object the site placed at pos of its body into a curve along the shape's path.
+bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return false;
+    return MakeVmlCurve(document->context, qvo::query<qvo::I_the_object>(anchor->impl->object()), e);
+}
+
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
 template <class Element>
@@ -787,9 +811,13 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
     if (site.AddDrItem(&item) != S_OK)
         return false;
-    if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
-        if (e->get_adj().has())
+    if constexpr (std::is_same_v<Element, vml::C_CT_Shape>) {
+        // A freeform's outline is its path; it stays the box the site made when the path draws nothing.
+        if (!textArt && IsVmlFreeform(e))
+            MakeShapeCurve(site, pos, e);
+        else if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
+    }
     if (!textArt && !VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);

@@ -18,6 +18,7 @@
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/docx/DocxCurve.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/tables/CellBackground.h"
@@ -1700,12 +1701,16 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(entity);
     qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(entity);
-    // Shapes and text boxes; curves, text art, pictures and embedded objects have other forms.
+    // Shapes, curves and text boxes; text art, pictures and embedded objects have other forms.
     const LONG kind = object ? object->get_kind(c) : -1;
-    if (!shape || !placed || (kind != 2 && kind != 5))
+    if (!shape || !placed || (kind != 2 && kind != 3 && kind != 5))
         return false;
-    LONG type = kind == 5 ? 202 : shape->get_shape_type();
-    if (type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
+    // A curve is a VML shape drawn by its own path, in the curve's own units.
+    const docx::CurvePath curve = kind == 3 ? docx::VmlPathOfCurve(c, object) : docx::CurvePath();
+    if (kind == 3 && curve.path.empty())
+        return false;
+    LONG type = kind == 5 ? 202 : kind == 3 ? 0 : shape->get_shape_type();
+    if (kind != 3 && type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
         type = 1;
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
@@ -1776,6 +1781,9 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
+        // Curves go out as VML alone: the newer markup's outline is a custom geometry.
+        if (kind == 3)
+            return true;
         // The same shape in the newer markup, chosen over the VML by the readers that know it.
         docx::WpsShape wps;
         wps.type = std::int32_t(type);
@@ -1800,6 +1808,15 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         return true;
     };
     switch (type) {
+    case 0:
+        if (auto* e = msox::vml::C_CT_Shape::create(scope)) {
+            const std::string size =
+                std::to_string(std::llround(curve.width)) + "," + std::to_string(std::llround(curve.height));
+            e->set_coordsize(xmlbind::opt_string(std::u16string(size.begin(), size.end())));
+            e->set_path_attr(xmlbind::opt_string(curve.path));
+            return finish(e, u"shape");
+        }
+        break;
     case 1:
         if (auto* e = msox::vml::C_CT_Rect::create(scope))
             return finish(e, u"rect");
