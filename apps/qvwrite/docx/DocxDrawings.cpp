@@ -4,6 +4,7 @@
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/tables/Tables.h"
@@ -667,6 +668,51 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOn, 1, false);
 }
 
+// A linear shade of a shape's v:fill (type gradient) onto the drawing object anchored at pos of
+// the site's body: its two colours (the fill colour, else white; color2, else white), angle and
+// focus as the drawing layer's attributes. Nothing for other fills (radial shades stand about
+// VML's focus position, which the drawing layer's shade from a point does not follow) or a fill
+// that is off.
+template <class Element>
+void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
+{
+    constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+    vml::C_CT_Fill* fill = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == kGradient)
+            fill = f;
+    if (!fill || VmlFillOff(e))
+        return;
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+    if (!a)
+        return;
+    const COLORREF first = VmlFillColour(e).value_or(RGB(255, 255, 255));
+    const COLORREF second = VmlColour(fill->get_color2()).value_or(RGB(255, 255, 255));
+    auto fixed = [](double v) { return LONG_PTR(dgxio::float_to_fixed(float(v))); };
+    a->set_value(dgxio::attr::filled, 1, false);
+    a->set_value(dgxio::attr::fill_focus, 0, false);
+    a->set_value(dgxio::attr::fill_type, 7, false);
+    // VML turns a shade counter-clockwise, the drawing layer clockwise.
+    if (fill->get_angle().has() && std::isfinite(fill->get_angle().value))
+        a->set_value(dgxio::attr::fill_angle,
+                     fixed(dgxio::normalize_180(dgxio::normalize_360(-std::trunc(fill->get_angle().value)))), false);
+    if (fill->get_focus().has())
+        if (const std::optional<double> f = dgxio::read_leading_number(fill->get_focus().value);
+            f && std::isfinite(*f) && std::fabs(*f) <= 100)
+            a->set_value(dgxio::attr::fill_focus, LONG_PTR(std::lround(*f)), false);
+    a->set_value(dgxio::attr::fill_color, LONG_PTR(first & 0xFFFFFF), false);
+    a->set_value(dgxio::attr::fill_back_color, LONG_PTR(second & 0xFFFFFF), false);
+}
+
 // The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
 // site's body, in the drawing layer's codes; a value VML does not name sets nothing.
 template <class Element>
@@ -823,9 +869,11 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
             SetShapeLineWidth(site, pos, *width);
         SetShapeStroke(e, site, pos);
     }
-    if (!textArt)
+    if (!textArt) {
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);
+        SetShapeGradient(e, site, pos);
+    }
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;

@@ -669,6 +669,7 @@ private:
             shape->set_filled(xmlbind::opt_bool(false));
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
+        Shade(shape, spPr);
         Stroke(shape, spPr, style);
         // An outer shadow as VML's: its offset from its distance (EMU) and direction.
         if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
@@ -691,6 +692,44 @@ private:
                 shape->append_textbox()->put_txbxContent(text);
         }
         out.push_back(shape);
+    }
+
+    // A shape's own linear gradFill as VML's shade: from color2 (its first stop) to the fill
+    // colour (its last), its angle turned from the newer markup's x axis the other way. Stops
+    // between are not kept; path shades keep their first colour alone.
+    void Shade(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        // The first fill child decides, as for the colour.
+        const A_node* grad = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"gradFill")
+                grad = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        const A_node* list = Child(grad, kA, u"gsLst");
+        std::vector<std::pair<double, std::uint32_t>> stops;
+        for (std::uint32_t i = 0; list && i < list->child_count(); ++i)
+            if (const A_node* gs = list->child(i); gs && gs->is_named(kA, u"gs"))
+                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme))
+                    stops.emplace_back(Number(gs, u"pos", 0), *c);
+        if (stops.size() < 2)
+            return;
+        std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto* fill = Child(grad, kA, u"path") ? nullptr : shape->append_fill();
+        if (!fill)
+            return;
+        constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+        fill->set_type(xmlbind::opt_u32(kGradient));
+        shape->set_fillcolor(xmlbind::opt_string(Hex(stops.back().second)));
+        fill->set_color2(xmlbind::opt_string(Hex(stops.front().second)));
+        double degrees = std::fmod(90 - Number(Child(grad, kA, u"lin"), u"ang", 5400000) / 60000, 360.0);
+        if (degrees < 0)
+            degrees += 360;
+        if (std::llround(degrees) % 360 != 0)
+            fill->set_angle(xmlbind::opt_double(double(std::llround(degrees) % 360)));
     }
 
     // A picture member as the VML shape showing it: its embedded picture's relationship.
@@ -924,10 +963,21 @@ std::string WpsDrawingXml(const WpsShape& s)
         wsp += "</a:avLst>";
     }
     wsp += "</a:prstGeom>";
-    if (s.noFill)
+    if (s.noFill) {
         wsp += "<a:noFill/>";
-    else if (s.fill)
+    } else if (s.shade) {
+        // VML's shade runs from the second colour to the first; its angle turns the other way
+        // from the newer markup's, which starts from the x axis.
+        const std::string first = HexText(s.fill.value_or(0xFFFFFF)), second = HexText(s.shade->second);
+        double degrees = std::fmod(90 - s.shade->angle, 360.0);
+        if (degrees < 0)
+            degrees += 360;
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + second +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + first + "\"/></a:gs></a:gsLst><a:lin ang=\"" +
+               std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (s.fill) {
         wsp += Solid(*s.fill);
+    }
     if (s.noLine) {
         wsp += "<a:ln><a:noFill/></a:ln>";
     } else if (s.line || s.lineWidth || !s.dash.empty() || !s.head.type.empty() || !s.tail.type.empty()) {

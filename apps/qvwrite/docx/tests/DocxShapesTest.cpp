@@ -1371,3 +1371,67 @@ TEST_F(DocxShapes, LibreOfficeFreeformsOpenAsCurvesAlsoFromTheirCustomGeometry)
         }
     }
 }
+
+// A VML linear shade (v:fill of type gradient) opens as the drawing layer's shade between its two
+// colours, printed as LibreOffice prints the file, and goes out as VML and as the newer markup's
+// gradFill, which LibreOffice and our import read alike; it was shown in its first colour alone.
+TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
+{
+    auto box = [](const std::string& at, const std::string& fill) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#ff0000\" stroked=\"f\" style=\"" + kPage + at +
+               "width:113.4pt;height:113.4pt\"><v:fill " + fill + "/></v:rect></w:pict></w:r>";
+    };
+    // 4 cm squares 2 cm from the top: red to blue with angle 0, 90 and 180.
+    const std::string body =
+        Para(TextRun("Shades") + box("margin-left:56.7pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\"") +
+             box("margin-left:198.45pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\" angle=\"90\"") +
+             box("margin-left:340.2pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\" angle=\"180\""));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(Shapes(doc.get()).size(), 3u);
+    // Near each square's top, bottom, left and right edges.
+    std::vector<std::pair<int, int>> probes;
+    for (int x : {20, 70, 120})
+        for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{20, 3}, {20, 37}, {3, 20}, {37, 20}})
+            probes.emplace_back(x + dx, 20 + dy);
+    // LibreOffice's print of the file is the reference; ours, saved and reopened, and LibreOffice's
+    // of our saved file (which it reads from the newer markup) and of its VML alone match it.
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    const std::string theirs = InkAt(Convert(dir / "t.docx", "pdf", dir / "lo"), dir, 0xFF0000, probes);
+    if (theirs.empty())
+        GTEST_SKIP() << "pdftoppm or python3-pil is missing";
+    EXPECT_EQ(theirs, "0100" "0001" "1000\n");
+    const std::filesystem::path out = dir / "shades.docx", bare = dir / "shades-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    // The VML alone: each compatibility block's fallback in its place.
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' .")) ;
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(d->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
+        EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
+    }
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(InkAt(Convert(file, "pdf", dir / "lo2"), dir, 0xFF0000, probes), theirs);
+    }
+    // The newer markup alone (its gradFill) opens with the same shades.
+    const std::filesystem::path newer = dir / "shades-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    Doc alone = Open(newer);
+    ASSERT_TRUE(alone);
+    const std::filesystem::path pdf = dir / "newer.pdf";
+    ASSERT_TRUE(alone->SavePdf(CString(pdf.u16string().c_str())));
+    EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
+    EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
+}
