@@ -1304,6 +1304,17 @@ TEST_F(DocxShapes, VmlFreeformsOpenAsCurvesAlongTheirPathAndGoOut)
         EXPECT_EQ(ours, "101\n");
     }
 
+    // The native file keeps the curve.
+    const std::filesystem::path native = dir / "free.qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    {
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(native.u16string().c_str())));
+        EXPECT_EQ(copy->unboundAnchors, 0);
+        EXPECT_EQ(curves(copy), 1);
+        copy->OnCloseDocument();
+    }
+
     const std::filesystem::path out = dir / "free.docx";
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
