@@ -4,6 +4,7 @@
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
 #include "shared/dgxio/tables/Tables.h"
@@ -16,6 +17,7 @@
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/parse/Parse.h"
+#include "apps/qvwrite/docx/DocxCurve.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -666,6 +668,51 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOn, 1, false);
 }
 
+// A linear shade of a shape's v:fill (type gradient) onto the drawing object anchored at pos of
+// the site's body: its two colours (the fill colour, else white; color2, else white), angle and
+// focus as the drawing layer's attributes. Nothing for other fills (radial shades stand about
+// VML's focus position, which the drawing layer's shade from a point does not follow) or a fill
+// that is off.
+template <class Element>
+void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
+{
+    constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+    vml::C_CT_Fill* fill = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == kGradient)
+            fill = f;
+    if (!fill || VmlFillOff(e))
+        return;
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return;
+    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+    if (!a)
+        return;
+    const COLORREF first = VmlFillColour(e).value_or(RGB(255, 255, 255));
+    const COLORREF second = VmlColour(fill->get_color2()).value_or(RGB(255, 255, 255));
+    auto fixed = [](double v) { return LONG_PTR(dgxio::float_to_fixed(float(v))); };
+    a->set_value(dgxio::attr::filled, 1, false);
+    a->set_value(dgxio::attr::fill_focus, 0, false);
+    a->set_value(dgxio::attr::fill_type, 7, false);
+    // VML turns a shade counter-clockwise, the drawing layer clockwise.
+    if (fill->get_angle().has() && std::isfinite(fill->get_angle().value))
+        a->set_value(dgxio::attr::fill_angle,
+                     fixed(dgxio::normalize_180(dgxio::normalize_360(-std::trunc(fill->get_angle().value)))), false);
+    if (fill->get_focus().has())
+        if (const std::optional<double> f = dgxio::read_leading_number(fill->get_focus().value);
+            f && std::isfinite(*f) && std::fabs(*f) <= 100)
+            a->set_value(dgxio::attr::fill_focus, LONG_PTR(std::lround(*f)), false);
+    a->set_value(dgxio::attr::fill_color, LONG_PTR(first & 0xFFFFFF), false);
+    a->set_value(dgxio::attr::fill_back_color, LONG_PTR(second & 0xFFFFFF), false);
+}
+
 // The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
 // site's body, in the drawing layer's codes; a value VML does not name sets nothing.
 template <class Element>
@@ -702,6 +749,29 @@ void SetShapeStroke(Element* e, CQVWordImpExSite& site, int pos)
     put(dgxio::attr::line_end_arrow, dgxio::vml_arrow_type_codes, stroke->get_endarrow());
     put(dgxio::attr::line_end_width, dgxio::vml_arrow_width_codes, stroke->get_endarrowwidth());
     put(dgxio::attr::line_end_length, dgxio::vml_arrow_length_codes, stroke->get_endarrowlength());
+}
+
+// A VML shape drawn by a path of its own (a freeform: no shape type), as Word and LibreOffice
+// write polygons, curves and drawn outlines.
+bool IsVmlFreeform(vml::C_CT_Shape* shape)
+{
+    if (!shape || shape->get_type().has() || !shape->get_path_attr().has())
+        return false;
+    const std::u16string& path = shape->get_path_attr().value;
+    return std::any_of(path.begin(), path.end(), [](char16_t c) { return c != u' '; });
+}
+
+// Turns the object the site placed at pos of its body into a curve along the shape's path.
+bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    CWDocument* document = nullptr;
+    site.GetWDocument(&document);
+    if (!anchor || !anchor->impl || !document)
+        return false;
+    return MakeVmlCurve(document->context, qvo::query<qvo::I_the_object>(anchor->impl->object()), e);
 }
 
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
@@ -787,17 +857,23 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
     if (site.AddDrItem(&item) != S_OK)
         return false;
-    if constexpr (std::is_same_v<Element, vml::C_CT_Shape>)
-        if (e->get_adj().has())
+    if constexpr (std::is_same_v<Element, vml::C_CT_Shape>) {
+        // A freeform's outline is its path; it stays the box the site made when the path draws nothing.
+        if (!textArt && IsVmlFreeform(e))
+            MakeShapeCurve(site, pos, e);
+        else if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
+    }
     if (!textArt && !VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
         SetShapeStroke(e, site, pos);
     }
-    if (!textArt)
+    if (!textArt) {
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);
+        SetShapeGradient(e, site, pos);
+    }
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
     return true;

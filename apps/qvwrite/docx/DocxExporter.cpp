@@ -18,6 +18,8 @@
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/docx/DocxCurve.h"
+#include "shared/dgxio/props/Fills.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/tables/CellBackground.h"
@@ -1435,6 +1437,26 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
         e->set_filled(xmlbind::opt_bool(false));
     else if (!fill.missing)
         e->set_fillcolor(xmlbind::opt_string(VmlColour(fill.value)));
+    // A linear shade (type 7) as a v:fill to its back colour; the drawing layer turns the other
+    // way from VML.
+    const qvo::attribute_found type = a ? a->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
+    if ((filled.missing || filled.value != 0) && !type.missing && type.value == 7)
+        if (auto* shade = e->append_fill()) {
+            constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+            shade->set_type(xmlbind::opt_u32(kGradient));
+            if (const qvo::attribute_found back = a->find(dgxio::attr::fill_back_color, true); !back.missing)
+                shade->set_color2(xmlbind::opt_string(VmlColour(back.value)));
+            if (const qvo::attribute_found angle = a->find(dgxio::attr::fill_angle, true); !angle.missing) {
+                const double degrees = dgxio::normalize_360(-double(dgxio::fixed_to_float(std::int32_t(angle.value))));
+                if (std::isfinite(degrees) && std::llround(degrees) % 360 != 0)
+                    shade->set_angle(xmlbind::opt_double(double(std::llround(degrees) % 360)));
+            }
+            if (const qvo::attribute_found focus = a->find(dgxio::attr::fill_focus, true);
+                !focus.missing && focus.value != 0 && std::labs(long(focus.value)) <= 100) {
+                const std::string f = std::to_string(long(focus.value)) + "%";
+                shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
+            }
+        }
     // The shadow: on, colour, offsets as the bits of floats in points.
     constexpr LONG kShadowColour = 513, kShadowX = 517, kShadowY = 518, kShadowOn = 574;
     if (const qvo::attribute_found shadowOn = a ? a->find(kShadowOn, true) : qvo::attribute_found{};
@@ -1524,6 +1546,13 @@ void LookInto(Element* e, docx::WpsShape& wps)
         wps.noFill = true;
     else
         wps.fill = HexColour(e->get_fillcolor());
+    for (std::uint32_t k = 0; k < e->count() && !wps.noFill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == 2) {
+            docx::WpsShape::Shade shade;
+            shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
+            shade.angle = f->get_angle().has() && std::isfinite(f->get_angle().value) ? f->get_angle().value : 0;
+            wps.shade = shade;
+        }
     for (std::uint32_t k = 0; k < e->count(); ++k)
         if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
             docx::WpsShape::Shadow look;
@@ -1700,12 +1729,16 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(entity);
     qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(entity);
-    // Shapes and text boxes; curves, text art, pictures and embedded objects have other forms.
+    // Shapes, curves and text boxes; text art, pictures and embedded objects have other forms.
     const LONG kind = object ? object->get_kind(c) : -1;
-    if (!shape || !placed || (kind != 2 && kind != 5))
+    if (!shape || !placed || (kind != 2 && kind != 3 && kind != 5))
         return false;
-    LONG type = kind == 5 ? 202 : shape->get_shape_type();
-    if (type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
+    // A curve is a VML shape drawn by its own path, in the curve's own units.
+    const docx::CurvePath curve = kind == 3 ? docx::VmlPathOfCurve(c, object) : docx::CurvePath();
+    if (kind == 3 && curve.path.empty())
+        return false;
+    LONG type = kind == 5 ? 202 : kind == 3 ? 0 : shape->get_shape_type();
+    if (kind != 3 && type != 1 && type != 2 && type != 3 && !dgxio::has_shapetype(type))
         type = 1;
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
@@ -1776,6 +1809,9 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
+        // Curves go out as VML alone: the newer markup's outline is a custom geometry.
+        if (kind == 3)
+            return true;
         // The same shape in the newer markup, chosen over the VML by the readers that know it.
         docx::WpsShape wps;
         wps.type = std::int32_t(type);
@@ -1800,6 +1836,15 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         return true;
     };
     switch (type) {
+    case 0:
+        if (auto* e = msox::vml::C_CT_Shape::create(scope)) {
+            const std::string size =
+                std::to_string(std::llround(curve.width)) + "," + std::to_string(std::llround(curve.height));
+            e->set_coordsize(xmlbind::opt_string(std::u16string(size.begin(), size.end())));
+            e->set_path_attr(xmlbind::opt_string(curve.path));
+            return finish(e, u"shape");
+        }
+        break;
     case 1:
         if (auto* e = msox::vml::C_CT_Rect::create(scope))
             return finish(e, u"rect");

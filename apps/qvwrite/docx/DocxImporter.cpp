@@ -812,12 +812,40 @@ void DocxImporter::AddListLabel(CTextBody* body, int pos, const DocxNumRef& ref)
     counters.fill(-1);
     BOOL continuing = TRUE;
     const DocxNumInstance* instance = numbering.Instance(ref.numId);
-    if (instance && instance->startOverride[size_t(level - 1)] &&
-        startedLevels.insert({ref.numId, level}).second) {
+    // The number the label shows as the file's readers count: on from the last label of the
+    // style at its level, across bodies, the levels below starting again.
+    ListRun& run = listRuns[style];
+    const size_t at = size_t(level - 1);
+    auto& styles = document->listStyles;
+    if (size_t(style) >= styles.size())
+        return;
+    INT shown = run.shown[at] ? std::min<INT>(*run.shown[at] + 1, 32767) : styles[size_t(style)].value.m_levels[at].m_nStart;
+    int used = style;
+    if (instance && instance->startOverride[at] && startedLevels.insert({ref.numId, level}).second) {
         continuing = FALSE;
-        counters[size_t(level - 1)] = *instance->startOverride[size_t(level - 1)];
+        shown = *instance->startOverride[at];
+        counters[at] = shown;
+        run.carried = -1;
+    } else if (run.body && run.body != body && run.shown[at]) {
+        // The count went on in another body (a table's cells): the model, counting per body and
+        // style, would start again or go on from this body's last label. A copy of the style
+        // starting the level at the number due carries the count on in this body.
+        ListStyleEntry copy = styles[size_t(style)];
+        copy.value.m_levels[at].m_nStart = SHORT(shown);
+        run.carried = int(styles.size());
+        styles.push_back(std::move(copy));
+        used = run.carried;
+        continuing = FALSE;
+    } else if (run.body != body) {
+        run.carried = -1;
+    } else if (run.carried >= 0) {
+        used = run.carried;
     }
-    body->InsertField(new GList(pos, body, style, counters, continuing, level), FALSE);
+    run.body = body;
+    run.shown[at] = shown;
+    for (size_t k = at + 1; k < run.shown.size(); ++k)
+        run.shown[k].reset();
+    body->InsertField(new GList(pos, body, used, counters, continuing, level), FALSE);
 }
 
 void DocxImporter::ResolveTocTargets()

@@ -12,6 +12,7 @@
 
 #include "support/xmlbind/Forward.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -229,6 +230,15 @@ private:
     std::map<std::uint32_t, Handler> handlers;
     // The levels of numbering instances whose overridden start a label has taken.
     std::set<std::pair<std::int64_t, int>> startedLevels;
+    // Per list style, the body its last label went into, the number each level showed last (as
+    // the file's readers count, across bodies: the model counts labels per body) and the copy of
+    // the style that carries the count on in that body (-1: the style itself).
+    struct ListRun {
+        CTextBody* body = nullptr;
+        std::array<std::optional<INT>, 9> shown{};
+        int carried = -1;
+    };
+    std::map<int, ListRun> listRuns;
     std::unique_ptr<DocxStyles> styles;
     DocxNumbering numbering;
     docx::ThemeColorMap themeColours{};

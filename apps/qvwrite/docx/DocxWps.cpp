@@ -90,6 +90,94 @@ double Number(const A_node* node, std::u16string_view local, double fallback)
     return n && std::isfinite(*n) && std::fabs(*n) < 1e15 ? *n : fallback;
 }
 
+// A custom geometry's outline as a VML path over the coordinate space of its first path (each
+// other path scaled into it): moveTo, lnTo, cubicBezTo, quadBezTo (as its cubic) and close.
+// Empty when a path uses guides, arcs or gives no size, which VML's path cannot take as written.
+struct VmlOutline {
+    std::u16string path;
+    double width = 0, height = 0;
+};
+
+VmlOutline CustomOutline(const A_node* custGeom, double cx, double cy)
+{
+    VmlOutline out;
+    const A_node* list = Child(custGeom, kA, u"pathLst");
+    std::u16string path;
+    for (std::uint32_t i = 0; list && i < list->child_count(); ++i) {
+        const A_node* one = list->child(i);
+        if (!one || !one->is_named(kA, u"path"))
+            continue;
+        const double w = Number(one, u"w", cx), h = Number(one, u"h", cy);
+        if (!(w > 0 && h > 0 && w < 1e12 && h < 1e12))
+            return {};
+        if (out.width == 0) {
+            out.width = w;
+            out.height = h;
+        }
+        const double sx = out.width / w, sy = out.height / h;
+        double x0 = 0, y0 = 0; // the current point, for a quadratic segment's cubic
+        auto point = [&](const A_node* pt, double& x, double& y) {
+            // Whole numbers only: a guide's name is no number, and the path stays unread.
+            auto whole = [](std::optional<std::u16string_view> t, double& v) {
+                if (!t || t->empty() || t->size() > 12 || t->find_first_not_of(u"-0123456789") != std::u16string_view::npos)
+                    return false;
+                v = dgxio::read_leading_number(*t).value_or(0);
+                return std::isfinite(v);
+            };
+            double nx = 0, ny = 0;
+            if (!whole(Attr(pt, u"x"), nx) || !whole(Attr(pt, u"y"), ny))
+                return false;
+            x = nx * sx;
+            y = ny * sy;
+            return true;
+        };
+        // VML paths take whole numbers.
+        auto text = [](double x, double y) {
+            const std::string t = std::to_string(std::llround(x)) + "," + std::to_string(std::llround(y));
+            return std::u16string(t.begin(), t.end());
+        };
+        for (std::uint32_t k = 0; k < one->child_count(); ++k) {
+            const A_node* c = one->child(k);
+            if (!c || c->namespace_uri() != kA)
+                continue;
+            const std::u16string_view name = c->local_name();
+            std::vector<std::pair<double, double>> pts;
+            for (std::uint32_t j = 0; j < c->child_count(); ++j) {
+                double x = 0, y = 0;
+                if (const A_node* pt = c->child(j); pt && pt->is_named(kA, u"pt")) {
+                    if (!point(pt, x, y))
+                        return {};
+                    pts.emplace_back(x, y);
+                }
+            }
+            if (name == u"close") {
+                path += u"x";
+            } else if ((name == u"moveTo" || name == u"lnTo") && pts.size() == 1) {
+                path += (name == u"moveTo" ? u"m" : u"l") + text(pts[0].first, pts[0].second);
+            } else if (name == u"cubicBezTo" && pts.size() == 3) {
+                path += u"c" + text(pts[0].first, pts[0].second) + u"," + text(pts[1].first, pts[1].second) + u"," +
+                        text(pts[2].first, pts[2].second);
+            } else if (name == u"quadBezTo" && pts.size() == 2) {
+                const auto [qx, qy] = pts[0];
+                const auto [ex, ey] = pts[1];
+                path += u"c" + text(x0 + (qx - x0) * 2 / 3, y0 + (qy - y0) * 2 / 3) + u"," +
+                        text(ex + (qx - ex) * 2 / 3, ey + (qy - ey) * 2 / 3) + u"," + text(ex, ey);
+            } else {
+                return {};
+            }
+            if (!pts.empty()) {
+                x0 = pts.back().first;
+                y0 = pts.back().second;
+            }
+        }
+        path += u"e";
+    }
+    if (path.find_first_of(u"lc") == std::u16string::npos)
+        return {};
+    out.path = path;
+    return out;
+}
+
 bool Flag(const A_node* node, std::u16string_view local)
 {
     const auto text = Attr(node, local);
@@ -556,8 +644,20 @@ private:
         auto* shape = vml::C_CT_Shape::create(scope);
         if (!shape)
             return;
-        const std::string number = std::to_string(type);
-        shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
+        // A custom outline is a freeform's path; one VML cannot take stays a rectangle.
+        const VmlOutline outline = !preset && type != 202
+                                       ? CustomOutline(Child(spPr, kA, u"custGeom"), Number(Child(xfrm, kA, u"ext"), u"cx", 0),
+                                                       Number(Child(xfrm, kA, u"ext"), u"cy", 0))
+                                       : VmlOutline();
+        if (!outline.path.empty()) {
+            shape->set_path_attr(xmlbind::opt_string(outline.path));
+            const std::string size =
+                std::to_string(std::llround(outline.width)) + "," + std::to_string(std::llround(outline.height));
+            shape->set_coordsize(xmlbind::opt_string(std::u16string(size.begin(), size.end())));
+        } else {
+            const std::string number = std::to_string(type);
+            shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
+        }
         shape->set_style(xmlbind::opt_string(css));
         if (preset)
             if (const std::u16string adj = PresetAdj(geometry, *preset); !adj.empty())
@@ -569,6 +669,7 @@ private:
             shape->set_filled(xmlbind::opt_bool(false));
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
+        Shade(shape, spPr);
         Stroke(shape, spPr, style);
         // An outer shadow as VML's: its offset from its distance (EMU) and direction.
         if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
@@ -591,6 +692,44 @@ private:
                 shape->append_textbox()->put_txbxContent(text);
         }
         out.push_back(shape);
+    }
+
+    // A shape's own linear gradFill as VML's shade: from color2 (its first stop) to the fill
+    // colour (its last), its angle turned from the newer markup's x axis the other way. Stops
+    // between are not kept; path shades keep their first colour alone.
+    void Shade(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        // The first fill child decides, as for the colour.
+        const A_node* grad = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"gradFill")
+                grad = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        const A_node* list = Child(grad, kA, u"gsLst");
+        std::vector<std::pair<double, std::uint32_t>> stops;
+        for (std::uint32_t i = 0; list && i < list->child_count(); ++i)
+            if (const A_node* gs = list->child(i); gs && gs->is_named(kA, u"gs"))
+                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme))
+                    stops.emplace_back(Number(gs, u"pos", 0), *c);
+        if (stops.size() < 2)
+            return;
+        std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto* fill = Child(grad, kA, u"path") ? nullptr : shape->append_fill();
+        if (!fill)
+            return;
+        constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+        fill->set_type(xmlbind::opt_u32(kGradient));
+        shape->set_fillcolor(xmlbind::opt_string(Hex(stops.back().second)));
+        fill->set_color2(xmlbind::opt_string(Hex(stops.front().second)));
+        double degrees = std::fmod(90 - Number(Child(grad, kA, u"lin"), u"ang", 5400000) / 60000, 360.0);
+        if (degrees < 0)
+            degrees += 360;
+        if (std::llround(degrees) % 360 != 0)
+            fill->set_angle(xmlbind::opt_double(double(std::llround(degrees) % 360)));
     }
 
     // A picture member as the VML shape showing it: its embedded picture's relationship.
@@ -824,10 +963,21 @@ std::string WpsDrawingXml(const WpsShape& s)
         wsp += "</a:avLst>";
     }
     wsp += "</a:prstGeom>";
-    if (s.noFill)
+    if (s.noFill) {
         wsp += "<a:noFill/>";
-    else if (s.fill)
+    } else if (s.shade) {
+        // VML's shade runs from the second colour to the first; its angle turns the other way
+        // from the newer markup's, which starts from the x axis.
+        const std::string first = HexText(s.fill.value_or(0xFFFFFF)), second = HexText(s.shade->second);
+        double degrees = std::fmod(90 - s.shade->angle, 360.0);
+        if (degrees < 0)
+            degrees += 360;
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + second +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + first + "\"/></a:gs></a:gsLst><a:lin ang=\"" +
+               std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (s.fill) {
         wsp += Solid(*s.fill);
+    }
     if (s.noLine) {
         wsp += "<a:ln><a:noFill/></a:ln>";
     } else if (s.line || s.lineWidth || !s.dash.empty() || !s.head.type.empty() || !s.tail.type.empty()) {

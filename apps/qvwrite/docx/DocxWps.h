@@ -38,6 +38,12 @@ struct WpsShape {
         double dx = 2, dy = 2; // points
     };
     std::optional<Shadow> shadow;
+    // A linear shade from the second colour to the fill colour, VML's angle (degrees).
+    struct Shade {
+        std::uint32_t second = 0xFFFFFF;
+        double angle = 0;
+    };
+    std::optional<Shade> shade;
     std::string dash; // a:prstDash literal, empty for none
     struct LineEnd {
         std::string type, w, len; // literals, empty for none

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -536,4 +537,78 @@ TEST_F(Import, ListsOfANumberingStylePrintWithLibreOfficesLabels)
     const std::filesystem::path back = dir / "back.pdf";
     ASSERT_TRUE(again->SavePdf(CString(back.u16string().c_str())));
     EXPECT_EQ(labelled(back), want);
+}
+
+// A numbered list that goes on in a table's cells and after the table counts on across them,
+// as LibreOffice counts and prints it (the model counts per body: the item after the table read
+// 3, the cells' items 1).
+TEST_F(Import, AListCountsOnThroughATablesCells)
+{
+    if (!HaveDocx())
+        GTEST_SKIP() << "python3-docx is not installed (/usr/bin/python3 -c 'import docx' fails)";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "d = docx.Document()\n"
+                                      "for t in ('alpha', 'beta'):\n"
+                                      "    d.add_paragraph(t, style='List Number')\n"
+                                      "table = d.add_table(rows=1, cols=2)\n"
+                                      "for cell, t in zip(table.rows[0].cells, ('gamma', 'delta')):\n"
+                                      "    cell.paragraphs[0].text = t\n"
+                                      "    cell.paragraphs[0].style = d.styles['List Number']\n"
+                                      "d.add_paragraph('epsilon', style='List Number')\n"
+                                      "d.add_paragraph('zeta', style='List Number')\n"
+                                      "d.save(sys.argv[1])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / "cells.docx").string() + "'").c_str()), 0);
+    Doc doc = Open(dir / "cells.docx");
+    ASSERT_TRUE(doc);
+    // Each label as it shows, in reading order: the main text's, a table's cells' in line.
+    std::vector<std::u16string> labels;
+    std::function<void(CTextBody*)> walk = [&](CTextBody* body) {
+        for (int i = 0; i < body->GetTextLength(); ++i) {
+            if (GField* label = body->GetListFieldAt(i))
+                labels.push_back(label->GetText(0));
+            if (GField* f = body->GetTableFieldAt(i))
+                for (TableRow* row : static_cast<GFieldTable*>(f)->m_pTable->m_rows)
+                    for (CTableItem* item : row->m_items)
+                        if (item->m_nKind == CTableItem::RealCell && item->GetCell()->GetContent())
+                            walk(item->GetCell()->GetContent()->GetBody());
+        }
+    };
+    walk(doc->GetMainBody());
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"4.", u"5.", u"6."}));
+    // Saved and opened again, the items keep their numbers.
+    const std::filesystem::path saved = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), saved.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(saved);
+    ASSERT_TRUE(again);
+    labels.clear();
+    walk(again->GetMainBody());
+    EXPECT_EQ(labels, (std::vector<std::u16string>{u"1.", u"2.", u"3.", u"4.", u"5.", u"6."}));
+    if (!std::filesystem::exists("/usr/bin/soffice") || !std::filesystem::exists("/usr/bin/pdftotext"))
+        return;
+    auto numbers = [](const std::filesystem::path& pdf) {
+        std::string text;
+        if (FILE* p = popen(("/usr/bin/pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
+            char buffer[4096];
+            while (size_t n = fread(buffer, 1, sizeof buffer, p))
+                text.append(buffer, n);
+            pclose(p);
+        }
+        std::vector<std::string> out;
+        std::istringstream words(text);
+        for (std::string w; words >> w;)
+            if (w.size() >= 2 && w.back() == '.' && std::all_of(w.begin(), w.end() - 1, [](char c) { return c >= '0' && c <= '9'; }))
+                out.push_back(w);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                 (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" + (dir / "lo").string() +
+                 "' cells.docx >/dev/null 2>&1")
+                    .c_str());
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    const std::vector<std::string> theirs = numbers(dir / "lo" / "cells.pdf");
+    EXPECT_EQ(theirs, (std::vector<std::string>{"1.", "2.", "3.", "4.", "5.", "6."}));
+    EXPECT_EQ(numbers(ours), theirs);
 }

@@ -1239,3 +1239,210 @@ TEST_F(DocxShapes, AdjustValuesComeInAndGoOut)
     DocxExporter saving(odd.get(), (dir / "odd.docx").u16string());
     EXPECT_TRUE(saving.Export()) << saving.Error();
 }
+
+// Whether the PDF's first page, drawn at one pixel a millimetre, is near the colour (0xRRGGBB) at
+// each point (x, y in millimetres from the page's top-left corner); empty when it cannot be drawn.
+std::string InkAt(const std::filesystem::path& pdf, const std::filesystem::path& work, long rgb,
+                  const std::vector<std::pair<int, int>>& points)
+{
+    if (!Have("test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        return {};
+    Output("/usr/bin/pdftoppm -r 25.4 -png -singlefile '" + pdf.string() + "' '" + (work / "ink").string() + "'");
+    std::string list;
+    for (const auto& [x, y] : points)
+        list += "(" + std::to_string(x) + "," + std::to_string(y) + "),";
+    return Output("/usr/bin/python3 -c \"import sys; from PIL import Image; p = Image.open(sys.argv[1]).convert('RGB'); "
+                  "c = (" + std::to_string((rgb >> 16) & 255) + "," + std::to_string((rgb >> 8) & 255) + "," +
+                  std::to_string(rgb & 255) + "); print(''.join('1' if all(abs(p.getpixel(q)[i] - c[i]) < 40 "
+                  "for i in range(3)) else '0' for q in [" + list + "]))\" '" + (work / "ink.png").string() + "'");
+}
+
+// Freeforms (a VML shape drawn by a path of its own, as Word and LibreOffice write polygons and
+// curves) open as curves along their path in the shape's coordinate space, with their fill,
+// line and place; they went in as filled rectangles. Saved, a curve is a VML path again, which
+// our import and LibreOffice draw alike. A path that draws nothing leaves the shape's box.
+TEST_F(DocxShapes, VmlFreeformsOpenAsCurvesAlongTheirPathAndGoOut)
+{
+    auto freeform = [](const std::string& path, const std::string& at) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" coordsize=\"6002,3002\" path=\"" + path +
+               "\" fillcolor=\"#ffcc00\" strokecolor=\"blue\" style=\"" + kPage + at +
+               "width:170.1pt;height:85.05pt\"/></w:pict></w:r>";
+    };
+    // A triangle 5 cm from the page's left edge and 8 cm from its top, 6 cm by 3 cm; a shape
+    // whose path does not read, 12 cm from the left.
+    const std::string body =
+        Para(TextRun("Freeforms") + freeform("m0,3001l3001,0l6001,3001l0,3001xe", "margin-left:141.75pt;margin-top:226.8pt;") +
+             freeform("q?", "margin-left:340.2pt;margin-top:226.8pt;"));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    auto curves = [](CWDocument* d) {
+        int n = 0;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
+                    ++n;
+        return n;
+    };
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(curves(doc.get()), 1);
+    EXPECT_NEAR(shapes[0].rect.x0, 500, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 800, 3);
+    EXPECT_NEAR(shapes[0].rect.x1 - shapes[0].rect.x0, 600, 3);
+    EXPECT_NEAR(shapes[0].rect.y1 - shapes[0].rect.y0, 300, 3);
+    EXPECT_EQ(shapes[0].fillColour, 0x00CCFF);
+    EXPECT_EQ(shapes[0].lineColour, 0xFF0000);
+    EXPECT_EQ(shapes[1].type, 1);
+
+    // Inside the triangle near its base; beside its apex (inside its box); inside the box whose
+    // path did not read.
+    const std::vector<std::pair<int, int>> probes = {{80, 105}, {55, 84}, {150, 95}};
+    const std::filesystem::path pdf = dir / "free.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (!ours.empty()) {
+        EXPECT_EQ(ours, "101\n");
+    }
+
+    // The native file keeps the curve.
+    const std::filesystem::path native = dir / "free.qzw";
+    ASSERT_TRUE(doc->OnSaveDocument(CString(native.u16string().c_str())));
+    {
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(native.u16string().c_str())));
+        EXPECT_EQ(copy->unboundAnchors, 0);
+        EXPECT_EQ(curves(copy), 1);
+        copy->OnCloseDocument();
+    }
+
+    const std::filesystem::path out = dir / "free.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(curves(again.get()), 1);
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_NEAR(back[0].rect.x0, shapes[0].rect.x0, 3);
+    EXPECT_NEAR(back[0].rect.y1, shapes[0].rect.y1, 3);
+    EXPECT_NEAR(back[0].rect.x1, shapes[0].rect.x1, 3);
+    EXPECT_EQ(back[0].fillColour, 0x00CCFF);
+    const std::filesystem::path again_pdf = dir / "again.pdf";
+    ASSERT_TRUE(again->SavePdf(CString(again_pdf.u16string().c_str())));
+    if (!ours.empty()) {
+        EXPECT_EQ(InkAt(again_pdf, dir, 0xFFCC00, probes), "101\n");
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path theirs = Convert(out, "pdf", dir / "lo");
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        if (!ours.empty()) {
+            EXPECT_EQ(InkAt(theirs, dir, 0xFFCC00, probes), "101\n");
+        }
+    }
+}
+
+// LibreOffice's polygon (VML alone) and curve (a custom geometry with a VML fallback) open as
+// curves, also from the custom geometry alone, and print where LibreOffice prints them.
+TEST_F(DocxShapes, LibreOfficeFreeformsOpenAsCurvesAlsoFromTheirCustomGeometry)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_curve_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "curves.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    const std::filesystem::path bare = dir / "curves-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + docx.string() + "' '" +
+                     bare.string() + "'"));
+    // Inside the triangle near its base, beside its apex, inside the dome, beside its top.
+    const std::vector<std::pair<int, int>> probes = {{80, 105}, {55, 84}, {150, 100}, {132, 82}};
+    const std::filesystem::path lo = Convert(docx, "pdf", dir / "lo");
+    const std::string theirs = InkAt(lo, dir, 0xFFCC00, probes);
+    EXPECT_TRUE(theirs.empty() || theirs == "1010\n") << theirs;
+    for (const std::filesystem::path& file : {docx, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc doc = Open(file);
+        ASSERT_TRUE(doc);
+        int curves = 0;
+        for (auto& [key, group] : doc->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
+                    ++curves;
+        EXPECT_EQ(curves, 2);
+        const std::vector<Seen> shapes = Shapes(doc.get());
+        ASSERT_EQ(shapes.size(), 2u);
+        EXPECT_NEAR(shapes[1].rect.x0, 1300, 3);
+        EXPECT_NEAR(shapes[1].rect.x1 - shapes[1].rect.x0, 400, 3);
+        EXPECT_EQ(shapes[1].fillColour, 0x00CCFF);
+        const std::filesystem::path pdf = dir / (file.stem().string() + ".pdf");
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+        if (!theirs.empty()) {
+            EXPECT_EQ(ours, theirs);
+        }
+    }
+}
+
+// A VML linear shade (v:fill of type gradient) opens as the drawing layer's shade between its two
+// colours, printed as LibreOffice prints the file, and goes out as VML and as the newer markup's
+// gradFill, which LibreOffice and our import read alike; it was shown in its first colour alone.
+TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
+{
+    auto box = [](const std::string& at, const std::string& fill) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#ff0000\" stroked=\"f\" style=\"" + kPage + at +
+               "width:113.4pt;height:113.4pt\"><v:fill " + fill + "/></v:rect></w:pict></w:r>";
+    };
+    // 4 cm squares 2 cm from the top: red to blue with angle 0, 90 and 180.
+    const std::string body =
+        Para(TextRun("Shades") + box("margin-left:56.7pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\"") +
+             box("margin-left:198.45pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\" angle=\"90\"") +
+             box("margin-left:340.2pt;margin-top:56.7pt;", "type=\"gradient\" color2=\"#0000ff\" angle=\"180\""));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(Shapes(doc.get()).size(), 3u);
+    // Near each square's top, bottom, left and right edges.
+    std::vector<std::pair<int, int>> probes;
+    for (int x : {20, 70, 120})
+        for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{20, 3}, {20, 37}, {3, 20}, {37, 20}})
+            probes.emplace_back(x + dx, 20 + dy);
+    // LibreOffice's print of the file is the reference; ours, saved and reopened, and LibreOffice's
+    // of our saved file (which it reads from the newer markup) and of its VML alone match it.
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    const std::string theirs = InkAt(Convert(dir / "t.docx", "pdf", dir / "lo"), dir, 0xFF0000, probes);
+    if (theirs.empty())
+        GTEST_SKIP() << "pdftoppm or python3-pil is missing";
+    EXPECT_EQ(theirs, "0100" "0001" "1000\n");
+    const std::filesystem::path out = dir / "shades.docx", bare = dir / "shades-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    // The VML alone: each compatibility block's fallback in its place.
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' .")) ;
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(d->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
+        EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
+    }
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        EXPECT_EQ(InkAt(Convert(file, "pdf", dir / "lo2"), dir, 0xFF0000, probes), theirs);
+    }
+    // The newer markup alone (its gradFill) opens with the same shades.
+    const std::filesystem::path newer = dir / "shades-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    Doc alone = Open(newer);
+    ASSERT_TRUE(alone);
+    const std::filesystem::path pdf = dir / "newer.pdf";
+    ASSERT_TRUE(alone->SavePdf(CString(pdf.u16string().c_str())));
+    EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
+    EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
+}

@@ -1,0 +1,102 @@
+#include "apps/qvwrite/docx/DocxCurve.h"
+
+#include "shared/dgxio/geometry/CustomGeometry.h"
+#include "shared/dgxio/vml/Parsers.h"
+
+#include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/core/ComPtr0.h"
+#include "libs/qvow/zoo/ShapeStub.h"
+#include "servers/qvdraw/public/Drawings.h"
+#include "oxcomplex/vml_ct.h"
+
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+namespace docx {
+
+namespace {
+
+// "x,y" of a VML pair (coordsize, coordorigin); each side that does not read keeps its default.
+std::pair<double, double> VmlPair(const xmlbind::opt_string& text, double x, double y)
+{
+    if (!text.has())
+        return {x, y};
+    const std::u16string_view t = text.value;
+    const size_t comma = t.find(u',');
+    auto side = [](std::u16string_view v, double fallback) {
+        const std::optional<double> n = dgxio::read_leading_number(v);
+        return n && std::isfinite(*n) && std::fabs(*n) < 1e9 ? *n : fallback;
+    };
+    return {side(t.substr(0, comma), x), comma == std::u16string_view::npos ? y : side(t.substr(comma + 1), y)};
+}
+
+qvo::T_com_ptr_0<IDrawing> DrawingOf(const qvo::TPtr<qvo::I_shape>& shape)
+{
+    qvo::T_com_ptr_0<IDrawing> drawing;
+    qvo::TPtr<qvo::I_old_shape> native = qvo::query<qvo::I_old_shape>(shape);
+    qvo::TComPtr<IUnknown> unknown =
+        native ? native->native_drawing().get<qvo::TComPtr<IUnknown>>({}) : qvo::TComPtr<IUnknown>();
+    if (unknown)
+        (void)drawing.query_from(unknown.get());
+    return drawing;
+}
+
+} // namespace
+
+bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, msox::vml::C_CT_Shape* e)
+{
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(object);
+    qvo::TPtr<qvo::I_shape> old = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    if (!e || !placed || !old)
+        return false;
+    const auto [ox, oy] = VmlPair(e->get_coordorigin(), 0, 0);
+    const auto [cw, ch] = VmlPair(e->get_coordsize(), 1000, 1000);
+    if (cw <= 0 || ch <= 0)
+        return false;
+    // The curve takes the attributes the site gave the object (fill, line).
+    qvo::smart_pointer<qvo::I_attributes_wrapper> look = old->get_attributes();
+    qvo::T_com_ptr_0<IAttributeSet> set;
+    if (look && look->get_set())
+        (void)set.query_from(look->get_set().get());
+    qvo::TPtr<qvo::I_shape> stub = qvo::create_curve_stub(c, qvo::TComPtr<IAttributeSet>(set.get()), 0);
+    qvo::T_com_ptr_0<IDrawing> drawing = DrawingOf(stub);
+    if (!drawing)
+        return false;
+    dgxio::VmlCustomGeometry geometry(nullptr);
+    geometry.read(e);
+    if (!geometry.build_curve(drawing.get(), {ox, oy, ox + cw, oy + ch}))
+        return false;
+    qvo::T_com_ptr_0<ICurve> curve;
+    LONG segments = 0;
+    if (FAILED(curve.query_from(drawing.get())) || !curve || FAILED(curve->get_SegmentCount(&segments)) ||
+        segments < 1)
+        return false;
+    const qvo::DRect r = placed->get_rect(c);
+    const float angle = placed->get_angle(c);
+    (void)object->set_shape(c, stub);
+    placed->set_rect(c, r.x0, r.y0, r.x1, r.y1);
+    placed->set_angle(c, angle);
+    return true;
+}
+
+CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object)
+{
+    CurvePath out;
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    qvo::T_com_ptr_0<IDrawing> drawing = shape ? DrawingOf(shape) : qvo::T_com_ptr_0<IDrawing>();
+    if (!drawing)
+        return out;
+    dgxio::VmlCustomGeometry geometry(nullptr);
+    if (!geometry.import_drawing(drawing.get()) || geometry.path.empty())
+        return out;
+    _tagAARect_i box{};
+    drawing->GetBox(&box);
+    out.path = geometry.path;
+    out.width = std::max(1.0, std::ceil(double(box.Xmax) - double(box.Xmin)));
+    out.height = std::max(1.0, std::ceil(double(box.Ymax) - double(box.Ymin)));
+    return out;
+}
+
+} // namespace docx

@@ -1,0 +1,28 @@
+// Freeform outlines of .docx drawings: a VML path drawn into a drawing object as its curve, and
+// a curve's outline written back as a VML path.
+#pragma once
+
+#include "libs/qvo/objects/ObjectInterfaces.h"
+
+#include <string>
+
+namespace msox::vml {
+class C_CT_Shape;
+}
+
+namespace docx {
+
+// Turns the placed object into a curve along the shape's path, in the shape's coordinate space
+// (coordorigin, coordsize) stretched over the object's rectangle, keeping its fill, line, text
+// and place. False (the object stays as it was) when the path draws nothing.
+bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, msox::vml::C_CT_Shape* shape);
+
+// The VML path of a curve object's outline with its coordinate space: the path in whole units
+// of the curve's own box, from its top-left corner; empty when the object holds no curve.
+struct CurvePath {
+    std::u16string path;
+    double width = 0, height = 0;
+};
+CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
+
+} // namespace docx
