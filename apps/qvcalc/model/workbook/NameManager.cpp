@@ -14,7 +14,7 @@ CSNameManager::CSNameManager(CCWorkbook* engine) : m_engine(engine) {}
 
 CSNameManager::~CSNameManager() = default;
 
-BOOL CSNameManager::IsValidName(std::u16string_view name, cells::CTX& ctx)
+BOOL CSNameManager::IsValidName(std::u16string_view name, cells::CTX& ctx, bool fromFile)
 {
     if (name.empty())
         return FALSE;
@@ -24,7 +24,7 @@ BOOL CSNameManager::IsValidName(std::u16string_view name, cells::CTX& ctx)
     for (char16_t c : name.substr(1))
         if (!IsCharAlphaNumericW(c) && c != u'_')
             return FALSE;
-    if (IsFunction(name, 15))
+    if (!fromFile && IsFunction(name, 15))
         return FALSE;
     // A text that reads wholly as a cell reference would shadow that cell.
     const std::u16string text(name);
@@ -77,9 +77,9 @@ CCRef* CSNameManager::ReadArea(cells::CTX& ctx, LPCWSTR& p)
 }
 
 BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int sheet, CCSheet* engineSheet,
-                               std::u16string_view name)
+                               std::u16string_view name, bool fromFile)
 {
-    if (!IsValidName(name, ctx))
+    if (!IsValidName(name, ctx, fromFile))
         return FALSE;
     std::u16string text(refText);
     if (!text.empty() && text[0] == u'=')
@@ -112,9 +112,9 @@ BOOL CSNameManager::DefineName(std::u16string_view refText, cells::CTX& ctx, int
 }
 
 BOOL CSNameManager::DefineNameForRange(const CSRange& r, std::u16string_view name, cells::CTX& ctx, int sheet,
-                                       CCSheet* engineSheet)
+                                       CCSheet* engineSheet, bool fromFile)
 {
-    if (!IsValidName(name, ctx))
+    if (!IsValidName(name, ctx, fromFile))
         return FALSE;
     auto item = std::make_unique<CSNamedRegion>();
     item->name = std::u16string(name);
@@ -275,7 +275,7 @@ void CSNameManager::ReadAllItems(CArchive& ar, cells::CTX& ctx, const std::vecto
         auto item = std::make_unique<CSNamedRegion>();
         item->name = text.GetString();
         ar >> item->sheet;
-        if (item->sheet < -1 || item->sheet >= int(sheets.size()) || !IsValidName(item->name, ctx))
+        if (item->sheet < -1 || item->sheet >= int(sheets.size()) || !IsValidName(item->name, ctx, true))
             AfxThrowArchiveException(CArchiveException::badIndex);
         item->owner = item->sheet >= 0 ? sheets[size_t(item->sheet)] : nullptr;
         item->areas.ReadAreas(ctx, ar);
@@ -343,7 +343,7 @@ void CSNameManager::ReadSheetItems(CArchive& ar, cells::CTX& ctx, int sheet, CCS
         ar >> text;
         auto item = std::make_unique<CSNamedRegion>();
         item->name = text.GetString();
-        if (!IsValidName(item->name, ctx) || m_names.count(item->name))
+        if (!IsValidName(item->name, ctx, true) || m_names.count(item->name))
             AfxThrowArchiveException(CArchiveException::badIndex);
         item->sheet = sheet;
         item->owner = owner;

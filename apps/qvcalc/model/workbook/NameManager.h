@@ -38,14 +38,15 @@ public:
     ~CSNameManager();
 
     // Present, starting with a letter or "_", then letters, digits and "_", not a built-in
-    // function, not wholly a cell reference.
-    static BOOL IsValidName(std::u16string_view name, cells::CTX& ctx);
+    // function, not wholly a cell reference. A name read from a file may spell a function
+    // (peers write "Rate" or "Date"; formulas read it as the name where no bracket follows).
+    static BOOL IsValidName(std::u16string_view name, cells::CTX& ctx, bool fromFile = false);
     // FALSE for an invalid name or a reference text that reads as no reference; a leading "="
     // is skipped. sheet is the defining sheet's index and engine object.
     BOOL DefineName(std::u16string_view refText, cells::CTX& ctx, int sheet, CCSheet* engineSheet,
-                    std::u16string_view name);
+                    std::u16string_view name, bool fromFile = false);
     BOOL DefineNameForRange(const CSRange& range, std::u16string_view name, cells::CTX& ctx, int sheet,
-                            CCSheet* engineSheet);
+                            CCSheet* engineSheet, bool fromFile = false);
     BOOL DeleteName(std::u16string_view name);
     // One area from the cursor: a reference, or two cells joined by ".." or ":" as a region.
     // Null (the cursor unmoved) when none starts there.

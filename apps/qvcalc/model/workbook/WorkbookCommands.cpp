@@ -43,7 +43,7 @@ BOOL CSWorkbook::AddDefinedName(std::u16string_view name, std::u16string_view re
 {
     CSDoc* first = GetSheet(0);
     try {
-        return m_nameManager.DefineName(refText, *first->ctx(), 0, first, name);
+        return m_nameManager.DefineName(refText, *first->ctx(), 0, first, name, true);
     } catch (CSException* e) {
         e->Delete();
         return FALSE;
@@ -80,7 +80,7 @@ void CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_vi
         return;
     (void)first;
     try {
-        m_nameManager.DefineNameForRange({c1, r1, c2, r2}, name, *target->ctx(), sheet, target);
+        m_nameManager.DefineNameForRange({c1, r1, c2, r2}, name, *target->ctx(), sheet, target, true);
     } catch (CSException* e) {
         e->Delete();
     }

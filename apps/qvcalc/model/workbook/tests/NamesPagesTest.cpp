@@ -167,6 +167,34 @@ TEST_F(Names, ImportersDefineNamesOnTheSheetTheyName)
     Close(wb);
 }
 
+// A name a file gives may spell a function (peers write "Rate"): it is kept, formulas read it
+// where no bracket follows, and it survives the native file; a typed name still may not.
+TEST_F(Names, NamesFromFilesMaySpellAFunction)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_FALSE(CSNameManager::IsValidName(u"Rate", *s.ctx()));
+    EXPECT_TRUE(CSNameManager::IsValidName(u"Rate", *s.ctx(), true));
+    EXPECT_FALSE(CSNameManager::IsValidName(u"A1", *s.ctx(), true));
+    EXPECT_FALSE(wb->GetNameManager().DefineName(u"=B1", *s.ctx(), 0, &s, u"Rate"));
+    Enter(s, 1, 0, u"0.5");
+    ASSERT_TRUE(wb->AddDefinedName(u"Rate", u"=B1"));
+    wb->AddNameForReference(u"Date", u"Sheet1!B1");
+    ASSERT_NE(wb->GetNameManager().FindName(u"Date"), nullptr);
+    Enter(s, 0, 0, u"=Rate*2");
+    s.RecalculateAll();
+    EXPECT_EQ(Text(s, 0, 0), u"1");
+    const std::string path = TempPath("function-names.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_NE(back->GetNameManager().FindName(u"Rate"), nullptr);
+    EXPECT_NE(back->GetNameManager().FindName(u"Date"), nullptr);
+    EXPECT_EQ(Text(*back->GetSheet(0), 0, 0), u"1");
+    Close(back);
+}
+
 TEST_F(Names, PrintingTheWorkbookSkipsEmptySheets)
 {
     CSAppSettings::Get().worksheetCount = 3;
