@@ -14,11 +14,13 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 
 namespace {
 
+constexpr UINT kMsgCannotInsert = 10031;
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
 // The sheet's column widths, row heights changed.
@@ -391,6 +393,11 @@ BOOL CSObjectView::OnCommand(UINT id)
         return TRUE;
     if ((id == ID_EDIT_COPY || id == ID_EDIT_CUT) && m_pSelectedItem && CopyItem(id == ID_EDIT_CUT))
         return TRUE;
+    if (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD) {
+        if (GetFrameEditMode() == 0)
+            InsertField(id == ID_S_INSERT_MAILMERGE);
+        return TRUE;
+    }
     if (id == ID_S_OBJECT_CLOSE) {
         if (CQVOleRectItem* active = GetActiveItem()) {
             active->Close(OLECLOSE_SAVEIFDIRTY);
@@ -399,6 +406,48 @@ BOOL CSObjectView::OnCommand(UINT id)
         return TRUE;
     }
     return CSSpreadView::OnCommand(id);
+}
+
+void CSObjectView::InsertField(bool mailMerge)
+{
+    CSWorkbook* book = GetWorkbook();
+    CSDoc* sheet = GetActiveSheet();
+    if (!GetHostWindow() || !book || !sheet)
+        return;
+    book->BeginWaitCursor();
+    CQVCell* cell = nullptr;
+    try {
+        cell = mailMerge ? book->CreateMailMergeItem(nullptr) : book->CreateFieldItem(nullptr, 1);
+        if (cell) {
+            // The field stands on this sheet: its companion becomes the sheet's container item.
+            auto* container = new CSCntrItem(BYTE(book->GetActiveSheetIndex()));
+            delete cell->m_pOleItem;
+            cell->m_pOleItem = container;
+            container->Initialize(cell);
+            cell->UpdateExtent();
+            cell->SetScale(TRUE);
+            const POINT a = GetActiveCell();
+            const RECT at = CellRangeToRect(RECT{a.x, a.y, a.x, a.y});
+            CSize size;
+            if (cell->GetCachedExtent(&size) && size.cx > 0 && size.cy > 0)
+                size = CSize(MulDiv(size.cx, 96, 2540), MulDiv(size.cy, 96, 2540));
+            else
+                size = CSCntrItem::DefaultRect(sheet, a.x, a.y).Size();
+            container->PlaceAtRect(sheet, CRect(CPoint(at.left + 1, at.top + 1), size));
+            book->SetModifiedFlag(TRUE);
+            InvalidateItem(cell);
+            SelectItem(cell, true);
+        }
+    } catch (CException* e) {
+        e->Delete();
+        if (cell) {
+            if (m_pSelectedItem == cell)
+                m_pSelectedItem = nullptr;
+            cell->Delete(TRUE);
+        }
+        AfxMessageBox(kMsgCannotInsert, MB_OK | MB_ICONWARNING);
+    }
+    book->EndWaitCursor();
 }
 
 void CSObjectView::OnDestroy()
