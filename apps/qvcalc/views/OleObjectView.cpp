@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
@@ -398,6 +399,10 @@ BOOL CSObjectView::OnCommand(UINT id)
             InsertField(id == ID_S_INSERT_MAILMERGE);
         return TRUE;
     }
+    if (id == ID_S_OBJECT_LOCATION) {
+        ChooseObjectLocation();
+        return TRUE;
+    }
     if (id == ID_S_OBJECT_CLOSE) {
         if (CQVOleRectItem* active = GetActiveItem()) {
             active->Close(OLECLOSE_SAVEIFDIRTY);
@@ -448,6 +453,32 @@ void CSObjectView::InsertField(bool mailMerge)
         AfxMessageBox(kMsgCannotInsert, MB_OK | MB_ICONWARNING);
     }
     book->EndWaitCursor();
+}
+
+void CSObjectView::ChooseObjectLocation()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSCntrItem* container = ContainerOf(item);
+    CSWorkbook* book = GetWorkbook();
+    if (!container || !book)
+        return;
+    CLSID clsid = CLSID_NULL;
+    item->GetClassID(&clsid);
+    HWND host = GetHostWindow();
+    CSObjLocationDlg dialog(host ? CWnd::FromHandle(host) : nullptr, book->MakeObjectName(clsid), book);
+    if (dialog.DoModal() != IDOK)
+        return;
+    SelectItem(nullptr, false);
+    if (dialog.newSheet) {
+        // The new sheet comes first: the object stands on sheet 0.
+        book->NewChartSheet(dialog.name, [container](CSDoc&) {
+            container->m_sheetIndex = 0;
+            return true;
+        });
+    } else {
+        book->MoveItemToSheet(dialog.name, container);
+    }
+    Invalidate(TRUE);
 }
 
 void CSObjectView::OnDestroy()
