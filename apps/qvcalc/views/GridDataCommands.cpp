@@ -9,13 +9,47 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "libs/qvcore/files/FileDlgManager.h"
+#include "platform/mfc/CString.h"
 #include "platform/win/WString.h"
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+constexpr UINT kIdsNativeType = 10203; // "description\nextensions" of the native workbook type
+constexpr DWORD kSaveFlags = 0x2 | 0x4; // OFN_OVERWRITEPROMPT, OFN_HIDEREADONLY
+
+// "description|*.ext;*.ext||" from a type string's first two lines.
+CString NativeTypeFilter()
+{
+    CString text;
+    text.LoadString(kIdsNativeType);
+    const std::u16string s(text.GetString(), size_t(text.GetLength()));
+    const size_t nl = s.find(u'\n');
+    std::u16string filter = s.substr(0, nl) + u"|";
+    if (nl != std::u16string::npos) {
+        const size_t end = s.find(u'\n', nl + 1);
+        const std::u16string list = s.substr(nl + 1, end == std::u16string::npos ? end : end - nl - 1);
+        size_t start = 0;
+        bool first = true;
+        while (start < list.size()) {
+            const size_t semi = std::min(list.find(u';', start), list.size());
+            if (semi > start) {
+                if (!first)
+                    filter += u';';
+                filter += u'*' + list.substr(start, semi - start);
+                first = false;
+            }
+            start = semi + 1;
+        }
+    }
+    filter += u"||";
+    return CString(filter.c_str());
+}
 
 // The range limited to the used area (U the last used cell); empty (left > right) when
 // nothing of it is used.
@@ -66,6 +100,11 @@ BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
     if (id == ID_S_RBNS_EDIT_COMMENT || id == ID_S_INSERT_COMMENT) {
         if (view.GetFrameEditMode() == 0)
             view.OnEditComment();
+        return TRUE;
+    }
+    if (id == ID_S_SAVE_SELECTION) {
+        if (view.GetFrameEditMode() == 0)
+            SaveSelectionAsWorkbook(view);
         return TRUE;
     }
     if (id < ID_S_CASE_SENTENCE || id > ID_S_CASE_TOGGLE)
@@ -170,4 +209,25 @@ void CSGridDataCommands::AdvancedFilter(CSSpreadView& view)
     }
     sheet->AdvancedFilter(destination ? &output : nullptr, listRange, criteriaRange);
     view.Invalidate(TRUE);
+}
+
+void CSGridDataCommands::SaveSelectionAsWorkbook(CSSpreadView& view)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    if (!sheet)
+        return;
+    int index = 1;
+    const CString path = CQVFileDlgManager::ShowDialog(FALSE, CString(), CString(), NativeTypeFilter(), index, CString(),
+                                                       CString(), CString(), 0, kSaveFlags);
+    if (path.IsEmpty())
+        return;
+    std::vector<CSRange> ranges;
+    for (const CSRangeNodeView& node : view.GetRangeList()) {
+        const RECT n = CSGridView::Normalize(node.range);
+        ranges.push_back(CSRange{n.left, n.top, n.right, n.bottom});
+    }
+    if (sheet->SaveRangesAsFile(std::u16string_view(path.GetString(), size_t(path.GetLength())), ranges))
+        return;
+    if (CSWorkbook* book = view.GetWorkbook())
+        book->ReportSaveLoadException(path.GetString(), nullptr, TRUE, 0);
 }

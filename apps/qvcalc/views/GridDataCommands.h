@@ -1,5 +1,6 @@
 // The grid's data commands: change case over the selection (limited to the used area) with the
-// text case conversions it uses, the advanced filter, and opening the active cell's comment.
+// text case conversions it uses, the advanced filter, opening the active cell's comment, and
+// saving the selection as a workbook of its own.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -18,6 +19,7 @@ enum : UINT {
     ID_S_DATA_ADVFILTER = 37226,
     ID_S_RBNS_TEXT_TO_COLUMNS = 37414,
     ID_S_DATA_TEXT_TO_COLUMNS = 37230,
+    ID_S_SAVE_SELECTION = 37210,
 };
 
 // Case modes: 0 sentence case, 1 lower, 2 upper, 3 capitalised words, 4 toggled. Another mode
@@ -34,4 +36,8 @@ public:
     // The advanced-filter dialog over the sheet; on OK the sheet filters the list by the
     // criteria, in place or into the destination. Cancel changes nothing.
     static void AdvancedFilter(CSSpreadView& view);
+    // The save dialog over the native workbook type; on OK the selected ranges' cells become a
+    // new workbook file at the chosen path. A file that cannot be written is reported and
+    // leaves what was at the path as it was.
+    static void SaveSelectionAsWorkbook(CSSpreadView& view);
 };

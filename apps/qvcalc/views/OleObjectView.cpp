@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
@@ -14,11 +15,13 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 
 namespace {
 
+constexpr UINT kMsgCannotInsert = 10031;
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
 // The sheet's column widths, row heights changed.
@@ -391,6 +394,15 @@ BOOL CSObjectView::OnCommand(UINT id)
         return TRUE;
     if ((id == ID_EDIT_COPY || id == ID_EDIT_CUT) && m_pSelectedItem && CopyItem(id == ID_EDIT_CUT))
         return TRUE;
+    if (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD) {
+        if (GetFrameEditMode() == 0)
+            InsertField(id == ID_S_INSERT_MAILMERGE);
+        return TRUE;
+    }
+    if (id == ID_S_OBJECT_LOCATION) {
+        ChooseObjectLocation();
+        return TRUE;
+    }
     if (id == ID_S_OBJECT_CLOSE) {
         if (CQVOleRectItem* active = GetActiveItem()) {
             active->Close(OLECLOSE_SAVEIFDIRTY);
@@ -399,6 +411,74 @@ BOOL CSObjectView::OnCommand(UINT id)
         return TRUE;
     }
     return CSSpreadView::OnCommand(id);
+}
+
+void CSObjectView::InsertField(bool mailMerge)
+{
+    CSWorkbook* book = GetWorkbook();
+    CSDoc* sheet = GetActiveSheet();
+    if (!GetHostWindow() || !book || !sheet)
+        return;
+    book->BeginWaitCursor();
+    CQVCell* cell = nullptr;
+    try {
+        cell = mailMerge ? book->CreateMailMergeItem(nullptr) : book->CreateFieldItem(nullptr, 1);
+        if (cell) {
+            // The field stands on this sheet: its companion becomes the sheet's container item.
+            auto* container = new CSCntrItem(BYTE(book->GetActiveSheetIndex()));
+            delete cell->m_pOleItem;
+            cell->m_pOleItem = container;
+            container->Initialize(cell);
+            cell->UpdateExtent();
+            cell->SetScale(TRUE);
+            const POINT a = GetActiveCell();
+            const RECT at = CellRangeToRect(RECT{a.x, a.y, a.x, a.y});
+            CSize size;
+            if (cell->GetCachedExtent(&size) && size.cx > 0 && size.cy > 0)
+                size = CSize(MulDiv(size.cx, 96, 2540), MulDiv(size.cy, 96, 2540));
+            else
+                size = CSCntrItem::DefaultRect(sheet, a.x, a.y).Size();
+            container->PlaceAtRect(sheet, CRect(CPoint(at.left + 1, at.top + 1), size));
+            book->SetModifiedFlag(TRUE);
+            InvalidateItem(cell);
+            SelectItem(cell, true);
+        }
+    } catch (CException* e) {
+        e->Delete();
+        if (cell) {
+            if (m_pSelectedItem == cell)
+                m_pSelectedItem = nullptr;
+            cell->Delete(TRUE);
+        }
+        AfxMessageBox(kMsgCannotInsert, MB_OK | MB_ICONWARNING);
+    }
+    book->EndWaitCursor();
+}
+
+void CSObjectView::ChooseObjectLocation()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSCntrItem* container = ContainerOf(item);
+    CSWorkbook* book = GetWorkbook();
+    if (!container || !book)
+        return;
+    CLSID clsid = CLSID_NULL;
+    item->GetClassID(&clsid);
+    HWND host = GetHostWindow();
+    CSObjLocationDlg dialog(host ? CWnd::FromHandle(host) : nullptr, book->MakeObjectName(clsid), book);
+    if (dialog.DoModal() != IDOK)
+        return;
+    SelectItem(nullptr, false);
+    if (dialog.newSheet) {
+        // The new sheet comes first: the object stands on sheet 0.
+        book->NewChartSheet(dialog.name, [container](CSDoc&) {
+            container->m_sheetIndex = 0;
+            return true;
+        });
+    } else {
+        book->MoveItemToSheet(dialog.name, container);
+    }
+    Invalidate(TRUE);
 }
 
 void CSObjectView::OnDestroy()

@@ -14,6 +14,9 @@ class CSCntrItem;
 
 inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
 inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
+inline constexpr UINT ID_S_INSERT_MAILMERGE = 37241;
+inline constexpr UINT ID_S_INSERT_FORMFIELD = 37051;
+inline constexpr UINT ID_S_OBJECT_LOCATION = 37246;
 
 // Hint 10's record: the item to select (null: none) and whether an active object stays.
 struct CSItemSelection {
@@ -49,6 +52,14 @@ public:
     // The selected object (with its link) onto the clipboard; cut then deletes it. An object that
     // cannot be copied shows message 10036 and stays. False without a selection.
     bool CopyItem(bool cut);
+    // A mail-merge field (the merge field chosen for the workbook's data source) or a form field
+    // (through its wizard) at the active cell, one pixel inside its top-left corner, selected.
+    // Nothing when the framework gives no field; message 10031 when it cannot be made.
+    void InsertField(bool mailMerge);
+    // The location dialog for the selected object (a name made from its class proposed): on OK
+    // the object goes onto a new chart sheet of the typed name or onto the sheet picked.
+    // Nothing without a selection.
+    void ChooseObjectLocation();
 
     void OnDraw(HDC dc) override;
     void OnLButtonDown(UINT flags, int x, int y) override;

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/datadlg/PasteSpecialDialog.h"
 
 #include "apps/qvcalc/exchange/text/TextPaste.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -26,8 +27,10 @@
 #include "libs/qvcore/panes/PaneBase.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CString.h"
+#include "platform/mfcui/OlePasteSpecialDialog.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/FindData.h"
 #include "support/qvcells/Parse.h"
@@ -44,6 +47,8 @@
 namespace {
 
 constexpr UINT kMsgOneRangeOnly = 10068;
+constexpr UINT kCmdPasteSpecial = 57639;
+constexpr DWORD kPasteEntryPasteAndLink = 0x200 | 0x1; // OLEUIPASTE_PASTE, OLEUIPASTE_LINKTYPE1
 
 // The sheet of the view a paste handler is given.
 CSSpreadView* SpreadOf(CCmdTarget* target)
@@ -802,6 +807,66 @@ void CSSpreadView::PasteSpecialWith(int transpose, int mask, int kind)
     UpdateFormatControls(255);
 }
 
+bool CSSpreadView::ClipboardHasOwnFormat()
+{
+    const std::vector<WORD> offered = CSClipboardFormats::ListClipboardFormats();
+    for (const CSClipboardFormats::Format& f : PasteFormats().GetFormats())
+        if (f.format && std::find(offered.begin(), offered.end(), f.format) != offered.end())
+            return true;
+    return false;
+}
+
+void CSSpreadView::PasteSpecial()
+{
+    CSDoc* sheet = GetActiveSheet();
+    if (!sheet)
+        return;
+    if (CountRanges() != 1) {
+        AfxMessageBox(kMsgOneRangeOnly, MB_OK);
+        return;
+    }
+    const RECT r = GetSelectionRange();
+    CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
+    const UINT native = CSTable::NativeClipboardFormat();
+    const std::vector<WORD> offered = CSClipboardFormats::ListClipboardFormats();
+    if (native && std::find(offered.begin(), offered.end(), WORD(native)) != offered.end()) {
+        CSPasteSpecialDialog dialog(host);
+        dialog.optionFlag = 0;
+        dialog.pasteFlags = 15;
+        dialog.operation = 0;
+        const INT_PTR result = dialog.DoModal();
+        // The paste-link buttons close the dialog as OK does, with their operation set.
+        if (result == IDOK || result == CSIDC_PASTE_EXTRA1 || result == CSIDC_PASTE_EXTRA2) {
+            CSCellTransfer transfer;
+            transfer.transpose = dialog.optionFlag;
+            transfer.mask = dialog.pasteFlags;
+            transfer.pasteKind = dialog.operation;
+            sheet->PasteFromClipboard(CSRange{r.left, r.top, r.right, r.bottom}, transfer);
+        }
+    } else {
+        // The text forms a paste takes: Unicode text, then the comma-separated text.
+        COlePasteSpecialDialog dialog(PSF_SELECTPASTE, nullptr, host);
+        const std::vector<CSClipboardFormats::Format>& formats = PasteFormats().GetFormats();
+        std::vector<std::pair<WORD, UINT>> entries{{WORD(CF_UNICODETEXT), 61591}};
+        if (formats.size() > 2 && formats[2].format)
+            entries.emplace_back(formats[2].format, formats[2].id);
+        for (const auto& [format, nameId] : entries) {
+            CString name;
+            name.LoadString(nameId);
+            const FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+            dialog.AddFormat(fe, name, name, kPasteEntryPasteAndLink);
+        }
+        if (dialog.DoModal() == IDOK) {
+            if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex())) {
+                const int target[4] = {r.left, r.top, r.right, r.bottom};
+                PasteFormats().PasteAs(target, WORD(entry->fmtetc.cfFormat), host);
+            }
+        }
+    }
+    Invalidate(TRUE);
+    UpdateFormatControls(255);
+}
+
 void CSSpreadView::InsertSymbol()
 {
     CSDoc* sheet = GetActiveSheet();
@@ -1101,8 +1166,27 @@ BOOL CSSpreadView::IsCommandEnabled(UINT id) const
     switch (id) {
     case ID_EDIT_CUT:
     case ID_EDIT_COPY:
-    case ID_EDIT_PASTE:
         return TRUE;
+    case ID_EDIT_PASTE:
+        if (editing)
+            return IsClipboardFormatAvailable(CF_TEXT);
+        return ClipboardHasOwnFormat();
+    case kCmdPasteSpecial:
+        // Its dialogs paste cells: not into a cell being edited.
+        return !editing && ClipboardHasOwnFormat();
+    case ID_S_PASTE_FORMULAS:
+    case ID_S_PASTE_VALUES:
+    case ID_S_PASTE_TRANSPOSED:
+    case ID_S_PASTE_LINKS:
+    case ID_S_PASTE_SOURCES:
+    case ID_S_EDIT_PASTE_CONTENTS:
+    case ID_S_EDIT_PASTE_FORMAT: {
+        if (editing)
+            return FALSE;
+        const UINT native = CSTable::NativeClipboardFormat();
+        const std::vector<WORD> offered = CSClipboardFormats::ListClipboardFormats();
+        return native && std::find(offered.begin(), offered.end(), WORD(native)) != offered.end();
+    }
     case ID_EDIT_CLEAR:
     case ID_EDIT_CLEAR_ALL:
     case ID_S_EDIT_CLEAR_CONTENTS:
@@ -1151,6 +1235,10 @@ BOOL CSSpreadView::OnCommand(UINT id)
     switch (id) {
     case ID_EDIT_PASTE:
         Paste();
+        return TRUE;
+    case kCmdPasteSpecial:
+        if (!editing)
+            PasteSpecial();
         return TRUE;
     case ID_EDIT_CUT:
     case ID_EDIT_COPY: {

@@ -152,6 +152,12 @@ public:
     // The clipboard's native block pasted at the one selected range with the options (10068
     // for another selection).
     void PasteSpecialWith(int transpose, int mask, int kind);
+    // Paste Special (57639). With one selected range: a native block on the clipboard goes through the paste-special
+    // dialog's parts, option and operation; other data through the OLE paste-special dialog's
+    // choice of text or comma-separated text. 10068 for another selection.
+    void PasteSpecial();
+    // Whether the clipboard offers one of the formats a paste takes (native block or text).
+    static bool ClipboardHasOwnFormat();
     // The character map's characters into the active cell, in the font they were chosen in.
     void InsertSymbol();
     // Repeat's menu text: what it repeats (10134 and the action's name, or 10132) and 10133.

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
@@ -263,3 +264,45 @@ TEST_F(SplitObjects, ASelectionInOnePaneShowsInTheSplittersOtherPanesOnly)
 }
 
 } // namespace
+
+TEST_F(ObjectItems, TheLocationCommandMovesTheObjectToASheetOrANewChartSheet)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    book->SetActiveSheet(0);
+    grid().ActivateSheet();
+    const std::u16string other(book->GetSheetName(1).GetString());
+    const int sheets = book->GetSheetCount();
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    CSCntrItem* container = CSObjectView::ContainerOf(item);
+    const UINT location = ID_S_OBJECT_LOCATION;
+    // Without a selection, and when cancelled, nothing moves.
+    HeadlessScriptSetForTesting({{u"#11345", IDOK, {{CSIDC_LOCATION_SHEETS, other}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, location, 0);
+    EXPECT_EQ(container->m_sheetIndex, 0);
+    objects().SelectItem(item, false);
+    HeadlessScriptSetForTesting({{u"#11345", IDCANCEL, {{CSIDC_LOCATION_SHEETS, other}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, location, 0);
+    EXPECT_EQ(container->m_sheetIndex, 0);
+    EXPECT_EQ(objects().GetSelectedItem(), item);
+
+    // The sheet picked: the object leaves this sheet, unselected.
+    HeadlessScriptSetForTesting({{u"#11345", IDOK, {{CSIDC_LOCATION_SHEETS, other}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, location, 0);
+    EXPECT_EQ(container->m_sheetIndex, 1);
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    EXPECT_TRUE(objects().SheetItems().empty());
+
+    // A typed name: a new chart sheet in front, shown, holding the object.
+    book->SetActiveSheet(1);
+    grid().ActivateSheet();
+    objects().SelectItem(item, false);
+    HeadlessScriptSetForTesting({{u"#11345", IDOK, {{CSIDC_LOCATION_NAME, u"Plan"}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, location, 0);
+    ASSERT_EQ(book->GetSheetCount(), sheets + 1);
+    EXPECT_EQ(std::u16string(book->GetSheetName(0).GetString()), u"Plan");
+    EXPECT_TRUE(book->GetSheet(0)->IsChartSheet());
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0);
+    EXPECT_EQ(container->m_sheetIndex, 0);
+    EXPECT_EQ(objects().SheetItems(), std::vector<CQVOleRectItem*>{item});
+    HeadlessScriptSetForTesting({});
+}
