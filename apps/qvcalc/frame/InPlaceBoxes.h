@@ -15,6 +15,7 @@ public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
 
 protected:
+    CSFrameData* GetOwnFrameData() const override { return m_data; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The list's entries, once the window exists.
     virtual void FillList() {}

@@ -254,7 +254,10 @@ TEST_F(InPlaceFrame, CommandsOfTheFrameInPlace)
     EXPECT_EQ(Ask(37088).enabled, TRUE);
     ip->SendMessage(WM_COMMAND, 37088, 0);
     EXPECT_EQ(::GetFocus(), ip->GetZoomBox()->m_hWnd);
-    ::SetFocus(ip->GetActiveView()->m_hWnd);
+    // Escape hands the focus back to the sheet in place, not to the program's hidden frame.
+    MSG escape{ip->GetZoomBox()->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(ip->GetZoomBox()->PreTranslateMessage(&escape));
+    EXPECT_EQ(::GetFocus(), ip->GetActiveView()->m_hWnd);
 
     // The box's update shows the frame's zoom.
     ip->m_zoom = 200;
