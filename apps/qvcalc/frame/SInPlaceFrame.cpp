@@ -5,6 +5,7 @@
 #include "apps/qvcalc/frame/InPlaceBoxes.h"
 #include "apps/qvcalc/frame/OptionsSheet.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/user/WinUser.h"
 #include "support/qvshare/shell/Shell.h"
@@ -164,6 +165,39 @@ void CSInPlaceFrame::GetMessageString(UINT nID, CString& rMessage) const
         if (const UINT idle = GetIdleStringId(); idle != 0 && rMessage.LoadString(idle))
             return;
     CQVOleIPFrame::GetMessageString(nID, rMessage);
+}
+
+void CSInPlaceFrame::AdjustRect(int nHandle, RECT* pRect)
+{
+    CSSpreadView* grid = GetActiveGrid();
+    HWND host = grid ? grid->GetHostWindow() : nullptr;
+    HWND bar = GetResizeBar().GetSafeHwnd();
+    if (!pRect || nHandle == 8 || nHandle < 0 || !host || !bar)
+        return;
+    // The sides each handle moves: left, top, right, bottom.
+    static constexpr bool kMoves[8][4] = {{true, true, false, false}, {false, true, true, false},
+                                          {false, false, true, true}, {true, false, false, true},
+                                          {false, true, false, false}, {false, false, true, false},
+                                          {false, false, false, true}, {true, false, false, false}};
+    if (nHandle > 7)
+        return;
+    POINT corners[2] = {{pRect->left, pRect->top}, {pRect->right, pRect->bottom}};
+    ::MapWindowPoints(bar, host, corners, 2);
+    auto nearer = [](LONG v, LONG low, LONG high) { return v - low < high - v ? low : high; };
+    const bool* moves = kMoves[nHandle];
+    for (int side = 0; side < 4; ++side) {
+        if (!moves[side])
+            continue;
+        POINT& p = corners[side < 2 ? 0 : 1];
+        const POINT cell = grid->CellAtClientPoint(p);
+        const RECT edges = grid->RangeToClientRect(RECT{cell.x, cell.y, cell.x, cell.y}, grid->PaneAtPoint(p));
+        if (side % 2 == 0)
+            p.x = nearer(p.x, edges.left, edges.right);
+        else
+            p.y = nearer(p.y, edges.top, edges.bottom);
+    }
+    ::MapWindowPoints(host, bar, corners, 2);
+    *pRect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
 CToolBar* CSInPlaceFrame::GetBar(UINT id)

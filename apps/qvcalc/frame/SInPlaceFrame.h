@@ -36,6 +36,10 @@ public:
     int OnCreateToolbars() override;
     int OnCreateStatusBar() override;
     void GetMessageString(UINT nID, CString& rMessage) const override;
+    // A resize of the in-place window (any handle but the middle, 8) ends on the grid's cell
+    // edges: each moving side goes to the nearer edge of the cell it is in. The rectangle is in
+    // the resize bar's client coordinates.
+    void AdjustRect(int nHandle, RECT* pRect) override;
 
     CSStatusBar& GetStatusBar() { return m_statusBar; }
     // The bar of the id once built (null before, or when its resource was missing).

@@ -286,3 +286,33 @@ TEST_F(InPlaceFrame, ThePickersApplyToTheSheetInPlace)
     for (int side = 0; side < 4; ++side)
         EXPECT_EQ(f.Record().GetBorderStyle(side), 1) << side;
 }
+
+TEST_F(InPlaceFrame, AResizeEndsOnCellEdges)
+{
+    CSSpreadView* grid = IpGrid();
+    ASSERT_NE(grid, nullptr);
+    HWND host = grid->GetHostWindow();
+    HWND bar = ip->GetResizeBar().GetSafeHwnd();
+    ASSERT_NE(host, nullptr);
+    ASSERT_NE(bar, nullptr);
+    // Cell B2 in the resize bar's coordinates.
+    RECT b2 = grid->RangeToClientRect(RECT{1, 1, 1, 1}, 0);
+    ::MapWindowPoints(host, bar, reinterpret_cast<POINT*>(&b2), 2);
+    ASSERT_GT(b2.right - b2.left, 8);
+    ASSERT_GT(b2.bottom - b2.top, 6);
+    const RECT proposed{b2.left - 40, b2.top - 30, b2.left + 3, b2.bottom - 2};
+    struct Case {
+        int handle;
+        RECT expected;
+    };
+    const Case cases[] = {
+        {2, {proposed.left, proposed.top, b2.left, b2.bottom}},   // bottom right: both to the nearer edges
+        {5, {proposed.left, proposed.top, b2.left, proposed.bottom}}, // the right side alone
+        {8, proposed},                                            // a move is not snapped
+    };
+    for (const Case& c : cases) {
+        RECT r = proposed;
+        ip->AdjustRect(c.handle, &r);
+        EXPECT_EQ(CRect(r), CRect(c.expected)) << "handle " << c.handle;
+    }
+}
