@@ -316,3 +316,23 @@ TEST_F(InPlaceFrame, AResizeEndsOnCellEdges)
         EXPECT_EQ(CRect(r), CRect(c.expected)) << "handle " << c.handle;
     }
 }
+
+TEST_F(InPlaceFrame, EndingTheEditLeavesNothingInTheContainer)
+{
+    std::vector<HWND> made;
+    for (UINT id : {CSInPlaceFrame::StandardBarId, CSInPlaceFrame::FormattingBarId, CSInPlaceFrame::FormulaBarId})
+        made.push_back(ip->GetBar(id)->GetSafeHwnd());
+    made.push_back(ip->GetBorderPicker()->GetSafeHwnd());
+    made.push_back(ip->GetStatusBar().GetSafeHwnd());
+    IOleInPlaceObject* ipo = nullptr;
+    ASSERT_EQ(HRESULT(book->ExternalQueryInterface(&IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo))), S_OK);
+    EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
+    ipo->Release();
+    TestPumpMessages();
+    EXPECT_FALSE(book->IsInPlaceActive());
+    for (HWND h : made)
+        EXPECT_FALSE(::IsWindow(h)) << "the in-place frame's windows go with it";
+    EXPECT_TRUE(::IsWindow(m_container->m_hWnd));
+    // The workbook stays open in the program.
+    EXPECT_EQ(book->GetActiveSheet(), sheet);
+}
