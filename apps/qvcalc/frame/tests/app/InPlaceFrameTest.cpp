@@ -226,6 +226,8 @@ TEST_F(InPlaceFrame, BuildsItsBarsInTheContainersFrame)
     EXPECT_EQ(standard->GetButtonStyle(newFile) & TBBS_HIDDEN, 0u);
     EXPECT_TRUE(ip->GetStatusBar().GetSafeHwnd() != nullptr);
     EXPECT_EQ(ip->GetStatusBar().GetParent(), m_container);
+    EXPECT_EQ(ip->GetStatusBar().Impl().GetFrameData(), static_cast<CSFrameData*>(ip))
+        << "the bar's panes follow the sheet in place";
 }
 
 TEST_F(InPlaceFrame, CommandsOfTheFrameInPlace)
