@@ -246,6 +246,9 @@ TEST_F(InPlaceFrame, CommandsOfTheFrameInPlace)
     EXPECT_EQ(Ask(ID_S_SUM).enabled, TRUE);
     EXPECT_EQ(Ask(37174).enabled, TRUE);
     ip->BeginEdit(u"12", CSEDIT_ENTER);
+    CString idle;
+    ip->GetMessageString(AFX_IDS_IDLEMESSAGE, idle);
+    EXPECT_EQ(idle, CString(u"Enter")) << "the idle text tells the entry mode";
     EXPECT_EQ(Ask(ID_S_FUNCTION).enabled, TRUE);
     EXPECT_EQ(Ask(ID_S_OK).enabled, TRUE);
     EXPECT_EQ(Ask(37174).enabled, FALSE) << "not while editing";
