@@ -162,6 +162,15 @@ TEST_F(InPlacePickers, AFontColourChoiceGoesOnTheSelection)
     EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
     EXPECT_EQ(frame->m_fontColorIndex, index);
     EXPECT_EQ(Shown(2, 0).Record().GetTextColor(), index & 0x3F);
+
+    // Down opens the popup even after a click on the face.
+    MSG down{picker.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    EXPECT_TRUE(picker.PreTranslateMessage(&down));
+    popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(picker.GetStoredColor(), red);
 }
 
 TEST_F(InPlacePickers, FillCancelRestoresAndAChoiceBecomesTheFill)
