@@ -7,6 +7,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
@@ -95,6 +96,8 @@ BOOL CSApp::InitInstance()
 
     m_pTemplate =
         new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));
+    // An embedded workbook edited in place gets the in-place frame with a sheet view.
+    m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
     Step("template");
 

@@ -4,11 +4,13 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CString.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "support/qvshare/shell/Shell.h"
 
@@ -186,6 +188,101 @@ void CSIPFontSizeComboBox::Apply()
 }
 
 // ---- font name ----
+
+BEGIN_MESSAGE_MAP(CSIPFontNameComboBox, CSIPComboBoxBase)
+    ON_WM_DRAWITEM_REFLECT()
+    ON_WM_MEASUREITEM_REFLECT()
+    ON_WM_COMPAREITEM_REFLECT()
+END_MESSAGE_MAP()
+
+CSIPFontNameComboBox::CSIPFontNameComboBox()
+{
+    (void)m_reserved;
+    HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(IdFontMarks), RT_BITMAP);
+    m_marks = module ? ::LoadBitmapW(module, MAKEINTRESOURCEW(IdFontMarks)) : nullptr;
+}
+
+CSIPFontNameComboBox::~CSIPFontNameComboBox()
+{
+    if (m_marks)
+        ::DeleteObject(m_marks);
+}
+
+int CSIPFontNameComboBox::GetOwnerItemHeight()
+{
+    if (m_itemHeight == 0) {
+        // The text height of the default GUI font, measured once.
+        HDC dc = ::GetDC(nullptr);
+        if (dc) {
+            HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
+            TEXTMETRICW tm{};
+            if (::GetTextMetricsW(dc, &tm))
+                m_itemHeight = int(tm.tmHeight);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(nullptr, dc);
+        }
+    }
+    return m_itemHeight > 14 ? m_itemHeight : 15;
+}
+
+void CSIPFontNameComboBox::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct)
+{
+    if (!lpMeasureItemStruct)
+        return;
+    CRect r;
+    if (m_hWnd)
+        GetWindowRect(&r);
+    lpMeasureItemStruct->itemWidth = UINT(r.Width());
+    lpMeasureItemStruct->itemHeight = UINT(GetOwnerItemHeight());
+}
+
+int CSIPFontNameComboBox::CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct)
+{
+    if (!lpCompareItemStruct)
+        return 0;
+    auto text = [&](UINT index) {
+        CString s;
+        if (int(index) >= 0 && int(index) < GetCount())
+            GetLBText(int(index), s);
+        return s;
+    };
+    const int order = text(lpCompareItemStruct->itemID1).CompareNoCase(text(lpCompareItemStruct->itemID2));
+    return order < 0 ? -1 : order > 0 ? 1 : 0;
+}
+
+void CSIPFontNameComboBox::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct)
+{
+    if (!lpDrawItemStruct || !lpDrawItemStruct->hDC)
+        return;
+    HDC dc = lpDrawItemStruct->hDC;
+    const RECT r = lpDrawItemStruct->rcItem;
+    const bool selected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
+    if (lpDrawItemStruct->itemState & ODS_FOCUS)
+        ::DrawFocusRect(dc, &r);
+    const COLORREF fill = selected ? ::GetSysColor(COLOR_HIGHLIGHT) : ::GetBkColor(dc);
+    HBRUSH brush = ::CreateSolidBrush(fill);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+    if (int(lpDrawItemStruct->itemID) < 0)
+        return;
+    const DWORD_PTR types = lpDrawItemStruct->itemData;
+    if (m_marks && (types & (TRUETYPE_FONTTYPE | DEVICE_FONTTYPE))) {
+        // The TrueType mark sits at x 16 of the bitmap, the printer mark at x 0.
+        if (HDC marks = ::CreateCompatibleDC(dc)) {
+            HGDIOBJ old = ::SelectObject(marks, m_marks);
+            ::BitBlt(dc, r.left, r.top, 16, 15, marks, (types & TRUETYPE_FONTTYPE) ? 16 : 0, 0, SRCAND);
+            ::SelectObject(marks, old);
+            ::DeleteDC(marks);
+        }
+    }
+    CString name;
+    GetLBText(int(lpDrawItemStruct->itemID), name);
+    const int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    const COLORREF oldColour = ::SetTextColor(dc, ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    ::TextOutW(dc, r.left + 22, r.top, name, name.GetLength());
+    ::SetTextColor(dc, oldColour);
+    ::SetBkMode(dc, oldMode);
+}
 
 void CSIPFontNameComboBox::FillList()
 {

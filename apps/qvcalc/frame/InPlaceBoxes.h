@@ -15,6 +15,7 @@ public:
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
 
 protected:
+    CSFrameData* GetOwnFrameData() const override { return m_data; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The list's entries, once the window exists.
     virtual void FillList() {}
@@ -54,14 +55,33 @@ protected:
 // 4 TrueType, 2 device), keeping the entry.
 class CSIPFontNameComboBox : public CSIPComboBoxBase {
 public:
+    static constexpr UINT IdFontMarks = 10012;
+
+    CSIPFontNameComboBox();
+    ~CSIPFontNameComboBox() override;
     void Apply() override;
     void RefreshFonts();
+
+    // Owner-drawn items (the in-place bar makes the box so): the type mark at the left (TrueType
+    // or printer, from bitmap 10012 when the library has it), the name 22 pixels in.
+    void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    // As wide as the box; the default GUI font's text height, at least 15.
+    void MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct);
+    // The names, ignoring case.
+    int CompareItem(LPCOMPAREITEMSTRUCT lpCompareItemStruct);
+    int GetOwnerItemHeight();
 
 protected:
     void FillList() override;
     void ShowValue() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    DECLARE_MESSAGE_MAP()
+
 private:
     void AddFonts(HDC dc);
+
+    void* m_reserved = nullptr;
+    HBITMAP m_marks = nullptr; // owned
+    int m_itemHeight = 0;
 };

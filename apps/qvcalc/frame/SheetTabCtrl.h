@@ -40,6 +40,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    using CWnd::Create; // the strip is made with its parent only
     // The splitter's first column width; the strip's own width without a splitter.
     int ColumnWidth() const;
     void PaintButton(HDC dc, UINT button);

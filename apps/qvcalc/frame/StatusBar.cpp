@@ -170,7 +170,13 @@ CSFrameData* CSStatusBarImpl::GetFrameData() const
 {
     if (!m_owner || !m_owner->m_hWnd)
         return nullptr;
+    // The bar's owner first: an in-place frame's bar sits in the container's frame and names
+    // the in-place frame as its owner.
     HWND start = ::GetWindow(m_owner->m_hWnd, GW_OWNER);
+    if (!start)
+        if (CWnd* owner = m_owner->GetOwner(); owner && owner->m_hWnd != ::GetParent(m_owner->m_hWnd))
+            if (CSFrameData* data = CSFrameData::FromWindow(owner->m_hWnd))
+                return data;
     return CSFrameData::FromWindow(start ? start : ::GetParent(m_owner->m_hWnd));
 }
 

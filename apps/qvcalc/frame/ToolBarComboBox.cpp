@@ -3,6 +3,7 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvshare/shell/Shell.h"
@@ -68,12 +69,21 @@ BOOL CSToolBarComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
 
 void CSToolBarComboBox::ReturnFocus()
 {
-    CSMainFrame* frame = GetSMainFrame();
+    CSFrameData* data = GetOwnFrameData();
+    if (!data)
+        data = GetSMainFrame();
+    CFrameWnd* frame = data ? data->GetFrameWnd() : nullptr;
     if (!frame || !frame->GetSafeHwnd())
         return;
-    if (frame->GetEditMode() != CSEDIT_NONE)
-        if (CSEdit* editor = frame->GetActiveEditor(); editor && editor->m_hWnd) {
+    if (data->GetEditMode() != CSEDIT_NONE)
+        if (CSEdit* editor = data->GetActiveEditor(); editor && editor->m_hWnd) {
             ::SetFocus(editor->m_hWnd);
+            return;
+        }
+    // A frame inside another program's window hands the focus to its sheet itself.
+    if (GetOwnFrameData())
+        if (CView* view = frame->GetActiveView(); view && view->GetSafeHwnd()) {
+            ::SetFocus(view->m_hWnd);
             return;
         }
     ::SetFocus(frame->GetSafeHwnd());
@@ -93,11 +103,15 @@ BOOL CSToolBarComboBox::PreTranslateMessage(MSG* pMsg)
         return TRUE;
     case VK_RETURN:
         Apply();
-        if (main)
+        if (GetOwnFrameData())
+            ReturnFocus();
+        else if (main)
             ::SetFocus(main);
         return TRUE;
     case VK_ESCAPE:
-        if (main)
+        if (GetOwnFrameData())
+            ReturnFocus();
+        else if (main)
             ::SetFocus(main);
         return TRUE;
     case VK_UP:

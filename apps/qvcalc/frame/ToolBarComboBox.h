@@ -5,6 +5,8 @@
 
 #include "platform/mfcui/StdControls.h"
 
+class CSFrameData;
+
 class CSToolBarComboBox : public CComboBox {
 public:
     CSToolBarComboBox();
@@ -21,6 +23,9 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // A chosen item (CBN_SELENDOK, reflected) applies, then the focus goes back to the sheet.
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // The frame data whose sheet the box works on (an in-place box's own frame); null: the main
+    // frame's.
+    virtual CSFrameData* GetOwnFrameData() const { return nullptr; }
 
 private:
     // The cell being edited, else the frame.

@@ -4,6 +4,8 @@
 #include "apps/qvcalc/frame/InPlaceBoxes.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/GdiObject.h"
 #include "support/qvshare/shell/Shell.h"
 
 namespace {
@@ -80,5 +82,65 @@ TEST_F(InPlaceBoxes, TheBoxesShowAndApplyTheFrameValues)
 
     zoom.DestroyWindow();
     size.DestroyWindow();
+    names.DestroyWindow();
+}
+
+TEST_F(InPlaceBoxes, TheFontNameBoxDrawsItsItems)
+{
+    // Made as the in-place bar makes it: owner-drawn, sorted, with strings.
+    CSIPFontNameComboBox names;
+    names.SetFrameData(frame);
+    ASSERT_TRUE(names.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_OWNERDRAWFIXED | CBS_AUTOHSCROLL |
+                                 CBS_SORT | CBS_HASSTRINGS,
+                             CRect(0, 0, 160, 150), frame, 40032));
+    ASSERT_GT(names.GetCount(), 0);
+    const int height = names.GetOwnerItemHeight();
+    EXPECT_GE(height, 15);
+    EXPECT_EQ(names.GetItemHeight(0), height) << "the items take the measured height";
+
+    names.ResetContent();
+    names.AddString(u"beta");
+    names.AddString(u"Alpha");
+    const int a = names.FindStringExact(-1, u"Alpha"), b = names.FindStringExact(-1, u"beta");
+    EXPECT_LT(a, b) << "sorted";
+    COMPAREITEMSTRUCT cmp{};
+    cmp.itemID1 = UINT(a);
+    cmp.itemID2 = UINT(b);
+    EXPECT_EQ(names.CompareItem(&cmp), -1) << "names compare ignoring case";
+    cmp.itemID2 = UINT(a);
+    EXPECT_EQ(names.CompareItem(&cmp), 0);
+
+    // An item drawn selected and not: the fill, then the name 22 pixels in.
+    CClientDC screen(frame);
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
+    CBitmap bits;
+    ASSERT_TRUE(bits.CreateCompatibleBitmap(&screen, 160, 20));
+    CBitmap* old = dc.SelectObject(&bits);
+    dc.SelectObject(CFont::FromHandle(HFONT(::GetStockObject(DEFAULT_GUI_FONT))));
+    const COLORREF paper = RGB(250, 250, 250);
+    for (const bool selected : {true, false}) {
+        dc.FillSolidRect(0, 0, 160, 20, RGB(1, 2, 3));
+        dc.SetBkColor(paper);
+        DRAWITEMSTRUCT item{};
+        item.CtlType = ODT_COMBOBOX;
+        item.itemID = UINT(a);
+        item.itemState = selected ? ODS_SELECTED : 0;
+        item.hDC = dc.GetSafeHdc();
+        item.rcItem = RECT{0, 0, 160, 18};
+        item.itemData = TRUETYPE_FONTTYPE;
+        names.DrawItem(&item);
+        const COLORREF fill = selected ? GetSysColor(COLOR_HIGHLIGHT) : paper;
+        bool inked = false;
+        for (int y = 0; y < 18; ++y) {
+            for (int x = 0; x < 22; ++x)
+                ASSERT_EQ(dc.GetPixel(x, y), fill) << x << "," << y << " selected " << selected;
+            for (int x = 22; x < 160 && !inked; ++x)
+                inked = dc.GetPixel(x, y) != fill;
+        }
+        EXPECT_TRUE(inked) << "the name is drawn, selected " << selected;
+        EXPECT_EQ(dc.GetPixel(5, 19), RGB(1, 2, 3)) << "nothing outside the item";
+    }
+    dc.SelectObject(old);
     names.DestroyWindow();
 }

@@ -1,0 +1,294 @@
+// The in-place formatting bar's pickers over the running program: the colour names of the
+// language library, a choice in the colour popup going into the frame's values and onto the
+// selection (font and fill), cancel restoring, and the border popup's cells, tracking, cancel,
+// a click beside the cells and its place near the work area's bottom.
+#include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/frame/IPPickers.h"
+#include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/Display.h"
+
+#include <vector>
+
+namespace {
+
+struct Sent {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Sent&) const = default;
+};
+std::vector<Sent> g_sent;
+
+// The pickers' parent, standing for the toolbar: logs the picker messages it gets.
+class PickerParent : public CWnd {
+public:
+    BOOL Make(int y)
+    {
+        return CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, 0, y, 300, 40, nullptr, nullptr);
+    }
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg >= PN_SELCHANGE && msg <= PN_SELENDCANCEL)
+            g_sent.push_back({msg, wParam, lParam});
+        return CWnd::WindowProc(msg, wParam, lParam);
+    }
+};
+
+class InPlacePickers : public frametest::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        frametest::ProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_parent.Make(100));
+        sheet->SetCellText(0, 0, u"a");
+        sheet->SetCellText(1, 0, u"b");
+        grid().SelectRangeWithActive(RECT{0, 0, 1, 0}, POINT{0, 0});
+        g_sent.clear();
+    }
+    void TearDown() override
+    {
+        if (m_parent.GetSafeHwnd())
+            m_parent.DestroyWindow();
+        TestPumpMessages();
+        g_sent.clear();
+        frametest::ProgramTest::TearDown();
+    }
+    // Made as the in-place frame makes them: no custom row, a default colour.
+    void Make(CSIPColorPicker& picker, UINT id, COLORREF defaultColour)
+    {
+        ASSERT_TRUE(picker.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &m_parent, id));
+        picker.SetCustomText(u"");
+        picker.SetDefaultColor(defaultColour);
+        picker.SetFrameData(frame);
+        g_sent.clear();
+    }
+    static void Release(CWnd& button, int x)
+    {
+        TestInputMouseAt(button.GetSafeHwnd(), WM_LBUTTONDOWN, x, 5);
+        TestInputMouseAt(button.GetSafeHwnd(), WM_LBUTTONUP, x, 5);
+        TestPumpMessages();
+    }
+    template <class Popup>
+    static Popup* Captured()
+    {
+        return dynamic_cast<Popup*>(CWnd::GetCapture());
+    }
+    static void MoveTo(CWnd* popup, CPoint client)
+    {
+        TestInputMouseAt(popup->GetSafeHwnd(), WM_MOUSEMOVE, client.x, client.y);
+        TestPumpMessages();
+    }
+    static void ClickAt(CWnd* popup, CPoint client)
+    {
+        MoveTo(popup, client);
+        TestInputMouseAt(popup->GetSafeHwnd(), WM_LBUTTONUP, client.x, client.y);
+        TestPumpMessages();
+    }
+    CSFormat Shown(int col, int row)
+    {
+        CSFormat f;
+        grid().GetDisplayFormat(col, row, f);
+        return f;
+    }
+
+    PickerParent m_parent;
+};
+
+} // namespace
+
+TEST_F(InPlacePickers, ColourNamesComeFromTheLanguageLibrary)
+{
+    IPColorEntry& black = IPColorTable()[0];
+    black.name[0] = u'x';
+    black.name[1] = 0;
+    CSIPColorPicker::LoadColorNames();
+    EXPECT_EQ(CString(IPColorTable()[0].name), CString(u"Black"));
+    EXPECT_EQ(CString(IPColorTable()[39].name), CString(u"White"));
+
+    CSIPColorPicker picker;
+    EXPECT_EQ(picker.GetDefaultText(), CString(u"Automatic"));
+    EXPECT_EQ(picker.GetCustomText(), CString(u"More Colors..."));
+    EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC);
+    EXPECT_EQ(picker.GetColor(TRUE), GetSysColor(COLOR_APPWORKSPACE));
+    struct Case {
+        COLORREF colour;
+        BOOL withName;
+        const char16_t* face;
+    };
+    const Case cases[] = {
+        {PICKER_AUTOMATIC, FALSE, u"Automatic"},
+        {RGB(255, 215, 0), FALSE, u"Gold"},
+        {RGB(255, 215, 0), TRUE, u"Gold (R:255 G:215 B:0)"},
+        {RGB(1, 2, 3), FALSE, u"R:1 G:2 B:3"},
+    };
+    for (const Case& c : cases) {
+        picker.SetColor(c.colour);
+        picker.SetShowColorName(c.withName);
+        EXPECT_EQ(picker.GetFaceText(), CString(c.face)) << std::hex << c.colour;
+    }
+}
+
+TEST_F(InPlacePickers, AFontColourChoiceGoesOnTheSelection)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFontColor, RGB(0, 0, 0));
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr) << "a release on the arrow opens the popup";
+    EXPECT_TRUE(picker.IsPopupActive());
+    EXPECT_EQ(g_sent, (std::vector<Sent>{{PN_DROPDOWN, PICKER_AUTOMATIC, 40064}}));
+
+    const COLORREF red = RGB(255, 0, 0);
+    g_sent.clear();
+    ClickAt(popup, popup->GetEntryRect(16).CenterPoint());
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_FALSE(picker.IsPopupActive());
+    EXPECT_EQ(picker.GetStoredColor(), red);
+    EXPECT_EQ(g_sent, (std::vector<Sent>{{PN_SELCHANGE, red, 40064}, {PN_CLOSEUP, red, 40064},
+                                         {PN_SELENDOK, red, 40064}, {PN_SELCHANGE, red, 40064}}));
+    const BYTE index = NearestAppPaletteIndex(red);
+    EXPECT_EQ(frame->m_fontColorIndex, index);
+    EXPECT_EQ(Shown(0, 0).Record().GetTextColor(), index & 0x3F);
+    EXPECT_EQ(Shown(1, 0).Record().GetTextColor(), index & 0x3F);
+
+    // The main part applies the shown colour again.
+    sheet->SetCellText(2, 0, u"c");
+    grid().SelectRangeWithActive(RECT{2, 0, 2, 0}, POINT{2, 0});
+    frame->m_fontColorIndex = 0;
+    Release(picker, picker.GetArrowBoundary());
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    EXPECT_EQ(frame->m_fontColorIndex, index);
+    EXPECT_EQ(Shown(2, 0).Record().GetTextColor(), index & 0x3F);
+
+    // Down opens the popup even after a click on the face.
+    MSG down{picker.m_hWnd, WM_KEYDOWN, VK_DOWN, 0, 0, {}};
+    EXPECT_TRUE(picker.PreTranslateMessage(&down));
+    popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(picker.GetStoredColor(), red);
+}
+
+TEST_F(InPlacePickers, FillCancelRestoresAndAChoiceBecomesTheFill)
+{
+    CSIPColorPicker picker;
+    Make(picker, CSIPColorPicker::IdFillColor, RGB(255, 255, 255));
+    picker.SetTrackSelection(TRUE);
+    const BYTE before = frame->m_fillColorIndex;
+    const auto background = Shown(0, 0).Record().background;
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    MoveTo(popup, popup->GetEntryRect(26).CenterPoint());
+    EXPECT_EQ(picker.GetStoredColor(), RGB(255, 255, 0)) << "tracking follows the hot colour";
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(picker.GetStoredColor(), PICKER_AUTOMATIC) << "Esc restores the colour it opened with";
+    EXPECT_EQ(frame->m_fillColorIndex, before);
+    EXPECT_EQ(Shown(0, 0).Record().background, background);
+
+    Release(picker, picker.GetArrowBoundary() + 1);
+    popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+    MoveTo(popup, popup->GetEntryRect(26).CenterPoint());
+    popup->SendMessage(WM_KEYDOWN, VK_RETURN);
+    TestPumpMessages();
+    // The chosen colour is the fill that goes on the cells, not the one the frame had before.
+    EXPECT_EQ(frame->m_fillColorIndex, NearestAppPaletteIndex(RGB(255, 255, 0)));
+    EXPECT_NE(Shown(1, 0).Record().background, background);
+    EXPECT_EQ(Shown(1, 0).Record().background, Shown(0, 0).Record().background);
+}
+
+TEST_F(InPlacePickers, BorderPopupShowsTwelvePresetsTracksAndCancels)
+{
+    CSIPBorderPicker picker;
+    ASSERT_TRUE(picker.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(60, 5, 95, 27), &m_parent,
+                              CSIPBorderPicker::IdBorders));
+    picker.SetFrameData(frame);
+    for (int i = 0; i < 13; ++i)
+        picker.Icons().push_back(HICON(UINT_PTR(0x100 + i)));
+    picker.SetPreset(int(picker.Icons().size()) - 1);
+    picker.SetTrackSelection(TRUE);
+    const int presetBefore = frame->m_borderPreset;
+    g_sent.clear();
+
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(g_sent, (std::vector<Sent>{{PN_DROPDOWN, 12, 40160}}));
+    EXPECT_EQ(popup->GetCount(), 12) << "at most 12 presets";
+    EXPECT_EQ(popup->GetRows(), 3);
+    CRect window;
+    popup->GetWindowRect(&window);
+    const int margin = GetSystemMetrics(SM_CXEDGE) + 1, cell = popup->GetCellRect(0).Width();
+    EXPECT_EQ(window.Size(), CSize(2 * margin + 4 * cell, 2 * margin + 3 * cell));
+    CRect button;
+    picker.GetWindowRect(&button);
+    EXPECT_EQ(window.TopLeft(), CPoint(button.left, button.bottom));
+    EXPECT_EQ(popup->GetToolTip().GetToolCount(), 12);
+    CString tip;
+    popup->GetToolTip().GetText(tip, popup, 1);
+    EXPECT_EQ(tip, CString(u"Bottom Border"));
+
+    g_sent.clear();
+    MoveTo(popup, popup->GetCellRect(2).CenterPoint());
+    EXPECT_EQ(picker.GetPreset(), 2) << "tracking";
+    EXPECT_EQ(g_sent, (std::vector<Sent>{{PN_SELCHANGE, 2, 40160}}));
+    g_sent.clear();
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(Captured<CSIPBorderPopup>(), nullptr);
+    EXPECT_EQ(picker.GetPreset(), 12) << "Esc restores the preset it opened with";
+    EXPECT_EQ(g_sent, (std::vector<Sent>{{PN_CLOSEUP, 12, 40160}, {PN_SELENDCANCEL, 12, 40160}}));
+    EXPECT_EQ(frame->m_borderPreset, presetBefore);
+
+    // A choice goes on the selection: all borders.
+    Release(picker, picker.GetArrowBoundary() + 1);
+    popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    ClickAt(popup, popup->GetCellRect(8).CenterPoint());
+    EXPECT_EQ(picker.GetPreset(), 8);
+    EXPECT_EQ(frame->m_borderPreset, 8);
+    for (int side = 0; side < 4; ++side)
+        EXPECT_EQ(Shown(1, 0).Record().GetBorderStyle(side), 1) << side;
+}
+
+TEST_F(InPlacePickers, BorderPopupBesideItsCellsAndNearTheBottom)
+{
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    PickerParent low;
+    ASSERT_TRUE(low.Make(work.bottom - 40));
+    CSIPBorderPicker picker;
+    ASSERT_TRUE(picker.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &low,
+                              CSIPBorderPicker::IdBorders));
+    for (int i = 0; i < 10; ++i)
+        picker.Icons().push_back(HICON(UINT_PTR(0x100 + i)));
+    picker.SetPreset(3);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPBorderPopup>();
+    ASSERT_NE(popup, nullptr);
+    CRect window, button;
+    popup->GetWindowRect(&window);
+    picker.GetWindowRect(&button);
+    EXPECT_EQ(window.bottom, button.top) << "opened above the picker";
+
+    // The third row holds two cells: a click beside them ends with the preset it opened with.
+    EXPECT_TRUE(popup->GetCellRect(11).IsRectEmpty());
+    const CRect last = popup->GetCellRect(9);
+    g_sent.clear();
+    ClickAt(popup, CPoint(last.right + last.Width() / 2, last.CenterPoint().y));
+    EXPECT_EQ(Captured<CSIPBorderPopup>(), nullptr);
+    EXPECT_EQ(picker.GetPreset(), 3);
+    ASSERT_FALSE(g_sent.empty());
+    EXPECT_EQ(g_sent.back(), (Sent{PN_SELCHANGE, 3, 40160}));
+    bool ok = false;
+    for (const Sent& s : g_sent)
+        ok = ok || s == Sent{PN_SELENDOK, 3, 40160};
+    EXPECT_TRUE(ok) << "ended with OK";
+    low.DestroyWindow();
+}
