@@ -1239,6 +1239,51 @@ TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
     EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
 }
 
+// A turned text box turns its words with it: a wide box of one line turned a quarter clockwise
+// reads down the slide, its first word at the top.
+TEST_F(Pptx, TextTurnsWithItsShape)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A box 400 x 60 points about (360, 270), no fill, a line of large black letters.
+    const struct {
+        const char* rot;
+        bool tall;
+    } cases[] = {{"", false}, {" rot=\"5400000\"", true}, {" rot=\"16200000\"", true}};
+    for (const auto& c : cases) {
+        std::string sp = pptxtest::Shape(2, "", 2032000, 3048000, 5080000, 762000,
+                                         "<a:p><a:r><a:rPr sz=\"2800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                         "</a:solidFill></a:rPr><a:t>WWWWWWWWWW</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:xfrm>"), 8, std::string("<a:xfrm") + c.rot + ">");
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({sp});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const std::vector<DWORD> pixels = manager.Pixels();
+        ASSERT_EQ(pixels.size(), 720u * 540u);
+        LONG left = 720, top = 540, right = -1, bottom = -1;
+        for (LONG y = 0; y < 540; ++y)
+            for (LONG x = 0; x < 720; ++x)
+                if ((pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFFu) < 0x404040u) {
+                    left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+                }
+        ASSERT_LT(left, right) << c.rot << ": no words drawn";
+        const LONG w = right - left, h = bottom - top;
+        if (c.tall)
+            EXPECT_GT(h, 2 * w) << c.rot << " " << left << "," << top << " " << right << "," << bottom;
+        else
+            EXPECT_GT(w, 2 * h) << c.rot << " " << left << "," << top << " " << right << "," << bottom;
+        // The words stay inside the turned box: 60 points across, 400 along.
+        if (c.tall) {
+            EXPECT_GE(left, 325) << c.rot;
+            EXPECT_LE(right, 395) << c.rot;
+        }
+    }
+}
+
 // Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's
 // arrowheads 0 to 5, head at the start; both come back as written.
 TEST_F(Pptx, ArrowheadsBothWays)
