@@ -56,12 +56,9 @@ float TextInset(IAttributeSet* set, LONG id, float fallback)
 // The object's box less its text insets, where the in-place editor places its text too.
 bool TextArea(CPSlideObject* o, RectF& area)
 {
-    RectF raw{};
-    if (!o->GetBoundingRect(raw))
+    RectF box{};
+    if (!o->GetTextRect(box))
         return false;
-    // Flipped drawings keep their box with the flipped sides swapped.
-    const RectF box{std::min(raw.left, raw.right), std::min(raw.top, raw.bottom), std::max(raw.left, raw.right),
-                    std::max(raw.top, raw.bottom)};
     IAttributeSet* set = o->GetAttributeSet();
     const float left = TextInset(set, 0x81, 7.2f), top = TextInset(set, 0x82, 3.6f);
     const float right = TextInset(set, 0x83, 7.2f), bottom = TextInset(set, 0x84, 3.6f);

@@ -1284,6 +1284,51 @@ TEST_F(Pptx, TextTurnsWithItsShape)
     }
 }
 
+// Text sits in its preset's text rectangle, as PowerPoint and LibreOffice place it: inside an
+// ellipse's inscribed box, below a triangle's middle; a rectangle's is its whole box.
+TEST_F(Pptx, TextSitsInThePresetsTextRectangle)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A box 400 x 200 points at (160, 170), unfilled and unlined, with left-aligned black words;
+    // the ink's left and top edges in points (insets 7.2 and 3.6 included).
+    const struct {
+        const char* preset;
+        LONG left0, left1, top0;
+    } cases[] = {
+        {"rect", 165, 172, 172},
+        {"ellipse", 220, 232, 200},     // inset 14.6 % a side
+        {"triangle", 262, 272, 270},    // from a quarter across, from the middle down
+    };
+    for (const auto& c : cases) {
+        std::string sp = pptxtest::Shape(2, "", 2032000, 2159000, 5080000, 2540000,
+                                         "<a:p><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                         "</a:solidFill></a:rPr><a:t>Iron ink in line</a:t></a:r></a:p>");
+        sp.replace(sp.find("</a:xfrm>"), 9,
+                   std::string("</a:xfrm><a:prstGeom prst=\"") + c.preset +
+                       "\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>");
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({sp});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const std::vector<DWORD> pixels = manager.Pixels();
+        ASSERT_EQ(pixels.size(), 720u * 540u);
+        LONG left = 720, top = 540;
+        for (LONG y = 0; y < 540; ++y)
+            for (LONG x = 0; x < 720; ++x)
+                if ((pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFFu) < 0x404040u)
+                    left = std::min(left, x), top = std::min(top, y);
+        ASSERT_LT(left, 720) << c.preset << ": no words drawn";
+        EXPECT_GE(left, c.left0) << c.preset;
+        EXPECT_LE(left, c.left1) << c.preset;
+        EXPECT_GE(top, c.top0) << c.preset;
+        EXPECT_LE(top, c.top0 + 12) << c.preset;
+    }
+}
+
 // Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's
 // arrowheads 0 to 5, head at the start; both come back as written.
 TEST_F(Pptx, ArrowheadsBothWays)
