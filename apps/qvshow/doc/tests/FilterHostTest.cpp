@@ -23,6 +23,7 @@
 #include "apps/qvshow/text/TextRtf.h"
 #include "apps/qvshow/text/TextStyle.h"
 #include "platform/com/OleAuto.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -736,6 +737,13 @@ TEST_F(FilterHost, APresentationLibreOfficeWritesOpensWithItsSlides)
             for (const CharRun& run : t->CharRuns())
                 bold = bold || (run.start == 6 && (run.format.style & kStyleBold));
     EXPECT_TRUE(bold) << dump;
+    // Fonts are referred to by their place in the file's list (LibreOffice's starts with Times
+    // New Roman, its text style takes Arial at place 1): they keep their places in ours.
+    CPCharFormat shown;
+    ASSERT_TRUE(doc->DefaultTextStyle()->GetLevelCharFormat(0, shown));
+    CHARFORMAT2W face{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(shown.font, face));
+    EXPECT_EQ(std::u16string(face.szFaceName), u"Arial");
 }
 
 TEST_F(FilterHost, APresentationWeSaveOpensInLibreOffice)
