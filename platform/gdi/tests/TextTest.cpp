@@ -194,7 +194,8 @@ TEST(Text, TurnsWithTheWorldTransform)
         UINT options;
         bool tall;     // the run of text reads down the screen
     };
-    const Case cases[] = {{0, 0, false}, {90, 0, true}, {-90, 0, true}, {90, ETO_CLIPPED, true}, {45, ETO_CLIPPED, false}};
+    const Case cases[] = {{0, 0, false},           {90, 0, true},           {-90, 0, true},
+                          {90, ETO_CLIPPED, true}, {45, ETO_CLIPPED, false}, {180, 0, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.degrees);
         TextCanvas c(u"Arial", -16, FW_NORMAL, 200, 200);
@@ -214,7 +215,7 @@ TEST(Text, TurnsWithTheWorldTransform)
         const LONG w = ink.right - ink.left, h = ink.bottom - ink.top;
         if (k.tall)
             EXPECT_GT(h, 3 * w);
-        else if (k.degrees == 0)
+        else if (k.degrees == 0 || k.degrees == 180)
             EXPECT_GT(w, 3 * h);
         else
             EXPECT_NEAR(double(w) / double(h), 1.0, 0.35); // a diagonal run
@@ -224,6 +225,9 @@ TEST(Text, TurnsWithTheWorldTransform)
         }
         if (k.degrees == -90) {
             EXPECT_LE(ink.bottom, 105);
+        }
+        if (k.degrees == 180) { // upside down, leftwards
+            EXPECT_LE(ink.right, 105);
         }
     }
 }
