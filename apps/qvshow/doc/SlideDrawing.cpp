@@ -148,7 +148,8 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
         const _tagMatrix_i* turn = group;
         if (!turn && SUCCEEDED(o->Drawing()->GetAbsTransform(&own)))
             turn = &own;
-        const bool turned = turn && (std::fabs(turn->M[0][1]) > 1e-6f || std::fabs(turn->M[1][0]) > 1e-6f);
+        const bool turned = turn && (std::fabs(turn->M[0][1]) > 1e-6f || std::fabs(turn->M[1][0]) > 1e-6f ||
+                                     (turn->M[0][0] < 0 && turn->M[1][1] < 0));
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
         double angle = 0;
         if (turned) {

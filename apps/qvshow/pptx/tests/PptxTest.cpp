@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1239,22 +1240,25 @@ TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
     EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
 }
 
-// A turned text box turns its words with it: a wide box of one line turned a quarter clockwise
-// reads down the slide, its first word at the top.
+// A turned text box turns its words with it, at their size: a wide box of one line turned a
+// quarter reads down the slide, turned a half it reads upside down from the box's far corner,
+// turned a twelfth its words span what they span unturned.
 TEST_F(Pptx, TextTurnsWithItsShape)
 {
     GraphicsClasses graphics;
     if (!graphics.ready())
         GTEST_SKIP() << "the graphics component is not built";
-    // A box 400 x 60 points about (360, 270), no fill, a line of large black letters.
+    // A box 400 x 60 points about (360, 270), no fill, a line of large black letters at its top left.
     const struct {
         const char* rot;
-        bool tall;
-    } cases[] = {{"", false}, {" rot=\"5400000\"", true}, {" rot=\"16200000\"", true}};
+        char shape; // 'w' wide, 't' tall, 'd' diagonal
+    } cases[] = {{"", 'w'}, {" rot=\"5400000\"", 't'}, {" rot=\"16200000\"", 't'}, {" rot=\"10800000\"", 'w'},
+                 {" rot=\"19800000\"", 'd'}};
+    double unturned = 0; // the ink's diagonal without a turn
     for (const auto& c : cases) {
         std::string sp = pptxtest::Shape(2, "", 2032000, 3048000, 5080000, 762000,
                                          "<a:p><a:r><a:rPr sz=\"2800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
-                                         "</a:solidFill></a:rPr><a:t>WWWWWWWWWW</a:t></a:r></a:p>");
+                                         "</a:solidFill></a:rPr><a:t>WWWWWW</a:t></a:r></a:p>");
         sp.replace(sp.find("<a:xfrm>"), 8, std::string("<a:xfrm") + c.rot + ">");
         pptxtest::DeckSpec deck;
         deck.slides.push_back({sp});
@@ -1272,14 +1276,31 @@ TEST_F(Pptx, TextTurnsWithItsShape)
                 }
         ASSERT_LT(left, right) << c.rot << ": no words drawn";
         const LONG w = right - left, h = bottom - top;
-        if (c.tall)
-            EXPECT_GT(h, 2 * w) << c.rot << " " << left << "," << top << " " << right << "," << bottom;
-        else
-            EXPECT_GT(w, 2 * h) << c.rot << " " << left << "," << top << " " << right << "," << bottom;
+        const double diagonal = std::sqrt(double(w) * w + double(h) * h);
+        const std::string where = std::string(c.rot) + " " + std::to_string(left) + "," + std::to_string(top) + " " +
+                                  std::to_string(right) + "," + std::to_string(bottom);
+        if (!*c.rot)
+            unturned = diagonal;
+        if (c.shape == 'w') {
+            EXPECT_GT(w, 2 * h) << where;
+        } else if (c.shape == 't') {
+            EXPECT_GT(h, 2 * w) << where;
+        }
         // The words stay inside the turned box: 60 points across, 400 along.
-        if (c.tall) {
-            EXPECT_GE(left, 325) << c.rot;
-            EXPECT_LE(right, 395) << c.rot;
+        if (c.shape == 't') {
+            EXPECT_GE(left, 325) << where;
+            EXPECT_LE(right, 395) << where;
+        }
+        // Upside down, the first line runs from the box's right end, below its middle.
+        if (c.shape == 'w' && *c.rot) {
+            EXPECT_GE(top, 255) << where;
+            EXPECT_GE(left, 300) << where;
+            EXPECT_GE(right, 540) << where;
+        }
+        // Turned a twelfth: the line's own length and height give the ink's box, not more.
+        if (c.shape == 'd') {
+            EXPECT_GT(h, w / 4) << where;
+            EXPECT_LT(diagonal, unturned * 1.15) << where;
         }
     }
 }
