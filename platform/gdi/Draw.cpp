@@ -375,13 +375,17 @@ void fillDeviceRect(Dc& dc, const Brush& b, double l, double t, double r, double
 
 RECT deviceRect(const Dc& dc, const RECT& r)
 {
+    // All four corners: under a turning world transform two opposite ones may nearly meet.
     Affine a = toDevice(dc.st);
-    double x1 = r.left, y1 = r.top, x2 = r.right, y2 = r.bottom;
-    a.apply(x1, y1);
-    a.apply(x2, y2);
-    RECT d{dround((std::min(x1, x2))), dround((std::min(y1, y2))),
-           dround((std::max(x1, x2))), dround((std::max(y1, y2)))};
-    return d;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    const double corners[4][2] = {{double(r.left), double(r.top)}, {double(r.right), double(r.top)},
+                                  {double(r.left), double(r.bottom)}, {double(r.right), double(r.bottom)}};
+    for (const auto& c : corners) {
+        double x = c[0], y = c[1];
+        a.apply(x, y);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    return RECT{dround(x0), dround(y0), dround(x1), dround(y1)};
 }
 
 } // namespace qv::gdi

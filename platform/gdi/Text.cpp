@@ -695,6 +695,11 @@ BOOL WINAPI ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* lprect,
     a.apply(rx, ry);
     rx = std::round(rx);
     ry = std::round(ry);
+    // A turning world transform turns the text with it (the baseline follows the logical x axis).
+    const XFORM& w = dc->st.world;
+    if (dc->st.graphicsMode == GM_ADVANCED && w.eM11 * w.eM22 - w.eM12 * w.eM21 > 0 &&
+        (w.eM12 != 0 || w.eM21 != 0 || w.eM11 < 0))
+        tf.escapement -= std::atan2(a.yx, a.xx);
     double cs = std::cos(tf.escapement), sn = std::sin(tf.escapement);
     // Direction along the baseline and down the glyphs, in device space (y grows down).
     double ux = cs, uy = -sn, vx = sn, vy = cs;

@@ -9,6 +9,7 @@
 #include "apps/qvshow/doc/DocFilterHost.h"
 #include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
+#include "apps/qvshow/doc/SlideFilterHost.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/Text.h"
@@ -283,7 +284,10 @@ void CPDoc::SaveToStorage(CObject*)
     if (SUCCEEDED(hr)) {
         IQVPPTImpExDocument* host = qvshow::filterhost::DocumentInterface(this);
         exporter->put_Application(host);
-        hr = exporter->SaveToStorage(m_lpRootStg);
+        {
+            qvshow::filterhost::ExportScope writing;
+            hr = exporter->SaveToStorage(m_lpRootStg);
+        }
         exporter->put_Application(nullptr);
         exporter->Release();
         host->Release();

@@ -340,6 +340,11 @@ void CPDoc::ClearForImport()
     if (m_defaultStyle)
         m_defaultStyle->ExternalRelease();
     m_defaultStyle = CPTextStyle::Create(this, nullptr, -1, m_fonts);
+    // A file's text refers to fonts by their place in its own list, which the import hands over
+    // in order: a font kept from before (the empty default style's making adds Arial) would
+    // shift every index.
+    if (m_fonts)
+        m_fonts->Clear();
 }
 
 BOOL CPDoc::OnNewDocument()

@@ -8,6 +8,7 @@
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
 #include "apps/qvshow/text/TextDraw.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/CString.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
@@ -55,12 +56,9 @@ float TextInset(IAttributeSet* set, LONG id, float fallback)
 // The object's box less its text insets, where the in-place editor places its text too.
 bool TextArea(CPSlideObject* o, RectF& area)
 {
-    RectF raw{};
-    if (!o->GetBoundingRect(raw))
+    RectF box{};
+    if (!o->GetTextRect(box))
         return false;
-    // Flipped drawings keep their box with the flipped sides swapped.
-    const RectF box{std::min(raw.left, raw.right), std::min(raw.top, raw.bottom), std::max(raw.left, raw.right),
-                    std::max(raw.top, raw.bottom)};
     IAttributeSet* set = o->GetAttributeSet();
     const float left = TextInset(set, 0x81, 7.2f), top = TextInset(set, 0x82, 3.6f);
     const float right = TextInset(set, 0x83, 7.2f), bottom = TextInset(set, 0x84, 3.6f);
@@ -144,19 +142,46 @@ void CPSlide::DrawObjects(IGraphics* g, bool skipPlaceholders) const
         auto apply = [](const _tagMatrix_i& m, float x, float y) {
             return PointF{x * m.M[0][0] + y * m.M[1][0] + m.M[2][0], x * m.M[0][1] + y * m.M[1][1] + m.M[2][1]};
         };
+        // A turned object (or group) lays its text out in its own unturned box, which the DC's
+        // world transform then turns about the box's centre with the shape.
+        _tagMatrix_i own{};
+        const _tagMatrix_i* turn = group;
+        if (!turn && SUCCEEDED(o->Drawing()->GetAbsTransform(&own)))
+            turn = &own;
+        const bool turned = turn && (std::fabs(turn->M[0][1]) > 1e-6f || std::fabs(turn->M[1][0]) > 1e-6f ||
+                                     (turn->M[0][0] < 0 && turn->M[1][1] < 0));
         float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-        for (PointF p : {PointF{b.left, b.top}, PointF{b.right, b.top}, PointF{b.left, b.bottom}, PointF{b.right, b.bottom}}) {
-            if (group)
-                p = apply(*group, p.x, p.y);
-            p = apply(view, p.x, p.y);
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        double angle = 0;
+        if (turned) {
+            const PointF c = apply(view, 0, 0), local = {(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+            const PointF turnedCentre = apply(*turn, local.x, local.y);
+            const PointF centre = apply(view, turnedCentre.x, turnedCentre.y);
+            const float w = (b.right - b.left) * std::hypot(turn->M[0][0], turn->M[0][1]) * (apply(view, 1, 0).x - c.x);
+            const float h = (b.bottom - b.top) * std::hypot(turn->M[1][0], turn->M[1][1]) * (apply(view, 0, 1).y - c.y);
+            x0 = centre.x - w / 2, x1 = centre.x + w / 2, y0 = centre.y - h / 2, y1 = centre.y + h / 2;
+            angle = std::atan2(double(turn->M[0][1]), double(turn->M[0][0]));
+        } else {
+            for (PointF p : {PointF{b.left, b.top}, PointF{b.right, b.top}, PointF{b.left, b.bottom}, PointF{b.right, b.bottom}}) {
+                if (group)
+                    p = apply(*group, p.x, p.y);
+                p = apply(view, p.x, p.y);
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
         }
-        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1))
+        if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1) || x1 < x0 || y1 < y0)
             return;
         const RECT box{LONG(std::lround(x0)), LONG(std::lround(y0)), LONG(std::lround(x1)), LONG(std::lround(y1))};
         HDC dc = nullptr;
         if (FAILED(g->GetDC(2, &dc)) || !dc)
             return;
+        if (turned) {
+            // Clockwise on the screen by `angle` about the box's centre (the DC is restored on release).
+            const float cs = float(std::cos(angle)), sn = float(std::sin(angle));
+            const float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+            const XFORM x{cs, sn, -sn, cs, cx - cx * cs + cy * sn, cy - cx * sn - cy * cs};
+            SetGraphicsMode(dc, GM_ADVANCED);
+            ModifyWorldTransform(dc, &x, MWT_LEFTMULTIPLY);
+        }
         if (prompt) {
             const int kind = o->GetPlaceholderKind();
             CString text;

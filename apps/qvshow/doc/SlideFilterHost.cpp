@@ -253,7 +253,15 @@ public:
     {
         if (!pp)
             return E_INVALIDARG;
-        *pp = m_owner->Background();
+        const CPSlide* shown = m_owner;
+        if (qvshow::filterhost::ExportScope::Active() && dynamic_cast<CPMasterSlide*>(m_owner))
+            for (int depth = 0; depth < 8 && shown->FollowsMasterBackground(); ++depth) {
+                const CPSlide* base = shown->GetMaster();
+                if (!base || base == shown)
+                    break;
+                shown = base;
+            }
+        *pp = shown->Background();
         if (!*pp)
             return E_FAIL;
         (*pp)->AddRef();
@@ -404,6 +412,15 @@ private:
 } // namespace
 
 IQVPPTImpExSlide* SlideInterface(CPSlide* slide) { return slide ? new SlideHost(slide) : nullptr; }
+
+namespace {
+// Saves run on the document's thread; a nested scope (a save inside a save) keeps it set.
+thread_local int g_exportDepth = 0;
+} // namespace
+
+ExportScope::ExportScope() { ++g_exportDepth; }
+ExportScope::~ExportScope() { --g_exportDepth; }
+bool ExportScope::Active() { return g_exportDepth > 0; }
 
 HRESULT ApplyConnectorRule(const HolderLookup& find, LONG type, LONG cb, const unsigned char* data)
 {

@@ -18,6 +18,18 @@ namespace qvshow::filterhost {
 IQVPPTImpExSlide* SlideInterface(CPSlide* slide);
 IQVImpExDrawingGroup* DrawingGroupInterface(CPSlide* slide);
 
+// While one lasts, the filter is writing a file: a master that follows another master's
+// background (a layout under its slide master) answers that background as its own, since the
+// file's masters follow none.
+class ExportScope {
+public:
+    ExportScope();
+    ~ExportScope();
+    ExportScope(const ExportScope&) = delete;
+    ExportScope& operator=(const ExportScope&) = delete;
+    static bool Active();
+};
+
 // The holder of a drawing id; null when there is none.
 using HolderLookup = std::function<CPSlideObject*(int id)>;
 // A connector rule (type 1, 24 bytes: rule id, start, end and connector shape ids, start and end

@@ -175,6 +175,21 @@ bool CPSlideObject::GetBoundingRect(RectF& box) const
     return true;
 }
 
+bool CPSlideObject::GetTextRect(RectF& box) const
+{
+    RectF raw{};
+    if (!GetBoundingRect(raw))
+        return false;
+    // Flipped drawings keep their box with the flipped sides swapped.
+    box = {std::min(raw.left, raw.right), std::min(raw.top, raw.bottom), std::max(raw.left, raw.right),
+           std::max(raw.top, raw.bottom)};
+    _tagAARect_i t{};
+    if (m_drawing->GetTextBoundingBox(&t) == S_OK && std::isfinite(t.Xmin) && std::isfinite(t.Ymin) &&
+        std::isfinite(t.Xmax) && std::isfinite(t.Ymax) && t.Xmin < t.Xmax && t.Ymin < t.Ymax)
+        box = {t.Xmin, t.Ymin, t.Xmax, t.Ymax};
+    return true;
+}
+
 int CPSlideObject::GetShowWidth() const
 {
     _tagAARect_i b{};

@@ -110,6 +110,8 @@ public:
 
     // ---- geometry and attributes ----
     bool GetBoundingRect(RectF& box) const;
+    // The part of the box (ordered) that holds text: the preset shape's text rectangle, else the box.
+    bool GetTextRect(RectF& box) const;
     void SetBox(const RectF& box);
     // Recorded (274).
     void SetBounds(const RectF& box);

@@ -18,6 +18,7 @@
 #include "apps/qvshow/pptx/TextBridge.h"
 #include "apps/qvshow/pptx/Transition.h"
 #include "apps/qvshow/text/Text.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "ooxml/oxscopes/Scopes.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
@@ -430,6 +431,10 @@ void Importer::ImportMaster(pkgzip::Part* part)
     // then title, body and other styles, the other style also as the document's default.
     ResetCentredStyle(master->GetTextStyle(6));
     ResetCentredStyle(master->GetTextStyle(5));
+    // The default starts as a new document's, without bullets: a .ppt written from it would
+    // otherwise take the filter's own default, bulleted.
+    if (CPTextStyle* fallback = doc->DefaultTextStyle(); fallback && fallback->LevelCount() == 0)
+        fallback->Init(4);
     if (const auto* tx = element->get_txStyles()) {
         ApplyListStyle(doc, tx->get_titleStyle(), master->GetTextStyle(0), &fonts);
         ApplyListStyle(doc, tx->get_bodyStyle(), master->GetTextStyle(1), &fonts);

@@ -146,7 +146,7 @@ bool CPTextEdit::BeginEdit(CPSlideObject* object)
 bool CPTextEdit::DeviceTextArea(CPSlideObject* object, RECT& area) const
 {
     RectF box{};
-    if (!object || !object->GetBoundingRect(box))
+    if (!object || !object->GetTextRect(box))
         return false;
     IAttributeSet* set = object->GetAttributeSet();
     const float left = Inset(set, 0x81, 7.2f), top = Inset(set, 0x82, 3.6f);

@@ -113,6 +113,12 @@ void CPFontTable::AddEntry(const CPFontEntry& entry)
     m_slots.push_back({entry, 0});
 }
 
+void CPFontTable::Clear()
+{
+    m_index.clear();
+    m_slots.clear();
+}
+
 std::vector<BYTE> CPFontTable::PackEntries() const
 {
     std::vector<BYTE> out;

@@ -42,6 +42,8 @@ public:
     int UseCount(int index) const;
     // The filter's add: a name already present is not added again.
     void AddEntry(const CPFontEntry& entry);
+    // Forgets every entry, so that a file read next keeps its own font indices.
+    void Clear();
     // Every entry back to back in index order; empty for an empty table.
     std::vector<BYTE> PackEntries() const;
     // Reads `count` entries from a block (each by its stated length, within the block); false

@@ -193,6 +193,13 @@ BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
     return CQVMDIFrame::PreTranslateMessage(pMsg);
 }
 
+void CMainFrame::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
+{
+    CQVMDIFrame::OnSetPreviewMode(bPreview, pState);
+    if (auto* child = dynamic_cast<CChildFrame*>(MDIGetActive()))
+        child->SetPanesPreviewMode(bPreview);
+}
+
 int CMainFrame::DoOpenFile(LPCWSTR path)
 {
     if (CWinApp* app = AfxGetApp())
@@ -339,9 +346,15 @@ void CChildFrame::ActivateFrame(int) { CQVChildWnd::ActivateFrame(SW_MAXIMIZE); 
 
 void CChildFrame::OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState)
 {
-    if (m_panes)
-        m_panes->OnSetPreviewMode(bPreview);
+    SetPanesPreviewMode(bPreview);
     CQVChildWnd::OnSetPreviewMode(bPreview, pState);
+}
+
+void CChildFrame::SetPanesPreviewMode(BOOL bPreview)
+{
+    // Told twice, the manager would keep the hidden state as the panes' own.
+    if (m_panes && !m_panes->IsPreviewMode() != !bPreview)
+        m_panes->OnSetPreviewMode(bPreview);
 }
 
 CString CChildFrame::LayoutSection(int mode)

@@ -50,6 +50,9 @@ public:
     // Keyboard messages for Delete and 'A' pass untranslated (text in edit takes them).
     BOOL PreTranslateMessage(MSG* pMsg) override;
     int DoOpenFile(LPCWSTR path) override;
+    // The framework's handling, then the active presentation's side panes step aside (the
+    // preview tells the main frame only).
+    void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
     // The saved placement and show state, else maximised.
     void ShowMainWindow();
     // The long parameter points to a spelling language number, which becomes the primary one.
@@ -124,6 +127,8 @@ public:
     void ActivateFrame(int nCmdShow = -1) override;
     // The side panes step aside while a print preview lasts; then the framework's handling.
     void OnSetPreviewMode(BOOL bPreview, CPrintPreviewState* pState) override;
+    // The side panes alone step aside (or back); nothing when they already are so.
+    void SetPanesPreviewMode(BOOL bPreview);
     // With clipped siblings and children.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     // A side view holding the focus sees a command before the frame's own routing.

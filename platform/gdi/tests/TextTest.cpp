@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 #include <string>
@@ -168,6 +170,66 @@ TEST(Text, TextOutDrawsInkWithAlignment)
     RECT clip{0, 0, 15, 60};
     ExtTextOut(c.dc, 5, 5, ETO_CLIPPED, &clip, u"WWWW", 4, nullptr);
     EXPECT_LE(c.inkColumns(0, 60), 15);
+}
+
+// The ink's bounding box of a white canvas.
+RECT inkBox(HDC dc, int w, int h)
+{
+    RECT box{w, h, -1, -1};
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+            if (GetPixel(dc, x, y) != RGB(255, 255, 255)) {
+                box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+// Text turns with a turning world transform, as the rest of the drawing does, and a clipping
+// rectangle under it still holds the text's cell.
+TEST(Text, TurnsWithTheWorldTransform)
+{
+    struct Case {
+        float degrees; // clockwise on the screen
+        UINT options;
+        bool tall;     // the run of text reads down the screen
+    };
+    const Case cases[] = {{0, 0, false},           {90, 0, true},           {-90, 0, true},
+                          {90, ETO_CLIPPED, true}, {45, ETO_CLIPPED, false}, {180, 0, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.degrees);
+        TextCanvas c(u"Arial", -16, FW_NORMAL, 200, 200);
+        SetTextColor(c.dc, RGB(0, 0, 0));
+        SetBkMode(c.dc, TRANSPARENT);
+        ASSERT_NE(SetGraphicsMode(c.dc, GM_ADVANCED), 0);
+        const double a = k.degrees * 3.14159265358979 / 180;
+        const float cs = float(std::cos(a)), sn = float(std::sin(a));
+        // About the canvas centre: the text starts there and runs along the turned x axis.
+        const XFORM x{cs, sn, -sn, cs, 100 - 100 * cs + 100 * sn, 100 - 100 * sn - 100 * cs};
+        ASSERT_TRUE(SetWorldTransform(c.dc, &x));
+        RECT cell{100, 100, 190, 120};
+        ExtTextOut(c.dc, 100, 100, k.options, &cell, u"WWWWW", 5, nullptr);
+        ModifyWorldTransform(c.dc, nullptr, MWT_IDENTITY); // pixels are read unturned
+        const RECT ink = inkBox(c.dc, 200, 200);
+        ASSERT_LT(ink.left, ink.right) << "no ink";
+        const LONG w = ink.right - ink.left, h = ink.bottom - ink.top;
+        if (k.tall)
+            EXPECT_GT(h, 3 * w);
+        else if (k.degrees == 0 || k.degrees == 180)
+            EXPECT_GT(w, 3 * h);
+        else
+            EXPECT_NEAR(double(w) / double(h), 1.0, 0.35); // a diagonal run
+        // Clockwise on the screen: at 90 degrees the run goes down from the centre, at -90 up.
+        if (k.degrees == 90) {
+            EXPECT_GE(ink.top, 95);
+        }
+        if (k.degrees == -90) {
+            EXPECT_LE(ink.bottom, 105);
+        }
+        if (k.degrees == 180) { // upside down, leftwards
+            EXPECT_LE(ink.right, 105);
+        }
+    }
 }
 
 TEST(Text, DrawTextWrapsAlignsAndCalculates)

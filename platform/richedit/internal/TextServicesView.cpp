@@ -19,10 +19,11 @@ void UnitsPerInch(HDC dc, double& x, double& y)
         dpiX = 96;
     if (dpiY <= 0)
         dpiY = 96;
-    POINT p[2] = {{0, 0}, {dpiX, dpiY}};
-    if (DPtoLP(dc, p, 2)) {
-        x = std::abs(double(p[1].x - p[0].x));
-        y = std::abs(double(p[1].y - p[0].y));
+    // Each axis on its own: under a turning world transform a diagonal's parts mix both.
+    POINT p[3] = {{0, 0}, {dpiX, 0}, {0, dpiY}};
+    if (DPtoLP(dc, p, 3)) {
+        x = std::hypot(double(p[1].x - p[0].x), double(p[1].y - p[0].y));
+        y = std::hypot(double(p[2].x - p[0].x), double(p[2].y - p[0].y));
     }
     if (!(x > 0))
         x = dpiX;

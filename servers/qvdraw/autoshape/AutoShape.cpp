@@ -2,8 +2,10 @@
 
 #include "platform/com/ObjBase.h"
 #include "servers/qvdraw/autoshape/CustomGeometry.h"
+#include "servers/qvdraw/autoshape/VmlStrategy.h"
 #include "servers/qvdraw/core/EnumSiteConnections.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -291,6 +293,32 @@ STDMETHODIMP CAutoShape::get_MSAnchor(_tagAARect_i* p)
     } else {
         *p = b;
     }
+    return S_OK;
+}
+
+STDMETHODIMP CAutoShape::GetTextBoundingBox(_tagAARect_i* box)
+{
+    if (!box)
+        return E_INVALIDARG;
+    *box = m_box;
+    if (m_strategy->GetTextRect(*box))
+        return S_OK;
+    // A hand-coded kind keeps its text where its type's preset puts it, with the same adjust
+    // values; a type without a preset (a custom geometry, a text box) gives the whole box.
+    if (m_type != m_textType) {
+        m_textType = m_type;
+        m_textStrategy.reset();
+        if (m_type != 100 && PresetOfShapeType(m_type))
+            m_textStrategy = CreateDefinitionStrategy(m_type);
+    }
+    if (!m_textStrategy)
+        return S_OK;
+    const LONG n = std::min(m_strategy->GetAdjustCount(), m_textStrategy->GetAdjustCount());
+    for (LONG i = 0; i < n; ++i)
+        m_textStrategy->SetAdjustInt(i, m_strategy->GetAdjustInt(i));
+    m_textStrategy->SetBox(m_box);
+    if (!m_textStrategy->GetTextRect(*box))
+        *box = m_box;
     return S_OK;
 }
 

@@ -39,6 +39,8 @@ public:
     STDMETHOD(put_FlipY)() override { return S_FALSE; }
     STDMETHOD(get_MSAnchor)(_tagAARect_i* p) override;
     STDMETHOD(Clone)(IDrawing** ppNew) override;
+    // The preset's text rectangle in the box (the hand-coded kinds take their type's preset).
+    STDMETHOD(GetTextBoundingBox)(_tagAARect_i* box) override;
 
     STDMETHOD(GetPathData)(BYTE** ppData) override;
     STDMETHOD(GetPages)(CAUUID* pPages) override;
@@ -81,6 +83,8 @@ private:
     _tagAARect_i m_box{0, 0, 0.9f, 0.9f};
     LONG m_type = -1;
     std::unique_ptr<CAutoShapeStrategy> m_strategy;
+    std::unique_ptr<CAutoShapeStrategy> m_textStrategy; // the hand-coded kinds' preset, made on demand
+    LONG m_textType = -1;
     IUnknown* m_geometry = nullptr; // the aggregated custom geometry's inner unknown
 };
 

@@ -61,6 +61,8 @@ public:
     virtual _tagAARect_i GetOutlineBounds();
     virtual LONG GetCode() { return 3; }
     virtual _tagAARect_i GetBox() { return m_box; }
+    // The box's part that holds the shape's text, ordered; false: the whole box.
+    virtual bool GetTextRect(_tagAARect_i&) { return false; }
     virtual LONG GetHandleCount() { return m_handleCount; }
     virtual _tagPoint_i GetHandle(LONG index);
     virtual void SetHandle(_tagPoint_i point, LONG index);

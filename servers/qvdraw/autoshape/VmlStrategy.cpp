@@ -7,6 +7,7 @@
 #include "servers/qvdraw/shape-model/DomAccess.h"
 #include "servers/qvdraw/shape-model/Ideal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -287,6 +288,18 @@ public:
         }
         return GetAdjustInt(index);
     }
+    bool GetTextRect(_tagAARect_i& rect) override
+    {
+        Layout(nullptr, nullptr);
+        double x0 = m_text.x0, top = m_text.y0, x1 = m_text.x1, bottom = m_text.y1;
+        if (!std::isfinite(x0) || !std::isfinite(top) || !std::isfinite(x1) || !std::isfinite(bottom) || x1 <= x0 ||
+            bottom <= top)
+            return false;
+        m_frame.Map(x0, top);
+        m_frame.Map(x1, bottom);
+        rect = {float(std::min(x0, x1)), float(std::min(top, bottom)), float(std::max(x0, x1)), float(std::max(top, bottom))};
+        return true;
+    }
     LONG GetSiteCount() override { return m_def.site_count; }
     _tagPoint_i GetSite(LONG index) override
     {
@@ -318,6 +331,7 @@ private:
             rq.handles = held;
         }
         m_ideal->layout(rq);
+        m_text = rq.text_rect;
         m_handles.clear();
         m_sites.clear();
         if (rq.handles)
@@ -398,6 +412,7 @@ private:
     std::vector<LONG> m_adjusts;
     CFrameMap m_frame;
     std::vector<TDPoint<double>> m_handles, m_sites;
+    qvo::TDRect<double> m_text{};
 };
 
 } // namespace

@@ -583,6 +583,35 @@ TEST_F(AppTest, APrintPreviewPutsTheSidePanesAsideUntilItEnds)
     Finish(*app);
 }
 
+// File > Print Preview tells the main frame, which has the active presentation's side panes step
+// aside; closing the preview brings them back.
+TEST_F(AppTest, ThePrintPreviewCommandPutsTheActivePresentationsPanesAside)
+{
+    auto app = Start({});
+    POSITION pos = app->GetPTemplate()->GetFirstDocPosition();
+    CDocument* doc = app->GetPTemplate()->GetNextDoc(pos);
+    POSITION views = doc ? doc->GetFirstViewPosition() : nullptr;
+    CView* view = views ? doc->GetNextView(views) : nullptr;
+    auto* frame = view ? dynamic_cast<CChildFrame*>(view->GetParentFrame()) : nullptr;
+    ASSERT_NE(frame, nullptr);
+    auto* main = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(main, nullptr);
+    CXTPDockingPaneManager* panes = frame->GetPaneManager();
+    ASSERT_NE(panes, nullptr);
+    TestPumpMessages();
+    frame->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW, 0);
+    TestPumpMessages();
+    EXPECT_TRUE(main->IsPreviewMode());
+    EXPECT_TRUE(panes->IsPreviewMode());
+    HWND preview = ::GetDlgItem(main->m_hWnd, 0xE900 + 1);
+    ASSERT_NE(preview, nullptr);
+    ::SendMessage(preview, WM_COMMAND, AFX_ID_PREVIEW_CLOSE, 0);
+    TestPumpMessages();
+    EXPECT_FALSE(main->IsPreviewMode());
+    EXPECT_FALSE(panes->IsPreviewMode());
+    Finish(*app);
+}
+
 TEST_F(AppTest, DocumentCommandsRouteFromTheFrame)
 {
     auto app = Start({});

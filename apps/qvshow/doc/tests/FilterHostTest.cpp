@@ -10,14 +10,20 @@
 #include "apps/qvshow/doc/ClipboardIO.h"
 #include "platform/mfcui/OlePasteSpecialDialog.h"
 #include "platform/user/TestInput.h"
+#include "apps/qvshow/doc/SaveToImage.h"
 #include "apps/qvshow/doc/Selection.h"
 #include "apps/qvshow/doc/SlideFilterHost.h"
 #include "apps/qvshow/doc/SlideKinds.h"
 #include "apps/qvshow/doc/SlideObject.h"
+#include "apps/qvshow/pptx/PptxPackage.h"
+#include "apps/qvshow/pptx/tests/PackageBuilder.h"
+#include "apps/qvshow/text/FormatAlgebra.h"
 #include "apps/qvshow/text/Text.h"
 #include "apps/qvshow/text/TextFilterHost.h"
 #include "apps/qvshow/text/TextRtf.h"
+#include "apps/qvshow/text/TextStyle.h"
 #include "platform/com/OleAuto.h"
+#include "platform/richedit/public/RichEdit.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
@@ -731,6 +737,13 @@ TEST_F(FilterHost, APresentationLibreOfficeWritesOpensWithItsSlides)
             for (const CharRun& run : t->CharRuns())
                 bold = bold || (run.start == 6 && (run.format.style & kStyleBold));
     EXPECT_TRUE(bold) << dump;
+    // Fonts are referred to by their place in the file's list (LibreOffice's starts with Times
+    // New Roman, its text style takes Arial at place 1): they keep their places in ours.
+    CPCharFormat shown;
+    ASSERT_TRUE(doc->DefaultTextStyle()->GetLevelCharFormat(0, shown));
+    CHARFORMAT2W face{};
+    ASSERT_TRUE(doc->FontTable()->GetFontFace(shown.font, face));
+    EXPECT_EQ(std::u16string(face.szFaceName), u"Arial");
 }
 
 TEST_F(FilterHost, APresentationWeSaveOpensInLibreOffice)
@@ -1087,4 +1100,53 @@ TEST_F(Clipboard, PasteSpecialOffersTheFormatsAndPastesThePick)
         EXPECT_EQ(int(slide->ObjectsInZOrder().size()), before);
     }
     HeadlessScriptSetForTesting({});
+}
+// A package saved as .ppt looks as it did: its free text stays unbulleted (the filter's own
+// default style is bulleted) and a slide under a layout that follows its slide master keeps the
+// master's background (the file's masters follow none).
+TEST_F(FilterHost, APackageSavedAsPptKeepsPlainTextAndInheritedBackgrounds)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    auto fill = [](const char* rgb) {
+        return std::string("<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"") + rgb +
+               "\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.masterBackground = fill("FFF2CC");
+    deck.layoutBackground = fill("E2F0D9"); // the first layout's own
+    deck.moreLayouts = {""};                // the second follows the master
+    for (size_t layout : {0u, 1u}) {
+        deck.slides.push_back({pptxtest::Shape(2, "", 500000, 500000, 4000000, 800000,
+                                               "<a:p><a:r><a:t>Plain words</a:t></a:r></a:p>")});
+        deck.slides.back().layout = layout;
+    }
+    const std::u16string in = Path("in.pptx");
+    ASSERT_TRUE(pptxtest::WriteDeck(in, deck));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), in).ok);
+    const std::u16string out = Path("out.ppt");
+    ASSERT_TRUE(doc->OnSaveDocument(out.c_str()));
+    Doc back(new CPDoc);
+    ASSERT_TRUE(back->OnOpenDocument(out.c_str()));
+    ASSERT_EQ(back->Slides()->GetCount(), 2);
+    CPSaveToImageManager manager(240, 180);
+    ASSERT_TRUE(manager.IsReady());
+    const DWORD backgrounds[2] = {0xE2F0D9, 0xFFF2CC};
+    for (size_t i = 0; i < 2; ++i) {
+        CPSlide* slide = back->Slides()->Elements()[i].get();
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        EXPECT_EQ(manager.PixelAt(120, 170) & 0xFFFFFFu, backgrounds[i]) << "slide " << i + 1;
+        for (CPSlideObject* o : slide->ObjectsInZOrder()) {
+            CPText* text = o->GetText();
+            ASSERT_TRUE(text);
+            const qvshow::formats::StylePair styles = qvshow::formats::SelectTextStyles(slide, back.get(), text->GetTextType());
+            CPParaFormat shown;
+            if (styles.primary && styles.primary->GetLevelParaFormat(0, shown)) {
+                EXPECT_FALSE(shown.bulletFlags & 1) << "slide " << i + 1;
+            }
+            for (const ParaRun& run : text->ParaRuns())
+                EXPECT_FALSE((run.format.mask & kParaBullet) && (run.format.bulletFlags & 1));
+        }
+    }
 }

@@ -25,6 +25,7 @@
 #include <sys/stat.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1237,6 +1238,116 @@ TEST_F(Pptx, RotationTurnsClockwiseAsTheFileMeansIt)
             xml.assign(bytes.begin(), bytes.end());
         }
     EXPECT_NE(xml.find("rot=\"1800000\""), std::string::npos) << xml;
+}
+
+// A turned text box turns its words with it, at their size: a wide box of one line turned a
+// quarter reads down the slide, turned a half it reads upside down from the box's far corner,
+// turned a twelfth its words span what they span unturned.
+TEST_F(Pptx, TextTurnsWithItsShape)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A box 400 x 60 points about (360, 270), no fill, a line of large black letters at its top left.
+    const struct {
+        const char* rot;
+        char shape; // 'w' wide, 't' tall, 'd' diagonal
+    } cases[] = {{"", 'w'}, {" rot=\"5400000\"", 't'}, {" rot=\"16200000\"", 't'}, {" rot=\"10800000\"", 'w'},
+                 {" rot=\"19800000\"", 'd'}};
+    double unturned = 0; // the ink's diagonal without a turn
+    for (const auto& c : cases) {
+        std::string sp = pptxtest::Shape(2, "", 2032000, 3048000, 5080000, 762000,
+                                         "<a:p><a:r><a:rPr sz=\"2800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                         "</a:solidFill></a:rPr><a:t>WWWWWW</a:t></a:r></a:p>");
+        sp.replace(sp.find("<a:xfrm>"), 8, std::string("<a:xfrm") + c.rot + ">");
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({sp});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const std::vector<DWORD> pixels = manager.Pixels();
+        ASSERT_EQ(pixels.size(), 720u * 540u);
+        LONG left = 720, top = 540, right = -1, bottom = -1;
+        for (LONG y = 0; y < 540; ++y)
+            for (LONG x = 0; x < 720; ++x)
+                if ((pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFFu) < 0x404040u) {
+                    left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+                }
+        ASSERT_LT(left, right) << c.rot << ": no words drawn";
+        const LONG w = right - left, h = bottom - top;
+        const double diagonal = std::sqrt(double(w) * w + double(h) * h);
+        const std::string where = std::string(c.rot) + " " + std::to_string(left) + "," + std::to_string(top) + " " +
+                                  std::to_string(right) + "," + std::to_string(bottom);
+        if (!*c.rot)
+            unturned = diagonal;
+        if (c.shape == 'w') {
+            EXPECT_GT(w, 2 * h) << where;
+        } else if (c.shape == 't') {
+            EXPECT_GT(h, 2 * w) << where;
+        }
+        // The words stay inside the turned box: 60 points across, 400 along.
+        if (c.shape == 't') {
+            EXPECT_GE(left, 325) << where;
+            EXPECT_LE(right, 395) << where;
+        }
+        // Upside down, the first line runs from the box's right end, below its middle.
+        if (c.shape == 'w' && *c.rot) {
+            EXPECT_GE(top, 255) << where;
+            EXPECT_GE(left, 300) << where;
+            EXPECT_GE(right, 540) << where;
+        }
+        // Turned a twelfth: the line's own length and height give the ink's box, not more.
+        if (c.shape == 'd') {
+            EXPECT_GT(h, w / 4) << where;
+            EXPECT_LT(diagonal, unturned * 1.15) << where;
+        }
+    }
+}
+
+// Text sits in its preset's text rectangle, as PowerPoint and LibreOffice place it: inside an
+// ellipse's inscribed box, below a triangle's middle; a rectangle's is its whole box.
+TEST_F(Pptx, TextSitsInThePresetsTextRectangle)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    // A box 400 x 200 points at (160, 170), unfilled and unlined, with left-aligned black words;
+    // the ink's left and top edges in points (insets 7.2 and 3.6 included).
+    const struct {
+        const char* preset;
+        LONG left0, left1, top0;
+    } cases[] = {
+        {"rect", 165, 172, 172},
+        {"ellipse", 220, 232, 200},     // inset 14.6 % a side
+        {"triangle", 262, 272, 270},    // from a quarter across, from the middle down
+    };
+    for (const auto& c : cases) {
+        std::string sp = pptxtest::Shape(2, "", 2032000, 2159000, 5080000, 2540000,
+                                         "<a:p><a:r><a:rPr sz=\"1800\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                         "</a:solidFill></a:rPr><a:t>Iron ink in line</a:t></a:r></a:p>");
+        sp.replace(sp.find("</a:xfrm>"), 9,
+                   std::string("</a:xfrm><a:prstGeom prst=\"") + c.preset +
+                       "\"><a:avLst/></a:prstGeom><a:noFill/><a:ln><a:noFill/></a:ln>");
+        pptxtest::DeckSpec deck;
+        deck.slides.push_back({sp});
+        Doc doc = Load(deck);
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get()));
+        const std::vector<DWORD> pixels = manager.Pixels();
+        ASSERT_EQ(pixels.size(), 720u * 540u);
+        LONG left = 720, top = 540;
+        for (LONG y = 0; y < 540; ++y)
+            for (LONG x = 0; x < 720; ++x)
+                if ((pixels[size_t(y) * 720 + size_t(x)] & 0xFFFFFFu) < 0x404040u)
+                    left = std::min(left, x), top = std::min(top, y);
+        ASSERT_LT(left, 720) << c.preset << ": no words drawn";
+        EXPECT_GE(left, c.left0) << c.preset;
+        EXPECT_LE(left, c.left1) << c.preset;
+        EXPECT_GE(top, c.top0) << c.preset;
+        EXPECT_LE(top, c.top0 + 12) << c.preset;
+    }
 }
 
 // Line ends: the file's types (none, triangle, stealth, diamond, oval, arrow) are the drawing's

@@ -78,6 +78,20 @@ TEST_F(InPlaceEditor, SitsOverTheTextAreaInsideTheInsets)
     EXPECT_FALSE(edit->BeginEdit(object));
 }
 
+// In an ellipse the editor opens over the ellipse's text rectangle, where its text is drawn.
+TEST_F(InPlaceEditor, InAnEllipseSitsInsideItsTextRectangle)
+{
+    object->SetShapeTypeWithUndo(3);
+    ASSERT_EQ(object->GetShapeType(), 3);
+    Begin();
+    const RECT r = edit->TextRect();
+    // The inscribed box of the 300 x 100 ellipse (14.6 % in on each side), less the insets.
+    EXPECT_NEAR(r.left, 151, 1);
+    EXPECT_NEAR(r.top, 118, 1);
+    EXPECT_NEAR(r.right, 349, 1);
+    EXPECT_NEAR(r.bottom, 182, 1);
+}
+
 TEST_F(InPlaceEditor, TypedCharactersUndoAndRedoAsOneStep)
 {
     Begin();
