@@ -459,6 +459,11 @@ public:
     // the languages 1 to 12 when a thesaurus is there.
     afx_msg void OnToolsThesaurus();
     afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
+    // Hyphenation (38653) of the selection's words, or the caret's word, from the spelling
+    // library's patterns; the range is laid out again. Enabled only while no spelling language
+    // is set (-1).
+    afx_msg void OnToolsHyphenate();
+    afx_msg void OnUpdateToolsHyphenate(CCmdUI* pCmdUI);
     // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
     afx_msg void OnToolsSpellingOptions();
     // Spelling (38611 F7, 42055): shows the main frame's spelling pane, then starts a check of
@@ -536,6 +541,9 @@ public:
     afx_msg void OnFilePrintSetup();
     // The program's printer handles brought up to date with the system's default printer.
     static void RefreshProgramPrinter();
+    // Insert chart (38691): a column chart in line, of the current table's numbers and labels
+    // (right after the table, which refills it as its cells are typed in) or of a sample.
+    afx_msg void OnInsertChart();
     // Text to table (38693): the main text's selection becomes a table; enabled only there.
     afx_msg void OnTextToTable();
     afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);

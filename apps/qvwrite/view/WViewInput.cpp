@@ -7,8 +7,10 @@
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/dialogs/Options.h"
 
@@ -473,6 +475,9 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (group)
         group->Close();
     AfterEdit(pages);
+    // A chart made from this table shows what was just typed.
+    if (CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr; table && table->m_pChartSource)
+        table->m_pChartSource->UpdateChart();
     m_pDoc->LockLayout(1);
     UpdateCaret(FALSE);
     if (haveEnding)
