@@ -514,6 +514,10 @@ public:
     // arms on a first press and moves the frame on the next, each change one undo step. FALSE
     // when the press is not on the tracker (the armed band is then given up).
     BOOL TrackFrames(CPoint point);
+    // A right press on the band around the current frame: the frame menu (the first submenu of
+    // menu 14031) through the command bars; its commands act on that frame. FALSE elsewhere.
+    BOOL ShowFrameMenu(CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
     // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
     // the focus back to the document from a find or replace pane.
@@ -852,6 +856,8 @@ private:
     int m_nCurLine = 0;
     int m_nAnchorLine = -1;
     BOOL m_bCapture = FALSE;
+    // The frame menu took the right press: the context menu that follows it stays away.
+    BOOL m_bFrameMenuShown = FALSE;
     BOOL m_bInsertMode = TRUE;
     BOOL m_bAutoScroll = TRUE;
     BOOL m_bKeepCaret = FALSE;

@@ -18,6 +18,9 @@
 #include "apps/qvwrite/view/HitTest.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Menu.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/WinApp.h"
@@ -35,6 +38,8 @@ constexpr int ClickFrameSize = 508;
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
 constexpr int MinimumTrackPixels = 8;
 constexpr UINT CmdFullScreen = 38616;
+// The menu of a right press on a text frame's band.
+constexpr UINT FrameMenuId = 14031;
 // A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
 // leave the text column, 54 mm right of the box's left edge.
 constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
@@ -380,6 +385,53 @@ BOOL CWView::TrackFrames(CPoint point)
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
     return TRUE;
+}
+
+BOOL CWView::ShowFrameMenu(CPoint point)
+{
+    CFrame* frame = GetCurrentFrame();
+    CWLimitedTracker* tracker = GetFrameTracker(frame);
+    if (!tracker || tracker->HitTestBox(point) != CWLimitedTracker::hitBorder)
+        return FALSE;
+    // The handles resize; the menu belongs to the band between them.
+    const int handle = tracker->HitTest(point);
+    if (handle >= 0 && handle != CRectTracker::hitMiddle)
+        return FALSE;
+    m_bCapture = FALSE;
+    m_bFrameMenuShown = TRUE;
+    HMENU loaded =
+        ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(FrameMenuId), RT_MENU), MAKEINTRESOURCEW(FrameMenuId));
+    HMENU popup = loaded ? ::GetSubMenu(loaded, 0) : nullptr;
+    if (!popup) {
+        if (loaded)
+            ::DestroyMenu(loaded);
+        return TRUE;
+    }
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    auto* main = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXTPCommandBars* bars = main ? main->GetCommandBars() : nullptr;
+    if (bars) {
+        CFrameWnd* site = bars->GetSite();
+        bars->SetSite(main);
+        CMenu items;
+        items.Attach(popup);
+        CXTPCommandBars::TrackPopupMenu(&items, TPM_RIGHTBUTTON, screen.x, screen.y, main, nullptr, nullptr, bars);
+        items.Detach();
+        bars->SetSite(site);
+    } else {
+        ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, main ? main->m_hWnd : m_hWnd, nullptr);
+    }
+    ::DestroyMenu(loaded);
+    return TRUE;
+}
+
+void CWView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    m_bFrameMenuShown = FALSE;
+    if (ShowFrameMenu(point))
+        return;
+    CQVScrollView::OnRButtonDown(nFlags, point);
 }
 
 void CWView::OnCancel()

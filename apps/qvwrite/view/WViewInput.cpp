@@ -733,6 +733,10 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CWView::OnContextMenu(CWnd*, CPoint point)
 {
+    if (m_bFrameMenuShown) {
+        m_bFrameMenuShown = FALSE;
+        return;
+    }
     CTextBody* body = GetCaretBody();
     if (!body)
         return;

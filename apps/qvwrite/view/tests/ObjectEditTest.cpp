@@ -23,6 +23,7 @@
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
-constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdFrameDelete = 38676, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
                 CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
                 CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
@@ -419,6 +420,44 @@ TEST_F(ViewObjectEdit, TheCurrentFramesTrackerResizesAndMovesItAsOneStepEach)
     TestPumpMessages();
     later();
     EXPECT_EQ(view->m_pArmedFrame, nullptr);
+    UserTestClockEnableForTesting(FALSE);
+}
+
+TEST_F(ViewObjectEdit, ARightPressOnTheFramesBandShowsTheFrameMenu)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    int x = 400, y = 400;
+    view->DocToDevice(x, y);
+    Command(CmdInsertFrame);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(1000);
+    TestPumpMessages();
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    const CRect box = view->GetFrameTracker(body->anchoredFrames[0])->m_rect;
+    const POINT band{box.left + box.Width() / 4, box.top - 2};
+    auto rightPress = [&](POINT at, UINT choice) {
+        TestPopupMenuChoose(choice);
+        TestInputMouseAt(view->m_hWnd, WM_RBUTTONDOWN, at.x, at.y);
+        TestInputMouseAt(view->m_hWnd, WM_RBUTTONUP, at.x, at.y);
+        TestPumpMessages();
+    };
+    // Insert Frame is not on the frame menu: the menu goes without a command.
+    rightPress(band, CmdInsertFrame);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    // A right press in the frame's text is no press on the band: the context menu shows, and
+    // it has no Delete Frame.
+    rightPress(box.CenterPoint(), CmdFrameDelete);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(0, 0));
+    TestPumpMessages();
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+    // Delete Frame from the frame menu.
+    rightPress(band, CmdFrameDelete);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
     UserTestClockEnableForTesting(FALSE);
 }
 
