@@ -38,6 +38,7 @@ class GParaStyle;
 class CWSpellTextProvider;
 class CXTPControlGalleryItem;
 class CWLimitedTracker;
+class CWRectTracker;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -514,6 +515,12 @@ public:
     // arms on a first press and moves the frame on the next, each change one undo step. FALSE
     // when the press is not on the tracker (the armed band is then given up).
     BOOL TrackFrames(CPoint point);
+    // A press inside the box around a callout's pointer drags the pointer: it is kept against
+    // the anchoring text's paragraph level with its new place. FALSE when the press is elsewhere.
+    BOOL TrackCalloutAnchor(CFrame* frame, CPoint point);
+    // The box round the pointer of the current frame's callout, in client pixels (kept with the
+    // frame); null for a frame without a callout or without its tracker.
+    CWRectTracker* GetCalloutAnchorTracker(CFrame* frame);
     // A right press on the band around the current frame: the frame menu (the first submenu of
     // menu 14031) through the command bars; its commands act on that frame. FALSE elsewhere.
     BOOL ShowFrameMenu(CPoint point);

@@ -849,6 +849,9 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
         if (SetTrackerCursor(this, frameTracker, nHitTest))
             return TRUE;
+    if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(GetCurrentFrame()))
+        if (SetTrackerCursor(this, anchorTracker, nHitTest))
+            return TRUE;
     for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
         if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {
             CWLimitedTracker tracker;

@@ -764,6 +764,45 @@ TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
     }
 }
 
+TEST_F(ViewObjectEdit, TheCalloutsPointerIsDraggedAndKeptAgainstTheParagraphBesideIt)
+{
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"line\r";
+    TestInputText(text);
+    TestPumpMessages();
+    Command(CmdInsertCallout);
+    int x = 1000, y = 400;
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    ASSERT_EQ(view->GetCaretBody(), frame->contentBody);
+    // The current frame has the box round its pointer.
+    ASSERT_NE(view->GetCalloutAnchorTracker(frame), nullptr);
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    const POINT before = frame->calloutAnchor;
+    const INT paragraph = frame->calloutParagraph;
+    const CPoint box = CRect(frame->calloutTracker->m_rect).CenterPoint();
+    // 20 mm down and 10 mm right: 76 and 38 pixels at 100 %.
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, box.x, box.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, box.x + 38, box.y + 76);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, box.x + 38, box.y + 76);
+    TestPumpMessages();
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    EXPECT_NEAR(frame->calloutAnchor.x, before.x + 100, 4);
+    EXPECT_NEAR(frame->calloutAnchor.y, before.y + 200, 4);
+    // Against a later paragraph, by less than a line from its top.
+    EXPECT_GT(frame->calloutParagraph, paragraph);
+    EXPECT_GE(frame->calloutDy, 0);
+    EXPECT_LT(frame->calloutDy, body->lines[0].height);
+    EXPECT_TRUE(doc->IsModified());
+    // The frame itself stays where it was.
+    EXPECT_NEAR(frame->width, 360, 4);
+}
+
 // ---- page effects ----
 
 namespace {
