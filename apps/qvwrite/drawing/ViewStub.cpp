@@ -35,6 +35,8 @@
 #include "libs/qvo/tools/CreateTool.h"
 #include "libs/qvow/tools/CurveTools.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvow/zoo/OleObject.h"
+#include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/Guid.h"
 #include "platform/com/ObjBase.h"
@@ -54,6 +56,7 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/Module.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -90,7 +93,7 @@ INT WrapModeOf(UINT id)
 }
 
 constexpr UINT IdsTextArtDefault = 19135, IdsTextBoxDefault = 19136;
-constexpr UINT IdsNewTextArt = 19108, IdsNewTextBox = 19140, IdsNewShape = 19139, IdsNewPicture = 19107;
+constexpr UINT IdsNewObject = 19104, IdsNewTextArt = 19108, IdsNewTextBox = 19140, IdsNewShape = 19139, IdsNewPicture = 19107;
 constexpr LONG LineStartArrow = 0x1D0, LineEndArrow = 0x1D1;
 
 bool IsTextArt(LONG type) { return (type >= 24 && type <= 31) || (type >= 136 && type <= 175); }
@@ -867,6 +870,42 @@ GFieldAnchor* STUB_qvo_view::InsertPicture(LONG picture, const DPoint& pixels, c
         m_layout->install(c);
     signals::fire_view_change(c);
     return holder->anchor;
+}
+
+zoo::ole::IMP_client_item* STUB_qvo_view::InsertOleObjectItem(const GUID& clsid, CTextBody* body, int pos)
+{
+    if (!m_document || !body)
+        return nullptr;
+    struct Wait {
+        CWDocument* d;
+        ~Wait() { d->EndWaitCursor(); }
+    } wait{m_document};
+    m_document->BeginWaitCursor();
+    auto* item = new zoo::ole::IMP_client_item(m_document);
+    if (!item->create_stored_item_embed(clsid, nullptr) || !item->com_object()) {
+        item->destroy();
+        return nullptr;
+    }
+    const DPoint size = item->get_extent_pt();
+    const double w = std::max(1.0, size.x * UnitsPerPoint), h = std::max(1.0, size.y * UnitsPerPoint);
+    TPtr<I_the_object> object = zoo::create_ole(ctx, DRect{0, 0, w, h}, item);
+    if (!object) {
+        item->destroy();
+        return nullptr;
+    }
+    const int last = std::max(0, body->GetTextLength() - 3);
+    pos = pos < 0 ? body->caretPos : pos;
+    CWPlaceHolder* holder =
+        CWPlaceHolder::Create(body, std::clamp(pos, 0, last), CWPlaceHolder::InLine, ctx, query<I_entity>(object));
+    if (!holder)
+        return nullptr;
+    undo::help::record_on(ctx);
+    holder->anchor->impl->attach_object(ctx);
+    undo::help::pack_and_pass_rsrc(ctx, ResourceId(IdsNewObject), {}, undo::help::record_off(ctx));
+    if (m_layout)
+        m_layout->install(ctx);
+    signals::fire_view_change(ctx);
+    return item;
 }
 
 bool STUB_qvo_view::DistributionPage(DRect& page)

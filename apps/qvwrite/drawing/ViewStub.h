@@ -14,6 +14,7 @@
 struct IAttributeSet;
 struct tagNMHDR;
 struct IUnknown;
+class CTextBody;
 class CWDocument;
 class GFieldAnchor;
 class CWPageGeometry;
@@ -27,6 +28,9 @@ class I_entrance;
 }
 namespace input {
 class I_win_driver;
+}
+namespace zoo::ole {
+class IMP_client_item;
 }
 } // namespace qvo
 
@@ -84,6 +88,10 @@ public:
                              const qvo::DRect& rect);
     // A loaded picture in line at the caret, scaled down to the text width: one undo step.
     GFieldAnchor* InsertPicture(LONG picture, const qvo::DPoint& pixels, qvo::ctx::c_ctx c);
+
+    // A new embedded object of the class in line at pos of body (-1: the caret), one undo step;
+    // the client item, or null (nothing kept) when the object cannot be made.
+    qvo::zoo::ole::IMP_client_item* InsertOleObjectItem(const GUID& clsid, CTextBody* body, int pos);
 
     // The command code of a shape command identifier; 0 when unmapped.
     static LONG MapShapeCommandId(UINT id);

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/ChartSource.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,6 +59,8 @@ CTable::CTable() = default;
 
 CTable::~CTable()
 {
+    // The chart stays; only its binding to the table goes.
+    delete m_pChartSource;
     for (TableRow* row : m_rows)
         delete row;
     for (CTableItem* item : m_detached)

@@ -185,6 +185,18 @@ public:
     void GetSelectedCellBodies(std::vector<CTableCellContent*>& out) const;
     CTableCellContent* GetCurrentCellContent() const;
 
+    // ---- chart data: the numbers and labels a chart of the table shows ----
+    // The grid's layout: 0 unusable (sample data), 1 numbers only, 2 labels in the first row,
+    // 3 labels in the first column, 4 both.
+    int ClassifyChartData() const;
+    // The numbers of every row from firstRow and every item from firstColumn, row by row; a
+    // row shorter than the first is filled with 0 and a longer one cut, so that the values
+    // stay a grid of the first row's width.
+    void GetChartValues(std::vector<int>& values, int firstRow, int firstColumn) const;
+    // Labels and values by the layout; the counts include the label row and column.
+    void GetChartData(std::vector<CString>& columnLabels, std::vector<int>& values, std::vector<CString>& rowLabels,
+                      UINT& rowCount, UINT& columnCount) const;
+
     // ---- sizes of the selected cells: -1 where they differ, zeros without a selection ----
     void GetSelectedCellSize(int& minHeight, int& width, int& rule) const;
     void SetSelectedCellSize(int height, int width, int rule);
@@ -213,6 +225,7 @@ public:
     TableRow* m_pBlockLastRow = nullptr;
     INT m_nBlockLeft = 0;
     INT m_nBlockWidth = 0;
+    // The source of a chart made from the table, which refills it as the table changes; owned.
     CWChartSrc* m_pChartSource = nullptr;
 
 protected:

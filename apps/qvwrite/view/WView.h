@@ -38,6 +38,7 @@ class GParaStyle;
 class CWSpellTextProvider;
 class CXTPControlGalleryItem;
 class CWLimitedTracker;
+class CWRectTracker;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -459,6 +460,11 @@ public:
     // the languages 1 to 12 when a thesaurus is there.
     afx_msg void OnToolsThesaurus();
     afx_msg void OnUpdateToolsThesaurus(CCmdUI* pCmdUI);
+    // Hyphenation (38653) of the selection's words, or the caret's word, from the spelling
+    // library's patterns; the range is laid out again. Enabled only while no spelling language
+    // is set (-1).
+    afx_msg void OnToolsHyphenate();
+    afx_msg void OnUpdateToolsHyphenate(CCmdUI* pCmdUI);
     // The options sheet on its spelling page, without Apply (43200); OK applies and saves them.
     afx_msg void OnToolsSpellingOptions();
     // Spelling (38611 F7, 42055): shows the main frame's spelling pane, then starts a check of
@@ -509,6 +515,16 @@ public:
     // arms on a first press and moves the frame on the next, each change one undo step. FALSE
     // when the press is not on the tracker (the armed band is then given up).
     BOOL TrackFrames(CPoint point);
+    // A press inside the box around a callout's pointer drags the pointer: it is kept against
+    // the anchoring text's paragraph level with its new place. FALSE when the press is elsewhere.
+    BOOL TrackCalloutAnchor(CFrame* frame, CPoint point);
+    // The box round the pointer of the current frame's callout, in client pixels (kept with the
+    // frame); null for a frame without a callout or without its tracker.
+    CWRectTracker* GetCalloutAnchorTracker(CFrame* frame);
+    // A right press on the band around the current frame: the frame menu (the first submenu of
+    // menu 14031) through the command bars; its commands act on that frame. FALSE elsewhere.
+    BOOL ShowFrameMenu(CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
     // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
     // the focus back to the document from a find or replace pane.
@@ -536,6 +552,9 @@ public:
     afx_msg void OnFilePrintSetup();
     // The program's printer handles brought up to date with the system's default printer.
     static void RefreshProgramPrinter();
+    // Insert chart (38691): a column chart in line, of the current table's numbers and labels
+    // (right after the table, which refills it as its cells are typed in) or of a sample.
+    afx_msg void OnInsertChart();
     // Text to table (38693): the main text's selection becomes a table; enabled only there.
     afx_msg void OnTextToTable();
     afx_msg void OnUpdateTextToTable(CCmdUI* pCmdUI);
@@ -844,6 +863,8 @@ private:
     int m_nCurLine = 0;
     int m_nAnchorLine = -1;
     BOOL m_bCapture = FALSE;
+    // The frame menu took the right press: the context menu that follows it stays away.
+    BOOL m_bFrameMenuShown = FALSE;
     BOOL m_bInsertMode = TRUE;
     BOOL m_bAutoScroll = TRUE;
     BOOL m_bKeepCaret = FALSE;

@@ -18,6 +18,9 @@
 #include "apps/qvwrite/view/HitTest.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/Menu.h"
 #include "libs/qvcore/panes/PanesManager.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/WinApp.h"
@@ -35,6 +38,10 @@ constexpr int ClickFrameSize = 508;
 constexpr int WrapExtraWidth = 72, WrapExtraHeight = 36;
 constexpr int MinimumTrackPixels = 8;
 constexpr UINT CmdFullScreen = 38616;
+// The menu of a right press on a text frame's band.
+constexpr UINT FrameMenuId = 14031;
+// Half the side of the box round a callout's pointer, in pixels.
+constexpr int AnchorBoxHalf = 6;
 // A callout's box is 36 mm square; its pointer stands 18 mm left of it, or, where that would
 // leave the text column, 54 mm right of the box's left edge.
 constexpr int CalloutBox = 360, CalloutPointerLeft = 180, CalloutPointerRight = 540;
@@ -322,9 +329,97 @@ CWLimitedTracker* CWView::GetFrameTracker(CFrame* frame)
     return tracker;
 }
 
+CWRectTracker* CWView::GetCalloutAnchorTracker(CFrame* frame)
+{
+    if (!frame || !frame->hasCallout || !frame->anchorBody || !GetFrameTracker(frame))
+        return nullptr;
+    PageFormat* format = frame->GetPageFormat();
+    if (!format || format->Width() <= 0 || format->Height() <= 0)
+        return nullptr;
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    const int page = std::max(0, CFrame::FirstPage(frame->GetPageRange(TRUE)));
+    const RECT d = GetPageDeviceRect(page);
+    const POINT at{INT(d.left + LONGLONG(frame->calloutAnchor.x) * (d.right - d.left) / format->Width()),
+                   INT(d.top + LONGLONG(frame->calloutAnchor.y) * (d.bottom - d.top) / format->Height())};
+    const RECT box{at.x - AnchorBoxHalf, at.y - AnchorBoxHalf, at.x + AnchorBoxHalf, at.y + AnchorBoxHalf};
+    frame->calloutTracker = std::make_unique<CWRectTracker>(&box, CRectTracker::solidLine | CRectTracker::resizeOutside);
+    frame->calloutTracker->m_nHandleSize = 2 * AnchorBoxHalf;
+    return frame->calloutTracker.get();
+}
+
+BOOL CWView::TrackCalloutAnchor(CFrame* frame, CPoint point)
+{
+    CWRectTracker* anchorTracker = GetCalloutAnchorTracker(frame);
+    if (!anchorTracker || !m_pDoc || anchorTracker->HitTest(point) != CRectTracker::hitMiddle)
+        return FALSE;
+    CTextBody* a = frame->anchorBody;
+    if (!a->firstFrame || a->paragraphs.GetCount() < 2 || a->lines.GetCount() < 1)
+        return FALSE;
+    CWRectTracker tracking(*frame->calloutTracker);
+    CRect before = tracking.m_rect;
+    before.NormalizeRect();
+    if (!TrackTrackerHandle(this, &tracking, CRectTracker::hitMiddle, nullptr, point)) {
+        InvalidateView();
+        return TRUE;
+    }
+    CRect after = tracking.m_rect;
+    after.NormalizeRect();
+    const int dx = FromDevice(after.left - before.left, TRUE), dy = FromDevice(after.top - before.top, FALSE);
+    if (dx == 0 && dy == 0)
+        return TRUE;
+    // Where the pointer goes, on the frame's page; the offsets are kept against the paragraph
+    // level with it (the last one starting on the page at or above the point), as the callout
+    // is drawn.
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    const POINT to{frame->calloutAnchor.x + dx, frame->calloutAnchor.y + dy};
+    const int page = std::max(0, CFrame::FirstPage(frame->GetPageRange(TRUE)));
+    RECT area{};
+    a->firstFrame->GetPageRect(page, area, TRUE);
+    auto chainTop = [&](int line) {
+        const int chain = a->FindFrameIndexAt(a->lines[line].start);
+        while (line > 0 && a->FindFrameIndexAt(a->lines[line - 1].start) == chain)
+            --line;
+        return a->lines[line].top;
+    };
+    auto firstLine = [&](int k) { return std::clamp<int>(a->paragraphs[k].firstLine, 0, a->lines.GetCount() - 1); };
+    const int pageChain = a->FindFrameIndexAt(a->lines[firstLine(std::clamp<int>(frame->calloutParagraph, 0,
+                                                                            a->paragraphs.GetCount() - 2))].start);
+    int anchor = -1, anchorY = 0;
+    for (int k = 0; k + 1 < a->paragraphs.GetCount(); ++k) {
+        const int line = firstLine(k);
+        const int chain = a->FindFrameIndexAt(a->lines[line].start);
+        if (chain < pageChain)
+            continue;
+        if (chain > pageChain)
+            break;
+        const int y = area.top + a->lines[line].top - chainTop(line);
+        if (anchor >= 0 && y > to.y)
+            break;
+        anchor = k;
+        anchorY = y;
+    }
+    if (anchor < 0)
+        return TRUE;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    frame->calloutParagraph = anchor;
+    frame->calloutDy = to.y - anchorY;
+    frame->calloutDx = to.x - area.left;
+    frame->UpdateCalloutRegion();
+    frame->UpdateRect(TRUE);
+    m_pDoc->SetModifiedFlag(TRUE);
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    InvalidateView();
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
 BOOL CWView::TrackFrames(CPoint point)
 {
     CFrame* frame = GetCurrentFrame();
+    if (TrackCalloutAnchor(frame, point))
+        return TRUE;
     CWLimitedTracker* tracker = GetFrameTracker(frame);
     const bool armed = frame && frame == m_pArmedFrame;
     m_pArmedFrame = nullptr;
@@ -380,6 +475,53 @@ BOOL CWView::TrackFrames(CPoint point)
     m_pDoc->LockLayout(1);
     UpdateCaret(TRUE);
     return TRUE;
+}
+
+BOOL CWView::ShowFrameMenu(CPoint point)
+{
+    CFrame* frame = GetCurrentFrame();
+    CWLimitedTracker* tracker = GetFrameTracker(frame);
+    if (!tracker || tracker->HitTestBox(point) != CWLimitedTracker::hitBorder)
+        return FALSE;
+    // The handles resize; the menu belongs to the band between them.
+    const int handle = tracker->HitTest(point);
+    if (handle >= 0 && handle != CRectTracker::hitMiddle)
+        return FALSE;
+    m_bCapture = FALSE;
+    m_bFrameMenuShown = TRUE;
+    HMENU loaded =
+        ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(FrameMenuId), RT_MENU), MAKEINTRESOURCEW(FrameMenuId));
+    HMENU popup = loaded ? ::GetSubMenu(loaded, 0) : nullptr;
+    if (!popup) {
+        if (loaded)
+            ::DestroyMenu(loaded);
+        return TRUE;
+    }
+    POINT screen{point.x, point.y};
+    ClientToScreen(&screen);
+    auto* main = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXTPCommandBars* bars = main ? main->GetCommandBars() : nullptr;
+    if (bars) {
+        CFrameWnd* site = bars->GetSite();
+        bars->SetSite(main);
+        CMenu items;
+        items.Attach(popup);
+        CXTPCommandBars::TrackPopupMenu(&items, TPM_RIGHTBUTTON, screen.x, screen.y, main, nullptr, nullptr, bars);
+        items.Detach();
+        bars->SetSite(site);
+    } else {
+        ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, main ? main->m_hWnd : m_hWnd, nullptr);
+    }
+    ::DestroyMenu(loaded);
+    return TRUE;
+}
+
+void CWView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    m_bFrameMenuShown = FALSE;
+    if (ShowFrameMenu(point))
+        return;
+    CQVScrollView::OnRButtonDown(nFlags, point);
 }
 
 void CWView::OnCancel()

@@ -7,8 +7,10 @@
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/dialogs/Options.h"
 
@@ -473,6 +475,9 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (group)
         group->Close();
     AfterEdit(pages);
+    // A chart made from this table shows what was just typed.
+    if (CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr; table && table->m_pChartSource)
+        table->m_pChartSource->UpdateChart();
     m_pDoc->LockLayout(1);
     UpdateCaret(FALSE);
     if (haveEnding)
@@ -728,6 +733,10 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 
 void CWView::OnContextMenu(CWnd*, CPoint point)
 {
+    if (m_bFrameMenuShown) {
+        m_bFrameMenuShown = FALSE;
+        return;
+    }
     CTextBody* body = GetCaretBody();
     if (!body)
         return;
@@ -839,6 +848,9 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     // object's first.
     if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
         if (SetTrackerCursor(this, frameTracker, nHitTest))
+            return TRUE;
+    if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(GetCurrentFrame()))
+        if (SetTrackerCursor(this, anchorTracker, nHitTest))
             return TRUE;
     for (const ObjectSlot slot : {OleSlot, PictureSlot, PageEffectSlot, GraphicSlot})
         if (GField* object = GetSelectedObject(slot); object && object->m_pBody && object->m_pBody->document == m_pDoc) {

@@ -16,6 +16,8 @@
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -29,6 +31,7 @@
 #include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -139,6 +142,35 @@ void CWView::OnInsertPicture()
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
     if (!placed)
+        AfxMessageBox(IdsInsertFailed);
+    UpdateCaret(TRUE);
+}
+
+void CWView::OnInsertChart()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr;
+    auto source = std::make_unique<CWChartSrc>(table);
+    source->CollectData();
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const bool made = source->CreateChart(*this) == 0;
+    if (source->chartItem) {
+        m_pDoc->SetModifiedFlag(TRUE);
+        body->MarkAllForLayout();
+        if (CTextBody* outer = table ? FindCellOfBody(body, nullptr, nullptr) : nullptr)
+            outer->MarkAllForLayout();
+    }
+    // A table keeps its source (a chart made before goes unbound); a sample's is done.
+    if (table && made) {
+        delete table->m_pChartSource;
+        table->m_pChartSource = source.release();
+    }
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    if (!made)
         AfxMessageBox(IdsInsertFailed);
     UpdateCaret(TRUE);
 }

@@ -128,6 +128,8 @@ void CWView::PaintObjectTrackers(CDC* pDC)
         return;
     if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
         frameTracker->DrawDeviceUnits(pDC);
+    if (CWRectTracker* anchorTracker = GetCalloutAnchorTracker(GetCurrentFrame()))
+        anchorTracker->DrawDeviceUnits(pDC);
     for (GField* object : m_pDoc->currentObjects) {
         CTextBody* body = object ? object->m_pBody : nullptr;
         if (!body || body->document != m_pDoc)

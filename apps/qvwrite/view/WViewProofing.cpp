@@ -225,6 +225,24 @@ void CWView::OnUpdateToolsGrammar(CCmdUI* pCmdUI)
     pCmdUI->Enable(language == 1 || language == 2 || language == 6 || language == 7 || language == 10);
 }
 
+void CWView::OnToolsHyphenate()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    int start = std::min(body->selStart, body->selEnd);
+    int end = std::max(body->selStart, body->selEnd);
+    if (start == end)
+        start = end = body->caretPos;
+    body->Hyphenate(start, end);
+    // The new break points change where the range's lines may end.
+    body->ReformatRange(start, end, TRUE, FALSE, TRUE);
+    body->UpdateLayout(TRUE);
+    UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateToolsHyphenate(CCmdUI* pCmdUI) { pCmdUI->Enable(SpellLanguage() == -1); }
+
 POINT CWView::ThesaurusPoint(CTextBody& body, int wordStart)
 {
     int x = 0, y = 0;

@@ -547,6 +547,42 @@ TEST_F(ViewFormat, GrammarIsOfferedForItsLanguagesOnly)
     options.m_nSpellLanguage = language;
 }
 
+TEST_F(ViewFormat, HyphenationMarksTheWordsOfTheSelectionOrAtTheCaret)
+{
+    CWOptions& options = CWOptions::Get();
+    const SHORT language = options.m_nSpellLanguage;
+    struct Restore {
+        CWOptions& o;
+        SHORT l;
+        ~Restore() { o.m_nSpellLanguage = l; }
+    } restore{options, language};
+    // Offered only while no spelling language is set.
+    for (const auto& [lang, enabled] : {std::pair<SHORT, int>{-1, 1}, {1, 0}, {3, 0}}) {
+        options.m_nSpellLanguage = lang;
+        EXPECT_EQ(Enabled(38653), enabled) << lang;
+    }
+    if (access("/usr/share/hyphen/hyph_en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hyphen-en-us is not installed";
+    options.m_nSpellLanguage = 1;
+    Type(u"a hyphenation example");
+    auto points = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 2) ? 'h' : '-';
+        return out;
+    };
+    // A selection inside the first long word takes that word whole, and no other.
+    body->SetSelection(4, 6);
+    Command(38653);
+    EXPECT_EQ(points(), "---h---h-------------");
+    // Without a selection, the word at the caret: ex-am-ple.
+    body->SetSelection(16, 16);
+    body->SetCaret(16);
+    Command(38653);
+    EXPECT_EQ(points(), "---h---h-------h-h---");
+    EXPECT_EQ(Text(), u"a hyphenation example");
+}
+
 TEST_F(ViewFormat, LengthBoxesShowTheOptionsUnitAndTakeAnyUnit)
 {
     CWOptions& options = CWOptions::Get();

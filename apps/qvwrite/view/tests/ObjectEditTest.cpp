@@ -23,6 +23,7 @@
 #include "libs/qvcore/seams/Seams.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfcui/PropertySheet.h"
+#include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 
@@ -33,7 +34,7 @@
 namespace {
 
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
-constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
+constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdFrameDelete = 38676, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
                 CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
                 CmdUndo = 57643;
 // The date/time dialog's custom choice and format, and its "as a field" box.
@@ -422,6 +423,44 @@ TEST_F(ViewObjectEdit, TheCurrentFramesTrackerResizesAndMovesItAsOneStepEach)
     UserTestClockEnableForTesting(FALSE);
 }
 
+TEST_F(ViewObjectEdit, ARightPressOnTheFramesBandShowsTheFrameMenu)
+{
+    TestInputText(u"anchor");
+    TestPumpMessages();
+    UserTestClockEnableForTesting(TRUE);
+    int x = 400, y = 400;
+    view->DocToDevice(x, y);
+    Command(CmdInsertFrame);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    UserTestClockAdvanceForTesting(1000);
+    TestPumpMessages();
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    const CRect box = view->GetFrameTracker(body->anchoredFrames[0])->m_rect;
+    const POINT band{box.left + box.Width() / 4, box.top - 2};
+    auto rightPress = [&](POINT at, UINT choice) {
+        TestPopupMenuChoose(choice);
+        TestInputMouseAt(view->m_hWnd, WM_RBUTTONDOWN, at.x, at.y);
+        TestInputMouseAt(view->m_hWnd, WM_RBUTTONUP, at.x, at.y);
+        TestPumpMessages();
+    };
+    // Insert Frame is not on the frame menu: the menu goes without a command.
+    rightPress(band, CmdInsertFrame);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+    EXPECT_EQ(view->m_nInsertTool, 0);
+    // A right press in the frame's text is no press on the band: the context menu shows, and
+    // it has no Delete Frame.
+    rightPress(box.CenterPoint(), CmdFrameDelete);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(0, 0));
+    TestPumpMessages();
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 1);
+    // Delete Frame from the frame menu.
+    rightPress(band, CmdFrameDelete);
+    EXPECT_EQ(body->anchoredFrames.GetCount(), 0);
+    UserTestClockEnableForTesting(FALSE);
+}
+
 TEST_F(ViewObjectEdit, InsertFrameOverASelectionMovesItIntoANewFrame)
 {
     TestInputText(u"one two three");
@@ -723,6 +762,45 @@ TEST_F(ViewObjectEdit, TheCalloutToolPlacesABoxWithItsPointerBesideIt)
         EXPECT_EQ(Steps(), steps + 1);
         docY += 700;
     }
+}
+
+TEST_F(ViewObjectEdit, TheCalloutsPointerIsDraggedAndKeptAgainstTheParagraphBesideIt)
+{
+    std::u16string text;
+    for (int i = 0; i < 20; ++i)
+        text += u"line\r";
+    TestInputText(text);
+    TestPumpMessages();
+    Command(CmdInsertCallout);
+    int x = 1000, y = 400;
+    view->DocToDevice(x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
+    TestPumpMessages();
+    ASSERT_EQ(body->anchoredFrames.GetCount(), 1);
+    CFrame* frame = body->anchoredFrames[0];
+    ASSERT_EQ(view->GetCaretBody(), frame->contentBody);
+    // The current frame has the box round its pointer.
+    ASSERT_NE(view->GetCalloutAnchorTracker(frame), nullptr);
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    const POINT before = frame->calloutAnchor;
+    const INT paragraph = frame->calloutParagraph;
+    const CPoint box = CRect(frame->calloutTracker->m_rect).CenterPoint();
+    // 20 mm down and 10 mm right: 76 and 38 pixels at 100 %.
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, box.x, box.y);
+    TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, box.x + 38, box.y + 76);
+    TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, box.x + 38, box.y + 76);
+    TestPumpMessages();
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    EXPECT_NEAR(frame->calloutAnchor.x, before.x + 100, 4);
+    EXPECT_NEAR(frame->calloutAnchor.y, before.y + 200, 4);
+    // Against a later paragraph, by less than a line from its top.
+    EXPECT_GT(frame->calloutParagraph, paragraph);
+    EXPECT_GE(frame->calloutDy, 0);
+    EXPECT_LT(frame->calloutDy, body->lines[0].height);
+    EXPECT_TRUE(doc->IsModified());
+    // The frame itself stays where it was.
+    EXPECT_NEAR(frame->width, 360, 4);
 }
 
 // ---- page effects ----
