@@ -199,7 +199,10 @@ function(qv_add_fuzzer name)
                    -DCRASHES=${crashes} "-DFINDINGS=${findings}" -DNAME=${name}
                    -DLIBFUZZER=${QV_FUZZ} -DSECONDS=${QV_FUZZ_SECONDS} -DMEMORY_MB=${QV_FUZZ_MEMORY_MB}
                    -P ${QV_ROOT}/cmake/RunFuzz.cmake)
-  set_tests_properties(fuzz_${name}_replay PROPERTIES LABELS fuzz TIMEOUT 600)
+  # As the unit tests: the classes registered in the real user's store (by programs run there)
+  # would stand in for the targets' own test classes.
+  set_tests_properties(fuzz_${name}_replay PROPERTIES LABELS fuzz TIMEOUT 600
+                       ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config")
   # tools/fuzz.sh finds every target through this list.
   set_property(GLOBAL APPEND PROPERTY QV_FUZZERS "${name}|$<TARGET_FILE:${exe}>|${seeds}")
 endfunction()

@@ -3,7 +3,7 @@
 // icons. A choice goes into the frame data and onto the active grid's selection.
 #pragma once
 
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 #include "platform/mfcui/StdControls.h"
 
 #include <vector>

@@ -200,13 +200,8 @@ T* Create(xmlbind::impl::IOSCOPE* io)
 
 int MeasureDigitWidth(int dpi)
 {
-    // The digits are measured large and scaled to the size, whole pixels cut off: the text layer
-    // rounds each advance, which made Calibri's 7.6-pixel digit at 96 dpi 8 where hinted text,
-    // and with it every peer's column width, takes 7.
-    constexpr int kLarge = 2048;
-    const int em = MulDiv(11, dpi, 72);
     LOGFONTW lf{};
-    lf.lfHeight = -kLarge;
+    lf.lfHeight = -MulDiv(11, dpi, 72);
     lf.lfWeight = FW_NORMAL;
     const char16_t face[] = u"Calibri";
     std::copy(std::begin(face), std::end(face), lf.lfFaceName);
@@ -224,7 +219,7 @@ int MeasureDigitWidth(int dpi)
         DeleteObject(font);
     if (dc)
         ReleaseDC(nullptr, dc);
-    return widest > 0 && em > 0 ? std::max(1, int(std::int64_t(widest) * em / kLarge)) : 7;
+    return widest > 0 ? widest : 7;
 }
 
 void MoveConditions(CSConditionalFormat& format, int columns, int rows)

@@ -1,7 +1,7 @@
 #include "apps/qvwrite/frames/IPBorderPickers.h"
 
 #include "apps/qvwrite/frames/BorderSamples.h"
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 #include "apps/qvwrite/frames/PickerTarget.h"
 #include "apps/qvwrite/frames/Shading.h"
 #include "platform/gdi/Gdi.h"

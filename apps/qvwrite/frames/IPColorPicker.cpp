@@ -1,6 +1,6 @@
 #include "apps/qvwrite/frames/IPColorPicker.h"
 
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 #include "apps/qvwrite/frames/PickerTarget.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"

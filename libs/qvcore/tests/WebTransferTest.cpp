@@ -312,7 +312,9 @@ TEST_F(WebTransfer, CancelMidCopyKeepsTheEarlierFileAndLeavesNoTemporaryCopy)
 {
     REQUIRE_SERVER();
     CWebApp app;
-    WriteAll(s_root / "pub" / "big.bin", Bytes(400 * 1024, 3));
+    // Large enough that the copy is still going when the script turns the limit's box on (the
+    // transfer starts with the dialog, before the box, and a loaded machine may run it first).
+    WriteAll(s_root / "pub" / "big.bin", Bytes(16 * 1024 * 1024, 3));
     WriteAll(m_local / "big.bin", "earlier");
     // The limit (5 KB/s once its box is on) keeps the copy going while the test cancels it.
     HeadlessScriptSetForTesting({{u"#23126", 55243, {{55243, u"1"}}}});

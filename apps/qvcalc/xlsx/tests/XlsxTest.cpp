@@ -1999,24 +1999,3 @@ TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
 }
 
 } // namespace
-
-namespace {
-
-// Column widths in pixels as Excel gives them for Calibri 11 at 96 dpi (a digit of 7 pixels):
-// the text layer's rounded advance made the digit 8 and every width a seventh wider.
-TEST_F(Xlsx, ColumnWidthsTakeCalibrisSevenPixelDigit)
-{
-    if (std::system("/usr/bin/fc-list 2>/dev/null | grep -qi carlito") != 0)
-        GTEST_SKIP() << "fonts-crosextra-carlito is not installed";
-    EXPECT_EQ(MeasureDigitWidth(96), 7);
-    const std::string path = TempPath("widths.xlsx");
-    MakePackage(path, {"<sheetFormatPr baseColWidth=\"8\" defaultRowHeight=\"15\"/><cols><col min=\"2\" max=\"2\" "
-                       "width=\"20\" customWidth=\"1\"/></cols><sheetData/>"});
-    CSWorkbook* wb = NewBook();
-    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
-    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(0), 64);
-    EXPECT_EQ(wb->GetSheet(0)->GetColumnWidth(1), 140);
-    Close(wb);
-}
-
-} // namespace

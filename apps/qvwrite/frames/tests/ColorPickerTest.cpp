@@ -2,7 +2,7 @@
 // the arrow part's boundary, following the hot cell, the keys, the more-colours row and the
 // face's pixels.
 #include "apps/qvwrite/frames/IPColorPicker.h"
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 #include "apps/qvwrite/frames/PickerTarget.h"
 
 #include "platform/gdi/Gdi.h"

@@ -1,7 +1,7 @@
 // The border-style and shade pickers of the in-place border toolbar: popup sizes, the hot cell
 // and the margin, cancelling, the messages of a choice and the names as tooltips.
 #include "apps/qvwrite/frames/IPBorderPickers.h"
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 #include "apps/qvwrite/frames/PickerTarget.h"
 
 #include "platform/gdi/Gdi.h"

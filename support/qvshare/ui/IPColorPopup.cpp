@@ -1,4 +1,4 @@
-#include "apps/qvwrite/frames/IPColorPopup.h"
+#include "support/qvshare/ui/IPColorPopup.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/CommonDialogs.h"

@@ -1,7 +1,7 @@
 // The in-place colour popup shared by the programs' colour pickers: a grid of the program's 40
 // colours with an optional automatic row above and an optional more-colours row below; and
-// CSMemDCImpl, the off-screen DC the pickers draw their faces in. The spreadsheet's in-place
-// picker compiles this file too, so it holds nothing of the word processor.
+// CSMemDCImpl, the off-screen DC the pickers draw their faces in. The word processor's and the
+// spreadsheet's in-place pickers both use it.
 #pragma once
 
 #include "platform/mfcui/AfxCmn.h"
