@@ -77,6 +77,27 @@ public:
     virtual CTable* Clone(CTextBody* anchor);
     virtual void AttachDrawingObjects(const qvo::ctx::c_ctx& context);
     virtual void AttachAnchors(const qvo::ctx::c_ctx& context);
+    // The line on the sides of mask (1 left, 2 right, 4 top, 8 bottom; 0 all four) of every
+    // cell (all) or of the selected ones, shared edges kept consistent (ApplyCellBorder); then
+    // the rows are fitted. mode 1 sets, mode 0 toggles a single side.
+    virtual void ApplyBorder(int mask, const TableBorderLine& line, BOOL mode, BOOL all);
+    // The margins to every cell (all) or to the selected ones.
+    virtual void ApplyContentOption(const CWTableCellContentOption& option, BOOL all);
+    // The background, shared, to every cell (all) or to the selected ones; null clears.
+    virtual void ApplyBackground(CWTableCellBackground* background, BOOL all);
+
+    // ---- cell formatting ----
+    // The line on the item's sides of mask and, for simple lines (types 0 to 4), on the facing
+    // sides of its neighbours whose defined bit matches the cell's: mode 1 hides their facing
+    // lines, mode 0 gives them the line. The caret cell's text is laid out again.
+    void ApplyCellBorder(int mask, const TableBorderLine& line, BOOL mode, CTableItem* item);
+    // Where exactly one of two cells meeting at an edge defines its side, the other takes that
+    // line (the import filters build tables side by side).
+    void ResolveSharedBorders();
+    // One new shading shared by the selected cells; nothing without a selection.
+    void SetShadeBackground(COLORREF back, COLORREF fore, int percent, int shading);
+    // The back colour of the selected cells' backgrounds, in place (shared ones change with them).
+    void SetShadeBackColour(COLORREF colour);
 
     // ---- rows ----
     // Copies rows [first, end) of source into target before `before` (appended when null).
