@@ -497,6 +497,18 @@ public:
     void MakeHyperlinkAt(int a);
     // The list AutoCorrectBefore looks in (null: the application's again).
     static void SetAutoCorrectListForTesting(CQVAutoCorrArr* list);
+
+    // ---- mail merge: field cells filled with a data record's values for printing ----
+    // Moves the data source to record page / pagesPerRecord and gives every field cell its
+    // value; a cell without value goes (with CloseBlanks, also the blanks after it and its
+    // paragraph when nothing else is left in it). Recorded privately for the restore.
+    void FillMergeRecord(int page, int pagesPerRecord);
+    // Takes the fill back: removed cells return and every filled cell has its formula again.
+    void RestoreMergeFields();
+    // Every field cell with a formula evaluates it again.
+    void RecalculateFieldCells();
+    // The field control's invalidation on or off (no control: nothing).
+    static void SetFieldControlInvalidate(CQVOleRectItem* item, BOOL enable);
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.
