@@ -184,7 +184,11 @@ void CTextBody::RestoreMergeFields()
         return;
     NoRedraw quiet(document);
     if (mergeUndo) {
+        // The replay is no edit of the user's: nothing of it goes on the document's stack.
+        const INT recording = document->recordUndo;
+        document->recordUndo = 0;
         mergeUndo->Undo();
+        document->recordUndo = recording;
         delete mergeUndo;
         mergeUndo = nullptr;
     }

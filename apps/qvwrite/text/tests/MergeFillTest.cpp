@@ -154,9 +154,12 @@ TEST_F(MergeFill, CloseBlanksTakesTheBlanksAndEmptiedParagraphs)
     for (const Case& c : cases) {
         Put(c.text, {u"=\"\""});
         const std::u16string before = Shown();
+        const int steps = doc->undoStack->GetUndoCount();
         body->FillMergeRecord(3, 2);
         EXPECT_EQ(Shown(), c.filled) << std::string(CStringA(c.text));
         body->RestoreMergeFields();
         EXPECT_EQ(Shown(), before) << std::string(CStringA(c.text));
+        // Neither the fill nor its restore is an undo step of the user's.
+        EXPECT_EQ(doc->undoStack->GetUndoCount(), steps) << std::string(CStringA(c.text));
     }
 }
