@@ -31,6 +31,8 @@ struct TableHitScale {
     INT deviceX = 378;
     INT deviceY = 378;
     int Pixels(int length, BOOL horizontal) const;
+    // Device pixels back to 0.1 mm, as the view converts them.
+    int Length(int pixels, BOOL horizontal) const;
 };
 
 // Hit codes of table hit tests.
@@ -77,6 +79,27 @@ public:
     virtual CTable* Clone(CTextBody* anchor);
     virtual void AttachDrawingObjects(const qvo::ctx::c_ctx& context);
     virtual void AttachAnchors(const qvo::ctx::c_ctx& context);
+    // The line on the sides of mask (1 left, 2 right, 4 top, 8 bottom; 0 all four) of every
+    // cell (all) or of the selected ones, shared edges kept consistent (ApplyCellBorder); then
+    // the rows are fitted. mode 1 sets, mode 0 toggles a single side.
+    virtual void ApplyBorder(int mask, const TableBorderLine& line, BOOL mode, BOOL all);
+    // The margins to every cell (all) or to the selected ones.
+    virtual void ApplyContentOption(const CWTableCellContentOption& option, BOOL all);
+    // The background, shared, to every cell (all) or to the selected ones; null clears.
+    virtual void ApplyBackground(CWTableCellBackground* background, BOOL all);
+
+    // ---- cell formatting ----
+    // The line on the item's sides of mask and, for simple lines (types 0 to 4), on the facing
+    // sides of its neighbours whose defined bit matches the cell's: mode 1 hides their facing
+    // lines, mode 0 gives them the line. The caret cell's text is laid out again.
+    void ApplyCellBorder(int mask, const TableBorderLine& line, BOOL mode, CTableItem* item);
+    // Where exactly one of two cells meeting at an edge defines its side, the other takes that
+    // line (the import filters build tables side by side).
+    void ResolveSharedBorders();
+    // One new shading shared by the selected cells; nothing without a selection.
+    void SetShadeBackground(COLORREF back, COLORREF fore, int percent, int shading);
+    // The back colour of the selected cells' backgrounds, in place (shared ones change with them).
+    void SetShadeBackColour(COLORREF colour);
 
     // ---- rows ----
     // Copies rows [first, end) of source into target before `before` (appended when null).
@@ -161,6 +184,10 @@ public:
     // no item boundary at the place.
     void InsertColumns(int count, BOOL right);
     BOOL CanDeleteColumns() const;
+    // Moves the boundary at x (the dragged cell's right edge) by d in the dragged cell's run of
+    // rows with a boundary there (with Ctrl on a selected pair: in the selected cells' rows),
+    // held to the cells' minimum widths; each cell changes once.
+    void MoveColumnBorder(CTableItemCell* dragged, int x, int d);
     // Removed items go to the detached list; the caret moves to a remaining cell.
     void DeleteRows();
     void DeleteColumns();
@@ -245,6 +272,27 @@ struct TableTracker {
     void SelectContentCell(CTableCellContent* content);
     // The cell's rectangle with the rows above the first shown row taken off.
     RECT GetShownCellRect(CTableItem* cell) const;
+
+    // ---- the mouse over the table: x from the table field's left, y from the top of its first
+    // shown row (0.1 mm); keys 8 Ctrl, 4 Shift; nothing without a current table ----
+    // A press: whole rows from the margin, columns from the top band, a cell, or a row's bottom
+    // or a cell's right edge dragged (TrackBorder). TRUE when a drag selection may follow.
+    BOOL OnLeftButtonDown(UINT keys, int x, int y, const TableHitScale& scale = TableHitScale());
+    // The cell under the press joins the selection (a selected one keeps it). Always FALSE.
+    BOOL OnRightButtonDown(UINT keys, int x, int y, const TableHitScale& scale = TableHitScale());
+    // The table cursor's id (14271 to 14277); FALSE where none applies.
+    BOOL GetCursor(UINT& id, int x, int y, const TableHitScale& scale = TableHitScale());
+    // A modal loop on the view window drawing a dotted XOR line with the mouse until the button
+    // goes up (the displacement in pixels, y for a horizontal line) or Escape (0). Other
+    // messages are dispatched; no window gives 0.
+    int TrackBorder(BOOL vertical);
+    // A line across the window's client area through x (vertical) or y.
+    void DrawTrackLine(HDC dc, BOOL vertical, int x, int y);
+    // A drag selection of columns, or of rows when the press was in the row margin.
+    void BeginDrag(GField* field, int x, int y);
+    // The columns (rows) from the anchor to the pointer become the selection; FALSE when the
+    // pointer stays in the same column (row).
+    BOOL DragTo(int x, int y);
 
     CTable* m_pCurTable = nullptr;
     INT m_nHit = 0;

@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/ScriptFontSwitcher.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/undo/OperationItem.h"
 
 bool ColumnBlock::SameLayout(const ColumnBlock& o) const
 {
@@ -82,6 +83,9 @@ CTextBody::~CTextBody()
     for (int i = 0; i < anchoredFrames.GetCount(); ++i)
         anchoredFrames[i]->owned = 1;
     scriptRules.reset();
+    // A fill never restored keeps its record of the removed cells.
+    delete mergeUndo;
+    mergeUndo = nullptr;
     mergeValues.clear();
     mergeFormulas.clear();
     mergeCellPositions.clear();

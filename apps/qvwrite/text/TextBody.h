@@ -33,6 +33,8 @@ struct ChainLineCache;
 class CWView;
 class LayoutSpanList;
 class CSpeller;
+class CQVAutoCorrectItem;
+class CQVAutoCorrArr;
 
 // The lines of a body that must be repainted.
 // A replacement: the text (empty: formats only) and the formats it takes, by style name or value.
@@ -481,6 +483,32 @@ public:
     void CheckPastedWords(int start);
     // The speller the checks use in place of the application's (null: the application's again).
     static void SetSpellerForTesting(CSpeller* speller);
+
+    // ---- autocorrect and automatic hyperlinks (one undo step each) ----
+    // The longest text before a (where the word just typed ends), word by word back, that the
+    // application's autocorrect list knows; an automatic entry replaces it with its text and
+    // formats and the caret goes past the separator after it. Nothing for a <= 0.
+    void AutoCorrectBefore(int a);
+    // The entry takes [start, end) with its character formats; 0 for an empty range.
+    int FillAutoCorrectItem(CQVAutoCorrectItem& item, int start, int end) const;
+    // With automatic hyperlinks on, the run of non-space characters at a (or ending there: a
+    // the separator typed after it) becomes a link field when it looks like a web or mail
+    // address; a caret just after a stays after it. Nothing when no field item can be made.
+    void MakeHyperlinkAt(int a);
+    // The list AutoCorrectBefore looks in (null: the application's again).
+    static void SetAutoCorrectListForTesting(CQVAutoCorrArr* list);
+
+    // ---- mail merge: field cells filled with a data record's values for printing ----
+    // Moves the data source to record page / pagesPerRecord and gives every field cell its
+    // value; a cell without value goes (with CloseBlanks, also the blanks after it and its
+    // paragraph when nothing else is left in it). Recorded privately for the restore.
+    void FillMergeRecord(int page, int pagesPerRecord);
+    // Takes the fill back: removed cells return and every filled cell has its formula again.
+    void RestoreMergeFields();
+    // Every field cell with a formula evaluates it again.
+    void RecalculateFieldCells();
+    // The field control's invalidation on or off (no control: nothing).
+    static void SetFieldControlInvalidate(CQVOleRectItem* item, BOOL enable);
     // The columns of every block laid out in chain frame `frame` share the width.
     void SetChainFrameWidth(int frame, int width);
     // The lines of chain frame i: [first, end); false when the frame holds none.

@@ -1,0 +1,165 @@
+// Mail-merge fill of field cells: values in place of formulas, cells without value removed
+// (with CloseBlanks, their blanks and emptied paragraphs too), and everything back on restore.
+#include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/text/TextBody.h"
+
+#include "libs/qvcore/app/ModuleState.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
+#include "platform/win/Module.h"
+#include "platform/win/Utf.h"
+#include "support/qvcells/Cell.h"
+#include "support/qvcells/CellManager.h"
+
+#include <string>
+
+namespace {
+
+class MergeFill : public qvwtest::WriteTest {
+protected:
+    // Field cells are items of the field control server, registered here from its module (a
+    // removed cell comes back as a copy of its item, which needs the control).
+    void SetUp() override
+    {
+        WriteTest::SetUp();
+        CoInitialize(nullptr);
+        HMODULE module = LoadLibraryW(u"fieldctl");
+        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
+                          : nullptr;
+        IUnknown* fieldClass = nullptr;
+        if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+            GTEST_SKIP() << "the field control server is missing";
+        ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        fieldClass->Release();
+        // Field items take their names from string 23418; "#23418" is no valid name.
+        qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) -> BOOL {
+            out = id == 23418 ? u"Field" : u"#" + qvwin::FromUtf8(std::to_string(id));
+            return TRUE;
+        });
+        doc = new CWDocument;
+        body = doc->GetMainBody();
+    }
+    void TearDown() override
+    {
+        if (doc)
+            doc->OnCloseDocument();
+        if (cookie)
+            CoRevokeClassObject(cookie);
+        CoUninitialize();
+        WriteTest::TearDown();
+    }
+    // The text with each '#' a field cell whose formula is the next of formulas.
+    void Put(const std::u16string& text, std::initializer_list<const char16_t*> formulas)
+    {
+        body->Reset();
+        std::u16string plain;
+        std::vector<int> at;
+        for (char16_t c : text) {
+            if (c == u'#')
+                at.push_back(int(plain.size()));
+            else
+                plain += c;
+        }
+        body->InsertText(0, plain, nullptr, FALSE);
+        auto formula = formulas.begin();
+        int shift = 0;
+        for (int pos : at) {
+            CQVCell* item = doc->CreateFieldItem(nullptr, 0);
+            ASSERT_NE(item, nullptr);
+            body->InsertField(new GCell(pos + shift++, item, body), FALSE);
+            CQVDoc::CCalcEngine current(doc);
+            EXPECT_TRUE(item->GetCCCell()->SetText(*QVGetModuleState()->m_pCellManager->ctx(), *formula++, 0));
+        }
+        CQVDoc::CCalcEngine current(doc);
+        QVGetModuleState()->m_pCellManager->DoNonIdleCalc();
+    }
+    // The text with each field cell shown as [its value].
+    std::u16string Shown()
+    {
+        std::u16string out;
+        const std::u16string all = body->GetTextRange(0, body->GetTextLength() - 3);
+        for (int i = 0; i < int(all.size()); ++i) {
+            if (all[size_t(i)] == 1) {
+                auto* cell = dynamic_cast<GCell*>(body->GetFieldAt(i));
+                const CString v = cell ? cell->GetString() : CString(u"?");
+                out += u"[" + std::u16string(v.GetString(), size_t(v.GetLength())) + u"]";
+            } else {
+                out += all[size_t(i)] == 13 ? u'|' : all[size_t(i)];
+            }
+        }
+        return out;
+    }
+
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    DWORD cookie = 0;
+};
+
+} // namespace
+
+TEST_F(MergeFill, CellsWithoutValueGoAndComeBackAfterTheRestore)
+{
+    CWOptions::Get().m_bCloseBlanks = 0;
+    Put(u"Dear # #, ok", {u"=1+2", u"=\"\""});
+    const std::u16string before = Shown();
+    EXPECT_EQ(before, u"Dear [3] [  ], ok");
+    // Recorded privately even while the document records no undo.
+    const int steps = doc->undoStack->GetUndoCount();
+    doc->recordUndo = 0;
+    body->FillMergeRecord(0, 1);
+    EXPECT_EQ(Shown(), u"Dear [3] , ok");
+    EXPECT_EQ(body->mergeValues, (std::vector<std::u16string>{u"3", u""}));
+    body->RestoreMergeFields();
+    EXPECT_EQ(Shown(), before);
+    EXPECT_TRUE(body->mergeCells.empty());
+    EXPECT_EQ(body->mergeUndo, nullptr);
+    // The filled cell has its formula again: a recalculation keeps its value from it.
+    body->RecalculateFieldCells();
+    EXPECT_EQ(Shown(), before);
+    auto* filled = dynamic_cast<GCell*>(body->GetFieldAt(5));
+    ASSERT_NE(filled, nullptr);
+    auto* item = dynamic_cast<CQVCell*>(filled->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->GetCCCell()->GetFormula(), nullptr);
+    // The removed one came back with its formula too.
+    auto* removed = dynamic_cast<GCell*>(body->GetFieldAt(7));
+    ASSERT_NE(removed, nullptr);
+    auto* removedItem = dynamic_cast<CQVCell*>(removed->GetItem());
+    ASSERT_NE(removedItem, nullptr);
+    EXPECT_NE(removedItem->GetCCCell()->GetFormula(), nullptr);
+    // Nothing of the fill is left on the document's own undo stack.
+    EXPECT_EQ(doc->recordUndo, 0);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+}
+
+TEST_F(MergeFill, CloseBlanksTakesTheBlanksAndEmptiedParagraphs)
+{
+    CWOptions::Get().m_bCloseBlanks = 1;
+    struct Case {
+        const char16_t* text;
+        const char16_t* filled;
+    } cases[] = {
+        // Other text stays; the cell and the blanks after it go.
+        {u"Hi #  there\rnext", u"Hi there|next"},
+        // A paragraph of blanks and an empty cell goes whole.
+        {u"first\r  # \rlast", u"first|last"},
+        {u"# \rlast", u"last"},
+        // Alone in the last paragraph: joined to the one before.
+        {u"first\r#", u"first"},
+    };
+    for (const Case& c : cases) {
+        Put(c.text, {u"=\"\""});
+        const std::u16string before = Shown();
+        const int steps = doc->undoStack->GetUndoCount();
+        body->FillMergeRecord(3, 2);
+        EXPECT_EQ(Shown(), c.filled) << std::string(CStringA(c.text));
+        body->RestoreMergeFields();
+        EXPECT_EQ(Shown(), before) << std::string(CStringA(c.text));
+        // Neither the fill nor its restore is an undo step of the user's.
+        EXPECT_EQ(doc->undoStack->GetUndoCount(), steps) << std::string(CStringA(c.text));
+    }
+}
