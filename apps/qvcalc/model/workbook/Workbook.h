@@ -22,6 +22,8 @@
 
 class CSConditionalFormat;
 class CSCntrItem;
+class CQVOleRectItem;
+class CCmdUI;
 
 class CSDoc;
 class CSDrawingContext;
@@ -108,6 +110,20 @@ public:
     // The worksheet of that name, made at the end when missing; -1 for a chart sheet or a
     // refused name.
     int FindOrMakeWorksheet(std::u16string_view name);
+
+    // ---- embedded objects ----
+    // The next item after pos (from the start when pos is null) placed on the sheet (-1: the
+    // active sheet); pos moves past it. Null, pos null, when there is none.
+    CQVOleRectItem* FindSheetItem(POSITION& pos, int sheet = -1) const;
+    // The item leaves the workbook: modified, the views told (hint 11 with the item), then
+    // deleted. A null item changes nothing; an exception on the way is swallowed.
+    void DeleteItem(CQVOleRectItem* item);
+    // Every chart among the items takes its own type and subtype again (after loading).
+    void ReapplyChartTypes();
+    // Objects of the active sheet shown as icons; command 37013 switches it (views: hint 23).
+    BOOL GetObjectsAsIcons() const { return m_objectsAsIcons; }
+    void OnObjectsAsIcons();
+    void OnUpdateObjectsAsIcons(CCmdUI* pCmdUI);
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.
@@ -255,6 +271,7 @@ private:
     CString m_loadPath;
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
+    BOOL m_objectsAsIcons = FALSE;
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;
@@ -264,4 +281,6 @@ private:
 
 public:
     std::shared_ptr<CSDrawingContext>& DrawingSlot() { return m_drawing; }
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -1,0 +1,70 @@
+// The workbook's embedded objects: finding a sheet's items, deleting one, charts taking their
+// type again after loading, and the objects-as-icons switch.
+#include "apps/qvcalc/model/workbook/Workbook.h"
+
+#include "apps/qvcalc/drawing/ChartTypes.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/Exceptions.h"
+
+namespace {
+
+// View hints of the workbook's objects.
+constexpr LPARAM kHintItemChanged = 11;
+constexpr LPARAM kHintObjectLook = 23;
+constexpr UINT kCmdObjectsAsIcons = 37013;
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CSWorkbook, CQVDoc)
+    ON_COMMAND(kCmdObjectsAsIcons, &CSWorkbook::OnObjectsAsIcons)
+    ON_UPDATE_COMMAND_UI(kCmdObjectsAsIcons, &CSWorkbook::OnUpdateObjectsAsIcons)
+END_MESSAGE_MAP()
+
+CQVOleRectItem* CSWorkbook::FindSheetItem(POSITION& pos, int sheet) const
+{
+    if (sheet < 0)
+        sheet = m_active;
+    if (!pos)
+        pos = GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos)))
+            if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem());
+                item && item->m_onSheet && item->m_sheetIndex == sheet)
+                return rect;
+    return nullptr;
+}
+
+void CSWorkbook::DeleteItem(CQVOleRectItem* item)
+{
+    if (!item)
+        return;
+    try {
+        SetModifiedFlag(TRUE);
+        // Every view lets the item go before it is deleted.
+        if (m_updateViews)
+            UpdateAllViews(nullptr, kHintItemChanged, item);
+        item->Delete(TRUE);
+    } catch (CException* e) {
+        e->Delete();
+    }
+}
+
+void CSWorkbook::ReapplyChartTypes()
+{
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos)); rect && dynamic_cast<CSCntrItem*>(rect->GetOleItem()))
+            calcdraw::ReapplyChartType(rect->GetObjectUnknown());
+}
+
+void CSWorkbook::OnObjectsAsIcons()
+{
+    m_objectsAsIcons = !m_objectsAsIcons;
+    UpdateAllViews(nullptr, kHintObjectLook, nullptr);
+}
+
+void CSWorkbook::OnUpdateObjectsAsIcons(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_objectsAsIcons ? 1 : 0);
+}
