@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -380,5 +381,57 @@ TEST_F(ExcelPeerImport, DatesOfA1904WorkbookKeepTheirDays)
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(folder + "/days.xls")));
     EXPECT_EQ(Dump(*wb), theirs);
+    Close(wb);
+}
+
+TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffice)
+{
+    // LibreOffice writes the filled-down formulas of B1:B5 as one shared formula and D1:D2 as
+    // an array formula.
+    const std::string fods = R"fods(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0" xmlns:ooo="http://openoffice.org/2004/office" xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:page-layout style:name="pm1"><style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape" fo:margin-left="2cm" fo:margin-right="2cm" fo:margin-top="1.5cm" fo:margin-bottom="1.5cm"/></style:page-layout>
+</office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="pm1"><style:header><style:region-left><text:p>Left head</text:p></style:region-left><style:region-right><text:p>Page <text:page-number>1</text:page-number></text:p></style:region-right></style:header></style:master-page></office:master-styles>
+<office:body><office:spreadsheet>
+<table:content-validations><table:content-validation table:name="val1" table:condition="of:cell-content-is-in-list(&quot;ab&quot;;&quot;cd&quot;)" table:allow-empty-cell="true" table:base-cell-address="Rows.C1"/></table:content-validations>
+<table:table table:name="Rows">
+<table:table-row><table:table-cell office:value-type="float" office:value="1"/><table:table-cell table:formula="of:=[.A1]*10" office:value-type="float" office:value="10"/><table:table-cell table:content-validation-name="val1" office:value-type="string"><text:p>ab</text:p></table:table-cell><table:table-cell table:number-matrix-columns-spanned="1" table:number-matrix-rows-spanned="2" table:formula="of:=[.A1:.A2]*2" office:value-type="float" office:value="2"/></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="2"/><table:table-cell table:formula="of:=[.A2]*10" office:value-type="float" office:value="20"/><table:table-cell office:value-type="string"><office:annotation><dc:creator>Ann</dc:creator><text:p>note here</text:p></office:annotation><text:p>c</text:p></table:table-cell><table:table-cell office:value-type="float" office:value="4"/></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="3"/><table:table-cell table:formula="of:=[.A3]*10" office:value-type="float" office:value="30"/></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="4"/><table:table-cell table:formula="of:=[.A4]*10" office:value-type="float" office:value="40"/></table:table-row>
+<table:table-row><table:table-cell office:value-type="float" office:value="5"/><table:table-cell table:formula="of:=[.A5]*10" office:value-type="float" office:value="50"/></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)fods");
+    if (!Convert("rows", fods))
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(folder + "/rows.xls")));
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 5; ++row) {
+        CSCell* cell = s.FindCell(WORD(row), 1);
+        ASSERT_TRUE(cell && cell->GetFormula()) << row;
+        EXPECT_EQ(booktest::U8(cell->GetFormula()->PrintText(*s.ctx())), "A" + std::to_string(row + 1) + "*10");
+        EXPECT_EQ(cell->GetValue().GetDouble(), 10.0 * (row + 1));
+    }
+    for (int row = 0; row < 2; ++row) {
+        CSCell* cell = s.FindCell(WORD(row), 3);
+        ASSERT_TRUE(cell && cell->GetFormula()) << row;
+        EXPECT_EQ(booktest::U8(cell->GetFormula()->PrintText(*s.ctx())), "A1..A2*2");
+        EXPECT_EQ(cell->GetValue().GetDouble(), 2.0 * (row + 1));
+    }
+    const CSValidationRule* rule = s.GetValidationRule(2, 0);
+    ASSERT_NE(rule, nullptr);
+    EXPECT_EQ(booktest::U8(rule->formula1), "=OR(ISBLANK(C1),OR(C1=\"ab\",C1=\"cd\"))");
+    CSCell* noted = s.FindCell(1, 2);
+    ASSERT_TRUE(noted && noted->GetComment());
+    EXPECT_EQ(booktest::U8(noted->GetComment()->GetText()), "note here");
+    EXPECT_EQ(booktest::U8(s.GetHeader().text[0].GetString()), "Left head");
+    EXPECT_EQ(booktest::U8(s.GetHeader().text[2].GetString()), "Page &P");
+    EXPECT_EQ(s.GetOrientation(), 2);
+    // The file's margins (LibreOffice adds the header's room to the top one), in pixels.
+    EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{75, 145, 75, 132}));
     Close(wb);
 }
