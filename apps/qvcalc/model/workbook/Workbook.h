@@ -117,7 +117,7 @@ public:
     CQVOleRectItem* FindSheetItem(POSITION& pos, int sheet = -1) const;
     // The item leaves the workbook: modified, the views told (hint 11 with the item), then
     // deleted. A null item changes nothing; an exception on the way is swallowed.
-    void DeleteItem(CQVOleRectItem* item);
+    void DeleteItem(CQVOleRectItem* item) override;
     // Every chart among the items takes its own type and subtype again (after loading).
     void ReapplyChartTypes();
     // Objects of the active sheet shown as icons; command 37013 switches it (views: hint 23).

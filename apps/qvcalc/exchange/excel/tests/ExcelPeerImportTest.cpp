@@ -404,7 +404,7 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
 <table:table-row><table:table-cell office:value-type="float" office:value="5"/><table:table-cell table:formula="of:=[.A5]*10" office:value-type="float" office:value="50"/></table:table-row>
 </table:table>
 </office:spreadsheet></office:body></office:document>
-)fods");
+)fods";
     if (!Convert("rows", fods))
         GTEST_SKIP() << "/usr/bin/soffice did not convert";
     CSWorkbook* wb = NewBook();
