@@ -24,6 +24,7 @@ class CSConditionalFormat;
 class CSCntrItem;
 class CQVOleRectItem;
 class CCmdUI;
+class COleIPFrameWnd;
 
 class CSDoc;
 class CSDrawingContext;
@@ -174,6 +175,11 @@ public:
     void UpdateAllViewsIfAllowed(LPARAM hint);
     // The server item a container embeds the workbook through.
     COleServerItem* OnGetEmbeddedItem() override;
+    // In-place editing ends: the views hear hint 24 first. The frame goes after the
+    // container's items were brought up to date.
+    void OnDeactivate() override;
+    void OnDeactivateUI(BOOL bUndoable) override;
+    void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd) override;
 
     // ---- storage ----
     void LoadFromStorage() override;

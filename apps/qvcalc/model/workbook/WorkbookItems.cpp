@@ -1,5 +1,5 @@
 // The workbook's embedded objects: finding a sheet's items, deleting one, charts taking their
-// type again after loading, and the objects-as-icons switch.
+// type again after loading, the objects-as-icons switch; the end of in-place editing.
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/drawing/ChartTypes.h"
@@ -12,6 +12,7 @@ namespace {
 // View hints of the workbook's objects.
 constexpr LPARAM kHintItemChanged = 11;
 constexpr LPARAM kHintObjectLook = 23;
+constexpr LPARAM kHintClosing = 24;
 constexpr UINT kCmdObjectsAsIcons = 37013;
 
 } // namespace
@@ -67,4 +68,22 @@ void CSWorkbook::OnObjectsAsIcons()
 void CSWorkbook::OnUpdateObjectsAsIcons(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_objectsAsIcons ? 1 : 0);
+}
+
+void CSWorkbook::OnDeactivate()
+{
+    UpdateAllViewsIfAllowed(kHintClosing);
+    CQVDoc::OnDeactivate();
+}
+
+void CSWorkbook::OnDeactivateUI(BOOL bUndoable)
+{
+    UpdateAllViewsIfAllowed(kHintClosing);
+    CQVDoc::OnDeactivateUI(bUndoable);
+}
+
+void CSWorkbook::DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd)
+{
+    UpdateAllItems(nullptr, 0, nullptr, DVASPECT_CONTENT);
+    CQVDoc::DestroyInPlaceFrame(pFrameWnd);
 }

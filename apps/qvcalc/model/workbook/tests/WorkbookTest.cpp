@@ -486,3 +486,14 @@ TEST_F(Workbook, ObjectsAsIconsSwitchesAndChecksItsCommand)
     EXPECT_FALSE(wb->GetObjectsAsIcons());
     wb->RemoveView(&view); // its last view going closes the workbook
 }
+
+TEST_F(Workbook, EndingInPlaceEditingTellsTheViewsFirst)
+{
+    CSWorkbook* wb = NewBook();
+    HintView view;
+    wb->AddView(&view);
+    wb->OnDeactivateUI(FALSE);
+    wb->OnDeactivate();
+    EXPECT_EQ(view.hints, (std::vector<int>{24, 24}));
+    wb->RemoveView(&view); // its last view going closes the workbook
+}
