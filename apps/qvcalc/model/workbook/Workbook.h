@@ -125,6 +125,10 @@ public:
     BOOL GetObjectsAsIcons() const { return m_objectsAsIcons; }
     void OnObjectsAsIcons();
     void OnUpdateObjectsAsIcons(CCmdUI* pCmdUI);
+    // Command 37050's state in an embedded workbook whose first sheet window shows the grid
+    // (string 10158, "..." after it for more than one object off the sheet, enabled with one)
+    // or a chart (10159, enabled); disabled otherwise.
+    void OnUpdateObjectFrames(CCmdUI* pCmdUI);
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.

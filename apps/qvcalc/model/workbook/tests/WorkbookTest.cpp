@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "apps/qvcalc/model/workbook/tests/ChartDouble.h"
+#include "apps/qvcalc/views/SView.h"
 #include "platform/mfcui/View.h"
 #include "support/qvcells/FindData.h"
 
@@ -407,7 +408,10 @@ class RecordingCmdUI : public CCmdUI {
 public:
     explicit RecordingCmdUI(UINT id) { m_nID = id; }
     void SetCheck(int check) override { checked = check; }
-    int checked = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    void SetText(LPCTSTR t) override { text = t ? t : u""; }
+    int checked = -1, enabled = -1;
+    std::u16string text;
 };
 
 } // namespace
@@ -495,5 +499,31 @@ TEST_F(Workbook, EndingInPlaceEditingTellsTheViewsFirst)
     wb->OnDeactivateUI(FALSE);
     wb->OnDeactivate();
     EXPECT_EQ(view.hints, (std::vector<int>{24, 24}));
+    wb->RemoveView(&view); // its last view going closes the workbook
+}
+
+TEST_F(Workbook, TheObjectFrameCommandCountsTheObjectsOffTheActiveSheet)
+{
+    CSWorkbook* wb = NewBook();
+    CSView view;
+    wb->AddView(&view);
+    auto state = [&] {
+        RecordingCmdUI ui(37050);
+        EXPECT_TRUE(wb->OnCmdMsg(37050, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return booktest::U8(ui.text) + (ui.enabled == 1 ? " on" : " off");
+    };
+    EXPECT_EQ(state(), " off") << "not embedded";
+    wb->m_bEmbedded = TRUE;
+    EXPECT_EQ(state(), "#10158 off");
+    auto* off = new CSCntrItem(0);
+    off->m_onSheet = 0;
+    new CQVOleRectItem(wb, off);
+    new CQVOleRectItem(wb, new CSCntrItem(0)); // placed on the sheet: not counted
+    EXPECT_EQ(state(), "#10158 on");
+    auto* second = new CSCntrItem(0);
+    second->m_onSheet = 0;
+    new CQVOleRectItem(wb, second);
+    EXPECT_EQ(state(), "#10158... on");
+    wb->m_bEmbedded = FALSE;
     wb->RemoveView(&view); // its last view going closes the workbook
 }
