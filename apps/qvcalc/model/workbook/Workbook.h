@@ -22,6 +22,9 @@
 
 class CSConditionalFormat;
 class CSCntrItem;
+class CQVOleRectItem;
+class CCmdUI;
+class COleIPFrameWnd;
 
 class CSDoc;
 class CSDrawingContext;
@@ -108,6 +111,24 @@ public:
     // The worksheet of that name, made at the end when missing; -1 for a chart sheet or a
     // refused name.
     int FindOrMakeWorksheet(std::u16string_view name);
+
+    // ---- embedded objects ----
+    // The next item after pos (from the start when pos is null) placed on the sheet (-1: the
+    // active sheet); pos moves past it. Null, pos null, when there is none.
+    CQVOleRectItem* FindSheetItem(POSITION& pos, int sheet = -1) const;
+    // The item leaves the workbook: modified, the views told (hint 11 with the item), then
+    // deleted. A null item changes nothing; an exception on the way is swallowed.
+    void DeleteItem(CQVOleRectItem* item) override;
+    // Every chart among the items takes its own type and subtype again (after loading).
+    void ReapplyChartTypes();
+    // Objects of the active sheet shown as icons; command 37013 switches it (views: hint 23).
+    BOOL GetObjectsAsIcons() const { return m_objectsAsIcons; }
+    void OnObjectsAsIcons();
+    void OnUpdateObjectsAsIcons(CCmdUI* pCmdUI);
+    // Command 37050's state in an embedded workbook whose first sheet window shows the grid
+    // (string 10158, "..." after it for more than one object off the sheet, enabled with one)
+    // or a chart (10159, enabled); disabled otherwise.
+    void OnUpdateObjectFrames(CCmdUI* pCmdUI);
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.
@@ -158,6 +179,11 @@ public:
     void UpdateAllViewsIfAllowed(LPARAM hint);
     // The server item a container embeds the workbook through.
     COleServerItem* OnGetEmbeddedItem() override;
+    // In-place editing ends: the views hear hint 24 first. The frame goes after the
+    // container's items were brought up to date.
+    void OnDeactivate() override;
+    void OnDeactivateUI(BOOL bUndoable) override;
+    void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd) override;
 
     // ---- storage ----
     void LoadFromStorage() override;
@@ -255,6 +281,7 @@ private:
     CString m_loadPath;
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
+    BOOL m_objectsAsIcons = FALSE;
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;
@@ -264,4 +291,6 @@ private:
 
 public:
     std::shared_ptr<CSDrawingContext>& DrawingSlot() { return m_drawing; }
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -154,8 +154,12 @@ void CSWorkbook::ResetToNew()
 BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
 {
     MakeFormatTablesCurrent();
-    if (!lpszPathName || !*lpszPathName)
-        return CQVDoc::OnOpenDocument(lpszPathName);
+    if (!lpszPathName || !*lpszPathName) {
+        const BOOL ok = CQVDoc::OnOpenDocument(lpszPathName);
+        if (ok)
+            ReapplyChartTypes();
+        return ok;
+    }
     const BOOL bulk = m_bulk;
     const BOOL updateViews = m_updateViews;
     m_bulk = TRUE;
@@ -293,6 +297,7 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         AfxMessageBox(text, MB_OK);
         return FALSE;
     }
+    ReapplyChartTypes();
     m_loadPath.Empty();
     m_updateViews = updateViews;
     RefreshTabs();

@@ -2,7 +2,14 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "apps/qvcalc/model/workbook/tests/ChartDouble.h"
+#include "apps/qvcalc/views/SView.h"
+#include "platform/mfcui/View.h"
 #include "support/qvcells/FindData.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 using booktest::BookTest;
 using booktest::Shown;
@@ -365,4 +372,158 @@ TEST_F(Workbook, ObjectsWithoutAClassNameTakeTheStringStem)
     ASSERT_TRUE(wb->NewChartSheet(first, {}));
     EXPECT_EQ(wb->MakeObjectName(unknown), u"#106712");
     Close(wb);
+}
+
+namespace {
+
+// A view that records the hints it is sent and whether the item was still the workbook's.
+class HintView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(int(hint));
+        if (hint == 11 && object) {
+            CDocument* doc = GetDocument();
+            auto* book = static_cast<CSWorkbook*>(doc);
+            bool found = false;
+            for (POSITION pos = book->GetStartPosition(); pos;)
+                found = found || book->GetNextItem(pos) == object;
+            itemStillThere = found;
+        }
+    }
+    std::vector<int> hints;
+    bool itemStillThere = false;
+};
+
+// An item whose object is a chart double that records the type changes it is asked for.
+class ChartItem : public CQVOleRectItem {
+public:
+    ChartItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    IUnknown* GetObjectUnknown() const override { return chart.Object(); }
+    booktest::ChartDouble chart;
+};
+
+class RecordingCmdUI : public CCmdUI {
+public:
+    explicit RecordingCmdUI(UINT id) { m_nID = id; }
+    void SetCheck(int check) override { checked = check; }
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    void SetText(LPCTSTR t) override { text = t ? t : u""; }
+    int checked = -1, enabled = -1;
+    std::u16string text;
+};
+
+} // namespace
+
+TEST_F(Workbook, FindSheetItemWalksTheItemsPlacedOnASheet)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSCntrItem* items[4] = {new CSCntrItem(0), new CSCntrItem(1), new CSCntrItem(1), new CSCntrItem(0)};
+    items[2]->m_onSheet = 0; // shown on a sheet of its own
+    CQVOleRectItem* rects[4];
+    for (int i = 0; i < 4; ++i)
+        rects[i] = new CQVOleRectItem(wb, items[i]);
+    new CQVOleRectItem(wb, nullptr); // a plain companion is no sheet's
+    auto walk = [&](int sheet) {
+        std::vector<int> found;
+        POSITION pos = nullptr;
+        while (CQVOleRectItem* r = wb->FindSheetItem(pos, sheet)) {
+            found.push_back(int(std::find(rects, rects + 4, r) - rects));
+            if (!pos)
+                break;
+        }
+        return found;
+    };
+    EXPECT_EQ(walk(-1), (std::vector<int>{0, 3}));
+    EXPECT_EQ(walk(1), (std::vector<int>{1}));
+    wb->SetActiveSheet(1);
+    EXPECT_EQ(walk(-1), (std::vector<int>{1}));
+    Close(wb);
+}
+
+TEST_F(Workbook, DeleteItemTellsTheViewsFirstThenDeletes)
+{
+    CSWorkbook* wb = NewBook();
+    HintView view;
+    wb->AddView(&view);
+    auto* rect = new CQVOleRectItem(wb, new CSCntrItem(0));
+    wb->SetModifiedFlag(FALSE);
+    wb->DeleteItem(rect);
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_EQ(view.hints, (std::vector<int>{11}));
+    EXPECT_TRUE(view.itemStillThere);
+    EXPECT_EQ(wb->GetStartPosition(), nullptr);
+    wb->DeleteItem(nullptr);
+    wb->RemoveView(&view); // its last view going closes the workbook
+}
+
+TEST_F(Workbook, ChartsTakeTheirTypeAgainAndOthersAreLeft)
+{
+    CSWorkbook* wb = NewBook();
+    auto* sheetChart = new ChartItem(wb, new CSCntrItem(0));
+    sheetChart->chart.Set(3, 2);
+    // Not a sheet's item: the workbook leaves it alone.
+    auto* other = new ChartItem(wb, nullptr);
+    wb->ReapplyChartTypes();
+    EXPECT_EQ(sheetChart->chart.Changes(), (std::vector<std::pair<LONG, LONG>>{{3, 2}}));
+    EXPECT_TRUE(other->chart.Changes().empty());
+    EXPECT_EQ(sheetChart->chart.References(), 1u) << "the interface is released";
+    Close(wb);
+}
+
+TEST_F(Workbook, ObjectsAsIconsSwitchesAndChecksItsCommand)
+{
+    CSWorkbook* wb = NewBook();
+    HintView view;
+    wb->AddView(&view);
+    RecordingCmdUI ui(37013);
+    ASSERT_TRUE(wb->OnCmdMsg(37013, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    EXPECT_EQ(ui.checked, 0);
+    ASSERT_TRUE(wb->OnCmdMsg(37013, CN_COMMAND, nullptr, nullptr));
+    EXPECT_TRUE(wb->GetObjectsAsIcons());
+    EXPECT_EQ(view.hints, (std::vector<int>{23}));
+    ASSERT_TRUE(wb->OnCmdMsg(37013, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+    EXPECT_EQ(ui.checked, 1);
+    ASSERT_TRUE(wb->OnCmdMsg(37013, CN_COMMAND, nullptr, nullptr));
+    EXPECT_FALSE(wb->GetObjectsAsIcons());
+    wb->RemoveView(&view); // its last view going closes the workbook
+}
+
+TEST_F(Workbook, EndingInPlaceEditingTellsTheViewsFirst)
+{
+    CSWorkbook* wb = NewBook();
+    HintView view;
+    wb->AddView(&view);
+    wb->OnDeactivateUI(FALSE);
+    wb->OnDeactivate();
+    EXPECT_EQ(view.hints, (std::vector<int>{24, 24}));
+    wb->RemoveView(&view); // its last view going closes the workbook
+}
+
+TEST_F(Workbook, TheObjectFrameCommandCountsTheObjectsOffTheActiveSheet)
+{
+    CSWorkbook* wb = NewBook();
+    CSView view;
+    wb->AddView(&view);
+    auto state = [&] {
+        RecordingCmdUI ui(37050);
+        EXPECT_TRUE(wb->OnCmdMsg(37050, CN_UPDATE_COMMAND_UI, &ui, nullptr));
+        return booktest::U8(ui.text) + (ui.enabled == 1 ? " on" : " off");
+    };
+    EXPECT_EQ(state(), " off") << "not embedded";
+    wb->m_bEmbedded = TRUE;
+    EXPECT_EQ(state(), "#10158 off");
+    auto* off = new CSCntrItem(0);
+    off->m_onSheet = 0;
+    new CQVOleRectItem(wb, off);
+    new CQVOleRectItem(wb, new CSCntrItem(0)); // placed on the sheet: not counted
+    EXPECT_EQ(state(), "#10158 on");
+    auto* second = new CSCntrItem(0);
+    second->m_onSheet = 0;
+    new CQVOleRectItem(wb, second);
+    EXPECT_EQ(state(), "#10158... on");
+    wb->m_bEmbedded = FALSE;
+    wb->RemoveView(&view); // its last view going closes the workbook
 }
