@@ -46,25 +46,6 @@ IQVChart* GetDrawingChart(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
     return chart;
 }
 
-void GiveInteriorHit(const ctx::c_ctx& ctx, const TPtr<I_base_object>& object)
-{
-    constexpr LONG kHitFillRule = 1000, kEvenOdd = 1;
-    TPtr<I_the_object> shell = query<I_the_object>(object);
-    TPtr<I_drawing_stub> stub = query<I_drawing_stub>(shell ? shell->get_shape(ctx) : TPtr<I_shape>());
-    smart_pointer<I_attributes_wrapper> effective =
-        stub ? stub->effective_attributes() : smart_pointer<I_attributes_wrapper>();
-    if (!effective || !effective->find(kHitFillRule, true).missing)
-        return;
-    IAttributeSet* rule = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet,
-                                reinterpret_cast<void**>(&rule))) ||
-        !rule)
-        return;
-    rule->SetAttribute(kHitFillRule, kEvenOdd);
-    stub->apply_attributes(shared_create_attributes_wrapper(TComPtr<IUnknown>(static_cast<IUnknown*>(rule))), 0);
-    rule->Release();
-}
-
 int GetObjectKind(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
 {
     if (!object)
@@ -224,14 +205,8 @@ result32 STUB_sheet::insertion(const ctx::c_ctx& ctx, const TPtr<I_base_object>&
         m_objects.insert_at(obj, std::min(index, m_objects.count()));
     obj->set_parent(TPtr<I_node>(static_cast<I_node*>(this)));
     ++m_membershipChanges;
-    // Drawn, pasted, loaded and imported objects alike: a group's members one by one.
-    if (TPtr<I_base_object_holder> group = query<I_base_object_holder>(obj)) {
-        std::unique_ptr<object_iterator> it(iterate_deep(group, true));
-        for (; it && !it->is_done(); it->next())
-            calcdraw::GiveInteriorHit(ctx, it->current());
-    } else {
-        calcdraw::GiveInteriorHit(ctx, obj);
-    }
+    // Drawn, pasted, loaded and imported objects alike (a group's members one by one).
+    give_interior_hit(ctx, obj);
     record_add scope(ctx);
     scope.capture(ctx, query<I_node>(obj));
     scope.commit();

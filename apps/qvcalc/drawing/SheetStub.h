@@ -201,9 +201,5 @@ bool CreateSheetStub(CSDoc& doc);
 STUB_sheet* GetSheetStub(CSDoc& doc);
 // The stub when it exists, without creating it.
 STUB_sheet* FindSheetStub(const CSDoc& doc);
-// The styles and the Escher records give a drawing its fill and line but no fill rule for the
-// interior hit test, so it could be picked only on its outline: a drawing without a rule gets
-// the even-odd one, the rule its fill is painted with. Objects without a drawing are left alone.
-void GiveInteriorHit(const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_base_object>& object);
 
 } // namespace calcdraw

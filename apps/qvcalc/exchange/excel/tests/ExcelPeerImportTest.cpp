@@ -65,7 +65,7 @@ constexpr const char* kBook = R"fods(<?xml version="1.0" encoding="UTF-8"?>
 <office:body><office:spreadsheet>
 <table:named-expressions>
 <table:named-range table:name="Prices" table:base-cell-address="$Data.$A$1" table:cell-range-address="$Data.$A$1:.$A$3"/>
-<table:named-range table:name="Factor" table:base-cell-address="$Data.$A$1" table:cell-range-address="$Other.$B$2"/>
+<table:named-range table:name="Rate" table:base-cell-address="$Data.$A$1" table:cell-range-address="$Other.$B$2"/>
 </table:named-expressions>
 <table:table table:name="Data">
 <table:table-column table:style-name="co1"/><table:table-column/><table:table-column/>
@@ -94,7 +94,7 @@ constexpr const char* kBook = R"fods(<?xml version="1.0" encoding="UTF-8"?>
 </table:table-row>
 <table:table-row>
 <table:covered-table-cell/><table:covered-table-cell/><table:covered-table-cell/>
-<table:table-cell table:formula="of:=Factor*2" office:value-type="float" office:value="5"/>
+<table:table-cell table:formula="of:=Rate*2" office:value-type="float" office:value="5"/>
 </table:table-row>
 <table:table-row table:visibility="collapse">
 <table:table-cell office:value-type="string"><text:p>hidden row</text:p></table:table-cell>
@@ -338,7 +338,7 @@ TEST_F(ExcelPeerImport, ALibreOfficeWorkbookReadsAsXlrdAndLibreOfficeReadIt)
         const char* formula;
     } formulas[] = {
         {3, 0, "A1*2"}, {3, 1, "SUM(A1..A2)"}, {2, 2, "IF(A1>1,\"big\",\"small\")"}, {3, 2, "Other!A1+1"},
-        {3, 3, "SUM(Prices)"}, {3, 4, "Factor*2"}, {1, 6, "CONCATENATE(A1,\"x\")"}, {2, 6, "ROUND(A7/3,2)"}, {3, 6, "1/0"},
+        {3, 3, "SUM(Prices)"}, {3, 4, "Rate*2"}, {1, 6, "CONCATENATE(A1,\"x\")"}, {2, 6, "ROUND(A7/3,2)"}, {3, 6, "1/0"},
     };
     CSDoc& data = *wb->GetSheet(0);
     for (const auto& f : formulas) {
