@@ -451,18 +451,42 @@ double VmlDegrees(std::u16string_view v)
     return std::fmod(degrees, 360.0);
 }
 
-// Gives the object anchored at pos of the site's current body its rich text.
-void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG valign)
+// The drawing object the site placed at pos of its current body, and the document whose
+// context it lives in; both empty when there is none.
+struct PlacedObject {
+    CWDocument* document = nullptr;
+    qvo::TPtr<qvo::I_the_object> object;
+};
+
+PlacedObject ObjectAt(CQVWordImpExSite& site, int pos)
 {
     CTextBody* body = site.CurrentBody();
     GField* field = body ? body->GetFieldAt(pos) : nullptr;
     auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
     CWDocument* document = nullptr;
     site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document || rtf.empty() || rtf.size() > 0x7FFFFFF)
+    if (!anchor || !anchor->impl || !document)
+        return {};
+    return {document, qvo::query<qvo::I_the_object>(anchor->impl->object())};
+}
+
+// The own attributes of the shape of the object placed at pos; empty without one.
+qvo::smart_pointer<qvo::I_attributes_wrapper> ShapeAttributesAt(CQVWordImpExSite& site, int pos)
+{
+    const PlacedObject placed = ObjectAt(site, pos);
+    qvo::TPtr<qvo::I_shape> shape =
+        placed.object ? placed.object->get_shape(placed.document->context) : qvo::TPtr<qvo::I_shape>();
+    return shape ? shape->get_attributes() : nullptr;
+}
+
+// Gives the object anchored at pos of the site's current body its rich text.
+void SetShapeText(CQVWordImpExSite& site, int pos, const std::string& rtf, LONG valign)
+{
+    const PlacedObject placed = ObjectAt(site, pos);
+    if (!placed.object || rtf.empty() || rtf.size() > 0x7FFFFFF)
         return;
-    const qvo::ctx::c_ctx c = document->context;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
+    const qvo::ctx::c_ctx c = placed.document->context;
+    const qvo::TPtr<qvo::I_the_object>& object = placed.object;
     qvo::TPtr<qvo::zoo::text::I_text_item> text =
         object ? qvo::query<qvo::zoo::text::I_text_item>(object->find_decorator(c, u"text"))
                : qvo::TPtr<qvo::zoo::text::I_text_item>();
@@ -487,16 +511,14 @@ void SetShapeAdjust(CQVWordImpExSite& site, int pos, std::u16string_view adj)
     } catch (const qvo::parse::parse_exception&) {
         return;
     }
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (geometry.adjust.empty() || !anchor || !anchor->impl || !document)
+    if (geometry.adjust.empty())
         return;
-    const qvo::ctx::c_ctx c = document->context;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    const PlacedObject placed = ObjectAt(site, pos);
+    if (!placed.object)
+        return;
+    const qvo::ctx::c_ctx c = placed.document->context;
+    const qvo::TPtr<qvo::I_the_object>& object = placed.object;
+    qvo::TPtr<qvo::I_shape> shape = object->get_shape(c);
     qvo::smart_pointer<qvo::I_attributes_wrapper> own = shape ? shape->get_attributes() : nullptr;
     qvo::smart_pointer<qvo::I_attributes_wrapper> change = own ? own->clone() : nullptr;
     if (!change)
@@ -584,16 +606,7 @@ std::optional<COLORREF> VmlFillColour(Element* e)
 // The line width in points of the drawing object anchored at pos of the site's body.
 void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document)
-        return;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
-    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = ShapeAttributesAt(site, pos);
     if (!attributes)
         return;
     // The drawing layer's line width: the bits of a float in points.
@@ -642,16 +655,7 @@ std::optional<VmlShadowLook> VmlShadowOf(Element* e)
 // The shadow of the drawing object anchored at pos of the site's body.
 void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document)
-        return;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
-    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = ShapeAttributesAt(site, pos);
     if (!attributes)
         return;
     // The drawing layer's shadow: colour 0xBBGGRR, offsets as the bits of floats in points, on.
@@ -683,16 +687,7 @@ void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
             fill = f;
     if (!fill || VmlFillOff(e))
         return;
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document)
-        return;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
-    qvo::smart_pointer<qvo::I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = ShapeAttributesAt(site, pos);
     if (!a)
         return;
     const COLORREF first = VmlFillColour(e).value_or(RGB(255, 255, 255));
@@ -723,16 +718,7 @@ void SetShapeStroke(Element* e, CQVWordImpExSite& site, int pos)
         stroke = e->stroke_at(k);
     if (!stroke)
         return;
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document)
-        return;
-    qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(anchor->impl->object());
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(document->context) : qvo::TPtr<qvo::I_shape>();
-    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = shape ? shape->get_attributes() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> attributes = ShapeAttributesAt(site, pos);
     if (!attributes)
         return;
     auto put = [&](std::int32_t id, const dgxio::CodeMap& map, const xmlbind::opt_u32& v) {
@@ -764,14 +750,8 @@ bool IsVmlFreeform(vml::C_CT_Shape* shape)
 // Turns the object the site placed at pos of its body into a curve along the shape's path.
 bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
 {
-    CTextBody* body = site.CurrentBody();
-    GField* field = body ? body->GetFieldAt(pos) : nullptr;
-    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
-    CWDocument* document = nullptr;
-    site.GetWDocument(&document);
-    if (!anchor || !anchor->impl || !document)
-        return false;
-    return MakeVmlCurve(document->context, qvo::query<qvo::I_the_object>(anchor->impl->object()), e);
+    const PlacedObject placed = ObjectAt(site, pos);
+    return placed.object && MakeVmlCurve(placed.document->context, placed.object, e);
 }
 
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
