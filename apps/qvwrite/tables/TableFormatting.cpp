@@ -17,18 +17,6 @@ enum : size_t { FlagLeft = 0, FlagTop = 1, FlagRight = 2, FlagBottom = 3 };
 // Line slots: left, right, top, bottom.
 int LineOfSide(int side) { return side == SideLeft ? 0 : side == SideRight ? 1 : side == SideTop ? 2 : 3; }
 
-int LeftIn(const CTableItem* item)
-{
-    int x = 0;
-    if (item->m_pRow)
-        for (CTableItem* other : item->m_pRow->m_items) {
-            if (other == item)
-                break;
-            x += other->GetWidth();
-        }
-    return x;
-}
-
 // The item of row standing for cell (the cell itself or its reference); none when absent.
 size_t IndexOfCellIn(const TableRow* row, CTableItemCell* cell)
 {
@@ -88,7 +76,7 @@ void CTable::ApplyCellBorder(int mask, const TableBorderLine& given, BOOL mode, 
     // The rows the cell covers, top to bottom, and its extent.
     std::vector<TableRow*> covered{c->m_pRow};
     covered.insert(covered.end(), c->m_spannedRows.begin(), c->m_spannedRows.end());
-    const int left = LeftIn(c);
+    const int left = c->LeftInRow();
     const int right = left + c->GetWidth();
     const int ownIndex = IndexOfRow(c->m_pRow);
     const int lastIndex = IndexOfRow(covered.back());

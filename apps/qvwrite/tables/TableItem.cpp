@@ -267,3 +267,15 @@ void CTableItemRef::SetRow(TableRow* row)
     m_pRow = row;
     m_pCell->AddSpannedRow(row);
 }
+
+int CTableItem::LeftInRow() const
+{
+    int x = 0;
+    if (m_pRow)
+        for (CTableItem* other : m_pRow->m_items) {
+            if (other == this)
+                break;
+            x += other->GetWidth();
+        }
+    return x;
+}

@@ -62,6 +62,9 @@ public:
     TableRow* m_pRow = nullptr;
     BYTE m_nKind = RealCell;
 
+    // The widths of the items before this one in its row (0 without a row).
+    int LeftInRow() const;
+
 protected:
     CTableItem() = default;
 };

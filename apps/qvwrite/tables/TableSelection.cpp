@@ -9,18 +9,6 @@
 
 namespace {
 
-int LeftIn(const CTableItem* item)
-{
-    int x = 0;
-    if (item->m_pRow)
-        for (CTableItem* other : item->m_pRow->m_items) {
-            if (other == item)
-                break;
-            x += other->GetWidth();
-        }
-    return x;
-}
-
 bool Holds(const std::vector<CTableItem*>& list, CTableItemCell* cell)
 {
     return std::any_of(list.begin(), list.end(), [&](CTableItem* i) { return i->GetCell() == cell; });
@@ -88,7 +76,7 @@ void CTable::SelectColumn(int index)
     if (m_rows.empty() || index < 0 || index >= int(m_rows.front()->m_items.size()))
         return;
     CTableItem* head = m_rows.front()->m_items[size_t(index)];
-    const int left = LeftIn(head);
+    const int left = head->LeftInRow();
     std::vector<CTableItem*> found;
     OverlappingCells(*this, left, left + head->GetWidth(), found, nullptr);
     for (CTableItem* item : found)
@@ -156,7 +144,7 @@ void CTable::SelectColumns()
     CTableItemCell* caret = m_selection.back()->GetCell();
     std::vector<CTableItem*> out;
     for (CTableItem* selected : m_selection) {
-        const int left = LeftIn(selected);
+        const int left = selected->LeftInRow();
         OverlappingCells(*this, left, left + selected->GetWidth(), out, caret);
     }
     std::erase_if(out, [&](CTableItem* i) { return i->GetCell() == caret; });

@@ -32,18 +32,6 @@ bool IsSelected(const CTable& t, const CTableItemCell* cell)
     return std::any_of(t.m_selection.begin(), t.m_selection.end(), [&](CTableItem* i) { return i->GetCell() == cell; });
 }
 
-int LeftIn(const CTableItem* item)
-{
-    int x = 0;
-    if (item->m_pRow)
-        for (CTableItem* other : item->m_pRow->m_items) {
-            if (other == item)
-                break;
-            x += other->GetWidth();
-        }
-    return x;
-}
-
 } // namespace
 
 int TableHitScale::Length(int pixels, BOOL horizontal) const
@@ -163,7 +151,7 @@ BOOL TableTracker::OnLeftButtonDown(UINT keys, int x, int y, const TableHitScale
         const int d = TrackBorder(TRUE);
         const int w = scale.Length(d, TRUE);
         if (w != 0)
-            table->MoveColumnBorder(item->GetCell(), LeftIn(item) + item->GetWidth(), w);
+            table->MoveColumnBorder(item->GetCell(), item->LeftInRow() + item->GetWidth(), w);
         return TRUE;
     }
     default:
