@@ -4,7 +4,7 @@
 
 namespace booktest {
 
-class ChartDouble::Chart : public dlgtest::FakeChart {
+class ChartDouble::Chart final : public dlgtest::FakeChart {
 public:
     STDMETHOD(InternalChangeType)(qvChartType type, qvChartSubType sub) override
     {
