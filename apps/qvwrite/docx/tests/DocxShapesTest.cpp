@@ -1411,7 +1411,7 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
         GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
     const std::string theirs = InkAt(Convert(dir / "t.docx", "pdf", dir / "lo"), dir, 0xFF0000, probes);
     if (theirs.empty())
-        GTEST_SKIP() << "pdftoppm or python3-pil is missing";
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
     EXPECT_EQ(theirs, "0100" "0001" "1000\n");
     const std::filesystem::path out = dir / "shades.docx", bare = dir / "shades-vml.docx";
     DocxExporter exporter(doc.get(), out.u16string());
@@ -1424,7 +1424,7 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
                      (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
                      "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
                      "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
-                     bare.string() + "' .")) ;
+                     bare.string() + "' ."));
     for (CWDocument* d : {doc.get(), again.get()}) {
         SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
         const std::filesystem::path pdf = dir / "ours.pdf";
