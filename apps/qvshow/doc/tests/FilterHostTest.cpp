@@ -1203,4 +1203,15 @@ TEST_F(FilterHost, APackageSavedAsPptKeepsTheDrawingsLayoutsShowFromTheirMaster)
         EXPECT_EQ(marks, shown[i] ? 1 : 0) << "slide " << i + 1;
         EXPECT_EQ(titles, 0) << "slide " << i + 1;
     }
+    // LibreOffice shows the master's text on the first slide only.
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
+        return;
+    const std::filesystem::path pdf = Convert("out.ppt", "pdf");
+    ASSERT_FALSE(pdf.empty()) << "LibreOffice did not open our .ppt";
+    for (int page = 1; page <= 2; ++page) {
+        const std::string text = Shell("/usr/bin/pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                       " '" + pdf.string() + "' -");
+        EXPECT_EQ(text.find("Master mark") != std::string::npos, page == 1) << "page " << page << ":\n" << text;
+        EXPECT_EQ(text.find("Master title"), std::string::npos) << "page " << page << ":\n" << text;
+    }
 }
