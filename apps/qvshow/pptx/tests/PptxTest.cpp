@@ -1468,6 +1468,58 @@ TEST_F(Pptx, LinearGradientsBothWays)
     }
 }
 
+// A linear gradient background (the master's, which the slide follows, and a slide's own) is
+// drawn from its first stop to its last and written back; it showed as the default white.
+TEST_F(Pptx, GradientBackgroundsBothWays)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto gradient = [](const char* from, const char* to) {
+        return std::string("<p:bg><p:bgPr><a:gradFill rotWithShape=\"0\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"") + from +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + to +
+               "\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill></p:bgPr></p:bg>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.masterBackground = gradient("FF0000", "0000FF");
+    deck.slides.push_back({});
+    deck.slides.push_back({});
+    deck.slides.back().background = gradient("00FF00", "FF0000");
+    Doc doc = Load(deck);
+    ASSERT_EQ(doc->Slides()->GetCount(), 2);
+    CPSaveToImageManager manager(240, 180);
+    ASSERT_TRUE(manager.IsReady());
+    const DWORD tops[2] = {0xFF0000, 0x00FF00}, bottoms[2] = {0x0000FF, 0xFF0000};
+    auto near = [](DWORD got, DWORD want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 0x30)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetAt(i).get())) << i;
+        EXPECT_TRUE(near(manager.PixelAt(120, 2) & 0xFFFFFFu, tops[i])) << std::hex << manager.PixelAt(120, 2) << " slide " << i + 1;
+        EXPECT_TRUE(near(manager.PixelAt(120, 177) & 0xFFFFFFu, bottoms[i])) << std::hex << manager.PixelAt(120, 177) << " slide " << i + 1;
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string master, second;
+    for (pkgzip::Part* part : pkg->parts()) {
+        const auto bytes = part->stream()->content();
+        if (part->name().str() == u"/ppt/slideMasters/slideMaster1.xml")
+            master.assign(bytes.begin(), bytes.end());
+        if (part->name().str() == u"/ppt/slides/slide2.xml")
+            second.assign(bytes.begin(), bytes.end());
+    }
+    auto written = [](const char* from, const char* to) {
+        return std::string("<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"") + from +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + to + "\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"";
+    };
+    EXPECT_NE(master.find(written("ff0000", "0000ff")), std::string::npos) << master;
+    EXPECT_NE(second.find(written("00ff00", "ff0000")), std::string::npos) << second;
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
