@@ -31,6 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The drawing's shaded fill: type 7 runs from the fill colour to the back colour; with focus 100
 // its angle (16.16 degrees) is the file's linear angle less 90 degrees.
 constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
+// A picture fill's picture: its id in the document's picture pool.
+constexpr LONG kFillBlip = 390;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
@@ -526,20 +528,38 @@ void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
         slide.SetBackground({{DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, *colour}, {DRAWATTR_FILLED, 1}}, false);
 }
 
-void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld)
+void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld,
+                     const std::function<std::u16string(LONG)>& picture)
 {
     IAttributeSet* set = slide.Background();
     if (!set || !cSld || (!isMaster && slide.FollowsMasterBackground()))
         return;
-    LONG_PTR colour = 0, filled = 1;
+    LONG_PTR colour = 0, filled = 1, type = 0, blip = 0;
     const bool hasColour = set->GetAttribute(DRAWATTR_FILL_COLOR, 1, &colour) == S_OK;
     set->GetAttribute(DRAWATTR_FILLED, 1, &filled);
-    if (!hasColour || !filled)
+    set->GetAttribute(kFillType, 1, &type);
+    if (!filled)
+        return;
+    // A picture stretched (type 3) or tiled (type 2) over the slide.
+    if ((type == 2 || type == 3) && picture && set->GetAttribute(kFillBlip, 1, &blip) == S_OK && blip > 0) {
+        if (const std::u16string rel = picture(LONG(blip)); !rel.empty()) {
+            auto* pr = cSld->new_bg()->new_bgPr();
+            auto* fill = pr->new_blipFill();
+            fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+            if (type == 2)
+                fill->new_tile();
+            else
+                fill->new_stretch()->new_fillRect();
+            pr->new_effectLst();
+            return;
+        }
+    }
+    if (!hasColour)
         return;
     const CPColorScheme* scheme = &slide.EffectiveColorScheme();
     auto* pr = cSld->new_bg()->new_bgPr();
-    LONG_PTR type = 0, back = 0, focus = 100, angle = 0;
-    if (set->GetAttribute(kFillType, 1, &type) == S_OK && type == kShadeFill &&
+    LONG_PTR back = 0, focus = 100, angle = 0;
+    if (type == kShadeFill &&
         set->GetAttribute(kFillBackColour, 1, &back) == S_OK) {
         set->GetAttribute(kFillFocus, 1, &focus);
         const bool haveAngle = set->GetAttribute(kFillAngle, 1, &angle) == S_OK;

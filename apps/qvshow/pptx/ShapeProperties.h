@@ -4,7 +4,9 @@
 
 #include "platform/win/WinDef.h"
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CPColorScheme;
@@ -58,11 +60,15 @@ void ReadCellBorder(const msox::ooxml::dml::_2006::main::C_CT_TableCellPropertie
 // A line object drawn as the border.
 void ApplyCellBorder(const CellBorder& border, CPSlideObject& line);
 
-// A solid background (its own colour, or the colour of a style reference) becomes the slide's
-// own background; other fills leave the slide following its master.
+// A solid background (its own colour, or the colour of a style reference) or a linear gradient
+// becomes the slide's own background; other fills leave the slide following its master (the
+// importer reads picture backgrounds itself).
 void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide);
-// Writes the slide's own solid background; nothing for a slide that follows its master's
-// (isMaster: the slide is a master, whose background is always its own).
-void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld);
+// Writes the slide's own background (a colour, a linear gradient, or a picture through
+// `picture`, which puts the pool's picture in the package and answers its relationship id, empty
+// when it cannot); nothing for a slide that follows its master's (isMaster: the slide is a
+// master, whose background is always its own).
+void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld,
+                     const std::function<std::u16string(LONG)>& picture = {});
 
 } // namespace msoxie

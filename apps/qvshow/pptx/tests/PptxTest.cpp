@@ -1957,6 +1957,42 @@ TEST_F(Pptx, ForeignObjectsShowTheirPicture)
     EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
 }
 
+// A picture background (a slide's own) and a layout's own colour show, and both come back from
+// the package we write; the picture showed white, and a layout's own background was not written.
+TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    pptxtest::DeckSpec deck;
+    deck.layoutBackground = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.slides.back().background = "<p:bg><p:bgPr><a:blipFill rotWithShape=\"0\"><a:blip r:embed=\"rId2\"/><a:stretch>"
+                                    "<a:fillRect/></a:stretch></a:blipFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        ASSERT_EQ(doc->Slides()->GetCount(), 2) << when;
+        CPSaveToImageManager manager(240, 180);
+        ASSERT_TRUE(manager.IsReady());
+        const DWORD want[2] = {0xFF0000, 0x00FF00};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetAt(i).get())) << when;
+            for (LONG y : {10, 90, 170})
+                EXPECT_EQ(manager.PixelAt(120, y) & 0xFFFFFFu, want[i]) << when << ", slide " << i + 1 << ", row " << y;
+        }
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
+}
+
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
 {
     struct Case {
