@@ -1991,6 +1991,27 @@ TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
     Doc back(new CPDoc);
     ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
     check(back.get(), "written and read again");
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::filesystem::path x = dir / "x";
+            Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
+            for (const char* part : {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout2.xml"}) {
+                const std::string v = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" + (x / part).string() + "'");
+                EXPECT_NE(v.find("validates"), std::string::npos) << part << ": " << v;
+            }
+        }
+    }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    // LibreOffice takes the picture and the layout's colour as page fills.
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    const std::string odp = (dir / "out.odp").string();
+    const std::string xml = Shell("/usr/bin/unzip -p '" + odp + "' content.xml styles.xml");
+    EXPECT_NE(xml.find("draw:fill=\"bitmap\""), std::string::npos);
+    EXPECT_NE(xml.find("draw:fill-color=\"#00ff00\""), std::string::npos);
 }
 
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
