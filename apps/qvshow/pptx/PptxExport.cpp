@@ -747,7 +747,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         if (textBox)
             spPr->new_noFill();
         else
-            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme(),
+                                 [&](LONG id) { return WritePoolImage(id, part); });
         if (text || textBox) {
             auto* body = sp->new_txBody();
             if (text)

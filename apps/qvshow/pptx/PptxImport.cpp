@@ -217,6 +217,8 @@ private:
     // The background of a master, layout or slide read from its part: a colour, a linear
     // gradient or a picture.
     void ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part);
+    // A shape's picture fill, stretched or tiled, from the part being read.
+    void ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
     CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
@@ -639,6 +641,7 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);
+    ReadPictureFill(spPr, *object);
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
@@ -1080,6 +1083,20 @@ CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view rel
     object->SetBox(ToPoints(box));
     ReadRotation(rotation, *object);
     return object;
+}
+
+void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
+{
+    const auto* fill = spPr ? spPr->get_blipFill() : nullptr;
+    const auto* blip = fill ? fill->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has())
+        return;
+    LONG w = 0, h = 0;
+    if (const LONG id = PoolPicture(currentPart, blip->get_embed().value, &w, &h)) {
+        object.SetAttribute(384, fill->get_tile() ? 2 : 3);
+        object.SetAttribute(390, id);
+        object.SetAttribute(DRAWATTR_FILLED, 1);
+    }
 }
 
 void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part)

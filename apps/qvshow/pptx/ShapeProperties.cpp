@@ -307,7 +307,8 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
     }
 }
 
-void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr, const CPColorScheme* scheme)
+void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr, const CPColorScheme* scheme,
+                          const std::function<std::u16string(LONG)>& picture)
 {
     if (!spPr)
         return;
@@ -315,8 +316,20 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
     const std::optional<LONG_PTR> fillType = Attribute(object, kFillType);
     const std::optional<LONG_PTR> backColour = Attribute(object, kFillBackColour);
+    const std::optional<LONG_PTR> blip = Attribute(object, kFillBlip);
+    std::u16string pictureRel;
+    if (fillType && (*fillType == 2 || *fillType == 3) && blip && *blip > 0 && *blip <= 0x7FFFFFFF && picture &&
+        !(filled && *filled == 0))
+        pictureRel = picture(LONG(*blip));
     if (filled && *filled == 0) {
         spPr->new_noFill();
+    } else if (!pictureRel.empty()) {
+        auto* fill = spPr->new_blipFill();
+        fill->new_blip()->set_embed(xmlbind::opt_string(pictureRel));
+        if (*fillType == 2)
+            fill->new_tile();
+        else
+            fill->new_stretch()->new_fillRect();
     } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
         // Focus 0 runs the other way: from the back colour to the fill colour.
         const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);

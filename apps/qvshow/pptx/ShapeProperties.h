@@ -30,8 +30,10 @@ void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperti
 // Writes the fill and outline as RGB or scheme colours, with their opacity; colours of the same
 // shape resolve to RGB (scheme colours through the given scheme, black without one). A drawing
 // that is not filled writes noFill, one without a line an ln with noFill.
+// A picture fill (stretched or tiled) goes out as a blipFill through `picture` (as for
+// backgrounds).
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr,
-                          const CPColorScheme* scheme = nullptr);
+                          const CPColorScheme* scheme = nullptr, const std::function<std::u16string(LONG)>& picture = {});
 
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.

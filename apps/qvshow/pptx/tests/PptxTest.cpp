@@ -2014,6 +2014,46 @@ TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
     EXPECT_NE(xml.find("draw:fill-color=\"#00ff00\""), std::string::npos);
 }
 
+// A shape filled with a picture shows the picture and is written back with it (it showed its
+// default fill colour).
+TEST_F(Pptx, PictureFilledShapesBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"1270000\" "
+        "y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:blipFill rotWithShape=\"0\"><a:blip r:embed=\"rId2\"/><a:stretch/></a:blipFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        EXPECT_EQ(manager.PixelAt(250, 200) & 0xFFFFFFu, 0xFF0000u) << when;
+        EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu) << when;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str() == u"/ppt/slides/slide1.xml") {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:blipFill><a:blip r:embed=\""), std::string::npos) << xml;
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
+}
+
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
 {
     struct Case {
