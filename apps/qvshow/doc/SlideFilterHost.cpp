@@ -21,6 +21,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qvshow::filterhost {
 
@@ -235,6 +237,108 @@ private:
     };
 };
 
+// While a file is written, the master a master follows for its objects (a layout under its slide
+// master); null otherwise. The file's masters follow none, so such a layout writes the drawings it
+// shows from its base as its own.
+const CPSlide* ObjectsBase(const CPSlide* slide)
+{
+    if (!ExportScope::Active() || !dynamic_cast<const CPMasterSlide*>(slide) || !(slide->GetMasterFlags() & 1))
+        return nullptr;
+    const CPSlide* base = slide->GetMaster();
+    return base == slide ? nullptr : base;
+}
+
+// The drawings a master shows from its bases, deepest first, as it draws them: the bases' own
+// placeholders are not shown (the master has its own).
+void AddInheritedDrawings(const CPSlide* slide, std::vector<IDrawing*>& out, int depth)
+{
+    const CPSlide* base = depth < 8 ? ObjectsBase(slide) : nullptr;
+    if (!base)
+        return;
+    AddInheritedDrawings(base, out, depth + 1);
+    for (CPSlideObject* o : base->ObjectsInZOrder())
+        if (o->Drawing() && o->GetPlaceholderKind() <= 0) {
+            o->Drawing()->AddRef();
+            out.push_back(o->Drawing());
+        }
+}
+
+// A read-only list of drawings handed to the filter as a page's group.
+class ShownDrawings final : public IDrawingGroup {
+public:
+    explicit ShownDrawings(std::vector<IDrawing*> drawings) : m_drawings(std::move(drawings)) {}
+    ShownDrawings(const ShownDrawings&) = delete;
+    ShownDrawings& operator=(const ShownDrawings&) = delete;
+    ~ShownDrawings()
+    {
+        for (IDrawing* d : m_drawings)
+            d->Release();
+    }
+
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == qvcom::uuid_of<IDrawingGroup>()) {
+            *ppv = static_cast<IDrawingGroup*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+    STDMETHODIMP Get(INT nPos, IDrawing** pp) override
+    {
+        if (!pp)
+            return E_POINTER;
+        *pp = nullptr;
+        if (nPos < 0 || size_t(nPos) >= m_drawings.size())
+            return E_INVALIDARG;
+        *pp = m_drawings[size_t(nPos)];
+        (*pp)->AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP GetById(LONG_PTR id, IDrawing** pp) override
+    {
+        if (!pp)
+            return E_POINTER;
+        *pp = nullptr;
+        for (IDrawing* d : m_drawings) {
+            LONG_PTR own = 0;
+            if (SUCCEEDED(d->GetId(&own)) && own == id) {
+                *pp = d;
+                d->AddRef();
+                return S_OK;
+            }
+        }
+        return E_INVALIDARG;
+    }
+    STDMETHODIMP Count(INT* pCount) override
+    {
+        if (!pCount)
+            return E_POINTER;
+        *pCount = INT(m_drawings.size());
+        return S_OK;
+    }
+    STDMETHODIMP Add(IDrawing*, INT) override { return E_NOTIMPL; }
+    STDMETHODIMP Remove(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP Replace(INT, IDrawing*) override { return E_NOTIMPL; }
+    STDMETHODIMP MergeTransform() override { return E_NOTIMPL; }
+    STDMETHODIMP RemoveById(LONG_PTR, IDrawing**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<IDrawing*> m_drawings;
+    ULONG m_refs = 1;
+};
+
 class DrawingGroupHost final : public TearOff<CPSlide, IQVImpExDrawingGroup> {
 public:
     using TearOff::TearOff;
@@ -243,10 +347,25 @@ public:
     {
         if (!pp)
             return E_INVALIDARG;
-        *pp = m_owner->DrawingGroup();
-        if (!*pp)
+        *pp = nullptr;
+        IDrawingGroup* own = m_owner->DrawingGroup();
+        if (!own)
             return E_FAIL;
-        (*pp)->AddRef();
+        std::vector<IDrawing*> shown;
+        AddInheritedDrawings(m_owner, shown, 0);
+        if (shown.empty()) {
+            own->AddRef();
+            *pp = own;
+            return S_OK;
+        }
+        INT count = 0;
+        own->Count(&count);
+        for (INT i = 0; i < count; ++i) {
+            IDrawing* d = nullptr;
+            if (SUCCEEDED(own->Get(i, &d)) && d)
+                shown.push_back(d);
+        }
+        *pp = new ShownDrawings(std::move(shown));
         return S_OK;
     }
     STDMETHODIMP GetBackground(IAttributeSet** pp) override
@@ -405,7 +524,12 @@ private:
         LONG_PTR id = 0;
         if (FAILED(drawing->GetId(&id)))
             return nullptr;
-        return m_owner->LookupObject(int(id));
+        CPSlideObject* holder = m_owner->LookupObject(int(id));
+        // A drawing written from a base (see GetDrawingGroup) is held there.
+        const CPSlide* base = m_owner;
+        for (int depth = 0; !holder && depth < 8 && (base = ObjectsBase(base)) != nullptr; ++depth)
+            holder = base->LookupObject(int(id));
+        return holder;
     }
 };
 

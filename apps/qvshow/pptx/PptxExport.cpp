@@ -193,6 +193,9 @@ private:
     // The picture's bytes as a media part related from the slide part; empty id when the pool
     // cannot give them.
     std::u16string WritePicture(CPSlideObject* object, pkgzip::Part* slidePart);
+    // The pool's picture as a media part of the package, related from `from`; its relationship
+    // id, empty when it cannot be written.
+    std::u16string WritePoolImage(LONG id, pkgzip::Part* from);
     // The object's chart as a chart part related from the slide part; empty id when the object
     // holds no chart or the chart has no form in a chart part.
     std::u16string WriteChart(CPSlideObject* object, pkgzip::Part* slidePart);
@@ -298,6 +301,9 @@ pkgzip::Part* Exporter::WriteLayout(CPSlide* source, pkgzip::Part* masterPart)
     layout->set_preserve(xmlbind::opt_bool(true));
     auto* cSld = layout->new_cSld();
     cSld->set_name(xmlbind::opt_string(u"Layout " + Number(layouts)));
+    // A layout's own background; one that follows its master's writes none.
+    if (source)
+        WriteBackground(*source, false, cSld, [&](LONG id) { return WritePoolImage(id, part); });
     auto* tree = cSld->new_spTree();
     FillGroupShell(tree);
     if (source) {
@@ -343,7 +349,7 @@ void Exporter::WriteMasters()
             return;
 
         auto* sm = pml::C_CT_SlideMaster::create(Ct());
-        WriteBackground(*master, true, sm->new_cSld());
+        WriteBackground(*master, true, sm->new_cSld(), [&](LONG id) { return WritePoolImage(id, out.part); });
         auto* masterTree = sm->get_cSld()->new_spTree();
         FillGroupShell(masterTree);
         nextShapeId = 2;
@@ -379,6 +385,11 @@ std::u16string Exporter::WritePicture(CPSlideObject* object, pkgzip::Part* slide
         set->GetAttribute(260, 1, &id);
         set->Release();
     }
+    return id > 0 && id <= 0x7FFFFFFF ? WritePoolImage(LONG(id), slidePart) : std::u16string();
+}
+
+std::u16string Exporter::WritePoolImage(LONG id, pkgzip::Part* slidePart)
+{
     if (!poolTried) {
         poolTried = true;
         if (FAILED(CoCreateInstance(CLSID_QVImageSource, nullptr, CLSCTX_ALL, qvcom::uuid_of<IImageSource>(),
@@ -736,7 +747,8 @@ void Exporter::WriteObjects(CPSlide* slide, pkgzip::Part* part, const std::vecto
         if (textBox)
             spPr->new_noFill();
         else
-            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme());
+            WriteShapeProperties(*o, spPr, &slide->EffectiveColorScheme(),
+                                 [&](LONG id) { return WritePoolImage(id, part); });
         if (text || textBox) {
             auto* body = sp->new_txBody();
             if (text)
@@ -779,7 +791,7 @@ void Exporter::WriteSlide(CPSlide* slide)
         element->set_show(xmlbind::opt_bool(false));
     if (!(slide->GetMasterFlags() & 1))
         element->set_showMasterSp(xmlbind::opt_bool(false));
-    WriteBackground(*slide, false, element->new_cSld());
+    WriteBackground(*slide, false, element->new_cSld(), [&](LONG id) { return WritePoolImage(id, part); });
     auto* tree = element->get_cSld()->new_spTree();
     FillGroupShell(tree);
     WriteShapes(slide, part, tree);

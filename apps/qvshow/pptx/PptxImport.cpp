@@ -211,6 +211,14 @@ private:
                                Box box, const GroupMap& map);
     CPSlideObject* PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
                                    const dml::C_CT_Transform2D* rotation = nullptr);
+    // The picture the part names by relationship, put in the document's picture pool: its id, or
+    // 0 when there is none.
+    LONG PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* width, LONG* height);
+    // The background of a master, layout or slide read from its part: a colour, a linear
+    // gradient or a picture.
+    void ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part);
+    // A shape's picture fill, stretched or tiled, from the part being read.
+    void ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object);
     void ImportDiagramTree(CPSlide* slide, const dig::C_CT_GroupShape* tree, const Box& frame,
                            std::vector<CPSlideObject*>& made, int depth);
     CPSlideObject* ImportConnector(CPSlide* slide, const pml::C_CT_Connector* c, const GroupMap& map);
@@ -413,8 +421,7 @@ void Importer::ImportMaster(pkgzip::Part* part)
         fonts.minor = latin(scheme->get_minorFont());
     }
     currentFonts = &fonts;
-    if (const auto* cSld = element->get_cSld())
-        ReadBackground(cSld->get_bg(), *master);
+    ReadPartBackground(element->get_cSld(), *master, part);
     // The master's own drawings show on its slides; its placeholders become the master's.
     skipPlaceholders = true;
     placeholderMaster = master;
@@ -470,8 +477,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
         skipPlaceholders = true;
         currentPart = layoutPart;
         // A layout's own background replaces its master's.
-        if (const auto* cSld = layout->get_cSld())
-            ReadBackground(cSld->get_bg(), *child);
+        ReadPartBackground(layout->get_cSld(), *child, layoutPart);
         ImportTree(child, TreeOf(layout->get_cSld()), GroupMap{}, nullptr, nullptr, nullptr);
         GlueConnectors();
         skipPlaceholders = false;
@@ -492,8 +498,7 @@ void Importer::ImportSlide(std::uint32_t id, pkgzip::Part* part)
     ApplyTransition(element->get_transition(), show, anim);
     const pml::C_CT_GroupShape* layoutTree = layout ? TreeOf(layout->get_cSld()) : nullptr;
     const pml::C_CT_GroupShape* masterTree = TreeOf(master->second.element->get_cSld());
-    if (const auto* cSld = element->get_cSld())
-        ReadBackground(cSld->get_bg(), *slide);
+    ReadPartBackground(element->get_cSld(), *slide, part);
     currentPart = part;
     diagramsSeen = 0;
     currentMaster = master->second.element;
@@ -636,6 +641,7 @@ CPSlideObject* Importer::MakeShape(CPSlide* slide, const dml::C_CT_ShapeProperti
     if (!object)
         return nullptr;
     ReadShapeProperties(spPr, *object);
+    ReadPictureFill(spPr, *object);
     ReadFlips(spPr ? spPr->get_xfrm() : nullptr, *object);
     ReadRotation(spPr ? spPr->get_xfrm() : nullptr, *object);
     if (body && (object->GetText() || object->EnsureText()) && object->GetText())
@@ -1032,13 +1038,12 @@ CPSlideObject* Importer::ImportPicture(CPSlide* slide, const pml::C_CT_Picture* 
     return PictureFromPart(slide, blip->get_embed().value, box, map, pic->get_spPr()->get_xfrm());
 }
 
-CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
-                                         const dml::C_CT_Transform2D* rotation)
+LONG Importer::PoolPicture(pkgzip::Part* from, std::u16string_view relId, LONG* width, LONG* height)
 {
-    pkgzip::Part* media = TargetById(currentPart, relId);
+    pkgzip::Part* media = from ? TargetById(from, relId) : nullptr;
     xmlbind::stream_ptr stream = media ? media->stream() : nullptr;
     if (!stream)
-        return nullptr;
+        return 0;
     // The picture pool takes files: the part's bytes go through a file of our own, read at once.
     const std::u16string& name = media->name().str();
     const size_t dot = name.find_last_of(u'.');
@@ -1053,18 +1058,59 @@ CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view rel
         std::ofstream out(file, std::ios::binary);
         const auto bytes = stream->content();
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (!out)
-            return nullptr;
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            return 0;
+        }
     }
-    CPSlideObject* object = slide->InsertPictureFile(file.u16string(), false);
+    const LONG id = doc->AddPictureFile(file.u16string(), width, height);
     std::error_code ec;
     std::filesystem::remove(file, ec);
+    return id > 0 ? id : 0;
+}
+
+CPSlideObject* Importer::PictureFromPart(CPSlide* slide, std::u16string_view relId, Box box, const GroupMap& map,
+                                         const dml::C_CT_Transform2D* rotation)
+{
+    LONG w = 0, h = 0;
+    const LONG id = PoolPicture(currentPart, relId, &w, &h);
+    CPSlideObject* object = id > 0 ? slide->InsertPicture(id, w, h, false) : nullptr;
     if (!object)
         return nullptr;
     map.Apply(box.x, box.y, box.w, box.h);
     object->SetBox(ToPoints(box));
     ReadRotation(rotation, *object);
     return object;
+}
+
+void Importer::ReadPictureFill(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
+{
+    const auto* fill = spPr ? spPr->get_blipFill() : nullptr;
+    const auto* blip = fill ? fill->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has())
+        return;
+    LONG w = 0, h = 0;
+    if (const LONG id = PoolPicture(currentPart, blip->get_embed().value, &w, &h)) {
+        object.SetAttribute(384, fill->get_tile() ? 2 : 3);
+        object.SetAttribute(390, id);
+        object.SetAttribute(DRAWATTR_FILLED, 1);
+    }
+}
+
+void Importer::ReadPartBackground(const pml::C_CT_CommonSlideData* cSld, CPSlide& slide, pkgzip::Part* part)
+{
+    const pml::C_CT_Background* bg = cSld ? cSld->get_bg() : nullptr;
+    ReadBackground(bg, slide);
+    const auto* fill = bg && bg->get_bgPr() ? bg->get_bgPr()->get_blipFill() : nullptr;
+    const auto* blip = fill ? fill->get_blip() : nullptr;
+    if (!blip || !blip->get_embed().has())
+        return;
+    LONG w = 0, h = 0;
+    if (const LONG id = PoolPicture(part, blip->get_embed().value, &w, &h))
+        // Stretched over the slide (fill type 3), or tiled (2) as the file asks.
+        slide.SetBackground({{384, fill->get_tile() ? 2 : 3}, {390, id}, {DRAWATTR_FILLED, 1}}, false);
 }
 
 void Importer::ImportNotes(CPSlide* slide, pkgzip::Part* slidePart)

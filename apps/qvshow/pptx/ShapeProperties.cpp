@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace dml = msox::ooxml::dml::_2006::main;
 namespace pml = msox::ooxml::pml::_2006::main;
@@ -30,6 +31,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The drawing's shaded fill: type 7 runs from the fill colour to the back colour; with focus 100
 // its angle (16.16 degrees) is the file's linear angle less 90 degrees.
 constexpr LONG kFillType = 384, kFillBackColour = 387, kFillAngle = 395, kFillFocus = 396, kShadeFill = 7;
+// A picture fill's picture: its id in the document's picture pool.
+constexpr LONG kFillBlip = 390;
 
 LONG_PTR FloatValue(float f) { return LONG_PTR(std::bit_cast<std::uint32_t>(f)); }
 
@@ -203,37 +206,65 @@ std::optional<LONG_PTR> AlphaOf(const T* fill)
     return LONG_PTR(std::lround(std::clamp(alpha->get_val().value.fraction, 0.0, 1.0) * 65536.0));
 }
 
+// A linear gradient as the drawing's shaded fill, from its first stop's colour to its last's
+// (stops between are not kept); nothing for a path gradient or fewer than two stops.
+template <class Gradient>
+std::vector<std::pair<LONG, LONG_PTR>> LinearShade(const Gradient* grad)
+{
+    const auto* stops = grad ? grad->get_gsLst() : nullptr;
+    if (!stops || stops->gs_count() < 2 || grad->get_path())
+        return {};
+    const dml::C_CT_GradientStop *first = nullptr, *last = nullptr;
+    for (std::uint32_t i = 0; i < stops->gs_count(); ++i) {
+        const auto* gs = stops->gs_at(i);
+        const double pos = gs && gs->get_pos().has() ? gs->get_pos().value.fraction : 0;
+        if (gs && (!first || pos < first->get_pos().value.fraction))
+            first = gs;
+        if (gs && (!last || pos >= last->get_pos().value.fraction))
+            last = gs;
+    }
+    const std::optional<LONG_PTR> from = ColourOf(first), to = ColourOf(last);
+    if (!from || !to)
+        return {};
+    const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
+    return {{kFillType, kShadeFill},
+            {DRAWATTR_FILL_COLOR, *from},
+            {kFillBackColour, *to},
+            {kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0))))},
+            {kFillFocus, 100},
+            {DRAWATTR_FILLED, 1}};
+}
+
+// A shaded fill (colours resolved, angle in 16.16 degrees, reversed for focus below 50) written as
+// a two-stop linear gradient.
+template <class Gradient>
+void PutLinearShade(Gradient* grad, const OutColour& fill, const OutColour& back, std::optional<LONG_PTR> rawAngle,
+                    bool reversed)
+{
+    const double angle = rawAngle ? double(std::int32_t(std::uint32_t(*rawAngle))) / 65536.0 : 0.0;
+    double ang = std::fmod(angle + 90.0, 360.0);
+    if (ang < 0)
+        ang += 360.0;
+    auto* list = grad->new_gsLst();
+    for (int i = 0; i < 2; ++i) {
+        auto* gs = list->append_gs();
+        gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{double(i), false}));
+        PutColour(gs, (i == 0) != reversed ? fill : back);
+    }
+    grad->new_lin()->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+}
+
 } // namespace
 
 void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& object)
 {
     if (!spPr)
         return;
-    const auto* grad = spPr->get_gradFill();
-    const auto* stops = grad ? grad->get_gsLst() : nullptr;
     if (spPr->get_noFill()) {
         object.SetAttribute(DRAWATTR_FILLED, 0);
-    } else if (stops && stops->gs_count() >= 2 && !grad->get_path()) {
-        // A linear gradient from its first stop to its last (stops between are not kept).
-        const dml::C_CT_GradientStop *first = nullptr, *last = nullptr;
-        for (std::uint32_t i = 0; i < stops->gs_count(); ++i) {
-            const auto* gs = stops->gs_at(i);
-            const double pos = gs && gs->get_pos().has() ? gs->get_pos().value.fraction : 0;
-            if (gs && (!first || pos < first->get_pos().value.fraction))
-                first = gs;
-            if (gs && (!last || pos >= last->get_pos().value.fraction))
-                last = gs;
-        }
-        const std::optional<LONG_PTR> from = ColourOf(first), to = ColourOf(last);
-        if (from && to) {
-            const double ang = grad->get_lin() && grad->get_lin()->get_ang().has() ? grad->get_lin()->get_ang().value / 60000.0 : 0.0;
-            object.SetAttribute(kFillType, kShadeFill);
-            object.SetAttribute(DRAWATTR_FILL_COLOR, *from);
-            object.SetAttribute(kFillBackColour, *to);
-            object.SetAttribute(kFillAngle, LONG_PTR(std::uint32_t(std::int32_t(std::lround((ang - 90.0) * 65536.0)))));
-            object.SetAttribute(kFillFocus, 100);
-            object.SetAttribute(DRAWATTR_FILLED, 1);
-        }
+    } else if (const auto shade = LinearShade(spPr->get_gradFill()); !shade.empty()) {
+        for (const auto& [id, value] : shade)
+            object.SetAttribute(id, value);
     } else if (const std::optional<LONG_PTR> c = ColourOf(spPr->get_solidFill())) {
         object.SetAttribute(DRAWATTR_FILL_COLOR, *c);
         object.SetAttribute(DRAWATTR_FILLED, 1);
@@ -276,7 +307,8 @@ void ReadShapeProperties(const dml::C_CT_ShapeProperties* spPr, CPSlideObject& o
     }
 }
 
-void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr, const CPColorScheme* scheme)
+void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties* spPr, const CPColorScheme* scheme,
+                          const std::function<std::u16string(LONG)>& picture)
 {
     if (!spPr)
         return;
@@ -284,26 +316,26 @@ void WriteShapeProperties(const CPSlideObject& object, dml::C_CT_ShapeProperties
     const std::optional<LONG_PTR> fillColour = Attribute(object, DRAWATTR_FILL_COLOR);
     const std::optional<LONG_PTR> fillType = Attribute(object, kFillType);
     const std::optional<LONG_PTR> backColour = Attribute(object, kFillBackColour);
+    const std::optional<LONG_PTR> blip = Attribute(object, kFillBlip);
+    std::u16string pictureRel;
+    if (fillType && (*fillType == 2 || *fillType == 3) && blip && *blip > 0 && *blip <= 0x7FFFFFFF && picture &&
+        !(filled && *filled == 0))
+        pictureRel = picture(LONG(*blip));
     if (filled && *filled == 0) {
         spPr->new_noFill();
+    } else if (!pictureRel.empty()) {
+        auto* fill = spPr->new_blipFill();
+        fill->new_blip()->set_embed(xmlbind::opt_string(pictureRel));
+        if (*fillType == 2)
+            fill->new_tile();
+        else
+            fill->new_stretch()->new_fillRect();
     } else if (fillType && *fillType == kShadeFill && fillColour && backColour) {
         // Focus 0 runs the other way: from the back colour to the fill colour.
         const std::optional<LONG_PTR> focus = Attribute(object, kFillFocus);
         const bool reversed = focus && *focus < 50;
-        const std::optional<LONG_PTR> raw = Attribute(object, kFillAngle);
-        const double angle = raw ? double(std::int32_t(std::uint32_t(*raw))) / 65536.0 : 0.0;
-        double ang = std::fmod(angle + 90.0, 360.0);
-        if (ang < 0)
-            ang += 360.0;
-        auto* grad = spPr->new_gradFill();
-        auto* list = grad->new_gsLst();
-        for (int i = 0; i < 2; ++i) {
-            auto* gs = list->append_gs();
-            gs->set_pos(xmlbind::opt_percent(xmlbind::percent_value{double(i), false}));
-            const LONG_PTR c = (i == 0) != reversed ? *fillColour : *backColour;
-            PutColour(gs, Resolve(&object, std::uint32_t(c), scheme, 0));
-        }
-        grad->new_lin()->set_ang(xmlbind::opt_i32(std::int32_t(std::lround(ang * 60000.0)) % 21600000));
+        PutLinearShade(spPr->new_gradFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0),
+                       Resolve(&object, std::uint32_t(*backColour), scheme, 0), Attribute(object, kFillAngle), reversed);
     } else if (fillColour) {
         PutColour(spPr->new_solidFill(), Resolve(&object, std::uint32_t(*fillColour), scheme, 0), Opacity(object, 386));
     }
@@ -496,27 +528,60 @@ void ReadBackground(const pml::C_CT_Background* bg, CPSlide& slide)
     if (!bg)
         return;
     std::optional<LONG_PTR> colour;
-    if (const auto* pr = bg->get_bgPr())
+    if (const auto* pr = bg->get_bgPr()) {
+        if (auto shade = LinearShade(pr->get_gradFill()); !shade.empty()) {
+            slide.SetBackground(shade, false);
+            return;
+        }
         colour = ColourOf(pr->get_solidFill());
+    }
     else if (const auto* ref = bg->get_bgRef())
         colour = ColourOf(ref);
     if (colour)
         slide.SetBackground({{DRAWATTR_FILL_TYPE, 0}, {DRAWATTR_FILL_COLOR, *colour}, {DRAWATTR_FILLED, 1}}, false);
 }
 
-void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld)
+void WriteBackground(CPSlide& slide, bool isMaster, pml::C_CT_CommonSlideData* cSld,
+                     const std::function<std::u16string(LONG)>& picture)
 {
     IAttributeSet* set = slide.Background();
     if (!set || !cSld || (!isMaster && slide.FollowsMasterBackground()))
         return;
-    LONG_PTR colour = 0, filled = 1;
+    LONG_PTR colour = 0, filled = 1, type = 0, blip = 0;
     const bool hasColour = set->GetAttribute(DRAWATTR_FILL_COLOR, 1, &colour) == S_OK;
     set->GetAttribute(DRAWATTR_FILLED, 1, &filled);
-    if (!hasColour || !filled)
+    set->GetAttribute(kFillType, 1, &type);
+    if (!filled)
         return;
-    const std::uint32_t v = std::uint32_t(colour);
+    // A picture stretched (type 3) or tiled (type 2) over the slide.
+    if ((type == 2 || type == 3) && picture && set->GetAttribute(kFillBlip, 1, &blip) == S_OK && blip > 0) {
+        if (const std::u16string rel = picture(LONG(blip)); !rel.empty()) {
+            auto* pr = cSld->new_bg()->new_bgPr();
+            auto* fill = pr->new_blipFill();
+            fill->new_blip()->set_embed(xmlbind::opt_string(rel));
+            if (type == 2)
+                fill->new_tile();
+            else
+                fill->new_stretch()->new_fillRect();
+            pr->new_effectLst();
+            return;
+        }
+    }
+    if (!hasColour)
+        return;
+    const CPColorScheme* scheme = &slide.EffectiveColorScheme();
     auto* pr = cSld->new_bg()->new_bgPr();
-    PutColour(pr->new_solidFill(), Resolve(nullptr, v, &slide.EffectiveColorScheme(), 0));
+    LONG_PTR back = 0, focus = 100, angle = 0;
+    if (type == kShadeFill &&
+        set->GetAttribute(kFillBackColour, 1, &back) == S_OK) {
+        set->GetAttribute(kFillFocus, 1, &focus);
+        const bool haveAngle = set->GetAttribute(kFillAngle, 1, &angle) == S_OK;
+        PutLinearShade(pr->new_gradFill(), Resolve(nullptr, std::uint32_t(colour), scheme, 0),
+                       Resolve(nullptr, std::uint32_t(back), scheme, 0),
+                       haveAngle ? std::optional<LONG_PTR>(angle) : std::nullopt, focus < 50);
+    } else {
+        PutColour(pr->new_solidFill(), Resolve(nullptr, std::uint32_t(colour), scheme, 0));
+    }
     pr->new_effectLst();
 }
 

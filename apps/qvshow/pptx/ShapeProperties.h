@@ -4,7 +4,9 @@
 
 #include "platform/win/WinDef.h"
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class CPColorScheme;
@@ -28,8 +30,10 @@ void ReadShapeProperties(const msox::ooxml::dml::_2006::main::C_CT_ShapeProperti
 // Writes the fill and outline as RGB or scheme colours, with their opacity; colours of the same
 // shape resolve to RGB (scheme colours through the given scheme, black without one). A drawing
 // that is not filled writes noFill, one without a line an ln with noFill.
+// A picture fill (stretched or tiled) goes out as a blipFill through `picture` (as for
+// backgrounds).
 void WriteShapeProperties(const CPSlideObject& object, msox::ooxml::dml::_2006::main::C_CT_ShapeProperties* spPr,
-                          const CPColorScheme* scheme = nullptr);
+                          const CPColorScheme* scheme = nullptr, const std::function<std::u16string(LONG)>& picture = {});
 
 // A table cell's solid fill (or none) and its anchor. Without a fill of its own the cell takes the
 // last of its table style's parts (weakest first) that has one; otherwise it shows none.
@@ -58,11 +62,15 @@ void ReadCellBorder(const msox::ooxml::dml::_2006::main::C_CT_TableCellPropertie
 // A line object drawn as the border.
 void ApplyCellBorder(const CellBorder& border, CPSlideObject& line);
 
-// A solid background (its own colour, or the colour of a style reference) becomes the slide's
-// own background; other fills leave the slide following its master.
+// A solid background (its own colour, or the colour of a style reference) or a linear gradient
+// becomes the slide's own background; other fills leave the slide following its master (the
+// importer reads picture backgrounds itself).
 void ReadBackground(const msox::ooxml::pml::_2006::main::C_CT_Background* bg, CPSlide& slide);
-// Writes the slide's own solid background; nothing for a slide that follows its master's
-// (isMaster: the slide is a master, whose background is always its own).
-void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld);
+// Writes the slide's own background (a colour, a linear gradient, or a picture through
+// `picture`, which puts the pool's picture in the package and answers its relationship id, empty
+// when it cannot); nothing for a slide that follows its master's (isMaster: the slide is a
+// master, whose background is always its own).
+void WriteBackground(CPSlide& slide, bool isMaster, msox::ooxml::pml::_2006::main::C_CT_CommonSlideData* cSld,
+                     const std::function<std::u16string(LONG)>& picture = {});
 
 } // namespace msoxie

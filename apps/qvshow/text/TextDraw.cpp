@@ -57,19 +57,11 @@ LONG CPTextDraw::Draw(CPText& text, CPSlideObject* object, HDC dc, const RECT& b
     m_helper->SetContext(doc ? doc->FontTable() : nullptr, slide);
     m_helper->PushFormats(text, qvshow::formats::SelectTextStyles(slide, doc, text.GetTextType()));
     const LONG width = box.right - box.left;
-    // Measure into a metafile: the laid-out height is its bounds' height.
-    LONG h = 0;
-    if (HDC measure = CreateEnhMetaFileW(dc, nullptr, nullptr, nullptr)) {
-        RECTL probe{0, 0, width, 10000};
-        m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, measure, nullptr, &probe, nullptr, nullptr,
-                                  nullptr, 0, TXTVIEW_INACTIVE);
-        if (HENHMETAFILE emf = CloseEnhMetaFile(measure)) {
-            ENHMETAHEADER header{};
-            if (GetEnhMetaFileHeader(emf, sizeof header, &header))
-                h = header.rclBounds.bottom >= header.rclBounds.top ? header.rclBounds.bottom + 1 : 0;
-            DeleteEnhMetaFile(emf);
-        }
-    }
+    // Measured on the target itself: a metafile DC lays text out at its own resolution, not the
+    // printer's, so a height measured there put anchored text off centre in prints.
+    LONG h = 10000, w = width;
+    if (FAILED(m_host.Services()->TxGetNaturalSize(DVASPECT_CONTENT, dc, nullptr, nullptr, 0, nullptr, &w, &h)))
+        h = 0;
     const LONG top = AnchoredTop(box.top, box.bottom, h, anchor);
     RECTL drawBox{box.left, top, box.right, top + 10000};
     m_host.Services()->TxDraw(DVASPECT_CONTENT, 0, nullptr, nullptr, dc, nullptr, &drawBox, nullptr, nullptr, nullptr,

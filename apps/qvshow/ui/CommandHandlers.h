@@ -106,6 +106,7 @@ private:
 
 class CXTPRibbonBar;
 struct XTP_COMMANDBARS_CREATECONTROL;
+struct XTP_COMMANDBARS_CREATEBAR;
 class CXTPControlGalleryItems;
 
 // The main frame's ribbon: six ribbon-only ids go through the frame's whole routing as their
@@ -133,6 +134,9 @@ public:
     // The controls the ribbon makes itself when the toolkit asks for them: the galleries' large
     // popups and the application menu's export page. FALSE for any other id.
     BOOL OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc);
+    // The toolkit asks for a bar: none of the program's bars is of a class of its own, so FALSE
+    // (the framework's own popups follow).
+    BOOL OnCreateCommandBar(XTP_COMMANDBARS_CREATEBAR*) { return FALSE; }
 
 protected:
     afx_msg void OnUpdateTab(CCmdUI* pCmdUI);
@@ -178,6 +182,8 @@ public:
     // The zoom box on the standard bar, caption buttons for new slide and the layout pane on the
     // slides bar, the change-case popup on any bar; FALSE for anything else or off a tool bar.
     BOOL OnCreateControl(XTP_COMMANDBARS_CREATECONTROL* cc);
+    // The toolkit asks for a bar: no classic bar is of a class of its own, so FALSE.
+    BOOL OnCreateCommandBar(XTP_COMMANDBARS_CREATEBAR*) { return FALSE; }
     // A popup holding the change-case button makes it the popup of menu 42100's first submenu,
     // captioned with that menu's first item; without the menu the button goes.
     void OnInitCommandsPopup(CXTPPopupBar* popup);

@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CQVMDIFrame)
     ON_WM_CLOSE()
     ON_WM_ENDSESSION()
     ON_MESSAGE(WM_XTP_CREATECONTROL, &CMainFrame::OnCreateControlRequest)
+    ON_MESSAGE(WM_XTP_CREATECOMMANDBAR, &CMainFrame::OnCreateCommandBarRequest)
     ON_MESSAGE(WM_XTP_INITCOMMANDSPOPUP, &CMainFrame::OnInitCommandsPopupRequest)
     ON_MESSAGE(CMainFrame::kSetSpellLanguage, &CMainFrame::OnSetSpellLanguage)
 END_MESSAGE_MAP()
@@ -49,6 +50,14 @@ LRESULT CMainFrame::OnCreateControlRequest(WPARAM wParam, LPARAM lParam)
     if (IsRibbonStyle() ? m_ribbon->OnCreateControl(cc) : m_oldbars->OnCreateControl(cc))
         return 1;
     return CQVMDIFrame::OnCreateControl(wParam, lParam);
+}
+
+LRESULT CMainFrame::OnCreateCommandBarRequest(WPARAM wParam, LPARAM lParam)
+{
+    auto* cb = reinterpret_cast<XTP_COMMANDBARS_CREATEBAR*>(lParam);
+    if (IsRibbonStyle() ? m_ribbon->OnCreateCommandBar(cb) : m_oldbars->OnCreateCommandBar(cb))
+        return 1;
+    return CQVMDIFrame::OnCreateCommandBar(wParam, lParam);
 }
 
 CMainFrame::CMainFrame()

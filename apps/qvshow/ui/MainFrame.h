@@ -89,6 +89,9 @@ protected:
     // The toolkit asks for a control: in ribbon style the ribbon's own first, else the
     // framework's.
     afx_msg LRESULT OnCreateControlRequest(WPARAM wParam, LPARAM lParam);
+    // The toolkit asks for a command bar: the ribbon's or classic bars' handler first, then the
+    // framework's.
+    afx_msg LRESULT OnCreateCommandBarRequest(WPARAM wParam, LPARAM lParam);
     // The framework fills the popup, then in classic style the change-case button.
     afx_msg LRESULT OnInitCommandsPopupRequest(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSetSpellLanguage(WPARAM wParam, LPARAM lParam);

@@ -692,6 +692,37 @@ TEST_F(ClassicApp, HoldsTheMenuBarAndTheToolBarsWithTheirOwnControls)
     Finish(*app);
 }
 
+// The toolkit's request for a bar goes through the frame: the program's handlers make none of
+// their own, so the framework's shape popups still come with their tear-off bars, and a bar
+// nobody knows is left to the toolkit.
+TEST_F(ClassicApp, BarRequestsReachTheFrameworksPopups)
+{
+    auto app = Start({});
+    auto* frame = dynamic_cast<CMainFrame*>(app->m_pMainWnd);
+    ASSERT_NE(frame, nullptr);
+    ASSERT_FALSE(frame->IsRibbonStyle());
+    XTP_COMMANDBARS_CREATEBAR shapes;
+    shapes.bPopup = TRUE;
+    shapes.nID = 42215;
+    shapes.lpcstrCaption = u"";
+    ASSERT_EQ(frame->SendMessage(WM_XTP_CREATECOMMANDBAR, 0, LPARAM(&shapes)), 1);
+    auto* popup = dynamic_cast<CXTPPopupBar*>(shapes.pCommandBar);
+    ASSERT_NE(popup, nullptr);
+    CString title;
+    UINT tear = 0;
+    int width = 0;
+    EXPECT_TRUE(popup->IsTearOffPopup(title, tear, width));
+    EXPECT_EQ(tear, 19007u);
+    popup->InternalRelease();
+    XTP_COMMANDBARS_CREATEBAR unknown;
+    unknown.bPopup = TRUE;
+    unknown.nID = 57600;
+    unknown.lpcstrCaption = u"";
+    EXPECT_EQ(frame->SendMessage(WM_XTP_CREATECOMMANDBAR, 0, LPARAM(&unknown)), 0);
+    EXPECT_EQ(unknown.pCommandBar, nullptr);
+    Finish(*app);
+}
+
 TEST_F(ClassicApp, AMenuHoldingChangeCaseOpensWithTheCaseCommands)
 {
     auto app = Start({});

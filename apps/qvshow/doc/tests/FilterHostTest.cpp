@@ -1150,3 +1150,68 @@ TEST_F(FilterHost, APackageSavedAsPptKeepsPlainTextAndInheritedBackgrounds)
         }
     }
 }
+
+// A package saved as .ppt keeps the drawings its layouts show from the slide master (a band and a
+// text box; not the master's title, the layout has its own), and a layout that hides them still
+// hides them: the file's masters follow none.
+TEST_F(FilterHost, APackageSavedAsPptKeepsTheDrawingsLayoutsShowFromTheirMaster)
+{
+    if (!HaveFilter())
+        GTEST_SKIP() << "the filter module pptconv is not built";
+    pptxtest::DeckSpec deck;
+    deck.masterTree = "<p:sp><p:nvSpPr><p:cNvPr id=\"5\" name=\"band\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>"
+                      "<a:xfrm><a:off x=\"0\" y=\"6096000\"/><a:ext cx=\"9144000\" cy=\"762000\"/></a:xfrm>"
+                      "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"2F5597\"/>"
+                      "</a:solidFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>" +
+                      pptxtest::Shape(6, "", 127000, 127000, 2540000, 508000, "<a:p><a:r><a:t>Master mark</a:t></a:r></a:p>") +
+                      pptxtest::Shape(7, "<p:ph type=\"title\"/>", 457200, 1270000, 8229600, 1143000,
+                                      "<a:p><a:r><a:t>Master title</a:t></a:r></a:p>");
+    deck.moreLayouts = {"showMasterSp=\"0\""};
+    for (size_t layout : {0u, 1u}) {
+        deck.slides.push_back({});
+        deck.slides.back().layout = layout;
+    }
+    const std::u16string in = Path("in.pptx");
+    ASSERT_TRUE(pptxtest::WriteDeck(in, deck));
+    Doc doc(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(doc.get(), in).ok);
+    const std::u16string out = Path("out.ppt");
+    ASSERT_TRUE(doc->OnSaveDocument(out.c_str()));
+    // The document's own layouts are untouched by the save.
+    for (const auto& slide : doc->Slides()->Elements()) {
+        ASSERT_TRUE(slide->GetMaster());
+        EXPECT_EQ(slide->GetMaster()->ObjectsInZOrder().size(), 0u);
+    }
+    Doc back(new CPDoc);
+    ASSERT_TRUE(back->OnOpenDocument(out.c_str()));
+    ASSERT_EQ(back->Slides()->GetCount(), 2);
+    CPSaveToImageManager manager(240, 180);
+    ASSERT_TRUE(manager.IsReady());
+    const bool shown[2] = {true, false};
+    for (size_t i = 0; i < 2; ++i) {
+        CPSlide* slide = back->Slides()->Elements()[i].get();
+        ASSERT_TRUE(manager.RenderSlide(slide));
+        EXPECT_EQ((manager.PixelAt(120, 170) & 0xFFFFFFu) == 0x2F5597u, shown[i]) << "slide " << i + 1;
+        CPSlide* layout = slide->GetMaster();
+        ASSERT_TRUE(layout);
+        int marks = 0, titles = 0;
+        for (CPSlideObject* o : layout->ObjectsInZOrder())
+            if (o->GetText()) {
+                marks += o->GetText()->GetString().starts_with(u"Master mark");
+                titles += o->GetText()->GetString().starts_with(u"Master title");
+            }
+        EXPECT_EQ(marks, shown[i] ? 1 : 0) << "slide " << i + 1;
+        EXPECT_EQ(titles, 0) << "slide " << i + 1;
+    }
+    // LibreOffice shows the master's text on the first slide only.
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/pdftotext"))
+        return;
+    const std::filesystem::path pdf = Convert("out.ppt", "pdf");
+    ASSERT_FALSE(pdf.empty()) << "LibreOffice did not open our .ppt";
+    for (int page = 1; page <= 2; ++page) {
+        const std::string text = Shell("/usr/bin/pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                       " '" + pdf.string() + "' -");
+        EXPECT_EQ(text.find("Master mark") != std::string::npos, page == 1) << "page " << page << ":\n" << text;
+        EXPECT_EQ(text.find("Master title"), std::string::npos) << "page " << page << ":\n" << text;
+    }
+}

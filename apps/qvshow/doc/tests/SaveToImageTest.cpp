@@ -167,6 +167,44 @@ TEST_F(Rendering, TextIsAnchoredTopMiddleOrBottom)
     }
 }
 
+// Text is measured at the resolution it is drawn at: on a 600-dpi printer the laid-out height is
+// 6.25 times a 96-dpi screen's, so anchored text sits where it does on the screen (measured at a
+// metafile's own resolution, it came out a third of that and middle-anchored titles printed low).
+TEST_F(Rendering, TextIsMeasuredAtTheTargetsResolution)
+{
+    if (!s_graphics)
+        GTEST_SKIP() << "the graphics component is not built";
+    Doc doc = NewDoc();
+    CPSlide* slide = doc->Slides()->GetFirst().get();
+    CPRectF frame{100, 100, 620, 440};
+    CPSlideObject* text = slide->NewObject(202, &frame);
+    ASSERT_TRUE(text && text->GetText());
+    text->GetText()->StoreText(u"Two lines\rof words");
+    text->SetVerticalAnchor(1);
+    CPTextDraw draw;
+    ASSERT_TRUE(draw.IsReady());
+    HDC screen = CreateCompatibleDC(nullptr);
+    HDC printer = CreateDCW(u"WINSPOOL", u"PDF", nullptr, nullptr);
+    ASSERT_TRUE(screen && printer);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 700, 500);
+    HGDIOBJ old = SelectObject(screen, bitmap);
+    const double dpi[2] = {double(GetDeviceCaps(screen, LOGPIXELSY)), double(GetDeviceCaps(printer, LOGPIXELSY))};
+    ASSERT_GT(dpi[1], dpi[0]);
+    LONG heights[2] = {};
+    HDC dcs[2] = {screen, printer};
+    for (int i = 0; i < 2; ++i) {
+        const double k = dpi[i] / 72;
+        const RECT box{0, 0, LONG(520 * k), LONG(340 * k)};
+        heights[i] = draw.DrawObjectText(text, dcs[i], box, float(k));
+    }
+    SelectObject(screen, old);
+    DeleteObject(bitmap);
+    DeleteDC(screen);
+    DeleteDC(printer);
+    ASSERT_GT(heights[0], 0);
+    EXPECT_NEAR(double(heights[1]) / heights[0], dpi[1] / dpi[0], 0.1 * dpi[1] / dpi[0]);
+}
+
 TEST_F(Rendering, PicturesArePlacedAndFitted)
 {
     if (!s_graphics)

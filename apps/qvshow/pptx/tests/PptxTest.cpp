@@ -1468,6 +1468,58 @@ TEST_F(Pptx, LinearGradientsBothWays)
     }
 }
 
+// A linear gradient background (the master's, which the slide follows, and a slide's own) is
+// drawn from its first stop to its last and written back; it showed as the default white.
+TEST_F(Pptx, GradientBackgroundsBothWays)
+{
+    GraphicsClasses graphics;
+    if (!graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    auto gradient = [](const char* from, const char* to) {
+        return std::string("<p:bg><p:bgPr><a:gradFill rotWithShape=\"0\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"") + from +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + to +
+               "\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"/></a:gradFill></p:bgPr></p:bg>";
+    };
+    pptxtest::DeckSpec deck;
+    deck.masterBackground = gradient("FF0000", "0000FF");
+    deck.slides.push_back({});
+    deck.slides.push_back({});
+    deck.slides.back().background = gradient("00FF00", "FF0000");
+    Doc doc = Load(deck);
+    ASSERT_EQ(doc->Slides()->GetCount(), 2);
+    CPSaveToImageManager manager(240, 180);
+    ASSERT_TRUE(manager.IsReady());
+    const DWORD tops[2] = {0xFF0000, 0x00FF00}, bottoms[2] = {0x0000FF, 0xFF0000};
+    auto near = [](DWORD got, DWORD want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((got >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 0x30)
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetAt(i).get())) << i;
+        EXPECT_TRUE(near(manager.PixelAt(120, 2) & 0xFFFFFFu, tops[i])) << std::hex << manager.PixelAt(120, 2) << " slide " << i + 1;
+        EXPECT_TRUE(near(manager.PixelAt(120, 177) & 0xFFFFFFu, bottoms[i])) << std::hex << manager.PixelAt(120, 177) << " slide " << i + 1;
+    }
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string master, second;
+    for (pkgzip::Part* part : pkg->parts()) {
+        const auto bytes = part->stream()->content();
+        if (part->name().str() == u"/ppt/slideMasters/slideMaster1.xml")
+            master.assign(bytes.begin(), bytes.end());
+        if (part->name().str() == u"/ppt/slides/slide2.xml")
+            second.assign(bytes.begin(), bytes.end());
+    }
+    auto written = [](const char* from, const char* to) {
+        return std::string("<p:bg><p:bgPr><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"") + from +
+               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + to + "\"/></a:gs></a:gsLst><a:lin ang=\"5400000\"";
+    };
+    EXPECT_NE(master.find(written("ff0000", "0000ff")), std::string::npos) << master;
+    EXPECT_NE(second.find(written("00ff00", "ff0000")), std::string::npos) << second;
+}
+
 TEST_F(Pptx, PlaceholderTextTakesInheritedStyles)
 {
     pptxtest::DeckSpec deck;
@@ -1903,6 +1955,103 @@ TEST_F(Pptx, ForeignObjectsShowTheirPicture)
     CPRectF box;
     ASSERT_TRUE(objects[0]->GetBoundingRect(box));
     EXPECT_EQ(box, (CPRectF{20, 10, 120, 60}));
+}
+
+// A picture background (a slide's own) and a layout's own colour show, and both come back from
+// the package we write; the picture showed white, and a layout's own background was not written.
+TEST_F(Pptx, PictureAndLayoutBackgroundsBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    pptxtest::DeckSpec deck;
+    deck.layoutBackground = "<p:bg><p:bgPr><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.slides.back().background = "<p:bg><p:bgPr><a:blipFill rotWithShape=\"0\"><a:blip r:embed=\"rId2\"/><a:stretch>"
+                                    "<a:fillRect/></a:stretch></a:blipFill><a:effectLst/></p:bgPr></p:bg>";
+    deck.slides.push_back({});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        ASSERT_EQ(doc->Slides()->GetCount(), 2) << when;
+        CPSaveToImageManager manager(240, 180);
+        ASSERT_TRUE(manager.IsReady());
+        const DWORD want[2] = {0xFF0000, 0x00FF00};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetAt(i).get())) << when;
+            for (LONG y : {10, 90, 170})
+                EXPECT_EQ(manager.PixelAt(120, y) & 0xFFFFFFu, want[i]) << when << ", slide " << i + 1 << ", row " << y;
+        }
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
+    if (Have("/usr/bin/unzip") && Have("/usr/bin/xmllint")) {
+        const std::string root = std::string(qv_source_root) + "/../shared/data/ooxml/";
+        if (std::filesystem::exists(root + "pml.xsd")) {
+            const std::filesystem::path x = dir / "x";
+            Shell("/usr/bin/unzip -o -q '" + Narrow(out) + "' -d '" + x.string() + "'");
+            for (const char* part : {"ppt/slides/slide1.xml", "ppt/slideLayouts/slideLayout2.xml"}) {
+                const std::string v = Shell("/usr/bin/xmllint --noout --schema '" + root + "pml.xsd' '" + (x / part).string() + "'");
+                EXPECT_NE(v.find("validates"), std::string::npos) << part << ": " << v;
+            }
+        }
+    }
+    if (!Have("/usr/bin/soffice") || !Have("/usr/bin/unzip"))
+        return;
+    // LibreOffice takes the picture and the layout's colour as page fills.
+    const std::string profile = "-env:UserInstallation=file://" + (dir / "profile").string();
+    Shell("/usr/bin/timeout 180 /usr/bin/soffice " + profile + " --headless --norestore --convert-to odp --outdir '" +
+          dir.string() + "' '" + Narrow(out) + "'");
+    const std::string odp = (dir / "out.odp").string();
+    const std::string xml = Shell("/usr/bin/unzip -p '" + odp + "' content.xml styles.xml");
+    EXPECT_NE(xml.find("draw:fill=\"bitmap\""), std::string::npos);
+    EXPECT_NE(xml.find("draw:fill-color=\"#00ff00\""), std::string::npos);
+}
+
+// A shape filled with a picture shows the picture and is written back with it (it showed its
+// default fill colour).
+TEST_F(Pptx, PictureFilledShapesBothWays)
+{
+    const PicturePool pool;
+    GraphicsClasses graphics;
+    if (!pool.ready() || !graphics.ready())
+        GTEST_SKIP() << "the graphics component is not built";
+    const std::string shape =
+        "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"p\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr><a:xfrm><a:off x=\"1270000\" "
+        "y=\"1270000\"/><a:ext cx=\"3810000\" cy=\"2540000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+        "<a:blipFill rotWithShape=\"0\"><a:blip r:embed=\"rId2\"/><a:stretch/></a:blipFill><a:ln><a:noFill/></a:ln></p:spPr></p:sp>";
+    pptxtest::DeckSpec deck;
+    deck.slides.push_back({shape});
+    deck.extras.push_back({u"/ppt/media/image1.png", u"image/png",
+                           u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image", kPng, 0});
+    auto check = [&](CPDoc* doc, const char* when) {
+        CPSaveToImageManager manager(720, 540);
+        ASSERT_TRUE(manager.IsReady());
+        ASSERT_TRUE(manager.RenderSlide(doc->Slides()->GetFirst().get())) << when;
+        EXPECT_EQ(manager.PixelAt(250, 200) & 0xFFFFFFu, 0xFF0000u) << when;
+        EXPECT_EQ(manager.PixelAt(50, 50) & 0xFFFFFFu, 0xFFFFFFu) << when;
+    };
+    Doc doc = Load(deck);
+    check(doc.get(), "read");
+    const std::u16string out = Path("out.pptx");
+    ASSERT_TRUE(msoxie::save_presentation(doc.get(), out).ok);
+    pkgzip::PackagePtr pkg = pkgzip::zip_package(out);
+    std::string xml;
+    for (pkgzip::Part* part : pkg->parts())
+        if (part->name().str() == u"/ppt/slides/slide1.xml") {
+            const auto bytes = part->stream()->content();
+            xml.assign(bytes.begin(), bytes.end());
+        }
+    EXPECT_NE(xml.find("<a:blipFill><a:blip r:embed=\""), std::string::npos) << xml;
+    Doc back(new CPDoc);
+    ASSERT_TRUE(msoxie::load_presentation(back.get(), out).ok);
+    check(back.get(), "written and read again");
 }
 
 TEST_F(Pptx, DamagedPackagesFailWithAReason)
