@@ -63,6 +63,17 @@ TEST_F(OpenChain, WorksheetFilesUnderTextNamesOpenAsWorksheets)
     }
 }
 
+TEST_F(OpenChain, ANotebookInACompoundFileUnderATextNameOpensAsANotebook)
+{
+    // The text reader declines a compound file; the notebook reader finds its stream.
+    std::vector<BYTE> records = Saved(9, "saved.wb2");
+    ASSERT_GE(records.size(), 6u);
+    records[4] = records[5] = 0xFF; // the version a notebook under another name carries
+    const std::string path = TempPath("notebook.txt");
+    booktest::WriteStreams(path, {{u"Tarvelquiston_MAIN", records}});
+    ExpectOpens(booktest::ReadFile(path), "notebook.prn", 9);
+}
+
 TEST_F(OpenChain, TextNoReaderTakesStaysTextAndSaysWhereItStopped)
 {
     const std::string path = TempPath("stray.csv");
