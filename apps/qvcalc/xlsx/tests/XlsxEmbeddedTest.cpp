@@ -90,6 +90,10 @@ TEST_F(XlsxEmbedded, ObjectsOfOurOwnClassesStartWhenRead)
     const DRect at = query<I_anchor>(object)->get_rect(sheet->Context());
     EXPECT_EQ(CRect(int(std::lround(at.x0)), int(std::lround(at.y0)), int(std::lround(at.x1)), int(std::lround(at.y1))),
               CRect(100, 40, 196, 136));
+    // Started, it saves again as the chart it is.
+    const std::string again = TempPath("again.xlsx");
+    ASSERT_TRUE(back->OnSaveDocument(booktest::Path16(again)));
+    EXPECT_NE(PartText(again, u"/xl/drawings/drawing1.xml").find("<c:chart "), std::string::npos);
     Close(back);
 
     // Another registered class's ProgID over the chart's storage starts nothing: the storage
