@@ -2030,6 +2030,8 @@ TEST_F(Xlsx, OurPackagePassesThePeersChecks)
     }
     const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
     EXPECT_NE(ws.find("<pane ySplit=\"3\" topLeftCell=\"A4\""), std::string::npos) << ws;
+    EXPECT_NE(PartText(path, u"/xl/workbook.xml").find("<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"),
+              std::string::npos);
     EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"),
               std::string::npos)
         << ws;
@@ -2109,6 +2111,64 @@ TEST_F(Xlsx, OurPackagePassesThePeersChecks)
                                    &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "center True\nTrue 2024-03-01 00:00:00\nTrue first\n");
+}
+
+TEST_F(Xlsx, LibreOfficeConvertsEverySheetAndWritesAPackageWeRead)
+{
+    if (!Has("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    CSWorkbook* wb = SampleBook(u"Data");
+    const std::string path = TempPath("lo-all.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("lo-all.d"), profile = TempPath("lo-all.profile");
+    const std::string base = path.substr(path.rfind('/'), path.size() - path.rfind('/') - 5);
+    auto convert = [&](const std::string& to) {
+        return std::system(("cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                            " --headless --convert-to '" + to + "' --outdir " + dir + " " + path + " > /dev/null 2>&1")
+                               .c_str());
+    };
+    // Every sheet to its own CSV file (the filter's last token -1), named after the sheet.
+    ASSERT_EQ(convert("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"), 0);
+    auto read = [&](const std::string& sheet) {
+        std::stringstream text;
+        text << std::ifstream(dir + base + "-" + sheet + ".csv").rdbuf();
+        return text.str();
+    };
+    EXPECT_NE(read("Sheet1").find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << read("Sheet1");
+    EXPECT_EQ(read("Data"), ",\n,\n,10\n") << read("Data");
+    // LibreOffice's own package of our workbook gives the same values, formulas and settings.
+    ASSERT_EQ(convert("xlsx:Calc MS Excel 2007 XML"), 0);
+    CSWorkbook* lo = NewBook();
+    ASSERT_TRUE(lo->OnOpenDocument(Path16(dir + base + ".xlsx")));
+    ASSERT_EQ(lo->GetSheetCount(), 2);
+    CSDoc* s = lo->GetSheet(0);
+    EXPECT_FALSE(s->IsShown());
+    EXPECT_EQ(Text(*s, 0, 0), u"Name");
+    EXPECT_EQ(Formula(*s, 1, 1), u"=A2*2");
+    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+Data!B3");
+    EXPECT_EQ(Text(*s, 2, 1), u"13.5");
+    EXPECT_EQ(s->FindCell(1, 4)->GetValue().GetError(), EK_DIV0);
+    EXPECT_EQ(Text(*s, 5, 1), u"ab");
+    EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
+    EXPECT_NEAR(s->GetColumnWidth(2), 150, 2);
+    EXPECT_EQ(s->GetColumnWidth(8), 0);
+    // Its headless save keeps no pane and no zoom; the frozen lines come back as print titles.
+    EXPECT_EQ(s->GetFrozenRows(), 3);
+    EXPECT_TRUE(s->IsMergedRegion({0, 3, 1, 4}));
+    CSFormat f;
+    s->FindCell(1, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_EQ(Text(*s, 0, 1), u"3.50");
+    EXPECT_EQ(lo->GetActiveSheetIndex(), 1);
+    EXPECT_NE(lo->GetNameManager().FindName(u"Total"), nullptr);
+    CSCell* noted = s->FindCell(0, 0);
+    ASSERT_TRUE(noted && noted->GetComment());
+    EXPECT_EQ(noted->GetComment()->GetText(), u"first");
+    Close(lo);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
 }
 
 } // namespace
