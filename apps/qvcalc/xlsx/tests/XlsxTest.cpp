@@ -2171,4 +2171,51 @@ TEST_F(Xlsx, LibreOfficeConvertsEverySheetAndWritesAPackageWeRead)
     std::filesystem::remove_all(profile);
 }
 
+TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("openpyxl-styles.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.styles import Font, PatternFill, Color\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.iso_dates = True\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = '#N/A'\n"
+                                   "s['A2'] = datetime.datetime(2024, 3, 1, 12)\n"
+                                   "s['A3'] = 'tinted'\n"
+                                   "s['A3'].font = Font(color=Color(theme=4, tint=-0.5))\n"
+                                   "s['A3'].fill = PatternFill('solid', fgColor=Color(theme=1, tint=0.5))\n"
+                                   "s.column_dimensions['B'].width = 20\n"
+                                   "s.page_setup.orientation = 'landscape'\n"
+                                   "s.page_setup.scale = 80\n"
+                                   "s.page_margins.left = 0.5\n"
+                                   "s.page_margins.top = 2\n"
+                                   "wb.save('" + path + "')\n"
+                                   "import zipfile\n"
+                                   "x = zipfile.ZipFile('" + path + "').read('xl/worksheets/sheet1.xml').decode()\n"
+                                   "print('t=\"e\"' in x, 't=\"d\"' in x)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "True True\n");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->FindCell(0, 0)->GetValue().GetError(), EK_NA);
+    EXPECT_NEAR(s->FindCell(1, 0)->GetValue().GetDouble(), 45352.5, 1e-9);
+    CSFormat f;
+    s->FindCell(2, 0)->GetFormat(f);
+    // openpyxl's theme: accent1 4F81BD; index 1 is dark 1, black.
+    EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(TintColor(RGB(0x4F, 0x81, 0xBD), -0.5)));
+    EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
+    // 20 characters of 8-pixel digits and their padding, as our own widths are written.
+    EXPECT_EQ(s->GetColumnWidth(1), 160);
+    EXPECT_EQ(s->GetOrientation(), 2);
+    EXPECT_EQ(s->GetScaling()[2], 80);
+    EXPECT_EQ(s->GetMargins()[0], 48);
+    EXPECT_EQ(s->GetMargins()[1], 192);
+    Close(wb);
+}
+
 } // namespace
