@@ -1628,6 +1628,9 @@ struct Writer {
         else
             return false;
         WriteDefinedNames();
+        // Without the active tab peers show the first sheet, and LibreOffice unhides it.
+        if (const int active = r.workbook->GetActiveSheetIndex(); active > 0)
+            book->new_bookViews()->append_workbookView()->set_activeTab(xmlbind::opt_u32(std::uint32_t(active)));
         const int count = r.workbook->GetSheetCount();
         for (int i = 0; i < count; ++i) {
             CSDoc* sheet = r.workbook->GetSheet(i);

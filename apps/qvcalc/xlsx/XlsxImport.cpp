@@ -11,6 +11,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/drawing/Comments.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/xlsx/CommentRuns.h"
 #include "apps/qvcalc/xlsx/FormulaText.h"
 #include "apps/qvcalc/xlsx/HlsColor.h"
@@ -20,7 +22,9 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/objects/OleItem.h"
 #include "libs/qvow/zoo/TextItem.h"
+#include "platform/com/ObjBase.h"
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
 #include "platform/gdi/Gdi.h"
@@ -1427,8 +1431,36 @@ struct Reader {
         }
     }
 
-    // The embedded objects: each keeps its storage as it came (no foreign server runs here, so
-    // the object shows its frame) and stands where its legacy shape's anchor puts it.
+    // An object of a class of this suite's registry, loaded from its storage (which the item
+    // copies) and started as an object of the sheet's drawing layer. The ProgID must name a
+    // registered class and the storage must be of that class: nothing else is started.
+    static bool StartEmbeddedObject(CSDoc& sheet, const std::u16string& progId, IStorage* storage, const CRect& rect)
+    {
+        CLSID clsid{}, stored{};
+        if (progId.empty() || FAILED(CLSIDFromProgID(progId.c_str(), &clsid)) ||
+            FAILED(ReadClassStg(storage, &stored)) || stored != clsid)
+            return false;
+        STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
+        if (!stub)
+            return false;
+        const qvo::ctx::c_ctx c = stub->Context();
+        qvo::zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
+        if (!item->create_stored_item_link(clsid, storage) || !item->com_object()) {
+            calcdraw::DiscardWorkbookClientItem(c, item);
+            return false;
+        }
+        item->init(c);
+        const qvo::DRect at{double(rect.left), double(rect.top), double(rect.right), double(rect.bottom)};
+        if (!calcdraw::CreateItemObject(*stub, at, item)) {
+            calcdraw::DiscardWorkbookClientItem(c, item);
+            return false;
+        }
+        return true;
+    }
+
+    // The embedded objects, where their legacy shapes' anchors put them: one of this suite's
+    // classes starts; any other keeps its storage as it came (no foreign server runs here, so
+    // the object shows its frame).
     void ReadEmbeddedObjects(sml::C_CT_Worksheet* ws, CSDoc& sheet, int n, pkgzip::Part* sheetPart)
     {
         auto* objects = ws->get_oleObjects();
@@ -1456,7 +1488,6 @@ struct Reader {
             ILockBytes* lock = nullptr;
             if (!StringToStorage(stream->content(), lock, storage))
                 continue;
-            auto* item = new CSCntrItem(BYTE(n));
             CRect rect(0, 0, 96, 96);
             int anchor[8];
             if (entry->get_shapeId().has() &&
@@ -1465,6 +1496,13 @@ struct Reader {
                              int(sheet.RowSpanHeight(anchor[2], 0, false)) + anchor[3],
                              int(sheet.ColumnSpanWidth(anchor[4], 0, false)) + anchor[5],
                              int(sheet.RowSpanHeight(anchor[6], 0, false)) + anchor[7]);
+            if (StartEmbeddedObject(sheet, entry->get_progId().has() ? entry->get_progId().value : std::u16string(),
+                                    storage, rect)) {
+                storage->Release();
+                lock->Release();
+                continue;
+            }
+            auto* item = new CSCntrItem(BYTE(n));
             item->PlaceAtRect(&sheet, rect);
             auto* holder = new CQVOleRectItem(r.workbook, item);
             holder->m_lpLockBytes = lock;

@@ -28,7 +28,9 @@ bool ReadHead(std::u16string_view path, BYTE (&head)[4], DWORD& got)
     return ok;
 }
 
-void ReportStop(std::u16string_view path, const CSTextImportResult& r)
+} // namespace
+
+void ReportTextStop(std::u16string_view path, const CSTextImportResult& r)
 {
     const size_t slash = path.find_last_of(u"/\\");
     const std::u16string name(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
@@ -40,9 +42,7 @@ void ReportStop(std::u16string_view path, const CSTextImportResult& r)
     AfxMessageBox(text.c_str(), MB_OK);
 }
 
-} // namespace
-
-bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path)
+bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportResult* stop)
 {
     BYTE head[4] = {};
     DWORD got = 0;
@@ -59,8 +59,10 @@ bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path)
     CSTextImportResult result;
     if (!exchange.ImportTextFile(type == 11 ? CSTextExchange::kComma : CSTextExchange::kTab, unicode, path, result))
         return false;
-    if (result.stopped)
-        ReportStop(path, result);
+    if (stop)
+        *stop = result;
+    else if (result.stopped)
+        ReportTextStop(path, result);
     return true;
 }
 

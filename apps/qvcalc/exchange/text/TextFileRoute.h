@@ -6,9 +6,14 @@
 #include <string_view>
 
 class CSWorkbook;
+struct CSTextImportResult;
 
 // False when the file cannot be read or is a compound file (another reader's); an import stopped
-// by a control character keeps what was read and says where it stopped.
-bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path);
+// by a control character keeps what was read and says where it stopped. Given `stop`, the stop
+// is handed back instead of reported: the open chain first asks the other readers whether the
+// bytes are theirs.
+bool OpenTextFile(CSWorkbook& workbook, std::u16string_view path, CSTextImportResult* stop = nullptr);
+// The message of an import stopped at a character that is not text.
+void ReportTextStop(std::u16string_view path, const CSTextImportResult& stop);
 // False when the file cannot be written; the file that was there is then untouched.
 bool SaveTextFile(CSWorkbook& workbook, std::u16string_view path);

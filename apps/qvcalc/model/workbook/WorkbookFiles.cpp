@@ -8,6 +8,7 @@
 #include "apps/qvcalc/exchange/lotus/VantrelNotebook.h"
 #include "apps/qvcalc/exchange/native/QVW15Exchange.h"
 #include "apps/qvcalc/exchange/text/QV2Exchange.h"
+#include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/exchange/text/TextFileRoute.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/SheetTabs.h"
@@ -239,6 +240,31 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         return TRUE;
     };
     auto native = [&]() -> BOOL { return !password && OpenNative(lpszPathName); };
+    // The sheet-bound exchanges read into the first sheet: the type's own reader, then the text
+    // exchange format, the older native format and the conversion filters in turn. A file
+    // another of them takes gets its type and saves only through Save As.
+    auto sheetExchange = [&](int type) -> bool {
+        ResetToNew();
+        if (type == 5)
+            return OpenQV2File(*this, lpszPathName);
+        if (type == 4)
+            return OpenQVW15File(*this, lpszPathName);
+        return OpenW4WFile(*this, lpszPathName);
+    };
+    auto sheetExchanges = [&]() -> BOOL {
+        const int own = m_fileType;
+        if (sheetExchange(own))
+            return TRUE;
+        for (const int type : {5, 4, 10}) {
+            if (type != own && sheetExchange(type)) {
+                m_fileType = type;
+                m_saveInPlace = FALSE;
+                return TRUE;
+            }
+        }
+        ResetToNew();
+        return FALSE;
+    };
     BOOL ok = FALSE;
     if (m_fileType == 1 || m_fileType == 2) {
         ok = OpenNative(lpszPathName) || detect();
@@ -263,28 +289,27 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         if (result == 0)
             ResetToNew();
         ok = result > 0 || detect() || native();
-    } else if (m_fileType == 10) {
-        // Through the conversion filters into the first sheet.
-        ResetToNew();
-        ok = OpenW4WFile(*this, lpszPathName) || detect() || native();
-    } else if (m_fileType == 4) {
-        // The older native format into the first sheet; anything else goes on to the chain.
-        ResetToNew();
-        ok = OpenQVW15File(*this, lpszPathName) || detect() || native();
-    } else if (m_fileType == 5) {
-        // The text exchange format into the first sheet; anything else goes on to the chain.
-        ResetToNew();
-        ok = OpenQV2File(*this, lpszPathName) || detect() || native();
+    } else if (m_fileType == 4 || m_fileType == 5 || m_fileType == 10) {
+        ok = sheetExchanges() || detect() || native();
     } else if (m_fileType >= 11 && m_fileType <= 13) {
-        // Text; a native file under a text name goes on to the native reader.
+        // Text takes any bytes but a compound file's. A compound file, or bytes the text reader
+        // stops on (a worksheet's records start with a NUL), goes to the detection chain and the
+        // native reader first; when neither takes it, the text read stands and says where it
+        // stopped. A native file keeps the text type, so it saves as text under its text name.
         ResetToNew();
-        ok = OpenTextFile(*this, lpszPathName) || OpenNative(lpszPathName);
+        CSTextImportResult stop;
+        const bool text = OpenTextFile(*this, lpszPathName, &stop);
+        if (text && !stop.stopped)
+            ok = TRUE;
+        else if (detect() || native())
+            ok = TRUE;
+        else if (text && !password) {
+            ResetToNew();
+            ok = OpenTextFile(*this, lpszPathName);
+        }
     } else {
         // The chain ends with the native reader, which takes a native file under any name. A
-        // notebook name starts the chain with its own reader.
-        const bool xlsxOrPdf = ExtensionOf(lpszPathName) == u"xlsx" || ExtensionOf(lpszPathName) == u"pdf";
-        if (!xlsxOrPdf && (m_fileType == 12 || m_fileType == 13))
-            DeleteContents();
+        // 1-2-3 or DOS Vantrel name starts the chain with its own reader.
         ok = detect(m_fileType == 7 || m_fileType == 8) || native();
     }
     if (!ok) {

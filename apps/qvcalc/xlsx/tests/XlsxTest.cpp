@@ -1998,4 +1998,224 @@ TEST_F(Xlsx, DatesOfThe1904SystemKeepTheirDays)
               "2024-03-15 00:00:00\n");
 }
 
+// The sample workbook with a date, an aligned cell and an object of an absent server on its
+// first sheet, as the peers' checks below read it.
+CSWorkbook* PeerCheckBook(CSWorkbook* wb)
+{
+    CSDoc* s = wb->GetSheet(0);
+    CCCellValue date;
+    date.Set(45352);
+    s->GetOrCreateCell(7, 0)->SetValue(*s->ctx(), date);
+    CSFormat dated, aligned;
+    dated.Engine().SetNumberFormat(getBuiltInNumberFormat(14));
+    s->ApplyFormatToRange({0, 7, 0, 7}, dated, nullptr);
+    aligned.Record().SetHAlign(1);
+    aligned.Record().SetWrap(true);
+    s->ApplyFormatToRange({1, 0, 1, 0}, aligned, nullptr);
+    auto* item = new CSCntrItem(0);
+    item->m_rect = CRect(10, 10, 60, 40);
+    new CQVOleRectItem(wb, item);
+    return wb;
+}
+
+TEST_F(Xlsx, OurPackagePassesThePeersChecks)
+{
+    CSWorkbook* wb = PeerCheckBook(SampleBook());
+    wb->GetSheet(0)->SetMargins({96, 96, 96, 96});
+    const std::string path = TempPath("checks.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    if (Has("/usr/bin/unzip")) {
+        EXPECT_EQ(std::system(("/usr/bin/unzip -tq '" + path + "' > /dev/null 2>&1").c_str()), 0);
+    }
+    const std::string ws = PartText(path, u"/xl/worksheets/sheet1.xml");
+    EXPECT_NE(ws.find("<pane ySplit=\"3\" topLeftCell=\"A4\""), std::string::npos) << ws;
+    EXPECT_NE(PartText(path, u"/xl/workbook.xml").find("<bookViews><workbookView activeTab=\"1\"/></bookViews><sheets>"),
+              std::string::npos);
+    EXPECT_NE(ws.find("<pageMargins left=\"1\" right=\"1\" top=\"1\" bottom=\"1\" header=\"0.3\" footer=\"0.3\"/>"),
+              std::string::npos)
+        << ws;
+    EXPECT_NE(ws.find("<c r=\"F2\" s=\"1\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c>"), std::string::npos) << ws;
+    {
+        CSWorkbook* plain = NewBook();
+        auto* item = new CSCntrItem(0);
+        item->m_rect = CRect(10, 10, 60, 40);
+        new CQVOleRectItem(plain, item);
+        const std::string first = TempPath("first-object.xlsx");
+        ASSERT_TRUE(plain->OnSaveDocument(Path16(first)));
+        Close(plain);
+        const std::string sheet = PartText(first, u"/xl/worksheets/sheet1.xml");
+        EXPECT_NE(sheet.find("<oleObject shapeId=\"1025\""), std::string::npos) << sheet;
+        EXPECT_NE(PartText(first, u"/xl/drawings/vmlDrawing1.vml").find("_x0000_s1025"), std::string::npos);
+    }
+    // The object's shape follows the note's (1025).
+    EXPECT_NE(ws.find("<oleObject shapeId=\"1026\""), std::string::npos) << ws;
+    // Each list of the styles counts its children.
+    const std::string st = PartText(path, u"/xl/styles.xml");
+    for (const auto& [list, child] : {std::pair{"numFmts", "<numFmt "}, {"fonts", "<font"}, {"fills", "<fill>"},
+                                      {"borders", "<border"}, {"cellStyleXfs", "<xf "}, {"cellXfs", "<xf "}}) {
+        const size_t at = st.find(std::string("<") + list + " count=");
+        ASSERT_NE(at, std::string::npos) << list << st;
+        const std::string body = st.substr(at, st.find(std::string("</") + list + ">", at) - at);
+        // "<fonts count" and "<borders count" hold their own child's prefix.
+        const size_t children = Count(body, child) - (child[std::strlen(child) - 1] == ' ' || child[std::strlen(child) - 1] == '>' ? 0 : 1);
+        EXPECT_EQ(body.substr(0, body.find('>')), std::string("<") + list + " count=\"" + std::to_string(children) + "\"")
+            << body;
+    }
+    // The notes' drawing validates shape by shape (its <xml> root has no schema). The note's
+    // empty <div> that Excel, openpyxl and LibreOffice all write in the textbox is taken out: the
+    // schema's textbox holds WordprocessingML content only.
+    const std::string data = std::filesystem::weakly_canonical(std::string(qv_source_root) + "/../shared/data/ooxml").string();
+    if (HasOpenpyxl() && Has("/usr/bin/xmllint") && access((data + "/vml-main.xsd").c_str(), R_OK) == 0) {
+        const std::string dir = TempPath("vml.d");
+        const std::string out = Python("import zipfile, subprocess, os, xml.dom.minidom as m\n"
+                                       "d = m.parseString(zipfile.ZipFile('" + path + "').read('xl/drawings/vmlDrawing1.vml'))\n"
+                                       "os.makedirs('" + dir + "', exist_ok=True)\n"
+                                       "data = '" + data + "'\n"
+                                       "driver = os.path.join('" + dir + "', 'driver.xsd')\n"
+                                       "open(driver, 'w').write(\"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>\" + ''.join("
+                                       "\"<xs:import namespace='%s' schemaLocation='%s/%s'/>\" % (n, data, f) for n, f in ["
+                                       "('http://www.w3.org/XML/1998/namespace', 'xml.xsd'), ('urn:schemas-microsoft-com:vml', 'vml-main.xsd'),"
+                                       " ('urn:schemas-microsoft-com:office:office', 'vml-officeDrawing.xsd'),"
+                                       " ('urn:schemas-microsoft-com:office:excel', 'vml-spreadsheetDrawing.xsd')]) + '</xs:schema>')\n"
+                                       "bad = n = 0\n"
+                                       "ns = {k: v for k, v in d.documentElement.attributes.items() if k.startswith('xmlns')}\n"
+                                       "for e in d.documentElement.childNodes:\n"
+                                       "    if e.nodeType != e.ELEMENT_NODE or e.namespaceURI != 'urn:schemas-microsoft-com:vml':\n"
+                                       "        continue\n"
+                                       "    for t in e.getElementsByTagName('v:textbox'):\n"
+                                       "        for c in list(t.childNodes):\n"
+                                       "            if c.nodeType == c.ELEMENT_NODE and c.tagName == 'div' and not c.hasChildNodes():\n"
+                                       "                t.removeChild(c)\n"
+                                       "    for k, v in ns.items():\n"
+                                       "        e.setAttribute(k, v)\n"
+                                       "    f = os.path.join('" + dir + "', 'shape.xml')\n"
+                                       "    open(f, 'w').write(e.toxml())\n"
+                                       "    r = subprocess.run(['/usr/bin/xmllint', '--noout', '--nonet', '--schema', driver, f],"
+                                       " capture_output=True, text=True)\n"
+                                       "    n += 1\n"
+                                       "    bad += r.returncode != 0\n"
+                                       "    print(r.stderr[-400:])\n"
+                                       "print('shapes', n > 1, 'bad', bad)\n");
+        std::filesystem::remove_all(dir);
+        EXPECT_NE(out.find("shapes True bad 0"), std::string::npos) << out;
+    }
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    int status = 0;
+    const std::string out = Python("import openpyxl\n"
+                                   "s = openpyxl.load_workbook('" + path + "').worksheets[0]\n"
+                                   "print(s['B1'].alignment.horizontal, s['B1'].alignment.wrap_text)\n"
+                                   "print(s['A8'].is_date, s['A8'].value)\n"
+                                   "print(bool(s['A1'].comment.author), s['A1'].comment.text)\n",
+                                   &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "center True\nTrue 2024-03-01 00:00:00\nTrue first\n");
+}
+
+TEST_F(Xlsx, LibreOfficeConvertsEverySheetAndWritesAPackageWeRead)
+{
+    if (!Has("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed";
+    CSWorkbook* wb = SampleBook(u"Data");
+    const std::string path = TempPath("lo-all.xlsx");
+    ASSERT_TRUE(wb->OnSaveDocument(Path16(path)));
+    Close(wb);
+    const std::string dir = TempPath("lo-all.d"), profile = TempPath("lo-all.profile");
+    const std::string base = path.substr(path.rfind('/'), path.size() - path.rfind('/') - 5);
+    auto convert = [&](const std::string& to) {
+        return std::system(("cd /tmp && /usr/bin/timeout 120 /usr/bin/soffice -env:UserInstallation=file://" + profile +
+                            " --headless --convert-to '" + to + "' --outdir " + dir + " " + path + " > /dev/null 2>&1")
+                               .c_str());
+    };
+    // Every sheet to its own CSV file (the filter's last token -1), named after the sheet.
+    ASSERT_EQ(convert("csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1"), 0);
+    auto read = [&](const std::string& sheet) {
+        std::stringstream text;
+        text << std::ifstream(dir + base + "-" + sheet + ".csv").rdbuf();
+        return text.str();
+    };
+    EXPECT_NE(read("Sheet1").find("3.5,7,13.5,2,#DIV/0!,ab,10.5"), std::string::npos) << read("Sheet1");
+    EXPECT_EQ(read("Data"), ",\n,\n,10\n") << read("Data");
+    // LibreOffice's own package of our workbook gives the same values, formulas and settings.
+    ASSERT_EQ(convert("xlsx:Calc MS Excel 2007 XML"), 0);
+    CSWorkbook* lo = NewBook();
+    ASSERT_TRUE(lo->OnOpenDocument(Path16(dir + base + ".xlsx")));
+    ASSERT_EQ(lo->GetSheetCount(), 2);
+    CSDoc* s = lo->GetSheet(0);
+    EXPECT_FALSE(s->IsShown());
+    EXPECT_EQ(Text(*s, 0, 0), u"Name");
+    EXPECT_EQ(Formula(*s, 1, 1), u"=A2*2");
+    EXPECT_EQ(Formula(*s, 2, 1), u"=$A$2+Data!B3");
+    EXPECT_EQ(Text(*s, 2, 1), u"13.5");
+    EXPECT_EQ(s->FindCell(1, 4)->GetValue().GetError(), EK_DIV0);
+    EXPECT_EQ(Text(*s, 5, 1), u"ab");
+    EXPECT_EQ(Formula(*s, 6, 1), u"=SUM(A2..B2)");
+    EXPECT_NEAR(s->GetColumnWidth(2), 150, 2);
+    EXPECT_EQ(s->GetColumnWidth(8), 0);
+    // Its headless save keeps no pane and no zoom; the frozen lines come back as print titles.
+    EXPECT_EQ(s->GetFrozenRows(), 3);
+    EXPECT_TRUE(s->IsMergedRegion({0, 3, 1, 4}));
+    CSFormat f;
+    s->FindCell(1, 0)->GetFormat(f);
+    EXPECT_TRUE(f.Record().IsBold());
+    EXPECT_TRUE(f.Record().IsSet(CSCF_BACKGROUND));
+    EXPECT_EQ(Text(*s, 0, 1), u"3.50");
+    EXPECT_EQ(lo->GetActiveSheetIndex(), 1);
+    EXPECT_NE(lo->GetNameManager().FindName(u"Total"), nullptr);
+    CSCell* noted = s->FindCell(0, 0);
+    ASSERT_TRUE(noted && noted->GetComment());
+    EXPECT_EQ(noted->GetComment()->GetText(), u"first");
+    Close(lo);
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(profile);
+}
+
+TEST_F(Xlsx, WeReadOpenpyxlsThemeColoursErrorsDatesWidthsAndPrintSettings)
+{
+    if (!HasOpenpyxl())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    const std::string path = TempPath("openpyxl-styles.xlsx");
+    int status = 0;
+    const std::string out = Python("import openpyxl, datetime\n"
+                                   "from openpyxl.styles import Font, PatternFill, Color\n"
+                                   "wb = openpyxl.Workbook()\n"
+                                   "wb.iso_dates = True\n"
+                                   "s = wb.active\n"
+                                   "s['A1'] = '#N/A'\n"
+                                   "s['A2'] = datetime.datetime(2024, 3, 1, 12)\n"
+                                   "s['A3'] = 'tinted'\n"
+                                   "s['A3'].font = Font(color=Color(theme=4, tint=-0.5))\n"
+                                   "s['A3'].fill = PatternFill('solid', fgColor=Color(theme=1, tint=0.5))\n"
+                                   "s.column_dimensions['B'].width = 20\n"
+                                   "s.page_setup.orientation = 'landscape'\n"
+                                   "s.page_setup.scale = 80\n"
+                                   "s.page_margins.left = 0.5\n"
+                                   "s.page_margins.top = 2\n"
+                                   "wb.save('" + path + "')\n"
+                                   "import zipfile\n"
+                                   "x = zipfile.ZipFile('" + path + "').read('xl/worksheets/sheet1.xml').decode()\n"
+                                   "print('t=\"e\"' in x, 't=\"d\"' in x)\n",
+                                   &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "True True\n");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(Path16(path)));
+    CSDoc* s = wb->GetSheet(0);
+    EXPECT_EQ(s->FindCell(0, 0)->GetValue().GetError(), EK_NA);
+    EXPECT_NEAR(s->FindCell(1, 0)->GetValue().GetDouble(), 45352.5, 1e-9);
+    CSFormat f;
+    s->FindCell(2, 0)->GetFormat(f);
+    // openpyxl's theme: accent1 4F81BD; index 1 is dark 1, black.
+    EXPECT_EQ(f.Record().GetTextColor(), NearestAppPaletteIndex(TintColor(RGB(0x4F, 0x81, 0xBD), -0.5)));
+    EXPECT_EQ(f.Record().background, NearestAppPaletteIndex(RGB(127, 127, 127)));
+    // 20 characters of 8-pixel digits and their padding, as our own widths are written.
+    EXPECT_EQ(s->GetColumnWidth(1), 160);
+    EXPECT_EQ(s->GetOrientation(), 2);
+    EXPECT_EQ(s->GetScaling()[2], 80);
+    EXPECT_EQ(s->GetMargins()[0], 48);
+    EXPECT_EQ(s->GetMargins()[1], 192);
+    Close(wb);
+}
+
 } // namespace
