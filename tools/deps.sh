@@ -16,6 +16,7 @@ QV_PEER_PACKAGES=(
   python3-openpyxl python3-docx libreoffice-nogui libxml2-utils
   qpdf libgxps-utils unzip openssl python3-pyftpdlib
   hunspell-en-us hyphen-en-us hunspell-de-de mythes-en-us sqlite3 gnumeric tidy python3-html5lib
+  libxlsxwriter-dev
 )
 
 qv_install_missing() {

@@ -1,6 +1,7 @@
 // Writing and reading QV_BENCH_CELLS cells (default 1,000,000: numbers, shared strings, formulas,
 // about 100 styles) through the xlsx route, and beside it python3-openpyxl writing (write-only)
-// and reading (read-only) the same shape in the same run. Peak memory is the process's.
+// and reading (read-only) and libxlsxwriter writing the same shape in the same run. Peak memory
+// is the process's.
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -9,6 +10,9 @@
 #include "platform/win/Utf.h"
 
 #include <benchmark/benchmark.h>
+#ifdef QV_BENCH_XLSXWRITER
+#include <xlsxwriter.h>
+#endif
 
 #include <sys/resource.h>
 
@@ -120,10 +124,59 @@ void ReadOpenpyxl(benchmark::State& state)
                 "for row in wb.worksheets[0].iter_rows(values_only=True):\n    pass\n");
 }
 
+#ifdef QV_BENCH_XLSXWRITER
+// The C library's default mode (shared strings, all cells held until the close), one format per
+// background and weight as ours has.
+void WriteXlsxwriter(benchmark::State& state)
+{
+    const std::string path = Path("qv_xlsx_bench_lxw.xlsx");
+    const int rows = Cells() / 10;
+    for (auto _ : state) {
+        lxw_workbook* wb = workbook_new(path.c_str());
+        if (!wb) {
+            state.SkipWithError("libxlsxwriter could not start the workbook");
+            break;
+        }
+        lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+        lxw_format* formats[50][2];
+        for (int b = 0; b < 50; ++b)
+            for (int w = 0; w < 2; ++w) {
+                lxw_format* f = workbook_add_format(wb);
+                format_set_pattern(f, LXW_PATTERN_SOLID);
+                format_set_bg_color(f, lxw_color_t(0x102030 * (b + 1) & 0xFFFFFF));
+                if (w)
+                    format_set_bold(f);
+                formats[b][w] = f;
+            }
+        std::string text, formula;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 10; ++c) {
+                lxw_format* f = formats[(r + c) % 50][r & 1];
+                if (c < 6) {
+                    worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 0.5 + c, f);
+                } else if (c < 9) {
+                    text = "label " + std::to_string((r * 7 + c) % 5000);
+                    worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), text.c_str(), f);
+                } else {
+                    formula = "=A" + std::to_string(r + 1) + "*2";
+                    worksheet_write_formula(ws, lxw_row_t(r), lxw_col_t(c), formula.c_str(), nullptr);
+                }
+            }
+        if (workbook_close(wb) != LXW_NO_ERROR)
+            state.SkipWithError("libxlsxwriter failed to write the workbook");
+    }
+    state.counters["cells"] = Cells();
+    state.counters["peak_kb"] = double(PeakKb());
+}
+#endif
+
 } // namespace
 
 BENCHMARK(WriteOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ReadOurs)->Unit(benchmark::kMillisecond)->Iterations(1);
+#ifdef QV_BENCH_XLSXWRITER
+BENCHMARK(WriteXlsxwriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+#endif
 BENCHMARK(WriteOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(ReadOpenpyxl)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK_MAIN();
