@@ -1446,3 +1446,188 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
     EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
     EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
 }
+
+// A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
+// LibreOffice gives on the choice alone), as the frame's distances: each pair's mean, in 0.1 mm.
+// They were the framed paragraphs' defaults (3.6 and 1.8 mm), so a box LibreOffice gave no inset
+// printed its text 5 pt lower and 10 pt further right than LibreOffice.
+TEST_F(DocxShapes, TextBoxesKeepTheirInsets)
+{
+    auto vml = [](const std::string& inset, const std::string& word) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t202\" style=\"" + kPage +
+               "margin-left:72pt;margin-top:72pt;width:144pt;height:72pt\"><v:textbox" + inset + "><w:txbxContent>" +
+               Para(TextRun(word)) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    };
+    auto wps = [](const std::string& body, const std::string& word) {
+        return Wps(1, 1, 2, 1,
+                   "<wps:cNvSpPr txBox=\"1\"/>" + Geometry("rect") + "<wps:txbx><w:txbxContent>" + Para(TextRun(word)) +
+                       "</w:txbxContent></wps:txbx><wps:bodyPr" + body + "/>");
+    };
+    // LibreOffice's form: the insets on the choice, a fallback whose box names none.
+    auto block = [&](const std::string& body, const std::string& word) {
+        const std::string drawing = wps(body, "unused");
+        return "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+               "<mc:Choice Requires=\"wps\">" + drawing.substr(5, drawing.size() - 11) + "</mc:Choice><mc:Fallback>" +
+               vml("", word).substr(5, vml("", word).size() - 11) + "</mc:Fallback></mc:AlternateContent></w:r>";
+    };
+    const struct {
+        std::string run;
+        std::u16string text;
+        INT h, v;
+    } cases[] = {
+        {vml("", "Default"), u"Default", 25, 13},
+        {vml(" inset=\"0,0,0,0\"", "Zero"), u"Zero", 0, 0},
+        {vml(" inset=\"36pt, 18pt,18pt,0\"", "Uneven"), u"Uneven", 95, 32},
+        {vml(" inset=\"0.2in\"", "Left"), u"Left", 38, 13},
+        {vml(" inset=\"x,-1pt,,9999pt\"", "Damaged"), u"Damaged", 25, 260},
+        {wps(" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", "NewerZero"), u"NewerZero", 0, 0},
+        {wps(" tIns=\"91440\"", "NewerTop"), u"NewerTop", 25, 19},
+        {block(" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", "Chosen"), u"Chosen", 0, 0},
+        {block("", "ChosenDefault"), u"ChosenDefault", 25, 13},
+    };
+    std::string runs;
+    for (const auto& c : cases)
+        runs += c.run;
+    Doc doc = OpenParts({Para(TextRun("Boxes") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), INT(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        CFrame* frame = main->anchoredFrames[INT(i)];
+        EXPECT_EQ(frame->contentBody->GetText(), cases[i].text + u"\r\f");
+        EXPECT_EQ(frame->hPadding, cases[i].h);
+        EXPECT_EQ(frame->vPadding, cases[i].v);
+    }
+    // Saved, each box names its distances as its inset and opens with them again.
+    const std::filesystem::path out = dir / "insets.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    CTextBody* reopened = again->GetMainBody();
+    ASSERT_EQ(reopened->anchoredFrames.GetCount(), INT(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(reopened->anchoredFrames[INT(i)]->hPadding, cases[i].h, 1);
+        EXPECT_NEAR(reopened->anchoredFrames[INT(i)]->vPadding, cases[i].v, 1);
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+}
+
+// LibreOffice's text frame without padding: its text prints where LibreOffice prints it, measured
+// from the paragraph before it (the two programs' fonts differ a little in height), within the
+// model's least distance of 0.4 mm.
+TEST_F(DocxShapes, ALibreOfficeTextBoxPrintsItsTextWhereLibreOfficeDoes)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext"))
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftotext is missing";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "textbox.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetMainBody()->anchoredFrames.GetCount(), 1);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames[0]->hPadding, 0);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames[0]->vPadding, 0);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    const std::filesystem::path theirs = Convert(docx, "pdf", dir / "lo");
+    // The top left corner of a word's box on the first page, in points.
+    auto corner = [&](const std::filesystem::path& pdf, const std::string& word) {
+        const std::string boxes = Output("/usr/bin/pdftotext -bbox -l 1 '" + pdf.string() + "' -");
+        const size_t end = boxes.find(">" + word + "</word>");
+        const size_t start = end == std::string::npos ? std::string::npos : boxes.rfind("<word ", end);
+        std::pair<double, double> at{-1000, -1000};
+        if (start != std::string::npos)
+            std::sscanf(boxes.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &at.first, &at.second);
+        return at;
+    };
+    const auto ourBefore = corner(ours, "Before"), ourBoxed = corner(ours, "Boxed");
+    const auto theirBefore = corner(theirs, "Before"), theirBoxed = corner(theirs, "Boxed");
+    ASSERT_GT(theirBoxed.first, 0) << theirs;
+    ASSERT_GT(ourBoxed.first, 0) << ours;
+    // 5 cm from the page's edge; down from the first line.
+    EXPECT_NEAR(ourBoxed.first, theirBoxed.first, 1.5);
+    EXPECT_NEAR(ourBoxed.second - ourBefore.second, theirBoxed.second - theirBefore.second, 1.5);
+}
+
+// VML polylines and curves (Word's drawn lines and scribbles) open as curves through their points
+// in their box, also as a group's members; they were left out. A polyline of one point draws
+// nothing and places nothing. Printed, a polyline's sides stand where LibreOffice draws them.
+TEST_F(DocxShapes, VmlPolylinesAndCurvesOpenAsCurves)
+{
+    const std::string v = "xmlns:v=\"" + kV + "\" fillcolor=\"#ffcc00\" strokecolor=\"blue\" ";
+    // A triangle with its corners at (60, 80), (90, 110) and (30, 110) mm; a curve bulging down
+    // from (120, 80) to (180, 80) mm; inside a group 100 units to the centimetre 10 cm down, a
+    // square of 3 cm; a damaged polyline of one point; a square in points with a thick line.
+    const std::string body = Para(
+        TextRun("Freeforms") + "<w:r><w:pict><v:polyline " + v + "points=\"30mm,0,60mm,30mm 0,30mm,30mm,0\" style=\"" +
+        kPage + "margin-left:30mm;margin-top:80mm\"/></w:pict></w:r>" + "<w:r><w:pict><v:curve " + v +
+        "from=\"120mm,80mm\" control1=\"130mm,120mm\" control2=\"170mm,120mm\" to=\"180mm,80mm\" style=\"" + kPage +
+        "\"/></w:pict></w:r>" + "<w:r><w:pict><v:group " + "xmlns:v=\"" + kV + "\" coordsize=\"1000,1000\" style=\"" +
+        kPage + "margin-left:30mm;margin-top:150mm;width:10cm;height:10cm\"><v:polyline " + v +
+        "points=\"0,0,300,0,300,300,0,300,0,0\" style=\"margin-left:100;margin-top:0\"/></v:group></w:pict></w:r>" +
+        "<w:r><w:pict><v:polyline " + v + "points=\"10pt,10pt\" style=\"" + kPage + "\"/></w:pict></w:r>" +
+        "<w:r><w:pict><v:polyline " + v + "strokeweight=\"6pt\" points=\"20pt,500pt,100pt,500pt,100pt,600pt,20pt,600pt,"
+        "20pt,500pt\" style=\"" + kPage + "\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    auto curves = [](CWDocument* d) {
+        int n = 0;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(curves(doc.get()), 4);
+    // Saved, they are curves again.
+    {
+        const std::filesystem::path out = dir / "lines.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(curves(again.get()), 4);
+        EXPECT_EQ(Shapes(again.get()).size(), 4u);
+    }
+    std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    std::sort(shapes.begin(), shapes.end(), [](const Seen& a, const Seen& b) {
+        return std::pair(a.rect.y0, a.rect.x0) < std::pair(b.rect.y0, b.rect.x0);
+    });
+    const struct {
+        double x0, y0, x1, y1;
+    } boxes[] = {{300, 800, 900, 1100}, {1200, 800, 1800, 1200}, {400, 1500, 700, 1800}, {70.6, 1764, 352.8, 2116.7}};
+    // Within 0.4 mm: the site places through whole twips and 0.1 mm.
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(shapes[i].rect.x0, boxes[i].x0, 4);
+        EXPECT_NEAR(shapes[i].rect.y0, boxes[i].y0, 4);
+        EXPECT_NEAR(shapes[i].rect.x1, boxes[i].x1, 4);
+        EXPECT_NEAR(shapes[i].rect.y1, boxes[i].y1, 4);
+        EXPECT_EQ(shapes[i].fillColour, 0x00CCFF);
+        EXPECT_EQ(shapes[i].lineColour, 0xFF0000);
+    }
+    EXPECT_NEAR(shapes[3].lineWidth, 6, 0.01);
+    EXPECT_NE(MainText(doc.get()).find(u"Freeforms"), std::u16string::npos);
+    // Inside the triangle, beside its apex; inside the curve's bulge, above it near its ends
+    // (inside the box of its controls); inside the square.
+    const std::vector<std::pair<int, int>> probes = {{60, 100}, {40, 85}, {150, 100}, {125, 110}, {55, 165}, {21, 194}};
+    const std::filesystem::path pdf = dir / "lines.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        return;
+    EXPECT_EQ(ours, "101011\n");
+    // The thick square's top, right and left sides, where LibreOffice draws them too (it fills no
+    // polyline); inside it.
+    const std::vector<std::pair<int, int>> sides = {{21, 176}, {35, 194}, {7, 194}, {21, 194}};
+    EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, sides), "1110\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path theirs = Convert(dir / "t.docx", "pdf", dir / "lo");
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        EXPECT_EQ(InkAt(theirs, dir, 0x0000FF, sides), "1110\n");
+    }
+}
