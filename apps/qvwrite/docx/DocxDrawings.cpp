@@ -780,9 +780,9 @@ bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
 
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
-// A freeform element's outline (a v:polyline's points, a v:curve's ends and controls) as a VML
-// path in twips from the top left of the points' box, with that box in twips of the element's
-// own coordinates.
+// A freeform element's outline (a v:polyline's points, a v:curve's ends and controls, a v:arc's
+// stroke) as a VML path in twips from the top left of its box, with that box in twips of the
+// element's own coordinates (an arc's box is its style's; its place stays there).
 struct FreeOutline {
     std::u16string path;
     double left = 0, top = 0, width = 0, height = 0;
@@ -858,6 +858,32 @@ std::optional<FreeOutline> OutlineOf(A_CT_base* e)
         for (const xmlbind::opt_string& p : {curve->get_from(), curve->get_control1(), curve->get_control2(), curve->get_to()})
             points.push_back(VmlPoint(p));
         return OutlineThrough(points, true);
+    }
+    if (auto* arc = e ? e->as<vml::C_CT_Arc>() : nullptr) {
+        // The stroke along the oval in the style's box, from the start angle clockwise to the end
+        // angle, both from 12 o'clock (VML's 0 and 90 where absent), in steps of at most 5 degrees;
+        // its box is the stroke's, within the oval's.
+        double width = 0, height = 0;
+        for (const auto& [name, value] : VmlStyle(arc->get_style().has() ? arc->get_style().value : u""))
+            if (name == u"width")
+                width = VmlTwips(value);
+            else if (name == u"height")
+                height = VmlTwips(value);
+        auto angle = [](const xmlbind::opt_double& v, double fallback) {
+            return v.has() && std::isfinite(v.value) && std::fabs(v.value) < 1e6 ? v.value : fallback;
+        };
+        const double start = angle(arc->get_startAngle(), 0);
+        double sweep = std::fmod(angle(arc->get_endAngle(), 90) - start, 360.0);
+        if (sweep < 0)
+            sweep += 360;
+        if (!(width > 0 && height > 0) || sweep == 0)
+            return std::nullopt;
+        const int steps = std::max(2, int(std::ceil(sweep / 5)));
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (start + sweep * i / steps) * 3.14159265358979323846 / 180;
+            points.emplace_back(width / 2 * (1 + std::sin(a)), height / 2 * (1 - std::cos(a)));
+        }
+        return OutlineThrough(points, false);
     }
     return std::nullopt;
 }
@@ -1005,17 +1031,11 @@ std::pair<double, double> VmlPoint(const xmlbind::opt_string& text)
 // A freeform's style box around its points: the points' box moved by the style's offsets; page
 // units at the top, the group's own inside a group (written without a unit there, as the group
 // maps its members' numbers).
-bool FreeformBoxIntoStyle(A_CT_base* e, bool inGroup)
+template <class Element>
+void FreeformBoxIntoStyle(Element* e, bool inGroup, const FreeOutline& outline)
 {
-    const std::optional<FreeOutline> outline = OutlineOf(e);
-    if (!outline)
-        return false;
-    std::u16string old;
-    if (auto* poly = e->as<vml::C_CT_PolyLine>(); poly && poly->get_style().has())
-        old = poly->get_style().value;
-    else if (auto* curve = e->as<vml::C_CT_Curve>(); curve && curve->get_style().has())
-        old = curve->get_style().value;
-    double left = outline->left, top = outline->top;
+    const std::u16string old = e->get_style().has() ? e->get_style().value : std::u16string();
+    double left = outline.left, top = outline.top;
     std::u16string style;
     for (const auto& [name, value] : VmlStyle(old))
         if (name == u"margin-left" || name == u"left")
@@ -1027,12 +1047,24 @@ bool FreeformBoxIntoStyle(A_CT_base* e, bool inGroup)
     auto length = [&](double twips) {
         return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + (inGroup ? u"" : u"pt");
     };
-    style += u"margin-left:" + length(left) + u";margin-top:" + length(top) + u";width:" + length(outline->width) +
-             u";height:" + length(outline->height);
+    style += u"margin-left:" + length(left) + u";margin-top:" + length(top) + u";width:" + length(outline.width) +
+             u";height:" + length(outline.height);
+    e->set_style(xmlbind::opt_string(style));
+}
+
+// The same for a polyline or curve, from its points; false for any other element or points that
+// give no outline.
+bool FreeformBoxIntoStyle(A_CT_base* e, bool inGroup)
+{
+    const std::optional<FreeOutline> outline = OutlineOf(e);
+    if (!outline)
+        return false;
     if (auto* poly = e->as<vml::C_CT_PolyLine>())
-        poly->set_style(xmlbind::opt_string(style));
+        FreeformBoxIntoStyle(poly, inGroup, *outline);
     else if (auto* curve = e->as<vml::C_CT_Curve>())
-        curve->set_style(xmlbind::opt_string(style));
+        FreeformBoxIntoStyle(curve, inGroup, *outline);
+    else
+        return false;
     return true;
 }
 
@@ -1142,6 +1174,12 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
         } else if (auto* curve = any->as<vml::C_CT_Curve>()) {
             if (const std::optional<FreeOutline> outline = OutlineOf(curve))
                 done = PlaceVmlShape(curve, 1, site, nullptr, false, &*outline);
+        } else if (auto* arc = any->as<vml::C_CT_Arc>()) {
+            // The arc's style gives its oval (a group's member's already in page units).
+            if (const std::optional<FreeOutline> outline = OutlineOf(arc)) {
+                FreeformBoxIntoStyle(arc, false, *outline);
+                done = PlaceVmlShape(arc, 1, site, nullptr, false, &*outline);
+            }
         }
         placed += done ? 1 : 0;
     }
@@ -1260,6 +1298,7 @@ public:
             case 30: child = group->oval_at(k); break;
             case 32: child = group->rect_at(k); break;
             case 33: child = group->roundrect_at(k); break;
+            case 26: child = group->arc_at(k); break;
             case 27: child = group->curve_at(k); break;
             case 31: child = group->polyline_at(k); break;
             default: break;
@@ -1350,6 +1389,8 @@ private:
             return f(p), true;
         if (auto* c = e->as<vml::C_CT_Curve>())
             return f(c), true;
+        if (auto* a = e->as<vml::C_CT_Arc>())
+            return f(a), true;
         return false;
     }
     static std::u16string StyleOf(A_CT_base* e)

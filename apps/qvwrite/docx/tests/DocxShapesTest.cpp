@@ -1631,3 +1631,32 @@ TEST_F(DocxShapes, VmlPolylinesAndCurvesOpenAsCurves)
         EXPECT_EQ(InkAt(theirs, dir, 0x0000FF, sides), "1110\n");
     }
 }
+
+// A VML arc is the stroke along the oval in its box from its start angle clockwise to its end
+// angle, from 12 o'clock: 90 to 270 smiles (its bottom drawn, its top not), and its box is the
+// stroke's; it was left out. An arc of no sweep places nothing. (LibreOffice draws no v:arc.)
+TEST_F(DocxShapes, VmlArcsOpenAsCurvesAlongTheirOval)
+{
+    const std::string v = "xmlns:v=\"" + kV + "\" filled=\"f\" strokecolor=\"blue\" strokeweight=\"6pt\" ";
+    const std::string body =
+        Para(TextRun("Arcs") + "<w:r><w:pict><v:arc " + v + "startAngle=\"90\" endAngle=\"270\" style=\"" + kPage +
+             "margin-left:30.5mm;margin-top:100.5mm;width:60mm;height:60mm\"/></w:pict></w:r><w:r><w:pict><v:arc " + v +
+             "startAngle=\"45\" endAngle=\"45\" style=\"" + kPage +
+             "margin-left:120mm;margin-top:100mm;width:60mm;height:60mm\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(shapes[0].rect.x0, 305, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 1305, 3);
+    EXPECT_NEAR(shapes[0].rect.x1, 905, 3);
+    EXPECT_NEAR(shapes[0].rect.y1, 1605, 3);
+    // The oval's bottom, its left and right ends (just below them); its top; its centre.
+    const std::vector<std::pair<int, int>> probes = {{60, 160}, {30, 132}, {90, 132}, {60, 100}, {60, 130}};
+    const std::filesystem::path pdf = dir / "arcs.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0x0000FF, probes);
+    if (!ours.empty()) {
+        EXPECT_EQ(ours, "11100\n");
+    }
+}
