@@ -91,8 +91,9 @@ double Number(const A_node* node, std::u16string_view local, double fallback)
 }
 
 // A custom geometry's outline as a VML path over the coordinate space of its first path (each
-// other path scaled into it): moveTo, lnTo, cubicBezTo, quadBezTo (as its cubic) and close.
-// Empty when a path uses guides, arcs or gives no size, which VML's path cannot take as written.
+// other path scaled into it): moveTo, lnTo, cubicBezTo, quadBezTo (as its cubic), arcTo (as lines
+// along its ellipse) and close. Empty when a path uses guides or gives no size, which VML's path
+// cannot take as written.
 struct VmlOutline {
     std::u16string path;
     double width = 0, height = 0;
@@ -157,6 +158,42 @@ VmlOutline CustomOutline(const A_node* custGeom, double cx, double cy)
             } else if (name == u"cubicBezTo" && pts.size() == 3) {
                 path += u"c" + text(pts[0].first, pts[0].second) + u"," + text(pts[1].first, pts[1].second) + u"," +
                         text(pts[2].first, pts[2].second);
+            } else if (name == u"arcTo" && pts.empty()) {
+                // Along the ellipse of radii wR, hR through the current point at the visual angle
+                // stAng, swAng on (60000ths of a degree, clockwise), in steps of at most 5 degrees.
+                double wr = 0, hr = 0, st = 0, sw = 0;
+                auto whole = [&](std::u16string_view n, double& v) {
+                    const auto t = Attr(c, n);
+                    if (!t || t->empty() || t->size() > 12 || t->find_first_not_of(u"-0123456789") != std::u16string_view::npos)
+                        return false;
+                    v = dgxio::read_leading_number(*t).value_or(0);
+                    return std::isfinite(v);
+                };
+                if (!whole(u"wR", wr) || !whole(u"hR", hr) || !whole(u"stAng", st) || !whole(u"swAng", sw))
+                    return {};
+                wr *= sx;
+                hr *= sy;
+                constexpr double kDegree = 3.14159265358979323846 / 180;
+                // The parameter of the ellipse point seen at a visual angle.
+                auto parameter = [&](double degrees) {
+                    const double a = degrees * kDegree;
+                    return std::atan2(wr * std::sin(a), hr * std::cos(a));
+                };
+                const double start = st / 60000, sweep = std::clamp(sw / 60000, -3600.0, 3600.0);
+                const double t0 = parameter(start);
+                const double cx0 = x0 - wr * std::cos(t0), cy0 = y0 - hr * std::sin(t0);
+                const int steps = std::max(1, int(std::ceil(std::fabs(sweep) / 5)));
+                for (int n = 1; n <= steps; ++n) {
+                    // The visual angle's parameter keeps turning past a half circle.
+                    const double visual = start + sweep * n / steps;
+                    double t = parameter(visual);
+                    const double turns = std::round((visual * kDegree - t) / (2 * 3.14159265358979323846));
+                    t += turns * 2 * 3.14159265358979323846;
+                    pts.emplace_back(cx0 + wr * std::cos(t), cy0 + hr * std::sin(t));
+                }
+                path += u"l";
+                for (size_t n = 0; n < pts.size(); ++n)
+                    path += (n ? u"," : u"") + text(pts[n].first, pts[n].second);
             } else if (name == u"quadBezTo" && pts.size() == 2) {
                 const auto [qx, qy] = pts[0];
                 const auto [ex, ey] = pts[1];

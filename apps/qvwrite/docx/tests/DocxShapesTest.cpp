@@ -1660,3 +1660,49 @@ TEST_F(DocxShapes, VmlArcsOpenAsCurvesAlongTheirOval)
         EXPECT_EQ(ours, "11100\n");
     }
 }
+
+// A custom outline drawing an arc (arcTo) opens as a curve along its ellipse: a dome 2 by 1 inches,
+// from its base's left end half round through the top; it opened as a filled rectangle. Printed
+// as LibreOffice prints the same file. An arc naming a guide still leaves the rectangle.
+TEST_F(DocxShapes, CustomOutlinesWithArcsOpenAsCurves)
+{
+    auto dome = [](double x, const std::string& sweep) {
+        return Wps(x, 4, 2, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+                   "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/>"
+                   "<a:pathLst><a:path w=\"200\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo>"
+                   "<a:arcTo wR=\"100\" hR=\"100\" stAng=\"10800000\" swAng=\"" + sweep + "\"/><a:close/></a:path>"
+                   "</a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill><a:ln><a:noFill/></a:ln>"
+                   "</wps:spPr><wps:bodyPr/>");
+    };
+    const std::string body = Para(TextRun("Domes") + dome(1, "10800000") + dome(4, "sw"));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    int curves = 0;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects())
+            if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
+                ++curves;
+    EXPECT_EQ(curves, 1);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_NEAR(shapes[0].rect.x0, 254, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 1016, 3);
+    EXPECT_NEAR(shapes[0].rect.x1, 762, 3);
+    EXPECT_NEAR(shapes[0].rect.y1, 1270, 3);
+    // Below the top's middle; the box's top left corner (outside the dome); near the base's left
+    // end; the second dome's top left corner (its rectangle).
+    const std::vector<std::pair<int, int>> probes = {{51, 104}, {28, 104}, {28, 125}, {104, 104}};
+    const std::filesystem::path pdf = dir / "domes.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        return;
+    EXPECT_EQ(ours, "1011\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path theirs = Convert(dir / "t.docx", "pdf", dir / "lo");
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        // LibreOffice leaves out the shape whose arc it cannot read.
+        EXPECT_EQ(InkAt(theirs, dir, 0xFFCC00, {probes.begin(), probes.begin() + 3}), "101\n");
+    }
+}
