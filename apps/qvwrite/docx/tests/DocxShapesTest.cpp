@@ -1706,3 +1706,29 @@ TEST_F(DocxShapes, CustomOutlinesWithArcsOpenAsCurves)
         EXPECT_EQ(InkAt(theirs, dir, 0xFFCC00, {probes.begin(), probes.begin() + 3}), "101\n");
     }
 }
+
+// LibreOffice writes its bullets in its StarBats font, which no system has here: its bullet prints
+// as a bullet (Symbol's, which the platform maps), not as a missing glyph.
+TEST_F(DocxShapes, LibreOfficeBulletsPrintAsBullets)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext"))
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftotext is missing";
+    std::ofstream(dir / "bullets.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text><text:list>"
+           "<text:list-item><text:p>item one</text:p></text:list-item><text:list-item><text:p>item two</text:p>"
+           "</text:list-item></text:list></office:text></office:body></office:document>\n";
+    const std::filesystem::path docx = Convert(dir / "bullets.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    ASSERT_TRUE(doc);
+    const std::filesystem::path pdf = dir / "bullets.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+    // U+2022 before each item, and no replacement character.
+    EXPECT_NE(words.find("\xE2\x80\xA2"), std::string::npos) << words;
+    EXPECT_EQ(words.find("\xEF\xBF\xBD"), std::string::npos) << words;
+    EXPECT_NE(words.find("item one"), std::string::npos) << words;
+}
