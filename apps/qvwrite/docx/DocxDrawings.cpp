@@ -1423,10 +1423,13 @@ std::vector<A_CT_base*> VmlElements(A_CT_base* element)
         A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
         if (auto* group = any ? any->as<vml::C_CT_Group>() : nullptr)
             groups.Add(group, 0);
-        else if (any && (any->as<vml::C_CT_PolyLine>() || any->as<vml::C_CT_Curve>()))
-            FreeformBoxIntoStyle(any, false) ? out.push_back(any) : void();
-        else if (any)
+        else if (any && (any->as<vml::C_CT_PolyLine>() || any->as<vml::C_CT_Curve>())) {
+            // Points that give no outline place nothing.
+            if (FreeformBoxIntoStyle(any, false))
+                out.push_back(any);
+        } else if (any) {
             out.push_back(any);
+        }
     }
     return out;
 }
