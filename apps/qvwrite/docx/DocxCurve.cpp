@@ -45,15 +45,14 @@ qvo::T_com_ptr_0<IDrawing> DrawingOf(const qvo::TPtr<qvo::I_shape>& shape)
 
 } // namespace
 
-bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, msox::vml::C_CT_Shape* e)
+namespace {
+
+bool BuildCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::VmlCustomGeometry& geometry,
+                double ox, double oy, double cw, double ch)
 {
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(object);
     qvo::TPtr<qvo::I_shape> old = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
-    if (!e || !placed || !old)
-        return false;
-    const auto [ox, oy] = VmlPair(e->get_coordorigin(), 0, 0);
-    const auto [cw, ch] = VmlPair(e->get_coordsize(), 1000, 1000);
-    if (cw <= 0 || ch <= 0)
+    if (!placed || !old || !(cw > 0) || !(ch > 0))
         return false;
     // The curve takes the attributes the site gave the object (fill, line).
     qvo::smart_pointer<qvo::I_attributes_wrapper> look = old->get_attributes();
@@ -64,8 +63,6 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
     qvo::T_com_ptr_0<IDrawing> drawing = DrawingOf(stub);
     if (!drawing)
         return false;
-    dgxio::VmlCustomGeometry geometry(nullptr);
-    geometry.read(e);
     if (!geometry.build_curve(drawing.get(), {ox, oy, ox + cw, oy + ch}))
         return false;
     qvo::T_com_ptr_0<ICurve> curve;
@@ -79,6 +76,29 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
     placed->set_rect(c, r.x0, r.y0, r.x1, r.y1);
     placed->set_angle(c, angle);
     return true;
+}
+
+} // namespace
+
+bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, msox::vml::C_CT_Shape* e)
+{
+    if (!e)
+        return false;
+    const auto [ox, oy] = VmlPair(e->get_coordorigin(), 0, 0);
+    const auto [cw, ch] = VmlPair(e->get_coordsize(), 1000, 1000);
+    dgxio::VmlCustomGeometry geometry(nullptr);
+    geometry.read(e);
+    return BuildCurve(c, object, geometry, ox, oy, cw, ch);
+}
+
+bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& path,
+                  double width, double height)
+{
+    if (path.empty())
+        return false;
+    dgxio::VmlCustomGeometry geometry(nullptr);
+    geometry.items.push_back({u"path", path, std::nullopt, std::nullopt});
+    return BuildCurve(c, object, geometry, 0, 0, width, height);
 }
 
 CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object)

@@ -16,6 +16,9 @@ namespace docx {
 // (coordorigin, coordsize) stretched over the object's rectangle, keeping its fill, line, text
 // and place. False (the object stays as it was) when the path draws nothing.
 bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, msox::vml::C_CT_Shape* shape);
+// The same for a VML path over the coordinate space (0, 0) to (width, height).
+bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& path,
+                  double width, double height);
 
 // The VML path of a curve object's outline with its coordinate space: the path in whole units
 // of the curve's own box, from its top-left corner; empty when the object holds no curve.

@@ -35,6 +35,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,27 @@ double VmlTwips(std::u16string_view v)
     return 0;
 }
 
+// A text box's inset "l,t,r,b" in twips: a side missing, empty, unreadable or negative takes
+// VML's default (0.1 inch across, 0.05 inch down), one past two inches is held there.
+std::array<double, 4> VmlInsets(std::u16string_view inset)
+{
+    std::array<double, 4> out{144, 72, 144, 72};
+    for (size_t side = 0, at = 0; side < 4 && at <= inset.size(); ++side) {
+        size_t end = inset.find(u',', at);
+        if (end == std::u16string_view::npos)
+            end = inset.size();
+        std::u16string_view v = inset.substr(at, end - at);
+        while (!v.empty() && v.front() == u' ')
+            v.remove_prefix(1);
+        while (!v.empty() && v.back() == u' ')
+            v.remove_suffix(1);
+        if (!v.empty() && v.front() >= u'0' && v.front() <= u'9')
+            out[side] = std::min(VmlTwips(v), 2880.0);
+        at = end + 1;
+    }
+    return out;
+}
+
 // The style attribute's declarations, name to value.
 std::vector<std::pair<std::u16string, std::u16string>> VmlStyle(const std::u16string& style)
 {
@@ -367,15 +389,17 @@ std::uint32_t VmlFrameAnchor(const std::u16string& v)
 }
 
 template <class Shape>
-A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap)
+A_CT_base* TextBoxOf(Shape* shape, std::u16string& style, std::optional<std::uint32_t>& wrap, std::u16string& inset)
 {
     if (!shape)
         return nullptr;
     style = shape->get_style().has() ? shape->get_style().value : std::u16string();
     A_CT_base* content = nullptr;
     for (std::uint32_t k = 0; k < shape->count(); ++k) {
-        if (auto* box = shape->textbox_at(k); box && !content)
+        if (auto* box = shape->textbox_at(k); box && !content) {
             content = box->get_txbxContent();
+            inset = box->get_inset().has() ? box->get_inset().value : std::u16string();
+        }
         if (auto* w = shape->wrap_at(k); w && w->get_type().has())
             wrap = w->get_type().value;
     }
@@ -756,9 +780,119 @@ bool MakeShapeCurve(CQVWordImpExSite& site, int pos, vml::C_CT_Shape* e)
 
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle.
+// A freeform element's outline (a v:polyline's points, a v:curve's ends and controls, a v:arc's
+// stroke) as a VML path in twips from the top left of its box, with that box in twips of the
+// element's own coordinates (an arc's box is its style's; its place stays there).
+struct FreeOutline {
+    std::u16string path;
+    double left = 0, top = 0, width = 0, height = 0;
+};
+
+// The outline through the points, joined by lines, or for a curve by one cubic arc (its ends and
+// two controls); none for fewer than two points.
+std::optional<FreeOutline> OutlineThrough(const std::vector<std::pair<double, double>>& points, bool curve)
+{
+    if (points.size() < 2 || points.size() > 65536 || (curve && points.size() != 4))
+        return std::nullopt;
+    FreeOutline out;
+    double right = points[0].first, bottom = points[0].second;
+    out.left = right;
+    out.top = bottom;
+    for (const auto& [x, y] : points) {
+        out.left = std::min(out.left, x);
+        out.top = std::min(out.top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+    }
+    out.width = std::max(1.0, right - out.left);
+    out.height = std::max(1.0, bottom - out.top);
+    auto at = [&](const std::pair<double, double>& p) {
+        const std::string xy = std::to_string(std::llround(p.first - out.left)) + "," +
+                               std::to_string(std::llround(p.second - out.top));
+        return std::u16string(xy.begin(), xy.end());
+    };
+    out.path = u"m" + at(points[0]) + (curve ? u"c" : u"l");
+    for (size_t i = 1; i < points.size(); ++i)
+        out.path += (i > 1 ? u"," : u"") + at(points[i]);
+    out.path += u"e";
+    return out;
+}
+
+// "x,y" of a point as twips; both 0 when missing.
+std::pair<double, double> VmlPoint(const xmlbind::opt_string& text);
+
+std::optional<FreeOutline> OutlineOf(A_CT_base* e)
+{
+    std::vector<std::pair<double, double>> points;
+    if (auto* poly = e ? e->as<vml::C_CT_PolyLine>() : nullptr) {
+        // Values are separated by commas or blanks; one left empty between commas is 0.
+        std::vector<double> values;
+        const std::u16string text = poly->get_points().has() ? poly->get_points().value : std::u16string();
+        std::u16string token;
+        bool fresh = true; // no value since the last comma
+        auto push = [&] {
+            values.push_back(token.empty() ? 0 : VmlTwips(token));
+            token.clear();
+        };
+        for (char16_t c : text) {
+            if (c == u',') {
+                if (!token.empty() || fresh)
+                    push();
+                fresh = true;
+            } else if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r') {
+                if (!token.empty()) {
+                    push();
+                    fresh = false;
+                }
+            } else {
+                token.push_back(c);
+            }
+        }
+        if (!token.empty())
+            push();
+        for (size_t i = 0; i + 1 < values.size(); i += 2)
+            points.emplace_back(values[i], values[i + 1]);
+        return OutlineThrough(points, false);
+    }
+    if (auto* curve = e ? e->as<vml::C_CT_Curve>() : nullptr) {
+        for (const xmlbind::opt_string& p : {curve->get_from(), curve->get_control1(), curve->get_control2(), curve->get_to()})
+            points.push_back(VmlPoint(p));
+        return OutlineThrough(points, true);
+    }
+    if (auto* arc = e ? e->as<vml::C_CT_Arc>() : nullptr) {
+        // The stroke along the oval in the style's box, from the start angle clockwise to the end
+        // angle, both from 12 o'clock (VML's 0 and 90 where absent), in steps of at most 5 degrees;
+        // its box is the stroke's, within the oval's.
+        double width = 0, height = 0;
+        for (const auto& [name, value] : VmlStyle(arc->get_style().has() ? arc->get_style().value : u""))
+            if (name == u"width")
+                width = VmlTwips(value);
+            else if (name == u"height")
+                height = VmlTwips(value);
+        auto angle = [](const xmlbind::opt_double& v, double fallback) {
+            return v.has() && std::isfinite(v.value) && std::fabs(v.value) < 1e6 ? v.value : fallback;
+        };
+        const double start = angle(arc->get_startAngle(), 0);
+        double sweep = std::fmod(angle(arc->get_endAngle(), 90) - start, 360.0);
+        if (sweep < 0)
+            sweep += 360;
+        if (!(width > 0 && height > 0) || sweep == 0)
+            return std::nullopt;
+        const int steps = std::max(2, int(std::ceil(sweep / 5)));
+        for (int i = 0; i <= steps; ++i) {
+            const double a = (start + sweep * i / steps) * 3.14159265358979323846 / 180;
+            points.emplace_back(width / 2 * (1 + std::sin(a)), height / 2 * (1 - std::cos(a)));
+        }
+        return OutlineThrough(points, false);
+    }
+    return std::nullopt;
+}
+
+// textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
+// words sit in the middle. outline: the freeform's path, which becomes the object's curve.
 template <class Element>
 bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr,
-                   bool textArt = false)
+                   bool textArt = false, const FreeOutline* outline = nullptr)
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
         return false;
@@ -844,6 +978,9 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
         else if (e->get_adj().has())
             SetShapeAdjust(site, pos, e->get_adj().value);
     }
+    if (outline)
+        if (const PlacedObject placed = ObjectAt(site, pos); placed.object)
+            MakeVmlCurve(placed.document->context, placed.object, outline->path, outline->width, outline->height);
     if (!textArt && !VmlLineOff(e)) {
         if (const std::optional<double> width = VmlLineWidth(e))
             SetShapeLineWidth(site, pos, *width);
@@ -880,8 +1017,7 @@ bool GivesColour(Element* e)
     return false;
 }
 
-// "x,y" of a line's end as twips; both 0 when missing.
-std::pair<double, double> LinePoint(const xmlbind::opt_string& text)
+std::pair<double, double> VmlPoint(const xmlbind::opt_string& text)
 {
     if (!text.has())
         return {0, 0};
@@ -892,11 +1028,51 @@ std::pair<double, double> LinePoint(const xmlbind::opt_string& text)
     return {x, y};
 }
 
+// A freeform's style box around its points: the points' box moved by the style's offsets; page
+// units at the top, the group's own inside a group (written without a unit there, as the group
+// maps its members' numbers).
+template <class Element>
+void FreeformBoxIntoStyle(Element* e, bool inGroup, const FreeOutline& outline)
+{
+    const std::u16string old = e->get_style().has() ? e->get_style().value : std::u16string();
+    double left = outline.left, top = outline.top;
+    std::u16string style;
+    for (const auto& [name, value] : VmlStyle(old))
+        if (name == u"margin-left" || name == u"left")
+            left += inGroup ? dgxio::read_leading_number(value).value_or(0) * 20 : VmlTwips(value);
+        else if (name == u"margin-top" || name == u"top")
+            top += inGroup ? dgxio::read_leading_number(value).value_or(0) * 20 : VmlTwips(value);
+        else if (name != u"width" && name != u"height")
+            style += name + u":" + value + u";";
+    auto length = [&](double twips) {
+        return dgxio::format_number(std::clamp(twips, -1e8, 1e8) / 20) + (inGroup ? u"" : u"pt");
+    };
+    style += u"margin-left:" + length(left) + u";margin-top:" + length(top) + u";width:" + length(outline.width) +
+             u";height:" + length(outline.height);
+    e->set_style(xmlbind::opt_string(style));
+}
+
+// The same for a polyline or curve, from its points; false for any other element or points that
+// give no outline.
+bool FreeformBoxIntoStyle(A_CT_base* e, bool inGroup)
+{
+    const std::optional<FreeOutline> outline = OutlineOf(e);
+    if (!outline)
+        return false;
+    if (auto* poly = e->as<vml::C_CT_PolyLine>())
+        FreeformBoxIntoStyle(poly, inGroup, *outline);
+    else if (auto* curve = e->as<vml::C_CT_Curve>())
+        FreeformBoxIntoStyle(curve, inGroup, *outline);
+    else
+        return false;
+    return true;
+}
+
 bool LineBoxIntoStyle(vml::C_CT_Line* line)
 {
     // The box runs between the ends (a level line is one twip high); the style's offsets move it.
-    const auto [fx, fy] = LinePoint(line->get_from());
-    const auto [tx, ty] = LinePoint(line->get_to());
+    const auto [fx, fy] = VmlPoint(line->get_from());
+    const auto [tx, ty] = VmlPoint(line->get_to());
     double left = std::min(fx, tx), top = std::min(fy, ty);
     const double width = std::max(1.0, std::fabs(tx - fx)), height = std::max(1.0, std::fabs(ty - fy));
     std::u16string style;
@@ -992,6 +1168,19 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
                 done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
         } else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
             done = PlaceVmlShape(line, 20, site);
+        else if (auto* poly = any->as<vml::C_CT_PolyLine>()) {
+            if (const std::optional<FreeOutline> outline = OutlineOf(poly))
+                done = PlaceVmlShape(poly, 1, site, nullptr, false, &*outline);
+        } else if (auto* curve = any->as<vml::C_CT_Curve>()) {
+            if (const std::optional<FreeOutline> outline = OutlineOf(curve))
+                done = PlaceVmlShape(curve, 1, site, nullptr, false, &*outline);
+        } else if (auto* arc = any->as<vml::C_CT_Arc>()) {
+            // The arc's style gives its oval (a group's member's already in page units).
+            if (const std::optional<FreeOutline> outline = OutlineOf(arc)) {
+                FreeformBoxIntoStyle(arc, false, *outline);
+                done = PlaceVmlShape(arc, 1, site, nullptr, false, &*outline);
+            }
+        }
         placed += done ? 1 : 0;
     }
     return placed;
@@ -1001,17 +1190,17 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
 {
     if (!any)
         return nullptr;
-    std::u16string style;
+    std::u16string style, inset;
     std::optional<std::uint32_t> wrap;
     A_CT_base* content = nullptr;
     if (auto* shape = any->as<vml::C_CT_Shape>())
-        content = TextBoxOf(shape, style, wrap);
+        content = TextBoxOf(shape, style, wrap, inset);
     else if (auto* rect = any->as<vml::C_CT_Rect>())
-        content = TextBoxOf(rect, style, wrap);
+        content = TextBoxOf(rect, style, wrap, inset);
     else if (auto* round = any->as<vml::C_CT_RoundRect>())
-        content = TextBoxOf(round, style, wrap);
+        content = TextBoxOf(round, style, wrap, inset);
     else if (auto* oval = any->as<vml::C_CT_Oval>())
-        content = TextBoxOf(oval, style, wrap);
+        content = TextBoxOf(oval, style, wrap, inset);
     if (!content)
         return nullptr;
     frame = DocxFrameProps{};
@@ -1057,6 +1246,11 @@ A_CT_base* VmlTextBox(A_CT_base* any, DocxFrameProps& frame)
         frame.xAlign.reset();
         frame.yAlign.reset();
     }
+    // The model keeps one distance a side for the text's inset and the surrounding text: the
+    // inset it takes (VML's 0.1 and 0.05 inch where the box names none), each pair's mean.
+    const std::array<double, 4> sides = VmlInsets(inset);
+    frame.hSpace = std::int32_t(std::lround((sides[0] + sides[2]) / 2));
+    frame.vSpace = std::int32_t(std::lround((sides[1] + sides[3]) / 2));
     // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
     frame.wrap = !wrap ? 2 : *wrap == 1 ? 1 : *wrap == 3 ? 5 : *wrap == 4 ? 3 : *wrap == 5 ? 4 : 2;
     return content;
@@ -1104,9 +1298,12 @@ public:
             case 30: child = group->oval_at(k); break;
             case 32: child = group->rect_at(k); break;
             case 33: child = group->roundrect_at(k); break;
+            case 26: child = group->arc_at(k); break;
+            case 27: child = group->curve_at(k); break;
+            case 31: child = group->polyline_at(k); break;
             default: break;
             }
-            if (!child)
+            if (!child || ((group->kind(k) == 27 || group->kind(k) == 31) && !FreeformBoxIntoStyle(child, true)))
                 continue;
             // The member's box in twips of the group's reference.
             Box own;
@@ -1188,6 +1385,12 @@ private:
             return f(r), true;
         if (auto* r = e->as<vml::C_CT_RoundRect>())
             return f(r), true;
+        if (auto* p = e->as<vml::C_CT_PolyLine>())
+            return f(p), true;
+        if (auto* c = e->as<vml::C_CT_Curve>())
+            return f(c), true;
+        if (auto* a = e->as<vml::C_CT_Arc>())
+            return f(a), true;
         return false;
     }
     static std::u16string StyleOf(A_CT_base* e)
@@ -1220,8 +1423,13 @@ std::vector<A_CT_base*> VmlElements(A_CT_base* element)
         A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
         if (auto* group = any ? any->as<vml::C_CT_Group>() : nullptr)
             groups.Add(group, 0);
-        else if (any)
+        else if (any && (any->as<vml::C_CT_PolyLine>() || any->as<vml::C_CT_Curve>())) {
+            // Points that give no outline place nothing.
+            if (FreeformBoxIntoStyle(any, false))
+                out.push_back(any);
+        } else if (any) {
             out.push_back(any);
+        }
     }
     return out;
 }

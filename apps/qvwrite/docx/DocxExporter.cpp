@@ -1918,8 +1918,9 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     e->set_filled(xmlbind::opt_bool(false));
     e->set_stroked(xmlbind::opt_bool(false));
     box->set_element_name(kVmlNs, u"v", u"textbox");
-    // The frame's text starts at its edges, as its framed paragraphs' would.
-    box->set_inset(xmlbind::opt_string(u"0,0,0,0"));
+    // The frame's text keeps its distance from the edges.
+    const std::u16string across = Points(std::max<INT>(0, frame.hPadding)), down = Points(std::max<INT>(0, frame.vPadding));
+    box->set_inset(xmlbind::opt_string(across + u"," + down + u"," + across + u"," + down));
     wml::C_CT_Hyperlink* const outer = std::exchange(link, nullptr);
     WriteBody(box->new_txbxContent(), frame.contentBody, false);
     link = outer;

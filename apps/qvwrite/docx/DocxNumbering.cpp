@@ -20,6 +20,22 @@ CString Load(UINT id)
     return s;
 }
 
+// LibreOffice writes its bullets in its own symbol font StarBats, which is not installed: its
+// bullet (code 0x95) is drawn as Symbol's (0xB7), which the platform maps. Other codes stay.
+bool IsStarBatsBullet(const DocxNumLevel& level)
+{
+    const std::u16string text = level.lvlText.value_or(u"");
+    if (text.size() != 1 || (text[0] != 0xF095 && text[0] != 0x95) || !level.rPr || !level.rPr->fonts)
+        return false;
+    const auto& face = level.rPr->fonts->ascii;
+    if (!face || face->size() != 8)
+        return false;
+    std::u16string lower = *face;
+    for (char16_t& c : lower)
+        c = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+    return lower == u"starbats";
+}
+
 void ConvertLevel(GListLevel& level, const DocxNumLevel& source, const docx::DocxFontResolver& fonts,
                   const docx::ThemeColorMap& theme, GListFormat& format)
 {
@@ -27,7 +43,10 @@ void ConvertLevel(GListLevel& level, const DocxNumLevel& source, const docx::Doc
         const std::u16string text = source.lvlText.value_or(u"");
         std::vector<std::u16string> faces;
         std::vector<int> starts;
-        fonts.SplitRunFonts(source.rPr->fonts ? &*source.rPr->fonts : nullptr, text, faces, starts);
+        std::optional<DocxFontRefs> refs = source.rPr->fonts;
+        if (IsStarBatsBullet(source))
+            refs->ascii = refs->hAnsi = refs->cs = std::u16string(u"Symbol");
+        fonts.SplitRunFonts(refs ? &*refs : nullptr, text, faces, starts);
         std::vector<GFontStyle> out;
         docx::ConvertRunProps(out, *source.rPr, theme, faces);
         if (!out.empty())
@@ -77,7 +96,7 @@ ListStyleEntry MakeListStyle(const DocxAbstractNum& def, const docx::DocxFontRes
     ListStyleEntry entry;
     if (first && first->numFmt == kBullet) {
         const std::u16string text = first->lvlText.value_or(u"");
-        entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : text.front());
+        entry.value = GListFormat(text.empty() ? char16_t(0x00B7) : IsStarBatsBullet(*first) ? char16_t(0xF0B7) : text.front());
         entry.value.m_bDefined = 1;
         for (size_t i = 0; i < def.levels.size(); ++i)
             ConvertLevel(entry.value.m_levels[i], def.levels[i], fonts, theme, entry.value);

@@ -73,7 +73,9 @@ xmlbind::impl::A_CT_base* DocxPackageReader::LoadPart(pkgzip::Part* part, std::u
     const std::span<const std::uint8_t> bytes = stream->content();
     constexpr std::string_view kBlock = ":AlternateContent";
     if (std::search(bytes.begin(), bytes.end(), kBlock.begin(), kBlock.end()) != bytes.end()) {
-        const std::string taken = docx::TakePictureChoices(std::string(bytes.begin(), bytes.end()));
+        // and text boxes' insets from their choice's body.
+        const std::string taken =
+            docx::CarryTextBoxInsets(docx::TakePictureChoices(std::string(bytes.begin(), bytes.end())));
         if (taken.size() != bytes.size())
             stream = std::make_shared<xmlbind::Stream>(std::vector<std::uint8_t>(taken.begin(), taken.end()));
     }

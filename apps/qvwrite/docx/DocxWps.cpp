@@ -91,8 +91,9 @@ double Number(const A_node* node, std::u16string_view local, double fallback)
 }
 
 // A custom geometry's outline as a VML path over the coordinate space of its first path (each
-// other path scaled into it): moveTo, lnTo, cubicBezTo, quadBezTo (as its cubic) and close.
-// Empty when a path uses guides, arcs or gives no size, which VML's path cannot take as written.
+// other path scaled into it): moveTo, lnTo, cubicBezTo, quadBezTo (as its cubic), arcTo (as lines
+// along its ellipse) and close. Empty when a path uses guides or gives no size, which VML's path
+// cannot take as written.
 struct VmlOutline {
     std::u16string path;
     double width = 0, height = 0;
@@ -157,6 +158,42 @@ VmlOutline CustomOutline(const A_node* custGeom, double cx, double cy)
             } else if (name == u"cubicBezTo" && pts.size() == 3) {
                 path += u"c" + text(pts[0].first, pts[0].second) + u"," + text(pts[1].first, pts[1].second) + u"," +
                         text(pts[2].first, pts[2].second);
+            } else if (name == u"arcTo" && pts.empty()) {
+                // Along the ellipse of radii wR, hR through the current point at the visual angle
+                // stAng, swAng on (60000ths of a degree, clockwise), in steps of at most 5 degrees.
+                double wr = 0, hr = 0, st = 0, sw = 0;
+                auto whole = [&](std::u16string_view n, double& v) {
+                    const auto t = Attr(c, n);
+                    if (!t || t->empty() || t->size() > 12 || t->find_first_not_of(u"-0123456789") != std::u16string_view::npos)
+                        return false;
+                    v = dgxio::read_leading_number(*t).value_or(0);
+                    return std::isfinite(v);
+                };
+                if (!whole(u"wR", wr) || !whole(u"hR", hr) || !whole(u"stAng", st) || !whole(u"swAng", sw))
+                    return {};
+                wr *= sx;
+                hr *= sy;
+                constexpr double kDegree = 3.14159265358979323846 / 180;
+                // The parameter of the ellipse point seen at a visual angle.
+                auto parameter = [&](double degrees) {
+                    const double a = degrees * kDegree;
+                    return std::atan2(wr * std::sin(a), hr * std::cos(a));
+                };
+                const double start = st / 60000, sweep = std::clamp(sw / 60000, -3600.0, 3600.0);
+                const double t0 = parameter(start);
+                const double cx0 = x0 - wr * std::cos(t0), cy0 = y0 - hr * std::sin(t0);
+                const int steps = std::max(1, int(std::ceil(std::fabs(sweep) / 5)));
+                for (int n = 1; n <= steps; ++n) {
+                    // The visual angle's parameter keeps turning past a half circle.
+                    const double visual = start + sweep * n / steps;
+                    double t = parameter(visual);
+                    const double turns = std::round((visual * kDegree - t) / (2 * 3.14159265358979323846));
+                    t += turns * 2 * 3.14159265358979323846;
+                    pts.emplace_back(cx0 + wr * std::cos(t), cy0 + hr * std::sin(t));
+                }
+                path += u"l";
+                for (size_t n = 0; n < pts.size(); ++n)
+                    path += (n ? u"," : u"") + text(pts[n].first, pts[n].second);
             } else if (name == u"quadBezTo" && pts.size() == 2) {
                 const auto [qx, qy] = pts[0];
                 const auto [ex, ey] = pts[1];
@@ -688,8 +725,16 @@ private:
         if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
             xmlbind::impl::IOCONTEXT ctx;
             A_CT_base* text = io->catch_element(&ctx, content, nullptr);
-            if (text && text->type_id() != xmlbind::impl::generic_element_id)
-                shape->append_textbox()->put_txbxContent(text);
+            if (text && text->type_id() != xmlbind::impl::generic_element_id) {
+                auto inset = [&](std::u16string_view side) -> std::optional<double> {
+                    if (!Attr(body, side))
+                        return std::nullopt;
+                    return Number(body, side, -1);
+                };
+                auto* box = shape->append_textbox();
+                box->put_txbxContent(text);
+                box->set_inset(xmlbind::opt_string(VmlInsetOfBody(inset(u"lIns"), inset(u"tIns"), inset(u"rIns"), inset(u"bIns"))));
+            }
         }
         out.push_back(shape);
     }
@@ -1121,6 +1166,83 @@ std::string TakePictureChoices(const std::string& xml)
     if (pos == 0)
         return xml;
     out.append(xml, pos, std::string::npos);
+    return out;
+}
+
+std::u16string VmlInsetOfBody(std::optional<double> l, std::optional<double> t, std::optional<double> r,
+                              std::optional<double> b)
+{
+    // Out-of-range or unreadable insets take the default, as a missing one does.
+    auto side = [](std::optional<double> emu, double fallback) {
+        const double v = emu && std::isfinite(*emu) && *emu >= 0 && *emu <= 51206400 ? *emu : fallback;
+        return dgxio::format_number(v / 12700) + u"pt";
+    };
+    return side(l, 91440) + u"," + side(t, 45720) + u"," + side(r, 91440) + u"," + side(b, 45720);
+}
+
+std::string CarryTextBoxInsets(const std::string& xml)
+{
+    constexpr std::string_view kBody = "<wps:bodyPr", kBox = "<v:textbox", kBlock = ":AlternateContent";
+    constexpr size_t npos = std::string::npos;
+    // Whether the block marker at `at` (just after the prefix) belongs to a closing tag.
+    auto closing = [&](size_t at) {
+        size_t lt = at;
+        while (lt > 0 && xml[lt - 1] != '<' && xml[lt - 1] != '>')
+            --lt;
+        return lt > 0 && xml[lt - 1] == '<' && lt < at && xml[lt] == '/';
+    };
+    auto boundary = [&](size_t at) { return at < xml.size() && (xml[at] == ' ' || xml[at] == '>' || xml[at] == '/'); };
+    auto attribute = [](std::string_view tag, std::string_view name) -> std::optional<double> {
+        const std::string key = " " + std::string(name) + "=\"";
+        const size_t at = tag.find(key);
+        if (at == std::string_view::npos)
+            return std::nullopt;
+        const std::string value(tag.substr(at + key.size(), tag.find('"', at + key.size()) - at - key.size()));
+        char* end = nullptr;
+        const double v = std::strtod(value.c_str(), &end);
+        if (value.empty() || !end || *end != '\0')
+            return std::nullopt;
+        return v;
+    };
+    std::string out;
+    size_t pos = 0;
+    for (size_t body = xml.find(kBody); body != npos; body = xml.find(kBody, body + kBody.size())) {
+        if (!boundary(body + kBody.size()))
+            continue;
+        // The block opening before the body, and no other body between them.
+        const size_t open = xml.rfind(kBlock, body);
+        if (open == npos || closing(open))
+            continue;
+        const size_t earlier = body > 0 ? xml.rfind(kBody, body - 1) : npos;
+        if (earlier != npos && earlier > open)
+            continue;
+        // The block's next marker closes it; its fallback holds one box after the body.
+        const size_t close = xml.find(kBlock, body);
+        const size_t fallback = xml.find(":Fallback", body);
+        const size_t box = xml.find(kBox, body);
+        const size_t next = xml.find(kBody, body + kBody.size());
+        if (close == npos || !closing(close) || fallback == npos || box == npos || fallback > box || box > close ||
+            (next != npos && next < close) || !boundary(box + kBox.size()))
+            continue;
+        const size_t another = xml.find(kBox, box + kBox.size());
+        if (another != npos && another < close)
+            continue;
+        const size_t bodyEnd = xml.find('>', body), boxEnd = xml.find('>', box);
+        if (bodyEnd == npos || boxEnd == npos || bodyEnd > fallback)
+            continue;
+        const std::string_view boxTag(xml.data() + box, boxEnd - box);
+        if (boxTag.find(" inset=") != std::string_view::npos)
+            continue;
+        const std::string_view bodyTag(xml.data() + body, bodyEnd - body);
+        const std::u16string inset = VmlInsetOfBody(attribute(bodyTag, "lIns"), attribute(bodyTag, "tIns"),
+                                                    attribute(bodyTag, "rIns"), attribute(bodyTag, "bIns"));
+        out.append(xml, pos, box + kBox.size() - pos);
+        out += " inset=\"" + std::string(inset.begin(), inset.end()) + "\"";
+        pos = box + kBox.size();
+    }
+    if (pos == 0)
+        return xml;
+    out.append(xml, pos, npos);
     return out;
 }
 

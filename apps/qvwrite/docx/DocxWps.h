@@ -72,4 +72,15 @@ std::string AddWpsChoices(const std::string& xml, const std::vector<std::pair<st
 // not read as expected (the reader then takes the fallback as before).
 std::string TakePictureChoices(const std::string& xml);
 
+// A text body's insets (lIns, tIns, rIns, bIns in EMU, Word's 0.1 and 0.05 inch where absent) as
+// a VML text box's inset: "l,t,r,b" in points.
+std::u16string VmlInsetOfBody(std::optional<double> l, std::optional<double> t, std::optional<double> r,
+                              std::optional<double> b);
+
+// The part's XML with the insets of each compatibility block's one newer text body (wps:bodyPr)
+// given to its fallback's one VML text box that names none: writers put them on the choice alone
+// (LibreOffice's zero insets), and the reader takes the fallback. Blocks holding several bodies or
+// boxes, or nesting blocks, stay as they are.
+std::string CarryTextBoxInsets(const std::string& xml);
+
 } // namespace docx

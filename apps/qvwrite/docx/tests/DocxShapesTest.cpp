@@ -1446,3 +1446,289 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
     EXPECT_EQ(InkAt(pdf, dir, 0xFF0000, probes), theirs);
     EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
 }
+
+// A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
+// LibreOffice gives on the choice alone), as the frame's distances: each pair's mean, in 0.1 mm.
+// They were the framed paragraphs' defaults (3.6 and 1.8 mm), so a box LibreOffice gave no inset
+// printed its text 5 pt lower and 10 pt further right than LibreOffice.
+TEST_F(DocxShapes, TextBoxesKeepTheirInsets)
+{
+    auto vml = [](const std::string& inset, const std::string& word) {
+        return "<w:r><w:pict><v:shape xmlns:v=\"" + kV + "\" type=\"#_x0000_t202\" style=\"" + kPage +
+               "margin-left:72pt;margin-top:72pt;width:144pt;height:72pt\"><v:textbox" + inset + "><w:txbxContent>" +
+               Para(TextRun(word)) + "</w:txbxContent></v:textbox></v:shape></w:pict></w:r>";
+    };
+    auto wps = [](const std::string& body, const std::string& word) {
+        return Wps(1, 1, 2, 1,
+                   "<wps:cNvSpPr txBox=\"1\"/>" + Geometry("rect") + "<wps:txbx><w:txbxContent>" + Para(TextRun(word)) +
+                       "</w:txbxContent></wps:txbx><wps:bodyPr" + body + "/>");
+    };
+    // LibreOffice's form: the insets on the choice, a fallback whose box names none.
+    auto block = [&](const std::string& body, const std::string& word) {
+        const std::string drawing = wps(body, "unused");
+        return "<w:r><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+               "<mc:Choice Requires=\"wps\">" + drawing.substr(5, drawing.size() - 11) + "</mc:Choice><mc:Fallback>" +
+               vml("", word).substr(5, vml("", word).size() - 11) + "</mc:Fallback></mc:AlternateContent></w:r>";
+    };
+    const struct {
+        std::string run;
+        std::u16string text;
+        INT h, v;
+    } cases[] = {
+        {vml("", "Default"), u"Default", 25, 13},
+        {vml(" inset=\"0,0,0,0\"", "Zero"), u"Zero", 0, 0},
+        {vml(" inset=\"36pt, 18pt,18pt,0\"", "Uneven"), u"Uneven", 95, 32},
+        {vml(" inset=\"0.2in\"", "Left"), u"Left", 38, 13},
+        {vml(" inset=\"x,-1pt,,9999pt\"", "Damaged"), u"Damaged", 25, 260},
+        {wps(" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", "NewerZero"), u"NewerZero", 0, 0},
+        {wps(" tIns=\"91440\"", "NewerTop"), u"NewerTop", 25, 19},
+        {block(" lIns=\"0\" tIns=\"0\" rIns=\"0\" bIns=\"0\"", "Chosen"), u"Chosen", 0, 0},
+        {block("", "ChosenDefault"), u"ChosenDefault", 25, 13},
+    };
+    std::string runs;
+    for (const auto& c : cases)
+        runs += c.run;
+    Doc doc = OpenParts({Para(TextRun("Boxes") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    CTextBody* main = doc->GetMainBody();
+    ASSERT_EQ(main->anchoredFrames.GetCount(), INT(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        CFrame* frame = main->anchoredFrames[INT(i)];
+        EXPECT_EQ(frame->contentBody->GetText(), cases[i].text + u"\r\f");
+        EXPECT_EQ(frame->hPadding, cases[i].h);
+        EXPECT_EQ(frame->vPadding, cases[i].v);
+    }
+    // Saved, each box names its distances as its inset and opens with them again.
+    const std::filesystem::path out = dir / "insets.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    CTextBody* reopened = again->GetMainBody();
+    ASSERT_EQ(reopened->anchoredFrames.GetCount(), INT(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(reopened->anchoredFrames[INT(i)]->hPadding, cases[i].h, 1);
+        EXPECT_NEAR(reopened->anchoredFrames[INT(i)]->vPadding, cases[i].v, 1);
+    }
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+}
+
+// LibreOffice's text frame without padding: its text prints where LibreOffice prints it, measured
+// from the paragraph before it (the two programs' fonts differ a little in height), within the
+// model's least distance of 0.4 mm.
+TEST_F(DocxShapes, ALibreOfficeTextBoxPrintsItsTextWhereLibreOfficeDoes)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext"))
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftotext is missing";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_shape_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path docx = Convert(dir / "textbox.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->GetMainBody()->anchoredFrames.GetCount(), 1);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames[0]->hPadding, 0);
+    EXPECT_EQ(doc->GetMainBody()->anchoredFrames[0]->vPadding, 0);
+    const std::filesystem::path ours = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    const std::filesystem::path theirs = Convert(docx, "pdf", dir / "lo");
+    // The top left corner of a word's box on the first page, in points.
+    auto corner = [&](const std::filesystem::path& pdf, const std::string& word) {
+        const std::string boxes = Output("/usr/bin/pdftotext -bbox -l 1 '" + pdf.string() + "' -");
+        const size_t end = boxes.find(">" + word + "</word>");
+        const size_t start = end == std::string::npos ? std::string::npos : boxes.rfind("<word ", end);
+        std::pair<double, double> at{-1000, -1000};
+        if (start != std::string::npos)
+            std::sscanf(boxes.c_str() + start, "<word xMin=\"%lf\" yMin=\"%lf\"", &at.first, &at.second);
+        return at;
+    };
+    const auto ourBefore = corner(ours, "Before"), ourBoxed = corner(ours, "Boxed");
+    const auto theirBefore = corner(theirs, "Before"), theirBoxed = corner(theirs, "Boxed");
+    ASSERT_GT(theirBoxed.first, 0) << theirs;
+    ASSERT_GT(ourBoxed.first, 0) << ours;
+    // 5 cm from the page's edge; down from the first line.
+    EXPECT_NEAR(ourBoxed.first, theirBoxed.first, 1.5);
+    EXPECT_NEAR(ourBoxed.second - ourBefore.second, theirBoxed.second - theirBefore.second, 1.5);
+}
+
+// VML polylines and curves (Word's drawn lines and scribbles) open as curves through their points
+// in their box, also as a group's members; they were left out. A polyline of one point draws
+// nothing and places nothing. Printed, a polyline's sides stand where LibreOffice draws them.
+TEST_F(DocxShapes, VmlPolylinesAndCurvesOpenAsCurves)
+{
+    const std::string v = "xmlns:v=\"" + kV + "\" fillcolor=\"#ffcc00\" strokecolor=\"blue\" ";
+    // A triangle with its corners at (60, 80), (90, 110) and (30, 110) mm; a curve bulging down
+    // from (120, 80) to (180, 80) mm; inside a group 100 units to the centimetre 10 cm down, a
+    // square of 3 cm; a damaged polyline of one point; a square in points with a thick line.
+    const std::string body = Para(
+        TextRun("Freeforms") + "<w:r><w:pict><v:polyline " + v + "points=\"30mm,0,60mm,30mm 0,30mm,30mm,0\" style=\"" +
+        kPage + "margin-left:30mm;margin-top:80mm\"/></w:pict></w:r>" + "<w:r><w:pict><v:curve " + v +
+        "from=\"120mm,80mm\" control1=\"130mm,120mm\" control2=\"170mm,120mm\" to=\"180mm,80mm\" style=\"" + kPage +
+        "\"/></w:pict></w:r>" + "<w:r><w:pict><v:group " + "xmlns:v=\"" + kV + "\" coordsize=\"1000,1000\" style=\"" +
+        kPage + "margin-left:30mm;margin-top:150mm;width:10cm;height:10cm\"><v:polyline " + v +
+        "points=\"0,0,300,0,300,300,0,300,0,0\" style=\"margin-left:100;margin-top:0\"/></v:group></w:pict></w:r>" +
+        "<w:r><w:pict><v:polyline " + v + "points=\"10pt,10pt\" style=\"" + kPage + "\"/></w:pict></w:r>" +
+        "<w:r><w:pict><v:polyline " + v + "strokeweight=\"6pt\" points=\"20pt,500pt,100pt,500pt,100pt,600pt,20pt,600pt,"
+        "20pt,500pt\" style=\"" + kPage + "\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    auto curves = [](CWDocument* d) {
+        int n = 0;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(curves(doc.get()), 4);
+    // Saved, they are curves again.
+    {
+        const std::filesystem::path out = dir / "lines.docx";
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(curves(again.get()), 4);
+        EXPECT_EQ(Shapes(again.get()).size(), 4u);
+    }
+    std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    std::sort(shapes.begin(), shapes.end(), [](const Seen& a, const Seen& b) {
+        return std::pair(a.rect.y0, a.rect.x0) < std::pair(b.rect.y0, b.rect.x0);
+    });
+    const struct {
+        double x0, y0, x1, y1;
+    } boxes[] = {{300, 800, 900, 1100}, {1200, 800, 1800, 1200}, {400, 1500, 700, 1800}, {70.6, 1764, 352.8, 2116.7}};
+    // Within 0.4 mm: the site places through whole twips and 0.1 mm.
+    for (size_t i = 0; i < std::size(boxes); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(shapes[i].rect.x0, boxes[i].x0, 4);
+        EXPECT_NEAR(shapes[i].rect.y0, boxes[i].y0, 4);
+        EXPECT_NEAR(shapes[i].rect.x1, boxes[i].x1, 4);
+        EXPECT_NEAR(shapes[i].rect.y1, boxes[i].y1, 4);
+        EXPECT_EQ(shapes[i].fillColour, 0x00CCFF);
+        EXPECT_EQ(shapes[i].lineColour, 0xFF0000);
+    }
+    EXPECT_NEAR(shapes[3].lineWidth, 6, 0.01);
+    EXPECT_NE(MainText(doc.get()).find(u"Freeforms"), std::u16string::npos);
+    // Inside the triangle, beside its apex; inside the curve's bulge, above it near its ends
+    // (inside the box of its controls); inside the square.
+    const std::vector<std::pair<int, int>> probes = {{60, 100}, {40, 85}, {150, 100}, {125, 110}, {55, 165}, {21, 194}};
+    const std::filesystem::path pdf = dir / "lines.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        return;
+    EXPECT_EQ(ours, "101011\n");
+    // The thick square's top, right and left sides, where LibreOffice draws them too (it fills no
+    // polyline); inside it.
+    const std::vector<std::pair<int, int>> sides = {{21, 176}, {35, 194}, {7, 194}, {21, 194}};
+    EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, sides), "1110\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path theirs = Convert(dir / "t.docx", "pdf", dir / "lo");
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        EXPECT_EQ(InkAt(theirs, dir, 0x0000FF, sides), "1110\n");
+    }
+}
+
+// A VML arc is the stroke along the oval in its box from its start angle clockwise to its end
+// angle, from 12 o'clock: 90 to 270 smiles (its bottom drawn, its top not), and its box is the
+// stroke's; it was left out. An arc of no sweep places nothing. (LibreOffice draws no v:arc.)
+TEST_F(DocxShapes, VmlArcsOpenAsCurvesAlongTheirOval)
+{
+    const std::string v = "xmlns:v=\"" + kV + "\" filled=\"f\" strokecolor=\"blue\" strokeweight=\"6pt\" ";
+    const std::string body =
+        Para(TextRun("Arcs") + "<w:r><w:pict><v:arc " + v + "startAngle=\"90\" endAngle=\"270\" style=\"" + kPage +
+             "margin-left:30.5mm;margin-top:100.5mm;width:60mm;height:60mm\"/></w:pict></w:r><w:r><w:pict><v:arc " + v +
+             "startAngle=\"45\" endAngle=\"45\" style=\"" + kPage +
+             "margin-left:120mm;margin-top:100mm;width:60mm;height:60mm\"/></w:pict></w:r>");
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(shapes[0].rect.x0, 305, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 1305, 3);
+    EXPECT_NEAR(shapes[0].rect.x1, 905, 3);
+    EXPECT_NEAR(shapes[0].rect.y1, 1605, 3);
+    // The oval's bottom, its left and right ends (just below them); its top; its centre.
+    const std::vector<std::pair<int, int>> probes = {{60, 160}, {30, 132}, {90, 132}, {60, 100}, {60, 130}};
+    const std::filesystem::path pdf = dir / "arcs.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0x0000FF, probes);
+    if (!ours.empty()) {
+        EXPECT_EQ(ours, "11100\n");
+    }
+}
+
+// A custom outline drawing an arc (arcTo) opens as a curve along its ellipse: a dome 2 by 1 inches,
+// from its base's left end half round through the top; it opened as a filled rectangle. Printed
+// as LibreOffice prints the same file. An arc naming a guide still leaves the rectangle.
+TEST_F(DocxShapes, CustomOutlinesWithArcsOpenAsCurves)
+{
+    auto dome = [](double x, const std::string& sweep) {
+        return Wps(x, 4, 2, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>"
+                   "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/>"
+                   "<a:pathLst><a:path w=\"200\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"100\"/></a:moveTo>"
+                   "<a:arcTo wR=\"100\" hR=\"100\" stAng=\"10800000\" swAng=\"" + sweep + "\"/><a:close/></a:path>"
+                   "</a:pathLst></a:custGeom><a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill><a:ln><a:noFill/></a:ln>"
+                   "</wps:spPr><wps:bodyPr/>");
+    };
+    const std::string body = Para(TextRun("Domes") + dome(1, "10800000") + dome(4, "sw"));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    int curves = 0;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects())
+            if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
+                ++curves;
+    EXPECT_EQ(curves, 1);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_NEAR(shapes[0].rect.x0, 254, 3);
+    EXPECT_NEAR(shapes[0].rect.y0, 1016, 3);
+    EXPECT_NEAR(shapes[0].rect.x1, 762, 3);
+    EXPECT_NEAR(shapes[0].rect.y1, 1270, 3);
+    // Below the top's middle; the box's top left corner (outside the dome); near the base's left
+    // end; the second dome's top left corner (its rectangle).
+    const std::vector<std::pair<int, int>> probes = {{51, 104}, {28, 104}, {28, 125}, {104, 104}};
+    const std::filesystem::path pdf = dir / "domes.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        return;
+    EXPECT_EQ(ours, "1011\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path theirs = Convert(dir / "t.docx", "pdf", dir / "lo");
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        // LibreOffice leaves out the shape whose arc it cannot read.
+        EXPECT_EQ(InkAt(theirs, dir, 0xFFCC00, {probes.begin(), probes.begin() + 3}), "101\n");
+    }
+}
+
+// LibreOffice writes its bullets in its StarBats font, which no system has here: its bullet prints
+// as a bullet (Symbol's, which the platform maps), not as a missing glyph.
+TEST_F(DocxShapes, LibreOfficeBulletsPrintAsBullets)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftotext"))
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftotext is missing";
+    std::ofstream(dir / "bullets.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" office:version=\"1.2\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text><text:list>"
+           "<text:list-item><text:p>item one</text:p></text:list-item><text:list-item><text:p>item two</text:p>"
+           "</text:list-item></text:list></office:text></office:body></office:document>\n";
+    const std::filesystem::path docx = Convert(dir / "bullets.fodt", "docx:MS Word 2007 XML", dir);
+    ASSERT_TRUE(std::filesystem::exists(docx));
+    Doc doc = Open(docx);
+    ASSERT_TRUE(doc);
+    const std::filesystem::path pdf = dir / "bullets.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string words = Output("/usr/bin/pdftotext '" + pdf.string() + "' -");
+    // U+2022 before each item, and no replacement character.
+    EXPECT_NE(words.find("\xE2\x80\xA2"), std::string::npos) << words;
+    EXPECT_EQ(words.find("\xEF\xBF\xBD"), std::string::npos) << words;
+    EXPECT_NE(words.find("item one"), std::string::npos) << words;
+}

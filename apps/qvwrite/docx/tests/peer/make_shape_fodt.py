@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Writes shape.fodt in the given folder: a paragraph with an ellipse anchored to it, placed on the
+# Writes shape.fodt (and the files below) in the given folder: a paragraph with an ellipse anchored to it, placed on the
 # page 5 cm from the left and 8 cm from the top, 6 cm by 3 cm, filled #ffcc00 with a blue line,
 # holding "Shape text" with "text" bold. LibreOffice turns it into a .docx with the newer shape
 # markup and a VML fallback.
@@ -68,5 +68,23 @@ with open(folder + "/kinds.fodt", "w") as out:
  draw:type="right-arrow"/></draw:custom-shape><draw:custom-shape draw:style-name="gr1" text:anchor-type="paragraph"
  svg:x="10cm" svg:y="8cm" svg:width="6cm" svg:height="3cm"><text:p text:style-name="P2">Right words</text:p><draw:enhanced-geometry
  draw:type="hexagon"/></draw:custom-shape></text:p>
+</office:text></office:body></office:document>
+''')
+
+# textbox.fodt: a text frame 5 cm from the page's left and 8 cm from its top, 6 by 3 cm, with a
+# thin line and no padding, holding "Boxed words". LibreOffice writes its zero insets on the
+# newer markup's body alone.
+with open(folder + "/textbox.fodt", "w") as out:
+    out.write(f'''<?xml version="1.0" encoding="UTF-8"?>
+<office:document {ns} office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="fr1" style:family="graphic"><style:graphic-properties fo:border="0.06pt solid #000000"
+ fo:padding="0cm" style:wrap="parallel" style:horizontal-pos="from-left" style:horizontal-rel="page"
+ style:vertical-pos="from-top" style:vertical-rel="page"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p>Before the box.<draw:frame draw:style-name="fr1" text:anchor-type="paragraph" svg:x="5cm" svg:y="8cm"
+ svg:width="6cm" svg:height="3cm"><draw:text-box><text:p>Boxed words</text:p></draw:text-box></draw:frame></text:p>
+<text:p>After.</text:p>
 </office:text></office:body></office:document>
 ''')
