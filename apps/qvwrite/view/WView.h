@@ -355,6 +355,14 @@ public:
     // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
     // an inline drawing object, one undo step; message 14623 for a file that is no picture.
     afx_msg void OnInsertPicture();
+    // Embedded objects at the caret of the caret body, each one undo step ("New Object"): the
+    // insert-object dialog's class (57856, 42043, 38597), the command's fixed class (38573,
+    // 38583, 38626), or a chosen file's object (38584). Nothing for a cancelled choice; message
+    // 14623 when the object cannot be made, with the document as it was.
+    afx_msg void OnInsertObject();
+    afx_msg void OnInsertClassObject(UINT nID);
+    afx_msg void OnInsertObjectFromFile();
+    void InsertOleObject(const GUID* clsid, const CString* path);
     // Form field (38574, 38902; the framework's field wizard) and mail-merge field (38577; the
     // framework asks for the field and, without an open source, the data): the cell goes in at
     // the caret, at least 200 x 50, in the text's font and colour over the field colour, one undo
