@@ -341,6 +341,11 @@ public:
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();
+    // The embedded object or form field at the caret (38511) becomes the current object: a form
+    // field is sized to its formula text plus 45 each way in the text's font and a control not
+    // yet active is activated in place; any other object runs its primary verb, or opens in a
+    // window of its own with Ctrl held. Nothing where the caret has no such object.
+    afx_msg void OnEditObject();
     // The effect sheet on its templates page for the page-effects object at the caret (38526):
     // an OK that changed the effect replaces the object by the edited one, one undo step, whose
     // image is made anew. Enabled with such an object at the caret.
