@@ -504,7 +504,9 @@ public:
     // the last three clears the current OLE object; the one already selected changes nothing;
     // null deselects that slot. Each redraws what changed.
     enum ObjectSlot { OleSlot = 0, PictureSlot = 1, PageEffectSlot = 2, GraphicSlot = 3 };
-    void SetCurrentOleItem(GField* object);
+    // Another object active in place in this view is closed (saved when modified) unless
+    // keepActive.
+    void SetCurrentOleItem(GField* object, BOOL keepActive = FALSE);
     void SelectPicture(GField* object);
     void SelectPageEffect(GField* object);
     void SelectGraphic(GField* object);

@@ -985,6 +985,14 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     TestPumpMessages();
     EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);
     EXPECT_TRUE(item->IsInPlaceActive());
+    // Another current object closes the active one unless it is asked to keep it.
+    view->SetCurrentOleItem(nullptr, TRUE);
+    EXPECT_TRUE(item->IsInPlaceActive());
+    view->SetCurrentOleItem(cell);
+    EXPECT_TRUE(item->IsInPlaceActive()) << "its own object stays active";
+    view->SetCurrentOleItem(nullptr);
+    EXPECT_FALSE(item->IsInPlaceActive());
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
     // The margins, then the longer formula's width; one line high either way.
     EXPECT_GT(sizes[0].cx, 45);
     EXPECT_GT(sizes[0].cy, 45);
