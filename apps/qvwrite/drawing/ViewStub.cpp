@@ -39,6 +39,7 @@
 #include "libs/qvom/item/ClientItem.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/com/Guid.h"
+#include "platform/com/Moniker.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "support/graphics/public/DrawingTypes.h"
@@ -886,6 +887,47 @@ zoo::ole::IMP_client_item* STUB_qvo_view::InsertOleObjectItem(const GUID& clsid,
         item->destroy();
         return nullptr;
     }
+    return PlaceOleItem(item, body, pos);
+}
+
+zoo::ole::IMP_client_item* STUB_qvo_view::InsertOleObjectFromFile(const char16_t* path, CTextBody* body, int pos)
+{
+    if (!m_document || !body || !path || !*path)
+        return nullptr;
+    struct Wait {
+        CWDocument* d;
+        ~Wait() { d->EndWaitCursor(); }
+    } wait{m_document};
+    m_document->BeginWaitCursor();
+    CLSID clsid{};
+    auto* item = new zoo::ole::IMP_client_item(m_document);
+    bool made = false;
+    if (StgIsStorageFile(path) == S_OK) {
+        // The object loads from a copy of the file's storage; the file itself stays untouched.
+        IStorage* storage = nullptr;
+        if (SUCCEEDED(StgOpenStorage(path, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &storage)) &&
+            storage) {
+            made = SUCCEEDED(ReadClassStg(storage, &clsid)) && clsid != CLSID{} &&
+                   item->create_stored_item_link(clsid, storage) && item->com_object();
+            storage->Release();
+        }
+    } else if (SUCCEEDED(GetClassFile(path, &clsid)) && item->create_stored_item_embed(clsid, nullptr) &&
+               item->com_object()) {
+        IPersistFile* file = nullptr;
+        made = SUCCEEDED(item->com_object()->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+               file && SUCCEEDED(file->Load(path, STGM_READ));
+        if (file)
+            file->Release();
+    }
+    if (!made) {
+        item->destroy();
+        return nullptr;
+    }
+    return PlaceOleItem(item, body, pos);
+}
+
+zoo::ole::IMP_client_item* STUB_qvo_view::PlaceOleItem(zoo::ole::IMP_client_item* item, CTextBody* body, int pos)
+{
     const DPoint size = item->get_extent_pt();
     const double w = std::max(1.0, size.x * UnitsPerPoint), h = std::max(1.0, size.y * UnitsPerPoint);
     TPtr<I_the_object> object = zoo::create_ole(ctx, DRect{0, 0, w, h}, item);

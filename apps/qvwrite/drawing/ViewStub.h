@@ -92,6 +92,11 @@ public:
     // A new embedded object of the class in line at pos of body (-1: the caret), one undo step;
     // the client item, or null (nothing kept) when the object cannot be made.
     qvo::zoo::ole::IMP_client_item* InsertOleObjectItem(const GUID& clsid, CTextBody* body, int pos);
+    // An embedded object made from the file, placed as InsertOleObjectItem places it: a compound
+    // file is loaded by the class its root storage names, any other file by the class its
+    // extension is registered for. Null (nothing kept) when the file names no class or its
+    // object cannot load it.
+    qvo::zoo::ole::IMP_client_item* InsertOleObjectFromFile(const char16_t* path, CTextBody* body, int pos);
 
     // The command code of a shape command identifier; 0 when unmapped.
     static LONG MapShapeCommandId(UINT id);
@@ -142,6 +147,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     bool CopyOrCut(bool cut);
+    // The made item in line at pos of body as one undo step; null, with the item destroyed, when
+    // it cannot be placed.
+    qvo::zoo::ole::IMP_client_item* PlaceOleItem(qvo::zoo::ole::IMP_client_item* item, CTextBody* body, int pos);
     void Invalidate(const RECT* rect, BOOL erase);
 
     qvo::ctx::c_ctx ctx;

@@ -2,9 +2,11 @@
 // measured on the reference context, tabs and border sides.
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 #include "apps/qvwrite/formats/LineBreak.h"
+#include "apps/qvwrite/text/BorderSides.h"
 #include "apps/qvwrite/text/LayoutState.h"
 
 #include "platform/gdi/Gdi.h"
@@ -33,21 +35,6 @@ void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     RECT r{left, DevY(top), right, DevY(bottom)};
     FillRect(dc, &r, brush);
     DeleteObject(brush);
-}
-
-// One border side in a standard frame-line style; flat ends keep dashes on the side's length.
-void DrawSide(HDC dc, int x0, int y0, int x1, int y1, COLORREF colour, int style)
-{
-    const FrameLineStyle line = StandardFrameLine(style);
-    if (line.pen == PS_NULL || line.width <= 0)
-        return;
-    LOGBRUSH brush{BS_SOLID, colour, 0};
-    HPEN pen = ExtCreatePen(PS_GEOMETRIC | DWORD(line.pen) | PS_ENDCAP_FLAT, DWORD(line.width), &brush, 0, nullptr);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, DevY(y0), nullptr);
-    LineTo(dc, x1, DevY(y1));
-    SelectObject(dc, old);
-    DeleteObject(pen);
 }
 
 // A tab's leader: the gap [x0, x1) underlined in the tab's format, by its underline kind
@@ -278,25 +265,36 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
     BOOL firstOfGroup = FALSE;
     if (const int g = FindBorderGroupOfLine(a, firstOfGroup); g >= 0) {
         const BorderGroup& grp = borderGroups[g];
-        const bool lastOfGroup = FindLineAt(std::max(grp.end - 1, grp.start)) == a;
-        const int left = x0 - grp.distance, right = x0 + colWidth + grp.distance;
-        const int top = y0, bottom = y0 + line.height;
-        auto side = [&](const INT* s) { return std::pair<COLORREF, int>{COLORREF(s[0]), s[2]}; };
-        if (grp.sides & 1) {
-            auto [col, style] = side(grp.left);
-            DrawSide(dc, left, top, left, bottom, col, style);
+        BorderBox box;
+        box.para = RECT{x0, y0, x0 + colWidth, y0 + line.height};
+        box.first = firstOfGroup != FALSE;
+        box.last = FindLineAt(std::max(grp.end - 1, grp.start)) == a;
+        // The page's margins hold the sides of the page's own texts in their outer columns.
+        box.capped = kind >= MainText && kind <= Footer && document;
+        if (box.capped) {
+            int pos = lines[a].start;
+            if (kind != MainText) {
+                CTextBody* main = document->GetMainBody();
+                int first = 0, last = 0;
+                pos = main && main->GetFrameLines(page, first, last) ? main->lines[first].start : 0;
+            }
+            const PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(pos))).Effective();
+            const int columns = std::clamp(b.count & 0xFF, 1, 6);
+            box.leftMargin = c == 0 ? f.w[4] : -1;
+            box.rightMargin = c == columns - 1 ? f.w[2] - f.w[6] : -1;
         }
-        if (grp.sides & 2) {
-            auto [col, style] = side(grp.right);
-            DrawSide(dc, right, top, right, bottom, col, style);
-        }
-        if ((grp.sides & 4) && firstOfGroup) {
-            auto [col, style] = side(grp.top);
-            DrawSide(dc, left, top - grp.distance, right, top - grp.distance, col, style);
-        }
-        if ((grp.sides & 8) && lastOfGroup) {
-            auto [col, style] = side(grp.bottom);
-            DrawSide(dc, left, bottom + grp.distance, right, bottom + grp.distance, col, style);
+        for (const BorderStroke& stroke : BorderSideStrokes(grp, box)) {
+            const RECT& r = stroke.rect;
+            if (stroke.fill) {
+                FillRectColour(dc, r.left, r.top, r.right, r.bottom, stroke.colour);
+                continue;
+            }
+            HPEN pen = CreatePen(stroke.penStyle, 0, stroke.colour);
+            HGDIOBJ old = SelectObject(dc, pen);
+            MoveToEx(dc, r.left, DevY(r.top), nullptr);
+            LineTo(dc, r.right, DevY(r.bottom));
+            SelectObject(dc, old);
+            DeleteObject(pen);
         }
     }
 }

@@ -3,6 +3,8 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/filters/FilterDriver.h"
+#include "apps/qvwrite/filters/TokenExport.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/BodyTransfer.h"
 
@@ -17,6 +19,9 @@
 #include <memory>
 
 namespace {
+
+// The document's type code of rich-text files.
+constexpr INT RtfFileType = 19;
 
 // A uniquely named file reserved in the temporary folder; the working file is that name with
 // the extension appended. Both go when the object does.
@@ -104,10 +109,12 @@ void ClipboardDocumentCloser::operator()(CWDocument* document) const
         document->OnCloseDocument();
 }
 
-std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html)
+std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html, std::string* rtf)
 {
     if (html)
         html->clear();
+    if (rtf)
+        rtf->clear();
     ClipboardDocumentPtr doc = NewPrivateDocument();
     CopyBodyRange(*doc->GetMainBody(), 0, body, start, end);
     std::string bytes;
@@ -120,6 +127,19 @@ std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std
         PrivateFile file(u".html");
         if (file.Valid() && CWDocument::htmlWriter(*doc, CString(file.Path().c_str())))
             *html = MakeHtmlClipboardData(file.Read());
+    }
+    if (rtf) {
+        // Saved as the rich-text type; a filter writes it without page set-up or margins, and a
+        // failing one shows nothing: the copy still offers its other formats.
+        PrivateFile file(u".rtf");
+        doc->typeCode = RtfFileType;
+        TW4WWriter::s_clipboard = true;
+        w4w::SetFilterErrorReports(false);
+        const BOOL saved = file.Valid() && doc->OnSaveDocument(file.Path().c_str());
+        w4w::SetFilterErrorReports(true);
+        TW4WWriter::s_clipboard = false;
+        if (saved)
+            *rtf = file.Read();
     }
     return bytes;
 }

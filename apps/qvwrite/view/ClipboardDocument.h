@@ -18,8 +18,11 @@ using ClipboardDocumentPtr = std::unique_ptr<CWDocument, ClipboardDocumentCloser
 
 // The selection [start, end) of body as the bytes of a native file; html, when given, gets the
 // same as an HTML clipboard fragment ("HTML Format") when the HTML route is installed (else
-// empty). Empty bytes when the document could not be saved.
-std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html);
+// empty), rtf the document's rich-text file (the conversion filter's when one is installed,
+// in its clipboard form; else the program's own writer; empty when it fails). Empty bytes when
+// the document could not be saved.
+std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html,
+                                  std::string* rtf = nullptr);
 
 // A hidden document holding what the native bytes (html: the "HTML Format" data) hold; null
 // when the data does not load (or, for HTML, no HTML route is installed).

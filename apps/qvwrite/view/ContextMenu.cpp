@@ -3,10 +3,12 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
@@ -176,8 +178,19 @@ public:
         case 3:
             command = 38520, text = 14823;
             break;
+        case 10:
+            if (f->GetNoteBody())
+                command = 38518, text = 14730;
+            break;
         case 11:
             command = 38510, text = 14655;
+            break;
+        case 12:
+            // A form field, named by the kind of control it shows.
+            if (auto* cell = dynamic_cast<GOle*>(f)) {
+                const int type = cell->GetItem() ? cell->GetItem()->GetFieldControlType() : 0;
+                command = 38511, text = type == 0 ? 14733 : type == 1 ? 14782 : 14656;
+            }
             break;
         case 13:
             command = 38526, text = 14939;

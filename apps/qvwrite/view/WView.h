@@ -341,6 +341,11 @@ public:
     // The footnote dialog on the footnote at the caret (38518): style and numbering kept on the
     // note, which is renumbered and placed again.
     afx_msg void OnEditFootnote();
+    // The embedded object or form field at the caret (38511) becomes the current object: a form
+    // field is sized to its formula text plus 45 each way in the text's font and a control not
+    // yet active is activated in place; any other object runs its primary verb, or opens in a
+    // window of its own with Ctrl held. Nothing where the caret has no such object.
+    afx_msg void OnEditObject();
     // The effect sheet on its templates page for the page-effects object at the caret (38526):
     // an OK that changed the effect replaces the object by the edited one, one undo step, whose
     // image is made anew. Enabled with such an object at the caret.
@@ -355,6 +360,14 @@ public:
     // The picture-file chooser (38580, 42020, 38751): the chosen picture goes in at the caret as
     // an inline drawing object, one undo step; message 14623 for a file that is no picture.
     afx_msg void OnInsertPicture();
+    // Embedded objects at the caret of the caret body, each one undo step ("New Object"): the
+    // insert-object dialog's class (57856, 42043, 38597), the command's fixed class (38573,
+    // 38583, 38626), or a chosen file's object (38584). Nothing for a cancelled choice; message
+    // 14623 when the object cannot be made, with the document as it was.
+    afx_msg void OnInsertObject();
+    afx_msg void OnInsertClassObject(UINT nID);
+    afx_msg void OnInsertObjectFromFile();
+    void InsertOleObject(const GUID* clsid, const CString* path);
     // Form field (38574, 38902; the framework's field wizard) and mail-merge field (38577; the
     // framework asks for the field and, without an open source, the data): the cell goes in at
     // the caret, at least 200 x 50, in the text's font and colour over the field colour, one undo
@@ -491,7 +504,9 @@ public:
     // the last three clears the current OLE object; the one already selected changes nothing;
     // null deselects that slot. Each redraws what changed.
     enum ObjectSlot { OleSlot = 0, PictureSlot = 1, PageEffectSlot = 2, GraphicSlot = 3 };
-    void SetCurrentOleItem(GField* object);
+    // Another object active in place in this view is closed (saved when modified) unless
+    // keepActive.
+    void SetCurrentOleItem(GField* object, BOOL keepActive = FALSE);
     void SelectPicture(GField* object);
     void SelectPageEffect(GField* object);
     void SelectGraphic(GField* object);

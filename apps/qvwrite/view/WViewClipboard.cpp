@@ -245,10 +245,11 @@ BOOL CWView::CopySelection()
         else if (c != 1 && c != 12 && c != 8)
             plain += c;
     }
-    std::string html;
-    std::string native = SaveRangeForClipboard(*body, body->selStart, body->selEnd, &html);
+    std::string html, rtf;
+    std::string native = SaveRangeForClipboard(*body, body->selStart, body->selEnd, &html, &rtf);
+    // Rich text that could not be written is not offered (never as an empty block).
     std::vector<std::pair<UINT, std::string>> delayed{
-        {RtfFormat(), TextBodyToRtf(*body, body->selStart, body->selEnd)},
+        {RtfFormat(), std::move(rtf)},
         {NativeFormat(), std::move(native)},
         {HtmlFormat(), std::move(html)}};
     auto* source = new CWTextDataSource(plain, std::move(delayed));

@@ -25,6 +25,9 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/AfxCmn.h"
+#include "platform/mfcui/FileDialog.h"
+#include "platform/mfcui/OleInsertDialog.h"
+#include "platform/com/Guid.h"
 #include "platform/win/Process.h"
 #include "libs/qvow/zoo/PictureImport.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -38,6 +41,8 @@
 namespace {
 
 constexpr UINT IdsInsertFailed = 14623;
+// The file types of Insert Object from File.
+constexpr UINT IdsObjectFileFilter = 14883;
 // "Open ... ?": asked before a link that is no web or mail address is followed.
 constexpr UINT IdsConfirmOpenLink = 15116;
 // The hint under a link's address in its tip.
@@ -144,6 +149,64 @@ void CWView::OnInsertPicture()
     if (!placed)
         AfxMessageBox(IdsInsertFailed);
     UpdateCaret(TRUE);
+}
+
+void CWView::OnInsertObject()
+{
+    if (!GetCaretBody() || !m_pDoc)
+        return;
+    COleInsertDialog dialog(IOF_SELECTCREATENEW, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const GUID clsid = dialog.GetClassID();
+    InsertOleObject(&clsid, nullptr);
+}
+
+void CWView::OnInsertClassObject(UINT nID)
+{
+    const char16_t* text = nID == 38573   ? u"{33FD6000-0A48-11CF-85AA-00608CF6711A}"
+                           : nID == 38583 ? u"{DD388B21-9CF4-11D3-A49E-0020AF44316C}"
+                                          : u"{AD976822-23DA-11D3-8929-0000E85E2FFF}";
+    GUID clsid{};
+    if (SUCCEEDED(CLSIDFromString(text, &clsid)))
+        InsertOleObject(&clsid, nullptr);
+}
+
+void CWView::OnInsertObjectFromFile()
+{
+    if (!GetCaretBody() || !m_pDoc)
+        return;
+    CString filter;
+    filter.LoadString(IdsObjectFileFilter);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.GetString(),
+                       AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString path = dialog.GetPathName();
+    if (!path.IsEmpty())
+        InsertOleObject(nullptr, &path);
+}
+
+void CWView::InsertOleObject(const GUID* clsid, const CString* path)
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc || !m_pStub)
+        return;
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    qvo::zoo::ole::IMP_client_item* item = clsid ? m_pStub->InsertOleObjectItem(*clsid, body, -1)
+                                                 : m_pStub->InsertOleObjectFromFile(path->GetString(), body, -1);
+    if (item) {
+        m_pDoc->SetModifiedFlag(TRUE);
+        body->MarkAllForLayout();
+        if (CTextBody* outer = FindCellOfBody(body, nullptr, nullptr))
+            outer->MarkAllForLayout();
+    }
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    if (!item)
+        AfxMessageBox(IdsInsertFailed);
+    UpdateCaret(FALSE);
 }
 
 void CWView::OnInsertChart()

@@ -13,7 +13,9 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -21,6 +23,11 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/pagefx/sheet/PropertySheet.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/OleIdl.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/GdiObject.h"
+#include "platform/user/WinUser.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
@@ -34,6 +41,8 @@
 
 namespace {
 
+// A form field edited in place is its text's extent larger by this much each way (0.1 mm).
+constexpr int FieldEditMargin = 45;
 constexpr UINT IdsEditCaption = 14657, IdsEditDateTime = 14658, IdsEditFootnote = 14659, IdsEditPageNumber = 14660;
 // The effect's name ("Page Effects") describes both steps.
 constexpr UINT IdsEditPageEffect = 38585, IdsInsertPageEffect = 38585;
@@ -279,4 +288,42 @@ void CWView::OnInsertPageFX()
         group->Close();
     AfterEdit(pages);
     m_pDoc->LockLayout(1);
+}
+
+void CWView::OnEditObject()
+{
+    CTextBody* body = GetCaretBody();
+    auto* object = dynamic_cast<GOle*>(FieldAtCaret(GField::Ole));
+    if (!object)
+        object = dynamic_cast<GOle*>(FieldAtCaret(GField::Cell));
+    CQVOleRectItem* item = object ? object->GetItem() : nullptr;
+    if (!body || !m_pDoc || !item)
+        return;
+    SetCurrentOleItem(object);
+    if (auto* field = dynamic_cast<CQVFieldItem*>(item)) {
+        // The field shows its formula while it is edited: it takes the formula's size.
+        GFontStyle format = body->GetFontStyleAt(object->m_nPos);
+        CFont* font = format.GetDisplayFont();
+        const CString formula = field->GetFormulaText();
+        HDC dc = CTextBody::GetMeasureDC(FALSE);
+        SIZE extent{0, 0};
+        if (dc) {
+            HGDIOBJ old = SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle()
+                                                                         : GetStockObject(DEFAULT_GUI_FONT));
+            GetTextExtentPoint32W(dc, formula.GetString(), formula.GetLength(), &extent);
+            SelectObject(dc, old);
+        }
+        field->SetSize(CSize(extent.cx + FieldEditMargin, extent.cy + FieldEditMargin));
+        field->SetCFont(font, FALSE);
+    }
+    const UINT state = item->GetItemState();
+    if (!m_pDoc->GetDesignMode() && item->IsControl() && state != COleClientItem::activeState &&
+        state != COleClientItem::activeUIState) {
+        item->DoVerb(OLEIVERB_UIACTIVATE, this);
+    } else {
+        m_pDoc->BeginWaitCursor();
+        item->DoVerb(GetKeyState(VK_CONTROL) < 0 ? OLEIVERB_OPEN : OLEIVERB_PRIMARY, this);
+        m_pDoc->EndWaitCursor();
+    }
+    InvalidateView();
 }

@@ -54,7 +54,18 @@ GField* CWView::GetSelectedObject(ObjectSlot slot) const
     return m_pDoc ? m_pDoc->currentObjects[size_t(slot)] : nullptr;
 }
 
-void CWView::SetCurrentOleItem(GField* object) { SelectObjectSlot(OleSlot, object); }
+void CWView::SetCurrentOleItem(GField* object, BOOL keepActive)
+{
+    if (!m_pDoc || GetSelectedObject(OleSlot) == object)
+        return;
+    SelectObjectSlot(OleSlot, object);
+    if (keepActive)
+        return;
+    auto* ole = dynamic_cast<GOle*>(object);
+    auto* active = dynamic_cast<COleClientItem*>(m_pDoc->GetInPlaceActiveItem(this));
+    if (active && (!ole || static_cast<COleClientItem*>(ole->GetItem()) != active))
+        active->Close(OLECLOSE_SAVEIFDIRTY);
+}
 void CWView::SelectPicture(GField* object) { SelectObjectSlot(PictureSlot, object); }
 void CWView::SelectPageEffect(GField* object) { SelectObjectSlot(PageEffectSlot, object); }
 void CWView::SelectGraphic(GField* object) { SelectObjectSlot(GraphicSlot, object); }

@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <unistd.h>
 
@@ -501,7 +502,8 @@ TEST_F(ViewEdit, CopiedTextAndRtfParseBackInLibreOffice)
     ReleaseStgMedium(&medium);
     data->Release();
     EXPECT_EQ(text, u"Plain bold Grüße {x}\r\n2nd");
-    EXPECT_NE(rtf.find("\\b "), std::string::npos);
+    // A bold control word (not \blue or \b0) starts the bold run.
+    EXPECT_TRUE(std::regex_search(rtf, std::regex(R"(\\b([^a-z0-9]|$))"))) << rtf;
 
     const std::string dir = m_config.file("rtf");
     const std::string file = dir + "/copy.rtf";

@@ -1,6 +1,7 @@
 // Charts from tables: how a table reads as chart data, and the view's Insert Chart command,
 // which embeds a chart object of the charts server filled from the table under the caret (or
-// a sample) and refills it as the table's cells are typed in.
+// a sample) and refills it as the table's cells are typed in. The other embedded-object
+// inserts: the insert-object dialog's class, a command's fixed class and a chosen file.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/ChartSource.h"
@@ -17,12 +18,18 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvom/item/ClientItem.h"
+#include "platform/com/Guid.h"
 #include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
+#include "platform/com/StgApi.h"
+#include "platform/mfcui/OleInsertDialog.h"
+#include "platform/win/Path.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 #include "servers/qvchart/public/QVChart.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -355,4 +362,149 @@ TEST_F(InsertChart, FromATableTheChartFollowsItAndIsRefilledAsItsCellsAreTyped)
     Type(u"9");
     EXPECT_EQ(Grid(charts[0]), "|Jan|Feb\nNorth|1|2\nSouth|3|42\n1,1");
     EXPECT_NE(Grid(second).find("North|19|2"), std::string::npos) << Grid(second);
+}
+
+namespace {
+
+constexpr UINT CmdInsertObject = 57856, CmdObjectFromFile = 38584;
+
+class InsertObject : public InsertChart {
+protected:
+    std::u16string Text() const { return body->GetTextRange(0, body->GetTextLength() - 3); }
+    size_t Items() const
+    {
+        size_t n = 0;
+        for (POSITION at = doc->GetStartPosition(); at;)
+            n += dynamic_cast<qvo::zoo::ole::IMP_client_item*>(doc->GetNextItem(at)) != nullptr;
+        return n;
+    }
+    // Message boxes shown since the last call that say the object could not be inserted.
+    static int FailureBoxes()
+    {
+        int n = 0;
+        for (const std::u16string& line : HeadlessLogTakeForTesting())
+            n += line.find(u"could not be inserted") != std::u16string::npos;
+        return n;
+    }
+    void PickFile(const std::string& path)
+    {
+        HeadlessScriptSetForTesting({{u"Open", IDOK, {{1148, qvwin::FromLinuxPath(path)}}}});
+        Command(CmdObjectFromFile);
+        HeadlessScriptSetForTesting({});
+    }
+};
+
+} // namespace
+
+TEST_F(InsertObject, TheDialogsClassGoesInAtTheCaretAsOneStep)
+{
+    Type(u"Ab");
+    const int steps = Steps();
+    HeadlessScriptSetForTesting({{u"Insert Object", IDCANCEL, {}}});
+    Command(CmdInsertObject);
+    EXPECT_EQ(Items(), 0u) << "cancelled";
+    EXPECT_EQ(Steps(), steps);
+    char16_t chart[40] = {};
+    StringFromGUID2(CLSID_QVChart, chart, 40);
+    // The three commands of the dialog.
+    for (UINT id : {CmdInsertObject, 42043u, 38597u}) {
+        HeadlessScriptSetForTesting({{u"Insert Object", IDOK, {{0, chart}}}});
+        Command(id);
+    }
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Charts().size(), 3u);
+    EXPECT_EQ(Text(), u"Ab\x01\x01\x01");
+    EXPECT_EQ(Steps(), steps + 3);
+    EXPECT_TRUE(doc->IsModified());
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"Ab\x01\x01");
+}
+
+TEST_F(InsertObject, AFixedClassWithoutItsServerIsReportedAndWithItGoesIn)
+{
+    Type(u"Ab");
+    const int steps = Steps();
+    FailureBoxes();
+    for (UINT id : {38573u, 38583u, 38626u})
+        Command(id);
+    EXPECT_EQ(FailureBoxes(), 3);
+    EXPECT_EQ(Text(), u"Ab");
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Items(), 0u);
+
+    // With a server for the first command's class, its object goes in.
+    CLSID fixed{};
+    ASSERT_EQ(CLSIDFromString(u"{33FD6000-0A48-11CF-85AA-00608CF6711A}", &fixed), S_OK);
+    HMODULE m = LoadLibraryW(u"qvchart");
+    auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                 : nullptr;
+    IUnknown* factory = nullptr;
+    ASSERT_TRUE(get && get(CLSID_QVChart, IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK);
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(fixed, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    factory->Release();
+    Command(38573);
+    CoRevokeClassObject(cookie);
+    EXPECT_EQ(FailureBoxes(), 0);
+    EXPECT_EQ(Items(), 1u);
+    EXPECT_EQ(Text(), u"Ab\x01");
+    EXPECT_EQ(Steps(), steps + 1);
+}
+
+TEST_F(InsertObject, AFilesObjectIsLoadedFromItsStorageAndOtherFilesAreReported)
+{
+    Type(u"Ab");
+    // A compound file of a chart, as the charts server saves one.
+    const std::string chartFile = m_config.file("sales.qvc");
+    {
+        IPersistStorage* persist = nullptr;
+        ASSERT_EQ(CoCreateInstance(CLSID_QVChart, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStorage,
+                                   reinterpret_cast<void**>(&persist)),
+                  S_OK);
+        IStorage* storage = nullptr;
+        const std::u16string path = qvwin::FromLinuxPath(chartFile);
+        ASSERT_EQ(StgCreateDocfile(path.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage),
+                  S_OK);
+        EXPECT_EQ(persist->InitNew(storage), S_OK);
+        // A value of its own, to be found in the inserted object.
+        IQVChart* chart = nullptr;
+        ASSERT_EQ(persist->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart)), S_OK);
+        IQVDataSource* data = nullptr;
+        chart->get_Data(&data);
+        chart->Release();
+        ASSERT_NE(data, nullptr);
+        VARIANT v;
+        VariantInit(&v);
+        v.vt = VT_I4;
+        v.lVal = 77;
+        EXPECT_EQ(data->SetValue(1, 1, v), S_OK);
+        data->Release();
+        EXPECT_EQ(OleSave(persist, storage, TRUE), S_OK);
+        EXPECT_EQ(storage->Commit(STGC_DEFAULT), S_OK);
+        persist->SaveCompleted(nullptr);
+        storage->Release();
+        persist->Release();
+    }
+    const std::string bytes = ReadBytes(chartFile);
+    ASSERT_FALSE(bytes.empty());
+    const std::string textFile = m_config.file("notes.zzq");
+    std::ofstream(textFile) << "plain words";
+
+    const int steps = Steps();
+    FailureBoxes();
+    HeadlessScriptSetForTesting({{u"Open", IDCANCEL, {}}});
+    Command(CmdObjectFromFile);
+    PickFile(textFile);
+    PickFile(m_config.file("missing.qvc"));
+    EXPECT_EQ(FailureBoxes(), 1) << "the file of no class; a missing file is refused by the dialog";
+    EXPECT_EQ(Text(), u"Ab");
+    EXPECT_EQ(Steps(), steps);
+
+    PickFile(chartFile);
+    EXPECT_EQ(FailureBoxes(), 0);
+    ASSERT_EQ(Charts().size(), 1u);
+    EXPECT_NE(Grid(Charts()[0]).find("77"), std::string::npos) << Grid(Charts()[0]);
+    EXPECT_EQ(Text(), u"Ab\x01");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(ReadBytes(chartFile), bytes) << "the file is left as it was";
 }

@@ -36,7 +36,7 @@ namespace {
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
 constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdFrameDelete = 38676, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
                 CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
-                CmdUndo = 57643;
+                CmdUndo = 57643, CmdEditObject = 38511;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
 // The hyperlink dialog's address and text.
@@ -931,4 +931,72 @@ TEST_F(ViewObjectEdit, ADoubleClickOnAnObjectRunsItsEditingCommand)
     ASSERT_NE(FieldAt0(), nullptr);
     ASSERT_EQ(FieldAt0()->m_nKind, GField::DateTime);
     EXPECT_TRUE(Str(static_cast<GDateTime*>(FieldAt0())->m_strSwitches).ends_with(u"HH:mm"));
+}
+
+TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    auto& hooks = qvcore::seams::Get();
+    qvcore::seams::Override<decltype(hooks.fieldWizard)> accept(hooks.fieldWizard, [](CQVCell*, CQVDoc*) { return true; });
+    Command(CmdInsertFormField);
+    ASSERT_EQ(body->fields.GetCount(), 1);
+    auto* cell = dynamic_cast<GCell*>(body->fields[0]);
+    ASSERT_NE(cell, nullptr);
+    auto* item = dynamic_cast<CQVFieldItem*>(cell->GetItem());
+    ASSERT_NE(item, nullptr);
+    const int steps = Steps();
+    // Caret moves of the test record no steps.
+    const auto caretAt = [&](int pos) {
+        doc->recordUndo = 0;
+        body->SetSelection(pos, pos);
+        body->SetCaret(pos);
+        doc->recordUndo = 1;
+    };
+
+    // The caret after the field: no object to edit.
+    caretAt(2);
+    Command(CmdEditObject);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
+
+    CSize sizes[2];
+    const char16_t* formulas[2] = {u"=1", u"=1+2+3+4+5+6+7+8"};
+    for (int i = 0; i < 2; ++i) {
+        item->SetFormulaText(formulas[i]);
+        item->Close();
+        caretAt(1);
+        Command(CmdEditObject);
+        EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);
+        sizes[i] = item->GetSize();
+        EXPECT_TRUE(item->IsInPlaceActive()) << "activated in place";
+    }
+    // The text menu offers the same command on a form field.
+    item->Close();
+    caretAt(2);
+    view->SetCurrentOleItem(nullptr);
+    const CRect r = view->GetInlineObjectDeviceRect(body, 1);
+    POINT p{r.CenterPoint().x, r.CenterPoint().y};
+    ::ClientToScreen(view->m_hWnd, &p);
+    caretAt(1);
+    TestPopupMenuChoose(CmdEditObject);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), cell);
+    EXPECT_TRUE(item->IsInPlaceActive());
+    // Another current object closes the active one unless it is asked to keep it.
+    view->SetCurrentOleItem(nullptr, TRUE);
+    EXPECT_TRUE(item->IsInPlaceActive());
+    view->SetCurrentOleItem(cell);
+    EXPECT_TRUE(item->IsInPlaceActive()) << "its own object stays active";
+    view->SetCurrentOleItem(nullptr);
+    EXPECT_FALSE(item->IsInPlaceActive());
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
+    // The margins, then the longer formula's width; one line high either way.
+    EXPECT_GT(sizes[0].cx, 45);
+    EXPECT_GT(sizes[0].cy, 45);
+    EXPECT_GT(sizes[1].cx, sizes[0].cx + 50);
+    EXPECT_EQ(sizes[1].cy, sizes[0].cy);
+    EXPECT_EQ(Steps(), steps) << "editing records no step";
 }
