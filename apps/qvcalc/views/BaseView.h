@@ -5,6 +5,7 @@
 
 #include "platform/win/WinDef.h"
 
+class COleDataObject;
 class CSDoc;
 class CSWorkbook;
 
@@ -67,6 +68,13 @@ public:
     virtual void OnChar(UINT, UINT, UINT) {}
     // A command of the view's own; FALSE when the view has no handler for it.
     virtual BOOL OnCommand(UINT) { return FALSE; }
+    // Drops on the host window (client points); nothing is accepted here.
+    virtual DWORD OnDragEnter(COleDataObject*, DWORD, POINT) { return 0; }
+    virtual DWORD OnDragOver(COleDataObject*, DWORD, POINT) { return 0; }
+    // 0 (no effect) while the point is not in a scrolling zone.
+    virtual DWORD OnDragScroll(DWORD, POINT) { return 0; }
+    virtual void OnDragLeave() {}
+    virtual BOOL OnDrop(COleDataObject*, DWORD, POINT) { return FALSE; }
 
     // ---- printing: the sheet's view-update flag is cleared from begin to end ----
     virtual void BeginPrinting();
