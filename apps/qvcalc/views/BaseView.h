@@ -44,6 +44,8 @@ public:
     // Hints of the sheet (1 cell, 2 range, 3 all, 5/7/8 sizes, 17 frozen panes, 18 activation).
     virtual void OnUpdate(CSBaseView*, LPARAM, const void*) {}
     virtual void OnDraw(HDC) {}
+    // Before the grid paints the screen: what the grid must not paint over leaves the clip.
+    virtual void ClipOutObjects(HDC) {}
     virtual BOOL OnEraseBkgnd(HDC) { return FALSE; }
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMButtonDown(UINT, int, int) {}

@@ -33,6 +33,8 @@ constexpr LPARAM kHintItemChanged = 11;
 constexpr LPARAM kHintWidths = 7, kHintHeights = 8;
 // A selection made in one pane of a splitter, for its other panes.
 constexpr LPARAM kHintSelectItem = 10;
+// The workbook's objects-as-icons switch changed.
+constexpr LPARAM kHintObjectLook = 23;
 
 bool Meets(const RECT& a, const RECT& b)
 {
@@ -211,6 +213,23 @@ void CSObjectView::OnDraw(HDC dc)
 {
     CSSpreadView::OnDraw(dc);
     PaintObjects(dc);
+}
+
+void CSObjectView::ClipOutObjects(HDC dc)
+{
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    if (!dc || items.empty())
+        return;
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        for (CQVOleRectItem* item : items) {
+            RECT r = ItemClientRect(item, pane);
+            ::InflateRect(&r, 1, 1);
+            RECT shown;
+            if (IntersectRect(&shown, &r, &paneRect))
+                ExcludeClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
+        }
+    }
 }
 
 void CSObjectView::PaintObjects(HDC dc)
@@ -405,6 +424,14 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
                 InvalidateItem(item);
                 if (item == m_pSelectedItem)
                     m_pSelectedItem = nullptr;
+            }
+    } else if (hint == kHintObjectLook) {
+        const CSWorkbook* book = GetWorkbook();
+        const DVASPECT aspect = book && book->GetObjectsAsIcons() ? DVASPECT_ICON : DVASPECT_CONTENT;
+        for (CQVOleRectItem* item : SheetItems())
+            if (item->GetDrawAspect() != aspect) {
+                item->SetDrawAspect(aspect);
+                InvalidateItem(item);
             }
     } else if (hint == kHintSelectItem && object && (!sender || IsOtherPane(sender))) {
         const auto* record = static_cast<const CSItemSelection*>(object);

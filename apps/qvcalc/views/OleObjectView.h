@@ -87,6 +87,9 @@ public:
     BOOL OnDrop(COleDataObject* data, DWORD effect, POINT pt) override;
 
     void OnDraw(HDC dc) override;
+    // Each object's place in each pane showing it, one pixel wider on every side, leaves the
+    // clip, so that the cells under it are not painted.
+    void ClipOutObjects(HDC dc) override;
     void OnLButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     // On an object: selects it and shows its menu (11458), whose choice goes to the host window.
