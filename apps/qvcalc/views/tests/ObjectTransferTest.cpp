@@ -292,3 +292,45 @@ TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
     EXPECT_EQ(objects().GetSelectedItem(), item);
     EXPECT_TRUE(book->IsModified());
 }
+
+TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
+{
+    // A second workbook in a window of its own takes the drop.
+    auto* other = new CSWorkbook;
+    CCreateContext otherContext;
+    otherContext.m_pCurrentDoc = other;
+    otherContext.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    // Beside the first window, so that presses on the first reach it.
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 700, 0, 600, 400, nullptr, nullptr));
+    auto* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&otherContext, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherFrame.ShowWindow(SW_SHOW);
+    otherView->ShowWindow(SW_SHOW);
+    otherView->OnInitialUpdate();
+    RECT client{};
+    ::GetClientRect(otherView->m_hWnd, &client);
+    otherView->GetSpreadView()->OnSize(0, client.right, client.bottom);
+    auto& otherObjects = dynamic_cast<CSObjectView&>(*otherView->GetSpreadView());
+
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    const POINT inside = CellCenter(1, 2);
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    ASSERT_EQ(objects().GetSelectedItem(), item);
+    const RECT target = otherView->GetSpreadView()->RangeToClientRect(RECT{3, 3, 3, 3}, 0);
+    POINT screen{target.left + 5, target.top + 5};
+    ::ClientToScreen(otherView->m_hWnd, &screen);
+    qvcom::SetDragDropTargetForTesting(otherView->m_hWnd, POINTL{screen.x, screen.y}, 0);
+    Click(WM_LBUTTONDOWN, inside);
+    TestPumpMessages();
+    qvcom::SetDragDropTargetForTesting(nullptr, POINTL{0, 0}, 0);
+    TestInputResetForTesting();
+    EXPECT_TRUE(objects().SheetItems().empty()) << "moved away";
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    const std::vector<CQVOleRectItem*> moved = otherObjects.SheetItems();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(ClassOf(moved[0]), CQVFieldItem::GetClsid());
+    otherFrame.SetActiveView(nullptr);
+    otherFrame.DestroyWindow();
+}
