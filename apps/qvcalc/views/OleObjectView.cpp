@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 
+#include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -16,6 +17,7 @@
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
@@ -55,8 +57,9 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
     return ok;
 }
 
-// The paste-special entry of embedded objects.
+// The paste-special entries of embedded objects and of pictures.
 constexpr UINT kObjectEntryName = 10172;
+constexpr UINT kPictureEntryName = 10081;
 
 } // namespace
 
@@ -641,25 +644,42 @@ BOOL CSObjectView::IsCommandEnabled(UINT id) const
 {
     if ((id == ID_EDIT_PASTE || id == kCmdPasteSpecial) && GetFrameEditMode() == 0 && CanPasteObject())
         return TRUE;
+    // A picture is offered through Paste Special's picture entry.
+    if (id == kCmdPasteSpecial && GetFrameEditMode() == 0 && ::IsClipboardFormatAvailable(CF_ENHMETAFILE))
+        return TRUE;
     return CSSpreadView::IsCommandEnabled(id);
 }
 
 void CSObjectView::AddObjectPasteFormats(COlePasteSpecialDialog& dialog)
 {
     COleDataObject data;
-    if (!data.AttachClipboard() || !COleClientItem::CanCreateFromData(&data))
+    if (!data.AttachClipboard())
         return;
-    CString name;
-    name.LoadString(kObjectEntryName);
-    const FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
-    dialog.AddFormat(fe, name, name, PSF_SELECTPASTE);
+    auto add = [&dialog](CLIPFORMAT format, DWORD tymed, UINT nameId) {
+        CString name;
+        name.LoadString(nameId);
+        const FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, tymed};
+        dialog.AddFormat(fe, name, name, PSF_SELECTPASTE);
+    };
+    if (::IsClipboardFormatAvailable(CF_ENHMETAFILE))
+        add(CF_ENHMETAFILE, TYMED_ENHMF, kPictureEntryName);
+    if (COleClientItem::CanCreateFromData(&data))
+        add(AfxGetEmbedSourceFormat(), TYMED_ISTORAGE, kObjectEntryName);
 }
 
 bool CSObjectView::PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry)
 {
-    if (entry.fmtetc.cfFormat != AfxGetEmbedSourceFormat())
+    bool pasted = false;
+    if (entry.fmtetc.cfFormat == CF_ENHMETAFILE) {
+        // The picture goes on the sheet as a drawing object at the active cell.
+        const POINT a = GetActiveCell();
+        pasted = calcdraw::PastePicture(*this, a.x, a.y);
+    } else if (entry.fmtetc.cfFormat == AfxGetEmbedSourceFormat()) {
+        pasted = PasteItemFromData(nullptr, false, nullptr) != nullptr;
+    } else {
         return false;
-    if (!PasteItemFromData(nullptr, false, nullptr))
+    }
+    if (!pasted)
         AfxMessageBox(kMsgCannotInsert, MB_OK | MB_ICONWARNING);
     return true;
 }

@@ -73,7 +73,8 @@ public:
     CQVOleRectItem* PasteItemFromData(COleDataObject* data, bool link, const POINT* sheetPoint);
     // The clipboard holds an object to embed.
     static bool CanPasteObject();
-    // Paste and Paste Special are also offered for an object on the clipboard.
+    // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
+    // for a picture.
     BOOL IsCommandEnabled(UINT id) const override;
 
     // ---- drops: a focus rectangle of the object's size follows the pointer in every pane ----

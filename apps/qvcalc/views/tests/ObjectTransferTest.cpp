@@ -4,11 +4,15 @@
 // inside its own view moves. The object descriptor's reading as a table of records.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -333,4 +337,59 @@ TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
     EXPECT_EQ(ClassOf(moved[0]), CQVFieldItem::GetClsid());
     otherFrame.SetActiveView(nullptr);
     otherFrame.DestroyWindow();
+}
+
+namespace {
+
+// With the drawing servers registered, so that a picture can go on the sheet.
+class PicturePasteSpecial : public ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        qvmfc::SetMessageBoxHook(nullptr);
+        OleSetClipboard(nullptr);
+        if (s_ready)
+            ViewTest::TearDown();
+    }
+    static inline bool s_ready = false;
+};
+
+} // namespace
+
+TEST_F(PicturePasteSpecial, AChosenPictureGoesOnTheSheetAtTheActiveCell)
+{
+    // A 2 x 1 cm metafile with one filled rectangle.
+    const RECT frame100{0, 0, 2000, 1000};
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame100, nullptr);
+    ASSERT_TRUE(dc);
+    Rectangle(dc, 0, 0, 75, 37);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ::EmptyClipboard();
+    ASSERT_TRUE(::SetClipboardData(CF_ENHMETAFILE, emf));
+    ::CloseClipboard();
+    grid().MoveToCell(POINT{2, 4});
+    EXPECT_TRUE(grid().IsCommandEnabled(kPasteSpecial));
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    // The text forms come first; the picture follows them.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, kPasteSpecial, 0);
+    EXPECT_TRUE(g_messages.empty());
+    ASSERT_EQ(stub->count(), 1);
+    const qvo::DRect r = qvo::query<qvo::I_anchor>(stub->Objects().at(0))->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
 }
