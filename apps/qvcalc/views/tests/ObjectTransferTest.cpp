@@ -339,6 +339,37 @@ TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
     otherFrame.DestroyWindow();
 }
 
+TEST_F(ObjectTransfer, ADragNearThePanesEdgeScrollsAColumnOrAPage)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    std::unique_ptr<COleDataSource> data(DataOf(source, SIZE{2540, 1270}));
+    COleDataObject offered;
+    offered.Attach(data->GetDataObject(), TRUE);
+    const RECT pane = grid().GetPaneRect(0);
+    const int middleY = (pane.top + pane.bottom) / 2;
+    EXPECT_EQ(objects().OnDragEnter(&offered, 0, CellCenter(2, 2)), DWORD(DROPEFFECT_MOVE));
+    struct Case {
+        int x;
+        int columns; // columns scrolled, 100 for a page
+    } cases[] = {
+        {(pane.left + pane.right) / 2, 0},
+        {pane.right - 10, 1},
+        {pane.right - 2, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        grid().SetFirstColumn(0, 0);
+        const DWORD effect = objects().OnDragScroll(0, POINT{c.x, middleY});
+        EXPECT_EQ((effect & DROPEFFECT_SCROLL) != 0, c.columns != 0);
+        const int first = grid().GetPaneCellRange(0).left;
+        if (c.columns == 100)
+            EXPECT_GT(first, 1) << "a page";
+        else
+            EXPECT_EQ(first, c.columns);
+    }
+    objects().OnDragLeave();
+}
+
 namespace {
 
 // With the drawing servers registered, so that a picture can go on the sheet.
