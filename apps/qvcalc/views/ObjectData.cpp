@@ -21,6 +21,11 @@ bool ReadObjectDescriptor(std::span<const BYTE> bytes, ObjectDescriptorInfo& out
     const DWORD declared = Read32(bytes, 0);
     if (declared < kFixedPart || declared > bytes.size())
         return false;
+    out.clsid.Data1 = Read32(bytes, 4);
+    out.clsid.Data2 = WORD(bytes[8] | bytes[9] << 8);
+    out.clsid.Data3 = WORD(bytes[10] | bytes[11] << 8);
+    for (size_t i = 0; i < 8; ++i)
+        out.clsid.Data4[i] = bytes[12 + i];
     out.aspect = Read32(bytes, 20);
     out.extent = SIZE{LONG(Read32(bytes, 24)), LONG(Read32(bytes, 28))};
     out.offset = POINT{LONG(Read32(bytes, 32)), LONG(Read32(bytes, 36))};

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -57,9 +58,10 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
     return ok;
 }
 
-// The paste-special entries of embedded objects and of pictures.
-constexpr UINT kObjectEntryName = 10172;
+// The paste-special entry of pictures; an object's is named by its class, else by the
+// workbook's object stem.
 constexpr UINT kPictureEntryName = 10081;
+constexpr UINT kObjectStem = 10671;
 
 } // namespace
 
@@ -663,8 +665,18 @@ void CSObjectView::AddObjectPasteFormats(COlePasteSpecialDialog& dialog)
     };
     if (::IsClipboardFormatAvailable(CF_ENHMETAFILE))
         add(CF_ENHMETAFILE, TYMED_ENHMF, kPictureEntryName);
-    if (COleClientItem::CanCreateFromData(&data))
-        add(AfxGetEmbedSourceFormat(), TYMED_ISTORAGE, kObjectEntryName);
+    if (!COleClientItem::CanCreateFromData(&data))
+        return;
+    CString name;
+    calcviews::ObjectDescriptorInfo info;
+    LPOLESTR type = nullptr;
+    if (DescriptorOf(data, info) && SUCCEEDED(OleRegGetUserType(info.clsid, USERCLASSTYPE_FULL, &type)) && type)
+        name = type;
+    CoTaskMemFree(type);
+    if (name.IsEmpty())
+        name.LoadString(kObjectStem);
+    const FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    dialog.AddFormat(fe, name, name, PSF_SELECTPASTE);
 }
 
 bool CSObjectView::PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry)

@@ -47,6 +47,7 @@ std::vector<BYTE> Descriptor(DWORD declared, size_t size, DWORD aspect, SIZE ext
             bytes[at + i] = BYTE(v >> (8 * i));
     };
     put(0, declared);
+    put(4, 0x01020304); // the class's first field
     put(20, aspect);
     put(24, DWORD(extent.cx));
     put(28, DWORD(extent.cy));
@@ -79,6 +80,7 @@ TEST(ObjectData, TheDescriptorIsReadWithinItsBytesAndItsDeclaredSize)
         const std::vector<BYTE> bytes = Descriptor(c.declared, c.size, 1, SIZE{2540, 1270}, POINT{-254, 508});
         ASSERT_EQ(calcviews::ReadObjectDescriptor(bytes, info), c.read);
         if (c.read) {
+            EXPECT_EQ(info.clsid.Data1, 0x01020304u);
             EXPECT_EQ(info.aspect, 1u);
             EXPECT_EQ(info.extent.cx, 2540);
             EXPECT_EQ(info.extent.cy, 1270);
