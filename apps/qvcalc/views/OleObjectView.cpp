@@ -731,7 +731,9 @@ bool CSObjectView::DragSelectedItem(POINT pt, WORD pane)
 DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
 {
     CSDoc* sheet = GetActiveSheet();
-    if (!sheet || !data)
+    // Data that make no object are not offered a drop.
+    m_dragRefused = !sheet || !data || (!m_dragSource && !COleClientItem::CanCreateFromData(data));
+    if (m_dragRefused)
         return DROPEFFECT_NONE;
     const POINT a = GetActiveCell();
     SIZE size = CSCntrItem::DefaultRect(sheet, a.x, a.y).Size();
@@ -784,7 +786,10 @@ DWORD CSObjectView::TrackDrag(DWORD keyState, POINT pt)
     return effect;
 }
 
-DWORD CSObjectView::OnDragOver(COleDataObject*, DWORD keyState, POINT pt) { return TrackDrag(keyState, pt); }
+DWORD CSObjectView::OnDragOver(COleDataObject*, DWORD keyState, POINT pt)
+{
+    return m_dragRefused ? DWORD(DROPEFFECT_NONE) : TrackDrag(keyState, pt);
+}
 
 DWORD CSObjectView::OnDragScroll(DWORD keyState, POINT pt)
 {
@@ -792,7 +797,7 @@ DWORD CSObjectView::OnDragScroll(DWORD keyState, POINT pt)
     if (panes.empty())
         return DROPEFFECT_NONE;
     const RECT r = GetPaneRect(panes.front());
-    if (!::PtInRect(&r, pt))
+    if (m_dragRefused || !::PtInRect(&r, pt))
         return DROPEFFECT_NONE;
     constexpr int kZone = 15, kPageZone = 4;
     auto step = [](int fromLow, int fromHigh) {

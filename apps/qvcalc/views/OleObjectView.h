@@ -125,6 +125,7 @@ private:
     CQVOleRectItem* m_pSelectedItem = nullptr; // the workbook's
     DWORD m_dragEffect = 0;        // the last drop effect while a drag is over the view
     bool m_feedbackShown = false;
+    bool m_dragRefused = false;    // the data over the view make no object
     bool m_dragSource = false;     // a drag of the selection started here is running
     bool m_droppedHere = false;    // that drag ended on this view
     DWORD m_lastKeys = 0;

@@ -267,10 +267,16 @@ TEST_F(ObjectTransfer, DroppedDataBecomeAnObjectWhereTheyLandUnlessTheyLeaveTheS
     const RECT last = grid().RangeToClientRect(RECT{sheet().GetLastColumn(), 2, sheet().GetLastColumn(), 2}, 0);
     EXPECT_EQ(DropAt(*data, POINT{last.right - 10, last.top + 2}, 0), DROPEFFECT_NONE);
     EXPECT_EQ(objects().SheetItems().size(), 2u);
-    // Data without an object make nothing.
+    // Data without an object are offered no drop and make nothing.
     COleDataSource text;
     text.CacheGlobalData(CF_UNICODETEXT, ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4));
+    COleDataObject textData;
+    textData.Attach(text.GetDataObject(), TRUE);
+    EXPECT_EQ(objects().OnDragEnter(&textData, 0, CellCenter(2, 2)), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(objects().OnDragOver(&textData, MK_CONTROL, CellCenter(2, 3)), DWORD(DROPEFFECT_NONE));
+    objects().OnDragLeave();
     EXPECT_EQ(DropAt(text, CellCenter(2, 2), 0), DROPEFFECT_NONE);
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
 }
 
 TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
