@@ -8,6 +8,7 @@
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
+#include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/internal/ObjectDescriptor.h"
 #include "platform/user/Clipboard.h"
@@ -367,6 +368,47 @@ BOOL COleClientItem::CreateCloneFrom(const COleClientItem* pSrcItem)
         hr = LoadObject(m_lpStorage);
     if (SUCCEEDED(hr))
         m_nDrawAspect = src->m_nDrawAspect;
+    return FinishCreate(hr);
+}
+
+BOOL COleClientItem::CanCreateFromData(COleDataObject* pDataObject)
+{
+    FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    return pDataObject && pDataObject->IsDataAvailable(fe.cfFormat, &fe);
+}
+
+BOOL COleClientItem::CreateFromData(COleDataObject* pDataObject)
+{
+    if (m_lpObject || !CanCreateFromData(pDataObject))
+        return FALSE;
+    FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    STGMEDIUM medium{};
+    if (!pDataObject->GetData(fe.cfFormat, &medium, &fe))
+        return FALSE;
+    if (m_dwItemNumber == 0 && m_pDocument)
+        m_dwItemNumber = m_pDocument->GetNewItemNumber();
+    HRESULT hr = medium.tymed == TYMED_ISTORAGE && medium.pstg ? CreateItemStorage() : E_UNEXPECTED;
+    // The data's storage stays the data's: the item keeps a copy of its own.
+    if (SUCCEEDED(hr))
+        hr = medium.pstg->CopyTo(0, nullptr, nullptr, m_lpStorage);
+    ReleaseStgMedium(&medium);
+    if (SUCCEEDED(hr))
+        hr = m_lpStorage->Commit(0);
+    if (SUCCEEDED(hr))
+        hr = LoadObject(m_lpStorage);
+    if (SUCCEEDED(hr)) {
+        if (HGLOBAL h = pDataObject->GetGlobalData(AfxGetObjectDescriptorFormat())) {
+            // The aspect field follows the size and the class.
+            const SIZE_T size = ::GlobalSize(h);
+            if (const auto* p = static_cast<const BYTE*>(::GlobalLock(h)); p && size >= 24) {
+                const DWORD aspect = DWORD(p[20]) | DWORD(p[21]) << 8 | DWORD(p[22]) << 16 | DWORD(p[23]) << 24;
+                if (aspect == DVASPECT_CONTENT || aspect == DVASPECT_ICON)
+                    m_nDrawAspect = DVASPECT(aspect);
+            }
+            ::GlobalUnlock(h);
+            ::GlobalFree(h);
+        }
+    }
     return FinishCreate(hr);
 }
 

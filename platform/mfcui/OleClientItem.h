@@ -17,6 +17,7 @@
 class CDC;
 class CFrameWnd;
 class CMenu;
+class COleDataObject;
 class CView;
 
 enum OLE_NOTIFICATION {
@@ -43,6 +44,12 @@ public:
     // A copy of the source's object (saved and loaded through a storage); FALSE when the source
     // has none or it cannot be copied.
     BOOL CreateCloneFrom(const COleClientItem* pSrcItem);
+    // An embedded copy of the object the data offers ("Embed Source", a storage), drawn in the
+    // aspect of its "Object Descriptor" when that names one; FALSE when the data offers no object
+    // or it does not load.
+    BOOL CreateFromData(COleDataObject* pDataObject);
+    // TRUE when the data offers an object to embed.
+    static BOOL CanCreateFromData(COleDataObject* pDataObject);
     // Ends every creation: FALSE (and no object) when sc is a failure.
     virtual BOOL FinishCreate(SCODE sc);
 

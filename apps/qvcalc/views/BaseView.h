@@ -5,6 +5,7 @@
 
 #include "platform/win/WinDef.h"
 
+class COleDataObject;
 class CSDoc;
 class CSWorkbook;
 
@@ -43,6 +44,8 @@ public:
     // Hints of the sheet (1 cell, 2 range, 3 all, 5/7/8 sizes, 17 frozen panes, 18 activation).
     virtual void OnUpdate(CSBaseView*, LPARAM, const void*) {}
     virtual void OnDraw(HDC) {}
+    // Before the grid paints the screen: what the grid must not paint over leaves the clip.
+    virtual void ClipOutObjects(HDC) {}
     virtual BOOL OnEraseBkgnd(HDC) { return FALSE; }
     virtual void OnSize(UINT, int, int) {}
     virtual void OnMButtonDown(UINT, int, int) {}
@@ -67,6 +70,13 @@ public:
     virtual void OnChar(UINT, UINT, UINT) {}
     // A command of the view's own; FALSE when the view has no handler for it.
     virtual BOOL OnCommand(UINT) { return FALSE; }
+    // Drops on the host window (client points); nothing is accepted here.
+    virtual DWORD OnDragEnter(COleDataObject*, DWORD, POINT) { return 0; }
+    virtual DWORD OnDragOver(COleDataObject*, DWORD, POINT) { return 0; }
+    // 0 (no effect) while the point is not in a scrolling zone.
+    virtual DWORD OnDragScroll(DWORD, POINT) { return 0; }
+    virtual void OnDragLeave() {}
+    virtual BOOL OnDrop(COleDataObject*, DWORD, POINT) { return FALSE; }
 
     // ---- printing: the sheet's view-update flag is cleared from begin to end ----
     virtual void BeginPrinting();

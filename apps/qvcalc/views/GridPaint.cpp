@@ -137,7 +137,10 @@ void CSGridView::PaintScreen(HDC dc)
         return;
     SetupZoom(dc);
     MeasureHeaders(dc);
+    const int saved = SaveDC(dc);
+    ClipOutObjects(dc);
     PaintPanes(dc, kScreen);
+    RestoreDC(dc, saved);
 }
 
 void CSGridView::PaintForPrinter(HDC dc)

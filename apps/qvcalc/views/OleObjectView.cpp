@@ -1,20 +1,27 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 
+#include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
+#include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
+#include "platform/mfcui/OlePasteSpecialDialog.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Tracker.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
@@ -22,17 +29,39 @@
 namespace {
 
 constexpr UINT kMsgCannotInsert = 10031;
+constexpr UINT kCmdPasteSpecial = 57639;
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
 // The sheet's column widths, row heights changed.
 constexpr LPARAM kHintWidths = 7, kHintHeights = 8;
 // A selection made in one pane of a splitter, for its other panes.
 constexpr LPARAM kHintSelectItem = 10;
+// The workbook's objects-as-icons switch changed.
+constexpr LPARAM kHintObjectLook = 23;
 
 bool Meets(const RECT& a, const RECT& b)
 {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
+
+// The data's object descriptor; false when it offers none or a damaged one.
+bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
+{
+    HGLOBAL h = data.GetGlobalData(AfxGetObjectDescriptorFormat());
+    if (!h)
+        return false;
+    bool ok = false;
+    if (const auto* p = static_cast<const BYTE*>(::GlobalLock(h)))
+        ok = calcviews::ReadObjectDescriptor(std::span<const BYTE>(p, ::GlobalSize(h)), info);
+    ::GlobalUnlock(h);
+    ::GlobalFree(h);
+    return ok;
+}
+
+// The paste-special entry of pictures; an object's is named by its class, else by the
+// workbook's object stem.
+constexpr UINT kPictureEntryName = 10081;
+constexpr UINT kObjectStem = 10671;
 
 } // namespace
 
@@ -152,6 +181,8 @@ bool CSObjectView::DeleteSelectedItem()
     CSWorkbook* book = GetWorkbook();
     if (!item || !book)
         return false;
+    if (CSDoc* sheet = GetActiveSheet())
+        sheet->ClearRepeat();
     InvalidateItem(item);
     m_pSelectedItem = nullptr;
     // Every view of the workbook lets the item go before it is deleted.
@@ -187,6 +218,23 @@ void CSObjectView::OnDraw(HDC dc)
 {
     CSSpreadView::OnDraw(dc);
     PaintObjects(dc);
+}
+
+void CSObjectView::ClipOutObjects(HDC dc)
+{
+    const std::vector<CQVOleRectItem*> items = SheetItems();
+    if (!dc || items.empty())
+        return;
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        for (CQVOleRectItem* item : items) {
+            RECT r = ItemClientRect(item, pane);
+            ::InflateRect(&r, 1, 1);
+            RECT shown;
+            if (IntersectRect(&shown, &r, &paneRect))
+                ExcludeClipRect(dc, shown.left, shown.top, shown.right, shown.bottom);
+        }
+    }
 }
 
 void CSObjectView::PaintObjects(HDC dc)
@@ -252,6 +300,9 @@ void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
         return;
     CRectTracker tracker;
     SetupTracker(pane, hit, tracker);
+    // A press inside the object drags it out; an object with nothing to carry moves in place.
+    if (tracker.HitTest(CPoint(pt)) == CRectTracker::hitMiddle && DragSelectedItem(pt, pane))
+        return;
     CWnd* host = CWnd::FromHandle(GetHostWindow());
     CSDoc* sheet = GetActiveSheet();
     if (!host || !sheet || !tracker.Track(host, CPoint(pt)))
@@ -379,6 +430,14 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
                 if (item == m_pSelectedItem)
                     m_pSelectedItem = nullptr;
             }
+    } else if (hint == kHintObjectLook) {
+        const CSWorkbook* book = GetWorkbook();
+        const DVASPECT aspect = book && book->GetObjectsAsIcons() ? DVASPECT_ICON : DVASPECT_CONTENT;
+        for (CQVOleRectItem* item : SheetItems())
+            if (item->GetDrawAspect() != aspect) {
+                item->SetDrawAspect(aspect);
+                InvalidateItem(item);
+            }
     } else if (hint == kHintSelectItem && object && (!sender || IsOtherPane(sender))) {
         const auto* record = static_cast<const CSItemSelection*>(object);
         const std::vector<CQVOleRectItem*> items = SheetItems();
@@ -394,6 +453,11 @@ BOOL CSObjectView::OnCommand(UINT id)
         return TRUE;
     if ((id == ID_EDIT_COPY || id == ID_EDIT_CUT) && m_pSelectedItem && CopyItem(id == ID_EDIT_CUT))
         return TRUE;
+    // Copied cells paste as cells; an object on the clipboard becomes an object at the active cell.
+    if (id == ID_EDIT_PASTE && GetFrameEditMode() == 0 && !ClipboardHasOwnFormat() && CanPasteObject()) {
+        PasteItemFromData(nullptr, false, nullptr);
+        return TRUE;
+    }
     if (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD) {
         if (GetFrameEditMode() == 0)
             InsertField(id == ID_S_INSERT_MAILMERGE);
@@ -487,4 +551,340 @@ void CSObjectView::OnDestroy()
     if (CQVOleRectItem* active = GetActiveItem())
         active->Deactivate();
     m_pSelectedItem = nullptr;
+}
+
+// ---- objects made from data ----
+
+POINT CSObjectView::ClientToSheet(POINT pt) const
+{
+    const WORD pane = PaneAtPoint(pt);
+    return POINT{ClientToPaneX(pt.x, pane) + PaneColumnMap(pane).m_nOrigin,
+                 ClientToPaneY(pt.y, pane) + PaneRowMap(pane).m_nOrigin};
+}
+
+SIZE CSObjectView::HimetricToSheet(SIZE size) const
+{
+    // To the screen's pixels, then back by the zoom.
+    return SIZE{MulDiv(MulDiv(size.cx, 96, 2540), 96, GetScaleX() ? GetScaleX() : 96),
+                MulDiv(MulDiv(size.cy, 96, 2540), 96, GetScaleY() ? GetScaleY() : 96)};
+}
+
+bool CSObjectView::CanPasteObject()
+{
+    COleDataObject data;
+    return data.AttachClipboard() && COleClientItem::CanCreateFromData(&data);
+}
+
+bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item)
+{
+    CSDoc* sheet = GetActiveSheet();
+    CSCntrItem* container = ContainerOf(item);
+    if (link || !sheet || !container || !item->CreateFromData(&data))
+        return false;
+    POINT at{};
+    if (sheetPoint) {
+        at = *sheetPoint;
+    } else {
+        const POINT a = GetActiveCell();
+        const RECT cell = CellRangeToRect(RECT{a.x, a.y, a.x, a.y});
+        at = POINT{cell.left, cell.top};
+    }
+    calcviews::ObjectDescriptorInfo info;
+    SIZE extent{0, 0};
+    if (DescriptorOf(data, info))
+        extent = info.extent;
+    if (extent.cx <= 0 || extent.cy <= 0) {
+        CSize cached;
+        extent = item->GetCachedExtent(&cached) ? SIZE{cached.cx, cached.cy} : SIZE{0, 0};
+    }
+    SIZE size = HimetricToSheet(extent);
+    const POINT a = GetActiveCell();
+    const CSize fallback = CSCntrItem::DefaultRect(sheet, a.x, a.y).Size();
+    if (size.cx <= 0)
+        size.cx = fallback.cx;
+    if (size.cy <= 0)
+        size.cy = fallback.cy;
+    container->PlaceAtRect(sheet, CRect(CPoint(at), CSize(size)));
+    return true;
+}
+
+CQVOleRectItem* CSObjectView::PasteItemFromData(COleDataObject* data, bool link, const POINT* sheetPoint)
+{
+    CSWorkbook* book = GetWorkbook();
+    CSDoc* sheet = GetActiveSheet();
+    if (!book || !sheet)
+        return nullptr;
+    COleDataObject clipboard;
+    if (!data) {
+        if (!clipboard.AttachClipboard())
+            return nullptr;
+        data = &clipboard;
+    }
+    book->BeginWaitCursor();
+    // The workbook owns the item from here; a failure deletes it again.
+    auto* item = new CQVOleRectItem(book, new CSCntrItem(BYTE(book->GetActiveSheetIndex())));
+    bool made = false;
+    try {
+        made = CreateItemFromData(*data, link, sheetPoint, item);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!made) {
+        item->Delete(TRUE);
+        book->EndWaitCursor();
+        return nullptr;
+    }
+    sheet->ClearRepeat();
+    book->SetModifiedFlag(TRUE);
+    InvalidateItem(item);
+    SelectItem(item, true);
+    book->EndWaitCursor();
+    return item;
+}
+
+BOOL CSObjectView::IsCommandEnabled(UINT id) const
+{
+    if ((id == ID_EDIT_PASTE || id == kCmdPasteSpecial) && GetFrameEditMode() == 0 && CanPasteObject())
+        return TRUE;
+    // A picture is offered through Paste Special's picture entry.
+    if (id == kCmdPasteSpecial && GetFrameEditMode() == 0 && ::IsClipboardFormatAvailable(CF_ENHMETAFILE))
+        return TRUE;
+    return CSSpreadView::IsCommandEnabled(id);
+}
+
+void CSObjectView::AddObjectPasteFormats(COlePasteSpecialDialog& dialog)
+{
+    COleDataObject data;
+    if (!data.AttachClipboard())
+        return;
+    auto add = [&dialog](CLIPFORMAT format, DWORD tymed, UINT nameId) {
+        CString name;
+        name.LoadString(nameId);
+        const FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, tymed};
+        dialog.AddFormat(fe, name, name, PSF_SELECTPASTE);
+    };
+    if (::IsClipboardFormatAvailable(CF_ENHMETAFILE))
+        add(CF_ENHMETAFILE, TYMED_ENHMF, kPictureEntryName);
+    if (!COleClientItem::CanCreateFromData(&data))
+        return;
+    CString name;
+    calcviews::ObjectDescriptorInfo info;
+    LPOLESTR type = nullptr;
+    if (DescriptorOf(data, info) && SUCCEEDED(OleRegGetUserType(info.clsid, USERCLASSTYPE_FULL, &type)) && type)
+        name = type;
+    CoTaskMemFree(type);
+    if (name.IsEmpty())
+        name.LoadString(kObjectStem);
+    const FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    dialog.AddFormat(fe, name, name, PSF_SELECTPASTE);
+}
+
+bool CSObjectView::PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry)
+{
+    bool pasted = false;
+    if (entry.fmtetc.cfFormat == CF_ENHMETAFILE) {
+        // The picture goes on the sheet as a drawing object at the active cell.
+        const POINT a = GetActiveCell();
+        pasted = calcdraw::PastePicture(*this, a.x, a.y);
+    } else if (entry.fmtetc.cfFormat == AfxGetEmbedSourceFormat()) {
+        pasted = PasteItemFromData(nullptr, false, nullptr) != nullptr;
+    } else {
+        return false;
+    }
+    if (!pasted)
+        AfxMessageBox(kMsgCannotInsert, MB_OK | MB_ICONWARNING);
+    return true;
+}
+
+// ---- drag and drop ----
+
+bool CSObjectView::DragSelectedItem(POINT pt, WORD pane)
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSCntrItem* container = ContainerOf(item);
+    if (!container || !item->GetObjectUnknown())
+        return false;
+    COleDataSource* source = nullptr;
+    try {
+        source = item->OnGetClipboardData(FALSE, nullptr, nullptr);
+    } catch (CException* e) {
+        e->Delete();
+    }
+    if (!source)
+        return false;
+    // The grab point is kept exactly here; the data carry the object and its descriptor.
+    const POINT grab{ClientToPaneX(pt.x, pane) + PaneColumnMap(pane).m_nOrigin - container->m_rect.left,
+                     ClientToPaneY(pt.y, pane) + PaneRowMap(pane).m_nOrigin - container->m_rect.top};
+    m_dragSource = true;
+    m_droppedHere = false;
+    m_dragOffset = grab;
+    const DROPEFFECT effect = source->DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_SCROLL);
+    delete source;
+    const bool here = m_droppedHere;
+    m_dragSource = false;
+    m_droppedHere = false;
+    if (!here && (effect & DROPEFFECT_MOVE) && m_pSelectedItem == item)
+        DeleteSelectedItem(); // moved into another window
+    return true;
+}
+
+DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
+{
+    CSDoc* sheet = GetActiveSheet();
+    // Data that make no object are not offered a drop.
+    m_dragRefused = !sheet || !data || (!m_dragSource && !COleClientItem::CanCreateFromData(data));
+    if (m_dragRefused)
+        return DROPEFFECT_NONE;
+    const POINT a = GetActiveCell();
+    SIZE size = CSCntrItem::DefaultRect(sheet, a.x, a.y).Size();
+    if (m_dragSource && m_pSelectedItem) {
+        size = ContainerOf(m_pSelectedItem)->m_rect.Size();
+    } else {
+        m_dragOffset = POINT{0, 0};
+        calcviews::ObjectDescriptorInfo info;
+        if (DescriptorOf(*data, info)) {
+            if (info.extent.cx > 0 && info.extent.cy > 0)
+                size = HimetricToSheet(info.extent);
+            const SIZE grab = HimetricToSheet(SIZE{info.offset.x, info.offset.y});
+            m_dragOffset = POINT{grab.cx, grab.cy};
+        }
+    }
+    m_dragSize = size;
+    const RECT last = CellRangeToRect(RECT{sheet->GetLastColumn(), sheet->GetLastRow(), sheet->GetLastColumn(),
+                                           sheet->GetLastRow()});
+    m_sheetLimit = SIZE{last.right, last.bottom};
+    m_feedbackShown = false;
+    m_dragEffect = DROPEFFECT_NONE;
+    return OnDragOver(data, keyState, pt);
+}
+
+DWORD CSObjectView::TrackDrag(DWORD keyState, POINT pt)
+{
+    m_lastKeys = keyState;
+    const POINT sheetPt = ClientToSheet(pt);
+    const POINT topLeft{sheetPt.x - m_dragOffset.x, sheetPt.y - m_dragOffset.y};
+    const RECT r{topLeft.x, topLeft.y, topLeft.x + std::max<LONG>(m_dragSize.cx, 1),
+                 topLeft.y + std::max<LONG>(m_dragSize.cy, 1)};
+    const RECT cells = GetCellAreaRect();
+    DWORD effect = DROPEFFECT_NONE;
+    if (r.left >= 0 && r.top >= 0 && r.right <= m_sheetLimit.cx && r.bottom <= m_sheetLimit.cy &&
+        ::PtInRect(&cells, pt)) {
+        if ((keyState & (MK_CONTROL | MK_SHIFT)) == (MK_CONTROL | MK_SHIFT))
+            effect = DROPEFFECT_LINK;
+        else if (keyState & MK_CONTROL)
+            effect = DROPEFFECT_COPY;
+        else
+            effect = DROPEFFECT_MOVE;
+    }
+    if (topLeft.x != m_feedbackPos.x || topLeft.y != m_feedbackPos.y || effect != m_dragEffect || !m_feedbackShown) {
+        EraseDragFeedback();
+        m_feedbackPos = topLeft;
+        m_dragEffect = effect;
+        if (effect != DROPEFFECT_NONE)
+            DrawDragFeedback();
+    }
+    return effect;
+}
+
+DWORD CSObjectView::OnDragOver(COleDataObject*, DWORD keyState, POINT pt)
+{
+    return m_dragRefused ? DWORD(DROPEFFECT_NONE) : TrackDrag(keyState, pt);
+}
+
+DWORD CSObjectView::OnDragScroll(DWORD keyState, POINT pt)
+{
+    const std::vector<WORD> panes = Panes();
+    if (panes.empty())
+        return DROPEFFECT_NONE;
+    const RECT r = GetPaneRect(panes.front());
+    if (m_dragRefused || !::PtInRect(&r, pt))
+        return DROPEFFECT_NONE;
+    constexpr int kZone = 15, kPageZone = 4;
+    auto step = [](int fromLow, int fromHigh) {
+        if (fromLow < kZone)
+            return fromLow < kPageZone ? -2 : -1;
+        if (fromHigh <= kZone)
+            return fromHigh <= kPageZone ? 2 : 1;
+        return 0;
+    };
+    const int dx = step(pt.x - r.left, r.right - pt.x);
+    const int dy = step(pt.y - r.top, r.bottom - pt.y);
+    if (!dx && !dy)
+        return DROPEFFECT_NONE;
+    EraseDragFeedback();
+    if (dx)
+        std::abs(dx) == 2 ? PageColumns(dx / 2) : ScrollColumns(dx);
+    if (dy)
+        std::abs(dy) == 2 ? PageRows(dy / 2) : ScrollRows(dy);
+    UpdateWindow();
+    return TrackDrag(keyState, pt) | DROPEFFECT_SCROLL;
+}
+
+void CSObjectView::OnDragLeave()
+{
+    EraseDragFeedback();
+    m_dragEffect = DROPEFFECT_NONE;
+}
+
+BOOL CSObjectView::OnDrop(COleDataObject* data, DWORD effect, POINT pt)
+{
+    EraseDragFeedback();
+    m_dragEffect = DROPEFFECT_NONE;
+    const POINT sheetPt = ClientToSheet(pt);
+    const POINT topLeft{sheetPt.x - m_dragOffset.x, sheetPt.y - m_dragOffset.y};
+    if ((effect & DROPEFFECT_MOVE) && m_dragSource) {
+        // The view's own object moves; no copy is made.
+        m_droppedHere = true;
+        CSCntrItem* container = ContainerOf(m_pSelectedItem);
+        CSDoc* sheet = GetActiveSheet();
+        if (container && sheet && (topLeft.x != container->m_rect.left || topLeft.y != container->m_rect.top)) {
+            InvalidateItem(m_pSelectedItem);
+            container->PlaceAtRect(sheet, CRect(CPoint(topLeft), container->m_rect.Size()));
+            InvalidateItem(m_pSelectedItem);
+            if (CSWorkbook* book = GetWorkbook())
+                book->SetModifiedFlag(TRUE);
+        }
+        return FALSE;
+    }
+    if (!data)
+        return FALSE;
+    // A link cannot be made here: the object is embedded instead.
+    if ((effect & DROPEFFECT_LINK) && PasteItemFromData(data, true, &topLeft))
+        return TRUE;
+    return PasteItemFromData(data, false, &topLeft) != nullptr;
+}
+
+void CSObjectView::InvertDragFeedback()
+{
+    HWND host = GetHostWindow();
+    HDC dc = host ? ::GetDC(host) : nullptr;
+    if (!dc)
+        return;
+    const RECT sheetRect{m_feedbackPos.x, m_feedbackPos.y, m_feedbackPos.x + std::max<LONG>(m_dragSize.cx, 1),
+                         m_feedbackPos.y + std::max<LONG>(m_dragSize.cy, 1)};
+    for (WORD pane : Panes()) {
+        const RECT paneRect = GetPaneRect(pane);
+        const RECT r{SheetToClientX(sheetRect.left, pane), SheetToClientY(sheetRect.top, pane),
+                     SheetToClientX(sheetRect.right, pane), SheetToClientY(sheetRect.bottom, pane)};
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right, paneRect.bottom);
+        DrawFocusRect(dc, &r);
+        RestoreDC(dc, saved);
+    }
+    ::ReleaseDC(host, dc);
+}
+
+void CSObjectView::DrawDragFeedback()
+{
+    if (!m_feedbackShown)
+        InvertDragFeedback();
+    m_feedbackShown = true;
+}
+
+void CSObjectView::EraseDragFeedback()
+{
+    // The focus rectangle is drawn by exclusive or: drawing it again takes it away.
+    if (m_feedbackShown)
+        InvertDragFeedback();
+    m_feedbackShown = false;
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class COleDataObject;
 class CQVOleRectItem;
 class CRectTracker;
 class CSCntrItem;
@@ -61,7 +62,35 @@ public:
     // Nothing without a selection.
     void ChooseObjectLocation();
 
+    // ---- objects made from data (a drop, the clipboard, paste special) ----
+    // The data's object into the empty item, drawn in the data's aspect, at the sheet point (the
+    // active cell's top-left without one), sized by the data's descriptor, else the object's
+    // extent, else the default object size. False when the data holds no object to embed; links
+    // between programs do not exist here, so a link is never made.
+    bool CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item);
+    // A new object on the active sheet from the data (null: the clipboard), selected; null, with
+    // nothing left behind, when none can be made.
+    CQVOleRectItem* PasteItemFromData(COleDataObject* data, bool link, const POINT* sheetPoint);
+    // The clipboard holds an object to embed.
+    static bool CanPasteObject();
+    // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
+    // for a picture.
+    BOOL IsCommandEnabled(UINT id) const override;
+
+    // ---- drops: a focus rectangle of the object's size follows the pointer in every pane ----
+    DWORD OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt) override;
+    // None outside the sheet or over the headers; link with Ctrl+Shift, copy with Ctrl, else move.
+    DWORD OnDragOver(COleDataObject* data, DWORD keyState, POINT pt) override;
+    // Near an edge of the scrolling pane: a column or row, a page within 4 pixels.
+    DWORD OnDragScroll(DWORD keyState, POINT pt) override;
+    void OnDragLeave() override;
+    // A move of this view's own dragged object places it; other data become a new object.
+    BOOL OnDrop(COleDataObject* data, DWORD effect, POINT pt) override;
+
     void OnDraw(HDC dc) override;
+    // Each object's place in each pane showing it, one pixel wider on every side, leaves the
+    // clip, so that the cells under it are not painted.
+    void ClipOutObjects(HDC dc) override;
     void OnLButtonDown(UINT flags, int x, int y) override;
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     // On an object: selects it and shows its menu (11458), whose choice goes to the host window.
@@ -80,6 +109,28 @@ private:
     void PaintObjects(HDC dc);
     // Objects left open or active in place on other sheets are closed.
     void CloseObjectsOfOtherSheets();
+    // The paste-special entries and choice of objects (see CSSpreadView).
+    void AddObjectPasteFormats(COlePasteSpecialDialog& dialog) override;
+    bool PasteObjectFormat(const tagOLEUIPASTEENTRYW& entry) override;
+    // The selection dragged out with OLE drag and drop; false when it has no object to carry.
+    bool DragSelectedItem(POINT pt, WORD pane);
+    POINT ClientToSheet(POINT pt) const;
+    // From HIMETRIC to sheet pixels at the view's zoom.
+    SIZE HimetricToSheet(SIZE size) const;
+    DWORD TrackDrag(DWORD keyState, POINT pt);
+    void InvertDragFeedback();
+    void DrawDragFeedback();
+    void EraseDragFeedback();
 
     CQVOleRectItem* m_pSelectedItem = nullptr; // the workbook's
+    DWORD m_dragEffect = 0;        // the last drop effect while a drag is over the view
+    bool m_feedbackShown = false;
+    bool m_dragRefused = false;    // the data over the view make no object
+    bool m_dragSource = false;     // a drag of the selection started here is running
+    bool m_droppedHere = false;    // that drag ended on this view
+    DWORD m_lastKeys = 0;
+    POINT m_feedbackPos{0, 0};     // sheet pixels
+    SIZE m_dragSize{0, 0};
+    POINT m_dragOffset{0, 0};
+    SIZE m_sheetLimit{0, 0};
 };

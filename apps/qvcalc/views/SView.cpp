@@ -15,6 +15,7 @@
 #include "libs/qvcore/view/PrintJob.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Archive.h"
+#include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/Print.h"
@@ -118,8 +119,32 @@ void CSView::SyncWithActiveSheet()
 void CSView::OnInitialUpdate()
 {
     SyncWithActiveSheet();
+    if (!m_dropTarget && m_hWnd) {
+        m_dropTarget = std::make_unique<COleDropTarget>();
+        if (!m_dropTarget->Register(this))
+            m_dropTarget.reset();
+    }
     CQVView::OnInitialUpdate();
 }
+
+DROPEFFECT CSView::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    return m_inner->OnDragEnter(pDataObject, dwKeyState, point);
+}
+
+DROPEFFECT CSView::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
+{
+    return m_inner->OnDragOver(pDataObject, dwKeyState, point);
+}
+
+void CSView::OnDragLeave() { m_inner->OnDragLeave(); }
+
+BOOL CSView::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point)
+{
+    return m_inner->OnDrop(pDataObject, dropEffect, point);
+}
+
+DROPEFFECT CSView::OnDragScroll(DWORD dwKeyState, CPoint point) { return m_inner->OnDragScroll(dwKeyState, point); }
 
 void CSView::OnDraw(CDC* pDC)
 {
@@ -326,6 +351,9 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
         break;
     case WM_DESTROY:
         m_inner->OnDestroy();
+        if (m_dropTarget)
+            m_dropTarget->Revoke();
+        m_dropTarget.reset();
         break;
     case CSWM_PIVOT_FILTER_APPLY:
         // The pivot field filter list's OK: its values go to the table under the list.

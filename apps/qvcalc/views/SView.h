@@ -12,6 +12,7 @@
 #include <vector>
 
 class CArchive;
+class COleDropTarget;
 class CSPrintInfo;
 class CSPrintPreviewView;
 class CSPrintingDialog;
@@ -76,6 +77,13 @@ public:
     // selects nothing and reads nothing more.
     void Serialize(CArchive& ar) override;
     BOOL OnPreparePrinting(CPrintInfo*) override { return FALSE; }
+    // Drops on the window go to the inner view; its drop target is registered once the
+    // window exists (the first initial update) and revoked with the window.
+    DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    void OnDragLeave() override;
+    BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    DROPEFFECT OnDragScroll(DWORD dwKeyState, CPoint point) override;
     // The window class becomes "QVSpread Grid View", registered once from the framework's.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
@@ -162,6 +170,7 @@ private:
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
     CSBaseView* m_inner;
+    std::unique_ptr<COleDropTarget> m_dropTarget;
     int m_nPrintScope = 1;
     int m_nLastPaper = -1;
     int m_nLastOrientation = -1;

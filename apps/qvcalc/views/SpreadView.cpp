@@ -856,10 +856,15 @@ void CSSpreadView::PasteSpecial()
             const FORMATETC fe{format, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
             dialog.AddFormat(fe, name, name, kPasteEntryPasteAndLink);
         }
+        const size_t textEntries = size_t(dialog.GetEntryCount());
+        AddObjectPasteFormats(dialog);
         if (dialog.DoModal() == IDOK) {
-            if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex())) {
+            const int index = dialog.GetPasteIndex();
+            if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(index); entry && size_t(index) < textEntries) {
                 const int target[4] = {r.left, r.top, r.right, r.bottom};
                 PasteFormats().PasteAs(target, WORD(entry->fmtetc.cfFormat), host);
+            } else if (entry) {
+                PasteObjectFormat(*entry);
             }
         }
     }

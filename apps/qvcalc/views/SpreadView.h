@@ -10,6 +10,8 @@
 #include <vector>
 
 class CCFindData;
+class COlePasteSpecialDialog;
+struct tagOLEUIPASTEENTRYW;
 class CCNumberFormat;
 class CSFormat;
 class CSCell;
@@ -145,7 +147,7 @@ public:
     // ---- commands ----
     BOOL OnCommand(UINT id) override;
     // FALSE: disabled.
-    BOOL IsCommandEnabled(UINT id) const;
+    virtual BOOL IsCommandEnabled(UINT id) const;
     // While editing the editor pastes; otherwise the clipboard's formats are offered to their
     // handlers in its order, at the selection range.
     void Paste();
@@ -195,6 +197,10 @@ public:
     CCFindData& NewFindData(int mode);
 
 protected:
+    // The object level's entries in the OLE paste-special dialog, and its paste of a choice
+    // that is none of the text forms (false: not its choice, nothing pasted).
+    virtual void AddObjectPasteFormats(COlePasteSpecialDialog&) {}
+    virtual bool PasteObjectFormat(const tagOLEUIPASTEENTRYW&) { return false; }
     // The splitter of the host window when it has more than one pane; null otherwise.
     CWnd* PaneSplitter() const;
     // Whether the other view's window is another pane of this view's splitter (its row and

@@ -9,11 +9,14 @@
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OlePropertyFrame.h"
 #include "platform/mfcui/OleDispatchDriver.h"
+#include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/SingleDocTemplate.h"
 #include "platform/mfcui/tests/FrameTestSupport.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/HtmlHelp.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
@@ -581,8 +584,34 @@ TEST_F(OleFixture, ClientItemsEmbedSaveReloadAndCloneTheirObjects)
         ReleaseStgMedium(&m);
         fmt = FORMATETC{AfxGetObjectDescriptorFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         EXPECT_EQ(dobj->QueryGetData(&fmt), S_OK);
+
+        // An item made from the data is a copy of its own, and the data stay usable.
+        COleDataObject offered;
+        offered.Attach(dobj, FALSE);
+        EXPECT_TRUE(COleClientItem::CanCreateFromData(&offered));
+        for (int copy = 0; copy < 2; ++copy) {
+            auto* pasted = new CCntrItem(&cntr);
+            ASSERT_TRUE(pasted->CreateFromData(&offered));
+            EXPECT_EQ(pasted->GetItemState(), COleClientItem::loadedState);
+            CServerDoc* pastedDoc = ServerDocOf(pasted);
+            ASSERT_TRUE(pastedDoc);
+            EXPECT_NE(pastedDoc, server1);
+            EXPECT_EQ(pastedDoc->text, u"embedded text");
+            pasted->Delete();
+        }
+        offered.Release();
         dobj->Release();
         delete data;
+        // Data without an object makes none.
+        COleDataSource textOnly;
+        textOnly.CacheGlobalData(CF_UNICODETEXT, ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4));
+        COleDataObject plain;
+        plain.Attach(textOnly.GetDataObject(), TRUE);
+        EXPECT_FALSE(COleClientItem::CanCreateFromData(&plain));
+        auto* nothing = new CCntrItem(&cntr);
+        EXPECT_FALSE(nothing->CreateFromData(&plain));
+        EXPECT_EQ(nothing->GetItemState(), COleClientItem::emptyState);
+        nothing->Delete();
 
         // An unknown class makes no object.
         auto* none = new CCntrItem(&cntr);

@@ -224,6 +224,8 @@ public:
     void EndReplaceRun();
     bool CanRepeat() const { return m_lastAction != CSACT_NOREPEAT; }
     UINT GetRepeatTextId() const { return UINT(m_lastAction); }
+    // After a step no repetition applies to (an object pasted or deleted).
+    void ClearRepeat() { m_lastAction = CSACT_NOREPEAT; }
     virtual void RepeatLastAction(const CSRange& target, int activeCol, int activeRow);
     int GetCurrentAction() const { return m_currentAction; }
     const CString& GetUndoText() const { return m_undoText; }

@@ -306,3 +306,38 @@ TEST_F(ObjectItems, TheLocationCommandMovesTheObjectToASheetOrANewChartSheet)
     EXPECT_EQ(objects().SheetItems(), std::vector<CQVOleRectItem*>{item});
     HeadlessScriptSetForTesting({});
 }
+
+TEST_F(ObjectItems, TheGridLeavesTheObjectsPlacesUnpaintedAndTheSwitchShowsThemAsIcons)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    const RECT r = objects().ItemClientRect(item, 0);
+    HDC screen = GetDC(hwnd());
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bm);
+    objects().ClipOutObjects(dc);
+    struct Probe {
+        POINT at;
+        bool painted;
+    } probes[] = {
+        {{(r.left + r.right) / 2, (r.top + r.bottom) / 2}, false},
+        {{r.left - 1, r.top}, false}, // one pixel round the object too
+        {{r.right, r.bottom - 1}, false},
+        {{r.left - 2, r.top}, true},
+        {{r.right + 1, r.top}, true},
+        {CellCenter(0, 0), true},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(PtVisible(dc, p.at.x, p.at.y) != FALSE, p.painted) << p.at.x << "," << p.at.y;
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    ReleaseDC(hwnd(), screen);
+
+    // The workbook's objects-as-icons switch reaches the objects of the sheet shown.
+    EXPECT_EQ(item->GetDrawAspect(), DVASPECT_CONTENT);
+    book->OnObjectsAsIcons();
+    EXPECT_EQ(item->GetDrawAspect(), DVASPECT_ICON);
+    book->OnObjectsAsIcons();
+    EXPECT_EQ(item->GetDrawAspect(), DVASPECT_CONTENT);
+}

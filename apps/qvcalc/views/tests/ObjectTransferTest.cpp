@@ -1,0 +1,434 @@
+// Objects made from data through the sheet window: a copied object pastes as a new object at
+// the active cell, through Paste or Paste Special's object entry; data dropped on the sheet
+// become an object where they land, unless they would leave the sheet; the selection dragged
+// inside its own view moves. The object descriptor's reading as a table of records.
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/views/ObjectData.h"
+#include "apps/qvcalc/views/OleObjectView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/OleDropTarget.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/win/Module.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using viewtest::ViewTest;
+
+constexpr UINT kPasteSpecial = 57639;
+
+std::vector<std::u16string> g_messages;
+int Record(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+std::vector<BYTE> Descriptor(DWORD declared, size_t size, DWORD aspect, SIZE extent, POINT offset)
+{
+    std::vector<BYTE> bytes(size, 0);
+    auto put = [&bytes](size_t at, DWORD v) {
+        for (size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+            bytes[at + i] = BYTE(v >> (8 * i));
+    };
+    put(0, declared);
+    put(4, 0x01020304); // the class's first field
+    put(20, aspect);
+    put(24, DWORD(extent.cx));
+    put(28, DWORD(extent.cy));
+    put(32, DWORD(offset.x));
+    put(36, DWORD(offset.y));
+    return bytes;
+}
+
+} // namespace
+
+TEST(ObjectData, TheDescriptorIsReadWithinItsBytesAndItsDeclaredSize)
+{
+    struct Case {
+        const char* what;
+        DWORD declared;
+        size_t size;
+        bool read;
+    } cases[] = {
+        {"a full record", 52, 52, true},
+        {"the fixed part only", 44, 44, true},
+        {"names past the fixed part", 60, 64, true},
+        {"shorter than the fixed part", 40, 40, false},
+        {"declaring more than it has", 53, 52, false},
+        {"declaring less than the fixed part", 20, 52, false},
+        {"empty", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        calcviews::ObjectDescriptorInfo info;
+        const std::vector<BYTE> bytes = Descriptor(c.declared, c.size, 1, SIZE{2540, 1270}, POINT{-254, 508});
+        ASSERT_EQ(calcviews::ReadObjectDescriptor(bytes, info), c.read);
+        if (c.read) {
+            EXPECT_EQ(info.clsid.Data1, 0x01020304u);
+            EXPECT_EQ(info.aspect, 1u);
+            EXPECT_EQ(info.extent.cx, 2540);
+            EXPECT_EQ(info.extent.cy, 1270);
+            EXPECT_EQ(info.offset.x, -254);
+            EXPECT_EQ(info.offset.y, 508);
+        }
+    }
+}
+
+namespace {
+
+// With the field control's class registered: the suite's own objects that keep their state.
+class ObjectTransfer : public ViewTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        HMODULE m = LoadLibraryW(u"fieldctl");
+        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
+                     : nullptr;
+        IUnknown* factory = nullptr;
+        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
+            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
+                                             REGCLS_MULTIPLEUSE, &s_cookie) == S_OK;
+            factory->Release();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (s_fields)
+            CoRevokeClassObject(s_cookie);
+        s_fields = false;
+        CoUninitialize();
+    }
+    void SetUp() override
+    {
+        if (!s_fields)
+            GTEST_SKIP() << "the field control is not built beside the tests";
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+        HeadlessScriptSetForTesting({});
+        OleSetClipboard(nullptr);
+        book->SetModifiedFlag(FALSE);
+    }
+    void TearDown() override
+    {
+        qvcom::SetDragDropTargetForTesting(nullptr, POINTL{0, 0}, 0);
+        OleSetClipboard(nullptr);
+        HeadlessScriptSetForTesting({});
+        qvmfc::SetMessageBoxHook(nullptr);
+        if (s_fields)
+            ViewTest::TearDown();
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+    CSObjectView& objects() { return dynamic_cast<CSObjectView&>(grid()); }
+    // An object with a server object over the cells.
+    CQVOleRectItem* AddObject(const RECT& cells)
+    {
+        auto* container = new CSCntrItem(BYTE(book->GetActiveSheetIndex()));
+        container->PlaceAtRect(&sheet(), CRect(grid().CellRangeToRect(cells)));
+        auto* item = new CQVOleRectItem(book, container);
+        EXPECT_TRUE(item->CreateOleObject(CQVFieldItem::GetClsid()));
+        return item;
+    }
+    static CLSID ClassOf(CQVOleRectItem* item)
+    {
+        CLSID clsid = CLSID_NULL;
+        item->GetClassID(&clsid);
+        return clsid;
+    }
+    // The item's data for a drop or the clipboard, with the descriptor's size given (HIMETRIC).
+    static COleDataSource* DataOf(CQVOleRectItem* item, SIZE himetric)
+    {
+        return item->OnGetClipboardData(FALSE, nullptr, &himetric);
+    }
+    // Runs a drag of the data that drops at once on the window point with the keys held.
+    DROPEFFECT DropAt(COleDataSource& data, POINT client, DWORD keys, DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK)
+    {
+        POINT screen = client;
+        ::ClientToScreen(hwnd(), &screen);
+        qvcom::SetDragDropTargetForTesting(hwnd(), POINTL{screen.x, screen.y}, keys);
+        // The button held starts the drag.
+        Click(WM_LBUTTONDOWN, client);
+        const DROPEFFECT effect = data.DoDragDrop(allowed);
+        qvcom::SetDragDropTargetForTesting(nullptr, POINTL{0, 0}, 0);
+        TestInputResetForTesting();
+        return effect;
+    }
+    POINT SheetPointAt(POINT client) const
+    {
+        const CSSpreadView& g = *view->GetSpreadView();
+        return POINT{g.ClientToPaneX(client.x, 0) + g.PaneColumnMap(0).m_nOrigin,
+                     g.ClientToPaneY(client.y, 0) + g.PaneRowMap(0).m_nOrigin};
+    }
+    static inline bool s_fields = false;
+    static inline DWORD s_cookie = 0;
+};
+
+} // namespace
+
+TEST_F(ObjectTransfer, ACopiedObjectPastesAsANewObjectAtTheActiveCell)
+{
+    CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});
+    objects().SelectItem(first, false);
+    EXPECT_FALSE(grid().IsCommandEnabled(ID_EDIT_PASTE));
+    Command(ID_EDIT_COPY);
+    EXPECT_TRUE(g_messages.empty());
+    EXPECT_TRUE(grid().IsCommandEnabled(ID_EDIT_PASTE));
+    EXPECT_TRUE(grid().IsCommandEnabled(kPasteSpecial));
+
+    objects().SelectItem(nullptr, false);
+    grid().MoveToCell(POINT{4, 6});
+    Command(ID_EDIT_PASTE);
+    const std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    CQVOleRectItem* pasted = items[1];
+    EXPECT_EQ(objects().GetSelectedItem(), pasted);
+    EXPECT_NE(pasted->GetObjectUnknown(), first->GetObjectUnknown()) << "an object of its own";
+    EXPECT_EQ(ClassOf(pasted), CQVFieldItem::GetClsid());
+    const RECT at = grid().CellRangeToRect(RECT{4, 6, 4, 6});
+    const CRect placed = CSObjectView::ContainerOf(pasted)->m_rect;
+    EXPECT_EQ(placed.left, at.left);
+    EXPECT_EQ(placed.top, at.top);
+    EXPECT_GT(placed.Width(), 0);
+    EXPECT_GT(placed.Height(), 0);
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_FALSE(sheet().CanRepeat());
+    // While a cell is edited the editor pastes: no object is made.
+    frame.BeginEdit(u"x", 1);
+    EXPECT_FALSE(grid().IsCommandEnabled(kPasteSpecial));
+    Command(ID_EDIT_PASTE);
+    frame.CancelEdit();
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
+}
+
+TEST_F(ObjectTransfer, PasteSpecialOffersTheObjectAndPastesIt)
+{
+    CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});
+    objects().SelectItem(first, false);
+    Command(ID_EDIT_COPY);
+    objects().SelectItem(nullptr, false);
+    grid().MoveToCell(POINT{3, 8});
+    sheet().SetCellText(3, 8, u"kept");
+    // The text forms come first; the object is the last entry.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDCANCEL, {}}});
+    Command(kPasteSpecial);
+    EXPECT_EQ(objects().SheetItems().size(), 1u);
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}}}});
+    Command(kPasteSpecial);
+    const std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(objects().GetSelectedItem(), items[1]);
+    EXPECT_EQ(CSObjectView::ContainerOf(items[1])->m_rect.left, grid().CellRangeToRect(RECT{3, 8, 3, 8}).left);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(3, 8, kind), u"kept");
+    EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(ObjectTransfer, DroppedDataBecomeAnObjectWhereTheyLandUnlessTheyLeaveTheSheet)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    // One inch by half an inch: 96 x 48 sheet pixels at 100 %.
+    std::unique_ptr<COleDataSource> data(DataOf(source, SIZE{2540, 1270}));
+    ASSERT_TRUE(data);
+    const POINT landing = CellCenter(3, 4);
+    // Ctrl+Shift asks for a link, which cannot be made: the object is embedded instead.
+    EXPECT_NE(DropAt(*data, landing, MK_CONTROL | MK_SHIFT), DROPEFFECT_NONE);
+    std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    const CRect placed = CSObjectView::ContainerOf(items[1])->m_rect;
+    const POINT sheetLanding = SheetPointAt(landing);
+    EXPECT_EQ(placed.TopLeft(), CPoint(sheetLanding));
+    EXPECT_EQ(placed.Size(), CSize(96, 48));
+    EXPECT_EQ(objects().GetSelectedItem(), items[1]);
+    EXPECT_EQ(ClassOf(items[1]), CQVFieldItem::GetClsid());
+
+    // Over the headers, nothing lands.
+    EXPECT_EQ(DropAt(*data, POINT{2, 2}, 0), DROPEFFECT_NONE);
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
+    // Scrolled to the last column, a drop whose rectangle would pass the sheet's edge is refused.
+    grid().ScrollCellIntoView(POINT{sheet().GetLastColumn(), 0});
+    const RECT last = grid().RangeToClientRect(RECT{sheet().GetLastColumn(), 2, sheet().GetLastColumn(), 2}, 0);
+    EXPECT_EQ(DropAt(*data, POINT{last.right - 10, last.top + 2}, 0), DROPEFFECT_NONE);
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
+    // Data without an object are offered no drop and make nothing.
+    COleDataSource text;
+    text.CacheGlobalData(CF_UNICODETEXT, ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 4));
+    COleDataObject textData;
+    textData.Attach(text.GetDataObject(), TRUE);
+    EXPECT_EQ(objects().OnDragEnter(&textData, 0, CellCenter(2, 2)), DWORD(DROPEFFECT_NONE));
+    EXPECT_EQ(objects().OnDragOver(&textData, MK_CONTROL, CellCenter(2, 3)), DWORD(DROPEFFECT_NONE));
+    objects().OnDragLeave();
+    EXPECT_EQ(DropAt(text, CellCenter(2, 2), 0), DROPEFFECT_NONE);
+    EXPECT_EQ(objects().SheetItems().size(), 2u);
+}
+
+TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
+{
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    const POINT inside = CellCenter(1, 2);
+    // The first press selects; the second, inside the object, drags it.
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    ASSERT_EQ(objects().GetSelectedItem(), item);
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
+    book->SetModifiedFlag(FALSE);
+    POINT screen{inside.x + 50, inside.y + 40};
+    ::ClientToScreen(hwnd(), &screen);
+    qvcom::SetDragDropTargetForTesting(hwnd(), POINTL{screen.x, screen.y}, 0);
+    Click(WM_LBUTTONDOWN, inside);
+    TestPumpMessages();
+    qvcom::SetDragDropTargetForTesting(nullptr, POINTL{0, 0}, 0);
+    TestInputResetForTesting();
+    const std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items, std::vector<CQVOleRectItem*>{item});
+    const CRect after = CSObjectView::ContainerOf(item)->m_rect;
+    EXPECT_EQ(after.left - before.left, 50);
+    EXPECT_EQ(after.top - before.top, 40);
+    EXPECT_EQ(after.Size(), before.Size());
+    EXPECT_EQ(objects().GetSelectedItem(), item);
+    EXPECT_TRUE(book->IsModified());
+}
+
+TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
+{
+    // A second workbook in a window of its own takes the drop.
+    auto* other = new CSWorkbook;
+    CCreateContext otherContext;
+    otherContext.m_pCurrentDoc = other;
+    otherContext.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    // Beside the first window, so that presses on the first reach it.
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 700, 0, 600, 400, nullptr, nullptr));
+    auto* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&otherContext, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherFrame.ShowWindow(SW_SHOW);
+    otherView->ShowWindow(SW_SHOW);
+    otherView->OnInitialUpdate();
+    RECT client{};
+    ::GetClientRect(otherView->m_hWnd, &client);
+    otherView->GetSpreadView()->OnSize(0, client.right, client.bottom);
+    auto& otherObjects = dynamic_cast<CSObjectView&>(*otherView->GetSpreadView());
+
+    CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    const POINT inside = CellCenter(1, 2);
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    ASSERT_EQ(objects().GetSelectedItem(), item);
+    const RECT target = otherView->GetSpreadView()->RangeToClientRect(RECT{3, 3, 3, 3}, 0);
+    POINT screen{target.left + 5, target.top + 5};
+    ::ClientToScreen(otherView->m_hWnd, &screen);
+    qvcom::SetDragDropTargetForTesting(otherView->m_hWnd, POINTL{screen.x, screen.y}, 0);
+    Click(WM_LBUTTONDOWN, inside);
+    TestPumpMessages();
+    qvcom::SetDragDropTargetForTesting(nullptr, POINTL{0, 0}, 0);
+    TestInputResetForTesting();
+    EXPECT_TRUE(objects().SheetItems().empty()) << "moved away";
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+    const std::vector<CQVOleRectItem*> moved = otherObjects.SheetItems();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(ClassOf(moved[0]), CQVFieldItem::GetClsid());
+    otherFrame.SetActiveView(nullptr);
+    otherFrame.DestroyWindow();
+}
+
+TEST_F(ObjectTransfer, ADragNearThePanesEdgeScrollsAColumnOrAPage)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    std::unique_ptr<COleDataSource> data(DataOf(source, SIZE{2540, 1270}));
+    COleDataObject offered;
+    offered.Attach(data->GetDataObject(), TRUE);
+    const RECT pane = grid().GetPaneRect(0);
+    const int middleY = (pane.top + pane.bottom) / 2;
+    EXPECT_EQ(objects().OnDragEnter(&offered, 0, CellCenter(2, 2)), DWORD(DROPEFFECT_MOVE));
+    struct Case {
+        int x;
+        int columns; // columns scrolled, 100 for a page
+    } cases[] = {
+        {(pane.left + pane.right) / 2, 0},
+        {pane.right - 10, 1},
+        {pane.right - 2, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        grid().SetFirstColumn(0, 0);
+        const DWORD effect = objects().OnDragScroll(0, POINT{c.x, middleY});
+        EXPECT_EQ((effect & DROPEFFECT_SCROLL) != 0, c.columns != 0);
+        const int first = grid().GetPaneCellRange(0).left;
+        if (c.columns == 100)
+            EXPECT_GT(first, 1) << "a page";
+        else
+            EXPECT_EQ(first, c.columns);
+    }
+    objects().OnDragLeave();
+}
+
+namespace {
+
+// With the drawing servers registered, so that a picture can go on the sheet.
+class PicturePasteSpecial : public ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        g_messages.clear();
+        qvmfc::SetMessageBoxHook(Record);
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        qvmfc::SetMessageBoxHook(nullptr);
+        OleSetClipboard(nullptr);
+        if (s_ready)
+            ViewTest::TearDown();
+    }
+    static inline bool s_ready = false;
+};
+
+} // namespace
+
+TEST_F(PicturePasteSpecial, AChosenPictureGoesOnTheSheetAtTheActiveCell)
+{
+    // A 2 x 1 cm metafile with one filled rectangle.
+    const RECT frame100{0, 0, 2000, 1000};
+    HDC dc = CreateEnhMetaFileW(nullptr, nullptr, &frame100, nullptr);
+    ASSERT_TRUE(dc);
+    Rectangle(dc, 0, 0, 75, 37);
+    HENHMETAFILE emf = CloseEnhMetaFile(dc);
+    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ::EmptyClipboard();
+    ASSERT_TRUE(::SetClipboardData(CF_ENHMETAFILE, emf));
+    ::CloseClipboard();
+    grid().MoveToCell(POINT{2, 4});
+    EXPECT_TRUE(grid().IsCommandEnabled(kPasteSpecial));
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    // The text forms come first; the picture follows them.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, kPasteSpecial, 0);
+    EXPECT_TRUE(g_messages.empty());
+    ASSERT_EQ(stub->count(), 1);
+    const qvo::DRect r = qvo::query<qvo::I_anchor>(stub->Objects().at(0))->get_rect(stub->Context());
+    EXPECT_EQ(r.x0, calcdraw::ColumnStart(2, sheet()));
+    EXPECT_EQ(r.y0, calcdraw::RowStart(4, sheet()));
+}
