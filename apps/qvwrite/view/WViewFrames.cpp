@@ -521,6 +521,19 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
     m_bFrameMenuShown = FALSE;
     if (ShowFrameMenu(point))
         return;
+    // A right press in a table selects the cell under it (a selected one keeps the selection),
+    // whose text takes the caret for the menu.
+    if (m_pDoc && m_pDoc->GetMainBody()) {
+        OnTableClick(point, nFlags, WM_RBUTTONDOWN);
+        CWHitTest hit;
+        HitAt(point, hit);
+        if (hit.pBody && hit.pBody->kind == CTextBody::CellBody && hit.pBody != GetCaretBody() &&
+            hit.nKind == CWHitTest::HitInText) {
+            SetActiveTextBody(hit.pBody, FALSE);
+            MoveCaretTo(hit.pBody, hit.GetPosition());
+            UpdateCaret(TRUE);
+        }
+    }
     CQVScrollView::OnRButtonDown(nFlags, point);
 }
 
