@@ -3,7 +3,6 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/document/WDocument.h"
-#include "apps/qvwrite/fields/AutoCorrect.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -39,10 +38,6 @@ constexpr size_t TypingBatch = 127;
 bool KeyDown(int vk) { return ::GetKeyState(vk) < 0; }
 
 bool IsWordChar(char16_t c) { return std::iswalnum(wint_t(c)) || c == u'_'; }
-
-// Two initial capitals, first letters of sentences and of cells, Caps Lock: the options have no
-// switches for them, so all four are on, as by default.
-constexpr int AllAutoFormats = 1 | 2 | 4 | 8;
 
 // [start, end) of the word holding pos; empty when pos holds no word character.
 void WordBounds(const CTextBody& body, int pos, int& start, int& end)
@@ -480,13 +475,13 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     body->spellCheckPending = 1;
     if (group)
         group->Close();
-    // A separator just typed after a word: links, the autocorrect list, then the capitals.
+    // A separator just typed after a word: a typed address becomes a link, then the autocorrect
+    // list. The capital corrections wait for their switches in the options.
     if (const int at = body->caretPos; !ctrlBack && nChar != 8 && at > 1 && at <= body->GetTextLength() &&
                                        (std::iswspace(wint_t(body->text[at - 1])) || !IsWordChar(body->text[at - 1]))) {
         if (std::iswspace(wint_t(body->text[at - 1])))
             body->MakeHyperlinkAt(at - 1);
         body->AutoCorrectBefore(body->caretPos - 1);
-        AutoFormatAsYouType(body, AllAutoFormats);
     }
     AfterEdit(pages);
     // A chart made from this table shows what was just typed.

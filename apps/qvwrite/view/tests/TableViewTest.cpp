@@ -1253,3 +1253,23 @@ TEST_F(ViewTable, DraggingACellEdgeMovesTheColumnBoundaryAndARowBottomItsHeight)
     EXPECT_EQ(content->GetFrame()->y - static_cast<CWTableCellContent*>(Cell(0, 0)->GetContent())->GetFrame()->y,
               table->GetRow(0)->m_nHeight);
 }
+
+TEST_F(ViewTable, BorderCommandsInACellKeepTheSharedEdgesInStep)
+{
+    CWView::ResetBorderCommandForTesting();
+    AddTable(2);
+    ClickCell(0, 0);
+    view->m_crBorder = RGB(0, 0, 255);
+    // All four sides: the cell's lines, and its neighbours leave the shared edges to it.
+    Command(38500);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        Cell(0, 0)->GetBorderLine(line, side);
+        EXPECT_EQ(line.visible, 1) << side;
+        EXPECT_EQ(line.colour, RGB(0, 0, 255)) << side;
+    }
+    EXPECT_EQ(Cell(0, 1)->GetSideFlags()[0], 0); // its left edge
+    EXPECT_EQ(Cell(1, 0)->GetSideFlags()[1], 0); // its top edge
+    EXPECT_EQ(Cell(1, 1)->GetSideFlags(), (std::array<BYTE, 4>{1, 1, 1, 1}));
+    EXPECT_TRUE(doc->IsModified());
+}

@@ -1,5 +1,5 @@
-// What typing a separator after a word does in the view: an address becomes a link cell, the
-// autocorrect list replaces the word, and the capitals are corrected.
+// What typing a separator after a word does in the view: an address becomes a link cell and the
+// autocorrect list replaces the word.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
@@ -92,7 +92,7 @@ protected:
 
 } // namespace
 
-TEST_F(ViewTyping, ASeparatorRunsLinksAutocorrectAndCapitals)
+TEST_F(ViewTyping, ASeparatorRunsLinksAndAutocorrect)
 {
     struct Case {
         std::u16string_view typed;
@@ -101,9 +101,9 @@ TEST_F(ViewTyping, ASeparatorRunsLinksAutocorrectAndCapitals)
     const Case cases[] = {
         {u"teh", u"teh"},                        // no separator yet
         {u"I saw teh ", u"I saw the "},           // the list
-        {u"see www.example.org ", u"See \x01 "}, // a link, and the first letter of the text
-        {u"ONe ", u"One "},                      // two initial capitals
-        {u"It is. so ", u"It is. So "},          // a sentence's first letter
+        {u"teh.", u"the."},                      // punctuation separates too
+        {u"see www.example.org ", u"see \x01 "}, // a link
+        {u"ONe two ", u"ONe two "},              // the capitals are left as typed
     };
     for (const Case& c : cases) {
         body->Reset();
