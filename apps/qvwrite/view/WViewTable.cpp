@@ -182,6 +182,11 @@ GFieldTable* CWView::TablePartAt(CPoint point, CTextBody** outer)
     if (!hit.pBody || (hit.nKind != CWHitTest::HitInText && hit.nKind != CWHitTest::HitLeftMargin))
         return nullptr;
     CTextBody& body = *hit.pBody;
+    // Only tables of the text being edited (a header's while in the header, and so on).
+    CTextBody* active = GetCaretBody();
+    CTextBody* editing = active && active->kind == CTextBody::CellBody ? FindCellOfBody(active, nullptr, nullptr) : active;
+    if (&body != editing)
+        return nullptr;
     const int pos = hit.GetPosition();
     // Right of a table the hit lands behind its object.
     for (const int p : {pos, pos - 1}) {
