@@ -1273,3 +1273,18 @@ TEST_F(ViewTable, BorderCommandsInACellKeepTheSharedEdgesInStep)
     EXPECT_EQ(Cell(1, 1)->GetSideFlags(), (std::array<BYTE, 4>{1, 1, 1, 1}));
     EXPECT_TRUE(doc->IsModified());
 }
+
+TEST_F(ViewTable, WhileAHeaderIsEditedTheMainTextsTablesTakeNoPresses)
+{
+    AddTable(2, true);
+    // The header command edits the page's header.
+    Command(38617);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_NE(header, body);
+    UINT id = 0;
+    EXPECT_FALSE(view->GetTableCursor(CPoint(TablePoint(-30, RowMiddle(0))), id));
+    Mouse(WM_LBUTTONDOWN, TablePoint(-30, RowMiddle(1)));
+    Mouse(WM_LBUTTONUP, TablePoint(-30, RowMiddle(1)));
+    EXPECT_TRUE(table->m_selection.empty());
+    EXPECT_EQ(view->GetCaretBody(), header);
+}
