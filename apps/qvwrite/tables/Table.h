@@ -96,6 +96,9 @@ public:
     // Where exactly one of two cells meeting at an edge defines its side, the other takes that
     // line (the import filters build tables side by side).
     void ResolveSharedBorders();
+    // The cell's left (side 0) or top (1) edge is drawn already by the cells before it (those
+    // of rows first to last are drawn), which draw their facing sides along the whole edge.
+    bool SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last) const;
     // One new shading shared by the selected cells; nothing without a selection.
     void SetShadeBackground(COLORREF back, COLORREF fore, int percent, int shading);
     // The back colour of the selected cells' backgrounds, in place (shared ones change with them).

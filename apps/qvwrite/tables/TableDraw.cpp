@@ -182,7 +182,59 @@ void DrawSegments(HDC dc, std::vector<Segment>& segments)
     RestoreDC(dc, saved);
 }
 
+// The cell draws a line on its side: flag slot (left, top, right, bottom) and line slot.
+bool DrawsSide(CTableItemCell* cell, size_t flag, size_t line)
+{
+    const TableBorderLine& l = cell->m_lines[line];
+    return cell->GetSideFlags()[flag] && l.visible && l.strip && l.colour != COLORREF(-1);
+}
+
 } // namespace
+
+bool CTable::SharedEdgeDrawnBefore(CTableItemCell* cell, int side, int first, int last) const
+{
+    if (!cell || !cell->m_pRow)
+        return false;
+    const auto drawn = [&](CTableItemCell* other) {
+        const int row = other ? IndexOfRow(other->m_pRow) : -1;
+        return row >= first && row <= last;
+    };
+    if (side == 0) {
+        // Every row the cell covers has a cell drawn just left of it that draws its right side.
+        std::vector<TableRow*> covered{cell->m_pRow};
+        covered.insert(covered.end(), cell->m_spannedRows.begin(), cell->m_spannedRows.end());
+        for (TableRow* row : covered) {
+            // Rows past the range are not drawn.
+            if (IndexOfRow(row) > last)
+                continue;
+            const auto& items = row->m_items;
+            const auto at = std::find_if(items.begin(), items.end(), [&](CTableItem* i) { return i->GetCell() == cell; });
+            if (at == items.end() || at == items.begin())
+                return false;
+            CTableItemCell* before = (*(at - 1))->GetCell();
+            if (!drawn(before) || !DrawsSide(before, 2, 1))
+                return false;
+        }
+        return true;
+    }
+    // The top: the cells drawn above fill the cell's width exactly and draw their bottom sides.
+    const int r = IndexOfRow(cell->m_pRow);
+    if (r <= first || r <= 0)
+        return false;
+    const int left = cell->LeftInRow(), right = left + cell->GetWidth();
+    int x = 0, covered = 0;
+    for (CTableItem* item : m_rows[size_t(r - 1)]->m_items) {
+        const int w = item->GetWidth();
+        if (x + w > left && x < right) {
+            CTableItemCell* above = item->GetCell();
+            if (x < left || x + w > right || !drawn(above) || !DrawsSide(above, 3, 3))
+                return false;
+            covered += w;
+        }
+        x += w;
+    }
+    return covered == right - left;
+}
 
 void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
 {
@@ -226,7 +278,13 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
                 DrawCellText(dc, cell, box, page);
                 // Sides in the order top, right, bottom, left; flags run left, top, right, bottom
                 // and lines left, right, top, bottom.
-                const auto flags = cell->GetSideFlags();
+                // An edge two cells share is drawn once, by the cell left of it or above it: each
+                // side is drawn inside its own cell, so both would double its width.
+                auto flags = cell->GetSideFlags();
+                if (flags[0] && SharedEdgeDrawnBefore(cell, 0, first, last))
+                    flags[0] = 0;
+                if (flags[1] && SharedEdgeDrawnBefore(cell, 1, first, last))
+                    flags[1] = 0;
                 if (flags[1])
                     segments.push_back({POINT{x, DevY(y)}, POINT{x + w, DevY(y)}, &cell->m_lines[2]});
                 if (flags[2])

@@ -675,6 +675,16 @@ public:
     POINT GetCellOrigin(const CTextBody* cellBody, int* page = nullptr) const;
     // A hit on a table object goes on into the text of the cell under the point.
     void DescendIntoCell(CWHitTest& hit, BOOL nearest);
+    // The table part under a client point (its body in outer); null off every table.
+    GFieldTable* TablePartAt(CPoint point, CTextBody** outer);
+    // A client point in a table part's plane: 0.1 mm from its left and the top of its first
+    // shown row, as the table tracker takes it.
+    POINT TablePlanePoint(CPoint point, CTextBody& outer, const GFieldTable& part) const;
+    // A left or right press over a table goes to the table tracker first; TRUE when the tracker
+    // took it whole (rows or columns selected, an edge dragged).
+    BOOL OnTableClick(CPoint point, UINT flags, UINT message);
+    // The table cursor's id under a client point; FALSE where none applies.
+    BOOL GetTableCursor(CPoint point, UINT& id);
     // Tab, Shift+Tab and the arrows at a cell's edge move to the neighbouring cell (Tab in the
     // last cell adds a row); TRUE when the caret changed cells.
     BOOL TableKeyDown(UINT nChar);

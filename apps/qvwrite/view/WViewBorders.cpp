@@ -51,12 +51,11 @@ void CWView::ApplyBorders(BOOL lineChoice)
         line.SetFromFrameStyle(m_crBorder, std::clamp(m_nBorderStyle, 0, 8));
         if (mask == 0)
             line.visible = 0;
-        std::vector<CTableItem*> selected;
-        part->m_pTable->GetSelectedCells(selected);
-        for (CTableItem* item : selected)
-            for (int side : {1, 2, 4, 8})
-                if (mask == 0 || (mask & side))
-                    item->GetCell()->SetBorder(side, line, TRUE);
+        CTable* table = part->m_pTable;
+        if (table->m_selection.empty())
+            table->m_selection.push_back(cell);
+        // The table keeps each shared edge drawn once, by the cells that were given it.
+        table->ApplyBorder(mask, line, TRUE, FALSE);
         m_pDoc->SetModifiedFlag(TRUE);
     } else {
         if (lineChoice && mask == 0)

@@ -944,18 +944,16 @@ void CWView::OnFormatTextProperties(int page)
         // In a cell the borders page speaks for the selected cells, and nothing else applies.
         m_crBorder = COLORREF(borders.top[0]);
         m_nBorderPenStyle = borders.top[1];
-        std::vector<CTableItem*> selected;
-        part->m_pTable->GetSelectedCells(selected);
-        if (selected.empty())
-            selected.push_back(cell);
+        CTable* table = part->m_pTable;
+        if (table->m_selection.empty())
+            table->m_selection.push_back(cell);
         const INT* lines[4] = {borders.left, borders.right, borders.top, borders.bottom};
-        for (CTableItem* item : selected)
-            for (int i = 0; i < 4; ++i) {
-                TableBorderLine line(0, 0);
-                line.SetFromFrameStyle(COLORREF(lines[i][0]), std::clamp(m_nBorderStyle, 0, 8));
-                line.visible = (borders.sides >> i) & 1;
-                item->GetCell()->SetBorder(1 << i, line, TRUE);
-            }
+        for (int i = 0; i < 4; ++i) {
+            TableBorderLine line(0, 0);
+            line.SetFromFrameStyle(COLORREF(lines[i][0]), std::clamp(m_nBorderStyle, 0, 8));
+            line.visible = (borders.sides >> i) & 1;
+            table->ApplyBorder(1 << i, line, TRUE, FALSE);
+        }
         m_pDoc->SetModifiedFlag(TRUE);
         Invalidate(FALSE);
         m_pDoc->LockLayout(1);

@@ -521,6 +521,21 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
     m_bFrameMenuShown = FALSE;
     if (ShowFrameMenu(point))
         return;
+    // A right press in a table selects the cell under it (a selected one keeps the selection),
+    // whose text takes the caret for the menu.
+    if (m_pDoc && m_pDoc->GetMainBody()) {
+        CTextBody* outer = nullptr;
+        if (TablePartAt(point, &outer))
+            OnTableClick(point, nFlags, WM_RBUTTONDOWN);
+        CWHitTest hit;
+        HitAt(point, hit);
+        if (outer && hit.pBody && hit.pBody->kind == CTextBody::CellBody && hit.pBody != GetCaretBody() &&
+            hit.nKind == CWHitTest::HitInText && FindCellOfBody(hit.pBody, nullptr, nullptr) == outer) {
+            SetActiveTextBody(hit.pBody, FALSE);
+            MoveCaretTo(hit.pBody, hit.GetPosition());
+            UpdateCaret(TRUE);
+        }
+    }
     CQVScrollView::OnRButtonDown(nFlags, point);
 }
 

@@ -4,6 +4,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
@@ -474,6 +475,14 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     body->spellCheckPending = 1;
     if (group)
         group->Close();
+    // A separator just typed after a word: a typed address becomes a link, then the autocorrect
+    // list. The capital corrections wait for their switches in the options.
+    if (const int at = body->caretPos; !ctrlBack && nChar != 8 && at > 1 && at <= body->GetTextLength() &&
+                                       (std::iswspace(wint_t(body->text[at - 1])) || !IsWordChar(body->text[at - 1]))) {
+        if (std::iswspace(wint_t(body->text[at - 1])))
+            body->MakeHyperlinkAt(at - 1);
+        body->AutoCorrectBefore(body->caretPos - 1);
+    }
     AfterEdit(pages);
     // A chart made from this table shows what was just typed.
     if (CTable* table = GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr; table && table->m_pChartSource)
@@ -511,6 +520,9 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     // The current text frame's tracker takes presses on its handles and band.
     if (TrackFrames(point))
         return;
+    // Then the table tracker: row margins, column bands and edges; Ctrl toggles cells.
+    if (OnTableClick(point, nFlags, WM_LBUTTONDOWN))
+        return;
     CTextBody* active = GetCaretBody();
     // A header, footer or note is entered by a double click only; a table cell by any click.
     const bool cellSwitch = hit.pBody && hit.pBody != active &&
@@ -518,7 +530,7 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     if (hit.pBody && hit.pBody != active && (hit.pBody->kind != active->kind) && !cellSwitch)
         return;
     if (cellSwitch)
-        SetActiveTextBody(hit.pBody, TRUE);
+        SetActiveTextBody(hit.pBody, !(nFlags & MK_CONTROL));
     m_nGoalX = m_nGoalY = -1;
     m_pDoc->LockLayout(0);
     if (hit.nPage >= 0 && hit.nPage != m_nCurPage)
@@ -571,6 +583,17 @@ void CWView::OnMouseMove(UINT nFlags, CPoint point)
     }
     if (point.x == m_nDownX && point.y == m_nDownY)
         return;
+    // A drag from a row margin or column band selects whole rows or columns.
+    if (m_pCurCell.m_bDragging) {
+        auto* part = static_cast<GFieldTable*>(m_pCurCell.m_pField);
+        CTextBody* outer = part ? part->m_pBody : nullptr;
+        if (outer && m_pCurCell.m_pCurTable && outer->FindTableFieldIndex(m_pCurCell.m_pCurTable) >= 0) {
+            const POINT at = TablePlanePoint(point, *outer, *part);
+            if (m_pCurCell.DragTo(at.x, at.y))
+                InvalidateView();
+        }
+        return;
+    }
     CWHitTest hit;
     HitAt(point, hit);
     CTextBody* body = GetCaretBody();
@@ -610,6 +633,7 @@ void CWView::OnLButtonUp(UINT nFlags, CPoint point)
     m_nClickX = point.x;
     m_nClickY = point.y;
     m_nClickFlags = nFlags;
+    m_pCurCell.m_bDragging = 0;
     if (m_bCapture) {
         ::ReleaseCapture();
         m_bCapture = FALSE;
@@ -826,6 +850,18 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     POINT p{};
     ::GetCursorPos(&p);
     ::ScreenToClient(m_hWnd, &p);
+    // Row margins, column bands and edges of a table, and cells while Ctrl is held.
+    if (UINT id = 0; GetTableCursor(CPoint(p), id)) {
+        HCURSOR cursor = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_GROUP_CURSOR), MAKEINTRESOURCEW(id));
+        if (!cursor) {
+            // The language library lacks the table cursors: the nearest system ones.
+            LPCWSTR standard = id == 14272 ? IDC_SIZEWE : id == 14273 ? IDC_SIZENS : IDC_ARROW;
+            cursor = ::LoadCursorW(nullptr, standard);
+        }
+        ::SetCursor(cursor);
+        m_bSelectionArrow = FALSE;
+        return TRUE;
+    }
     CWHitTest hit;
     HitAt(CPoint(p), hit);
     CTextBody* body = GetCaretBody();

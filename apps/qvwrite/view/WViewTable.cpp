@@ -169,6 +169,150 @@ void CWView::DescendIntoCell(CWHitTest& hit, BOOL nearest)
     }
 }
 
+GFieldTable* CWView::TablePartAt(CPoint point, CTextBody** outer)
+{
+    if (outer)
+        *outer = nullptr;
+    if (!m_pDoc || !m_pDoc->GetMainBody())
+        return nullptr;
+    CWHitTest hit;
+    hit.Init(point, this, TRUE);
+    hit.FindChar(TRUE);
+    // Left of a table line is its row margin.
+    if (!hit.pBody || (hit.nKind != CWHitTest::HitInText && hit.nKind != CWHitTest::HitLeftMargin))
+        return nullptr;
+    CTextBody& body = *hit.pBody;
+    // Only tables of the text being edited (a header's while in the header, and so on).
+    CTextBody* active = GetCaretBody();
+    CTextBody* editing = active && active->kind == CTextBody::CellBody ? FindCellOfBody(active, nullptr, nullptr) : active;
+    if (&body != editing)
+        return nullptr;
+    const int pos = hit.GetPosition();
+    // Right of a table the hit lands behind its object.
+    for (const int p : {pos, pos - 1}) {
+        if (p < 0 || p >= body.GetTextLength() || body.text[p] != 1)
+            continue;
+        GField* f = body.GetFieldAt(p);
+        if (f && f->m_nKind == GField::Table && static_cast<GFieldTable*>(f)->m_pTable) {
+            if (outer)
+                *outer = &body;
+            return static_cast<GFieldTable*>(f);
+        }
+    }
+    return nullptr;
+}
+
+POINT CWView::TablePlanePoint(CPoint point, CTextBody& outer, const GFieldTable& part) const
+{
+    int x = point.x, y = point.y;
+    DeviceToDoc(x, y);
+    int frame = 0;
+    const POINT at = PartOrigin(outer, part, frame);
+    const bool main = &outer == m_pDoc->GetMainBody();
+    const POINT origin = GetFrameOrigin(&outer, main ? frame : m_nCurPage);
+    return POINT{x - origin.x - at.x, y - origin.y - at.y};
+}
+
+namespace {
+
+// The tracker follows a table part.
+void PointTrackerAt(TableTracker& tracker, GFieldTable& part, CWnd* window)
+{
+    tracker.m_pCurTable = part.m_pTable;
+    tracker.m_pField = &part;
+    tracker.m_pWnd = window;
+    tracker.m_nFirstRow = part.m_nFirstRow;
+    tracker.m_nLastRow = part.m_nLastRow;
+}
+
+// Row heights and item widths, to tell whether an edge drag changed the table.
+std::vector<int> ShapeOf(const CTable& table)
+{
+    std::vector<int> shape;
+    for (int r = 0; r < table.GetRowCount(); ++r) {
+        const TableRow* row = table.GetRow(r);
+        shape.push_back(row->m_nHeight);
+        shape.push_back(row->m_nRule);
+        for (CTableItem* item : row->m_items)
+            shape.push_back(item->GetWidth());
+    }
+    return shape;
+}
+
+} // namespace
+
+BOOL CWView::OnTableClick(CPoint point, UINT flags, UINT message)
+{
+    CTextBody* outer = nullptr;
+    GFieldTable* part = TablePartAt(point, &outer);
+    if (!part)
+        return FALSE;
+    CTable* table = part->m_pTable;
+    // Another table's selection ends (the caret's table is found again, never kept).
+    GFieldTable* caretPart = nullptr;
+    if (FindCellOfBody(GetCaretBody(), nullptr, &caretPart) && caretPart && caretPart->m_pTable != table)
+        caretPart->m_pTable->m_selection.clear();
+    PointTrackerAt(m_pCurCell, *part, this);
+    const POINT at = TablePlanePoint(point, *outer, *part);
+    const UINT keys = ((flags & MK_CONTROL) ? 8u : 0u) | ((flags & MK_SHIFT) ? 4u : 0u);
+    const TableHitScale scale{ZoomScale(), DeviceScale(TRUE), DeviceScale(FALSE)};
+    if (message == WM_RBUTTONDOWN) {
+        m_pCurCell.OnRightButtonDown(keys, at.x, at.y, scale);
+        InvalidateView();
+        return FALSE;
+    }
+    table->AddRef();
+    const std::vector<int> before = ShapeOf(*table);
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    const BOOL taken = m_pCurCell.OnLeftButtonDown(keys, at.x, at.y, scale);
+    // An edge drag runs a message loop: the table may have left its body meanwhile.
+    const int index = outer->FindTableFieldIndex(table);
+    if (taken && index < 0) {
+        m_pCurCell = TableTracker{};
+        m_pCurCell.m_pWnd = this;
+    } else if (taken) {
+        if (ShapeOf(*table) != before) {
+            auto* head = static_cast<GFieldTable*>(outer->fields[index]);
+            head->ReformatCells();
+            outer->ReformatRange(head->m_nPos, head->m_nPos + 1, TRUE, FALSE, TRUE);
+            m_pDoc->SetModifiedFlag(TRUE);
+        }
+        // The caret goes into the last selected cell, the selection kept; a drag may extend it.
+        CTextBody* cellBody = table->m_selection.empty() ? nullptr : CellBodyOf(table->m_selection.back());
+        if (cellBody && cellBody != GetCaretBody()) {
+            const std::vector<CTableItem*> selection = table->m_selection;
+            SetActiveTextBody(cellBody, FALSE);
+            table->m_selection = selection;
+        }
+        m_pCurCell.BeginDrag(part, at.x, at.y);
+        m_bCapture = TRUE;
+        SetCapture();
+    }
+    m_pDoc->LockLayout(1);
+    if (taken)
+        AfterEdit(pages);
+    table->Release();
+    InvalidateView();
+    return taken;
+}
+
+BOOL CWView::GetTableCursor(CPoint point, UINT& id)
+{
+    CTextBody* outer = nullptr;
+    GFieldTable* part = TablePartAt(point, &outer);
+    if (!part)
+        return FALSE;
+    // The tracker is pointed at the table under the cursor for the test only.
+    const TableTracker saved = m_pCurCell;
+    PointTrackerAt(m_pCurCell, *part, this);
+    const POINT at = TablePlanePoint(point, *outer, *part);
+    const TableHitScale scale{ZoomScale(), DeviceScale(TRUE), DeviceScale(FALSE)};
+    const BOOL found = m_pCurCell.GetCursor(id, at.x, at.y, scale);
+    m_pCurCell = saved;
+    return found;
+}
+
 CTableItemCell* CWView::GetCurrentCell() const
 {
     CTextBody* active = m_pDoc ? m_pDoc->GetActiveBody() : nullptr;

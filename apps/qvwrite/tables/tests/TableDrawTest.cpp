@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,6 +150,78 @@ TEST_F(TableDraw, CellsDrawBackgroundSelectionTextAndBorders)
     EXPECT_EQ(GetPixel(canvas.dc, x0 + 200, y0 + 30), RGB(0, 255, 0));
     // The second cell's right line has no colour: its edge shows the background.
     EXPECT_NE(GetPixel(canvas.dc, x0 + 302, y0 + 30), Red);
+    table->Release();
+    doc->OnCloseDocument();
+}
+
+TEST_F(TableDraw, AnEdgeTwoCellsShareIsDrawnOnceAsWideAsAnOuterOne)
+{
+    CWDocument* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* anchor = doc->GetMainBody();
+    auto* table = new CTable;
+    for (int r = 0; r < 2; ++r) {
+        auto* row = new TableRow(table, 200);
+        row->m_nRule = TableRow::Exact;
+        table->m_rows.push_back(row);
+        for (int c = 0; c < 2; ++c) {
+            auto* cell = new CTableItemCell(row, 400);
+            row->AddItem(cell);
+            for (int side = 0; side < 4; ++side) {
+                cell->m_lines[side].colour = Red;
+                cell->m_lines[side].width = 2;
+            }
+            cell->SetContent(new CWTableCellContent(anchor, cell, 400, 200));
+        }
+    }
+    // The lengths of the red runs along a pixel row or column.
+    auto runs = [](const std::string& pixels) {
+        std::vector<int> lengths;
+        int n = 0;
+        for (const char p : pixels + '.') {
+            if (p == 'R') {
+                ++n;
+            } else if (n > 0) {
+                lengths.push_back(n);
+                n = 0;
+            }
+        }
+        return lengths;
+    };
+    auto draw = [&](Canvas& canvas) {
+        SetMapMode(canvas.dc, MM_LOMETRIC);
+        table->Draw(canvas.dc, 0, -1, 100, 100, 0);
+        POINT corner{100, -100};
+        LPtoDP(canvas.dc, &corner, 1);
+        SetMapMode(canvas.dc, MM_TEXT);
+        return corner;
+    };
+    {
+        Canvas canvas(500, 300);
+        const POINT at = draw(canvas);
+        // Across the first row's middle: the left, inner and right lines equally wide.
+        const std::vector<int> across = runs(canvas.Row(at.y + 40, 0, 500));
+        ASSERT_EQ(across.size(), 3u);
+        EXPECT_EQ(across[1], across[0]);
+        EXPECT_EQ(across[2], across[0]);
+        // Down the first column's middle: top, inner and bottom lines.
+        std::string down;
+        for (int y = 0; y < 300; ++y)
+            down += GetPixel(canvas.dc, at.x + 60, y) == Red ? 'R' : '.';
+        const std::vector<int> lines = runs(down);
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[1], lines[0]);
+        EXPECT_EQ(lines[2], lines[0]);
+    }
+    // The cell before the edge draws no line there: the cell after it does.
+    table->GetRow(0)->m_items[0]->GetCell()->m_lines[1].visible = 0;
+    {
+        Canvas canvas(500, 300);
+        const POINT at = draw(canvas);
+        const std::vector<int> across = runs(canvas.Row(at.y + 40, 0, 500));
+        ASSERT_EQ(across.size(), 3u);
+        EXPECT_EQ(across[1], across[0]);
+    }
     table->Release();
     doc->OnCloseDocument();
 }

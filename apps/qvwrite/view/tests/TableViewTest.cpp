@@ -35,6 +35,7 @@
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -172,9 +173,9 @@ protected:
         return ui.enabled;
     }
     // "Before", then a table of rows x 2 cells 40 mm wide and 10 mm high holding "a", "b", ...
-    void AddTable(int rows)
+    void AddTable(int rows, bool ownLine = false)
     {
-        Type(u"Before");
+        Type(ownLine ? u"Before\r" : u"Before");
         table = new CTable;
         for (int r = 0; r < rows; ++r) {
             auto* row = new TableRow(table, 100);
@@ -207,6 +208,44 @@ protected:
         TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
         TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
         TestPumpMessages();
+    }
+
+    // A client point at (dx, dy) from the table's top-left corner in the document plane.
+    POINT TablePoint(int dx, int dy) const
+    {
+        auto* content = static_cast<CWTableCellContent*>(Cell(0, 0)->GetContent());
+        const POINT origin = view->GetCellOrigin(CellBody(0, 0));
+        const RECT in = content->GetInsets();
+        int x = origin.x - in.left + dx, y = origin.y - in.top + dy;
+        view->DocToDevice(x, y);
+        return POINT{x, y};
+    }
+    // The middle of row r below the table's top (the rows fit their text).
+    int RowMiddle(int r) const
+    {
+        int y = 0;
+        for (int k = 0; k < r; ++k)
+            y += table->GetRow(k)->m_nHeight;
+        return y + table->GetRow(r)->m_nHeight / 2;
+    }
+    void Mouse(UINT message, POINT at)
+    {
+        TestInputMouseAt(view->m_hWnd, message, at.x, at.y);
+        TestPumpMessages();
+    }
+    std::vector<CTableItem*> Selected() const
+    {
+        std::vector<CTableItem*> cells = table->m_selection;
+        std::sort(cells.begin(), cells.end());
+        return cells;
+    }
+    std::vector<CTableItem*> Items(std::initializer_list<std::pair<int, int>> at) const
+    {
+        std::vector<CTableItem*> cells;
+        for (auto [r, c] : at)
+            cells.push_back(Cell(r, c));
+        std::sort(cells.begin(), cells.end());
+        return cells;
     }
 
     std::unique_ptr<CWApp> app;
@@ -1134,4 +1173,118 @@ TEST_F(ViewTable, ReplaceAllFromACellRunsOverTheMainText)
     EXPECT_EQ(body->GetTextRange(0, 6), u"BEforE");
     EXPECT_EQ(TextOf(CellBody(0, 0)), u"a");
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+}
+
+TEST_F(ViewTable, PressesOnTheRowMarginColumnBandAndCellsSelectThroughTheTracker)
+{
+    AddTable(3, true);
+    // Left of the table: the row under the press, and the caret goes into it.
+    Mouse(WM_LBUTTONDOWN, TablePoint(-30, RowMiddle(1)));
+    Mouse(WM_LBUTTONUP, TablePoint(-30, RowMiddle(1)));
+    EXPECT_EQ(Selected(), Items({{1, 0}, {1, 1}}));
+    EXPECT_EQ(view->GetCurrentCell()->m_pRow, table->GetRow(1));
+    // A drag down the margin takes the rows passed over.
+    Mouse(WM_LBUTTONDOWN, TablePoint(-30, RowMiddle(0)));
+    Mouse(WM_MOUSEMOVE, TablePoint(-30, RowMiddle(2)));
+    Mouse(WM_LBUTTONUP, TablePoint(-30, RowMiddle(2)));
+    EXPECT_EQ(Selected(), Items({{0, 0}, {0, 1}, {1, 0}, {1, 1}, {2, 0}, {2, 1}}));
+    EXPECT_FALSE(view->GetTableTracker().m_bDragging);
+    // The band along the top edge: the column under the press.
+    Mouse(WM_LBUTTONDOWN, TablePoint(600, 5));
+    Mouse(WM_LBUTTONUP, TablePoint(600, 5));
+    EXPECT_EQ(Selected(), Items({{0, 1}, {1, 1}, {2, 1}}));
+    // A click selects its cell alone; Ctrl adds another.
+    ClickCell(0, 0);
+    EXPECT_EQ(Selected(), Items({{0, 0}}));
+    TestInputKey(VK_CONTROL, TRUE);
+    ClickCell(2, 1);
+    TestInputKey(VK_CONTROL, FALSE);
+    EXPECT_EQ(Selected(), Items({{0, 0}, {2, 1}}));
+    EXPECT_EQ(view->GetCaretBody(), CellBody(2, 1));
+    // A right press on an unselected cell selects it and takes the caret there; on a selected
+    // one the selection stays for the menu.
+    const POINT inCell = TablePoint(200, RowMiddle(1));
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONDOWN, inCell.x, inCell.y);
+    TestPumpMessages();
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Selected(), Items({{1, 0}}));
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+}
+
+TEST_F(ViewTable, DraggingACellEdgeMovesTheColumnBoundaryAndARowBottomItsHeight)
+{
+    AddTable(2, true);
+    doc->SetModifiedFlag(FALSE);
+    const TableHitScale scale{view->ZoomScale(), view->DeviceScale(TRUE), view->DeviceScale(FALSE)};
+    // The tracker's modal loop takes the queued move and release.
+    // The messages are taken in the order posted: the press first.
+    auto dragFrom = [&](POINT from, int dx, int dy) {
+        PostMessageW(view->m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+        POINT screen = from;
+        ClientToScreen(view->m_hWnd, &screen);
+        SetCursorPos(screen.x, screen.y);
+        PostMessageW(view->m_hWnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(from.x + dx, from.y + dy));
+        PostMessageW(view->m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(from.x + dx, from.y + dy));
+        TestPumpMessages();
+    };
+    UINT id = 0;
+    const int bottom = table->GetRow(0)->m_nHeight, height = bottom;
+    ASSERT_TRUE(view->GetTableCursor(CPoint(TablePoint(400, RowMiddle(0))), id));
+    EXPECT_EQ(id, 14272u);
+    ASSERT_TRUE(view->GetTableCursor(CPoint(TablePoint(200, bottom)), id));
+    EXPECT_EQ(id, 14273u);
+    ASSERT_TRUE(view->GetTableCursor(CPoint(TablePoint(-30, RowMiddle(0))), id));
+    EXPECT_EQ(id, 14274u);
+    EXPECT_FALSE(view->GetTableCursor(CPoint(TablePoint(200, RowMiddle(0))), id));
+    // The boundary between the columns, 20 pixels right: both rows' pairs move together.
+    dragFrom(TablePoint(400, RowMiddle(0)), 20, 0);
+    const int moved = scale.Length(20, TRUE);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(Cell(r, 0)->GetWidth(), 400 + moved) << r;
+        EXPECT_EQ(Cell(r, 1)->GetWidth(), 400 - moved) << r;
+    }
+    EXPECT_TRUE(doc->IsModified());
+    // The first row's bottom, 10 pixels down: at least that height now.
+    dragFrom(TablePoint(200, bottom), 0, 10);
+    EXPECT_EQ(table->GetRow(0)->m_nRule, TableRow::AtLeast);
+    EXPECT_EQ(table->GetRow(0)->m_nHeight, height + scale.Length(10, FALSE));
+    // The cell frames follow: the second row's text starts below the taller first row.
+    auto* content = static_cast<CWTableCellContent*>(Cell(1, 0)->GetContent());
+    EXPECT_EQ(content->GetFrame()->y - static_cast<CWTableCellContent*>(Cell(0, 0)->GetContent())->GetFrame()->y,
+              table->GetRow(0)->m_nHeight);
+}
+
+TEST_F(ViewTable, BorderCommandsInACellKeepTheSharedEdgesInStep)
+{
+    CWView::ResetBorderCommandForTesting();
+    AddTable(2);
+    ClickCell(0, 0);
+    view->m_crBorder = RGB(0, 0, 255);
+    // All four sides: the cell's lines, and its neighbours leave the shared edges to it.
+    Command(38500);
+    for (int side = 0; side < 4; ++side) {
+        TableBorderLine line;
+        Cell(0, 0)->GetBorderLine(line, side);
+        EXPECT_EQ(line.visible, 1) << side;
+        EXPECT_EQ(line.colour, RGB(0, 0, 255)) << side;
+    }
+    EXPECT_EQ(Cell(0, 1)->GetSideFlags()[0], 0); // its left edge
+    EXPECT_EQ(Cell(1, 0)->GetSideFlags()[1], 0); // its top edge
+    EXPECT_EQ(Cell(1, 1)->GetSideFlags(), (std::array<BYTE, 4>{1, 1, 1, 1}));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(ViewTable, WhileAHeaderIsEditedTheMainTextsTablesTakeNoPresses)
+{
+    AddTable(2, true);
+    // The header command edits the page's header.
+    Command(38617);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_NE(header, body);
+    UINT id = 0;
+    EXPECT_FALSE(view->GetTableCursor(CPoint(TablePoint(-30, RowMiddle(0))), id));
+    Mouse(WM_LBUTTONDOWN, TablePoint(-30, RowMiddle(1)));
+    Mouse(WM_LBUTTONUP, TablePoint(-30, RowMiddle(1)));
+    EXPECT_TRUE(table->m_selection.empty());
+    EXPECT_EQ(view->GetCaretBody(), header);
 }
