@@ -263,6 +263,58 @@ TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
     EXPECT_EQ(std::count(ours.begin(), ours.end(), "Beta"), 2);
 }
 
+// PAGE fields in body paragraphs print the number of the page they stand on, as LibreOffice
+// prints them (they printed empty: "Page  of 2").
+TEST_F(Import, BodyPageFieldsPrintTheirPagesNumber)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!HaveDocx() || !std::filesystem::exists("/usr/bin/pdftotext") || !std::filesystem::exists(program))
+        GTEST_SKIP() << "python3-docx, /usr/bin/pdftotext or qvwrite is missing";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "from docx.oxml import OxmlElement\n"
+                                      "from docx.oxml.ns import qn\n"
+                                      "from docx.enum.text import WD_BREAK\n"
+                                      "def field(p, instr):\n"
+                                      "    for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
+                                      "        r = p.add_run()\n"
+                                      "        if kind == 'instr':\n"
+                                      "            e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = ' ' + instr + ' '\n"
+                                      "        elif kind == 'text':\n"
+                                      "            e = OxmlElement('w:t'); e.text = '9'\n"
+                                      "        else:\n"
+                                      "            e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
+                                      "        r._r.append(e)\n"
+                                      "d = docx.Document()\n"
+                                      "p = d.add_paragraph('First ')\n"
+                                      "field(p, 'PAGE')\n"
+                                      "p.add_run(' end')\n"
+                                      "p.add_run().add_break(WD_BREAK.PAGE)\n"
+                                      "p = d.add_paragraph('Second ')\n"
+                                      "field(p, 'PAGE \\\\* ArabicDash')\n"
+                                      "p.add_run(' end')\n"
+                                      "d.save(sys.argv[1])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / "pages.docx").string() + "'").c_str()), 0);
+    for (const char* sub : {"config", "data", "run"})
+        std::filesystem::create_directories(dir / sub);
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (dir / "config").string() +
+                            "' XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
+                            (dir / "data").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
+    ASSERT_EQ(std::system((env + "'" + program + "' /p pages.docx >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/pdftotext '" + (dir / "pages.docx.pdf").string() + "' '" + (dir / "pages.txt").string() + "'").c_str()), 0);
+    std::ifstream in(dir / "pages.txt");
+    std::vector<std::string> pages(1);
+    for (char c; in.get(c);) {
+        if (c == '\f')
+            pages.emplace_back();
+        else if (c != '\n')
+            pages.back().push_back(c);
+    }
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_EQ(pages[0], "First 1 end");
+    EXPECT_EQ(pages[1], "Second - 2 - end");
+}
+
 // python3-docx's list styles open as labelled paragraphs that count as LibreOffice counts them:
 // a numbered list goes on counting past a bullet list between and into another instance of its
 // definition, a list of another definition and an instance that overrides the start begin their
