@@ -549,7 +549,7 @@ BEGIN_MESSAGE_MAP(CSIPBorderPopup, CWnd)
 END_MESSAGE_MAP()
 
 CSIPBorderPopup::CSIPBorderPopup(CWnd* pOwner, int initial, const std::vector<HICON>* icons, CPoint p)
-    : m_pOwner(pOwner), m_icons(icons), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
+    : m_pOwner(pOwner), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
 {
     m_count = icons ? std::min(int(icons->size()), kMaxCells) : 0;
     m_margin = GetSystemMetrics(SM_CXEDGE) + 1;

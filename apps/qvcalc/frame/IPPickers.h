@@ -185,7 +185,8 @@ private:
     using CWnd::Create;
 
     CWnd* m_pOwner;
-    const std::vector<HICON>* m_icons;
+    // The presets shown: the picker's icons, at most 12 (the platform draws no icon pixels, so
+    // the cells keep the icons' places empty).
     int m_count = 0;
     int m_cell = 23, m_margin = 3;
     int m_current = -1, m_chosenIndex = -1;

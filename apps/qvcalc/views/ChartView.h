@@ -60,6 +60,7 @@ public:
     // The number of pages (1 with a chart, 0 without); the printable rectangle of the sheet on
     // the printer becomes the device rectangle the page is printed into.
     int BeginPrinting(HDC printer);
+    using CSBaseView::BeginPrinting;
     void PrintPage(HDC printer);
     void EndPrinting() override;
 

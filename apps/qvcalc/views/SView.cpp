@@ -675,7 +675,7 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
-    if (wb && m_inner == &m_ole && m_nPrintScope != 2) {
+    if (wb && m_inner == &m_ole) {
         PrintChartSheet(direct);
         return;
     }
