@@ -955,6 +955,36 @@ def bmp_rows(rows):
     return struct.pack("<2sIHHI", b"BM", 14 + 40 + len(data), 0, 0, 54) + header + data
 
 
+def font_type_marks():
+    """The spreadsheet's font-type marks (bitmap 10012): two 16 x 15 images side by side on
+    white, which an item copies onto itself by AND: a printer at x 0 and the TrueType mark (two
+    overlapping letters T, grey behind black) at x 16."""
+    white, black, grey, dark = (255, 255, 255), (0, 0, 0), (128, 128, 128), (64, 64, 64)
+    rows = [[white] * 32 for _ in range(15)]
+
+    def box(x0, y0, x1, y1, colour):
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                rows[y][x] = colour
+
+    # The printer: paper going in, the body, paper coming out.
+    box(4, 1, 11, 6, black)
+    box(5, 2, 10, 6, white)
+    box(1, 6, 14, 11, dark)
+    box(2, 7, 13, 10, grey)
+    box(11, 8, 12, 8, black)
+    box(4, 11, 11, 13, black)
+    box(5, 11, 10, 12, white)
+    # The TrueType mark.
+    def letter_t(x0, y0, colour):
+        box(x0, y0, x0 + 7, y0 + 1, colour)
+        box(x0 + 3, y0 + 2, x0 + 4, y0 + 8, colour)
+
+    letter_t(17, 2, grey)
+    letter_t(22, 5, black)
+    return rows
+
+
 def chunk(fourcc, data):
     return fourcc + struct.pack("<I", len(data)) + data + (b"\0" if len(data) % 2 else b"")
 
@@ -1404,6 +1434,8 @@ def word_processor_art(out, lines):
     lines.append('BITMAP 5727 "5727.bmp"')
     write(os.path.join(out, "10000.bmp"), bmp(pivot_table_picture(), (255, 255, 255)))
     lines.append('BITMAP 10000 "10000.bmp"')
+    write(os.path.join(out, "10012.bmp"), bmp_rows(font_type_marks()))
+    lines.append('BITMAP 10012 "10012.bmp"')
     for cid, (rows, hot) in sorted(bar_cursors().items()):
         write(os.path.join(out, "%d.cur" % cid), cursor_file(rows, hot))
         lines.append('CURSOR %d "%d.cur"' % (cid, cid))

@@ -105,6 +105,7 @@ public:
     // The sheet view of the frame's active window when that shows a worksheet; null otherwise.
     CSSpreadView* GetActiveGrid() const;
     void SetSheetView(CView* view) { m_activeView = view; }
+    CView* GetSheetView() const { return m_activeView; }
     CSFormulaEdit* GetFormulaEdit() const { return m_formulaEdit.get(); }
     CSCellEdit* GetCellEdit() const { return m_inCellEdit.get(); }
     CSEdit* GetActiveEditor() const { return m_activeEditor; }

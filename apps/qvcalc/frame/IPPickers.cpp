@@ -291,18 +291,18 @@ LRESULT CSIPColorPicker::OnSelEndCancel(WPARAM wParam, LPARAM)
 void CSIPColorPicker::ApplyToFrame()
 {
     // A value with its top byte set is no colour (the popup ended over no box): nothing to apply.
-    if (!m_data || (m_colour & 0xFF000000u) != 0)
+    if (!Data() || (m_colour & 0xFF000000u) != 0)
         return;
     const BYTE index = NearestAppPaletteIndex(m_colour);
     switch (GetDlgCtrlID()) {
     case IdFontColor:
-        m_data->m_fontColorIndex = index;
-        m_data->ApplyFontColor();
+        Data()->m_fontColorIndex = index;
+        Data()->ApplyFontColor();
         break;
     case IdFillColor:
         // The chosen fill becomes the frame's fill colour, as the font colour does.
-        m_data->m_fillColorIndex = index;
-        m_data->ApplyFillColor();
+        Data()->m_fillColorIndex = index;
+        Data()->ApplyFillColor();
         break;
     default: break;
     }
@@ -499,8 +499,8 @@ LRESULT CSIPBorderPicker::OnSelEndOK(WPARAM wParam, LPARAM)
     ToParent(PN_SELENDOK, m_preset);
     ToParent(PN_SELCHANGE, m_preset);
     // The frame data refuses nothing; the grid draws only presets it knows.
-    if (m_data && GetSafeHwnd() && m_preset >= 0)
-        m_data->SetBorderPreset(m_preset);
+    if (Data() && GetSafeHwnd() && m_preset >= 0)
+        Data()->SetBorderPreset(m_preset);
     return 1;
 }
 
@@ -549,7 +549,7 @@ BEGIN_MESSAGE_MAP(CSIPBorderPopup, CWnd)
 END_MESSAGE_MAP()
 
 CSIPBorderPopup::CSIPBorderPopup(CWnd* pOwner, int initial, const std::vector<HICON>* icons, CPoint p)
-    : m_pOwner(pOwner), m_icons(icons), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
+    : m_pOwner(pOwner), m_chosenIndex(initial), m_initialPreset(initial), m_chosenPreset(initial)
 {
     m_count = icons ? std::min(int(icons->size()), kMaxCells) : 0;
     m_margin = GetSystemMetrics(SM_CXEDGE) + 1;

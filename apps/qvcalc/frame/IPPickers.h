@@ -3,6 +3,7 @@
 // icons. A choice goes into the frame data and onto the active grid's selection.
 #pragma once
 
+#include "apps/qvcalc/frame/UITable.h"
 #include "support/qvshare/ui/IPColorPopup.h"
 #include "platform/mfcui/StdControls.h"
 
@@ -20,7 +21,9 @@ public:
     ~CSIPColorPicker() override;
 
     // The frame data a choice goes to (not owned); null: the choice stays in the picker.
+    // Tests give a frame of their own; otherwise the in-place frame of the UI table.
     void SetFrameData(CSFrameData* data) { m_data = data; }
+    CSFrameData* Data() const { return m_data ? m_data : CSUITable::InPlaceFrameData(); }
 
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     // The default colour in place of automatic when bResolve is set.
@@ -104,7 +107,9 @@ public:
     CSIPBorderPicker();
     ~CSIPBorderPicker() override;
 
+    // Tests give a frame of their own; otherwise the in-place frame of the UI table.
     void SetFrameData(CSFrameData* data) { m_data = data; }
+    CSFrameData* Data() const { return m_data ? m_data : CSUITable::InPlaceFrameData(); }
     // One icon a preset, in preset order; the icons stay the owner's.
     std::vector<HICON>& Icons() { return m_icons; }
 
@@ -185,7 +190,8 @@ private:
     using CWnd::Create;
 
     CWnd* m_pOwner;
-    const std::vector<HICON>* m_icons;
+    // The presets shown: the picker's icons, at most 12 (the platform draws no icon pixels, so
+    // the cells keep the icons' places empty).
     int m_count = 0;
     int m_cell = 23, m_margin = 3;
     int m_current = -1, m_chosenIndex = -1;

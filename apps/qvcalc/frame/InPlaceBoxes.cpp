@@ -116,27 +116,27 @@ void CSIPZoomComboBox::FillList() { AddLines(*this, 10163); }
 
 void CSIPZoomComboBox::ShowValue()
 {
-    if (!m_data)
+    if (!Data())
         return;
-    if (m_data->m_zoom == 0xFFFF) {
+    if (Data()->m_zoom == 0xFFFF) {
         if (GetCurSel() >= 0)
             SetCurSel(-1);
         else
             SetWindowText(u"");
         return;
     }
-    if (LeadingNumber(Entry()) == int(m_data->m_zoom))
+    if (LeadingNumber(Entry()) == int(Data()->m_zoom))
         return;
     CString text;
     const CString format = Res(10602);
-    text.Format(format.IsEmpty() ? u"%d%%" : format.GetString(), int(m_data->m_zoom));
+    text.Format(format.IsEmpty() ? u"%d%%" : format.GetString(), int(Data()->m_zoom));
     ShowText(std::u16string(text.GetString(), size_t(text.GetLength())));
 }
 
 void CSIPZoomComboBox::Apply()
 {
     const int zoom = LeadingNumber(Entry());
-    if (!m_data || zoom == int(m_data->m_zoom)) {
+    if (!Data() || zoom == int(Data()->m_zoom)) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
@@ -144,8 +144,8 @@ void CSIPZoomComboBox::Apply()
         AfxMessageBox(10064, MB_ICONWARNING);
         return;
     }
-    m_data->m_zoom = DWORD(zoom);
-    if (CSSpreadView* grid = m_data->GetActiveGrid())
+    Data()->m_zoom = DWORD(zoom);
+    if (CSSpreadView* grid = Data()->GetActiveGrid())
         if (CSDoc* sheet = grid->GetActiveSheet()) {
             sheet->SetZoom(zoom);
             grid->SetupZoom(nullptr);
@@ -160,31 +160,31 @@ void CSIPFontSizeComboBox::FillList() { AddLines(*this, 10164); }
 
 void CSIPFontSizeComboBox::ShowValue()
 {
-    if (!m_data)
+    if (!Data())
         return;
-    if (m_data->m_fontSize == 255) {
+    if (Data()->m_fontSize == 255) {
         if (GetCurSel() >= 0)
             SetCurSel(-1);
         else
             SetWindowText(u"");
         return;
     }
-    if (LeadingNumber(Entry()) == int(m_data->m_fontSize))
+    if (LeadingNumber(Entry()) == int(Data()->m_fontSize))
         return;
-    ShowText(Decimal(m_data->m_fontSize));
+    ShowText(Decimal(Data()->m_fontSize));
 }
 
 void CSIPFontSizeComboBox::Apply()
 {
-    if (!m_data)
+    if (!Data())
         return;
     // The size is one byte, as the frame data keeps it.
     const BYTE size = BYTE(LeadingNumber(Entry()));
     if (size == 0)
         return;
-    m_data->m_fontSize = size;
-    if (m_data->GetActiveGrid())
-        m_data->ApplyFontSize();
+    Data()->m_fontSize = size;
+    if (Data()->GetActiveGrid())
+        Data()->ApplyFontSize();
 }
 
 // ---- font name ----
@@ -295,7 +295,7 @@ void CSIPFontNameComboBox::FillList()
 
 void CSIPFontNameComboBox::ShowValue()
 {
-    const std::u16string name = m_data ? GetFontNameByIndex(m_data->m_fontId) : std::u16string();
+    const std::u16string name = Data() ? GetFontNameByIndex(Data()->m_fontId) : std::u16string();
     const std::u16string shown = Entry();
     auto lower = [](std::u16string s) {
         for (char16_t& c : s)
@@ -310,13 +310,13 @@ void CSIPFontNameComboBox::ShowValue()
 void CSIPFontNameComboBox::Apply()
 {
     const short index = FindFontIndexByName(Entry());
-    if (!m_data || index < 0) {
+    if (!Data() || index < 0) {
         ::MessageBeep(MB_ICONWARNING);
         return;
     }
-    m_data->m_fontId = index;
-    if (m_data->GetActiveGrid())
-        m_data->ApplyFontName();
+    Data()->m_fontId = index;
+    if (Data()->GetActiveGrid())
+        Data()->ApplyFontName();
 }
 
 LRESULT CSIPFontNameComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 // the grid.
 #pragma once
 
+#include "apps/qvcalc/frame/UITable.h"
 #include "apps/qvcalc/frame/ToolBarComboBox.h"
 
 class CSFrameData;
@@ -10,12 +11,14 @@ class CSFrameData;
 class CSIPComboBoxBase : public CSToolBarComboBox {
 public:
     // The frame data the box shows and edits (not owned); null: none, a confirmed entry beeps.
+    // Tests give a frame of their own; otherwise the in-place frame of the UI table.
     void SetFrameData(CSFrameData* data) { m_data = data; }
-    CSFrameData* GetFrameData() const { return m_data; }
+    CSFrameData* Data() const { return m_data ? m_data : CSUITable::InPlaceFrameData(); }
+    CSFrameData* GetFrameData() const { return Data(); }
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) override;
 
 protected:
-    CSFrameData* GetOwnFrameData() const override { return m_data; }
+    CSFrameData* GetOwnFrameData() const override { return Data(); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The list's entries, once the window exists.
     virtual void FillList() {}

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
+#include "apps/qvcalc/frame/UITable.h"
 
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/frame/IPPickers.h"
@@ -118,10 +119,15 @@ BEGIN_MESSAGE_MAP(CSInPlaceFrame, CQVOleIPFrame)
     ON_UPDATE_COMMAND_UI(57653, &CSInPlaceFrame::OnUpdateGridRouted)
 END_MESSAGE_MAP()
 
-CSInPlaceFrame::CSInPlaceFrame() = default;
+CSInPlaceFrame::CSInPlaceFrame()
+{
+    // The boxes and pickers find the frame through the table.
+    CSUITable::Get().inPlaceFrame = this;
+}
 
 CSInPlaceFrame::~CSInPlaceFrame()
 {
+    CSUITable::ClearInPlaceFrame(this);
     // The controls go before their bars.
     for (CWnd* w : std::initializer_list<CWnd*>{m_zoomBox.get(), m_fontNameBox.get(), m_fontSizeBox.get(),
                                                  m_fontColorPicker.get(), m_fillColorPicker.get(),
@@ -273,7 +279,6 @@ void CSInPlaceFrame::BuildStandardBar(CFrameWnd*)
     if (r.IsRectEmpty())
         return;
     auto box = std::make_unique<CSIPZoomComboBox>();
-    box->SetFrameData(this);
     if (box->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, ControlRect(r, 151), &bar, IdZoomBox))
         m_zoomBox = std::move(box);
 }
@@ -284,7 +289,6 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
     if (!m_fontNameBox)
         if (const CRect r = ReplaceButton(bar, IdFontNameButton, IdFontNameBox, 153); !r.IsRectEmpty()) {
             auto box = std::make_unique<CSIPFontNameComboBox>();
-            box->SetFrameData(this);
             if (box->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN | CBS_OWNERDRAWFIXED | CBS_AUTOHSCROLL |
                                 CBS_SORT | CBS_HASSTRINGS,
                             ControlRect(r, 151), &bar, IdFontNameBox))
@@ -293,7 +297,6 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
     if (!m_fontSizeBox)
         if (const CRect r = ReplaceButton(bar, IdFontSizeButton, IdFontSizeBox, 48); !r.IsRectEmpty()) {
             auto box = std::make_unique<CSIPFontSizeComboBox>();
-            box->SetFrameData(this);
             if (box->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, ControlRect(r, 151), &bar, IdFontSizeBox))
                 m_fontSizeBox = std::move(box);
         }
@@ -315,7 +318,6 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
         picker->SetCustomText(u"");
         picker->SetDefaultColor(defaultColour);
         picker->SetTrackSelection(FALSE);
-        picker->SetFrameData(this);
         slot = std::move(picker);
     };
     makeColour(m_fontColorPicker, CSIPColorPicker::IdFontColor, RGB(0, 0, 0));
@@ -341,7 +343,6 @@ void CSInPlaceFrame::BuildFormattingBar(CFrameWnd*)
             picker->Icons().push_back(::LoadIconW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_GROUP_ICON),
                                                   MAKEINTRESOURCEW(id)));
     picker->SetPreset(int(picker->Icons().size()) - 1);
-    picker->SetFrameData(this);
     m_borderPicker = std::move(picker);
 }
 

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/UITable.h"
 
 #include "apps/qvcalc/frame/OptionsSheet.h"
 
@@ -150,12 +151,15 @@ END_MESSAGE_MAP()
 CSMainFrame::CSMainFrame() : CQVMDIFrame(ResourceId)
 {
     SetShapesTypeToCreate_(true, false, true);
-    IsPaintingServerRegistered();
+    CSUITable& table = CSUITable::Get();
+    table.mainFrame = this;
+    table.paintingServer = IsPaintingServerRegistered() != FALSE;
     InstallSheetDialogPrompts();
 }
 
 CSMainFrame::~CSMainFrame()
 {
+    CSUITable::ClearMainFrame(this);
     // Handlers may still look at the frame while they go.
     while (!m_cmdHandlers.empty())
         m_cmdHandlers.pop_back();

@@ -3,6 +3,7 @@
 // popup bar, showing and removing the bars, and the sheets' context menus. Apart from the
 // ribbon's code, as the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/UITable.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/ControlPopupIcon.h"
@@ -41,6 +42,8 @@ constexpr DWORD kMenuBarFlags = 2048;
 constexpr UINT kBorderTitle = 10484, kFontColorTitle = 10486, kFillColorTitle = 10487;
 constexpr int kBorderWidth = 92;
 constexpr int kBorders = 40160, kFontColor = 40064, kFillColor = 40208, kNameBox = 37483, kFormula = 40112;
+// The fill colour's selector on its popup, which the UI table names.
+constexpr int kFillSelector = 40210;
 constexpr UINT kFontColorTearOff = 1000, kFillColorTearOff = 1004;
 constexpr UINT kMiniBar = CSMainFrame::MiniBarId;
 
@@ -124,7 +127,9 @@ CXTPControl* ColourPopup(CXTPCommandBars* bars, UINT title, UINT tearOff,
     if (!popup)
         return control;
     for (const auto& [selector, id] : items) {
-        if (selector)
+        if (selector && id == kFillSelector)
+            CSUITable::Get().fillColorSelector = popup->GetControls()->Add(new CXTPControlColorSelector, id);
+        else if (selector)
             popup->GetControls()->Add(new CXTPControlColorSelector, id);
         else
             popup->GetControls()->Add(new CXTPControlButtonColor, id);
@@ -175,6 +180,8 @@ void CSMainFrame::CreateBars(int kind)
         CXTPToolBar* bar = AddBar(bars, spec);
         if (!bar)
             return;
+        if (spec.id == FormattingBarId)
+            CSUITable::Get().formattingBar = bar;
         if (spec.id == StandardBarId)
             HideUnlisted(bar);
         else if (spec.id == FormulaBarId)
@@ -214,6 +221,7 @@ void CSMainFrame::RemoveToolbars()
 int CSMainFrame::OnCreateToolbars()
 {
     CXTPCommandBars* bars = GetCommandBars();
+    CSUITable::Get().commandBars = bars;
     if (!IsRibbonStyle() && bars) {
         CXTPMenuBar* menu = bars->SetMenu(Text(kMenuCaption), ResourceId);
         if (!menu)
@@ -247,6 +255,7 @@ BOOL CSMainFrame::CreateToolBarControl(XTP_COMMANDBARS_CREATECONTROL* record)
             return FALSE;
         auto* icon = new CXTPControlPopupIcon;
         if (CXTPPopupToolBar* popup = BorderPresets(bars)) {
+            CSUITable::Get().borderPresets = popup;
             popup->EnableCustomization(FALSE);
             icon->SetCommandBar(popup);
             popup->InternalRelease(); // the control holds it

@@ -2,6 +2,7 @@
 // frame's adjustments, or in menu style the ribbon's icons for the classic bars. Apart from the
 // frame's other code so that the toolkit's ribbon names stay out of it.
 #include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/UITable.h"
 #include "apps/qvcalc/pivot/PivotCommands.h"
 
 #include "apps/qvcalc/frame/Galleries.h"
@@ -97,6 +98,7 @@ void CSMainFrame::SetUpRibbon()
     auto* ribbon = IsRibbonStyle() ? static_cast<CXTPRibbonBar*>(GetRibbonBar()) : nullptr;
     if (!ribbon)
         return;
+    CSUITable::Get().ribbonBar = ribbon;
     BuildRibbon(ribbon);
     SetUpApplicationButton(ribbon);
 

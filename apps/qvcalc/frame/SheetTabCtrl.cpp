@@ -96,13 +96,14 @@ BOOL CSSheetTabCtrl::Create(CWnd* parent)
         return FALSE;
     const int size = ::GetSystemMetrics(SM_CYHSCROLL) + 1;
     m_tabs.SetButtons(CSSheetTabs::kAllButtons, size);
-    m_normalFont = MakeFont(size - 2, FW_NORMAL);
-    m_activeFont = MakeFont(size - 2, FW_BOLD);
+    m_fonts[0] = MakeFont(size - 2, FW_NORMAL);
+    m_fonts[1] = MakeFont(size - 2, FW_NORMAL);
+    m_fonts[2] = MakeFont(size - 2, FW_BOLD);
     // Widths come from the bold font, so that a tab holds its label whichever state it is in.
     m_tabs.SetMeasure([this](std::u16string_view label) {
         SIZE extent{};
         if (HDC dc = m_hWnd ? ::GetDC(m_hWnd) : nullptr) {
-            HGDIOBJ old = ::SelectObject(dc, m_activeFont);
+            HGDIOBJ old = ::SelectObject(dc, m_fonts[2]);
             ::GetTextExtentPoint32W(dc, label.data(), int(label.size()), &extent);
             ::SelectObject(dc, old);
             ::ReleaseDC(m_hWnd, dc);
@@ -117,11 +118,36 @@ BOOL CSSheetTabCtrl::Create(CWnd* parent)
 void CSSheetTabCtrl::OnDestroy()
 {
     CWnd::OnDestroy();
-    for (HFONT* f : {&m_normalFont, &m_activeFont})
-        if (*f) {
-            ::DeleteObject(*f);
-            *f = nullptr;
+    for (HFONT& f : m_fonts)
+        if (f) {
+            ::DeleteObject(f);
+            f = nullptr;
         }
+}
+
+int CSSheetTabCtrl::ReplaceTabFont(HFONT font, int which, BOOL redraw)
+{
+    if (which < 0 || which > 2)
+        return 0;
+    LOGFONTW lf{};
+    HFONT copy = font && ::GetObjectW(font, sizeof lf, &lf) ? ::CreateFontIndirectW(&lf) : nullptr;
+    if (!copy)
+        return 0; // the old font stays
+    if (m_fonts[which])
+        ::DeleteObject(m_fonts[which]);
+    m_fonts[which] = copy;
+    // Widths follow the active tabs' font.
+    if (which == 2)
+        m_tabs.RecalcLayout();
+    if (redraw && m_hWnd) {
+        if (which == 2 && m_tabs.IsActiveValid() && m_tabs.GetActiveTab() < m_tabs.GetCount()) {
+            const RECT box = m_tabs.TabBox(m_tabs.GetActiveTab());
+            ::InvalidateRect(m_hWnd, &box, TRUE);
+        } else {
+            ::InvalidateRect(m_hWnd, nullptr, TRUE);
+        }
+    }
+    return 1;
 }
 
 BOOL CSSheetTabCtrl::OnEraseBkgnd(CDC* pDC)
@@ -209,27 +235,55 @@ void CSSheetTabCtrl::PaintButton(HDC dc, UINT button)
 {
     const RECT r = m_tabs.ButtonRect(button);
     const int w = r.right - r.left, h = r.bottom - r.top;
+    const int L = r.left, T = r.top, B = r.bottom;
     HBRUSH face = ::CreateSolidBrush(Theme(30));
-    const RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom};
+    const RECT inside{L + 1, T + 1, L + 1 + (w - 2), T + 1 + (h - 1)};
     ::FillRect(dc, &inside, face);
     ::DeleteObject(face);
-    HPEN border = ::CreatePen(PS_SOLID, 1, Theme(39));
-    HGDIOBJ oldPen = ::SelectObject(dc, border);
-    Line(dc, r.left - 1, r.top, r.left + w - 1, r.top);
-    Line(dc, r.left + w - 1, r.top, r.left + w - 1, r.bottom);
-    ::SelectObject(dc, oldPen);
-    ::DeleteObject(border);
-    // The arrow: left for first and previous, right for next and last.
+    auto lines = [dc](COLORREF colour, std::initializer_list<RECT> spans) {
+        // Each span is a row or column of pixels, ends included.
+        HPEN pen = ::CreatePen(PS_SOLID, 1, colour);
+        HGDIOBJ old = ::SelectObject(dc, pen);
+        for (const RECT& s : spans)
+            Line(dc, s.left, s.top, s.right + (s.top == s.bottom ? 1 : 0), s.bottom + (s.left == s.right ? 1 : 0));
+        ::SelectObject(dc, old);
+        ::DeleteObject(pen);
+    };
+    lines(Theme(39), {RECT{L - 1, T, L + w - 1, T}, RECT{L, B, L + w - 1, B}, RECT{L - 1, T + 1, L - 1, B},
+                      RECT{L + w - 1, T, L + w - 1, B - 1}});
+    const bool pressed = m_pressed == button;
+    const int right = L + w - 2, bottom = B - 1;
+    if (pressed) {
+        // Sunken: two pixels on the left and top, one on the right and bottom.
+        lines(Theme(52), {RECT{L, T + 1, L, bottom}, RECT{L + 1, T + 1, L + 1, bottom}, RECT{L, T + 1, right, T + 1},
+                          RECT{L, T + 2, right, T + 2}, RECT{right, T + 1, right, bottom}, RECT{L, bottom, right, bottom}});
+    } else {
+        // Raised: light on the left and top, the shadow and a second line inside it on the
+        // right and bottom.
+        lines(Theme(51), {RECT{L, T + 1, L, bottom}, RECT{L, T + 1, right, T + 1}});
+        lines(Theme(52), {RECT{right, T + 1, right, bottom}, RECT{L, bottom, right, bottom},
+                          RECT{right - 1, T + 2, right - 1, bottom - 1}, RECT{L + 1, bottom - 1, right - 1, bottom - 1}});
+    }
+    // The arrow: left for first and previous, right for next and last; previous and last sit 2
+    // pixels towards the strip's middle, a pressed button's arrow 1 pixel right and down.
     const bool left = button == CSSheetTabs::kFirst || button == CSSheetTabs::kPrevious;
     const int aw = std::max(2, w * 3 / 10), ah = std::max(3, h * 55 / 100);
-    const int cx = r.left + w / 2, cy = r.top + h / 2;
+    int cx = L + w / 2, cy = T + h / 2;
+    if (button == CSSheetTabs::kPrevious)
+        cx += 2;
+    else if (button == CSSheetTabs::kLast)
+        cx -= 2;
+    if (pressed) {
+        ++cx;
+        ++cy;
+    }
     const int tip = left ? cx - aw / 2 : cx + aw / 2, back = left ? cx + aw / 2 : cx - aw / 2;
     const POINT arrow[3] = {{tip, cy}, {back, cy - ah / 2}, {back, cy + ah / 2}};
     const COLORREF ink = (m_tabs.GetDisabledButtons() & button) ? Theme(35) : 0;
     HBRUSH brush = ::CreateSolidBrush(ink);
     HPEN pen = ::CreatePen(PS_SOLID, 1, ink);
     HGDIOBJ oldBrush = ::SelectObject(dc, brush);
-    oldPen = ::SelectObject(dc, pen);
+    HGDIOBJ oldPen = ::SelectObject(dc, pen);
     ::Polygon(dc, arrow, 3);
     if (button == CSSheetTabs::kFirst || button == CSSheetTabs::kLast) {
         const int bar = left ? tip - 2 : tip + 2;
@@ -262,7 +316,7 @@ void CSSheetTabCtrl::PaintTab(HDC dc, int position)
     ::LineTo(dc, box.left + w - 2, box.top);
     ::SelectObject(dc, pen);
     Line(dc, box.left + w - 7, box.bottom - 1, box.left + w - 1, box.top);
-    HGDIOBJ oldFont = ::SelectObject(dc, active ? m_activeFont : m_normalFont);
+    HGDIOBJ oldFont = ::SelectObject(dc, m_fonts[active ? 2 : tab->selected ? 1 : 0]);
     ::SetTextColor(dc, CSSheetTabs::TextColor(tab->color));
     SIZE text{};
     ::GetTextExtentPoint32W(dc, tab->label.data(), int(tab->label.size()), &text);
@@ -283,20 +337,26 @@ void CSSheetTabCtrl::OnPaint()
     HDC dc = paint.GetSafeHdc();
     const int saved = ::SaveDC(dc);
     ::SetBkMode(dc, TRANSPARENT);
-    for (UINT b : kButtons)
-        PaintButton(dc, b);
+    for (UINT b : kButtons) {
+        const RECT r = m_tabs.ButtonRect(b);
+        // Its border lines run one pixel beyond the button on the left and below.
+        const RECT outline{r.left - 1, r.top, r.right, r.bottom + 1};
+        if (r.right > r.left && ::RectVisible(dc, &outline))
+            PaintButton(dc, b);
+    }
     const RECT area = m_tabs.TabArea();
     ::IntersectClipRect(dc, area.left, area.top, area.right, area.bottom);
     // Inactive tabs first, then the selected ones, the active one on top.
     const int active = m_tabs.IsActiveValid() ? m_tabs.GetActiveTab() : -1;
     for (int pass = 0; pass < 2; ++pass)
         for (int i = 0; i < m_tabs.GetCount(); ++i)
-            if (i != active && m_tabs.GetTab(i)->selected == (pass == 1))
+            if (i != active && m_tabs.GetTab(i)->selected == (pass == 1) && TabVisible(dc, i))
                 PaintTab(dc, i);
     HPEN pen = ::CreatePen(PS_SOLID, 1, 0);
     HGDIOBJ oldPen = ::SelectObject(dc, pen);
     if (active >= 0 && active < m_tabs.GetCount()) {
-        PaintTab(dc, active);
+        if (TabVisible(dc, active))
+            PaintTab(dc, active);
         const RECT box = m_tabs.TabBox(active);
         // The top line stops at the active tab, which opens into the sheet above it.
         if (box.left > area.left)
@@ -310,9 +370,30 @@ void CSSheetTabCtrl::OnPaint()
     ::RestoreDC(dc, saved);
 }
 
+bool CSSheetTabCtrl::TabVisible(HDC dc, int position) const
+{
+    const RECT box = m_tabs.TabBox(position);
+    return ::RectVisible(dc, &box) != FALSE;
+}
+
+void CSSheetTabCtrl::InvalidateButton(UINT button)
+{
+    if (!m_hWnd || !button)
+        return;
+    const RECT r = m_tabs.ButtonRect(button);
+    const RECT outline{r.left - 1, r.top, r.right, r.bottom + 1};
+    ::InvalidateRect(m_hWnd, &outline, TRUE);
+}
+
 void CSSheetTabCtrl::Press(CPoint pt, bool left)
 {
     if (UINT button = m_tabs.ButtonAt(POINT{pt.x, pt.y})) {
+        // A disabled button shows pressed too; it scrolls nothing.
+        if (m_pressed != button) {
+            InvalidateButton(m_pressed);
+            m_pressed = button;
+            InvalidateButton(button);
+        }
         if (m_tabs.PressButton(button) != 0)
             ::InvalidateRect(m_hWnd, nullptr, TRUE);
         // Previous and next repeat while they are held; first and last do not.
@@ -366,6 +447,10 @@ void CSSheetTabCtrl::Release()
 void CSSheetTabCtrl::OnLButtonUp(UINT nFlags, CPoint pt)
 {
     Release();
+    if (m_pressed) {
+        InvalidateButton(m_pressed);
+        m_pressed = 0;
+    }
     CWnd::OnLButtonUp(nFlags, pt);
 }
 
@@ -392,6 +477,11 @@ void CSSheetTabCtrl::OnLButtonDblClk(UINT nFlags, CPoint pt)
 void CSSheetTabCtrl::OnRButtonDown(UINT nFlags, CPoint pt)
 {
     Press(pt);
+    // No left release follows a right press: the button comes up with the menu.
+    if (m_pressed) {
+        InvalidateButton(m_pressed);
+        m_pressed = 0;
+    }
     CWnd::OnRButtonDown(nFlags, pt);
     // The commands go to the window's first sheet view, which runs the sheet commands and
     // enables them; the main window leaves them disabled for want of a handler of its own.

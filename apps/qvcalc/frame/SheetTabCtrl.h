@@ -15,6 +15,13 @@ public:
     enum : UINT { kRepeatTimer = 1, kFirstDelay = 300, kRepeatDelay = 20 };
     // The button being held, 0 when none.
     UINT GetHeldButton() const { return m_held; }
+    // The button pressed and not yet released (disabled ones too: they show pressed), 0 none.
+    UINT GetPressedButton() const { return m_pressed; }
+    // A copy of the font replaces the normal (0), selected (1) or active (2) tabs' font; with
+    // redraw the active tab (2) or every tab is painted again. 0, the old font kept, when the
+    // copy cannot be made or which is out of range.
+    int ReplaceTabFont(HFONT font, int which, BOOL redraw);
+    HFONT GetTabFont(int which) const { return which >= 0 && which < 3 ? m_fonts[which] : nullptr; }
     CSSheetTabCtrl();
     ~CSSheetTabCtrl() override;
 
@@ -44,6 +51,9 @@ private:
     // The splitter's first column width; the strip's own width without a splitter.
     int ColumnWidth() const;
     void PaintButton(HDC dc, UINT button);
+    // Whether the tab's box meets the DC's clip region.
+    bool TabVisible(HDC dc, int position) const;
+    void InvalidateButton(UINT button);
     void PaintTab(HDC dc, int position);
     // left: a left-button press, whose previous and next buttons repeat while held.
     void Press(CPoint pt, bool left = false);
@@ -51,6 +61,7 @@ private:
     void Release();
     CSSheetTabs m_tabs;
     UINT m_held = 0;
-    HFONT m_normalFont = nullptr;
-    HFONT m_activeFont = nullptr;
+    UINT m_pressed = 0;
+    // Normal, selected and active tabs.
+    HFONT m_fonts[3] = {};
 };

@@ -109,11 +109,25 @@ CSWorkbook* CSView::GetWorkbook() const { return dynamic_cast<CSWorkbook*>(m_pDo
 
 void CSView::SyncWithActiveSheet()
 {
-    // Chart sheets come with the chart views; every sheet here is a worksheet.
-    m_inner = &m_spread;
-    if (CSWorkbook* wb = GetWorkbook())
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    CSBaseView* next = sheet && CSChartView::ShowsSheet(*sheet) ? static_cast<CSBaseView*>(&m_ole) : &m_spread;
+    if (m_inner != next)
+        m_inner->DeactivateSheet();
+    m_inner = next;
+    if (wb)
         wb->MakeFormatTablesCurrent();
     m_inner->ActivateSheet();
+}
+
+void CSView::FollowActiveSheet()
+{
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (sheet && CSChartView::ShowsSheet(*sheet) != (m_inner == &m_ole)) {
+        SyncWithActiveSheet();
+        Invalidate(TRUE);
+    }
 }
 
 void CSView::OnInitialUpdate()
@@ -182,6 +196,9 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     if ((nCode != CN_COMMAND || pHandlerInfo) && m_inner == &m_spread &&
         m_spread.RouteDrawingCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // The chart sheet's chart commands.
+    if (m_inner == &m_ole && m_ole.RouteCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();
@@ -196,8 +213,10 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
             }
             return TRUE;
         }
-        if (m_inner->OnCommand(nID))
+        if (m_inner->OnCommand(nID)) {
+            FollowActiveSheet();
             return TRUE;
+        }
     }
     return CQVView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -321,6 +340,7 @@ BOOL CSView::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResu
             return TRUE;
         default:
             if (lParam == 0 && m_inner->OnCommand(LOWORD(wParam))) {
+                FollowActiveSheet();
                 result = 0;
                 return TRUE;
             }
@@ -683,6 +703,10 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
+    if (wb && m_inner == &m_ole) {
+        PrintChartSheet(direct);
+        return;
+    }
     if (!wb || m_inner != &m_spread)
         return;
     wb->MakeFormatTablesCurrent();
@@ -749,6 +773,73 @@ void CSView::OnFilePrint(BOOL direct)
     printer.m_bPrinting = TRUE;
     const BOOL complete = RunJob(printer, job, pages, info, output.IsEmpty() ? dialog->GetDeviceName() : CString(),
                                  dialog->GetPortName());
+    printer.Detach(); // the print information deletes the DC
+    if (complete)
+        ++s_nJobsPrinted;
+}
+
+void CSView::PrintChartSheet(BOOL direct)
+{
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (!sheet || !m_ole.ChartObject())
+        return;
+    auto printInfo = std::make_unique<CSPrintInfo>();
+    CSPrintDlg* dialog = printInfo->GetPrintDlg();
+    dialog->m_nPrintScope = 1;
+    if (direct || IsPrintingToPdf())
+        printInfo->m_bDirect = TRUE;
+    printInfo->SetMinPage(1);
+    printInfo->SetMaxPage(1);
+    dialog->m_pd.nCopies = 1;
+    if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
+        return;
+    CString output;
+    if ((dialog->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
+        return;
+    int copies = std::max<int>(dialog->m_pd.nCopies, 1);
+    if (DEVMODEW* mode = dialog->GetDevMode()) {
+        copies = std::max<int>(copies, mode->dmCopies);
+        mode->dmCopies = 1; // the program makes the copies
+        GlobalUnlock(dialog->m_pd.hDevMode);
+    }
+    CDC printer;
+    printer.Attach(dialog->m_pd.hDC);
+    printer.m_bPrinting = TRUE;
+    // The sheet's paper and orientation; text goes out as the driver draws it.
+    DEVMODEW mode{};
+    mode.dmSize = sizeof mode;
+    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_TTOPTION;
+    mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
+    mode.dmPaperSize = short(sheet->GetPaperSize());
+    mode.dmTTOption = 1; // TrueType as bitmaps
+    printer.ResetDC(&mode);
+    CString title = wb->GetTitle().Left(31);
+    DOCINFOW info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = title.GetString();
+    info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
+    BOOL complete = FALSE;
+    if (m_ole.BeginPrinting(printer.GetSafeHdc()) > 0) {
+        MainWindowDisabled disabled;
+        if (printer.StartDoc(&info) <= 0) {
+            AfxMessageBox(kIdpFailedToStartPrint);
+        } else {
+            BOOL ok = TRUE;
+            for (int c = 0; c < copies && ok; ++c) {
+                ok = printer.StartPage() > 0;
+                if (ok) {
+                    m_ole.PrintPage(printer.GetSafeHdc());
+                    ok = printer.EndPage() > 0;
+                }
+            }
+            if (ok)
+                complete = printer.EndDoc() > 0;
+            else
+                printer.AbortDoc();
+        }
+        m_ole.EndPrinting();
+    }
     printer.Detach(); // the print information deletes the DC
     if (complete)
         ++s_nJobsPrinted;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "apps/qvcalc/drawing/ObjectView.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/view/QVView.h"
 
@@ -44,9 +45,8 @@ public:
     private:
         CSView* m_host;
     };
-    // The chart sheet's level; chart sheets come with the chart views, until then it only
-    // answers the host queries.
-    class CSOleViewConnector : public CSBaseView {
+    // The chart sheet's view.
+    class CSOleViewConnector : public CSChartView {
     public:
         explicit CSOleViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;
@@ -64,8 +64,12 @@ public:
     CSWorkbook* GetWorkbook() const;
     CSBaseView* GetInnerView() const { return m_inner; }
     CSSpreadView* GetSpreadView() { return m_inner == &m_spread ? &m_spread : nullptr; }
-    // The inner view chosen for the workbook's active sheet, then activated.
+    CSChartView* GetChartView() { return m_inner == &m_ole ? &m_ole : nullptr; }
+    // The inner view chosen for the workbook's active sheet (the chart view for a chart sheet
+    // whose drawing layer holds its chart), then activated.
     void SyncWithActiveSheet();
+    // The same after a command, when the active sheet now asks for the other view.
+    void FollowActiveSheet();
 
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
@@ -166,6 +170,8 @@ private:
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job);
+    // A chart sheet prints its chart on one page through the print dialog.
+    void PrintChartSheet(BOOL direct);
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;

@@ -185,6 +185,10 @@ void IMP_client_item::activate(ctx::c_ctx ctx, void* view, const DRect& rect)
 {
     m_position = CRect(static_cast<int>(std::trunc(rect.x0)), static_cast<int>(std::trunc(rect.y0)),
                        static_cast<int>(std::trunc(rect.x1)), static_cast<int>(std::trunc(rect.y1)));
+    // The view is the item's before the in-place test, which asks for it: otherwise the first
+    // activation of an item opened it in a window of its own.
+    if (view)
+        m_pView = static_cast<CView*>(view);
     const LONG verb = CanActivate() ? OLEIVERB_SHOW : OLEIVERB_OPEN;
     Activate(verb, static_cast<CView*>(view), nullptr);
     if (!IsInPlaceActive())

@@ -110,7 +110,8 @@ TEST_F(InPlaceBoxes, TheFontNameBoxDrawsItsItems)
     cmp.itemID2 = UINT(a);
     EXPECT_EQ(names.CompareItem(&cmp), 0);
 
-    // An item drawn selected and not: the fill, then the name 22 pixels in.
+    // An item drawn selected and not: the fill, the font-type mark in its first 16 pixels (a
+    // TrueType face's, none for a face of neither type), then the name 22 pixels in.
     CClientDC screen(frame);
     CDC dc;
     ASSERT_TRUE(dc.CreateCompatibleDC(&screen));
@@ -119,7 +120,11 @@ TEST_F(InPlaceBoxes, TheFontNameBoxDrawsItsItems)
     CBitmap* old = dc.SelectObject(&bits);
     dc.SelectObject(CFont::FromHandle(HFONT(::GetStockObject(DEFAULT_GUI_FONT))));
     const COLORREF paper = RGB(250, 250, 250);
-    for (const bool selected : {true, false}) {
+    struct Case {
+        bool selected;
+        DWORD types;
+    };
+    for (const auto [selected, types] : {Case{true, TRUETYPE_FONTTYPE}, Case{false, TRUETYPE_FONTTYPE}, Case{false, 0}}) {
         dc.FillSolidRect(0, 0, 160, 20, RGB(1, 2, 3));
         dc.SetBkColor(paper);
         DRAWITEMSTRUCT item{};
@@ -128,17 +133,25 @@ TEST_F(InPlaceBoxes, TheFontNameBoxDrawsItsItems)
         item.itemState = selected ? ODS_SELECTED : 0;
         item.hDC = dc.GetSafeHdc();
         item.rcItem = RECT{0, 0, 160, 18};
-        item.itemData = TRUETYPE_FONTTYPE;
+        item.itemData = types;
         names.DrawItem(&item);
         const COLORREF fill = selected ? GetSysColor(COLOR_HIGHLIGHT) : paper;
         bool inked = false;
+        int marked = 0;
         for (int y = 0; y < 18; ++y) {
-            for (int x = 0; x < 22; ++x)
+            for (int x = 0; x < 16; ++x)
+                marked += dc.GetPixel(x, y) != fill ? 1 : 0;
+            for (int x = 16; x < 22; ++x)
                 ASSERT_EQ(dc.GetPixel(x, y), fill) << x << "," << y << " selected " << selected;
             for (int x = 22; x < 160 && !inked; ++x)
                 inked = dc.GetPixel(x, y) != fill;
         }
         EXPECT_TRUE(inked) << "the name is drawn, selected " << selected;
+        if (types) {
+            EXPECT_GT(marked, 20) << "the TrueType mark, selected " << selected;
+        } else {
+            EXPECT_EQ(marked, 0) << "no mark";
+        }
         EXPECT_EQ(dc.GetPixel(5, 19), RGB(1, 2, 3)) << "nothing outside the item";
     }
     dc.SelectObject(old);

@@ -4,6 +4,8 @@
 #include "apps/qvcalc/frame/IPPickers.h"
 #include "apps/qvcalc/frame/InPlaceBoxes.h"
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
+#include "apps/qvcalc/frame/SMainFrame.h"
+#include "apps/qvcalc/frame/UITable.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "platform/com/ComImpl.h"
@@ -340,4 +342,25 @@ TEST_F(InPlaceFrame, EndingTheEditLeavesNothingInTheContainer)
     EXPECT_TRUE(::IsWindow(m_container->m_hWnd));
     // The workbook stays open in the program.
     EXPECT_EQ(book->GetActiveSheet(), sheet);
+}
+
+TEST_F(InPlaceFrame, TheUITableNamesTheFramesAndTheirBarsWhileTheyLive)
+{
+    const CSUITable& table = CSUITable::Get();
+    EXPECT_EQ(table.mainFrame, frame);
+    EXPECT_EQ(table.commandBars, frame->GetCommandBars());
+    if (frame->IsRibbonStyle()) {
+        EXPECT_NE(table.ribbonBar, nullptr);
+    }
+    EXPECT_EQ(table.inPlaceFrame, ip);
+    EXPECT_EQ(CSUITable::InPlaceFrameData(), static_cast<CSFrameData*>(ip));
+    // The boxes and pickers were given no frame: they reach it through the table.
+    EXPECT_EQ(ip->GetBorderPicker()->Data(), static_cast<CSFrameData*>(ip));
+    IOleInPlaceObject* ipo = nullptr;
+    ASSERT_EQ(HRESULT(book->ExternalQueryInterface(&IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo))), S_OK);
+    EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
+    ipo->Release();
+    TestPumpMessages();
+    EXPECT_EQ(table.inPlaceFrame, nullptr) << "the in-place frame's entry goes with it";
+    EXPECT_EQ(table.mainFrame, frame);
 }
