@@ -199,6 +199,12 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     // The chart sheet's chart commands.
     if (m_inner == &m_ole && m_ole.RouteCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    // The sheet's own update rules, for the bars and the menus the frames show.
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo && m_inner == &m_spread &&
+        m_spread.HasUpdateRule(nID)) {
+        static_cast<CCmdUI*>(pExtra)->Enable(m_spread.IsCommandEnabled(nID));
+        return TRUE;
+    }
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
             wb->MakeFormatTablesCurrent();

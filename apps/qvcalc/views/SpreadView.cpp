@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1164,7 +1165,11 @@ std::u16string CSSpreadView::GetRepeatSearchText() const
     return tail;
 }
 
-BOOL CSSpreadView::IsCommandEnabled(UINT id) const
+BOOL CSSpreadView::IsCommandEnabled(UINT id) const { return RuledState(id).value_or(TRUE); }
+
+bool CSSpreadView::HasUpdateRule(UINT id) const { return RuledState(id).has_value(); }
+
+std::optional<BOOL> CSSpreadView::RuledState(UINT id) const
 {
     const bool editing = GetFrameEditMode() != 0;
     const CSDoc* sheet = GetActiveSheet();
@@ -1212,7 +1217,7 @@ BOOL CSSpreadView::IsCommandEnabled(UINT id) const
     case ID_S_FIND_NEXT:
         return !editing && (GetFindMode() == 1 || GetFindMode() == 2);
     default:
-        return TRUE;
+        return std::nullopt;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/views/GridView.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,9 @@ public:
     BOOL OnCommand(UINT id) override;
     // FALSE: disabled.
     virtual BOOL IsCommandEnabled(UINT id) const;
+    // Whether the view itself rules the command's state (the clipboard, clearing, undo, repeat
+    // and find commands); the others are enabled wherever they are handled.
+    bool HasUpdateRule(UINT id) const;
     // While editing the editor pastes; otherwise the clipboard's formats are offered to their
     // handlers in its order, at the selection range.
     void Paste();
@@ -209,6 +213,8 @@ protected:
                      int* myCol = nullptr) const;
 
 private:
+    // The state IsCommandEnabled gives where the view rules the command; none elsewhere.
+    std::optional<BOOL> RuledState(UINT id) const;
     void AfterSelectionMove(const RECT& before, POINT activeBefore);
     // Runs a selection change, refreshing the controls (mask) once the outermost change ends.
     template <class Change> void Selecting(UINT mask, Change change);

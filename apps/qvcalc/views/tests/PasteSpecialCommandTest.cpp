@@ -4,6 +4,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/datadlg/PasteSpecialDialog.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
@@ -172,4 +173,34 @@ TEST_F(PasteSpecialCommand, ThePasteCommandsFollowTheClipboard)
     EXPECT_TRUE(grid().IsCommandEnabled(ID_EDIT_PASTE));
     EXPECT_FALSE(grid().IsCommandEnabled(kPasteSpecial));
     EXPECT_FALSE(grid().IsCommandEnabled(ID_S_PASTE_VALUES));
+}
+
+// The frame's bars and menus ask the sheet window for these states: through the frame's route
+// they follow the same rules; a command the view does not rule is left to its handlers.
+TEST_F(PasteSpecialCommand, TheFramesUpdatesFollowTheSheetsRules)
+{
+    struct StateUI : CCmdUI {
+        int enabled = -1;
+        void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    };
+    auto state = [&](UINT id) {
+        StateUI ui;
+        ui.m_nID = id;
+        return frame.OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -2;
+    };
+    if (::OpenClipboard(hwnd())) {
+        ::EmptyClipboard();
+        ::CloseClipboard();
+    }
+    EXPECT_EQ(state(ID_EDIT_PASTE), 0);
+    EXPECT_EQ(state(ID_EDIT_UNDO), 0);
+    EXPECT_EQ(state(ID_EDIT_COPY), 1);
+    CopyTwoCells();
+    EXPECT_EQ(state(ID_EDIT_PASTE), 1);
+    EXPECT_EQ(state(ID_S_PASTE_VALUES), 1);
+    sheet().SetCellText(0, 0, u"x");
+    Select(0, 0);
+    Command(ID_S_EDIT_CLEAR_CONTENTS);
+    EXPECT_EQ(state(ID_EDIT_UNDO), 1);
+    EXPECT_EQ(state(ID_S_FONT_BOLD), -2) << "not the view's rule";
 }
