@@ -1188,8 +1188,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             return false;
         auto margins = sheet->GetMargins();
         static constexpr int kSlot[4] = {0, 2, 1, 3};
-        margins[size_t(kSlot[rec.id - 0x0026])] = int(inches * 96);
+        // Rounded, not cut: 2 cm is 75.6 px. The file's inches stay beside it for the writer.
+        const int slot = kSlot[rec.id - 0x0026];
+        margins[size_t(slot)] = int(std::lround(inches * 96));
         sheet->SetMargins(margins);
+        sheet->SetFileMarginInches(slot, inches);
         break;
     }
     case 0x00A1: { // SETUP

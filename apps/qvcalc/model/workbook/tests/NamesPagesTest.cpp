@@ -1,6 +1,8 @@
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 
+#include <cmath>
+
 using booktest::BookTest;
 
 namespace {
@@ -111,6 +113,27 @@ TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
     EXPECT_EQ(CSDoc::MarginToDialog(94, true), 2500);
     EXPECT_EQ(CSDoc::MarginFromDialog(2500, true), 94);
     EXPECT_EQ(CSDoc::MarginFromDialog(1000, false), 96);
+}
+
+// A file's margin in inches leaves as it came while its pixel value stands; a changed margin
+// leaves as pixels / 96, and a value no page can have is not kept.
+TEST(Pages, FileMarginsLeaveExactlyUntilChanged)
+{
+    calctest::FormatTables tables;
+    CSDoc s(nullptr, u"P");
+    s.SetMargins({76, 120, 76, 120});
+    s.SetFileMarginInches(0, 2 / 2.54);
+    s.SetFileMarginInches(2, 2 / 2.54);
+    s.SetFileMarginInches(1, std::nan(""));
+    s.SetFileMarginInches(3, -1);
+    s.SetFileMarginInches(7, 1);
+    EXPECT_EQ(s.GetMarginInches(0), 2 / 2.54);
+    EXPECT_EQ(s.GetMarginInches(1), 1.25);
+    EXPECT_EQ(s.GetMarginInches(3), 1.25);
+    s.SetMargins({76, 120, 96, 120});
+    EXPECT_EQ(s.GetMarginInches(0), 2 / 2.54);
+    EXPECT_EQ(s.GetMarginInches(2), 1.0);
+    EXPECT_EQ(s.GetMarginInches(9), 0.0);
 }
 
 TEST(Pages, RowBreaks)
