@@ -1204,6 +1204,22 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD options = in.U16();
         if (in.Failed())
             return false;
+        // The header and footer distances from the page edge follow the printer resolutions;
+        // a record too short for them keeps the sheet's.
+        if (in.Remaining() >= 20) {
+            in.U16();
+            in.U16();
+            const double headerInches = in.F64();
+            const double footerInches = in.F64();
+            auto keep = [](CSHeaderFooterData data, double inches, auto set) {
+                if (std::isfinite(inches) && inches >= 0 && inches <= 100) {
+                    data.offset = int(std::lround(inches * 96));
+                    set(data);
+                }
+            };
+            keep(sheet->GetHeader(), headerInches, [&](const CSHeaderFooterData& d) { sheet->SetHeader(d); });
+            keep(sheet->GetFooter(), footerInches, [&](const CSHeaderFooterData& d) { sheet->SetFooter(d); });
+        }
         auto scaling = sheet->GetScaling();
         scaling[2] = 100;
         if (!(options & 0x4)) {

@@ -419,8 +419,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         .U16(sheet.GetOrientation() == 2 ? 0 : 0x2)
         .U16(600)
         .U16(600)
-        .F64(0.5)
-        .F64(0.5)
+        .F64(std::max(sheet.GetHeader().offset, 0) / 96.0)
+        .F64(std::max(sheet.GetFooter().offset, 0) / 96.0)
         .U16(1);
     out.Record(0x00A1, setup.b);
     if (sheet.IsProtected()) {

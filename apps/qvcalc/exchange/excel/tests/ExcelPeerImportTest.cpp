@@ -433,6 +433,9 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     EXPECT_EQ(s.GetOrientation(), 2);
     // The file's margins (LibreOffice adds the header's room to the top one), rounded to pixels.
     EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    // Its header and footer distances (0.59 in), which our file carries on.
+    EXPECT_EQ(s.GetHeader().offset, 57);
+    EXPECT_EQ(s.GetFooter().offset, 57);
     // Written again, LibreOffice reads the side margins it wrote (2 cm, not the 1.98 cm of whole
     // pixels). It sets the top and bottom ones from the header and footer room of page setup.
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(folder + "/ours.xls")));
@@ -449,4 +452,9 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     const std::string theirs = Shell("/usr/bin/python3 '" + folder + "/margins.py' '" + folder + "/back/rows.fods'");
     ASSERT_NE(theirs.find("margin-left"), std::string::npos) << theirs;
     EXPECT_EQ(Shell("/usr/bin/python3 '" + folder + "/margins.py' '" + folder + "/back/ours.fods'"), theirs);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(folder + "/ours.xls")));
+    EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 57);
+    EXPECT_EQ(back->GetSheet(0)->GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    Close(back);
 }
