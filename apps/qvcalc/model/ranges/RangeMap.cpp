@@ -44,11 +44,28 @@ bool ParseArea(std::u16string_view text, CSRange& out)
     return true;
 }
 
-std::u16string AreaText(const CSRange& r, int flags)
+// Positions past the engine's columns and rows print as its last ones rather than wrapping.
+std::u16string AreaText(CSRange r, int flags)
 {
+    r.left = std::clamp(r.left, 0, 255), r.right = std::clamp(r.right, 0, 255);
+    r.top = std::clamp(r.top, 0, 65535), r.bottom = std::clamp(r.bottom, 0, 65535);
     if (r.left == r.right && r.top == r.bottom)
         return CCRCRef(BYTE(r.left), WORD(r.top)).PrintText(nullptr, flags);
     return CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)).PrintText(nullptr, flags);
+}
+
+// The positions of a segment's area that lie on its sheet (an area read from a damaged block
+// may reach past it).
+template <typename Fn>
+void ForEachPosition(const CSRangeMap::Segment& s, Fn fn)
+{
+    if (!s.sheet)
+        return;
+    const int right = std::min(s.area.right, s.sheet->GetLastColumn());
+    const int bottom = std::min(s.area.bottom, s.sheet->GetLastRow());
+    for (int row = std::max(s.area.top, 0); row <= bottom; ++row)
+        for (int col = std::max(s.area.left, 0); col <= right; ++col)
+            fn(col, row);
 }
 
 std::u16string SheetName(const CSCellContainer* sheet)
@@ -218,27 +235,19 @@ CSCell* CSRangeMap::GetCellAt(POINT point, CSCellContainer*& sheet)
 
 void CSRangeMap::RegisterListener(CSListenerRegistry& registry, CSCellListener* listener)
 {
-    for (const Segment& s : m_segments) {
-        if (!s.sheet)
-            continue;
-        for (int row = s.area.top; row <= s.area.bottom; ++row)
-            for (int col = s.area.left; col <= s.area.right; ++col)
-                if (s.sheet->IsInBounds(col, row))
-                    registry.AddListener(s.sheet, s.sheet->GetOrCreateCell(WORD(row), BYTE(col)), listener);
-    }
+    for (const Segment& s : m_segments)
+        ForEachPosition(s, [&](int col, int row) {
+            registry.AddListener(s.sheet, s.sheet->GetOrCreateCell(WORD(row), BYTE(col)), listener);
+        });
 }
 
 void CSRangeMap::UnregisterListener(CSListenerRegistry& registry, CSCellListener* listener)
 {
-    for (const Segment& s : m_segments) {
-        if (!s.sheet)
-            continue;
-        for (int row = s.area.top; row <= s.area.bottom; ++row)
-            for (int col = s.area.left; col <= s.area.right; ++col)
-                if (s.sheet->IsInBounds(col, row))
-                    if (const CSCell* cell = s.sheet->FindCell(WORD(row), BYTE(col)))
-                        registry.RemoveListener(s.sheet, listener, cell);
-    }
+    for (const Segment& s : m_segments)
+        ForEachPosition(s, [&](int col, int row) {
+            if (const CSCell* cell = s.sheet->FindCell(WORD(row), BYTE(col)))
+                registry.RemoveListener(s.sheet, listener, cell);
+        });
 }
 
 std::vector<std::unique_ptr<CCRef>> CSRangeMap::GetRefs(int firstSeries, int lastSeries, int firstPoint,

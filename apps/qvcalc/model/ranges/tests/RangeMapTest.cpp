@@ -140,4 +140,13 @@ TEST_F(RangeMap, ListenersWatchEveryCellOfTheAreas)
     EXPECT_EQ(registry.CountListeners(s, s->FindCell(1, 1)), 0);
     EXPECT_EQ(registry.CountListeners(s, s->FindCell(0, 0)), 1);
     registry.RemoveListener(s, &other, nullptr);
+
+    // An area reaching past the sheet (a damaged block's) is watched on the sheet only.
+    CSRangeNode wide(s, CSRange{s->GetLastColumn() - 1, s->GetLastRow(), 100000, 100000000});
+    map.BuildSideBySide(wide, m_book);
+    map.RegisterListener(registry, &listener);
+    EXPECT_EQ(registry.CountListeners(s, s->FindCell(WORD(s->GetLastRow()), BYTE(s->GetLastColumn()))), 1);
+    map.UnregisterListener(registry, &listener);
+    EXPECT_EQ(registry.CountListeners(s, s->FindCell(WORD(s->GetLastRow()), BYTE(s->GetLastColumn()))), 0);
+    EXPECT_EQ(booktest::U8(map.GetSourceText()), "Sheet1!$IU$65536..$IV$65536");
 }
