@@ -1,5 +1,6 @@
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/Parse.h"
 
 #include <cmath>
 
@@ -93,6 +94,51 @@ TEST_F(Names, DeletedRowsInvalidateAndMoveNames)
     names.FindName(u"Below")->areas.GetAt(0)->GetRect(c1, r1, c2, r2);
     EXPECT_EQ((std::vector<int>{c1, r1, c2, r2}), (std::vector<int>{1, 8, 2, 11}));
     Close(wb);
+}
+
+// A name of two areas is one reference to both where a function takes references, a single
+// value of it is #VALUE!, its users follow either area, and it survives the native file.
+TEST_F(Names, ANameOfTwoAreasIsReadWhole)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 4, u"2");
+    Enter(s, 0, 5, u"3");
+    Enter(s, 0, 6, u"100");
+    const std::u16string text = std::u16string(u"=A5") + GetListSeparartor(*s.ctx()) + u"A6";
+    ASSERT_TRUE(wb->GetNameManager().DefineName(text, *s.ctx(), 0, &s, u"Both"));
+    ASSERT_EQ(wb->GetNameManager().FindName(u"Both")->areas.GetCount(), 2);
+    struct Case {
+        const char16_t* formula;
+        const char16_t* before;
+        const char16_t* after; // once A6 holds 10
+    } cases[] = {{u"=SUM(Both)", u"5", u"12"},      {u"=COUNT(Both)", u"2", u"2"},   {u"=COUNTA(Both)", u"2", u"2"},
+                 {u"=AVERAGE(Both)", u"2.5", u"6"}, {u"=MIN(Both)", u"2", u"2"},     {u"=MAX(Both)", u"3", u"10"},
+                 {u"=SUM(Both,A7)", u"105", u"112"}, {u"=Both", u"#VALUE!", u"#VALUE!"}, {u"=Both+1", u"#VALUE!", u"#VALUE!"},
+                 {u"=ABS(Both)", u"#VALUE!", u"#VALUE!"}};
+    const int n = int(std::size(cases));
+    for (int i = 0; i < n; ++i)
+        Enter(s, 2, i, cases[i].formula);
+    s.RecalculateAll();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), cases[i].before) << booktest::U8(cases[i].formula);
+    Enter(s, 0, 5, u"10"); // a cell of the second area
+    s.DoIdle(TRUE);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), cases[i].after) << booktest::U8(cases[i].formula);
+    const std::string path = TempPath("two-areas.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& b = *back->GetSheet(0);
+    ASSERT_NE(back->GetNameManager().FindName(u"Both"), nullptr);
+    EXPECT_EQ(back->GetNameManager().FindName(u"Both")->areas.GetCount(), 2);
+    EXPECT_EQ(Text(b, 2, 0), u"12");
+    Enter(b, 0, 4, u"1"); // the first area, after reopening
+    b.DoIdle(TRUE);
+    EXPECT_EQ(Text(b, 2, 0), u"11");
+    Close(back);
 }
 
 TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
