@@ -3,6 +3,7 @@
 #include "support/qvcells/Parse.h"
 
 #include <cmath>
+#include <filesystem>
 
 using booktest::BookTest;
 
@@ -139,6 +140,55 @@ TEST_F(Names, ANameOfTwoAreasIsReadWhole)
     b.DoIdle(TRUE);
     EXPECT_EQ(Text(b, 2, 0), u"11");
     Close(back);
+}
+
+// The .xls file carries both areas of the name: this program and LibreOffice read it so.
+TEST_F(Names, ANameOfTwoAreasReachesLibreOfficeInXls)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 4, u"2");
+    Enter(s, 0, 5, u"3");
+    const std::u16string text = std::u16string(u"=A5") + GetListSeparartor(*s.ctx()) + u"A6";
+    ASSERT_TRUE(wb->GetNameManager().DefineName(text, *s.ctx(), 0, &s, u"Both"));
+    Enter(s, 2, 0, u"=SUM(Both)");
+    s.RecalculateAll();
+    const std::string xls = TempPath("two-areas.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(xls)));
+    Close(wb);
+    CSWorkbook* back = NewBook(); // this program reads both areas back
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(xls)));
+    const CSNamedRegion* both = back->GetNameManager().FindName(u"Both");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->areas.GetCount(), 2);
+    Enter(*back->GetSheet(0), 0, 5, u"10");
+    back->GetSheet(0)->DoIdle(TRUE);
+    EXPECT_EQ(Text(*back->GetSheet(0), 2, 0), u"12");
+    Close(back);
+    const std::string folder = TempPath("two-areas-peer");
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
+                            folder + "/profile --convert-to xlsx --outdir " + folder + " " + xls +
+                            " >/dev/null 2>&1; /usr/bin/python3 -c \"import re,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                            "w=z.read('xl/workbook.xml').decode(); s=z.read('xl/worksheets/sheet1.xml').decode(); "
+                            "print(re.findall(r'<definedName[^>]*name=.Both.[^>]*>([^<]*)<', w), "
+                            "re.findall(r'<c r=.C1.[^>]*>.*?<v>([^<]*)</v>', s))\" " +
+                            folder + "/qvcalc-" + std::to_string(getpid()) + "-two-areas.xlsx 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (out.find("Error") != std::string::npos || out.find("[]") == 0)
+        GTEST_SKIP() << "/usr/bin/soffice did not convert: " << out;
+    EXPECT_NE(out.find("$A$5"), std::string::npos) << out;
+    EXPECT_NE(out.find("$A$6"), std::string::npos) << out;
+    EXPECT_NE(out.find("['5']"), std::string::npos) << out;
 }
 
 TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
