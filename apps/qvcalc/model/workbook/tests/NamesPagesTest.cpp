@@ -116,7 +116,7 @@ TEST_F(Names, ANameOfTwoAreasIsReadWhole)
     } cases[] = {{u"=SUM(Both)", u"5", u"12"},      {u"=COUNT(Both)", u"2", u"2"},   {u"=COUNTA(Both)", u"2", u"2"},
                  {u"=AVERAGE(Both)", u"2.5", u"6"}, {u"=MIN(Both)", u"2", u"2"},     {u"=MAX(Both)", u"3", u"10"},
                  {u"=SUM(Both,A7)", u"105", u"112"}, {u"=Both", u"#VALUE!", u"#VALUE!"}, {u"=Both+1", u"#VALUE!", u"#VALUE!"},
-                 {u"=ABS(Both)", u"#VALUE!", u"#VALUE!"}};
+                 {u"=ABS(Both)", u"#VALUE!", u"#VALUE!"}, {u"=COUNTIF(Both,2)", u"#VALUE!", u"#VALUE!"}};
     const int n = int(std::size(cases));
     for (int i = 0; i < n; ++i)
         Enter(s, 2, i, cases[i].formula);
