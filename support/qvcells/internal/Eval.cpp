@@ -738,11 +738,11 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
         return;
     }
     if (m_ref->GetType() == RK_NAME) {
-        // A name of several areas is one reference to all of them.
+        // A name is one reference to all of its areas.
         CCCellManager* mgr = ev.ctx.GetCellManager();
         auto areas = mgr ? mgr->ResolveNameAreas(static_cast<const CCNameRef*>(m_ref.get())->GetName().view())
                          : std::vector<std::unique_ptr<CCRef>>();
-        if (areas.size() > 1) {
+        if (!areas.empty()) {
             std::vector<cells::eval::Area> resolved(areas.size());
             for (size_t i = 0; i < areas.size(); ++i) {
                 int err = 0;
@@ -752,7 +752,8 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
                 }
             }
             out = Operand::Reference(resolved.front());
-            out.more = std::make_shared<const std::vector<cells::eval::Area>>(resolved.begin() + 1, resolved.end());
+            if (resolved.size() > 1)
+                out.more = std::make_shared<const std::vector<cells::eval::Area>>(resolved.begin() + 1, resolved.end());
             return;
         }
     }
