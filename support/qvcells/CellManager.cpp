@@ -215,6 +215,16 @@ CCRef* CCCellManager::ResolveName(std::u16string_view name)
     return wb ? wb->ResolveName(name) : nullptr;
 }
 
+std::vector<std::unique_ptr<CCRef>> CCCellManager::ResolveNameAreas(std::u16string_view name)
+{
+    if (CCWorkbook* wb = GetWorkbook())
+        return wb->ResolveNameAreas(name);
+    std::vector<std::unique_ptr<CCRef>> out;
+    if (CCRef* one = ResolveName(name))
+        out.emplace_back(one);
+    return out;
+}
+
 void CCCellManager::OnRemoveItem(CCItem* item)
 {
     if (!item)

@@ -69,6 +69,8 @@ public:
     virtual std::u16string GetSheetTitle() const;
     // A defined name's reference (new; the caller frees it), null when undefined.
     virtual CCRef* ResolveName(std::u16string_view name);
+    // Every area of a defined name (a name of several areas gives several); empty when undefined.
+    std::vector<std::unique_ptr<CCRef>> ResolveNameAreas(std::u16string_view name);
     // The item removed from the sheet: everything the engine keeps of it goes.
     virtual void OnRemoveItem(CCItem* item);
     // The calculation state of a cleared sheet is emptied.

@@ -103,11 +103,19 @@ CCSheet* CCWorkbook::FindSheet(std::u16string_view name) const
 
 BOOL CCWorkbook::DefineName(std::u16string_view name, CCSheet* sheet, const CCRef& ref)
 {
-    if (name.empty() || !sheet)
+    return DefineName(name, sheet, std::vector<const CCRef*>{&ref});
+}
+
+BOOL CCWorkbook::DefineName(std::u16string_view name, CCSheet* sheet, const std::vector<const CCRef*>& areas)
+{
+    if (name.empty() || !sheet || areas.empty() ||
+        std::any_of(areas.begin(), areas.end(), [](const CCRef* r) { return !r; }))
         return FALSE;
     Name& n = m_names[Upper(name)];
     n.sheet = sheet->GetId();
-    n.ref.reset(ref.Copy());
+    n.refs.clear();
+    for (const CCRef* r : areas)
+        n.refs.emplace_back(r->Copy());
     for (CCSheet* s : m_sheets)
         cells::Recalculator::QueueDocItems(*s, DRT_NAME);
     return TRUE;
@@ -124,13 +132,22 @@ BOOL CCWorkbook::DeleteName(std::u16string_view name)
 
 CCRef* CCWorkbook::ResolveName(std::u16string_view name) const
 {
+    auto areas = ResolveNameAreas(name);
+    return areas.empty() ? nullptr : areas.front().release();
+}
+
+std::vector<std::unique_ptr<CCRef>> CCWorkbook::ResolveNameAreas(std::u16string_view name) const
+{
+    std::vector<std::unique_ptr<CCRef>> out;
     auto it = m_names.find(Upper(name));
-    if (it == m_names.end() || !it->second.ref)
-        return nullptr;
+    if (it == m_names.end())
+        return out;
     CCCellManager* m = CCCellManager::FromId(it->second.sheet);
     if (!m)
-        return nullptr;
-    return new CCRemoteRef(u"?" + m->GetSheetTitle(), it->second.ref->PrintText(nullptr, 15));
+        return out;
+    for (const auto& r : it->second.refs)
+        out.push_back(std::make_unique<CCRemoteRef>(u"?" + m->GetSheetTitle(), r->PrintText(nullptr, 15)));
+    return out;
 }
 
 BOOL CCWorkbook::Protect(LPCWSTR password)

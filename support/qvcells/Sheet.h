@@ -5,6 +5,7 @@
 #include "support/qvcells/CellManager.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,14 @@ public:
     CCSheet* GetSheet(int index) const;
     CCSheet* FindSheet(std::u16string_view name) const;
 
-    // Defined names: a name (without case) to a reference on a sheet.
+    // Defined names: a name (without case) to one reference or several areas on a sheet.
     BOOL DefineName(std::u16string_view name, CCSheet* sheet, const CCRef& ref);
+    BOOL DefineName(std::u16string_view name, CCSheet* sheet, const std::vector<const CCRef*>& areas);
     BOOL DeleteName(std::u16string_view name);
     // A new reference for the name ("?Sheet" remote form when on a sheet), null when none.
     CCRef* ResolveName(std::u16string_view name) const;
+    // Every area of the name in that form; empty when none.
+    std::vector<std::unique_ptr<CCRef>> ResolveNameAreas(std::u16string_view name) const;
 
     virtual BOOL IsProtected() const { return m_protected; }
     virtual BOOL Protect(LPCWSTR password);
@@ -63,7 +67,7 @@ public:
 private:
     struct Name {
         DWORD sheet;
-        std::unique_ptr<CCRef> ref;
+        std::vector<std::unique_ptr<CCRef>> refs; // at least one
     };
     std::vector<CCSheet*> m_sheets;
     std::map<std::u16string, Name> m_names; // upper-case keys

@@ -9,12 +9,15 @@
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "libs/qvcore/app/ViewerMode.h"
 #include "libs/qvcore/ribbon/ShapesFormat.h"
+#include "libs/qvdialogs/units/ComDlgUtils.h"
 #include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvo/commands/Resources.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvo/layout/Selection.h"
 #include "libs/qvo/tools/RectSelTool.h"
+#include "libs/qvow/sheet/UiUnits.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/CmdTarget.h"
@@ -26,6 +29,8 @@
 #include "platform/user/WinUser.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
 
 #include <algorithm>
 #include <array>
@@ -106,6 +111,28 @@ bool ClipboardHasCellFormat()
             if (o.format == f)
                 return true;
     return false;
+}
+
+// The width (42184) and height (42185) boxes: the resize command each runs.
+constexpr UINT kWidthBox = 42184, kHeightBox = 42185;
+constexpr LONG kCodeResizeHeight = 0xA0029, kCodeResizeWidth = 0xA002A;
+
+// The unit the context shows lengths in; empty when it has none.
+std::u16string UnitName(const ctx::c_ctx& c)
+{
+    TPtr<rsrc::I_str> unit = c.entity<rsrc::I_str>(key_unit_name);
+    return unit && unit->text() ? std::u16string(unit->text()) : std::u16string();
+}
+
+// A size in the context's unit, empty for 0.
+CString FormatSizeText(float value, const ctx::c_ctx& c)
+{
+    if (value == 0)
+        return CString();
+    WCHAR text[1024] = {};
+    const std::u16string unit = UnitName(c);
+    QVComDlgUtils::FormatOutput(text, 1024, value * c.get<double>(key_points_to_unit, 1.0), unit.c_str());
+    return CString(text);
 }
 
 } // namespace
@@ -213,6 +240,16 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
         return TRUE;
     }
     const ctx::c_ctx& c = layer->Context();
+    if (id == kWidthBox || id == kHeightBox) {
+        // Always enabled; the box shows the selection's size while the user is not typing.
+        ui->Enable(TRUE);
+        auto* box = dynamic_cast<CXTPControlEdit*>(CXTPControl::FromUI(ui));
+        double size[2] = {1, 1};
+        if (box && !box->HasFocus() &&
+            cmd::fire(c, cmd::kind_query, id == kWidthBox ? kCodeResizeWidth : kCodeResizeHeight, size))
+            box->SetEditText(FormatSizeText(float(size[id == kWidthBox ? 0 : 1]), c));
+        return TRUE;
+    }
     if (ZOrderCode(id) || id == 40391 || id == 42106 || id == 42019) {
         ui->Enable(TRUE);
         return TRUE;
@@ -266,6 +303,33 @@ bool CSQVObjectView::OnDrawingNotify(UINT id, UINT code, tagNMHDR& header, LRESU
     if (!layer)
         return false;
     const ctx::c_ctx& c = layer->Context();
+    if ((id == kWidthBox || id == kHeightBox) &&
+        (code == CBN_XTP_EXECUTE || code == XTP_FN_SPINUP || code == XTP_FN_SPINDOWN)) {
+        auto* box = dynamic_cast<CXTPControlEdit*>(reinterpret_cast<NMXTPCONTROL&>(header).pControl);
+        const int axis = id == kWidthBox ? 0 : 1;
+        const LONG command = axis == 0 ? kCodeResizeWidth : kCodeResizeHeight;
+        double size[2] = {0, 0};
+        if (code == CBN_XTP_EXECUTE) {
+            if (!box)
+                return false;
+            const std::u16string unit = UnitName(c);
+            const CString text = box->GetEditText();
+            size[axis] = std::max(QVComDlgUtils::ParseNumber(text.GetString(), unit.empty() ? nullptr : unit.c_str()), 1.0);
+        } else {
+            size[0] = size[1] = 1;
+            if (!cmd::fire(c, cmd::kind_query, command, size)) {
+                result = 0;
+                return true;
+            }
+            size[axis] += reinterpret_cast<NMXTPUPDOWN&>(header).iDelta;
+        }
+        result = cmd::fire(c, cmd::kind_execute, command, size) ? 1 : 0;
+        if (result && code != CBN_XTP_EXECUTE && box)
+            box->SetEditText(FormatSizeText(float(size[axis]), c));
+        if (result)
+            Invalidate(TRUE);
+        return true;
+    }
     if (id == 42171 && code == QVN_SHAPE_INSERT_GALLERY) {
         LONG kind = reinterpret_cast<QVSHAPE_REQUEST&>(header).nShapeType;
         cmd::fire(c, cmd::kind_execute, kCodeChangeShape, &kind);

@@ -245,6 +245,8 @@ Operand Evaluator::Deref(const Operand& op)
         return op.arr && !op.arr->v.empty() ? op.arr->v[0] : Operand::Err(EK_VALUE);
     if (op.kind != Operand::Ref)
         return op;
+    if (op.more)
+        return Operand::Err(EK_VALUE);
     const Area& a = op.area;
     if (a.Single())
         return CellValue(a.mgr, a.c1, a.r1);
@@ -284,8 +286,20 @@ void Evaluator::ForEachCell(const Area& a, bool skipEmpty, const std::function<b
                 return;
 }
 
+void Evaluator::ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int, int, const Operand&)>& fn)
+{
+    bool go = true;
+    auto wrap = [&](int c, int r, const Operand& v) { return go = fn(c, r, v); };
+    ForEachCell(ref.area, skipEmpty, wrap);
+    if (ref.more)
+        for (size_t i = 0; go && i < ref.more->size(); ++i)
+            ForEachCell((*ref.more)[i], skipEmpty, wrap);
+}
+
 std::shared_ptr<Array> Evaluator::ToArray(const Operand& op)
 {
+    if (op.more)
+        return nullptr;
     if (op.kind == Operand::Arr && op.arr)
         return op.arr;
     if (op.kind == Operand::Ref) {
@@ -428,6 +442,13 @@ bool Call::Omitted(int i) const
 
 const Operand& Call::Raw(int i)
 {
+    static const Operand kSeveralAreas = Operand::Err(EK_VALUE);
+    const Operand& whole = RawAreas(i);
+    return whole.more ? kSeveralAreas : whole;
+}
+
+const Operand& Call::RawAreas(int i)
+{
     if (i < 0 || i >= Count())
         return kEmpty;
     if (!m_done[size_t(i)]) {
@@ -546,7 +567,7 @@ bool Call::CollectNumbers(std::vector<double>& values, int first, int last, bool
     if (last < 0)
         last = Count() - 1;
     for (int i = first; i <= last; ++i) {
-        const Operand& raw = Raw(i);
+        const Operand& raw = RawAreas(i);
         if (raw.kind == Operand::Ref || raw.kind == Operand::Arr) {
             int err = 0;
             auto visit = [&](const Operand& v) {
@@ -563,7 +584,7 @@ bool Call::CollectNumbers(std::vector<double>& values, int first, int last, bool
                 return true;
             };
             if (raw.kind == Operand::Ref) {
-                ev.ForEachCell(raw.area, true, [&](int, int, const Operand& v) { return visit(v); });
+                ev.ForEachArea(raw, true, [&](int, int, const Operand& v) { return visit(v); });
             } else if (raw.arr) {
                 for (const Operand& v : raw.arr->v)
                     if (!visit(v))
@@ -715,6 +736,26 @@ void CCRefFormula::Evaluate(Evaluator& ev, Operand& out) const
         if (out.kind == Operand::Missing)
             out.kind = Operand::Empty;
         return;
+    }
+    if (m_ref->GetType() == RK_NAME) {
+        // A name is one reference to all of its areas.
+        CCCellManager* mgr = ev.ctx.GetCellManager();
+        auto areas = mgr ? mgr->ResolveNameAreas(static_cast<const CCNameRef*>(m_ref.get())->GetName().view())
+                         : std::vector<std::unique_ptr<CCRef>>();
+        if (!areas.empty()) {
+            std::vector<cells::eval::Area> resolved(areas.size());
+            for (size_t i = 0; i < areas.size(); ++i) {
+                int err = 0;
+                if (!ev.ResolveRef(areas[i].get(), nullptr, resolved[i], err)) {
+                    out = Operand::Err(err);
+                    return;
+                }
+            }
+            out = Operand::Reference(resolved.front());
+            if (resolved.size() > 1)
+                out.more = std::make_shared<const std::vector<cells::eval::Area>>(resolved.begin() + 1, resolved.end());
+            return;
+        }
     }
     cells::eval::Area area;
     int err = 0;

@@ -35,6 +35,9 @@ struct Operand {
     double num = 0;
     CCText text;
     Area area;
+    // A reference of several areas (a defined name's): the areas after `area`. Only the
+    // functions that take references read it; a single value of it is #VALUE!.
+    std::shared_ptr<const std::vector<Area>> more;
     std::shared_ptr<Array> arr;
     // The number format of the cell a value came from (valid during one evaluation).
     const CCNumberFormat* fmtSrc = nullptr;
@@ -79,6 +82,8 @@ public:
     Operand Deref(const Operand& op);
     // Visits every cell value of an area (existing cells only when `skipEmpty`).
     void ForEachCell(const Area& a, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
+    // Every area of a reference operand in turn, as ForEachCell does.
+    void ForEachArea(const Operand& ref, bool skipEmpty, const std::function<bool(int col, int row, const Operand&)>& fn);
     // An area as an array of values.
     std::shared_ptr<Array> ToArray(const Operand& op);
 
@@ -99,8 +104,10 @@ public:
 
     int Count() const { return node.GetArgs().GetCount(); }
     bool Omitted(int i) const;
-    // The argument as evaluated (references stay references); evaluated once.
+    // The argument as evaluated (references stay references); evaluated once. A reference of
+    // several areas is #VALUE! here; RawAreas gives it whole to the functions that walk it.
     const Operand& Raw(int i);
+    const Operand& RawAreas(int i);
     // The argument as one value.
     Operand Value(int i);
     // Typed arguments: false with the result already set to the error when the argument is

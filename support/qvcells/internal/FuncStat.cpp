@@ -158,9 +158,9 @@ void COUNT(Call& c)
 {
     double n = 0;
     for (int i = 0; i < c.Count(); ++i) {
-        const Operand& raw = c.Raw(i);
+        const Operand& raw = c.RawAreas(i);
         if (raw.kind == Operand::Ref) {
-            c.ev.ForEachCell(raw.area, true, [&](int, int, const Operand& v) {
+            c.ev.ForEachArea(raw, true, [&](int, int, const Operand& v) {
                 n += v.kind == Operand::Number;
                 return true;
             });
@@ -182,9 +182,9 @@ void COUNTA(Call& c)
 {
     double n = 0;
     for (int i = 0; i < c.Count(); ++i) {
-        const Operand& raw = c.Raw(i);
+        const Operand& raw = c.RawAreas(i);
         if (raw.kind == Operand::Ref) {
-            c.ev.ForEachCell(raw.area, true, [&](int, int, const Operand&) {
+            c.ev.ForEachArea(raw, true, [&](int, int, const Operand&) {
                 ++n;
                 return true;
             });

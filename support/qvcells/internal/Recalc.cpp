@@ -133,9 +133,9 @@ void RegisterRef(const CCRef& ref, CCCellManager& mgr, CCCellManager& owner, Dep
         uint32_t id = NameId(name.view());
         mgr.Graph().AddCellDep(id, self);
         regs.push_back({mgr.GetId(), 1, id});
-        std::unique_ptr<CCRef> target(mgr.ResolveName(name.view()));
-        if (target && target->GetType() != RK_NAME)
-            RegisterRef(*target, mgr, owner, self, regs, depth + 1);
+        for (const auto& target : mgr.ResolveNameAreas(name.view()))
+            if (target->GetType() != RK_NAME)
+                RegisterRef(*target, mgr, owner, self, regs, depth + 1);
         break;
     }
     case RK_REMOTE: {

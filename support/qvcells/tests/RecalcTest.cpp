@@ -240,6 +240,38 @@ TEST(Recalc, NamesRemoteItemsAndDocumentItems)
     wb.RemoveSheet(s);
 }
 
+// A name of two areas: the reference functions walk both, a single value is #VALUE!, and a
+// change in the second area reaches its users.
+TEST(Recalc, ANameOfTwoAreas)
+{
+    CCPlainWorkbook wb;
+    auto* s = new CountingSheet(u"Sheet1");
+    std::unique_ptr<CountingSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"A1", u"1");
+    s->Enter(u"A2", u"2");
+    s->Enter(u"C5", u"4");
+    const CCRegionRef top(0, 0, 0, 1);
+    const CCRCRef corner(2, 4);
+    ASSERT_TRUE(wb.DefineName(u"Pair", s, std::vector<const CCRef*>{&top, &corner}));
+    EXPECT_FALSE(wb.DefineName(u"Empty", s, std::vector<const CCRef*>{}));
+    EXPECT_EQ(wb.ResolveNameAreas(u"pair").size(), 2u);
+    s->Enter(u"B1", u"=SUM(Pair)");
+    s->Enter(u"B2", u"=COUNT(Pair)+MAX(Pair)");
+    s->Enter(u"B3", u"=Pair");
+    s->Enter(u"B4", u"=SUM(Pair)*2");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 7);
+    EXPECT_EQ(s->ValueAt(u"B2")->GetDouble(), 7);
+    EXPECT_EQ(s->ValueAt(u"B3")->GetError(), EK_VALUE);
+    s->Enter(u"C5", u"40");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 43);
+    EXPECT_EQ(s->ValueAt(u"B4")->GetDouble(), 86);
+    wb.RemoveSheet(s);
+}
+
 TEST(Recalc, RemovedCellsLeaveNothingBehind)
 {
     Book b;

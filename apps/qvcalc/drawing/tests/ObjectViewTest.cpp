@@ -17,6 +17,8 @@
 #include "libs/qvo/layout/Layout.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
+#include "libs/qvo/commands/Resources.h"
+#include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
@@ -28,6 +30,9 @@
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
+#include "support/qvtool/XTPDefines.h"
+#include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <cstring>
 #include <fstream>
@@ -722,3 +727,62 @@ TEST_F(ObjectView, RenderingGivesAMetafileOfTheCellsAndObjects)
 }
 
 } // namespace
+
+// The width and height boxes: typed sizes (at least 1), spin steps from the current size, and
+// the box showing the selection's size; each resize is one undo step.
+TEST_F(ObjectView, SizeBoxesResizeTheSelectionAndShowItsSize)
+{
+    const TPtr<I_base_object> box = Box(1, 1, 2, 2);
+    CXTPControlEdit width, height;
+    auto type = [&](CXTPControlEdit& edit, UINT id, const char16_t* text) {
+        edit.SetEditText(text);
+        NMXTPCONTROL n{};
+        n.pControl = &edit;
+        return Notify(*view, id, CBN_XTP_EXECUTE, n.hdr);
+    };
+    auto spin = [&](CXTPControlEdit& edit, UINT id, int delta) {
+        NMXTPUPDOWN n{};
+        n.pControl = &edit;
+        n.iDelta = delta;
+        return Notify(*view, id, delta > 0 ? XTP_FN_SPINUP : XTP_FN_SPINDOWN, n.hdr);
+    };
+    auto update = [&](CXTPControlEdit& edit, UINT id) {
+        qvtool::ControlCmdUI ui;
+        ui.m_nID = id;
+        ui.m_pControl = &edit;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr);
+    };
+    const DRect start = RectOf(box);
+    // Without the language library the context names no unit: plain numbers are points.
+    ASSERT_FALSE(Layer()->Context().entity<rsrc::I_str>(key_unit_name));
+    EXPECT_EQ(type(width, 42184, u"40"), 0) << "nothing selected";
+    width.SetEditText(u"kept");
+    EXPECT_TRUE(update(width, 42184));
+    EXPECT_EQ(std::u16string(width.GetEditText().GetString()), u"kept");
+
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_EQ(type(width, 42184, u"40"), 1);
+    EXPECT_NEAR(RectOf(box).x1 - RectOf(box).x0, 40, 1e-9);
+    EXPECT_EQ(RectOf(box).y1, start.y1);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(type(height, 42185, u"0.2"), 1);
+    EXPECT_NEAR(RectOf(box).y1 - RectOf(box).y0, 1, 1e-9) << "below 1 becomes 1";
+
+    EXPECT_EQ(spin(width, 42184, 3), 1);
+    EXPECT_NEAR(RectOf(box).x1 - RectOf(box).x0, 43, 1e-9);
+    const std::u16string shown(width.GetEditText().GetString());
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(spin(height, 42185, -1), 1);
+    EXPECT_NEAR(RectOf(box).y1 - RectOf(box).y0, 0, 1e-9);
+    width.SetEditText(u"");
+    EXPECT_TRUE(update(width, 42184));
+    EXPECT_EQ(std::u16string(width.GetEditText().GetString()), shown);
+    height.SetEditText(u"old");
+    EXPECT_TRUE(update(height, 42185));
+    EXPECT_EQ(std::u16string(height.GetEditText().GetString()), u"") << "a size of 0 shows nothing";
+
+    sheet().Undo();
+    EXPECT_NEAR(RectOf(box).y1 - RectOf(box).y0, 1, 1e-9);
+}

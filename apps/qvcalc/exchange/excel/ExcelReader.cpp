@@ -1188,8 +1188,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             return false;
         auto margins = sheet->GetMargins();
         static constexpr int kSlot[4] = {0, 2, 1, 3};
-        margins[size_t(kSlot[rec.id - 0x0026])] = int(inches * 96);
+        // Rounded, not cut: 2 cm is 75.6 px. The file's inches stay beside it for the writer.
+        const int slot = kSlot[rec.id - 0x0026];
+        margins[size_t(slot)] = int(std::lround(inches * 96));
         sheet->SetMargins(margins);
+        sheet->SetFileMarginInches(slot, inches);
         break;
     }
     case 0x00A1: { // SETUP
@@ -1201,6 +1204,22 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const WORD options = in.U16();
         if (in.Failed())
             return false;
+        // The header and footer distances from the page edge follow the printer resolutions;
+        // a record too short for them keeps the sheet's.
+        if (in.Remaining() >= 20) {
+            in.U16();
+            in.U16();
+            const double headerInches = in.F64();
+            const double footerInches = in.F64();
+            auto keep = [](CSHeaderFooterData data, double inches, auto set) {
+                if (std::isfinite(inches) && inches >= 0 && inches <= 100) {
+                    data.offset = int(std::lround(inches * 96));
+                    set(data);
+                }
+            };
+            keep(sheet->GetHeader(), headerInches, [&](const CSHeaderFooterData& d) { sheet->SetHeader(d); });
+            keep(sheet->GetFooter(), footerInches, [&](const CSHeaderFooterData& d) { sheet->SetFooter(d); });
+        }
         auto scaling = sheet->GetScaling();
         scaling[2] = 100;
         if (!(options & 0x4)) {

@@ -406,10 +406,9 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
     out.Record(0x0081, U16Body(sheet.GetScaling()[1] == 2 ? 0x05C1 : 0x04C1)); // WSBOOL
     out.Record(0x0014, Body().Str16(headerText(sheet.GetHeader())).b);
     out.Record(0x0015, Body().Str16(headerText(sheet.GetFooter())).b);
-    const auto margins = sheet.GetMargins();
     const WORD marginIds[4] = {0x0026, 0x0028, 0x0027, 0x0029}; // left, top, right, bottom
     for (int i = 0; i < 4; ++i)
-        out.Record(marginIds[i], Body().F64(margins[size_t(i)] / 96.0).b);
+        out.Record(marginIds[i], Body().F64(sheet.GetMarginInches(i)).b);
     const auto scaling = sheet.GetScaling();
     Body setup;
     setup.U16(unsigned(sheet.GetPaperSize()))
@@ -420,8 +419,8 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         .U16(sheet.GetOrientation() == 2 ? 0 : 0x2)
         .U16(600)
         .U16(600)
-        .F64(0.5)
-        .F64(0.5)
+        .F64(std::max(sheet.GetHeader().offset, 0) / 96.0)
+        .F64(std::max(sheet.GetFooter().offset, 0) / 96.0)
         .U16(1);
     out.Record(0x00A1, setup.b);
     if (sheet.IsProtected()) {

@@ -25,6 +25,7 @@
 #include "platform/user/WinUser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, workbook)
@@ -377,6 +378,22 @@ SSPrintViewOptions CSDoc::GetEffectiveOptions(const SSPrintViewOptions* workbook
     SSPrintViewOptions out = workbookOptions ? *workbookOptions : SSPrintViewOptions();
     out.Merge(m_viewOptions);
     return out;
+}
+
+void CSDoc::SetFileMarginInches(int slot, double inches)
+{
+    if (slot < 0 || slot > 3)
+        return;
+    m_fileMargins[size_t(slot)] = std::isfinite(inches) && inches > 0 && inches <= 100 ? inches : 0;
+}
+
+double CSDoc::GetMarginInches(int slot) const
+{
+    if (slot < 0 || slot > 3)
+        return 0;
+    const double file = m_fileMargins[size_t(slot)];
+    const int px = m_margins[size_t(slot)];
+    return file > 0 && std::lround(file * 96) == px ? file : px / 96.0;
 }
 
 void CSDoc::GetPrintableRect(CSPageRect& rect, DWORD printOptions) const

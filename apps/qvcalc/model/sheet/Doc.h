@@ -138,6 +138,11 @@ public:
     // Left, top, right, bottom in px, as for a portrait page.
     std::array<int, 4> GetMargins() const { return m_margins; }
     void SetMargins(const std::array<int, 4>& margins) { m_margins = margins; }
+    // A margin (0 left, 1 top, 2 right, 3 bottom) a file gave in inches, kept beside the pixel
+    // value so that the file's exact margin leaves again; out of range or not finite keeps none.
+    void SetFileMarginInches(int slot, double inches);
+    // The margin in inches: the file's while the pixel margin is still that rounded, else px / 96.
+    double GetMarginInches(int slot) const;
     int GetFirstPageNumber() const { return m_firstPage; }
     void SetFirstPageNumber(int n) { m_firstPage = n; }
     // The scaling group: stored value, mode (0 none, 1 percentage, 2 fit to pages), percentage,
@@ -313,6 +318,7 @@ private:
     int m_paper = 9;
     int m_orientation = 1;
     std::array<int, 4> m_margins{96, 120, 96, 120};
+    std::array<double, 4> m_fileMargins{}; // inches, 0 where no file gave the margin
     int m_firstPage = 1;
     std::array<int, 5> m_scaling{0, 0, 100, 1, 1};
     CSHeaderFooterData m_header;

@@ -45,7 +45,10 @@ void CSNameManager::Publish(const CSNamedRegion& item)
         m_engine->DeleteName(item.name);
         return;
     }
-    m_engine->DefineName(item.name, item.owner, *item.areas.GetAt(0));
+    std::vector<const CCRef*> areas;
+    for (int i = 0; i < item.areas.GetCount(); ++i)
+        areas.push_back(item.areas.GetAt(i));
+    m_engine->DefineName(item.name, item.owner, areas);
 }
 
 CCRef* CSNameManager::ReadArea(cells::CTX& ctx, LPCWSTR& p)

@@ -33,7 +33,7 @@ enum : UINT { CSMSG_NO_SUCH_ENTRY = 10665, CSMSG_NO_SUCH_NAME = 10667, CSMSG_BAD
 
 class CSNameManager {
 public:
-    // The engine workbook learns each name's first area so that formulas resolve it.
+    // The engine workbook learns each name's areas so that formulas resolve it.
     explicit CSNameManager(CCWorkbook* engine);
     ~CSNameManager();
 

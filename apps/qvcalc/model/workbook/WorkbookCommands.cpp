@@ -53,32 +53,62 @@ BOOL CSWorkbook::AddDefinedName(std::u16string_view name, std::u16string_view re
 void CSWorkbook::AddNameForReference(std::u16string_view name, std::u16string_view refText)
 {
     CSDoc* first = GetSheet(0);
+    if (!first)
+        return;
     std::u16string text(refText);
     if (!text.empty() && text[0] == u'=')
         text.erase(0, 1);
-    // "Sheet!A1": the name lives on that sheet.
-    int sheet = 0;
-    const size_t bang = text.rfind(u'!');
-    if (bang != std::u16string::npos) {
-        std::u16string sheetName = text.substr(0, bang);
-        if (!sheetName.empty() && (sheetName[0] == u'?' || sheetName[0] == u'\''))
-            sheetName.erase(0, 1);
-        if (!sheetName.empty() && sheetName.back() == u'\'')
-            sheetName.pop_back();
-        sheet = FindSheetByName(sheetName);
-        if (sheet < 0)
+    // Areas joined by the list separator (outside quoted sheet names), each "Sheet!A1" or
+    // plain; all of them on one sheet, where the name then lives.
+    const char16_t separator = GetListSeparartor(*first->ctx());
+    std::vector<std::u16string> pieces(1);
+    bool quoted = false;
+    for (char16_t c : text) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (c == separator && !quoted)
+            pieces.emplace_back();
+        else
+            pieces.back() += c;
+    }
+    int sheet = -1;
+    for (std::u16string& piece : pieces) {
+        int on = 0;
+        const size_t bang = piece.rfind(u'!');
+        if (bang != std::u16string::npos) {
+            std::u16string sheetName = piece.substr(0, bang);
+            if (!sheetName.empty() && (sheetName[0] == u'?' || sheetName[0] == u'\''))
+                sheetName.erase(0, 1);
+            if (!sheetName.empty() && sheetName.back() == u'\'')
+                sheetName.pop_back();
+            on = FindSheetByName(sheetName);
+            if (on < 0)
+                return;
+            piece = piece.substr(bang + 1);
+        }
+        if (sheet >= 0 && on != sheet)
             return;
-        text = text.substr(bang + 1);
+        sheet = on;
     }
     CSDoc* target = GetSheet(sheet);
-    LPCWSTR p = text.c_str();
+    std::u16string areas = pieces[0];
+    for (size_t i = 1; i < pieces.size(); ++i)
+        areas += GetListSeparartor(*target->ctx()) + pieces[i];
+    if (pieces.size() > 1) {
+        try {
+            m_nameManager.DefineName(areas, *target->ctx(), sheet, target, name, true);
+        } catch (CSException* e) {
+            e->Delete();
+        }
+        return;
+    }
+    LPCWSTR p = areas.c_str();
     std::unique_ptr<CCRef> owned(CSNameManager::ReadArea(*target->ctx(), p));
     if (!owned || !_IsEmpty(p))
         return;
     int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
     if (!owned->GetRect(c1, r1, c2, r2))
         return;
-    (void)first;
     try {
         m_nameManager.DefineNameForRange({c1, r1, c2, r2}, name, *target->ctx(), sheet, target, true);
     } catch (CSException* e) {

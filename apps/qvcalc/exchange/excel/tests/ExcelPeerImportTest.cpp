@@ -431,7 +431,30 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     EXPECT_EQ(booktest::U8(s.GetHeader().text[0].GetString()), "Left head");
     EXPECT_EQ(booktest::U8(s.GetHeader().text[2].GetString()), "Page &P");
     EXPECT_EQ(s.GetOrientation(), 2);
-    // The file's margins (LibreOffice adds the header's room to the top one), in pixels.
-    EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{75, 145, 75, 132}));
+    // The file's margins (LibreOffice adds the header's room to the top one), rounded to pixels.
+    EXPECT_EQ(s.GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    // Its header and footer distances (0.59 in), which our file carries on.
+    EXPECT_EQ(s.GetHeader().offset, 57);
+    EXPECT_EQ(s.GetFooter().offset, 57);
+    // Written again, LibreOffice reads the side margins it wrote (2 cm, not the 1.98 cm of whole
+    // pixels). It sets the top and bottom ones from the header and footer room of page setup.
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(folder + "/ours.xls")));
     Close(wb);
+    Shell("cd '" + folder + "' && mkdir -p back && HOME='" + folder + "/p' XDG_CONFIG_HOME='" + folder +
+          "/p' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" + folder +
+          "/p --convert-to fods --outdir back rows.xls ours.xls");
+    const std::string margins =
+        "import re,sys\n"
+        "t=open(sys.argv[1],encoding='utf-8').read()\n"
+        "m=re.search(r'<style:page-layout-properties[^>]*>',t)\n"
+        "print(sorted(re.findall(r'fo:margin-(?:left|right)=\"[^\"]*\"',m.group(0))) if m else None)\n";
+    std::ofstream(folder + "/margins.py") << margins;
+    const std::string theirs = Shell("/usr/bin/python3 '" + folder + "/margins.py' '" + folder + "/back/rows.fods'");
+    ASSERT_NE(theirs.find("margin-left"), std::string::npos) << theirs;
+    EXPECT_EQ(Shell("/usr/bin/python3 '" + folder + "/margins.py' '" + folder + "/back/ours.fods'"), theirs);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(folder + "/ours.xls")));
+    EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 57);
+    EXPECT_EQ(back->GetSheet(0)->GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
+    Close(back);
 }

@@ -1,5 +1,9 @@
 #include "apps/qvcalc/model/workbook/SException.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "support/qvcells/Parse.h"
+
+#include <cmath>
+#include <filesystem>
 
 using booktest::BookTest;
 
@@ -93,6 +97,100 @@ TEST_F(Names, DeletedRowsInvalidateAndMoveNames)
     Close(wb);
 }
 
+// A name of two areas is one reference to both where a function takes references, a single
+// value of it is #VALUE!, its users follow either area, and it survives the native file.
+TEST_F(Names, ANameOfTwoAreasIsReadWhole)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 4, u"2");
+    Enter(s, 0, 5, u"3");
+    Enter(s, 0, 6, u"100");
+    const std::u16string text = std::u16string(u"=A5") + GetListSeparartor(*s.ctx()) + u"A6";
+    ASSERT_TRUE(wb->GetNameManager().DefineName(text, *s.ctx(), 0, &s, u"Both"));
+    ASSERT_EQ(wb->GetNameManager().FindName(u"Both")->areas.GetCount(), 2);
+    struct Case {
+        const char16_t* formula;
+        const char16_t* before;
+        const char16_t* after; // once A6 holds 10
+    } cases[] = {{u"=SUM(Both)", u"5", u"12"},      {u"=COUNT(Both)", u"2", u"2"},   {u"=COUNTA(Both)", u"2", u"2"},
+                 {u"=AVERAGE(Both)", u"2.5", u"6"}, {u"=MIN(Both)", u"2", u"2"},     {u"=MAX(Both)", u"3", u"10"},
+                 {u"=SUM(Both,A7)", u"105", u"112"}, {u"=Both", u"#VALUE!", u"#VALUE!"}, {u"=Both+1", u"#VALUE!", u"#VALUE!"},
+                 {u"=ABS(Both)", u"#VALUE!", u"#VALUE!"}, {u"=COUNTIF(Both,2)", u"#VALUE!", u"#VALUE!"}};
+    const int n = int(std::size(cases));
+    for (int i = 0; i < n; ++i)
+        Enter(s, 2, i, cases[i].formula);
+    s.RecalculateAll();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), cases[i].before) << booktest::U8(cases[i].formula);
+    Enter(s, 0, 5, u"10"); // a cell of the second area
+    s.DoIdle(TRUE);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), cases[i].after) << booktest::U8(cases[i].formula);
+    const std::string path = TempPath("two-areas.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& b = *back->GetSheet(0);
+    ASSERT_NE(back->GetNameManager().FindName(u"Both"), nullptr);
+    EXPECT_EQ(back->GetNameManager().FindName(u"Both")->areas.GetCount(), 2);
+    EXPECT_EQ(Text(b, 2, 0), u"12");
+    Enter(b, 0, 4, u"1"); // the first area, after reopening
+    b.DoIdle(TRUE);
+    EXPECT_EQ(Text(b, 2, 0), u"11");
+    Close(back);
+}
+
+// The .xls file carries both areas of the name: this program and LibreOffice read it so.
+TEST_F(Names, ANameOfTwoAreasReachesLibreOfficeInXls)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 4, u"2");
+    Enter(s, 0, 5, u"3");
+    const std::u16string text = std::u16string(u"=A5") + GetListSeparartor(*s.ctx()) + u"A6";
+    ASSERT_TRUE(wb->GetNameManager().DefineName(text, *s.ctx(), 0, &s, u"Both"));
+    Enter(s, 2, 0, u"=SUM(Both)");
+    s.RecalculateAll();
+    const std::string xls = TempPath("two-areas.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(xls)));
+    Close(wb);
+    CSWorkbook* back = NewBook(); // this program reads both areas back
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(xls)));
+    const CSNamedRegion* both = back->GetNameManager().FindName(u"Both");
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->areas.GetCount(), 2);
+    Enter(*back->GetSheet(0), 0, 5, u"10");
+    back->GetSheet(0)->DoIdle(TRUE);
+    EXPECT_EQ(Text(*back->GetSheet(0), 2, 0), u"12");
+    Close(back);
+    const std::string folder = TempPath("two-areas-peer");
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
+                            folder + "/profile --convert-to xlsx --outdir " + folder + " " + xls +
+                            " >/dev/null 2>&1; /usr/bin/python3 -c \"import re,sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                            "w=z.read('xl/workbook.xml').decode(); s=z.read('xl/worksheets/sheet1.xml').decode(); "
+                            "print(re.findall(r'<definedName[^>]*name=.Both.[^>]*>([^<]*)<', w), "
+                            "re.findall(r'<c r=.C1.[^>]*>.*?<v>([^<]*)</v>', s))\" " +
+                            folder + "/qvcalc-" + std::to_string(getpid()) + "-two-areas.xlsx 2>&1";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p))
+            out += buf;
+        pclose(p);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (out.find("Error") != std::string::npos || out.find("[]") == 0)
+        GTEST_SKIP() << "/usr/bin/soffice did not convert: " << out;
+    EXPECT_NE(out.find("$A$5"), std::string::npos) << out;
+    EXPECT_NE(out.find("$A$6"), std::string::npos) << out;
+    EXPECT_NE(out.find("['5']"), std::string::npos) << out;
+}
+
 TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
 {
     calctest::FormatTables tables;
@@ -111,6 +209,27 @@ TEST(Pages, PrintableRectangleTurnsMarginsAndLeavesRoomForHeadings)
     EXPECT_EQ(CSDoc::MarginToDialog(94, true), 2500);
     EXPECT_EQ(CSDoc::MarginFromDialog(2500, true), 94);
     EXPECT_EQ(CSDoc::MarginFromDialog(1000, false), 96);
+}
+
+// A file's margin in inches leaves as it came while its pixel value stands; a changed margin
+// leaves as pixels / 96, and a value no page can have is not kept.
+TEST(Pages, FileMarginsLeaveExactlyUntilChanged)
+{
+    calctest::FormatTables tables;
+    CSDoc s(nullptr, u"P");
+    s.SetMargins({76, 120, 76, 120});
+    s.SetFileMarginInches(0, 2 / 2.54);
+    s.SetFileMarginInches(2, 2 / 2.54);
+    s.SetFileMarginInches(1, std::nan(""));
+    s.SetFileMarginInches(3, -1);
+    s.SetFileMarginInches(7, 1);
+    EXPECT_EQ(s.GetMarginInches(0), 2 / 2.54);
+    EXPECT_EQ(s.GetMarginInches(1), 1.25);
+    EXPECT_EQ(s.GetMarginInches(3), 1.25);
+    s.SetMargins({76, 120, 96, 120});
+    EXPECT_EQ(s.GetMarginInches(0), 2 / 2.54);
+    EXPECT_EQ(s.GetMarginInches(2), 1.0);
+    EXPECT_EQ(s.GetMarginInches(9), 0.0);
 }
 
 TEST(Pages, RowBreaks)

@@ -148,3 +148,40 @@ TEST_F(SheetReferences, CompoundRecordsWriteBelowTheTopRow)
     ASSERT_TRUE(s.SetValueInCompound(&table, u"B", 4, CCCellValue(4.0)));
     EXPECT_EQ(Text(s, 1, 5), u"4");
 }
+
+// A changed cell inside a defined name recalculates the name's users, and their users after
+// them, whether the name lies on this sheet or on another one.
+TEST_F(SheetReferences, NamesRecalculateTheirUsersInOrder)
+{
+    CSDoc& s = *m_sheet;
+    CSDoc& other = *m_book->GetSheet(1);
+    CSNameManager& names = m_book->GetNameManager();
+    Enter(s, 1, 0, u"2");
+    Enter(other, 0, 0, u"10");
+    ASSERT_TRUE(names.DefineName(u"=B1", *s.ctx(), 0, &s, u"Markup"));
+    m_book->AddNameForReference(u"Far", u"Sheet2!A1");
+    Enter(s, 0, 0, u"=Markup*2");
+    Enter(s, 2, 0, u"=A1+1");
+    Enter(s, 3, 0, u"=Far+1");
+    s.RecalculateAll();
+    ASSERT_EQ(Text(s, 0, 0), u"4");
+    ASSERT_EQ(Text(s, 3, 0), u"11");
+
+    Enter(s, 1, 0, u"5");
+    s.DoIdle(TRUE);
+    EXPECT_EQ(Text(s, 0, 0), u"10");
+    EXPECT_EQ(Text(s, 2, 0), u"11"); // after its precedent, not before
+    Enter(other, 0, 0, u"20");
+    other.DoIdle(TRUE);
+    s.DoIdle(TRUE);
+    EXPECT_EQ(Text(s, 3, 0), u"21");
+    // A redefined name moves its users to the new area.
+    ASSERT_TRUE(names.DefineName(u"=B2", *s.ctx(), 0, &s, u"Markup"));
+    Enter(s, 1, 1, u"7");
+    s.DoIdle(TRUE);
+    EXPECT_EQ(Text(s, 0, 0), u"14");
+    EXPECT_EQ(Text(s, 2, 0), u"15");
+    Enter(s, 1, 0, u"100");
+    s.DoIdle(TRUE);
+    EXPECT_EQ(Text(s, 0, 0), u"14");
+}
