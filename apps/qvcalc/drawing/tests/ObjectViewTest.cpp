@@ -236,7 +236,7 @@ TEST_F(ObjectView, UpdatesAskTheDrawingLayer)
     EXPECT_EQ(update(42032), TRUE);
     LeftClick(CellCenter(1, 1));
     EXPECT_EQ(update(42110), TRUE) << "nudging up with an object selected";
-    EXPECT_EQ(update(57634), -1) << "the grid's own commands stay the grid's";
+    EXPECT_EQ(update(57634), TRUE) << "the grid's own commands stay the grid's, under its rules";
 }
 
 TEST_F(ObjectView, CutAndPasteCarryTheObjectsAndCellsStayTheGrids)
