@@ -28,7 +28,6 @@ struct BorderStroke {
     RECT rect{};
     int penStyle = 0;
     COLORREF colour = 0;
-    bool operator==(const BorderStroke&) const = default;
 };
 
 // The strokes of the group's sides for the box, in the order top, bottom, left, right; none for
