@@ -4,6 +4,7 @@
 #include "platform/win/RegistryStore.h"
 #include "platform/win/WinError.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -408,6 +409,11 @@ LSTATUS RegSetValueExW(HKEY hKey, LPCWSTR lpValueName, DWORD, DWORD dwType, cons
         return ERROR_INVALID_PARAMETER;
     return onKeyNodeForWrite(hKey, KEY_SET_VALUE, [&](RegKeyNode* node, bool& changed) -> DWORD {
         RegValue* value = node->findValue(name);
+        // Setting what is already there writes nothing: programs register their classes again
+        // at every start, and each write of the store is a synchronous one.
+        if (value && value->type == dwType && value->data.size() == cbData &&
+            (cbData == 0 || std::equal(lpData, lpData + cbData, value->data.begin())))
+            return ERROR_SUCCESS;
         if (!value) {
             node->values.push_back(RegValue{std::u16string(name), 0, {}});
             value = &node->values.back();

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -423,6 +425,53 @@ TEST(Registry, DefaultValueThroughSetValueAndQueryValue)
     EXPECT_EQ(cb, 2);
     EXPECT_EQ(RegQueryValueW(HKEY_CLASSES_ROOT, u".none", buf, &cb), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(RegSetValueW(HKEY_CLASSES_ROOT, u".pps", REG_DWORD, u"x", 0), ERROR_INVALID_PARAMETER);
+}
+
+// Programs register their classes at every start: setting what is there must not rewrite the
+// store, while any change of data or type must.
+TEST(Registry, SettingTheSameValueAgainLeavesTheStoreAlone)
+{
+    TempConfigDir dir;
+    HKEY key = createKey(HKEY_CURRENT_USER, kCommon);
+    ASSERT_EQ(setString(key, u"Name", u"Orvanta"), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, u"Count", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    auto header = [&] {
+        std::ifstream in(dir.file("registry-hkcu.dat"));
+        std::string line;
+        std::getline(in, line);
+        return line; // holds the nonce each write changes
+    };
+    const std::string before = header();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(setString(key, u"NAME", u"Orvanta"), ERROR_SUCCESS);
+    EXPECT_EQ(setDword(key, u"Count", 1), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, u"Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+    EXPECT_EQ(header(), before);
+    struct Change {
+        const char16_t* name;
+        DWORD type;
+        std::vector<BYTE> data;
+    };
+    const Change changes[] = {
+        {u"Count", REG_DWORD, {2, 0, 0, 0}},
+        {u"Count", REG_BINARY, {2, 0, 0, 0}},
+        {u"Empty", REG_SZ, {}},
+        {u"Empty", REG_SZ, {0, 0}},
+        {u"New", REG_DWORD, {1, 0, 0, 0}},
+    };
+    std::string last = before;
+    for (const Change& c : changes) {
+        EXPECT_EQ(RegSetValueExW(key, c.name, 0, c.type, c.data.data(), static_cast<DWORD>(c.data.size())),
+                  ERROR_SUCCESS);
+        const std::string now = header();
+        EXPECT_NE(now, last) << "no write for a change of " << c.type;
+        last = now;
+    }
+    DWORD type = 0, size = 0;
+    EXPECT_EQ(RegQueryValueExW(key, u"Count", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_BINARY));
+    RegCloseKey(key);
 }
 
 TEST(Registry, RootsAreSeparateStores)

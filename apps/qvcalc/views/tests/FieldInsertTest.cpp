@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/seams/Seams.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Module.h"
@@ -31,20 +32,11 @@ protected:
     static void SetUpTestSuite()
     {
         CoInitialize(nullptr);
-        HMODULE m = LoadLibraryW(u"fieldctl");
-        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
-                     : nullptr;
-        IUnknown* factory = nullptr;
-        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
-            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
-                                             REGCLS_MULTIPLEUSE, &s_cookie) == S_OK;
-            factory->Release();
-        }
+        s_fields = qvcoretest::RegisterFieldControl(s_cookie);
     }
     static void TearDownTestSuite()
     {
-        if (s_fields)
-            CoRevokeClassObject(s_cookie);
+        qvcoretest::RevokeFieldControl(s_cookie);
         s_fields = false;
         CoUninitialize();
     }

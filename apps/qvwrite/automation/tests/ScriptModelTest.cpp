@@ -22,6 +22,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvcore/macros/MacroServices.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "libs/qvmcommon/macros/MacroAddress.h"
 #include "libs/qvmcommon/macros/MacroModule.h"
 #include "libs/qvmcommon/macros/MacroModuleCollection.h"
@@ -325,17 +326,9 @@ TEST_F(ScriptModel, FieldInsertionsClampAndShapeTheirFields)
 TEST_F(ScriptModel, AMailMergeFieldGoesWhereTheScriptSaysOnceAFieldIsChosen)
 {
     // Merge cells are items of the field control server, registered here from its module.
-    HMODULE module = LoadLibraryW(u"fieldctl");
-    using GetClassObject = HRESULT (*)(REFCLSID, REFIID, void**);
-    auto get = module ? reinterpret_cast<GetClassObject>(GetProcAddress(module, "DllGetClassObject")) : nullptr;
-    IUnknown* fieldClass = nullptr;
     DWORD cookie = 0;
-    if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+    if (!qvcoretest::RegisterFieldControl(cookie))
         GTEST_SKIP() << "the field control server is missing";
-    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                    &cookie),
-              S_OK);
-    fieldClass->Release();
     struct Revoke {
         DWORD cookie;
         ~Revoke() { CoRevokeClassObject(cookie); }

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -452,17 +453,8 @@ protected:
             return;
         qvmfc::SetStringLoader(HeadingStrings);
         // Link cells are items of the field control server, registered here from its module.
-        HMODULE module = LoadLibraryW(u"fieldctl");
-        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(
-                                GetProcAddress(module, "DllGetClassObject"))
-                          : nullptr;
-        IUnknown* fieldClass = nullptr;
-        if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+        if (!qvcoretest::RegisterFieldControl(cookie))
             GTEST_SKIP() << "the field control server is missing";
-        ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &cookie),
-                  S_OK);
-        fieldClass->Release();
         doc = new CWDocument;
         ASSERT_EQ(qvo::sty::setup(doc->context), qvo::ok);
         site = std::make_unique<CQVWordImpExSite>();

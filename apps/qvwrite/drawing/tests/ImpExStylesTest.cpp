@@ -16,6 +16,7 @@
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
@@ -902,17 +903,9 @@ TEST_F(ImpExText, PageSetUpInTwips)
 TEST_F(ImpExText, AHyperlinkReplacesTheTextItCovers)
 {
     // Link cells are items of the field control server, registered here from its module.
-    HMODULE module = LoadLibraryW(u"fieldctl");
-    auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
-                      : nullptr;
-    IUnknown* fieldClass = nullptr;
     DWORD cookie = 0;
-    if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+    if (!qvcoretest::RegisterFieldControl(cookie))
         GTEST_SKIP() << "the field control server is missing";
-    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                    &cookie),
-              S_OK);
-    fieldClass->Release();
     struct Revoke {
         DWORD cookie;
         ~Revoke() { CoRevokeClassObject(cookie); }

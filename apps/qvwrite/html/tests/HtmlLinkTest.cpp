@@ -12,6 +12,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 
@@ -41,22 +42,13 @@ protected:
     {
         CoInitialize(nullptr);
         s_pictures = qvwtest::RegisterPictureObject(s_pictureCookie);
-        HMODULE m = LoadLibraryW(u"fieldctl");
-        auto get = m ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(m, "DllGetClassObject"))
-                     : nullptr;
-        IUnknown* factory = nullptr;
-        if (get && get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&factory)) == S_OK) {
-            s_fields = CoRegisterClassObject(CQVFieldItem::GetClsid(), factory, CLSCTX_INPROC_SERVER,
-                                             REGCLS_MULTIPLEUSE, &s_fieldCookie) == S_OK;
-            factory->Release();
-        }
+        s_fields = qvcoretest::RegisterFieldControl(s_fieldCookie);
     }
     static void TearDownTestSuite()
     {
         if (s_pictures)
             CoRevokeClassObject(s_pictureCookie);
-        if (s_fields)
-            CoRevokeClassObject(s_fieldCookie);
+        qvcoretest::RevokeFieldControl(s_fieldCookie);
         s_pictures = s_fields = false;
         CoUninitialize();
     }
@@ -141,10 +133,8 @@ TEST_F(HtmlLinks, AnchorsBecomeLinkCellsAndGoBackOut)
 
 TEST_F(HtmlLinks, WithoutFieldItemsTheLinkTextStays)
 {
-    if (s_fields) {
-        CoRevokeClassObject(s_fieldCookie);
-        s_fields = false;
-    }
+    qvcoretest::RevokeFieldControl(s_fieldCookie);
+    s_fields = false;
     Doc doc = Open("<p>See <a href=\"http://example.org/\">the site</a> now</p>");
     EXPECT_TRUE(Links(doc.get()).empty());
     EXPECT_EQ(Text(doc.get()), u"See the site now\r");

@@ -7,6 +7,7 @@
 
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 #include "platform/win/Utf.h"
@@ -131,19 +132,11 @@ TEST_F(AutoCorrectText, AddressesBecomeLinkFields)
 {
     // Link cells are items of the field control server, registered here from its module.
     CoInitialize(nullptr);
-    HMODULE module = LoadLibraryW(u"fieldctl");
-    auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
-                      : nullptr;
-    IUnknown* fieldClass = nullptr;
     DWORD cookie = 0;
-    if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK) {
+    if (!qvcoretest::RegisterFieldControl(cookie)) {
         CoUninitialize();
         GTEST_SKIP() << "the field control server is missing";
     }
-    ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
-                                    &cookie),
-              S_OK);
-    fieldClass->Release();
     struct Revoke {
         DWORD cookie;
         ~Revoke()

@@ -7,6 +7,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
 #include "platform/win/Module.h"
 #include "platform/win/Utf.h"
@@ -25,16 +26,8 @@ protected:
     {
         WriteTest::SetUp();
         CoInitialize(nullptr);
-        HMODULE module = LoadLibraryW(u"fieldctl");
-        auto get = module ? reinterpret_cast<HRESULT (*)(REFCLSID, REFIID, void**)>(GetProcAddress(module, "DllGetClassObject"))
-                          : nullptr;
-        IUnknown* fieldClass = nullptr;
-        if (!get || get(CQVFieldItem::GetClsid(), IID_IUnknown, reinterpret_cast<void**>(&fieldClass)) != S_OK)
+        if (!qvcoretest::RegisterFieldControl(cookie))
             GTEST_SKIP() << "the field control server is missing";
-        ASSERT_EQ(CoRegisterClassObject(CQVFieldItem::GetClsid(), fieldClass, CLSCTX_INPROC_SERVER,
-                                        REGCLS_MULTIPLEUSE, &cookie),
-                  S_OK);
-        fieldClass->Release();
         // Field items take their names from string 23418; "#23418" is no valid name.
         qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) -> BOOL {
             out = id == 23418 ? u"Field" : u"#" + qvwin::FromUtf8(std::to_string(id));
