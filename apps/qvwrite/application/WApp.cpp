@@ -254,8 +254,7 @@ BOOL CWApp::InitInstance()
     }
     Step("sockets and ole");
     // Field cells (formulas, links, page counts of imported documents) need the field control.
-    if (CQVFieldItem::RegisterControlIfMissing())
-        Step("field control");
+    Step(CQVFieldItem::RegisterControlIfMissing() ? "field control" : "no field control");
     if (m_displayIC.CreateIC(u"DISPLAY", nullptr, nullptr, nullptr))
         SetMapMode(m_displayIC.GetSafeHdc(), MM_ANISOTROPIC);
     ParseCommandLine(cmdInfo);
