@@ -14,6 +14,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/rsrc/ResourceStrings.h"
@@ -252,6 +253,8 @@ BOOL CWApp::InitInstance()
         return FALSE;
     }
     Step("sockets and ole");
+    // Field cells (formulas, links, page counts of imported documents) need the field control.
+    Step(CQVFieldItem::RegisterControlIfMissing() ? "field control" : "no field control");
     if (m_displayIC.CreateIC(u"DISPLAY", nullptr, nullptr, nullptr))
         SetMapMode(m_displayIC.GetSafeHdc(), MM_ANISOTROPIC);
     ParseCommandLine(cmdInfo);

@@ -64,9 +64,18 @@ COLORREF BandColour(const TableBorderLine& line, int i, int n)
     return line.colour;
 }
 
+// A solid pen exactly one device pixel wide. The strips are drawn in device units, and a
+// cosmetic pen is widened on paper so that a lone hairline stays visible there: packed side by
+// side, those lines made every strip three pixels wider in print than on screen.
+HPEN DevicePixelPen(COLORREF colour)
+{
+    LOGBRUSH brush{BS_SOLID, colour, 0};
+    return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_FLAT, 1, &brush, 0, nullptr);
+}
+
 void OnePixelLine(HDC dc, COLORREF colour, int x0, int y0, int x1, int y1)
 {
-    HPEN pen = CreatePen(PS_SOLID, 0, colour);
+    HPEN pen = DevicePixelPen(colour);
     HGDIOBJ old = SelectObject(dc, pen);
     MoveToEx(dc, x0, y0, nullptr);
     LineTo(dc, x1, y1);
@@ -157,7 +166,9 @@ void CWStandartFrameLine::DrawLine(const LineDrawContext& context, POINT p1, POI
 
 void CWStandartFrameLine::DrawStrip(const LineDrawContext& context, const RECT& r)
 {
-    HPEN pen = CreatePen(context.line);
+    // Patterned lines keep the cosmetic pen, whose dashes are sized in device pixels.
+    const bool solid = context.line.type == 0 || context.line.type > 4;
+    HPEN pen = solid ? DevicePixelPen(context.line.colour) : CreatePen(context.line);
     HGDIOBJ old = SelectObject(context.dc, pen);
     if (r.bottom - r.top < r.right - r.left) {
         for (int y = r.top; y <= r.bottom; ++y) {

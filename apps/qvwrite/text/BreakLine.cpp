@@ -286,7 +286,13 @@ int CTextBody::BreakLine(HDC dc, int a)
     ascent = std::max(ascent, 0);
     if (a == paragraphs[para].firstLine && F.m_nSpaceBefore.defined) {
         int p = 0;
-        if (para > 0) {
+        // A page or column break closing the previous paragraph leaves its space after at the
+        // foot of the page (or column) before: this paragraph opens the next one with its
+        // whole space before.
+        const int s = lines[a].start;
+        const auto isBreak = [&](int i) { return i >= 0 && (text[i] == 12 || text[i] == 8); };
+        const bool afterBreak = isBreak(s - 1) || (s >= 2 && text[s - 1] == 13 && isBreak(s - 2));
+        if (para > 0 && !afterBreak) {
             const GParaStyle& prev = GetParaStyle(para - 1);
             if (prev.m_nSpaceAfter.defined)
                 p = prev.m_nSpaceAfter.value;

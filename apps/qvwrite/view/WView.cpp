@@ -839,8 +839,15 @@ void CWView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     ++m_nPrinting;
     m_lastPaperWidth = m_lastPaperHeight = 0;
-    if (m_pDoc)
+    if (m_pDoc) {
+        // Field cells that read the document (its page count above all) show what they held
+        // when last calculated, often before the pages were laid out: a printout shows them
+        // current.
+        for (int i = 0; i < m_pDoc->GetBodyCount(); ++i)
+            if (CTextBody* body = m_pDoc->GetBody(i))
+                body->RecalculateFieldCells();
         m_pDoc->LockLayout(0);
+    }
     CQVScrollView::OnBeginPrinting(pDC, pInfo);
 }
 

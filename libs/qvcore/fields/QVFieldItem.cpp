@@ -2,14 +2,18 @@
 
 #include "libs/qvcore/items/QVOleItem.h"
 #include "platform/com/OleCtl.h"
+#include "platform/com/Guid.h"
 #include "platform/com/OleFont.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/ExternalDraw.h"
 #include "platform/mfcui/FontHolder.h"
 #include "platform/mfcui/GdiObject.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
 
 #include <cstdlib>
+#include <string>
 
 IMPLEMENT_SERIAL(CQVFieldItem, CQVOleRectItem, 0)
 
@@ -50,6 +54,25 @@ CQVFieldItem::CQVFieldItem(COleDocument* pDoc, CQVOleItem* pOleItem) : CQVOleRec
 CQVFieldItem::~CQVFieldItem() = default;
 
 CLSID CQVFieldItem::GetClsid() { return kFieldControlClsid; }
+
+BOOL CQVFieldItem::RegisterControlIfMissing()
+{
+    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(kFieldControlClsid) + u"\\InprocServer32";
+    const auto registered = [&] {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(h);
+        return true;
+    };
+    if (registered())
+        return TRUE;
+    // A bare module name is looked up beside the program only. The module stays loaded: the
+    // first field loads it again through COM anyway.
+    HMODULE module = LoadLibraryW(u"fieldctl");
+    auto registerServer = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+    return registerServer && SUCCEEDED(registerServer()) && registered();
+}
 
 BOOL CQVFieldItem::Create()
 {

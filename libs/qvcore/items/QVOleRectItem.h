@@ -107,6 +107,9 @@ public:
     ~CQVFieldItem() override;
 
     static CLSID GetClsid();
+    // Registers the control from its module beside the program when the registry store lacks
+    // its class (a configuration no installer has run on); TRUE when the class is registered.
+    static BOOL RegisterControlIfMissing();
     // Creates the field control and gives it the two check texts; FALSE when it cannot be made.
     virtual BOOL Create();
     void Serialize(CArchive& ar) override;

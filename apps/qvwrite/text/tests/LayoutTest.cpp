@@ -85,6 +85,42 @@ TEST_F(Layout, ParagraphSpacingTakesTheLargerOfAfterAndBefore)
     }
 }
 
+// After a page or column break the previous paragraph's space after stays on the page before, so
+// the next paragraph keeps its whole space before (as Word and LibreOffice print it).
+TEST_F(Layout, SpaceBeforeIsWholeAfterAPageOrColumnBreak)
+{
+    struct Case {
+        const char16_t* text;
+        int para; // the spaced paragraph
+        int before;
+    } cases[] = {
+        {u"one\r\f\rtwo", 2, 60},   // the break in a paragraph of its own
+        {u"one\r\ftwo", 1, 60},      // the break closing the paragraph before
+        {u"one\r\b\rtwo", 2, 60},   // a column break
+        {u"one\r\rtwo", 2, 20},      // no break: 60 less the 40 after
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        body->Reset();
+        Put(c.text);
+        ASSERT_GT(body->paragraphs.GetCount(), c.para);
+        for (int i = 0; i < c.para; ++i) {
+            GParaStyle f = body->GetParaStyle(i);
+            f.m_nSpaceAfter = {40, 1};
+            const int at = body->lines[body->paragraphs[i].firstLine].start;
+            body->SetParaFormat(at, at + 1, f);
+        }
+        GParaStyle spaced = body->GetParaStyle(c.para);
+        spaced.m_nSpaceBefore = {60, 1};
+        const int at = body->lines[body->paragraphs[c.para].firstLine].start;
+        body->SetParaFormat(at, at + 1, spaced);
+        body->ReformatAll();
+        const LineRecord& first = body->lines[body->paragraphs[c.para].firstLine];
+        EXPECT_EQ(first.height, 100 + c.before);
+        EXPECT_EQ(first.baseline, 80 + c.before);
+    }
+}
+
 TEST_F(Layout, LineSpacingRoundsUpAndMinimumHeightRaisesTheBaseline)
 {
     Put(u"x");

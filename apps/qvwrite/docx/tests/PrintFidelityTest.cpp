@@ -1,0 +1,180 @@
+// Documents python3-docx writes, printed by `qvwrite /p` in a configuration of their own (no
+// class registered beforehand), compared with what LibreOffice prints for them: the page count
+// fields and the widths of table borders.
+#include "apps/qvwrite/docx/tests/DocxFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace docxtest;
+
+namespace {
+
+const std::string kProgram = std::string(QV_BIN_DIR) + "/qvwrite";
+
+bool Have(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+class PrintFidelity : public Import {
+protected:
+    void SetUp() override
+    {
+        Import::SetUp();
+        if (!Have("/usr/bin/python3 -c 'import docx'") || !std::filesystem::exists("/usr/bin/pdftotext") ||
+            !std::filesystem::exists(kProgram))
+            GTEST_SKIP() << "python3-docx, /usr/bin/pdftotext or qvwrite is missing";
+    }
+
+    // Writes the document the python lines make from `d` (a docx.Document) as name.docx.
+    void Make(const std::string& name, const std::string& lines)
+    {
+        std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                          "from docx.shared import Pt\n"
+                                          "from docx.oxml import OxmlElement\n"
+                                          "from docx.oxml.ns import qn\n"
+                                          "from docx.enum.text import WD_BREAK\n"
+                                          "def field(p, instr):\n"
+                                          "    for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
+                                          "        r = p.add_run()\n"
+                                          "        if kind == 'instr':\n"
+                                          "            e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = ' ' + instr + ' '\n"
+                                          "        elif kind == 'text':\n"
+                                          "            e = OxmlElement('w:t'); e.text = '9'\n"
+                                          "        else:\n"
+                                          "            e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
+                                          "        r._r.append(e)\n"
+                                          "d = docx.Document()\n"
+                                          "d.styles['Normal'].font.name = 'Liberation Serif'\n"
+                                       << lines << "d.save(sys.argv[1])\n";
+        ASSERT_TRUE(Have("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / (name + ".docx")).string() + "'"));
+    }
+
+    // Prints name.docx with a configuration folder that nothing has registered anything in.
+    void Print(const std::string& name)
+    {
+        const std::filesystem::path home = dir / ("fresh-" + name);
+        for (const char* sub : {"config", "data", "run"})
+            std::filesystem::create_directories(home / sub);
+        std::filesystem::permissions(home / "run", std::filesystem::perms::owner_all);
+        const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (home / "config").string() +
+                                "' XDG_CONFIG_HOME='" + (home / "config").string() + "' XDG_DATA_HOME='" +
+                                (home / "data").string() + "' XDG_RUNTIME_DIR='" + (home / "run").string() + "' ";
+        ASSERT_TRUE(Have(env + "'" + kProgram + "' /p " + name + ".docx"));
+        ASSERT_TRUE(std::filesystem::exists(dir / (name + ".docx.pdf")));
+    }
+
+    // The PDF's pages as text, line ends dropped.
+    std::vector<std::string> Pages(const std::string& name)
+    {
+        const std::filesystem::path txt = dir / (name + ".txt");
+        EXPECT_TRUE(Have("/usr/bin/pdftotext '" + (dir / (name + ".docx.pdf")).string() + "' '" + txt.string() + "'"));
+        std::ifstream in(txt);
+        std::vector<std::string> pages(1);
+        for (char c; in.get(c);) {
+            if (c == '\f')
+                pages.emplace_back();
+            else if (c != '\n')
+                pages.back().push_back(c);
+        }
+        if (pages.back().empty())
+            pages.pop_back();
+        return pages;
+    }
+};
+
+} // namespace
+
+// NUMPAGES arrives as a field cell, made by the field control: the program registers the control
+// when the configuration lacks it and calculates the cells when it prints, so the count printed
+// is the document's, not the 9 the file saved (or, without the control, the text it held).
+TEST_F(PrintFidelity, PageCountFieldsPrintTheCountOfAFreshConfigurationsPrint)
+{
+    Make("count", "p = d.add_paragraph('Pages: ')\n"
+                  "field(p, 'NUMPAGES')\n"
+                  "p.add_run(' end')\n"
+                  "f = d.sections[0].footer.paragraphs[0]\n"
+                  "f.add_run('Total ')\n"
+                  "field(f, 'NUMPAGES')\n"
+                  "for i in (2, 3):\n"
+                  "    d.add_paragraph().add_run().add_break(WD_BREAK.PAGE)\n"
+                  "    d.add_paragraph('page %d' % i)\n");
+    Print("count");
+    const std::vector<std::string> pages = Pages("count");
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0], "Pages: 3 endTotal 3");
+    EXPECT_EQ(pages[1], "page 2Total 3");
+    EXPECT_EQ(pages[2], "page 3Total 3");
+}
+
+// A 1 pt single border (0.3 mm as the table keeps it) prints 9 pixels wide at the printer's 600
+// dpi (1.08 pt; LibreOffice prints 0.96 to 1.02 pt), outer and inner sides alike: each pixel line
+// of a strip had been widened to the 4 pixels a lone hairline gets on paper (12 pixels, 1.44 pt).
+TEST_F(PrintFidelity, OnePointTableBordersPrintNinePrinterPixelsWide)
+{
+    if (!std::filesystem::exists("/usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    Make("borders", "t = d.add_table(rows=2, cols=2)\n"
+                    "b = OxmlElement('w:tblBorders')\n"
+                    "for s in ('top', 'left', 'bottom', 'right', 'insideH', 'insideV'):\n"
+                    "    e = OxmlElement('w:' + s)\n"
+                    "    for k, v in (('val', 'single'), ('sz', '8'), ('space', '0'), ('color', '000000')):\n"
+                    "        e.set(qn('w:' + k), v)\n"
+                    "    b.append(e)\n"
+                    "t._tbl.tblPr.append(b)\n"
+                    "t.cell(0, 0).text = 'Left'\n"
+                    "t.cell(0, 1).text = 'Right'\n");
+    Print("borders");
+    // The middle of the first row, from the bounding box of its first word.
+    const std::filesystem::path box = dir / "borders.html";
+    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "borders.docx.pdf").string() + "' '" + box.string() + "'"));
+    std::ifstream boxIn(box);
+    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+    const size_t word = html.find(">Left</word>");
+    ASSERT_NE(word, std::string::npos);
+    const size_t open = html.rfind("<word", word);
+    auto attribute = [&](const char* name) {
+        const size_t at = html.find(std::string(name) + "=\"", open);
+        return at < word ? std::stod(html.substr(at + std::string(name).size() + 2)) : -1.0;
+    };
+    const int y = int((attribute("yMin") + attribute("yMax")) / 2 * 600 / 72);
+    ASSERT_GT(y, 0);
+    // One pixel row across the page at 600 dpi.
+    const std::filesystem::path strip = dir / "row";
+    ASSERT_TRUE(Have("/usr/bin/pdftoppm -r 600 -gray -f 1 -l 1 -singlefile -x 0 -y " + std::to_string(y) +
+                     " -W 5100 -H 1 '" + (dir / "borders.docx.pdf").string() + "' '" + strip.string() + "'"));
+    std::ifstream in(strip.string() + ".pgm", std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    ASSERT_EQ(magic, "P5");
+    std::vector<char> row(size_t(w > 0 ? w : 0));
+    in.read(row.data(), std::streamsize(row.size()));
+    // Dark runs from the left: the outer side, the letters of "Left", the inner side, ...
+    std::vector<std::pair<int, int>> runs; // start, width in pixels
+    for (int x = 0, start = -1; x <= w; ++x) {
+        const bool dark = x < w && static_cast<unsigned char>(row[size_t(x)]) < 128;
+        if (dark && start < 0)
+            start = x;
+        if (!dark && start >= 0) {
+            runs.emplace_back(start, x - start);
+            start = -1;
+        }
+    }
+    ASSERT_GE(runs.size(), 3u);
+    const int textStart = int(attribute("xMin") * 600 / 72);
+    const int textEnd = int(attribute("xMax") * 600 / 72);
+    EXPECT_LT(runs.front().first, textStart);
+    EXPECT_EQ(runs.front().second, 9) << "the outer left side";
+    // The first run past the word is the side both cells share.
+    for (const auto& [start, width] : runs)
+        if (start > textEnd + 4) {
+            EXPECT_EQ(width, 9) << "the inner side at pixel " << start;
+            break;
+        }
+    EXPECT_EQ(runs.back().second, 9) << "the outer right side";
+}
