@@ -68,7 +68,7 @@ TEST_F(CommandState, EveryGroupAnswersFromItsRule)
         {ID_S_HALIGN_LEFT, 1, 0, 0},          // alignment: not while editing
         {ID_S_WRAP, 1, 0, 0},
         {ID_S_LOCK, 1, 0, 0},
-        {ID_S_FORMAT_BORDER_BOTTOM, 1, -1, 1},
+        {ID_S_FORMAT_BORDER_BOTTOM, 1, 0, 1},
         {ID_S_EDIT_INSERT_ROWS, 1, -1, 0},
         {ID_S_NF_DECR_PRECISION, 0, -1, 0},   // precision 0 cannot go lower
         {ID_S_NF_CURRENCY, 1, -1, 0},
