@@ -271,7 +271,8 @@ void CSObjectView::PaintObjects(HDC dc)
                 FillRect(dc, &r, face);
                 DeleteObject(face);
             }
-            if (!metafile && !IsPrintingDC() && item == m_pSelectedItem) {
+            // The selection's tracker, and the frame of objects placed to show it always.
+            if (!metafile && !IsPrintingDC() && (item == m_pSelectedItem || (c->m_placement & CSPLACE_FRAME))) {
                 CRectTracker tracker;
                 SetupTracker(pane, item, tracker);
                 tracker.Draw(cdc);

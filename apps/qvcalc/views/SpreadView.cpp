@@ -360,8 +360,47 @@ BOOL CSSpreadView::OnSetCursor(UINT hitTest)
     return CSGridView::OnSetCursor(hitTest);
 }
 
+void CSSpreadView::OnDraw(HDC dc)
+{
+    const DWORD type = dc ? GetObjectType(dc) : 0;
+    if (type == OBJ_METADC || type == OBJ_ENHMETADC)
+        if (CSFrameData* data = GetFrameData(); data && data->GetEditMode() != 0)
+            data->EndEdit();
+    CSGridView::OnDraw(dc);
+}
+
+void CSSpreadView::ShowSelectionFocus(bool focused)
+{
+    if (GetSelectionFocusState() == focused)
+        return;
+    SetSelectionFocusState(focused);
+    // The outline lies two pixels around the current range, in every pane showing it.
+    if (m_ranges.empty() || !GetHostWindow())
+        return;
+    const RECT range = ExtendOverMergedCells(m_ranges.back().range);
+    for (WORD pane : Panes()) {
+        RECT r = RangeToClientRect(range, pane);
+        InflateRect(&r, 2, 2);
+        InvalidateRect(&r, TRUE);
+    }
+}
+
+void CSSpreadView::OnActivateHost(bool activate)
+{
+    ShowSelectionFocus(activate);
+    CSDoc* sheet = GetActiveSheet();
+    if (!activate || !sheet || !PaneSplitter() || sheet->PaneBroadcastGuard())
+        return;
+    int inactive = 0;
+    int& guard = sheet->PaneBroadcastGuard();
+    guard = 1;
+    sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 18, &inactive);
+    guard = 0;
+}
+
 void CSSpreadView::OnSetFocus()
 {
+    OnActivateHost(true);
     CSFrameData* data = GetFrameData();
     if (!data)
         return;
@@ -721,6 +760,10 @@ void CSSpreadView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
             if (auto* other = dynamic_cast<CSSpreadView*>(sender))
                 SyncScrollWithPane(*other);
         return;
+    case 18:
+        if (object && sender && fromPane)
+            ShowSelectionFocus(*static_cast<const int*>(object) != 0);
+        return;
     default:
         break;
     }
@@ -734,6 +777,10 @@ void CSSpreadView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         hint == 3)
         UpdateFormatControls(255);
     CSGridView::OnUpdate(sender, hint, object);
+    // The spelling walk selected another cell: its editor starts again over that cell's text.
+    if (hint == 6)
+        if (CSFrameData* data = GetFrameData(); data && data->GetEditMode() == CSEDIT_SPELL && data->GetActiveGrid() == this)
+            data->BeginEdit(GetActiveCellEditText(), CSEDIT_SPELL);
 }
 
 // ---- commands ----

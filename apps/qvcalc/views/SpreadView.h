@@ -103,8 +103,17 @@ public:
     void OnViewportChanged() override;
     // Cursor 10027 over the cells while the format painter is on.
     BOOL OnSetCursor(UINT hitTest) override;
-    // The frame's controls show this view's active cell; the status bar its idle text.
+    // The frame's controls show this view's active cell; the status bar its idle text. The
+    // window taking the focus is the active one (OnActivateHost).
     void OnSetFocus() override;
+    // A sheet drawn into a metafile takes the entry being typed first.
+    void OnDraw(HDC dc) override;
+    // The host window became (or stopped being) the active pane: its selection shows in the
+    // focused look, and the other panes of its splitter lose theirs (hint 18 with 0).
+    void OnActivateHost(bool activate);
+    // The selection's outline repainted in the focused (drawn) or unfocused (not drawn) look;
+    // nothing when the look is already that one.
+    void ShowSelectionFocus(bool focused);
     // Pointing ends with the window (in the other panes too).
     void OnDestroy() override;
     // Only that number format on every range of the selection; 1.

@@ -341,3 +341,18 @@ TEST_F(ObjectItems, TheGridLeavesTheObjectsPlacesUnpaintedAndTheSwitchShowsThemA
     book->OnObjectsAsIcons();
     EXPECT_EQ(item->GetDrawAspect(), DVASPECT_CONTENT);
 }
+
+// An object whose placement asks for its frame shows its tracker unselected; others show none.
+TEST_F(ObjectItems, AnObjectPlacedWithItsFrameShowsItUnselected)
+{
+    CQVOleRectItem* framed = AddObject(RECT{1, 1, 2, 3});
+    CQVOleRectItem* plain = AddObject(RECT{4, 1, 5, 3});
+    CSObjectView::ContainerOf(framed)->m_placement = CSPLACE_START | CSPLACE_FRAME;
+    objects().SelectItem(nullptr, false);
+    const RECT a = objects().ItemClientRect(framed, 0), b = objects().ItemClientRect(plain, 0);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The frame lies one pixel outside the object.
+    EXPECT_EQ(PixelAt(POINT{a.left - 1, (a.top + a.bottom) / 2}), RGB(0, 0, 0));
+    EXPECT_NE(PixelAt(POINT{b.left - 1, (b.top + b.bottom) / 2}), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(POINT{(a.left + a.right) / 2, (a.top + a.bottom) / 2}), face);
+}
