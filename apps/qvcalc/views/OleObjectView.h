@@ -44,6 +44,9 @@ public:
     // hit deciding; null when none does.
     CQVOleRectItem* HitTestItem(POINT pt, WORD* paneHit = nullptr) const;
     CQVOleRectItem* GetSelectedItem() const { return m_pSelectedItem; }
+    // How the view options show embedded objects: 0 not at all (not drawn, not hit), 1 as
+    // placeholders (button-face rectangles), 2 drawn; 2 where the options do not say.
+    int GetObjectMode() const;
     // Nothing when the item is the selection already. An object active in place in this window
     // is deactivated first (with keepActive: the selection stays as it is). The other panes of
     // the same splitter take the selection too (hint 10).

@@ -356,3 +356,24 @@ TEST_F(ObjectItems, AnObjectPlacedWithItsFrameShowsItUnselected)
     EXPECT_NE(PixelAt(POINT{b.left - 1, (b.top + b.bottom) / 2}), RGB(0, 0, 0));
     EXPECT_EQ(PixelAt(POINT{(a.left + a.right) / 2, (a.top + a.bottom) / 2}), face);
 }
+
+// The view options' object mode: hidden objects are neither drawn nor hit, placeholders show
+// as their place and can still be selected.
+TEST_F(ObjectItems, HiddenObjectsAreNotHitPlaceholdersAre)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    const POINT inside = CellCenter(2, 3);
+    EXPECT_EQ(objects().GetObjectMode(), 2);
+    const struct {
+        DWORD mode;
+        bool hit;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        objects().SelectItem(nullptr, false);
+        sheet().ViewOptions().Set(6, c.mode);
+        grid().OnUpdate(nullptr, 20, nullptr);
+        EXPECT_EQ(objects().GetObjectMode(), int(c.mode));
+        EXPECT_EQ(objects().HitTestItem(inside) == item, c.hit) << c.mode;
+        EXPECT_EQ(PixelAt(inside) == GetSysColor(COLOR_BTNFACE), c.hit) << c.mode;
+    }
+}
