@@ -151,6 +151,20 @@ CQVOleRectItem* CSObjectView::GetActiveItem() const
     return book && host ? dynamic_cast<CQVOleRectItem*>(book->GetInPlaceActiveItem(host)) : nullptr;
 }
 
+void CSObjectView::OnSize(UINT type, int cx, int cy)
+{
+    CSSpreadView::OnSize(type, cx, cy);
+    if (CQVOleRectItem* item = GetActiveItem(); item && item->GetItemState() == COleClientItem::activeUIState)
+        item->SetItemRects();
+}
+
+void CSObjectView::OnViewportChanged()
+{
+    CSSpreadView::OnViewportChanged();
+    if (CQVOleRectItem* item = GetActiveItem())
+        item->SetItemRects();
+}
+
 void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
 {
     if (!item || !GetHostWindow())

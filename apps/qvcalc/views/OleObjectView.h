@@ -108,6 +108,11 @@ public:
     BOOL OnCommand(UINT id) override;
     void OnDestroy() override;
     void OnSetFocus() override;
+    // The grid's sizing; then the object active in place in this window, when UI-active, is
+    // placed again.
+    void OnSize(UINT type, int cx, int cy) override;
+    // After a scroll the object active in place here follows its cells.
+    void OnViewportChanged() override;
 
 private:
     // The item active in place in the host window; null when none is.

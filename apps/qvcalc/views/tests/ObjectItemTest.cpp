@@ -377,3 +377,41 @@ TEST_F(ObjectItems, HiddenObjectsAreNotHitPlaceholdersAre)
         EXPECT_EQ(PixelAt(inside) == GetSysColor(COLOR_BTNFACE), c.hit) << c.mode;
     }
 }
+
+namespace {
+
+// An object that counts how often its in-place window is placed again.
+class PlacedItem : public CQVOleRectItem {
+public:
+    using CQVOleRectItem::CQVOleRectItem;
+    void SetItemRects() override { ++placed; }
+    int placed = 0;
+};
+
+} // namespace
+
+// The object active in place follows the window's size and its scrolling.
+TEST_F(ObjectItems, AnObjectActiveInPlaceIsPlacedAgainAfterSizingAndScrolling)
+{
+    auto* container = new CSCntrItem(0);
+    container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(RECT{1, 1, 2, 3})));
+    auto* item = new PlacedItem(book, container);
+    frame.SetFocus();
+    view->SetFocus();
+    objects().SelectItem(item, false);
+    ASSERT_TRUE(item->DoVerb(0, view));
+    ASSERT_EQ(item->GetItemState(), UINT(COleClientItem::activeUIState));
+    const int before = item->placed;
+    RECT r{};
+    ::GetClientRect(hwnd(), &r);
+    grid().OnSize(0, r.right, r.bottom);
+    EXPECT_EQ(item->placed, before + 1);
+    grid().OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_GT(item->placed, before + 1);
+    grid().OnKeyDown(VK_ESCAPE, 1, 0);
+    ASSERT_NE(item->GetItemState(), UINT(COleClientItem::activeUIState));
+    const int closed = item->placed;
+    grid().OnSize(0, r.right, r.bottom);
+    grid().OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(item->placed, closed) << "nothing is active in place";
+}
