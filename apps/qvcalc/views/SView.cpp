@@ -467,6 +467,13 @@ int CSView::OnSheetCommandState(UINT id)
     if (!wb)
         return -1;
     const bool editing = m_inner == &m_spread && m_spread.GetFrameEditMode() != 0;
+    // The drop-down buttons that open a menu or gallery are enabled while a worksheet shows.
+    static constexpr UINT kDropDowns[] = {37253, 37292, 37295, 37296, 37299, 37300, 37301, 37302, 37303, 37304,
+                                          37305, 37306, 37307, 37309, 37310, 37381, 37382, 37383, 37384, 37385,
+                                          37386, 37387, 37388, 37389, 37418, 37432, 37600, 37601, 42035, 42092,
+                                          42100, 42142};
+    if (m_inner == &m_spread && std::binary_search(std::begin(kDropDowns), std::end(kDropDowns), id))
+        return 1;
     switch (id) {
     case kCmdPrint:
     case kCmdPrintDirect:

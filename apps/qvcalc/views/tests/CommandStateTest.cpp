@@ -141,10 +141,13 @@ TEST_F(CommandState, TheWindowsOwnCommandsGoThroughTheFrame)
     EXPECT_EQ(Ask(57607).enabled, 1);
     EXPECT_EQ(Ask(45080).enabled, 1);
     EXPECT_EQ(Ask(37602 + 9).enabled, 1);
+    EXPECT_EQ(Ask(37432).enabled, 1);
+    EXPECT_EQ(Ask(37433).enabled, 0) << "not a drop-down of the window's";
     frame.BeginEdit(u"x", CSEDIT_ENTER);
     EXPECT_EQ(Ask(37169).enabled, 0);
     EXPECT_EQ(Ask(37171).enabled, 0);
     EXPECT_EQ(Ask(37162).enabled, 1) << "no rule against editing";
+    EXPECT_EQ(Ask(37432).enabled, 1) << "the borders' drop-down";
     frame.CancelEdit();
 
     const int sheets = book->GetSheetCount();
