@@ -9,6 +9,12 @@
 
 namespace calcviews {
 
+int GetLevel6Context(const qvo::ctx::c_ctx& source, qvo::ctx::c_ctx& destination)
+{
+    destination = qvo::ctx::c_ctx::sub_of(source, qvo::ctx::level_view);
+    return 1;
+}
+
 MeasureUnit GetContextMeasureUnit(const qvo::ctx::c_ctx& context)
 {
     constexpr LONG kUnitName = 86, kUnitFactor = 87;

@@ -23,6 +23,10 @@ struct MeasureUnit {
 // both; else string 16600 and 1.0.
 MeasureUnit GetContextMeasureUnit(const qvo::ctx::c_ctx& context);
 
+// The destination becomes a view-level (6) context below the source: it reads the source's
+// keys and keeps its own writes. 1.
+int GetLevel6Context(const qvo::ctx::c_ctx& source, qvo::ctx::c_ctx& destination);
+
 // A memory enhanced metafile framed (0, 0, width, height) in hundredths of a millimetre with
 // the screen as reference device; null when none can be made. The caller closes it.
 HDC CreateScreenMetafileDC(int width, int height);

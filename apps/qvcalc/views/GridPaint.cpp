@@ -240,7 +240,7 @@ void CSGridView::PaintPanes(HDC dc, int path)
             }
             RestoreDC(dc, saved);
         }
-    } else if (path == kScreen && !m_ranges.empty()) {
+    } else if (path == kScreen && !m_ranges.empty() && m_selectionFocus) {
         for (WORD pane : Panes()) {
             const int saved = SaveDC(dc);
             const RECT paneRect = GetPaneRect(pane);

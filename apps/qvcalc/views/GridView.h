@@ -147,6 +147,9 @@ public:
     // While references are pointed at, the selection shows as a thin inverted outline of the
     // current range: no tint, no thick outline, gridlines kept.
     virtual bool IsPointing() const { return false; }
+    // The selection's outline is drawn in the focused look only (the tint stays either way).
+    bool GetSelectionFocusState() const { return m_selectionFocus; }
+    void SetSelectionFocusState(bool focused) { m_selectionFocus = focused; }
 
     // ---- selection ----
     const std::vector<CSRangeNodeView>& GetRangeList() const { return m_ranges; }
@@ -297,6 +300,7 @@ protected:
 
     std::vector<CSRangeNodeView> m_ranges;
     POINT m_ptActiveCell{0, 0};
+    bool m_selectionFocus = true;
     std::unique_ptr<CSRichEdit> m_pRichEdit;
     std::unique_ptr<CSValidationListDropDown> m_pDropDown;
     DWORD m_optionMask = 0;

@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr UINT kMsgCannotInsert = 10031;
+// The view option that holds the display mode of embedded objects.
+constexpr int kObjectModeOption = 6;
 constexpr UINT kCmdPasteSpecial = 57639;
 // The workbook's notice that an item changed or is going.
 constexpr LPARAM kHintItemChanged = 11;
@@ -110,8 +113,16 @@ void CSObjectView::SetupTracker(WORD pane, CQVOleRectItem* item, CRectTracker& t
         tracker.m_nStyle |= CRectTracker::hatchInside;
 }
 
+int CSObjectView::GetObjectMode() const
+{
+    const SSPrintViewOptions options{GetOptionMask(), GetOptionValues()};
+    return (options.mask & (DWORD(1) << kObjectModeOption)) ? int(options.Get(kObjectModeOption)) : 2;
+}
+
 CQVOleRectItem* CSObjectView::HitTestItem(POINT pt, WORD* paneHit) const
 {
+    if (GetObjectMode() == 0)
+        return nullptr;
     const std::vector<CQVOleRectItem*> items = SheetItems();
     for (WORD pane : Panes()) {
         const RECT paneRect = GetPaneRect(pane);
@@ -138,6 +149,20 @@ CQVOleRectItem* CSObjectView::GetActiveItem() const
     CSWorkbook* book = GetWorkbook();
     CWnd* host = CWnd::FromHandle(GetHostWindow());
     return book && host ? dynamic_cast<CQVOleRectItem*>(book->GetInPlaceActiveItem(host)) : nullptr;
+}
+
+void CSObjectView::OnSize(UINT type, int cx, int cy)
+{
+    CSSpreadView::OnSize(type, cx, cy);
+    if (CQVOleRectItem* item = GetActiveItem(); item && item->GetItemState() == COleClientItem::activeUIState)
+        item->SetItemRects();
+}
+
+void CSObjectView::OnViewportChanged()
+{
+    CSSpreadView::OnViewportChanged();
+    if (CQVOleRectItem* item = GetActiveItem())
+        item->SetItemRects();
 }
 
 void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
@@ -223,7 +248,7 @@ void CSObjectView::OnDraw(HDC dc)
 void CSObjectView::ClipOutObjects(HDC dc)
 {
     const std::vector<CQVOleRectItem*> items = SheetItems();
-    if (!dc || items.empty())
+    if (!dc || items.empty() || GetObjectMode() == 0)
         return;
     for (WORD pane : Panes()) {
         const RECT paneRect = GetPaneRect(pane);
@@ -241,7 +266,8 @@ void CSObjectView::PaintObjects(HDC dc)
 {
     CSDoc* sheet = GetActiveSheet();
     const std::vector<CQVOleRectItem*> items = SheetItems();
-    if (!sheet || items.empty() || !dc)
+    const int mode = GetObjectMode();
+    if (!sheet || items.empty() || !dc || mode == 0)
         return;
     const DWORD type = GetObjectType(dc);
     const bool metafile = type == OBJ_ENHMETADC || type == OBJ_METADC;
@@ -265,13 +291,14 @@ void CSObjectView::PaintObjects(HDC dc)
                 FillRect(dc, &r, window);
                 DeleteObject(window);
             }
-            // An object without a server to draw it shows as its place.
-            if (!item->Draw(cdc, &r)) {
+            // A placeholder, or an object without a server to draw it, shows as its place.
+            if (mode == 1 || !item->Draw(cdc, &r)) {
                 HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
                 FillRect(dc, &r, face);
                 DeleteObject(face);
             }
-            if (!metafile && !IsPrintingDC() && item == m_pSelectedItem) {
+            // The selection's tracker, and the frame of objects placed to show it always.
+            if (!metafile && !IsPrintingDC() && (item == m_pSelectedItem || (c->m_placement & CSPLACE_FRAME))) {
                 CRectTracker tracker;
                 SetupTracker(pane, item, tracker);
                 tracker.Draw(cdc);
@@ -650,6 +677,18 @@ BOOL CSObjectView::IsCommandEnabled(UINT id) const
     if (id == kCmdPasteSpecial && GetFrameEditMode() == 0 && ::IsClipboardFormatAvailable(CF_ENHMETAFILE))
         return TRUE;
     return CSSpreadView::IsCommandEnabled(id);
+}
+
+std::optional<CSSpreadView::CommandState> CSObjectView::GetCommandState(UINT id) const
+{
+    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD)) {
+        CommandState state;
+        state.enabled = GetFrameEditMode() == 0;
+        return state;
+    }
+    if (id == ID_S_OBJECT_LOCATION || id == ID_S_OBJECT_CLOSE)
+        return CommandState{};
+    return CSSpreadView::GetCommandState(id);
 }
 
 void CSObjectView::AddObjectPasteFormats(COlePasteSpecialDialog& dialog)

@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/views/SpreadView.h"
 
+#include <optional>
 #include <vector>
 
 class COleDataObject;
@@ -43,6 +44,9 @@ public:
     // hit deciding; null when none does.
     CQVOleRectItem* HitTestItem(POINT pt, WORD* paneHit = nullptr) const;
     CQVOleRectItem* GetSelectedItem() const { return m_pSelectedItem; }
+    // How the view options show embedded objects: 0 not at all (not drawn, not hit), 1 as
+    // placeholders (button-face rectangles), 2 drawn; 2 where the options do not say.
+    int GetObjectMode() const;
     // Nothing when the item is the selection already. An object active in place in this window
     // is deactivated first (with keepActive: the selection stays as it is). The other panes of
     // the same splitter take the selection too (hint 10).
@@ -76,6 +80,8 @@ public:
     // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
     // for a picture.
     BOOL IsCommandEnabled(UINT id) const override;
+    // The field inserts are off while a cell is edited; the object commands have no rule.
+    std::optional<CommandState> GetCommandState(UINT id) const override;
 
     // ---- drops: a focus rectangle of the object's size follows the pointer in every pane ----
     DWORD OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt) override;
@@ -102,6 +108,11 @@ public:
     BOOL OnCommand(UINT id) override;
     void OnDestroy() override;
     void OnSetFocus() override;
+    // The grid's sizing; then the object active in place in this window, when UI-active, is
+    // placed again.
+    void OnSize(UINT type, int cx, int cy) override;
+    // After a scroll the object active in place here follows its cells.
+    void OnViewportChanged() override;
 
 private:
     // The item active in place in the host window; null when none is.

@@ -103,8 +103,17 @@ public:
     void OnViewportChanged() override;
     // Cursor 10027 over the cells while the format painter is on.
     BOOL OnSetCursor(UINT hitTest) override;
-    // The frame's controls show this view's active cell; the status bar its idle text.
+    // The frame's controls show this view's active cell; the status bar its idle text. The
+    // window taking the focus is the active one (OnActivateHost).
     void OnSetFocus() override;
+    // A sheet drawn into a metafile takes the entry being typed first.
+    void OnDraw(HDC dc) override;
+    // The host window became (or stopped being) the active pane: its selection shows in the
+    // focused look, and the other panes of its splitter lose theirs (hint 18 with 0).
+    void OnActivateHost(bool activate);
+    // The selection's outline repainted in the focused (drawn) or unfocused (not drawn) look;
+    // nothing when the look is already that one.
+    void ShowSelectionFocus(bool focused);
     // Pointing ends with the window (in the other panes too).
     void OnDestroy() override;
     // Only that number format on every range of the selection; 1.
@@ -149,9 +158,17 @@ public:
     BOOL OnCommand(UINT id) override;
     // FALSE: disabled.
     virtual BOOL IsCommandEnabled(UINT id) const;
-    // Whether the view itself rules the command's state (the clipboard, clearing, undo, repeat
-    // and find commands); the others are enabled wherever they are handled.
-    bool HasUpdateRule(UINT id) const;
+    // What the bars and menus show for a command the view handles: enabled, the check mark
+    // (-1 none) and a text (empty: the item's own).
+    struct CommandState {
+        BOOL enabled = TRUE;
+        int check = -1;
+        std::u16string text;
+    };
+    // The state of every command OnCommand takes, from its group's rules (a command without a
+    // rule is enabled); none for the commands the view leaves to others.
+    virtual std::optional<CommandState> GetCommandState(UINT id) const;
+    bool HasUpdateRule(UINT id) const { return GetCommandState(id).has_value(); }
     // While editing the editor pastes; otherwise the clipboard's formats are offered to their
     // handlers in its order, at the selection range.
     void Paste();

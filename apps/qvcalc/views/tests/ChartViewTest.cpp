@@ -4,6 +4,8 @@
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/model/objects/SrvrItem.h"
+#include "platform/mfcui/Dc.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/gdi/Gdi.h"
@@ -197,6 +199,26 @@ TEST_F(ChartView, OnlyAWholeObjectMetafileIsRendered)
     ASSERT_TRUE(chart->RenderData(&format, &medium));
     EXPECT_NE(medium.hEnhMetaFile, nullptr);
     ReleaseStgMedium(&medium);
+}
+
+// The embedded workbook's picture, asked of its server item, is the chart sheet's chart; its
+// drawing draws nothing and succeeds.
+TEST_F(ChartView, TheEmbeddedWorkbooksPictureComesFromTheChart)
+{
+    struct Item : CSSrvrItem {
+        using CSSrvrItem::CSSrvrItem;
+        using CSSrvrItem::OnRenderData;
+    };
+    Item item(book);
+    FORMATETC format{CF_ENHMETAFILE, nullptr, DVASPECT_CONTENT, -1, TYMED_ENHMF};
+    STGMEDIUM medium{};
+    ASSERT_TRUE(item.OnRenderData(&format, &medium));
+    EXPECT_NE(medium.hEnhMetaFile, nullptr);
+    ReleaseStgMedium(&medium);
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    CSize size;
+    EXPECT_TRUE(item.OnDraw(CDC::FromHandle(emf), size));
+    DeleteEnhMetaFile(CloseEnhMetaFile(emf));
 }
 
 TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)

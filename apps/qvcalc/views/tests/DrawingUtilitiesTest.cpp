@@ -107,3 +107,22 @@ TEST_F(DataSourceLayoutTest, FlagsAreTrueOnlyForOne)
 }
 
 } // namespace
+
+namespace {
+
+// The level-6 context sits below its source: it reads the source's keys, its own writes stay
+// its own.
+TEST(Level6Context, AViewLevelContextBelowTheSource)
+{
+    qvo::ctx::c_ctx sheet = qvo::ctx::c_ctx::root_at(qvo::ctx::level_sheet);
+    sheet.put_value(87, 2.5);
+    qvo::ctx::c_ctx view = qvo::ctx::c_ctx::local();
+    EXPECT_EQ(calcviews::GetLevel6Context(sheet, view), 1);
+    EXPECT_EQ(view.level(), qvo::ctx::level_view);
+    EXPECT_EQ(view.get<double>(87), 2.5);
+    view.put_value(87, 1.0);
+    EXPECT_EQ(view.get<double>(87), 1.0);
+    EXPECT_EQ(sheet.get<double>(87), 2.5);
+}
+
+} // namespace

@@ -580,3 +580,70 @@ TEST_F(EditCommand, RepeatOfASeriesFillOverTwoRangesEnds)
 }
 
 } // namespace
+
+namespace {
+
+class EntryCommits : public viewtest::ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+    }
+    std::u16string Cell(int col, int row)
+    {
+        int kind = 0;
+        return sheet().GetCellEditText(col, row, kind);
+    }
+};
+
+// A picture of the sheet (a metafile) shows the entry being typed: it is committed first. The
+// screen's painting leaves it being typed.
+TEST_F(EntryCommits, DrawingIntoAMetafileCommitsTheEntry)
+{
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    frame.BeginEdit(u"42", CSEDIT_ENTER);
+    ::UpdateWindow(hwnd());
+    ::InvalidateRect(hwnd(), nullptr, TRUE);
+    ::UpdateWindow(hwnd());
+    EXPECT_NE(frame.GetEditMode(), 0);
+    HDC emf = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(emf, nullptr);
+    grid().OnDraw(emf);
+    DeleteEnhMetaFile(CloseEnhMetaFile(emf));
+    EXPECT_EQ(frame.GetEditMode(), 0);
+    EXPECT_EQ(Cell(0, 0), u"42");
+}
+
+// The spelling walk selecting another cell (hint 6) starts the editor again over that cell's
+// text; other entries are left alone.
+TEST_F(EntryCommits, TheSpellingEditorFollowsTheSelectedCell)
+{
+    sheet().SetCellText(0, 0, u"one");
+    sheet().SetCellText(2, 3, u"dogg");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    frame.BeginEdit(Cell(0, 0), CSEDIT_SPELL);
+    auto selectInViews = [&](int col, int row) {
+        CSSelectionRecord record;
+        record.ranges.push_back(RECT{col, row, col, row});
+        record.active = POINT{col, row};
+        sheet().UpdateViews(nullptr, 6, &record);
+    };
+    selectInViews(2, 3);
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_SPELL);
+    EXPECT_EQ(frame.GetActiveEditor()->GetText(), u"dogg");
+    const RECT cell = grid().RangeToClientRect(RECT{2, 3, 2, 3}, 0);
+    RECT box{};
+    ::GetWindowRect(frame.GetCellEdit()->m_hWnd, &box);
+    ::MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_NEAR(box.left, cell.left, 2);
+    EXPECT_NEAR(box.top, cell.top, 2);
+    frame.CancelEdit();
+
+    frame.BeginEdit(u"typed", CSEDIT_ENTER);
+    selectInViews(0, 0);
+    EXPECT_EQ(frame.GetActiveEditor()->GetText(), u"typed");
+    frame.CancelEdit();
+}
+
+} // namespace

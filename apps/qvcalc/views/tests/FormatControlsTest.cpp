@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/Edit.h"
 #include "apps/qvcalc/views/RangeNameCombo.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Splitter.h"
 #include "support/qvcells/NumberFormat.h"
 
@@ -316,4 +317,49 @@ TEST_F(FormatControls, TheValueKindFollowsTheActiveCellAndTheZoomBoxSetsTheZoom)
         grid().SetZoomFromFrame();
         EXPECT_EQ(sheet().GetZoom(), c.zoom) << c.box;
     }
+}
+
+namespace {
+
+// Whether the selection's outline is painted: the pixel just left of the current range's
+// rectangle, on a white bitmap the pane draws into.
+bool OutlineShows(CSSpreadView& view, const RECT& range)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = 400;
+    bi.bmiHeader.biHeight = -300;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    view.OnDraw(dc);
+    const RECT r = view.RangeToClientRect(range, 0);
+    const bool black = GetPixel(dc, r.left - 1, (r.top + r.bottom) / 2) == RGB(0, 0, 0);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return black;
+}
+
+} // namespace
+
+// The pane taking the focus shows its selection in the focused look; the other panes of its
+// splitter lose theirs (hint 18), a window of its own keeps its look.
+TEST_F(SplitPanes, OnlyTheActivePaneDrawsTheSelectionOutline)
+{
+    const RECT range{1, 1, 2, 2};
+    Spread(0).SelectRangeWithActive(range, POINT{1, 1});
+    EXPECT_TRUE(OutlineShows(Spread(0), range));
+    ::SetFocus(pane[1]->m_hWnd);
+    EXPECT_TRUE(Spread(1).GetSelectionFocusState());
+    EXPECT_FALSE(Spread(0).GetSelectionFocusState());
+    EXPECT_FALSE(OutlineShows(Spread(0), range));
+    EXPECT_TRUE(OutlineShows(Spread(1), range));
+    EXPECT_TRUE(grid().GetSelectionFocusState());
+    ::SetFocus(pane[0]->m_hWnd);
+    EXPECT_TRUE(OutlineShows(Spread(0), range));
+    EXPECT_FALSE(Spread(1).GetSelectionFocusState());
 }

@@ -341,3 +341,77 @@ TEST_F(ObjectItems, TheGridLeavesTheObjectsPlacesUnpaintedAndTheSwitchShowsThemA
     book->OnObjectsAsIcons();
     EXPECT_EQ(item->GetDrawAspect(), DVASPECT_CONTENT);
 }
+
+// An object whose placement asks for its frame shows its tracker unselected; others show none.
+TEST_F(ObjectItems, AnObjectPlacedWithItsFrameShowsItUnselected)
+{
+    CQVOleRectItem* framed = AddObject(RECT{1, 1, 2, 3});
+    CQVOleRectItem* plain = AddObject(RECT{4, 1, 5, 3});
+    CSObjectView::ContainerOf(framed)->m_placement = CSPLACE_START | CSPLACE_FRAME;
+    objects().SelectItem(nullptr, false);
+    const RECT a = objects().ItemClientRect(framed, 0), b = objects().ItemClientRect(plain, 0);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    // The frame lies one pixel outside the object.
+    EXPECT_EQ(PixelAt(POINT{a.left - 1, (a.top + a.bottom) / 2}), RGB(0, 0, 0));
+    EXPECT_NE(PixelAt(POINT{b.left - 1, (b.top + b.bottom) / 2}), RGB(0, 0, 0));
+    EXPECT_EQ(PixelAt(POINT{(a.left + a.right) / 2, (a.top + a.bottom) / 2}), face);
+}
+
+// The view options' object mode: hidden objects are neither drawn nor hit, placeholders show
+// as their place and can still be selected.
+TEST_F(ObjectItems, HiddenObjectsAreNotHitPlaceholdersAre)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 4});
+    const POINT inside = CellCenter(2, 3);
+    EXPECT_EQ(objects().GetObjectMode(), 2);
+    const struct {
+        DWORD mode;
+        bool hit;
+    } cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const auto& c : cases) {
+        objects().SelectItem(nullptr, false);
+        sheet().ViewOptions().Set(6, c.mode);
+        grid().OnUpdate(nullptr, 20, nullptr);
+        EXPECT_EQ(objects().GetObjectMode(), int(c.mode));
+        EXPECT_EQ(objects().HitTestItem(inside) == item, c.hit) << c.mode;
+        EXPECT_EQ(PixelAt(inside) == GetSysColor(COLOR_BTNFACE), c.hit) << c.mode;
+    }
+}
+
+namespace {
+
+// An object that counts how often its in-place window is placed again.
+class PlacedItem : public CQVOleRectItem {
+public:
+    using CQVOleRectItem::CQVOleRectItem;
+    void SetItemRects() override { ++placed; }
+    int placed = 0;
+};
+
+} // namespace
+
+// The object active in place follows the window's size and its scrolling.
+TEST_F(ObjectItems, AnObjectActiveInPlaceIsPlacedAgainAfterSizingAndScrolling)
+{
+    auto* container = new CSCntrItem(0);
+    container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(RECT{1, 1, 2, 3})));
+    auto* item = new PlacedItem(book, container);
+    frame.SetFocus();
+    view->SetFocus();
+    objects().SelectItem(item, false);
+    ASSERT_TRUE(item->DoVerb(0, view));
+    ASSERT_EQ(item->GetItemState(), UINT(COleClientItem::activeUIState));
+    const int before = item->placed;
+    RECT r{};
+    ::GetClientRect(hwnd(), &r);
+    grid().OnSize(0, r.right, r.bottom);
+    EXPECT_EQ(item->placed, before + 1);
+    grid().OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_GT(item->placed, before + 1);
+    grid().OnKeyDown(VK_ESCAPE, 1, 0);
+    ASSERT_NE(item->GetItemState(), UINT(COleClientItem::activeUIState));
+    const int closed = item->placed;
+    grid().OnSize(0, r.right, r.bottom);
+    grid().OnVScroll(SB_LINEDOWN, 0);
+    EXPECT_EQ(item->placed, closed) << "nothing is active in place";
+}
