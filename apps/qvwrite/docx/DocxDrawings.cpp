@@ -4,6 +4,7 @@
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -732,6 +733,37 @@ void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
     a->set_value(dgxio::attr::fill_back_color, LONG_PTR(second & 0xFFFFFF), false);
 }
 
+// A picture fill of a shape's v:fill (type frame: stretched over the shape; tile: tiled) onto the
+// drawing object anchored at pos of the site's body: the picture of the part's relationship
+// (office relid, else r:id) goes into the image pool and the fill names it. Nothing when the
+// fill is off, the relationship names no part of the package (external targets are never
+// fetched) or the pool does not read the picture.
+template <class Element>
+void SetShapePictureFill(Element* e, CQVWordImpExSite& site, int pos, pkgzip::Part* part)
+{
+    constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+    vml::C_CT_Fill* fill = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && (f->get_type().value == kTile || f->get_type().value == kFrame))
+            fill = f;
+    if (!fill || !part || VmlFillOff(e))
+        return;
+    const xmlbind::opt_string id = fill->get_relid().has() && !fill->get_relid().value.empty() ? fill->get_relid()
+                                                                                               : fill->get_rel_id();
+    pkgzip::Relationship* r = id.has() && !id.value.empty() ? part->relationships().by_id(id.value) : nullptr;
+    pkgzip::Part* target = r ? r->target_part() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = target ? ShapeAttributesAt(site, pos) : nullptr;
+    if (!a)
+        return;
+    dgxio::ImagesRef images = dgxio::create_images(u"/word/media/img");
+    const std::optional<std::uint32_t> picture = images ? images->import_image(target->name().str(), target) : std::nullopt;
+    if (!picture)
+        return;
+    a->set_value(dgxio::attr::filled, 1, false);
+    a->set_value(dgxio::attr::fill_blip, LONG_PTR(*picture), false);
+    a->set_value(dgxio::attr::fill_type, fill->get_type().value == kTile ? 2 : 3, false);
+}
+
 // The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
 // site's body, in the drawing layer's codes; a value VML does not name sets nothing.
 template <class Element>
@@ -891,7 +923,7 @@ std::optional<FreeOutline> OutlineOf(A_CT_base* e)
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle. outline: the freeform's path, which becomes the object's curve.
 template <class Element>
-bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr,
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* part, const std::string* rtf = nullptr,
                    bool textArt = false, const FreeOutline* outline = nullptr)
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
@@ -990,6 +1022,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);
         SetShapeGradient(e, site, pos);
+        SetShapePictureFill(e, site, pos, part);
     }
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
@@ -1146,7 +1179,7 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
 
 } // namespace
 
-int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
+int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     int placed = 0;
     for (A_CT_base* any : elements) {
@@ -1155,30 +1188,30 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
         // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
         bool done = false;
         if (auto* rect = any->as<vml::C_CT_Rect>())
-            done = PlaceVmlShape(rect, 1, site);
+            done = PlaceVmlShape(rect, 1, site, part);
         else if (auto* round = any->as<vml::C_CT_RoundRect>())
-            done = PlaceVmlShape(round, 2, site);
+            done = PlaceVmlShape(round, 2, site, part);
         else if (auto* oval = any->as<vml::C_CT_Oval>())
-            done = PlaceVmlShape(oval, 3, site);
+            done = PlaceVmlShape(oval, 3, site, part);
         else if (auto* shape = any->as<vml::C_CT_Shape>()) {
             // Text art has no object here: its words stand in a bare box.
             if (const std::string art = TextArtRtf(shape); !art.empty() && !HasPictureOrText(shape))
-                done = PlaceVmlShape(shape, 1, site, &art, true);
+                done = PlaceVmlShape(shape, 1, site, part, &art, true);
             else
-                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part);
         } else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
-            done = PlaceVmlShape(line, 20, site);
+            done = PlaceVmlShape(line, 20, site, part);
         else if (auto* poly = any->as<vml::C_CT_PolyLine>()) {
             if (const std::optional<FreeOutline> outline = OutlineOf(poly))
-                done = PlaceVmlShape(poly, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(poly, 1, site, part, nullptr, false, &*outline);
         } else if (auto* curve = any->as<vml::C_CT_Curve>()) {
             if (const std::optional<FreeOutline> outline = OutlineOf(curve))
-                done = PlaceVmlShape(curve, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(curve, 1, site, part, nullptr, false, &*outline);
         } else if (auto* arc = any->as<vml::C_CT_Arc>()) {
             // The arc's style gives its oval (a group's member's already in page units).
             if (const std::optional<FreeOutline> outline = OutlineOf(arc)) {
                 FreeformBoxIntoStyle(arc, false, *outline);
-                done = PlaceVmlShape(arc, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(arc, 1, site, part, nullptr, false, &*outline);
             }
         }
         placed += done ? 1 : 0;
@@ -1454,18 +1487,18 @@ A_CT_base* DrawnShapeText(A_CT_base* any)
     return nullptr;
 }
 
-bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, CQVWordImpExSite& site)
+bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     if (!DrawnShapeText(any))
         return false;
     if (auto* oval = any->as<vml::C_CT_Oval>())
-        return PlaceVmlShape(oval, 3, site, &rtf);
+        return PlaceVmlShape(oval, 3, site, part, &rtf);
     if (auto* round = any->as<vml::C_CT_RoundRect>())
-        return PlaceVmlShape(round, 2, site, &rtf);
+        return PlaceVmlShape(round, 2, site, part, &rtf);
     if (auto* rect = any->as<vml::C_CT_Rect>())
-        return PlaceVmlShape(rect, 1, site, &rtf);
+        return PlaceVmlShape(rect, 1, site, part, &rtf);
     if (auto* shape = any->as<vml::C_CT_Shape>())
-        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, &rtf);
+        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part, &rtf);
     return false;
 }
 

@@ -46,7 +46,8 @@ int ImportVmlPicture(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkg
 // The plain VML shapes (rect, roundrect, oval, or a shape of a numbered shape type), neither
 // picture nor text box, as drawing objects of their kind with their fill and line colours, sized
 // and placed by their style. Returns the number placed.
-int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, CQVWordImpExSite& site);
+int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
+                    CQVWordImpExSite& site);
 
 // A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
 // and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
@@ -61,7 +62,8 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 // The drawn shape of DrawnShapeText as a drawing object like ImportVmlShapes makes, holding rtf
 // as its text, its vertical anchor from the style's v-text-anchor. False when nothing is placed
 // (no size).
-bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
+bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
+                        CQVWordImpExSite& site);
 
 // A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
 std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxOle.h"
@@ -19,6 +20,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxCurve.h"
+#include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/props/Fills.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
@@ -191,6 +193,9 @@ struct DocxExportContext {
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
+    // Pictures of picture fills, each written once from the image pool.
+    dgxio::ImagesRef images;
+    std::u16string FillPicture(qvo::I_attributes_wrapper* look, pkgzip::Part* part);
     // Per part, each VML shape's id and its newer markup, which goes beside it when the part is saved.
     std::map<pkgzip::Part*, std::vector<std::pair<std::u16string, std::string>>> wpsChoices;
     // Contents: the targets of the main text's entries in text order (the paragraph holding one
@@ -1426,8 +1431,10 @@ std::u16string Points(double mm10)
     return dgxio::format_number(mm10 * 72.0 / 254.0) + u"pt";
 }
 
+// picture: the relationship of a picture fill's picture (empty without one); tiled: tiled, not
+// stretched over the shape.
 template <class Element>
-void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
+void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string& picture = {}, bool tiled = false)
 {
     // Attribute ids of the drawing layer: fill on, fill colour, line on, line colour, width.
     constexpr LONG kFilled = 0x1BB, kFillColour = 0x181, kLineOn = 0x1FC, kLineColour = 0x1C0, kLineWidth = 0x1CB;
@@ -1456,6 +1463,12 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
                 const std::string f = std::to_string(long(focus.value)) + "%";
                 shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
             }
+        }
+    if ((filled.missing || filled.value != 0) && !picture.empty())
+        if (auto* fill = e->append_fill()) {
+            constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+            fill->set_type(xmlbind::opt_u32(tiled ? kTile : kFrame));
+            fill->set_rel_id(xmlbind::opt_string(picture));
         }
     // The shadow: on, colour, offsets as the bits of floats in points.
     constexpr LONG kShadowColour = 513, kShadowX = 517, kShadowY = 518, kShadowOn = 574;
@@ -1552,6 +1565,10 @@ void LookInto(Element* e, docx::WpsShape& wps)
             shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
             shade.angle = f->get_angle().has() && std::isfinite(f->get_angle().value) ? f->get_angle().value : 0;
             wps.shade = shade;
+        } else if (f && f->get_type().has() && (f->get_type().value == 4 || f->get_type().value == 6) &&
+                   f->get_rel_id().has()) {
+            wps.picture = f->get_rel_id().value;
+            wps.tiled = f->get_type().value == 4;
         }
     for (std::uint32_t k = 0; k < e->count(); ++k)
         if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
@@ -1721,6 +1738,30 @@ bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std
     return true;
 }
 
+namespace {
+
+// Whether the shape's fill is a picture tiled over it (fill type 2), not stretched (3).
+bool FillTiled(qvo::I_attributes_wrapper* look)
+{
+    const qvo::attribute_found type = look ? look->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
+    return !type.missing && type.value == 2;
+}
+
+} // namespace
+
+std::u16string DocxExportContext::FillPicture(qvo::I_attributes_wrapper* look, pkgzip::Part* part)
+{
+    const qvo::attribute_found type = look ? look->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
+    const qvo::attribute_found blip = look ? look->find(dgxio::attr::fill_blip, true) : qvo::attribute_found{};
+    if (type.missing || (type.value != 2 && type.value != 3) || blip.missing || blip.value <= 0 ||
+        blip.value > LONG_PTR(0xFFFFFFFF) || !part)
+        return {};
+    if (!images)
+        images = dgxio::create_images(u"/word/media/img");
+    pkgzip::Relationship* r = images ? images->export_image(std::uint32_t(blip.value), part) : nullptr;
+    return r ? r->id() : std::u16string();
+}
+
 bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
                                    const GFontStyle& base, const CharRun& run)
 {
@@ -1802,7 +1843,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         e->set_element_name(kVmlNs, u"v", local);
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
-        SetShapeLook(e, look.get());
+        SetShapeLook(e, look.get(), FillPicture(look.get(), part), FillTiled(look.get()));
         msox::vml::C_CT_Textbox* box = textbox();
         if (box)
             e->push_textbox(box);

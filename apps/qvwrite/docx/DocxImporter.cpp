@@ -1408,12 +1408,12 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
-               docx::ImportVmlShapes(elements, *drawingSite) + ImportVmlTextBoxes(elements);
+               docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
     const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
     return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
-           docx::ImportVmlShapes(shapes, *drawingSite) + ImportVmlTextBoxes(shapes);
+           docx::ImportVmlShapes(shapes, state.part, *drawingSite) + ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
@@ -1455,7 +1455,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             words.RemoveTrailingParagraphMark();
             const std::string rtf = RtfWithAlignment(words);
             drawingSite->SetCurrentBody(owner);
-            if (docx::ImportVmlTextShape(element, rtf, *drawingSite)) {
+            if (docx::ImportVmlTextShape(element, rtf, state.part, *drawingSite)) {
                 ++made;
                 continue;
             }

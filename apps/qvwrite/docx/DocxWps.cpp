@@ -21,6 +21,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
@@ -754,6 +755,10 @@ private:
             if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
                 break;
         }
+        if (!grad) {
+            PictureFill(shape, spPr);
+            return;
+        }
         const A_node* list = Child(grad, kA, u"gsLst");
         std::vector<std::pair<double, std::uint32_t>> stops;
         for (std::uint32_t i = 0; list && i < list->child_count(); ++i)
@@ -775,6 +780,29 @@ private:
             degrees += 360;
         if (std::llround(degrees) % 360 != 0)
             fill->set_angle(xmlbind::opt_double(double(std::llround(degrees) % 360)));
+    }
+
+    // A shape's own blipFill as VML's picture fill: stretched (frame) or tiled, naming the
+    // embedded picture's relationship. Nothing when the first fill child is another fill.
+    void PictureFill(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        const A_node* blip = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"blipFill")
+                blip = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        const auto id = QualifiedAttr(Child(blip, kA, u"blip"), kR, u"embed");
+        if (!id || id->empty())
+            return;
+        if (auto* fill = shape->append_fill()) {
+            constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+            fill->set_type(xmlbind::opt_u32(Child(blip, kA, u"tile") ? kTile : kFrame));
+            fill->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+        }
     }
 
     // A picture member as the VML shape showing it: its embedded picture's relationship.
@@ -1020,6 +1048,12 @@ std::string WpsDrawingXml(const WpsShape& s)
         wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + second +
                "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + first + "\"/></a:gs></a:gsLst><a:lin ang=\"" +
                std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (!s.picture.empty() &&
+               std::all_of(s.picture.begin(), s.picture.end(), [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
+        wsp += "<a:blipFill rotWithShape=\"1\"><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships\" r:embed=\"" + std::string(s.picture.begin(), s.picture.end()) + "\"/>" +
+               (s.tiled ? "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" flip=\"none\" algn=\"tl\"/>"
+                        : "<a:stretch><a:fillRect/></a:stretch>") + "</a:blipFill>";
     } else if (s.fill) {
         wsp += Solid(*s.fill);
     }

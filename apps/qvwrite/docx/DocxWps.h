@@ -44,6 +44,8 @@ struct WpsShape {
         double angle = 0;
     };
     std::optional<Shade> shade;
+    std::u16string picture; // the relationship of a picture fill's picture, or empty
+    bool tiled = false;     // the picture is tiled, not stretched over the shape
     std::string dash; // a:prstDash literal, empty for none
     struct LineEnd {
         std::string type, w, len; // literals, empty for none

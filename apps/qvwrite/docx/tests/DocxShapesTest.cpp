@@ -1447,6 +1447,96 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
     EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
 }
 
+// The fill type (384) and fill picture (390) of each drawing object, sorted by its left edge;
+// -1 where the shape gives none.
+std::vector<std::pair<long, long>> FillPictures(CWDocument* doc)
+{
+    std::vector<std::pair<double, std::pair<long, long>>> seen;
+    const ctx::c_ctx c = doc->context;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects()) {
+            TPtr<I_the_object> object = query<I_the_object>(o);
+            TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+            smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            auto value = [&](LONG id) {
+                const attribute_found f = a ? a->find(id, false) : attribute_found{};
+                return f.missing ? -1L : long(f.value);
+            };
+            TPtr<I_anchor> placed = query<I_anchor>(o);
+            seen.push_back({placed ? placed->get_rect(c).x0 : 0, {value(384), value(390)}});
+        }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<long, long>> out;
+    for (const auto& s : seen)
+        out.push_back(s.second);
+    return out;
+}
+
+// A shape filled with a picture (the newer markup's blipFill, VML's fill of type frame or tile)
+// opens with the picture in the image pool as its fill, prints it stretched over the shape as
+// LibreOffice prints it, and goes out as both forms with the picture in a media part: LibreOffice
+// and our import read it back. It opened filled white (or in the shape's colour).
+TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    // LibreOffice's VML fallback of a picture fill is a picture; its choice is the shape itself.
+    const std::filesystem::path newer = dir / "fills-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + theirs.string() + "' '" + newer.string() + "'"));
+    Doc doc = Open(newer);
+    ASSERT_TRUE(doc);
+    std::vector<std::pair<long, long>> fills = FillPictures(doc.get());
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].first, 3);
+    EXPECT_GT(fills[0].second, 0);
+    // Green on the left of the shape, magenta on its right.
+    const std::vector<std::pair<int, int>> probes = {{30, 50}, {70, 50}};
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string green = InkAt(pdf, dir, 0x00C800, probes);
+    if (green.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(green, "10\n");
+    EXPECT_EQ(InkAt(pdf, dir, 0xFF00FF, probes), "01\n");
+    EXPECT_EQ(InkAt(Convert(theirs, "pdf", dir / "lo-pdf"), dir, 0x00C800, probes), "10\n");
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("type=\"frame\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:blipFill"), std::string::npos);
+    EXPECT_NE(xml.find("<a:stretch>"), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    // Reopened from either form, the picture is the fill again.
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        fills = FillPictures(again.get());
+        ASSERT_EQ(fills.size(), 2u);
+        EXPECT_EQ(fills[0].first, 3);
+        EXPECT_GT(fills[0].second, 0);
+        const std::filesystem::path printed = dir / "again.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(printed.u16string().c_str())));
+        EXPECT_EQ(InkAt(printed, dir, 0x00C800, probes), "10\n");
+        EXPECT_EQ(InkAt(printed, dir, 0xFF00FF, probes), "01\n");
+    }
+    // LibreOffice shows our file with the picture as the shape's fill.
+    const std::filesystem::path flat = Convert(out, "fodt", dir / "lo2");
+    EXPECT_NE(Slurp(flat).find("draw:fill=\"bitmap\""), std::string::npos);
+    const std::filesystem::path printed = Convert(out, "pdf", dir / "lo3");
+    EXPECT_EQ(InkAt(printed, dir, 0x00C800, probes), "10\n");
+    EXPECT_EQ(InkAt(printed, dir, 0xFF00FF, probes), "01\n");
+}
+
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
 // LibreOffice gives on the choice alone), as the frame's distances: each pair's mean, in 0.1 mm.
 // They were the framed paragraphs' defaults (3.6 and 1.8 mm), so a box LibreOffice gave no inset
