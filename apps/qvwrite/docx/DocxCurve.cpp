@@ -47,8 +47,9 @@ qvo::T_com_ptr_0<IDrawing> DrawingOf(const qvo::TPtr<qvo::I_shape>& shape)
 
 namespace {
 
-bool BuildCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::VmlCustomGeometry& geometry,
-                double ox, double oy, double cw, double ch)
+template <class Geometry>
+bool BuildCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, Geometry& geometry, double ox,
+                double oy, double cw, double ch)
 {
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(object);
     qvo::TPtr<qvo::I_shape> old = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
@@ -98,6 +99,12 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
         return false;
     dgxio::VmlCustomGeometry geometry(nullptr);
     geometry.items.push_back({u"path", path, std::nullopt, std::nullopt});
+    return BuildCurve(c, object, geometry, 0, 0, width, height);
+}
+
+bool MakeCustomCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::CustomGeometry& geometry,
+                     double width, double height)
+{
     return BuildCurve(c, object, geometry, 0, 0, width, height);
 }
 

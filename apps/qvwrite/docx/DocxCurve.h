@@ -9,6 +9,9 @@
 namespace msox::vml {
 class C_CT_Shape;
 }
+namespace dgxio {
+class CustomGeometry;
+}
 
 namespace docx {
 
@@ -19,6 +22,12 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
 // The same for a VML path over the coordinate space (0, 0) to (width, height).
 bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& path,
                   double width, double height);
+
+// The same for a custom geometry of the newer markup over the frame (0, 0) to (width, height),
+// its guides evaluated by the drawing server's geometry builder; a geometry the builder refuses
+// draws the frame's rectangle.
+bool MakeCustomCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::CustomGeometry& geometry,
+                     double width, double height);
 
 // The VML path of a curve object's outline with its coordinate space: the path in whole units
 // of the curve's own box, from its top-left corner; empty when the object holds no curve.

@@ -2,8 +2,10 @@
 
 #include "apps/qvwrite/docx/DocxPictureCrop.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/PropsBase.h"
@@ -697,34 +699,54 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOn, 1, false);
 }
 
-// A linear shade of a shape's v:fill (type gradient) onto the drawing object anchored at pos of
-// the site's body: its two colours (the fill colour, else white; color2, else white), angle and
-// focus as the drawing layer's attributes. Nothing for other fills (radial shades stand about
-// VML's focus position, which the drawing layer's shade from a point does not follow) or a fill
-// that is off.
+// A shade of a shape's v:fill onto the drawing object anchored at pos of the site's body, as the
+// drawing layer's attributes: its two colours (the fill colour, else white; color2, else white),
+// and for a linear shade (type gradient) its angle and focus, for a radial one (gradientRadial) a
+// shade from the point at its focus position (the middle where none is given) with its first
+// colour there. Nothing for other fills or a fill that is off.
 template <class Element>
 void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
 {
-    constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+    constexpr std::uint32_t kGradient = 2, kRadial = 3; // fill type literals, by position
     vml::C_CT_Fill* fill = nullptr;
     for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
-        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == kGradient)
+        if (auto* f = e->fill_at(k);
+            f && f->get_type().has() && (f->get_type().value == kGradient || f->get_type().value == kRadial))
             fill = f;
     if (!fill || VmlFillOff(e))
         return;
     qvo::smart_pointer<qvo::I_attributes_wrapper> a = ShapeAttributesAt(site, pos);
     if (!a)
         return;
+    const bool radial = fill->get_type().value == kRadial;
     const COLORREF first = VmlFillColour(e).value_or(RGB(255, 255, 255));
     const COLORREF second = VmlColour(fill->get_color2()).value_or(RGB(255, 255, 255));
     auto fixed = [](double v) { return LONG_PTR(dgxio::float_to_fixed(float(v))); };
     a->set_value(dgxio::attr::filled, 1, false);
-    a->set_value(dgxio::attr::fill_focus, 0, false);
-    a->set_value(dgxio::attr::fill_type, 7, false);
-    // VML turns a shade counter-clockwise, the drawing layer clockwise.
-    if (fill->get_angle().has() && std::isfinite(fill->get_angle().value))
+    a->set_value(dgxio::attr::fill_focus, radial ? 100 : 0, false);
+    a->set_value(dgxio::attr::fill_type, radial ? 6 : 7, false);
+    if (radial) {
+        // The focus position "x,y" in fractions of the box; a side that does not read is 0.
+        double x = 0.5, y = 0.5;
+        if (fill->get_focusposition().has()) {
+            const std::u16string t = fill->get_focusposition().value;
+            const size_t comma = t.find(u',');
+            auto side = [](std::u16string_view v) {
+                const std::optional<double> n = dgxio::read_leading_number(v);
+                return n && std::isfinite(*n) ? std::clamp(*n, 0.0, 1.0) : 0.0;
+            };
+            x = side(std::u16string_view(t).substr(0, comma));
+            y = comma == std::u16string::npos ? 0 : side(std::u16string_view(t).substr(comma + 1));
+        }
+        a->set_value(dgxio::attr::fill_to_left, fixed(x), false);
+        a->set_value(dgxio::attr::fill_to_top, fixed(y), false);
+        a->set_value(dgxio::attr::fill_to_right, fixed(x), false);
+        a->set_value(dgxio::attr::fill_to_bottom, fixed(y), false);
+    } else if (fill->get_angle().has() && std::isfinite(fill->get_angle().value)) {
+        // VML turns a shade counter-clockwise, the drawing layer clockwise.
         a->set_value(dgxio::attr::fill_angle,
                      fixed(dgxio::normalize_180(dgxio::normalize_360(-std::trunc(fill->get_angle().value)))), false);
+    }
     if (fill->get_focus().has())
         if (const std::optional<double> f = dgxio::read_leading_number(fill->get_focus().value);
             f && std::isfinite(*f) && std::fabs(*f) <= 100)
@@ -1179,7 +1201,8 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
 
 } // namespace
 
-int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
+int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site,
+                    const GuidedOutlines* guided)
 {
     int placed = 0;
     for (A_CT_base* any : elements) {
@@ -1197,8 +1220,19 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part,
             // Text art has no object here: its words stand in a bare box.
             if (const std::string art = TextArtRtf(shape); !art.empty() && !HasPictureOrText(shape))
                 done = PlaceVmlShape(shape, 1, site, part, &art, true);
-            else
+            else {
+                CTextBody* body = site.CurrentBody();
+                const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
                 done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part);
+                const auto outline = guided ? guided->find(any) : GuidedOutlines::const_iterator();
+                if (done && guided && outline != guided->end())
+                    if (const PlacedObject placed = ObjectAt(site, pos); placed.object) {
+                        dgxio::CustomGeometry geometry(nullptr);
+                        if (CustomGeometryOf(outline->second.custGeom, geometry))
+                            MakeCustomCurve(placed.document->context, placed.object, geometry, outline->second.cx,
+                                            outline->second.cy);
+                    }
+            }
         } else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
             done = PlaceVmlShape(line, 20, site, part);
         else if (auto* poly = any->as<vml::C_CT_PolyLine>()) {

@@ -1464,6 +1464,25 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string
                 shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
             }
         }
+    // A shade from a point (types 5 and 6) as VML's radial shade, its focus position the point.
+    if ((filled.missing || filled.value != 0) && !type.missing && (type.value == 5 || type.value == 6))
+        if (auto* shade = e->append_fill()) {
+            constexpr std::uint32_t kRadial = 3; // fill type literal, by position
+            shade->set_type(xmlbind::opt_u32(kRadial));
+            if (const qvo::attribute_found back = a->find(dgxio::attr::fill_back_color, true); !back.missing)
+                shade->set_color2(xmlbind::opt_string(VmlColour(back.value)));
+            const qvo::attribute_found focus = a->find(dgxio::attr::fill_focus, true);
+            const long percent = focus.missing || std::labs(long(focus.value)) > 100 ? 100 : long(focus.value);
+            const std::string f = std::to_string(percent) + "%";
+            shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
+            auto fraction = [&](std::int32_t id) {
+                const qvo::attribute_found v = a->find(id, true);
+                const double d = v.missing ? 0.5 : double(dgxio::fixed_to_float(std::int32_t(v.value)));
+                return std::isfinite(d) ? std::clamp(d, 0.0, 1.0) : 0.5;
+            };
+            shade->set_focusposition(xmlbind::opt_string(dgxio::format_number(fraction(dgxio::attr::fill_to_left)) + u"," +
+                                                         dgxio::format_number(fraction(dgxio::attr::fill_to_top))));
+        }
     if ((filled.missing || filled.value != 0) && !picture.empty())
         if (auto* fill = e->append_fill()) {
             constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
@@ -1564,6 +1583,18 @@ void LookInto(Element* e, docx::WpsShape& wps)
             docx::WpsShape::Shade shade;
             shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
             shade.angle = f->get_angle().has() && std::isfinite(f->get_angle().value) ? f->get_angle().value : 0;
+            wps.shade = shade;
+        } else if (f && f->get_type().has() && f->get_type().value == 3) {
+            docx::WpsShape::Shade shade;
+            shade.radial = true;
+            shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
+            if (f->get_focusposition().has()) {
+                const std::u16string& t = f->get_focusposition().value;
+                const size_t comma = t.find(u',');
+                shade.x = dgxio::read_leading_number(std::u16string_view(t).substr(0, comma)).value_or(0.5);
+                if (comma != std::u16string::npos)
+                    shade.y = dgxio::read_leading_number(std::u16string_view(t).substr(comma + 1)).value_or(0.5);
+            }
             wps.shade = shade;
         } else if (f && f->get_type().has() && (f->get_type().value == 4 || f->get_type().value == 6) &&
                    f->get_rel_id().has()) {

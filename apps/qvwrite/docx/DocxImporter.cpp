@@ -1411,9 +1411,10 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
                docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
-    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
+    docx::GuidedOutlines guided;
+    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours, &guided);
     return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
-           docx::ImportVmlShapes(shapes, state.part, *drawingSite) + ImportVmlTextBoxes(shapes);
+           docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/Converters.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -215,6 +216,69 @@ VmlOutline CustomOutline(const A_node* custGeom, double cx, double cy)
     out.path = path;
     return out;
 }
+
+} // namespace
+
+bool CustomGeometryOf(const A_node* custGeom, dgxio::CustomGeometry& geometry)
+{
+    const A_node* list = Child(custGeom, kA, u"pathLst");
+    if (!list)
+        return false;
+    auto text = [](std::optional<std::u16string_view> t) { return t ? std::u16string(*t) : std::u16string(); };
+    for (const auto& [local, into] : {std::pair{u"avLst", &geometry.adjust_guides}, std::pair{u"gdLst", &geometry.guides}})
+        if (const A_node* guides = Child(custGeom, kA, local))
+            for (std::uint32_t i = 0; i < guides->child_count(); ++i)
+                if (const A_node* gd = guides->child(i); gd && gd->is_named(kA, u"gd"))
+                    into->push_back({text(Attr(gd, u"name")), text(Attr(gd, u"fmla")), std::nullopt});
+    // Path fill modes by their position in the list.
+    static constexpr std::u16string_view kFills[] = {u"none", u"norm", u"lighten", u"lightenLess", u"darken", u"darkenLess"};
+    for (std::uint32_t i = 0; i < list->child_count(); ++i) {
+        const A_node* one = list->child(i);
+        if (!one || !one->is_named(kA, u"path"))
+            continue;
+        dgxio::CGPath path;
+        if (Attr(one, u"w"))
+            path.width = Number(one, u"w", 0);
+        if (Attr(one, u"h"))
+            path.height = Number(one, u"h", 0);
+        if (const auto fill = Attr(one, u"fill"))
+            for (std::uint32_t k = 0; k < std::size(kFills); ++k)
+                if (kFills[k] == *fill)
+                    path.fill = k + 1;
+        if (const auto stroke = Attr(one, u"stroke"))
+            path.stroke = *stroke == u"1" || *stroke == u"true";
+        for (std::uint32_t k = 0; k < one->child_count(); ++k) {
+            const A_node* c = one->child(k);
+            if (!c || c->namespace_uri() != kA)
+                continue;
+            const std::u16string_view name = c->local_name();
+            dgxio::DrawCommand command;
+            if (name == u"close") {
+                command.kind = dgxio::DrawKind::close;
+            } else if (name == u"arcTo") {
+                command.kind = dgxio::DrawKind::arcTo;
+                for (std::u16string_view v : {u"wR", u"hR", u"stAng", u"swAng"})
+                    command.values.push_back(text(Attr(c, v)));
+            } else if (name == u"moveTo" || name == u"lnTo" || name == u"cubicBezTo" || name == u"quadBezTo") {
+                command.kind = name == u"moveTo"       ? dgxio::DrawKind::moveTo
+                               : name == u"lnTo"       ? dgxio::DrawKind::lnTo
+                               : name == u"cubicBezTo" ? dgxio::DrawKind::cubicBezTo
+                                                       : dgxio::DrawKind::quadBezTo;
+                for (std::uint32_t j = 0; j < c->child_count(); ++j)
+                    if (const A_node* pt = c->child(j); pt && pt->is_named(kA, u"pt")) {
+                        command.values.push_back(text(Attr(pt, u"x")));
+                        command.values.push_back(text(Attr(pt, u"y")));
+                    }
+            }
+            // An element of no known kind stays a command without kind, which builds as nothing.
+            path.commands.push_back(std::move(command));
+        }
+        geometry.paths.push_back(std::move(path));
+    }
+    return !geometry.paths.empty();
+}
+
+namespace {
 
 bool Flag(const A_node* node, std::u16string_view local)
 {
@@ -568,8 +632,9 @@ struct Mapping {
 
 class Converter {
 public:
-    Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out)
-        : io(io), scope(io->ct_scope()), theme(theme), out(out)
+    Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out,
+              GuidedOutlines* guided)
+        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided)
     {
     }
 
@@ -695,6 +760,11 @@ private:
         } else {
             const std::string number = std::to_string(type);
             shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
+            // One whose points or arcs name guides is built by the drawing server once placed.
+            const A_node* custom = Child(spPr, kA, u"custGeom");
+            const double cx = Number(Child(xfrm, kA, u"ext"), u"cx", 0), cy = Number(Child(xfrm, kA, u"ext"), u"cy", 0);
+            if (guided && custom && !preset && type != 202 && cx > 0 && cy > 0)
+                (*guided)[shape] = {custom, cx, cy};
         }
         shape->set_style(xmlbind::opt_string(css));
         if (preset)
@@ -740,9 +810,10 @@ private:
         out.push_back(shape);
     }
 
-    // A shape's own linear gradFill as VML's shade: from color2 (its first stop) to the fill
-    // colour (its last), its angle turned from the newer markup's x axis the other way. Stops
-    // between are not kept; path shades keep their first colour alone.
+    // A shape's own gradFill as VML's shade. Linear: from color2 (its first stop) to the fill
+    // colour (its last), its angle turned from the newer markup's x axis the other way. Path: a
+    // radial shade from the fill colour (its first stop) at its fill rectangle to color2 (its
+    // last). Stops between are not kept.
     void Shade(vml::C_CT_Shape* shape, const A_node* spPr)
     {
         // The first fill child decides, as for the colour.
@@ -768,10 +839,27 @@ private:
         if (stops.size() < 2)
             return;
         std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto* fill = Child(grad, kA, u"path") ? nullptr : shape->append_fill();
+        auto* fill = shape->append_fill();
         if (!fill)
             return;
-        constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+        constexpr std::uint32_t kGradient = 2, kRadial = 3; // fill type literals, by position
+        if (const A_node* path = Child(grad, kA, u"path")) {
+            // A path shade from its first stop at the fill rectangle's top left (VML's focus
+            // position) to its last at the edge.
+            const A_node* rect = Child(path, kA, u"fillToRect");
+            auto side = [&](std::u16string_view local) {
+                const auto text = Attr(rect, local);
+                const double v = Number(rect, local, 0) / (text && text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+                return std::clamp(v, 0.0, 1.0);
+            };
+            fill->set_type(xmlbind::opt_u32(kRadial));
+            shape->set_fillcolor(xmlbind::opt_string(Hex(stops.front().second)));
+            fill->set_color2(xmlbind::opt_string(Hex(stops.back().second)));
+            fill->set_focus(xmlbind::opt_string(u"100%"));
+            fill->set_focusposition(xmlbind::opt_string(dgxio::format_number(side(u"l")) + u"," +
+                                                        dgxio::format_number(side(u"t"))));
+            return;
+        }
         fill->set_type(xmlbind::opt_u32(kGradient));
         shape->set_fillcolor(xmlbind::opt_string(Hex(stops.back().second)));
         fill->set_color2(xmlbind::opt_string(Hex(stops.front().second)));
@@ -927,17 +1015,19 @@ private:
     xmlbind::impl::CTSCOPE* scope;
     const ThemeColorMap& theme;
     std::vector<A_CT_base*>& out;
+    GuidedOutlines* guided;
 };
 
 } // namespace
 
-std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme)
+std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
+                                       GuidedOutlines* guided)
 {
     std::vector<A_CT_base*> out;
     auto* drawing = element && io ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing || !io->ct_scope())
         return out;
-    Converter convert(io, theme, out);
+    Converter convert(io, theme, out, guided);
     for (std::uint32_t i = 0; i < drawing->count(); ++i) {
         A_CT_base* item = drawing->clist_at(0, i);
         Place place;
@@ -1038,6 +1128,16 @@ std::string WpsDrawingXml(const WpsShape& s)
     wsp += "</a:prstGeom>";
     if (s.noFill) {
         wsp += "<a:noFill/>";
+    } else if (s.shade && s.shade->radial) {
+        // A shade from the point: its first colour there, its second at the edge.
+        auto percent = [](double v) {
+            return std::to_string(std::llround(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) * 100000 : 50000.0));
+        };
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" +
+               HexText(s.fill.value_or(0xFFFFFF)) + "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" +
+               HexText(s.shade->second) + "\"/></a:gs></a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"" +
+               percent(s.shade->x) + "\" t=\"" + percent(s.shade->y) + "\" r=\"" + percent(1 - s.shade->x) + "\" b=\"" +
+               percent(1 - s.shade->y) + "\"/></a:path></a:gradFill>";
     } else if (s.shade) {
         // VML's shade runs from the second colour to the first; its angle turns the other way
         // from the newer markup's, which starts from the x axis.
@@ -1188,10 +1288,19 @@ std::string TakePictureChoices(const std::string& xml)
                            block.substr(tagEnd, choice - tagEnd).find_first_not_of(" \t\r\n") == std::string_view::npos;
         const std::string_view content =
             plain ? block.substr(choice + choiceTag.size(), choiceEnd - choice - choiceTag.size()) : std::string_view();
-        if (!plain || content.find("/drawingml/2006/picture\"") == std::string_view::npos ||
-            content.find("wordprocessingShape") != std::string_view::npos ||
-            content.find("wordprocessingGroup") != std::string_view::npos ||
-            content.find("wordprocessingCanvas") != std::string_view::npos)
+        const bool groups = content.find("wordprocessingGroup") != std::string_view::npos ||
+                            content.find("wordprocessingCanvas") != std::string_view::npos;
+        const bool picture = content.find("/drawingml/2006/picture\"") != std::string_view::npos &&
+                             content.find("wordprocessingShape") == std::string_view::npos;
+        // One shape whose fill its fallback cannot give: a picture (LibreOffice's fallback is a
+        // picture in the shape's box) or a path shade (its fallback is the shade's first colour).
+        const size_t wsp = content.find("<wps:wsp>");
+        const bool shape = wsp != std::string_view::npos && content.find("<wps:wsp", wsp + 1) == std::string_view::npos &&
+                           content.find("<wps:txbx") == std::string_view::npos &&
+                           (content.find("<a:blipFill") != std::string_view::npos ||
+                            (content.find("<a:gradFill") != std::string_view::npos &&
+                             content.find("<a:path path=") != std::string_view::npos));
+        if (!plain || groups || (!picture && !shape))
             continue;
         out.append(xml, pos, open - pos);
         out.append(content);

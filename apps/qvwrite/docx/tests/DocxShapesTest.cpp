@@ -1485,9 +1485,16 @@ TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
     // LibreOffice's VML fallback of a picture fill is a picture; its choice is the shape itself.
     const std::filesystem::path newer = dir / "fills-wps.docx";
     ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + theirs.string() + "' '" + newer.string() + "'"));
+    // Their file as written (its choice is read for such a shape) and its choice alone.
+    Doc as = Open(theirs);
+    ASSERT_TRUE(as);
+    std::vector<std::pair<long, long>> fills = FillPictures(as.get());
+    ASSERT_EQ(fills.size(), 2u);
+    EXPECT_EQ(fills[0].first, 3);
+    EXPECT_GT(fills[0].second, 0);
     Doc doc = Open(newer);
     ASSERT_TRUE(doc);
-    std::vector<std::pair<long, long>> fills = FillPictures(doc.get());
+    fills = FillPictures(doc.get());
     ASSERT_EQ(fills.size(), 2u);
     EXPECT_EQ(fills[0].first, 3);
     EXPECT_GT(fills[0].second, 0);
@@ -1535,6 +1542,117 @@ TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
     const std::filesystem::path printed = Convert(out, "pdf", dir / "lo3");
     EXPECT_EQ(InkAt(printed, dir, 0x00C800, probes), "10\n");
     EXPECT_EQ(InkAt(printed, dir, 0xFF00FF, probes), "01\n");
+}
+
+// A radial shade (the newer markup's path gradFill, VML's gradientRadial) opens as the drawing
+// layer's shade from a point, its first colour there and its last at the edge, and prints as
+// LibreOffice prints it; LibreOffice's fallback gives the first colour alone, so its choice is
+// read for such a shape. Saved, it goes out in both forms, which LibreOffice and our import read
+// back. It showed its first colour alone.
+TEST_F(DocxShapes, RadialShadesComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    // The second shape's middle, then near its corners.
+    const std::vector<std::pair<int, int>> probes = {{130, 50}, {101, 31}, {159, 31}, {101, 69}, {159, 69}};
+    const std::string blue = InkAt(Convert(theirs, "pdf", dir / "lo-pdf"), dir, 0x0000FF, probes);
+    if (blue.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    ASSERT_EQ(blue, "10000\n");
+    auto shade = [](CWDocument* d) {
+        const std::vector<std::pair<long, long>> fills = FillPictures(d);
+        return fills.size() == 2 ? fills[1].first : -1;
+    };
+    auto prints = [&](CWDocument* d) {
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        if (!d->SavePdf(CString(pdf.u16string().c_str())))
+            return std::string("no print");
+        return InkAt(pdf, dir, 0x0000FF, probes) + InkAt(pdf, dir, 0xFF0000, probes);
+    };
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(shade(doc.get()), 6);
+    EXPECT_EQ(prints(doc.get()), "10000\n01111\n");
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("type=\"gradientRadial\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/>"),
+              std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(shade(again.get()), 6);
+        EXPECT_EQ(prints(again.get()), "10000\n01111\n");
+    }
+    const std::filesystem::path printed = Convert(out, "pdf", dir / "lo2");
+    EXPECT_EQ(InkAt(printed, dir, 0x0000FF, probes) + InkAt(printed, dir, 0xFF0000, probes), "10000\n01111\n");
+}
+
+// A custom outline whose points and arcs name guides (its own, the adjust guides, the built-in
+// w, h, wd2 ...) opens as a curve whose guides the drawing server's geometry builder evaluates,
+// printed as LibreOffice prints it; it opened as a rectangle. Saved, the curve goes out as its
+// path and comes back the same.
+TEST_F(DocxShapes, CustomOutlinesNamingGuidesOpenAsCurves)
+{
+    // A triangle with its apex at a guide, and a half disc along an arc of guide radii.
+    const std::string geometry =
+        "<a:custGeom><a:avLst><a:gd name=\"adj\" fmla=\"val 50000\"/></a:avLst><a:gdLst>"
+        "<a:gd name=\"apex\" fmla=\"*/ w adj 100000\"/></a:gdLst><a:ahLst/><a:cxnLst/>"
+        "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path><a:moveTo><a:pt x=\"l\" y=\"b\"/></a:moveTo>"
+        "<a:lnTo><a:pt x=\"apex\" y=\"t\"/></a:lnTo><a:lnTo><a:pt x=\"r\" y=\"b\"/></a:lnTo><a:close/></a:path>"
+        "</a:pathLst></a:custGeom>";
+    const std::string disc =
+        "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
+        "<a:path><a:moveTo><a:pt x=\"l\" y=\"b\"/></a:moveTo><a:arcTo wR=\"wd2\" hR=\"h\" stAng=\"cd2\" swAng=\"cd2\"/>"
+        "<a:close/></a:path></a:pathLst></a:custGeom>";
+    auto shape = [](double x, const std::string& custom) {
+        return Wps(x, 4, 2, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>" +
+                       custom + "<a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill><a:ln><a:noFill/></a:ln></wps:spPr><wps:bodyPr/>");
+    };
+    Doc doc = OpenParts({Para(TextRun("Guides") + shape(1, geometry) + shape(4, disc)), {}, {}});
+    ASSERT_TRUE(doc);
+    auto curves = [](CWDocument* d) {
+        int n = 0;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(curves(doc.get()), 2);
+    // Each box's top middle, its top left and right corners, its bottom middle.
+    const std::vector<std::pair<int, int>> probes = {{51, 104}, {28, 104}, {74, 104}, {51, 125},
+                                                     {127, 104}, {104, 104}, {150, 104}, {127, 125}};
+    const std::filesystem::path pdf = dir / "guides.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(ours, "1001" "1001\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(InkAt(Convert(dir / "t.docx", "pdf", dir / "lo"), dir, 0xFFCC00, probes), ours);
+    }
+    const std::filesystem::path out = dir / "guides.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(curves(again.get()), 2);
+    ASSERT_TRUE(again->SavePdf(CString(pdf.u16string().c_str())));
+    EXPECT_EQ(InkAt(pdf, dir, 0xFFCC00, probes), ours);
 }
 
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
@@ -1773,7 +1891,8 @@ TEST_F(DocxShapes, CustomOutlinesWithArcsOpenAsCurves)
         for (auto& o : group->Objects())
             if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
                 ++curves;
-    EXPECT_EQ(curves, 1);
+    // The second names a guide it does not define: the geometry builder draws its box's rectangle.
+    EXPECT_EQ(curves, 2);
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_NEAR(shapes[0].rect.x0, 254, 3);
