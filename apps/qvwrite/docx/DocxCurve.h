@@ -37,4 +37,8 @@ struct CurvePath {
 };
 CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
 
+// The newer markup's custGeom of a curve object's outline (literal points, in EMU of the curve's
+// own box, each path sized to that box); empty when the object holds no curve.
+std::string CustomGeometryXmlOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
+
 } // namespace docx

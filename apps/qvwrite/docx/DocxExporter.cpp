@@ -1881,9 +1881,10 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
-        // Curves go out as VML alone: the newer markup's outline is a custom geometry.
-        if (kind == 3)
-            return true;
+        // A curve's outline is a custom geometry of the newer markup.
+        const std::string geometry = kind == 3 ? docx::CustomGeometryXmlOfCurve(c, object) : std::string();
+        if (kind == 3 && geometry.empty())
+            return true; // the VML alone carries it
         // The same shape in the newer markup, chosen over the VML by the readers that know it.
         docx::WpsShape wps;
         wps.type = std::int32_t(type);
@@ -1896,6 +1897,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
         wps.valign = box && text ? int(text->get_valign(c)) : 0;
         wps.guides = guides;
+        wps.geometry = geometry;
         LookInto(e, wps);
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");

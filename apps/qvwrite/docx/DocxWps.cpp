@@ -1110,12 +1110,13 @@ std::string WpsDrawingXml(const WpsShape& s)
     if (rot < 0)
         rot += 21600000;
     wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
-           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
-           PresetOf(s.type) + "\">";
-    if (s.guides.empty()) {
-        wsp += "<a:avLst/>";
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm>";
+    if (!s.geometry.empty()) {
+        wsp += s.geometry;
+    } else if (s.guides.empty()) {
+        wsp += "<a:prstGeom prst=\"" + PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
     } else {
-        wsp += "<a:avLst>";
+        wsp += "<a:prstGeom prst=\"" + PresetOf(s.type) + "\"><a:avLst>";
         // Guide names are the presets' own ASCII names; anything else is left out.
         for (const auto& [name, value] : s.guides)
             if (!name.empty() && std::all_of(name.begin(), name.end(), [](char16_t ch) {
@@ -1123,9 +1124,8 @@ std::string WpsDrawingXml(const WpsShape& s)
                 }))
                 wsp += "<a:gd name=\"" + std::string(name.begin(), name.end()) + "\" fmla=\"val " +
                        std::to_string(value) + "\"/>";
-        wsp += "</a:avLst>";
+        wsp += "</a:avLst></a:prstGeom>";
     }
-    wsp += "</a:prstGeom>";
     if (s.noFill) {
         wsp += "<a:noFill/>";
     } else if (s.shade && s.shade->radial) {

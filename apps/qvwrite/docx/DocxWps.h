@@ -58,6 +58,7 @@ struct WpsShape {
         double x = 0.5, y = 0.5;
     };
     std::optional<Shade> shade;
+    std::string geometry;   // a custGeom element as XML in place of the preset's, or empty
     std::u16string picture; // the relationship of a picture fill's picture, or empty
     bool tiled = false;     // the picture is tiled, not stretched over the shape
     std::string dash; // a:prstDash literal, empty for none

@@ -1648,11 +1648,22 @@ TEST_F(DocxShapes, CustomOutlinesNamingGuidesOpenAsCurves)
     const std::filesystem::path out = dir / "guides.docx";
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
-    Doc again = Open(out);
-    ASSERT_TRUE(again);
-    EXPECT_EQ(curves(again.get()), 2);
-    ASSERT_TRUE(again->SavePdf(CString(pdf.u16string().c_str())));
-    EXPECT_EQ(InkAt(pdf, dir, 0xFFCC00, probes), ours);
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    // Each curve goes out as VML's path and as the newer markup's custom geometry, read alike by
+    // our import (from either) and LibreOffice (from the newer one).
+    const std::filesystem::path newer = dir / "guides-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    for (const std::filesystem::path& file : {out, newer}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(curves(again.get()), 2);
+        ASSERT_TRUE(again->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_EQ(InkAt(pdf, dir, 0xFFCC00, probes), ours);
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(InkAt(Convert(out, "pdf", dir / "lo2"), dir, 0xFFCC00, probes), ours);
+    }
 }
 
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
