@@ -1583,6 +1583,10 @@ void LookInto(Element* e, docx::WpsShape& wps)
             docx::WpsShape::Shade shade;
             shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
             shade.angle = f->get_angle().has() && std::isfinite(f->get_angle().value) ? f->get_angle().value : 0;
+            if (f->get_focus().has())
+                if (const std::optional<double> focus = dgxio::read_leading_number(f->get_focus().value);
+                    focus && std::isfinite(*focus))
+                    shade.focus = int(std::clamp(std::lround(*focus), -100L, 100L));
             wps.shade = shade;
         } else if (f && f->get_type().has() && f->get_type().value == 3) {
             docx::WpsShape::Shade shade;

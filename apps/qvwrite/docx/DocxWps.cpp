@@ -834,8 +834,12 @@ private:
         std::vector<std::pair<double, std::uint32_t>> stops;
         for (std::uint32_t i = 0; list && i < list->child_count(); ++i)
             if (const A_node* gs = list->child(i); gs && gs->is_named(kA, u"gs"))
-                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme))
-                    stops.emplace_back(Number(gs, u"pos", 0), *c);
+                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme)) {
+                    // Thousandths of a percent, or "N%".
+                    const auto text = Attr(gs, u"pos");
+                    const double pos = Number(gs, u"pos", 0) * (text && text->find(u'%') != std::u16string_view::npos ? 1000 : 1);
+                    stops.emplace_back(std::clamp(pos, 0.0, 100000.0), *c);
+                }
         if (stops.size() < 2)
             return;
         std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -863,6 +867,18 @@ private:
         fill->set_type(xmlbind::opt_u32(kGradient));
         shape->set_fillcolor(xmlbind::opt_string(Hex(stops.back().second)));
         fill->set_color2(xmlbind::opt_string(Hex(stops.front().second)));
+        // Three stops whose ends share a colour (the axial shade): to the middle stop's colour at
+        // its place and back, as VML's focus.
+        if (stops.size() == 3 && stops[1].first > 0 && stops[1].first < 100000) {
+            const Rgb a = FromHex(stops[0].second), c = FromHex(stops[2].second);
+            const double d = std::sqrt(std::pow(a.r - c.r, 2) + std::pow(a.g - c.g, 2) + std::pow(a.b - c.b, 2));
+            if (d < 0.01) {
+                shape->set_fillcolor(xmlbind::opt_string(Hex(stops[0].second)));
+                fill->set_color2(xmlbind::opt_string(Hex(stops[1].second)));
+                const std::string focus = std::to_string(std::lround(stops[1].first / 1000)) + "%";
+                fill->set_focus(xmlbind::opt_string(std::u16string(focus.begin(), focus.end())));
+            }
+        }
         double degrees = std::fmod(90 - Number(Child(grad, kA, u"lin"), u"ang", 5400000) / 60000, 360.0);
         if (degrees < 0)
             degrees += 360;
@@ -1140,13 +1156,27 @@ std::string WpsDrawingXml(const WpsShape& s)
                percent(1 - s.shade->y) + "\"/></a:path></a:gradFill>";
     } else if (s.shade) {
         // VML's shade runs from the second colour to the first; its angle turns the other way
-        // from the newer markup's, which starts from the x axis.
+        // from the newer markup's, which starts from the x axis. A focus puts the second colour
+        // there between the first at both ends (a negative one the other way round); 100 % runs
+        // from the first to the second.
         const std::string first = HexText(s.fill.value_or(0xFFFFFF)), second = HexText(s.shade->second);
         double degrees = std::fmod(90 - s.shade->angle, 360.0);
         if (degrees < 0)
             degrees += 360;
-        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + second +
-               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + first + "\"/></a:gs></a:gsLst><a:lin ang=\"" +
+        auto stop = [](long pos, const std::string& rgb) {
+            return "<a:gs pos=\"" + std::to_string(pos) + "\"><a:srgbClr val=\"" + rgb + "\"/></a:gs>";
+        };
+        const int focus = std::clamp(s.shade->focus, -100, 100);
+        std::string stops;
+        if (focus == 0 || focus == -100)
+            stops = stop(0, second) + stop(100000, first);
+        else if (focus == 100)
+            stops = stop(0, first) + stop(100000, second);
+        else if (focus > 0)
+            stops = stop(0, first) + stop(focus * 1000L, second) + stop(100000, first);
+        else
+            stops = stop(0, second) + stop(-focus * 1000L, first) + stop(100000, second);
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst>" + stops + "</a:gsLst><a:lin ang=\"" +
                std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
     } else if (!s.picture.empty() &&
                std::all_of(s.picture.begin(), s.picture.end(), [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {

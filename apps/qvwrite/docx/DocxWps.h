@@ -54,6 +54,7 @@ struct WpsShape {
     struct Shade {
         std::uint32_t second = 0xFFFFFF;
         double angle = 0;
+        int focus = 0;        // percent: where the second colour lies between the first at both ends
         bool radial = false;  // from the point x, y (fractions of the box), its first colour there
         double x = 0.5, y = 0.5;
     };

@@ -1666,6 +1666,63 @@ TEST_F(DocxShapes, CustomOutlinesNamingGuidesOpenAsCurves)
     }
 }
 
+// A linear shade of three stops whose ends share a colour (LibreOffice's axial shades) opens with
+// the middle colour at its stop, as the drawing layer's focus, and prints as LibreOffice prints
+// it; saved, the focus goes out as those three stops again. The middle stop was dropped, so the
+// shade ran from end to end in one colour.
+TEST_F(DocxShapes, MiddleStopsOfShadesAreKept)
+{
+    // Red at both ends, blue half and 30 % of the way from the left (the newer markup's angle 0).
+    auto shade = [](double y, const char* middle) {
+        return Wps(1, y, 4, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3657600\" cy=\"914400\"/></a:xfrm>"
+                   "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                   "</a:gs><a:gs pos=\"" + std::string(middle) + "\"><a:srgbClr val=\"0000FF\"/></a:gs><a:gs pos=\"100000\">"
+                   "<a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:lin ang=\"0\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln>"
+                   "</wps:spPr><wps:bodyPr/>");
+    };
+    Doc doc = OpenParts({Para(TextRun("Axial") + shade(4, "50000") + shade(6, "30000")), {}, {}});
+    ASSERT_TRUE(doc);
+    // Along each box's middle: near its left end, at its blue stop, near its right end.
+    const std::vector<std::pair<int, int>> half = {{27, 114}, {76, 114}, {125, 114}};
+    const std::vector<std::pair<int, int>> third = {{27, 165}, {55, 165}, {125, 165}};
+    auto ink = [&](const std::filesystem::path& pdf, const std::vector<std::pair<int, int>>& probes) {
+        return InkAt(pdf, dir, 0xFF0000, probes) + InkAt(pdf, dir, 0x0000FF, probes);
+    };
+    auto prints = [&](CWDocument* d) {
+        const std::filesystem::path pdf = dir / "axial.pdf";
+        if (!d->SavePdf(CString(pdf.u16string().c_str())))
+            return std::string("no print");
+        return ink(pdf, half) + ink(pdf, third);
+    };
+    const std::string ours = prints(doc.get());
+    if (ours.find('1') == std::string::npos)
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(ours, "101\n010\n" "101\n010\n");
+    // LibreOffice draws three stops only as its axial shade, blue in the middle.
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(ink(Convert(dir / "t.docx", "pdf", dir / "lo"), half), "101\n010\n");
+    }
+    const std::filesystem::path out = dir / "axial.docx", newer = dir / "axial-wps.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"30000\"><a:srgbClr val=\"0000FF\"/>"
+                       "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"FF0000\"/></a:gs>"),
+              std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    for (const std::filesystem::path& file : {out, newer}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(prints(again.get()), ours);
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(ink(Convert(out, "pdf", dir / "lo2"), half), "101\n010\n");
+    }
+}
+
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
 // LibreOffice gives on the choice alone), as the frame's distances: each pair's mean, in 0.1 mm.
 // They were the framed paragraphs' defaults (3.6 and 1.8 mm), so a box LibreOffice gave no inset
