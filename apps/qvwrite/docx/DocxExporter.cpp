@@ -1882,6 +1882,13 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         msox::vml::C_CT_Textbox* box = textbox();
         if (box)
             e->push_textbox(box);
+        // A drawn shape with words but neither fill nor line names its fill colour all the same:
+        // readers take an uncoloured rectangle with a box for a text box, so it came back a frame.
+        if (box && kind == 2 && type == 1 && e->get_filled().has() && !e->get_filled().value &&
+            e->get_stroked().has() && !e->get_stroked().value && !e->get_fillcolor().has() && !e->get_strokecolor().has()) {
+            const qvo::attribute_found colour = look ? look->find(dgxio::attr::fill_color, true) : qvo::attribute_found{};
+            e->set_fillcolor(xmlbind::opt_string(colour.missing ? u"#FFFFFF" : VmlColour(colour.value)));
+        }
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);

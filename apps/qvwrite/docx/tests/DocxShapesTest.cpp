@@ -941,6 +941,19 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     EXPECT_EQ(shapes[0].valign, 1);
     // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
     EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
+    // Saved, the box without fill or line stays a drawn shape with its words (it came back as a
+    // text frame).
+    const std::filesystem::path out = dir / "art.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetMainBody()->anchoredFrames.GetCount(), 0);
+    const std::vector<Seen> reopened = Shapes(again.get());
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_FALSE(reopened[0].filled);
+    EXPECT_FALSE(reopened[0].lineOn);
+    EXPECT_NE(reopened[0].text.find(u"DRAFT"), std::u16string::npos);
     if (!Have("test -x /usr/bin/pdftotext && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
         return;
     const std::filesystem::path pdf = dir / "art.pdf";
