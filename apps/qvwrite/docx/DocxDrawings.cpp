@@ -649,6 +649,7 @@ void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
 struct VmlShadowLook {
     COLORREF colour = RGB(128, 128, 128);
     double dx = 2, dy = 2;
+    std::optional<double> opacity; // 0 clear to 1 opaque; none for VML's opaque default
 };
 
 template <class Element>
@@ -661,6 +662,9 @@ std::optional<VmlShadowLook> VmlShadowOf(Element* e)
         VmlShadowLook look;
         if (const std::optional<COLORREF> c = VmlColour(shadow->get_color()))
             look.colour = *c;
+        if (shadow->get_opacity().has())
+            if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
+                look.opacity = std::clamp(*o, 0.0, 1.0);
         if (shadow->get_offset().has()) {
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
@@ -697,6 +701,8 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOffsetX, bits(look.dx), false);
     attributes->set_value(kOffsetY, bits(look.dy), false);
     attributes->set_value(kOn, 1, false);
+    if (look.opacity)
+        attributes->set_value(dgxio::attr::shadow_opacity, LONG_PTR(dgxio::float_to_fixed(float(*look.opacity))), false);
 }
 
 // A shade of a shape's v:fill onto the drawing object anchored at pos of the site's body, as the

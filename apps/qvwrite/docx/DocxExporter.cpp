@@ -1506,6 +1506,11 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string
                 shadow->set_color(xmlbind::opt_string(VmlColour(c.value)));
             shadow->set_offset(xmlbind::opt_string(dgxio::format_number(points(kShadowX)) + u"pt," +
                                                    dgxio::format_number(points(kShadowY)) + u"pt"));
+            if (const qvo::attribute_found o = a->find(dgxio::attr::shadow_opacity, true); !o.missing) {
+                const double opacity = double(dgxio::fixed_to_float(std::int32_t(o.value)));
+                if (std::isfinite(opacity) && opacity >= 0 && opacity < 1)
+                    shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(opacity)));
+            }
         }
     const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
     if (!on.missing && on.value == 0) {
@@ -1609,6 +1614,9 @@ void LookInto(Element* e, docx::WpsShape& wps)
         if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
             docx::WpsShape::Shadow look;
             look.rgb = HexColour(shadow->get_color()).value_or(look.rgb);
+            if (shadow->get_opacity().has())
+                if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
+                    look.opacity = std::clamp(*o, 0.0, 1.0);
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
             look.dx = dgxio::read_leading_number(std::u16string_view(o).substr(0, comma)).value_or(2);

@@ -787,6 +787,13 @@ private:
                 shadow->set_on(xmlbind::opt_bool(true));
                 if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
                     shadow->set_color(xmlbind::opt_string(Hex(*c)));
+                // The colour's alpha (thousandths of a percent) as the shadow's opacity.
+                for (std::uint32_t i = 0; i < outer->child_count(); ++i)
+                    if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
+                        const double a = std::clamp(Number(alpha, u"val", 100000) / 100000, 0.0, 1.0);
+                        shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(a)));
+                        break;
+                    }
                 shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
                                                        dgxio::format_number(dist * std::sin(dir)) + u"pt"));
             }
@@ -1215,8 +1222,11 @@ std::string WpsDrawingXml(const WpsShape& s)
             dir += 360;
         wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
                "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
-               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) +
-               "\"/></a:outerShdw></a:effectLst>";
+               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) + "\"" +
+               (s.shadow->opacity ? "><a:alpha val=\"" + std::to_string(std::llround(std::clamp(*s.shadow->opacity, 0.0, 1.0) * 100000)) +
+                                        "\"/></a:srgbClr>"
+                                  : "/>") +
+               "</a:outerShdw></a:effectLst>";
     }
     wsp += "</wps:spPr>";
     if (!s.content.empty())

@@ -47,6 +47,7 @@ struct WpsShape {
     struct Shadow {
         std::uint32_t rgb = 0x808080;
         double dx = 2, dy = 2; // points
+        std::optional<double> opacity; // 0 clear to 1 opaque; none when opaque by default
     };
     std::optional<Shadow> shadow;
     // A linear shade from the second colour to the fill colour, VML's angle (degrees), or a

@@ -97,7 +97,7 @@ struct Seen {
     long lineColour = -1, fillColour = -1; // 0xBBGGRR; -1 when the shape gives none
     bool lineOn = true, filled = true;
     bool shadow = false;
-    long shadowColour = -1;
+    long shadowColour = -1, shadowOpacity = -1; // 0xBBGGRR; 16.16
     float shadowX = 0, shadowY = 0; // points
     long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
 };
@@ -150,6 +150,7 @@ protected:
                     s.filled = value(0x1BB) != 0;
                     s.shadow = value(574) == 1;
                     s.shadowColour = value(513);
+                    s.shadowOpacity = value(516);
                     auto points = [&](LONG id) {
                         const std::uint32_t bits = std::uint32_t(value(id));
                         float f = 0;
@@ -411,8 +412,11 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
         bool on;
         long colour; // 0xBBGGRR
         float x, y;
+        long opacity = -1; // 16.16; -1 for none (opaque)
     } cases[] = {
         {"<v:shadow on=\"t\" color=\"#ff0000\" offset=\"3pt,4pt\"/>", true, 0x0000FF, 3, 4},
+        {"<v:shadow on=\"t\" color=\"black\" opacity=\".5\"/>", true, 0, 2, 2, 0x8000},
+        {"<v:shadow on=\"t\" opacity=\"16384f\"/>", true, 0x808080, 2, 2, 0x4000},
         {"<v:shadow on=\"t\"/>", true, 0x808080, 2, 2},
         {"<v:shadow on=\"t\" color=\"blue\" offset=\"1mm,-1mm\"/>", true, 0xFF0000, 2.835f, -2.835f},
         {"<v:shadow on=\"t\" offset=\",5pt\"/>", true, 0x808080, 2, 5},
@@ -448,11 +452,12 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
                 EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
                 EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
                 EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+                EXPECT_NEAR(seen[i].shadowOpacity, cases[i].opacity, cases[i].opacity < 0 ? 0 : 1);
             }
         }
     }
     EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
-    // LibreOffice takes the newer markup's shadows: four shapes with one, the first red, 3 pt right
+    // LibreOffice takes the newer markup's shadows: six shapes with one, the first red, 3 pt right
     // and 4 pt down (to its rounding).
     if (Have("test -x /usr/bin/soffice")) {
         const std::filesystem::path flat = Convert(out, "fodt", dir / "lo");
@@ -460,7 +465,10 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
         size_t visible = 0;
         for (size_t at = 0; (at = xml.find("draw:shadow=\"visible\"", at)) != std::string::npos; ++at)
             ++visible;
-        EXPECT_EQ(visible, 4u);
+        EXPECT_EQ(visible, 6u);
+        // Half and a quarter opaque (LibreOffice keeps the transparency).
+        EXPECT_NE(xml.find("draw:shadow-opacity=\"50%\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-opacity=\"25%\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-color=\"#ff0000\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-x=\"0.0417in\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-y=\"0.05"), std::string::npos);
