@@ -1542,6 +1542,42 @@ bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* pa
     return false;
 }
 
+namespace {
+
+// The outer shadow of a picture's shape properties as VML's look: its colour (an RGB colour, else
+// VML's gray) with its alpha, its offset from its distance (EMU) and direction. None without one.
+std::optional<VmlShadowLook> PictureShadow(dml::C_CT_GraphicalObject* graphic)
+{
+    dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+    for (std::uint32_t i = 0; data && i < data->any_count(); ++i) {
+        A_CT_base* any = data->any_at(i);
+        auto* picture = any && any->type_id() == pic::C_CT_Picture::k_type_id ? static_cast<pic::C_CT_Picture*>(any)
+                                                                              : nullptr;
+        auto* props = picture ? picture->get_spPr() : nullptr;
+        auto* effects = props ? props->get_effectLst() : nullptr;
+        auto* outer = effects ? effects->get_outerShdw() : nullptr;
+        if (!outer)
+            continue;
+        VmlShadowLook look;
+        const double dist = std::clamp(double(outer->get_dist().has() ? outer->get_dist().value : 0), 0.0, 1584.0 * 12700) / 12700;
+        const double dir = double(outer->get_dir().has() ? outer->get_dir().value : 0) / 60000 * 3.14159265358979323846 / 180;
+        look.dx = dist * std::cos(dir);
+        look.dy = dist * std::sin(dir);
+        if (auto* rgb = outer->get_srgbClr()) {
+            if (rgb->get_val().has()) {
+                const std::uint32_t v = rgb->get_val().value;
+                look.colour = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            }
+            if (auto* alpha = rgb->alpha_at(0); alpha && alpha->get_val().has())
+                look.opacity = std::clamp(alpha->get_val().value.fraction, 0.0, 1.0);
+        }
+        return look;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
@@ -1601,8 +1637,13 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         // Twips, within what the item's conversion holds.
         const std::int64_t limit = 0x7FFFFFFF / 32;
         item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
-        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
-            ++placed;
+        CTextBody* body = site.CurrentBody();
+        const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+            continue;
+        ++placed;
+        if (const std::optional<VmlShadowLook> shadow = PictureShadow(graphic))
+            SetShapeShadow(site, pos, *shadow);
     }
     return placed;
 }
@@ -1651,6 +1692,36 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     if (!r)
         return false;
 
+    // The picture object's shadow, when on.
+    std::optional<VmlShadowLook> shadow;
+    if (field->m_nKind == GField::Anchor)
+        if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get()) {
+            qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(impl->object());
+            qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(impl->get_context()) : qvo::TPtr<qvo::I_shape>();
+            qvo::smart_pointer<qvo::I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            auto value = [&](LONG id) -> std::optional<LONG_PTR> {
+                const qvo::attribute_found f = a ? a->find(id, true) : qvo::attribute_found{};
+                return f.missing ? std::nullopt : std::optional<LONG_PTR>(f.value);
+            };
+            auto points = [&](LONG id) {
+                const std::uint32_t bits = std::uint32_t(value(id).value_or(0));
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                return value(id) && std::isfinite(f) ? std::clamp(double(f), -1584.0, 1584.0) : 2.0;
+            };
+            if (value(dgxio::attr::shadow_on).value_or(0) == 1) {
+                VmlShadowLook look;
+                look.colour = COLORREF(value(dgxio::attr::shadow_color).value_or(look.colour) & 0xFFFFFF);
+                look.dx = points(dgxio::attr::shadow_offset_x);
+                look.dy = points(dgxio::attr::shadow_offset_y);
+                if (const std::optional<LONG_PTR> o = value(dgxio::attr::shadow_opacity)) {
+                    const double f = double(dgxio::fixed_to_float(std::int32_t(*o)));
+                    if (std::isfinite(f) && f >= 0 && f < 1)
+                        look.opacity = f;
+                }
+                shadow = look;
+            }
+        }
     INT b[4] = {};
     item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
     const std::int64_t cx = std::max<std::int64_t>(1, std::int64_t(b[2] - b[0]) * EmuPerMm10);
@@ -1680,6 +1751,21 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         xfrm->get_ext()->set_cy(xmlbind::opt_i64(cy));
         spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(5));
         spPr->get_prstGeom()->new_avLst();
+        if (shadow) {
+            // The offset as a distance (EMU) in a direction (60000ths of a degree, clockwise from x).
+            double dir = std::atan2(shadow->dy, shadow->dx) * 180 / 3.14159265358979323846;
+            if (dir < 0)
+                dir += 360;
+            auto* outer = spPr->new_effectLst()->new_outerShdw();
+            outer->set_dist(xmlbind::opt_i64(std::llround(std::hypot(shadow->dx, shadow->dy) * 12700)));
+            outer->set_dir(xmlbind::opt_i32(std::int32_t(std::llround(dir * 60000) % 21600000)));
+            outer->set_rotWithShape(xmlbind::opt_bool(false));
+            auto* rgb = outer->new_srgbClr();
+            const COLORREF c = shadow->colour;
+            rgb->set_val(xmlbind::opt_u32(std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c)));
+            if (shadow->opacity)
+                rgb->append_alpha()->set_val(xmlbind::opt_percent(xmlbind::percent_value{*shadow->opacity, false}));
+        }
         data->add_any(picture);
     };
     auto* drawing = run->append_drawing();

@@ -1510,13 +1510,13 @@ TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
     Doc as = Open(theirs);
     ASSERT_TRUE(as);
     std::vector<std::pair<long, long>> fills = FillPictures(as.get());
-    ASSERT_EQ(fills.size(), 2u);
+    ASSERT_EQ(fills.size(), 3u);
     EXPECT_EQ(fills[0].first, 3);
     EXPECT_GT(fills[0].second, 0);
     Doc doc = Open(newer);
     ASSERT_TRUE(doc);
     fills = FillPictures(doc.get());
-    ASSERT_EQ(fills.size(), 2u);
+    ASSERT_EQ(fills.size(), 3u);
     EXPECT_EQ(fills[0].first, 3);
     EXPECT_GT(fills[0].second, 0);
     // Green on the left of the shape, magenta on its right.
@@ -1549,7 +1549,7 @@ TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
         Doc again = Open(file);
         ASSERT_TRUE(again);
         fills = FillPictures(again.get());
-        ASSERT_EQ(fills.size(), 2u);
+        ASSERT_EQ(fills.size(), 3u);
         EXPECT_EQ(fills[0].first, 3);
         EXPECT_GT(fills[0].second, 0);
         const std::filesystem::path printed = dir / "again.pdf";
@@ -1584,7 +1584,7 @@ TEST_F(DocxShapes, RadialShadesComeInAndGoOut)
     ASSERT_EQ(blue, "10000\n");
     auto shade = [](CWDocument* d) {
         const std::vector<std::pair<long, long>> fills = FillPictures(d);
-        return fills.size() == 2 ? fills[1].first : -1;
+        return fills.size() == 3 ? fills[1].first : -1;
     };
     auto prints = [&](CWDocument* d) {
         const std::filesystem::path pdf = dir / "ours.pdf";
@@ -1742,6 +1742,45 @@ TEST_F(DocxShapes, MiddleStopsOfShadesAreKept)
     if (Have("test -x /usr/bin/soffice")) {
         EXPECT_EQ(ink(Convert(out, "pdf", dir / "lo2"), half), "101\n010\n");
     }
+}
+
+// A picture's outer shadow (LibreOffice's, on the picture's shape properties) opens as the picture
+// object's shadow with its colour, offset and opacity, and goes out on the picture again, which
+// LibreOffice and our import read back. It was dropped.
+TEST_F(DocxShapes, PictureShadowsComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    auto shadow = [](CWDocument* d) {
+        const std::vector<Seen> seen = Shapes(d);
+        return seen.size() == 3 ? seen[2] : Seen{};
+    };
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "ours.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    EXPECT_NE(Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml").find("<a:alpha val=\"50000\"/>"),
+              std::string::npos);
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const Seen s = shadow(d);
+        EXPECT_TRUE(s.shadow);
+        EXPECT_EQ(s.shadowColour, 0x800000);
+        EXPECT_NEAR(s.shadowOpacity, 0x8000, 1);
+        // 3 mm each way, through LibreOffice's distance and direction.
+        EXPECT_NEAR(s.shadowX, 8.5, 0.1);
+        EXPECT_NEAR(s.shadowY, 8.5, 0.1);
+    }
+    const std::string flat = Slurp(Convert(out, "fodt", dir / "lo2"));
+    EXPECT_NE(flat.find("draw:shadow=\"visible\""), std::string::npos);
+    EXPECT_NE(flat.find("draw:shadow-color=\"#000080\""), std::string::npos);
+    EXPECT_NE(flat.find("draw:shadow-opacity=\"50%\""), std::string::npos);
 }
 
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which

@@ -2,7 +2,9 @@
 # Writes fills.fodt in the given folder: a paragraph with two rectangles placed on the page, 6 by
 # 4 cm, 3 cm from the top, without lines: the first (2 cm from the left) filled with a picture of
 # two columns, green (#00c800) on the left and magenta on the right, stretched over it; the second
-# (10 cm from the left) with a radial shade, blue in its middle and red at its edge.
+# (10 cm from the left) with a radial shade, blue in its middle and red at its edge. Below them
+# (12 cm from the left and the top) that picture itself, 6 by 4 cm, with a navy shadow half opaque, 3 mm right
+# and down.
 import base64
 import struct
 import sys
@@ -41,10 +43,16 @@ with open(folder + "/fills.fodt", "w") as out:
  draw:fill-image-name="Columns" style:repeat="stretch" {place}/></style:style>
 <style:style style:name="gr2" style:family="graphic"><style:graphic-properties draw:fill="gradient"
  draw:fill-gradient-name="Radial" {place}/></style:style>
+<style:style style:name="fr1" style:family="graphic"><style:graphic-properties draw:shadow="visible"
+ draw:shadow-color="#000080" draw:shadow-offset-x="0.3cm" draw:shadow-offset-y="0.3cm" draw:shadow-opacity="50%"
+ style:wrap="parallel" style:horizontal-pos="from-left" style:horizontal-rel="page" style:vertical-pos="from-top"
+ style:vertical-rel="page"/></style:style>
 </office:automatic-styles>
 <office:body><office:text>
 <text:p>Fills.<draw:rect draw:style-name="gr1" text:anchor-type="paragraph" svg:x="2cm" svg:y="3cm" svg:width="6cm"
  svg:height="4cm"/><draw:rect draw:style-name="gr2" text:anchor-type="paragraph" svg:x="10cm" svg:y="3cm"
- svg:width="6cm" svg:height="4cm"/></text:p>
+ svg:width="6cm" svg:height="4cm"/><draw:frame draw:style-name="fr1" text:anchor-type="paragraph" svg:x="12cm"
+ svg:y="12cm" svg:width="6cm" svg:height="4cm"><draw:image><office:binary-data>{picture}</office:binary-data>
+</draw:image></draw:frame></text:p>
 </office:text></office:body></office:document>
 ''')
