@@ -1029,6 +1029,14 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         body = state.body;
         start0 = End();
     }
+    // A paragraph that starts a new page opens with a page break (the text's only form of one);
+    // at the text's start or after a break that already starts a page it adds no blank page.
+    if (body == document->GetMainBody() && state.formats.para.pageBreakBefore &&
+        state.formats.para.pageBreakBefore->On() && start0 > 0 && body->GetCharAt(start0 - 1) != 12 &&
+        body->GetCharAt(start0 - 1) != 8) {
+        InsertPageBreak();
+        start0 = End();
+    }
     // The list label opens the paragraph, before its text.
     if (listRef)
         AddListLabel(body, start0, *listRef);
