@@ -47,8 +47,9 @@ qvo::T_com_ptr_0<IDrawing> DrawingOf(const qvo::TPtr<qvo::I_shape>& shape)
 
 namespace {
 
-bool BuildCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::VmlCustomGeometry& geometry,
-                double ox, double oy, double cw, double ch)
+template <class Geometry>
+bool BuildCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, Geometry& geometry, double ox,
+                double oy, double cw, double ch)
 {
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(object);
     qvo::TPtr<qvo::I_shape> old = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
@@ -101,6 +102,12 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
     return BuildCurve(c, object, geometry, 0, 0, width, height);
 }
 
+bool MakeCustomCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::CustomGeometry& geometry,
+                     double width, double height)
+{
+    return BuildCurve(c, object, geometry, 0, 0, width, height);
+}
+
 CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object)
 {
     CurvePath out;
@@ -117,6 +124,67 @@ CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> 
     out.width = std::max(1.0, std::ceil(double(box.Xmax) - double(box.Xmin)));
     out.height = std::max(1.0, std::ceil(double(box.Ymax) - double(box.Ymin)));
     return out;
+}
+
+std::string CustomGeometryXmlOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object)
+{
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
+    qvo::T_com_ptr_0<IDrawing> drawing = shape ? DrawingOf(shape) : qvo::T_com_ptr_0<IDrawing>();
+    dgxio::CustomGeometry geometry(nullptr);
+    if (!drawing || !geometry.import_drawing(drawing.get()) || geometry.paths.empty() || !geometry.frame)
+        return {};
+    // The values are EMU from the curve's own box (its units taken as points); the paths' size
+    // says how that box maps onto the shape.
+    const double w = std::ceil((geometry.frame->right - geometry.frame->left) * 12700);
+    const double h = std::ceil((geometry.frame->bottom - geometry.frame->top) * 12700);
+    if (!(w >= 1 && h >= 1 && w < 1e15 && h < 1e15))
+        return {};
+    auto text = [](const std::u16string& v) {
+        // Literal numbers only: the import wrote each value as decimal digits.
+        std::string out;
+        for (char16_t ch : v)
+            if ((ch >= u'0' && ch <= u'9') || ch == u'-')
+                out.push_back(char(ch));
+        return out.empty() ? std::string("0") : out;
+    };
+    const std::string size = " w=\"" + std::to_string(std::llround(w)) + "\" h=\"" + std::to_string(std::llround(h)) + "\"";
+    std::string xml = "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"l\" t=\"t\" r=\"r\" b=\"b\"/><a:pathLst>";
+    for (const dgxio::CGPath& path : geometry.paths) {
+        xml += "<a:path" + size + ">";
+        for (const dgxio::DrawCommand& command : path.commands) {
+            if (!command.kind)
+                continue;
+            auto points = [&](const char* name, size_t count) {
+                if (command.values.size() != count * 2)
+                    return;
+                xml += std::string("<a:") + name + ">";
+                for (size_t i = 0; i < count; ++i)
+                    xml += "<a:pt x=\"" + text(command.values[2 * i]) + "\" y=\"" + text(command.values[2 * i + 1]) + "\"/>";
+                xml += std::string("</a:") + name + ">";
+            };
+            switch (*command.kind) {
+            case dgxio::DrawKind::moveTo:
+                points("moveTo", 1);
+                break;
+            case dgxio::DrawKind::lnTo:
+                points("lnTo", 1);
+                break;
+            case dgxio::DrawKind::cubicBezTo:
+                points("cubicBezTo", 3);
+                break;
+            case dgxio::DrawKind::quadBezTo:
+                points("quadBezTo", 2);
+                break;
+            case dgxio::DrawKind::close:
+                xml += "<a:close/>";
+                break;
+            case dgxio::DrawKind::arcTo:
+                break; // a curve's outline holds lines and cubic arcs only
+            }
+        }
+        xml += "</a:path>";
+    }
+    return xml + "</a:pathLst></a:custGeom>";
 }
 
 } // namespace docx

@@ -9,6 +9,9 @@
 namespace msox::vml {
 class C_CT_Shape;
 }
+namespace dgxio {
+class CustomGeometry;
+}
 
 namespace docx {
 
@@ -20,6 +23,12 @@ bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object,
 bool MakeVmlCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, const std::u16string& path,
                   double width, double height);
 
+// The same for a custom geometry of the newer markup over the frame (0, 0) to (width, height),
+// its guides evaluated by the drawing server's geometry builder; a geometry the builder refuses
+// draws the frame's rectangle.
+bool MakeCustomCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object, dgxio::CustomGeometry& geometry,
+                     double width, double height);
+
 // The VML path of a curve object's outline with its coordinate space: the path in whole units
 // of the curve's own box, from its top-left corner; empty when the object holds no curve.
 struct CurvePath {
@@ -27,5 +36,9 @@ struct CurvePath {
     double width = 0, height = 0;
 };
 CurvePath VmlPathOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
+
+// The newer markup's custGeom of a curve object's outline (literal points, in EMU of the curve's
+// own box, each path sized to that box); empty when the object holds no curve.
+std::string CustomGeometryXmlOfCurve(const qvo::ctx::c_ctx& c, qvo::TPtr<qvo::I_the_object> object);
 
 } // namespace docx

@@ -2,8 +2,11 @@
 
 #include "apps/qvwrite/docx/DocxPictureCrop.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
+#include "apps/qvwrite/docx/DocxWps.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
+#include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/props/Fills.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -646,6 +649,7 @@ void SetShapeLineWidth(CQVWordImpExSite& site, int pos, double points)
 struct VmlShadowLook {
     COLORREF colour = RGB(128, 128, 128);
     double dx = 2, dy = 2;
+    std::optional<double> opacity; // 0 clear to 1 opaque; none for VML's opaque default
 };
 
 template <class Element>
@@ -658,6 +662,9 @@ std::optional<VmlShadowLook> VmlShadowOf(Element* e)
         VmlShadowLook look;
         if (const std::optional<COLORREF> c = VmlColour(shadow->get_color()))
             look.colour = *c;
+        if (shadow->get_opacity().has())
+            if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
+                look.opacity = std::clamp(*o, 0.0, 1.0);
         if (shadow->get_offset().has()) {
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
@@ -694,42 +701,95 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOffsetX, bits(look.dx), false);
     attributes->set_value(kOffsetY, bits(look.dy), false);
     attributes->set_value(kOn, 1, false);
+    if (look.opacity)
+        attributes->set_value(dgxio::attr::shadow_opacity, LONG_PTR(dgxio::float_to_fixed(float(*look.opacity))), false);
 }
 
-// A linear shade of a shape's v:fill (type gradient) onto the drawing object anchored at pos of
-// the site's body: its two colours (the fill colour, else white; color2, else white), angle and
-// focus as the drawing layer's attributes. Nothing for other fills (radial shades stand about
-// VML's focus position, which the drawing layer's shade from a point does not follow) or a fill
-// that is off.
+// A shade of a shape's v:fill onto the drawing object anchored at pos of the site's body, as the
+// drawing layer's attributes: its two colours (the fill colour, else white; color2, else white),
+// and for a linear shade (type gradient) its angle and focus, for a radial one (gradientRadial) a
+// shade from the point at its focus position (the middle where none is given) with its first
+// colour there. Nothing for other fills or a fill that is off.
 template <class Element>
 void SetShapeGradient(Element* e, CQVWordImpExSite& site, int pos)
 {
-    constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+    constexpr std::uint32_t kGradient = 2, kRadial = 3; // fill type literals, by position
     vml::C_CT_Fill* fill = nullptr;
     for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
-        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == kGradient)
+        if (auto* f = e->fill_at(k);
+            f && f->get_type().has() && (f->get_type().value == kGradient || f->get_type().value == kRadial))
             fill = f;
     if (!fill || VmlFillOff(e))
         return;
     qvo::smart_pointer<qvo::I_attributes_wrapper> a = ShapeAttributesAt(site, pos);
     if (!a)
         return;
+    const bool radial = fill->get_type().value == kRadial;
     const COLORREF first = VmlFillColour(e).value_or(RGB(255, 255, 255));
     const COLORREF second = VmlColour(fill->get_color2()).value_or(RGB(255, 255, 255));
     auto fixed = [](double v) { return LONG_PTR(dgxio::float_to_fixed(float(v))); };
     a->set_value(dgxio::attr::filled, 1, false);
-    a->set_value(dgxio::attr::fill_focus, 0, false);
-    a->set_value(dgxio::attr::fill_type, 7, false);
-    // VML turns a shade counter-clockwise, the drawing layer clockwise.
-    if (fill->get_angle().has() && std::isfinite(fill->get_angle().value))
+    a->set_value(dgxio::attr::fill_focus, radial ? 100 : 0, false);
+    a->set_value(dgxio::attr::fill_type, radial ? 6 : 7, false);
+    if (radial) {
+        // The focus position "x,y" in fractions of the box; a side that does not read is 0.
+        double x = 0.5, y = 0.5;
+        if (fill->get_focusposition().has()) {
+            const std::u16string t = fill->get_focusposition().value;
+            const size_t comma = t.find(u',');
+            auto side = [](std::u16string_view v) {
+                const std::optional<double> n = dgxio::read_leading_number(v);
+                return n && std::isfinite(*n) ? std::clamp(*n, 0.0, 1.0) : 0.0;
+            };
+            x = side(std::u16string_view(t).substr(0, comma));
+            y = comma == std::u16string::npos ? 0 : side(std::u16string_view(t).substr(comma + 1));
+        }
+        a->set_value(dgxio::attr::fill_to_left, fixed(x), false);
+        a->set_value(dgxio::attr::fill_to_top, fixed(y), false);
+        a->set_value(dgxio::attr::fill_to_right, fixed(x), false);
+        a->set_value(dgxio::attr::fill_to_bottom, fixed(y), false);
+    } else if (fill->get_angle().has() && std::isfinite(fill->get_angle().value)) {
+        // VML turns a shade counter-clockwise, the drawing layer clockwise.
         a->set_value(dgxio::attr::fill_angle,
                      fixed(dgxio::normalize_180(dgxio::normalize_360(-std::trunc(fill->get_angle().value)))), false);
+    }
     if (fill->get_focus().has())
         if (const std::optional<double> f = dgxio::read_leading_number(fill->get_focus().value);
             f && std::isfinite(*f) && std::fabs(*f) <= 100)
             a->set_value(dgxio::attr::fill_focus, LONG_PTR(std::lround(*f)), false);
     a->set_value(dgxio::attr::fill_color, LONG_PTR(first & 0xFFFFFF), false);
     a->set_value(dgxio::attr::fill_back_color, LONG_PTR(second & 0xFFFFFF), false);
+}
+
+// A picture fill of a shape's v:fill (type frame: stretched over the shape; tile: tiled) onto the
+// drawing object anchored at pos of the site's body: the picture of the part's relationship
+// (office relid, else r:id) goes into the image pool and the fill names it. Nothing when the
+// fill is off, the relationship names no part of the package (external targets are never
+// fetched) or the pool does not read the picture.
+template <class Element>
+void SetShapePictureFill(Element* e, CQVWordImpExSite& site, int pos, pkgzip::Part* part)
+{
+    constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+    vml::C_CT_Fill* fill = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && (f->get_type().value == kTile || f->get_type().value == kFrame))
+            fill = f;
+    if (!fill || !part || VmlFillOff(e))
+        return;
+    const xmlbind::opt_string id = fill->get_relid().has() && !fill->get_relid().value.empty() ? fill->get_relid()
+                                                                                               : fill->get_rel_id();
+    pkgzip::Relationship* r = id.has() && !id.value.empty() ? part->relationships().by_id(id.value) : nullptr;
+    pkgzip::Part* target = r ? r->target_part() : nullptr;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = target ? ShapeAttributesAt(site, pos) : nullptr;
+    if (!a)
+        return;
+    dgxio::ImagesRef images = dgxio::create_images(u"/word/media/img");
+    const std::optional<std::uint32_t> picture = images ? images->import_image(target->name().str(), target) : std::nullopt;
+    if (!picture)
+        return;
+    a->set_value(dgxio::attr::filled, 1, false);
+    a->set_value(dgxio::attr::fill_blip, LONG_PTR(*picture), false);
+    a->set_value(dgxio::attr::fill_type, fill->get_type().value == kTile ? 2 : 3, false);
 }
 
 // The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
@@ -891,7 +951,7 @@ std::optional<FreeOutline> OutlineOf(A_CT_base* e)
 // textArt: the shape stands for a VML text path; its box is neither filled nor lined and its
 // words sit in the middle. outline: the freeform's path, which becomes the object's curve.
 template <class Element>
-bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::string* rtf = nullptr,
+bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* part, const std::string* rtf = nullptr,
                    bool textArt = false, const FreeOutline* outline = nullptr)
 {
     if (!e || (!rtf && HasPictureOrText(e)) || !e->get_style().has())
@@ -990,6 +1050,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, const std::stri
         if (const std::optional<VmlShadowLook> shadow = VmlShadowOf(e))
             SetShapeShadow(site, pos, *shadow);
         SetShapeGradient(e, site, pos);
+        SetShapePictureFill(e, site, pos, part);
     }
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
@@ -1146,7 +1207,8 @@ std::string TextArtRtf(vml::C_CT_Shape* shape)
 
 } // namespace
 
-int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& site)
+int ImportVmlShapes(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site,
+                    const GuidedOutlines* guided)
 {
     int placed = 0;
     for (A_CT_base* any : elements) {
@@ -1155,30 +1217,41 @@ int ImportVmlShapes(const std::vector<A_CT_base*>& elements, CQVWordImpExSite& s
         // Shape type numbers: rectangle 1, rounded rectangle 2, ellipse 3.
         bool done = false;
         if (auto* rect = any->as<vml::C_CT_Rect>())
-            done = PlaceVmlShape(rect, 1, site);
+            done = PlaceVmlShape(rect, 1, site, part);
         else if (auto* round = any->as<vml::C_CT_RoundRect>())
-            done = PlaceVmlShape(round, 2, site);
+            done = PlaceVmlShape(round, 2, site, part);
         else if (auto* oval = any->as<vml::C_CT_Oval>())
-            done = PlaceVmlShape(oval, 3, site);
+            done = PlaceVmlShape(oval, 3, site, part);
         else if (auto* shape = any->as<vml::C_CT_Shape>()) {
             // Text art has no object here: its words stand in a bare box.
             if (const std::string art = TextArtRtf(shape); !art.empty() && !HasPictureOrText(shape))
-                done = PlaceVmlShape(shape, 1, site, &art, true);
-            else
-                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site);
+                done = PlaceVmlShape(shape, 1, site, part, &art, true);
+            else {
+                CTextBody* body = site.CurrentBody();
+                const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+                done = PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part);
+                const auto outline = guided ? guided->find(any) : GuidedOutlines::const_iterator();
+                if (done && guided && outline != guided->end())
+                    if (const PlacedObject placed = ObjectAt(site, pos); placed.object) {
+                        dgxio::CustomGeometry geometry(nullptr);
+                        if (CustomGeometryOf(outline->second.custGeom, geometry))
+                            MakeCustomCurve(placed.document->context, placed.object, geometry, outline->second.cx,
+                                            outline->second.cy);
+                    }
+            }
         } else if (auto* line = any->as<vml::C_CT_Line>(); line && LineBoxIntoStyle(line))
-            done = PlaceVmlShape(line, 20, site);
+            done = PlaceVmlShape(line, 20, site, part);
         else if (auto* poly = any->as<vml::C_CT_PolyLine>()) {
             if (const std::optional<FreeOutline> outline = OutlineOf(poly))
-                done = PlaceVmlShape(poly, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(poly, 1, site, part, nullptr, false, &*outline);
         } else if (auto* curve = any->as<vml::C_CT_Curve>()) {
             if (const std::optional<FreeOutline> outline = OutlineOf(curve))
-                done = PlaceVmlShape(curve, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(curve, 1, site, part, nullptr, false, &*outline);
         } else if (auto* arc = any->as<vml::C_CT_Arc>()) {
             // The arc's style gives its oval (a group's member's already in page units).
             if (const std::optional<FreeOutline> outline = OutlineOf(arc)) {
                 FreeformBoxIntoStyle(arc, false, *outline);
-                done = PlaceVmlShape(arc, 1, site, nullptr, false, &*outline);
+                done = PlaceVmlShape(arc, 1, site, part, nullptr, false, &*outline);
             }
         }
         placed += done ? 1 : 0;
@@ -1454,20 +1527,56 @@ A_CT_base* DrawnShapeText(A_CT_base* any)
     return nullptr;
 }
 
-bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, CQVWordImpExSite& site)
+bool ImportVmlTextShape(A_CT_base* any, const std::string& rtf, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     if (!DrawnShapeText(any))
         return false;
     if (auto* oval = any->as<vml::C_CT_Oval>())
-        return PlaceVmlShape(oval, 3, site, &rtf);
+        return PlaceVmlShape(oval, 3, site, part, &rtf);
     if (auto* round = any->as<vml::C_CT_RoundRect>())
-        return PlaceVmlShape(round, 2, site, &rtf);
+        return PlaceVmlShape(round, 2, site, part, &rtf);
     if (auto* rect = any->as<vml::C_CT_Rect>())
-        return PlaceVmlShape(rect, 1, site, &rtf);
+        return PlaceVmlShape(rect, 1, site, part, &rtf);
     if (auto* shape = any->as<vml::C_CT_Shape>())
-        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, &rtf);
+        return PlaceVmlShape(shape, VmlTypeNumber(shape->get_type()), site, part, &rtf);
     return false;
 }
+
+namespace {
+
+// The outer shadow of a picture's shape properties as VML's look: its colour (an RGB colour, else
+// VML's gray) with its alpha, its offset from its distance (EMU) and direction. None without one.
+std::optional<VmlShadowLook> PictureShadow(dml::C_CT_GraphicalObject* graphic)
+{
+    dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+    for (std::uint32_t i = 0; data && i < data->any_count(); ++i) {
+        A_CT_base* any = data->any_at(i);
+        auto* picture = any && any->type_id() == pic::C_CT_Picture::k_type_id ? static_cast<pic::C_CT_Picture*>(any)
+                                                                              : nullptr;
+        auto* props = picture ? picture->get_spPr() : nullptr;
+        auto* effects = props ? props->get_effectLst() : nullptr;
+        auto* outer = effects ? effects->get_outerShdw() : nullptr;
+        if (!outer)
+            continue;
+        VmlShadowLook look;
+        const double dist = std::clamp(double(outer->get_dist().has() ? outer->get_dist().value : 0), 0.0, 1584.0 * 12700) / 12700;
+        const double dir = double(outer->get_dir().has() ? outer->get_dir().value : 0) / 60000 * 3.14159265358979323846 / 180;
+        look.dx = dist * std::cos(dir);
+        look.dy = dist * std::sin(dir);
+        if (auto* rgb = outer->get_srgbClr()) {
+            if (rgb->get_val().has()) {
+                const std::uint32_t v = rgb->get_val().value;
+                look.colour = RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+            }
+            if (auto* alpha = rgb->alpha_at(0); alpha && alpha->get_val().has())
+                look.opacity = std::clamp(alpha->get_val().value.fraction, 0.0, 1.0);
+        }
+        return look;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
 {
@@ -1528,8 +1637,13 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         // Twips, within what the item's conversion holds.
         const std::int64_t limit = 0x7FFFFFFF / 32;
         item.SetBoundRect(0, 0, INT(std::min(cx / EmuPerTwip, limit)), INT(std::min(cy / EmuPerTwip, limit)));
-        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
-            ++placed;
+        CTextBody* body = site.CurrentBody();
+        const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+            continue;
+        ++placed;
+        if (const std::optional<VmlShadowLook> shadow = PictureShadow(graphic))
+            SetShapeShadow(site, pos, *shadow);
     }
     return placed;
 }
@@ -1578,6 +1692,36 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     if (!r)
         return false;
 
+    // The picture object's shadow, when on.
+    std::optional<VmlShadowLook> shadow;
+    if (field->m_nKind == GField::Anchor)
+        if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get()) {
+            qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(impl->object());
+            qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(impl->get_context()) : qvo::TPtr<qvo::I_shape>();
+            qvo::smart_pointer<qvo::I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            auto value = [&](LONG id) -> std::optional<LONG_PTR> {
+                const qvo::attribute_found f = a ? a->find(id, true) : qvo::attribute_found{};
+                return f.missing ? std::nullopt : std::optional<LONG_PTR>(f.value);
+            };
+            auto points = [&](LONG id) {
+                const std::uint32_t bits = std::uint32_t(value(id).value_or(0));
+                float f = 0;
+                std::memcpy(&f, &bits, sizeof f);
+                return value(id) && std::isfinite(f) ? std::clamp(double(f), -1584.0, 1584.0) : 2.0;
+            };
+            if (value(dgxio::attr::shadow_on).value_or(0) == 1) {
+                VmlShadowLook look;
+                look.colour = COLORREF(value(dgxio::attr::shadow_color).value_or(look.colour) & 0xFFFFFF);
+                look.dx = points(dgxio::attr::shadow_offset_x);
+                look.dy = points(dgxio::attr::shadow_offset_y);
+                if (const std::optional<LONG_PTR> o = value(dgxio::attr::shadow_opacity)) {
+                    const double f = double(dgxio::fixed_to_float(std::int32_t(*o)));
+                    if (std::isfinite(f) && f >= 0 && f < 1)
+                        look.opacity = f;
+                }
+                shadow = look;
+            }
+        }
     INT b[4] = {};
     item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
     const std::int64_t cx = std::max<std::int64_t>(1, std::int64_t(b[2] - b[0]) * EmuPerMm10);
@@ -1607,6 +1751,21 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         xfrm->get_ext()->set_cy(xmlbind::opt_i64(cy));
         spPr->new_prstGeom()->set_prst(xmlbind::opt_u32(5));
         spPr->get_prstGeom()->new_avLst();
+        if (shadow) {
+            // The offset as a distance (EMU) in a direction (60000ths of a degree, clockwise from x).
+            double dir = std::atan2(shadow->dy, shadow->dx) * 180 / 3.14159265358979323846;
+            if (dir < 0)
+                dir += 360;
+            auto* outer = spPr->new_effectLst()->new_outerShdw();
+            outer->set_dist(xmlbind::opt_i64(std::llround(std::hypot(shadow->dx, shadow->dy) * 12700)));
+            outer->set_dir(xmlbind::opt_i32(std::int32_t(std::llround(dir * 60000) % 21600000)));
+            outer->set_rotWithShape(xmlbind::opt_bool(false));
+            auto* rgb = outer->new_srgbClr();
+            const COLORREF c = shadow->colour;
+            rgb->set_val(xmlbind::opt_u32(std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c)));
+            if (shadow->opacity)
+                rgb->append_alpha()->set_val(xmlbind::opt_percent(xmlbind::percent_value{*shadow->opacity, false}));
+        }
         data->add_any(picture);
     };
     auto* drawing = run->append_drawing();

@@ -6,6 +6,7 @@
 #include "support/xmlbind/Forward.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +44,21 @@ std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pic
 int ImportVmlPicture(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
                      CQVWordImpExSite& site);
 
+// Custom geometries of the newer markup that name guides, which no VML path holds as written: the
+// custGeom element of the VML shape made for it, and the shape's size in EMU (the geometry's frame).
+struct GuidedOutline {
+    const xmlbind::impl::A_node* custGeom = nullptr;
+    double cx = 0, cy = 0;
+};
+using GuidedOutlines = std::map<const xmlbind::impl::A_CT_base*, GuidedOutline>;
+
 // The plain VML shapes (rect, roundrect, oval, or a shape of a numbered shape type), neither
 // picture nor text box, as drawing objects of their kind with their fill and line colours, sized
 // and placed by their style. Returns the number placed.
-int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, CQVWordImpExSite& site);
+// A shape of guided (made from a custom geometry naming guides) becomes a curve along that
+// geometry, evaluated by the drawing server; the box stays where the geometry builds nothing.
+int ImportVmlShapes(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,
+                    CQVWordImpExSite& site, const GuidedOutlines* guided = nullptr);
 
 // A VML shape (shape, rect, roundrect or oval) holding a text box: the box's content (txbxContent)
 // and into frame the frame its style and wrap ask for. Null when it holds no text or its size is
@@ -61,7 +73,8 @@ xmlbind::impl::A_CT_base* DrawnShapeText(xmlbind::impl::A_CT_base* element);
 // The drawn shape of DrawnShapeText as a drawing object like ImportVmlShapes makes, holding rtf
 // as its text, its vertical anchor from the style's v-text-anchor. False when nothing is placed
 // (no size).
-bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, CQVWordImpExSite& site);
+bool ImportVmlTextShape(xmlbind::impl::A_CT_base* element, const std::string& rtf, pkgzip::Part* part,
+                        CQVWordImpExSite& site);
 
 // A wp:align's literal ("left", "center", "top" ...); empty when missing or unreadable.
 std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool vertical);

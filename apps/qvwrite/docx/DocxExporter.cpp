@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxOle.h"
@@ -19,6 +20,7 @@
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/docx/DocxCurve.h"
+#include "shared/dgxio/images/Images.h"
 #include "shared/dgxio/props/Fills.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
@@ -191,6 +193,9 @@ struct DocxExportContext {
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
+    // Pictures of picture fills, each written once from the image pool.
+    dgxio::ImagesRef images;
+    std::u16string FillPicture(qvo::I_attributes_wrapper* look, pkgzip::Part* part);
     // Per part, each VML shape's id and its newer markup, which goes beside it when the part is saved.
     std::map<pkgzip::Part*, std::vector<std::pair<std::u16string, std::string>>> wpsChoices;
     // Contents: the targets of the main text's entries in text order (the paragraph holding one
@@ -1426,8 +1431,10 @@ std::u16string Points(double mm10)
     return dgxio::format_number(mm10 * 72.0 / 254.0) + u"pt";
 }
 
+// picture: the relationship of a picture fill's picture (empty without one); tiled: tiled, not
+// stretched over the shape.
 template <class Element>
-void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
+void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string& picture = {}, bool tiled = false)
 {
     // Attribute ids of the drawing layer: fill on, fill colour, line on, line colour, width.
     constexpr LONG kFilled = 0x1BB, kFillColour = 0x181, kLineOn = 0x1FC, kLineColour = 0x1C0, kLineWidth = 0x1CB;
@@ -1457,6 +1464,31 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
                 shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
             }
         }
+    // A shade from a point (types 5 and 6) as VML's radial shade, its focus position the point.
+    if ((filled.missing || filled.value != 0) && !type.missing && (type.value == 5 || type.value == 6))
+        if (auto* shade = e->append_fill()) {
+            constexpr std::uint32_t kRadial = 3; // fill type literal, by position
+            shade->set_type(xmlbind::opt_u32(kRadial));
+            if (const qvo::attribute_found back = a->find(dgxio::attr::fill_back_color, true); !back.missing)
+                shade->set_color2(xmlbind::opt_string(VmlColour(back.value)));
+            const qvo::attribute_found focus = a->find(dgxio::attr::fill_focus, true);
+            const long percent = focus.missing || std::labs(long(focus.value)) > 100 ? 100 : long(focus.value);
+            const std::string f = std::to_string(percent) + "%";
+            shade->set_focus(xmlbind::opt_string(std::u16string(f.begin(), f.end())));
+            auto fraction = [&](std::int32_t id) {
+                const qvo::attribute_found v = a->find(id, true);
+                const double d = v.missing ? 0.5 : double(dgxio::fixed_to_float(std::int32_t(v.value)));
+                return std::isfinite(d) ? std::clamp(d, 0.0, 1.0) : 0.5;
+            };
+            shade->set_focusposition(xmlbind::opt_string(dgxio::format_number(fraction(dgxio::attr::fill_to_left)) + u"," +
+                                                         dgxio::format_number(fraction(dgxio::attr::fill_to_top))));
+        }
+    if ((filled.missing || filled.value != 0) && !picture.empty())
+        if (auto* fill = e->append_fill()) {
+            constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+            fill->set_type(xmlbind::opt_u32(tiled ? kTile : kFrame));
+            fill->set_rel_id(xmlbind::opt_string(picture));
+        }
     // The shadow: on, colour, offsets as the bits of floats in points.
     constexpr LONG kShadowColour = 513, kShadowX = 517, kShadowY = 518, kShadowOn = 574;
     if (const qvo::attribute_found shadowOn = a ? a->find(kShadowOn, true) : qvo::attribute_found{};
@@ -1474,6 +1506,11 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a)
                 shadow->set_color(xmlbind::opt_string(VmlColour(c.value)));
             shadow->set_offset(xmlbind::opt_string(dgxio::format_number(points(kShadowX)) + u"pt," +
                                                    dgxio::format_number(points(kShadowY)) + u"pt"));
+            if (const qvo::attribute_found o = a->find(dgxio::attr::shadow_opacity, true); !o.missing) {
+                const double opacity = double(dgxio::fixed_to_float(std::int32_t(o.value)));
+                if (std::isfinite(opacity) && opacity >= 0 && opacity < 1)
+                    shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(opacity)));
+            }
         }
     const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
     if (!on.missing && on.value == 0) {
@@ -1551,12 +1588,35 @@ void LookInto(Element* e, docx::WpsShape& wps)
             docx::WpsShape::Shade shade;
             shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
             shade.angle = f->get_angle().has() && std::isfinite(f->get_angle().value) ? f->get_angle().value : 0;
+            if (f->get_focus().has())
+                if (const std::optional<double> focus = dgxio::read_leading_number(f->get_focus().value);
+                    focus && std::isfinite(*focus))
+                    shade.focus = int(std::clamp(std::lround(*focus), -100L, 100L));
             wps.shade = shade;
+        } else if (f && f->get_type().has() && f->get_type().value == 3) {
+            docx::WpsShape::Shade shade;
+            shade.radial = true;
+            shade.second = HexColour(f->get_color2()).value_or(0xFFFFFF);
+            if (f->get_focusposition().has()) {
+                const std::u16string& t = f->get_focusposition().value;
+                const size_t comma = t.find(u',');
+                shade.x = dgxio::read_leading_number(std::u16string_view(t).substr(0, comma)).value_or(0.5);
+                if (comma != std::u16string::npos)
+                    shade.y = dgxio::read_leading_number(std::u16string_view(t).substr(comma + 1)).value_or(0.5);
+            }
+            wps.shade = shade;
+        } else if (f && f->get_type().has() && (f->get_type().value == 4 || f->get_type().value == 6) &&
+                   f->get_rel_id().has()) {
+            wps.picture = f->get_rel_id().value;
+            wps.tiled = f->get_type().value == 4;
         }
     for (std::uint32_t k = 0; k < e->count(); ++k)
         if (auto* shadow = e->shadow_at(k); shadow && shadow->get_offset().has()) {
             docx::WpsShape::Shadow look;
             look.rgb = HexColour(shadow->get_color()).value_or(look.rgb);
+            if (shadow->get_opacity().has())
+                if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
+                    look.opacity = std::clamp(*o, 0.0, 1.0);
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
             look.dx = dgxio::read_leading_number(std::u16string_view(o).substr(0, comma)).value_or(2);
@@ -1721,6 +1781,30 @@ bool DocxExportContext::WriteShapeText(wml::C_CT_TxbxContent* content, const std
     return true;
 }
 
+namespace {
+
+// Whether the shape's fill is a picture tiled over it (fill type 2), not stretched (3).
+bool FillTiled(qvo::I_attributes_wrapper* look)
+{
+    const qvo::attribute_found type = look ? look->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
+    return !type.missing && type.value == 2;
+}
+
+} // namespace
+
+std::u16string DocxExportContext::FillPicture(qvo::I_attributes_wrapper* look, pkgzip::Part* part)
+{
+    const qvo::attribute_found type = look ? look->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
+    const qvo::attribute_found blip = look ? look->find(dgxio::attr::fill_blip, true) : qvo::attribute_found{};
+    if (type.missing || (type.value != 2 && type.value != 3) || blip.missing || blip.value <= 0 ||
+        blip.value > LONG_PTR(0xFFFFFFFF) || !part)
+        return {};
+    if (!images)
+        images = dgxio::create_images(u"/word/media/img");
+    pkgzip::Relationship* r = images ? images->export_image(std::uint32_t(blip.value), part) : nullptr;
+    return r ? r->id() : std::u16string();
+}
+
 bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
                                    const GFontStyle& base, const CharRun& run)
 {
@@ -1802,16 +1886,24 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         e->set_element_name(kVmlNs, u"v", local);
         e->set_id(xmlbind::opt_string(id));
         e->set_style(xmlbind::opt_string(style));
-        SetShapeLook(e, look.get());
+        SetShapeLook(e, look.get(), FillPicture(look.get(), part), FillTiled(look.get()));
         msox::vml::C_CT_Textbox* box = textbox();
         if (box)
             e->push_textbox(box);
+        // A drawn shape with words but neither fill nor line names its fill colour all the same:
+        // readers take an uncoloured rectangle with a box for a text box, so it came back a frame.
+        if (box && kind == 2 && type == 1 && e->get_filled().has() && !e->get_filled().value &&
+            e->get_stroked().has() && !e->get_stroked().value && !e->get_fillcolor().has() && !e->get_strokecolor().has()) {
+            const qvo::attribute_found colour = look ? look->find(dgxio::attr::fill_color, true) : qvo::attribute_found{};
+            e->set_fillcolor(xmlbind::opt_string(colour.missing ? u"#FFFFFF" : VmlColour(colour.value)));
+        }
         if (floating)
             AddWrap(e, scope, free);
         pict->add_any(e);
-        // Curves go out as VML alone: the newer markup's outline is a custom geometry.
-        if (kind == 3)
-            return true;
+        // A curve's outline is a custom geometry of the newer markup.
+        const std::string geometry = kind == 3 ? docx::CustomGeometryXmlOfCurve(c, object) : std::string();
+        if (kind == 3 && geometry.empty())
+            return true; // the VML alone carries it
         // The same shape in the newer markup, chosen over the VML by the readers that know it.
         docx::WpsShape wps;
         wps.type = std::int32_t(type);
@@ -1824,6 +1916,7 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.degrees = std::fabs(degrees) >= 0.005 ? degrees : 0;
         wps.valign = box && text ? int(text->get_valign(c)) : 0;
         wps.guides = guides;
+        wps.geometry = geometry;
         LookInto(e, wps);
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");

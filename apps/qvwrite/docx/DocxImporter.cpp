@@ -1029,6 +1029,14 @@ int DocxImporter::ImportParagraph(A_CT_base* e, std::u16string_view)
         body = state.body;
         start0 = End();
     }
+    // A paragraph that starts a new page opens with a page break (the text's only form of one);
+    // at the text's start or after a break that already starts a page it adds no blank page.
+    if (body == document->GetMainBody() && state.formats.para.pageBreakBefore &&
+        state.formats.para.pageBreakBefore->On() && start0 > 0 && body->GetCharAt(start0 - 1) != 12 &&
+        body->GetCharAt(start0 - 1) != 8) {
+        InsertPageBreak();
+        start0 = End();
+    }
     // The list label opens the paragraph, before its text.
     if (listRef)
         AddListLabel(body, start0, *listRef);
@@ -1408,12 +1416,13 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
         return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
-               docx::ImportVmlShapes(elements, *drawingSite) + ImportVmlTextBoxes(elements);
+               docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
-    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours);
+    docx::GuidedOutlines guided;
+    const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours, &guided);
     return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
-           docx::ImportVmlShapes(shapes, *drawingSite) + ImportVmlTextBoxes(shapes);
+           docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
@@ -1455,7 +1464,7 @@ int DocxImporter::ImportVmlTextBoxes(const std::vector<A_CT_base*>& elements)
             words.RemoveTrailingParagraphMark();
             const std::string rtf = RtfWithAlignment(words);
             drawingSite->SetCurrentBody(owner);
-            if (docx::ImportVmlTextShape(element, rtf, *drawingSite)) {
+            if (docx::ImportVmlTextShape(element, rtf, state.part, *drawingSite)) {
                 ++made;
                 continue;
             }

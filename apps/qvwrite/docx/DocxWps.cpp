@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/Converters.h"
 #include "shared/dgxio/tables/PresetGeometry.h"
@@ -21,6 +22,7 @@
 #include "oxcomplex/wml_ct.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cmath>
@@ -214,6 +216,69 @@ VmlOutline CustomOutline(const A_node* custGeom, double cx, double cy)
     out.path = path;
     return out;
 }
+
+} // namespace
+
+bool CustomGeometryOf(const A_node* custGeom, dgxio::CustomGeometry& geometry)
+{
+    const A_node* list = Child(custGeom, kA, u"pathLst");
+    if (!list)
+        return false;
+    auto text = [](std::optional<std::u16string_view> t) { return t ? std::u16string(*t) : std::u16string(); };
+    for (const auto& [local, into] : {std::pair{u"avLst", &geometry.adjust_guides}, std::pair{u"gdLst", &geometry.guides}})
+        if (const A_node* guides = Child(custGeom, kA, local))
+            for (std::uint32_t i = 0; i < guides->child_count(); ++i)
+                if (const A_node* gd = guides->child(i); gd && gd->is_named(kA, u"gd"))
+                    into->push_back({text(Attr(gd, u"name")), text(Attr(gd, u"fmla")), std::nullopt});
+    // Path fill modes by their position in the list.
+    static constexpr std::u16string_view kFills[] = {u"none", u"norm", u"lighten", u"lightenLess", u"darken", u"darkenLess"};
+    for (std::uint32_t i = 0; i < list->child_count(); ++i) {
+        const A_node* one = list->child(i);
+        if (!one || !one->is_named(kA, u"path"))
+            continue;
+        dgxio::CGPath path;
+        if (Attr(one, u"w"))
+            path.width = Number(one, u"w", 0);
+        if (Attr(one, u"h"))
+            path.height = Number(one, u"h", 0);
+        if (const auto fill = Attr(one, u"fill"))
+            for (std::uint32_t k = 0; k < std::size(kFills); ++k)
+                if (kFills[k] == *fill)
+                    path.fill = k + 1;
+        if (const auto stroke = Attr(one, u"stroke"))
+            path.stroke = *stroke == u"1" || *stroke == u"true";
+        for (std::uint32_t k = 0; k < one->child_count(); ++k) {
+            const A_node* c = one->child(k);
+            if (!c || c->namespace_uri() != kA)
+                continue;
+            const std::u16string_view name = c->local_name();
+            dgxio::DrawCommand command;
+            if (name == u"close") {
+                command.kind = dgxio::DrawKind::close;
+            } else if (name == u"arcTo") {
+                command.kind = dgxio::DrawKind::arcTo;
+                for (std::u16string_view v : {u"wR", u"hR", u"stAng", u"swAng"})
+                    command.values.push_back(text(Attr(c, v)));
+            } else if (name == u"moveTo" || name == u"lnTo" || name == u"cubicBezTo" || name == u"quadBezTo") {
+                command.kind = name == u"moveTo"       ? dgxio::DrawKind::moveTo
+                               : name == u"lnTo"       ? dgxio::DrawKind::lnTo
+                               : name == u"cubicBezTo" ? dgxio::DrawKind::cubicBezTo
+                                                       : dgxio::DrawKind::quadBezTo;
+                for (std::uint32_t j = 0; j < c->child_count(); ++j)
+                    if (const A_node* pt = c->child(j); pt && pt->is_named(kA, u"pt")) {
+                        command.values.push_back(text(Attr(pt, u"x")));
+                        command.values.push_back(text(Attr(pt, u"y")));
+                    }
+            }
+            // An element of no known kind stays a command without kind, which builds as nothing.
+            path.commands.push_back(std::move(command));
+        }
+        geometry.paths.push_back(std::move(path));
+    }
+    return !geometry.paths.empty();
+}
+
+namespace {
 
 bool Flag(const A_node* node, std::u16string_view local)
 {
@@ -567,8 +632,9 @@ struct Mapping {
 
 class Converter {
 public:
-    Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out)
-        : io(io), scope(io->ct_scope()), theme(theme), out(out)
+    Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out,
+              GuidedOutlines* guided)
+        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided)
     {
     }
 
@@ -694,6 +760,11 @@ private:
         } else {
             const std::string number = std::to_string(type);
             shape->set_type(xmlbind::opt_string(u"#_x0000_t" + std::u16string(number.begin(), number.end())));
+            // One whose points or arcs name guides is built by the drawing server once placed.
+            const A_node* custom = Child(spPr, kA, u"custGeom");
+            const double cx = Number(Child(xfrm, kA, u"ext"), u"cx", 0), cy = Number(Child(xfrm, kA, u"ext"), u"cy", 0);
+            if (guided && custom && !preset && type != 202 && cx > 0 && cy > 0)
+                (*guided)[shape] = {custom, cx, cy};
         }
         shape->set_style(xmlbind::opt_string(css));
         if (preset)
@@ -716,6 +787,13 @@ private:
                 shadow->set_on(xmlbind::opt_bool(true));
                 if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
                     shadow->set_color(xmlbind::opt_string(Hex(*c)));
+                // The colour's alpha (thousandths of a percent) as the shadow's opacity.
+                for (std::uint32_t i = 0; i < outer->child_count(); ++i)
+                    if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
+                        const double a = std::clamp(Number(alpha, u"val", 100000) / 100000, 0.0, 1.0);
+                        shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(a)));
+                        break;
+                    }
                 shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
                                                        dgxio::format_number(dist * std::sin(dir)) + u"pt"));
             }
@@ -739,9 +817,10 @@ private:
         out.push_back(shape);
     }
 
-    // A shape's own linear gradFill as VML's shade: from color2 (its first stop) to the fill
-    // colour (its last), its angle turned from the newer markup's x axis the other way. Stops
-    // between are not kept; path shades keep their first colour alone.
+    // A shape's own gradFill as VML's shade. Linear: from color2 (its first stop) to the fill
+    // colour (its last), its angle turned from the newer markup's x axis the other way. Path: a
+    // radial shade from the fill colour (its first stop) at its fill rectangle to color2 (its
+    // last). Stops between are not kept.
     void Shade(vml::C_CT_Shape* shape, const A_node* spPr)
     {
         // The first fill child decides, as for the colour.
@@ -754,27 +833,87 @@ private:
             if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
                 break;
         }
+        if (!grad) {
+            PictureFill(shape, spPr);
+            return;
+        }
         const A_node* list = Child(grad, kA, u"gsLst");
         std::vector<std::pair<double, std::uint32_t>> stops;
         for (std::uint32_t i = 0; list && i < list->child_count(); ++i)
             if (const A_node* gs = list->child(i); gs && gs->is_named(kA, u"gs"))
-                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme))
-                    stops.emplace_back(Number(gs, u"pos", 0), *c);
+                if (const std::optional<std::uint32_t> c = FirstColour(gs, theme)) {
+                    // Thousandths of a percent, or "N%".
+                    const auto text = Attr(gs, u"pos");
+                    const double pos = Number(gs, u"pos", 0) * (text && text->find(u'%') != std::u16string_view::npos ? 1000 : 1);
+                    stops.emplace_back(std::clamp(pos, 0.0, 100000.0), *c);
+                }
         if (stops.size() < 2)
             return;
         std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        auto* fill = Child(grad, kA, u"path") ? nullptr : shape->append_fill();
+        auto* fill = shape->append_fill();
         if (!fill)
             return;
-        constexpr std::uint32_t kGradient = 2; // fill type literal, by position
+        constexpr std::uint32_t kGradient = 2, kRadial = 3; // fill type literals, by position
+        if (const A_node* path = Child(grad, kA, u"path")) {
+            // A path shade from its first stop at the fill rectangle's top left (VML's focus
+            // position) to its last at the edge.
+            const A_node* rect = Child(path, kA, u"fillToRect");
+            auto side = [&](std::u16string_view local) {
+                const auto text = Attr(rect, local);
+                const double v = Number(rect, local, 0) / (text && text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+                return std::clamp(v, 0.0, 1.0);
+            };
+            fill->set_type(xmlbind::opt_u32(kRadial));
+            shape->set_fillcolor(xmlbind::opt_string(Hex(stops.front().second)));
+            fill->set_color2(xmlbind::opt_string(Hex(stops.back().second)));
+            fill->set_focus(xmlbind::opt_string(u"100%"));
+            fill->set_focusposition(xmlbind::opt_string(dgxio::format_number(side(u"l")) + u"," +
+                                                        dgxio::format_number(side(u"t"))));
+            return;
+        }
         fill->set_type(xmlbind::opt_u32(kGradient));
         shape->set_fillcolor(xmlbind::opt_string(Hex(stops.back().second)));
         fill->set_color2(xmlbind::opt_string(Hex(stops.front().second)));
+        // Three stops whose ends share a colour (the axial shade): to the middle stop's colour at
+        // its place and back, as VML's focus.
+        if (stops.size() == 3 && stops[1].first > 0 && stops[1].first < 100000) {
+            const Rgb a = FromHex(stops[0].second), c = FromHex(stops[2].second);
+            const double d = std::sqrt(std::pow(a.r - c.r, 2) + std::pow(a.g - c.g, 2) + std::pow(a.b - c.b, 2));
+            if (d < 0.01) {
+                shape->set_fillcolor(xmlbind::opt_string(Hex(stops[0].second)));
+                fill->set_color2(xmlbind::opt_string(Hex(stops[1].second)));
+                const std::string focus = std::to_string(std::lround(stops[1].first / 1000)) + "%";
+                fill->set_focus(xmlbind::opt_string(std::u16string(focus.begin(), focus.end())));
+            }
+        }
         double degrees = std::fmod(90 - Number(Child(grad, kA, u"lin"), u"ang", 5400000) / 60000, 360.0);
         if (degrees < 0)
             degrees += 360;
         if (std::llround(degrees) % 360 != 0)
             fill->set_angle(xmlbind::opt_double(double(std::llround(degrees) % 360)));
+    }
+
+    // A shape's own blipFill as VML's picture fill: stretched (frame) or tiled, naming the
+    // embedded picture's relationship. Nothing when the first fill child is another fill.
+    void PictureFill(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        const A_node* blip = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"blipFill")
+                blip = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        const auto id = QualifiedAttr(Child(blip, kA, u"blip"), kR, u"embed");
+        if (!id || id->empty())
+            return;
+        if (auto* fill = shape->append_fill()) {
+            constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
+            fill->set_type(xmlbind::opt_u32(Child(blip, kA, u"tile") ? kTile : kFrame));
+            fill->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+        }
     }
 
     // A picture member as the VML shape showing it: its embedded picture's relationship.
@@ -899,17 +1038,19 @@ private:
     xmlbind::impl::CTSCOPE* scope;
     const ThemeColorMap& theme;
     std::vector<A_CT_base*>& out;
+    GuidedOutlines* guided;
 };
 
 } // namespace
 
-std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme)
+std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
+                                       GuidedOutlines* guided)
 {
     std::vector<A_CT_base*> out;
     auto* drawing = element && io ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing || !io->ct_scope())
         return out;
-    Converter convert(io, theme, out);
+    Converter convert(io, theme, out, guided);
     for (std::uint32_t i = 0; i < drawing->count(); ++i) {
         A_CT_base* item = drawing->clist_at(0, i);
         Place place;
@@ -992,12 +1133,13 @@ std::string WpsDrawingXml(const WpsShape& s)
     if (rot < 0)
         rot += 21600000;
     wsp += "<wps:spPr><a:xfrm" + (rot ? " rot=\"" + std::to_string(rot) + "\"" : std::string()) +
-           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm><a:prstGeom prst=\"" +
-           PresetOf(s.type) + "\">";
-    if (s.guides.empty()) {
-        wsp += "<a:avLst/>";
+           "><a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + cx + "\" cy=\"" + cy + "\"/></a:xfrm>";
+    if (!s.geometry.empty()) {
+        wsp += s.geometry;
+    } else if (s.guides.empty()) {
+        wsp += "<a:prstGeom prst=\"" + PresetOf(s.type) + "\"><a:avLst/></a:prstGeom>";
     } else {
-        wsp += "<a:avLst>";
+        wsp += "<a:prstGeom prst=\"" + PresetOf(s.type) + "\"><a:avLst>";
         // Guide names are the presets' own ASCII names; anything else is left out.
         for (const auto& [name, value] : s.guides)
             if (!name.empty() && std::all_of(name.begin(), name.end(), [](char16_t ch) {
@@ -1005,21 +1147,50 @@ std::string WpsDrawingXml(const WpsShape& s)
                 }))
                 wsp += "<a:gd name=\"" + std::string(name.begin(), name.end()) + "\" fmla=\"val " +
                        std::to_string(value) + "\"/>";
-        wsp += "</a:avLst>";
+        wsp += "</a:avLst></a:prstGeom>";
     }
-    wsp += "</a:prstGeom>";
     if (s.noFill) {
         wsp += "<a:noFill/>";
+    } else if (s.shade && s.shade->radial) {
+        // A shade from the point: its first colour there, its second at the edge.
+        auto percent = [](double v) {
+            return std::to_string(std::llround(std::isfinite(v) ? std::clamp(v, 0.0, 1.0) * 100000 : 50000.0));
+        };
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" +
+               HexText(s.fill.value_or(0xFFFFFF)) + "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" +
+               HexText(s.shade->second) + "\"/></a:gs></a:gsLst><a:path path=\"rect\"><a:fillToRect l=\"" +
+               percent(s.shade->x) + "\" t=\"" + percent(s.shade->y) + "\" r=\"" + percent(1 - s.shade->x) + "\" b=\"" +
+               percent(1 - s.shade->y) + "\"/></a:path></a:gradFill>";
     } else if (s.shade) {
         // VML's shade runs from the second colour to the first; its angle turns the other way
-        // from the newer markup's, which starts from the x axis.
+        // from the newer markup's, which starts from the x axis. A focus puts the second colour
+        // there between the first at both ends (a negative one the other way round); 100 % runs
+        // from the first to the second.
         const std::string first = HexText(s.fill.value_or(0xFFFFFF)), second = HexText(s.shade->second);
         double degrees = std::fmod(90 - s.shade->angle, 360.0);
         if (degrees < 0)
             degrees += 360;
-        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"" + second +
-               "\"/></a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"" + first + "\"/></a:gs></a:gsLst><a:lin ang=\"" +
+        auto stop = [](long pos, const std::string& rgb) {
+            return "<a:gs pos=\"" + std::to_string(pos) + "\"><a:srgbClr val=\"" + rgb + "\"/></a:gs>";
+        };
+        const int focus = std::clamp(s.shade->focus, -100, 100);
+        std::string stops;
+        if (focus == 0 || focus == -100)
+            stops = stop(0, second) + stop(100000, first);
+        else if (focus == 100)
+            stops = stop(0, first) + stop(100000, second);
+        else if (focus > 0)
+            stops = stop(0, first) + stop(focus * 1000L, second) + stop(100000, first);
+        else
+            stops = stop(0, second) + stop(-focus * 1000L, first) + stop(100000, second);
+        wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst>" + stops + "</a:gsLst><a:lin ang=\"" +
                std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (!s.picture.empty() &&
+               std::all_of(s.picture.begin(), s.picture.end(), [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
+        wsp += "<a:blipFill rotWithShape=\"1\"><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+               "relationships\" r:embed=\"" + std::string(s.picture.begin(), s.picture.end()) + "\"/>" +
+               (s.tiled ? "<a:tile tx=\"0\" ty=\"0\" sx=\"100000\" sy=\"100000\" flip=\"none\" algn=\"tl\"/>"
+                        : "<a:stretch><a:fillRect/></a:stretch>") + "</a:blipFill>";
     } else if (s.fill) {
         wsp += Solid(*s.fill);
     }
@@ -1051,8 +1222,11 @@ std::string WpsDrawingXml(const WpsShape& s)
             dir += 360;
         wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
                "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
-               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) +
-               "\"/></a:outerShdw></a:effectLst>";
+               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) + "\"" +
+               (s.shadow->opacity ? "><a:alpha val=\"" + std::to_string(std::llround(std::clamp(*s.shadow->opacity, 0.0, 1.0) * 100000)) +
+                                        "\"/></a:srgbClr>"
+                                  : "/>") +
+               "</a:outerShdw></a:effectLst>";
     }
     wsp += "</wps:spPr>";
     if (!s.content.empty())
@@ -1154,10 +1328,19 @@ std::string TakePictureChoices(const std::string& xml)
                            block.substr(tagEnd, choice - tagEnd).find_first_not_of(" \t\r\n") == std::string_view::npos;
         const std::string_view content =
             plain ? block.substr(choice + choiceTag.size(), choiceEnd - choice - choiceTag.size()) : std::string_view();
-        if (!plain || content.find("/drawingml/2006/picture\"") == std::string_view::npos ||
-            content.find("wordprocessingShape") != std::string_view::npos ||
-            content.find("wordprocessingGroup") != std::string_view::npos ||
-            content.find("wordprocessingCanvas") != std::string_view::npos)
+        const bool groups = content.find("wordprocessingGroup") != std::string_view::npos ||
+                            content.find("wordprocessingCanvas") != std::string_view::npos;
+        const bool picture = content.find("/drawingml/2006/picture\"") != std::string_view::npos &&
+                             content.find("wordprocessingShape") == std::string_view::npos;
+        // One shape whose fill its fallback cannot give: a picture (LibreOffice's fallback is a
+        // picture in the shape's box) or a path shade (its fallback is the shade's first colour).
+        const size_t wsp = content.find("<wps:wsp>");
+        const bool shape = wsp != std::string_view::npos && content.find("<wps:wsp", wsp + 1) == std::string_view::npos &&
+                           content.find("<wps:txbx") == std::string_view::npos &&
+                           (content.find("<a:blipFill") != std::string_view::npos ||
+                            (content.find("<a:gradFill") != std::string_view::npos &&
+                             content.find("<a:path path=") != std::string_view::npos));
+        if (!plain || groups || (!picture && !shape))
             continue;
         out.append(xml, pos, open - pos);
         out.append(content);

@@ -5,12 +5,17 @@
 #pragma once
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxDrawings.h"
 #include "support/xmlbind/Forward.h"
 
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace dgxio {
+class CustomGeometry;
+}
 
 namespace docx {
 
@@ -19,8 +24,14 @@ namespace docx {
 // shape type (the text box type for a shape marked as a text box), or a v:line, with the style
 // giving size, place, references, turn and text anchor, fill and line colours (theme colours
 // resolved), the wrap, and the shape's w:txbxContent as its text box. Empty for anything else.
+// A custom geometry whose points or arcs name guides goes out as a rectangle v:shape, listed in
+// guided (when given) with its custGeom.
 std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* drawing, xmlbind::impl::IOSCOPE* io,
-                                                      const ThemeColorMap& theme);
+                                                      const ThemeColorMap& theme, GuidedOutlines* guided = nullptr);
+
+// The model of a custGeom element (its adjust guides, guides and paths with their commands' values
+// as written: numbers or guide names); false for a missing element or one without paths.
+bool CustomGeometryOf(const xmlbind::impl::A_node* custGeom, dgxio::CustomGeometry& geometry);
 
 // A shape as its newer markup is written: lengths in 0.1 mm, colours 0xRRGGBB.
 struct WpsShape {
@@ -36,14 +47,22 @@ struct WpsShape {
     struct Shadow {
         std::uint32_t rgb = 0x808080;
         double dx = 2, dy = 2; // points
+        std::optional<double> opacity; // 0 clear to 1 opaque; none when opaque by default
     };
     std::optional<Shadow> shadow;
-    // A linear shade from the second colour to the fill colour, VML's angle (degrees).
+    // A linear shade from the second colour to the fill colour, VML's angle (degrees), or a
+    // radial one.
     struct Shade {
         std::uint32_t second = 0xFFFFFF;
         double angle = 0;
+        int focus = 0;        // percent: where the second colour lies between the first at both ends
+        bool radial = false;  // from the point x, y (fractions of the box), its first colour there
+        double x = 0.5, y = 0.5;
     };
     std::optional<Shade> shade;
+    std::string geometry;   // a custGeom element as XML in place of the preset's, or empty
+    std::u16string picture; // the relationship of a picture fill's picture, or empty
+    bool tiled = false;     // the picture is tiled, not stretched over the shape
     std::string dash; // a:prstDash literal, empty for none
     struct LineEnd {
         std::string type, w, len; // literals, empty for none

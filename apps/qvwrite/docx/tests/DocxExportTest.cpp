@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <tuple>
 
@@ -190,7 +191,15 @@ std::string SchemaFailures(const std::filesystem::path& file, const std::filesys
                           << (data / "wml.xsd").string()
                           << "'/><xs:import namespace='http://schemas.openxmlformats.org/officeDocument/2006/extended-properties' "
                              "schemaLocation='"
-                          << (data / "shared-documentPropertiesExtended.xsd").string() << "'/></xs:schema>\n";
+                          << (data / "shared-documentPropertiesExtended.xsd").string() << "'/>";
+    // Drawings' VML, as a reader that knows no newer markup sees it (below).
+    for (const auto& [ns, schema] : std::vector<std::pair<std::string, std::string>>{
+             {"urn:schemas-microsoft-com:vml", "vml-main.xsd"},
+             {"urn:schemas-microsoft-com:office:office", "vml-officeDrawing.xsd"},
+             {"urn:schemas-microsoft-com:office:word", "vml-wordprocessingDrawing.xsd"}})
+        std::ofstream(driver, std::ios::app) << "<xs:import namespace='" << ns << "' schemaLocation='"
+                                             << (data / schema).string() << "'/>";
+    std::ofstream(driver, std::ios::app) << "</xs:schema>\n";
     std::string failures;
     pkgzip::PackagePtr pkg = pkgzip::zip_package(file.u16string());
     for (pkgzip::Part* part : pkg->parts()) {
@@ -199,7 +208,12 @@ std::string SchemaFailures(const std::filesystem::path& file, const std::filesys
             continue;
         const fs::path copy = work / "part.xml";
         auto bytes = part->stream()->content();
-        std::ofstream(copy, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        // Each compatibility block stands as its fallback, which the schemas describe.
+        std::string xml(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        static const std::regex block("<mc:AlternateContent[^>]*>[\\s\\S]*?<mc:Fallback>([\\s\\S]*?)</mc:Fallback>"
+                                      "</mc:AlternateContent>");
+        xml = std::regex_replace(xml, block, "$1");
+        std::ofstream(copy, std::ios::binary) << xml;
         const std::string verdict = Shell("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + copy.string() + "'");
         if (verdict.find(" validates") == std::string::npos)
             failures += Utf8(name) + ": " + verdict + "\n";

@@ -9,11 +9,13 @@
 #include "apps/qvwrite/tables/TableItem.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 using namespace docxtest;
@@ -261,6 +263,62 @@ TEST_F(Import, SectionHeadersPrintAsLibreOfficePrintsThem)
     const std::vector<std::string> ours = words(dir / "sections.docx.pdf");
     EXPECT_EQ(ours, words(dir / "lo" / "sections.pdf"));
     EXPECT_EQ(std::count(ours.begin(), ours.end(), "Beta"), 2);
+}
+
+// Paragraphs that start a new page (pageBreakBefore, also through their style) print on pages
+// of their own as LibreOffice prints them, and keep doing so once saved and opened again.
+TEST_F(Import, PageBreakBeforeStartsANewPage)
+{
+    const std::string program = std::string(QV_BIN_DIR) + "/qvwrite";
+    if (!HaveDocx() || !std::filesystem::exists("/usr/bin/soffice") || !std::filesystem::exists("/usr/bin/pdfinfo") ||
+        !std::filesystem::exists(program))
+        GTEST_SKIP() << "python3-docx, /usr/bin/soffice, /usr/bin/pdfinfo or qvwrite is missing";
+    std::ofstream(dir / "make.py") << "import sys, docx\n"
+                                      "d = docx.Document()\n"
+                                      "d.add_paragraph('Opening page').paragraph_format.page_break_before = True\n"
+                                      "d.add_paragraph('Second page').paragraph_format.page_break_before = True\n"
+                                      "d.add_paragraph('Still the second page')\n"
+                                      "d.styles['Heading 1'].paragraph_format.page_break_before = True\n"
+                                      "d.add_heading('Third page', 1)\n"
+                                      "d.add_paragraph('Fourth page').paragraph_format.page_break_before = True\n"
+                                      "d.save(sys.argv[1])\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / "breaks.docx").string() + "'").c_str()), 0);
+    for (const char* sub : {"config", "data", "run", "lo"})
+        std::filesystem::create_directories(dir / sub);
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    const std::string env = "cd '" + dir.string() + "' && QV_CONFIG_DIR='" + (dir / "config").string() +
+                            "' XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
+                            (dir / "data").string() + "' XDG_RUNTIME_DIR='" + (dir / "run").string() + "' ";
+    auto pages = [](const std::filesystem::path& pdf) {
+        int n = -1;
+        if (FILE* p = popen(("/usr/bin/pdfinfo '" + pdf.string() + "' 2>/dev/null").c_str(), "r")) {
+            char line[512];
+            while (fgets(line, sizeof line, p))
+                if (std::string_view(line).starts_with("Pages:"))
+                    n = std::atoi(line + 6);
+            pclose(p);
+        }
+        return n;
+    };
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                           "-env:UserInstallation=file://" + (dir / "profile").string() +
+                           " --convert-to pdf --outdir lo breaks.docx >/dev/null 2>&1").c_str()),
+              0);
+    const int theirs = pages(dir / "lo" / "breaks.pdf");
+    EXPECT_EQ(theirs, 4);
+    ASSERT_EQ(std::system((env + "'" + program + "' /p breaks.docx >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(pages(dir / "breaks.docx.pdf"), theirs);
+    Doc doc = Open(dir / "breaks.docx");
+    ASSERT_TRUE(doc);
+    DocxExporter exporter(doc.get(), (dir / "saved.docx").u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    ASSERT_EQ(std::system((env + "'" + program + "' /p saved.docx >/dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(pages(dir / "saved.docx.pdf"), theirs);
+    ASSERT_EQ(std::system(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                           "-env:UserInstallation=file://" + (dir / "profile").string() +
+                           " --convert-to pdf --outdir lo saved.docx >/dev/null 2>&1").c_str()),
+              0);
+    EXPECT_EQ(pages(dir / "lo" / "saved.pdf"), theirs);
 }
 
 // PAGE fields in body paragraphs print the number of the page they stand on, as LibreOffice

@@ -97,7 +97,7 @@ struct Seen {
     long lineColour = -1, fillColour = -1; // 0xBBGGRR; -1 when the shape gives none
     bool lineOn = true, filled = true;
     bool shadow = false;
-    long shadowColour = -1;
+    long shadowColour = -1, shadowOpacity = -1; // 0xBBGGRR; 16.16
     float shadowX = 0, shadowY = 0; // points
     long dash = -1, startArrow = -1, endArrow = -1, endWidth = -1; // the drawing layer's codes
 };
@@ -150,6 +150,7 @@ protected:
                     s.filled = value(0x1BB) != 0;
                     s.shadow = value(574) == 1;
                     s.shadowColour = value(513);
+                    s.shadowOpacity = value(516);
                     auto points = [&](LONG id) {
                         const std::uint32_t bits = std::uint32_t(value(id));
                         float f = 0;
@@ -411,8 +412,11 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
         bool on;
         long colour; // 0xBBGGRR
         float x, y;
+        long opacity = -1; // 16.16; -1 for none (opaque)
     } cases[] = {
         {"<v:shadow on=\"t\" color=\"#ff0000\" offset=\"3pt,4pt\"/>", true, 0x0000FF, 3, 4},
+        {"<v:shadow on=\"t\" color=\"black\" opacity=\".5\"/>", true, 0, 2, 2, 0x8000},
+        {"<v:shadow on=\"t\" opacity=\"16384f\"/>", true, 0x808080, 2, 2, 0x4000},
         {"<v:shadow on=\"t\"/>", true, 0x808080, 2, 2},
         {"<v:shadow on=\"t\" color=\"blue\" offset=\"1mm,-1mm\"/>", true, 0xFF0000, 2.835f, -2.835f},
         {"<v:shadow on=\"t\" offset=\",5pt\"/>", true, 0x808080, 2, 5},
@@ -448,11 +452,12 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
                 EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
                 EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
                 EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+                EXPECT_NEAR(seen[i].shadowOpacity, cases[i].opacity, cases[i].opacity < 0 ? 0 : 1);
             }
         }
     }
     EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
-    // LibreOffice takes the newer markup's shadows: four shapes with one, the first red, 3 pt right
+    // LibreOffice takes the newer markup's shadows: six shapes with one, the first red, 3 pt right
     // and 4 pt down (to its rounding).
     if (Have("test -x /usr/bin/soffice")) {
         const std::filesystem::path flat = Convert(out, "fodt", dir / "lo");
@@ -460,7 +465,10 @@ TEST_F(DocxShapes, VmlShadowsComeInAndGoOut)
         size_t visible = 0;
         for (size_t at = 0; (at = xml.find("draw:shadow=\"visible\"", at)) != std::string::npos; ++at)
             ++visible;
-        EXPECT_EQ(visible, 4u);
+        EXPECT_EQ(visible, 6u);
+        // Half and a quarter opaque (LibreOffice keeps the transparency).
+        EXPECT_NE(xml.find("draw:shadow-opacity=\"50%\""), std::string::npos);
+        EXPECT_NE(xml.find("draw:shadow-opacity=\"25%\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-color=\"#ff0000\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-x=\"0.0417in\""), std::string::npos);
         EXPECT_NE(xml.find("draw:shadow-offset-y=\"0.05"), std::string::npos);
@@ -941,6 +949,19 @@ TEST_F(DocxShapes, TextArtShowsItsWordsNotAFilledBox)
     EXPECT_EQ(shapes[0].valign, 1);
     // Turned 315 degrees clockwise: 45 counter-clockwise, within one turn.
     EXPECT_NEAR(std::remainder(double(shapes[0].angle), 2 * 3.14159265358979), 45 * 3.14159265 / 180, 1e-4);
+    // Saved, the box without fill or line stays a drawn shape with its words (it came back as a
+    // text frame).
+    const std::filesystem::path out = dir / "art.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetMainBody()->anchoredFrames.GetCount(), 0);
+    const std::vector<Seen> reopened = Shapes(again.get());
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_FALSE(reopened[0].filled);
+    EXPECT_FALSE(reopened[0].lineOn);
+    EXPECT_NE(reopened[0].text.find(u"DRAFT"), std::u16string::npos);
     if (!Have("test -x /usr/bin/pdftotext && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
         return;
     const std::filesystem::path pdf = dir / "art.pdf";
@@ -1447,6 +1468,321 @@ TEST_F(DocxShapes, VmlGradientFillsOpenAsShades)
     EXPECT_EQ(InkAt(pdf, dir, 0x0000FF, probes), "1000" "0010" "0100\n");
 }
 
+// The fill type (384) and fill picture (390) of each drawing object, sorted by its left edge;
+// -1 where the shape gives none.
+std::vector<std::pair<long, long>> FillPictures(CWDocument* doc)
+{
+    std::vector<std::pair<double, std::pair<long, long>>> seen;
+    const ctx::c_ctx c = doc->context;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects()) {
+            TPtr<I_the_object> object = query<I_the_object>(o);
+            TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+            smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            auto value = [&](LONG id) {
+                const attribute_found f = a ? a->find(id, false) : attribute_found{};
+                return f.missing ? -1L : long(f.value);
+            };
+            TPtr<I_anchor> placed = query<I_anchor>(o);
+            seen.push_back({placed ? placed->get_rect(c).x0 : 0, {value(384), value(390)}});
+        }
+    std::sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<long, long>> out;
+    for (const auto& s : seen)
+        out.push_back(s.second);
+    return out;
+}
+
+// A shape filled with a picture (the newer markup's blipFill, VML's fill of type frame or tile)
+// opens with the picture in the image pool as its fill, prints it stretched over the shape as
+// LibreOffice prints it, and goes out as both forms with the picture in a media part: LibreOffice
+// and our import read it back. It opened filled white (or in the shape's colour).
+TEST_F(DocxShapes, PictureFillsComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    // LibreOffice's VML fallback of a picture fill is a picture; its choice is the shape itself.
+    const std::filesystem::path newer = dir / "fills-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + theirs.string() + "' '" + newer.string() + "'"));
+    // Their file as written (its choice is read for such a shape) and its choice alone.
+    Doc as = Open(theirs);
+    ASSERT_TRUE(as);
+    std::vector<std::pair<long, long>> fills = FillPictures(as.get());
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ(fills[0].first, 3);
+    EXPECT_GT(fills[0].second, 0);
+    Doc doc = Open(newer);
+    ASSERT_TRUE(doc);
+    fills = FillPictures(doc.get());
+    ASSERT_EQ(fills.size(), 3u);
+    EXPECT_EQ(fills[0].first, 3);
+    EXPECT_GT(fills[0].second, 0);
+    // Green on the left of the shape, magenta on its right.
+    const std::vector<std::pair<int, int>> probes = {{30, 50}, {70, 50}};
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string green = InkAt(pdf, dir, 0x00C800, probes);
+    if (green.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(green, "10\n");
+    EXPECT_EQ(InkAt(pdf, dir, 0xFF00FF, probes), "01\n");
+    EXPECT_EQ(InkAt(Convert(theirs, "pdf", dir / "lo-pdf"), dir, 0x00C800, probes), "10\n");
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("type=\"frame\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:blipFill"), std::string::npos);
+    EXPECT_NE(xml.find("<a:stretch>"), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    // Reopened from either form, the picture is the fill again.
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        fills = FillPictures(again.get());
+        ASSERT_EQ(fills.size(), 3u);
+        EXPECT_EQ(fills[0].first, 3);
+        EXPECT_GT(fills[0].second, 0);
+        const std::filesystem::path printed = dir / "again.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(printed.u16string().c_str())));
+        EXPECT_EQ(InkAt(printed, dir, 0x00C800, probes), "10\n");
+        EXPECT_EQ(InkAt(printed, dir, 0xFF00FF, probes), "01\n");
+    }
+    // LibreOffice shows our file with the picture as the shape's fill.
+    const std::filesystem::path flat = Convert(out, "fodt", dir / "lo2");
+    EXPECT_NE(Slurp(flat).find("draw:fill=\"bitmap\""), std::string::npos);
+    const std::filesystem::path printed = Convert(out, "pdf", dir / "lo3");
+    EXPECT_EQ(InkAt(printed, dir, 0x00C800, probes), "10\n");
+    EXPECT_EQ(InkAt(printed, dir, 0xFF00FF, probes), "01\n");
+}
+
+// A radial shade (the newer markup's path gradFill, VML's gradientRadial) opens as the drawing
+// layer's shade from a point, its first colour there and its last at the edge, and prints as
+// LibreOffice prints it; LibreOffice's fallback gives the first colour alone, so its choice is
+// read for such a shape. Saved, it goes out in both forms, which LibreOffice and our import read
+// back. It showed its first colour alone.
+TEST_F(DocxShapes, RadialShadesComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    // The second shape's middle, then near its corners.
+    const std::vector<std::pair<int, int>> probes = {{130, 50}, {101, 31}, {159, 31}, {101, 69}, {159, 69}};
+    const std::string blue = InkAt(Convert(theirs, "pdf", dir / "lo-pdf"), dir, 0x0000FF, probes);
+    if (blue.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    ASSERT_EQ(blue, "10000\n");
+    auto shade = [](CWDocument* d) {
+        const std::vector<std::pair<long, long>> fills = FillPictures(d);
+        return fills.size() == 3 ? fills[1].first : -1;
+    };
+    auto prints = [&](CWDocument* d) {
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        if (!d->SavePdf(CString(pdf.u16string().c_str())))
+            return std::string("no print");
+        return InkAt(pdf, dir, 0x0000FF, probes) + InkAt(pdf, dir, 0xFF0000, probes);
+    };
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(shade(doc.get()), 6);
+    EXPECT_EQ(prints(doc.get()), "10000\n01111\n");
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("type=\"gradientRadial\""), std::string::npos);
+    EXPECT_NE(xml.find("<a:path path=\"rect\"><a:fillToRect l=\"50000\" t=\"50000\" r=\"50000\" b=\"50000\"/>"),
+              std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(shade(again.get()), 6);
+        EXPECT_EQ(prints(again.get()), "10000\n01111\n");
+    }
+    const std::filesystem::path printed = Convert(out, "pdf", dir / "lo2");
+    EXPECT_EQ(InkAt(printed, dir, 0x0000FF, probes) + InkAt(printed, dir, 0xFF0000, probes), "10000\n01111\n");
+}
+
+// A custom outline whose points and arcs name guides (its own, the adjust guides, the built-in
+// w, h, wd2 ...) opens as a curve whose guides the drawing server's geometry builder evaluates,
+// printed as LibreOffice prints it; it opened as a rectangle. Saved, the curve goes out as its
+// path and comes back the same.
+TEST_F(DocxShapes, CustomOutlinesNamingGuidesOpenAsCurves)
+{
+    // A triangle with its apex at a guide, and a half disc along an arc of guide radii.
+    const std::string geometry =
+        "<a:custGeom><a:avLst><a:gd name=\"adj\" fmla=\"val 50000\"/></a:avLst><a:gdLst>"
+        "<a:gd name=\"apex\" fmla=\"*/ w adj 100000\"/></a:gdLst><a:ahLst/><a:cxnLst/>"
+        "<a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst><a:path><a:moveTo><a:pt x=\"l\" y=\"b\"/></a:moveTo>"
+        "<a:lnTo><a:pt x=\"apex\" y=\"t\"/></a:lnTo><a:lnTo><a:pt x=\"r\" y=\"b\"/></a:lnTo><a:close/></a:path>"
+        "</a:pathLst></a:custGeom>";
+    const std::string disc =
+        "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l=\"0\" t=\"0\" r=\"r\" b=\"b\"/><a:pathLst>"
+        "<a:path><a:moveTo><a:pt x=\"l\" y=\"b\"/></a:moveTo><a:arcTo wR=\"wd2\" hR=\"h\" stAng=\"cd2\" swAng=\"cd2\"/>"
+        "<a:close/></a:path></a:pathLst></a:custGeom>";
+    auto shape = [](double x, const std::string& custom) {
+        return Wps(x, 4, 2, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm>" +
+                       custom + "<a:solidFill><a:srgbClr val=\"FFCC00\"/></a:solidFill><a:ln><a:noFill/></a:ln></wps:spPr><wps:bodyPr/>");
+    };
+    Doc doc = OpenParts({Para(TextRun("Guides") + shape(1, geometry) + shape(4, disc)), {}, {}});
+    ASSERT_TRUE(doc);
+    auto curves = [](CWDocument* d) {
+        int n = 0;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects())
+                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
+                    ++n;
+        return n;
+    };
+    EXPECT_EQ(curves(doc.get()), 2);
+    // Each box's top middle, its top left and right corners, its bottom middle.
+    const std::vector<std::pair<int, int>> probes = {{51, 104}, {28, 104}, {74, 104}, {51, 125},
+                                                     {127, 104}, {104, 104}, {150, 104}, {127, 125}};
+    const std::filesystem::path pdf = dir / "guides.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::string ours = InkAt(pdf, dir, 0xFFCC00, probes);
+    if (ours.empty())
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(ours, "1001" "1001\n");
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(InkAt(Convert(dir / "t.docx", "pdf", dir / "lo"), dir, 0xFFCC00, probes), ours);
+    }
+    const std::filesystem::path out = dir / "guides.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    // Each curve goes out as VML's path and as the newer markup's custom geometry, read alike by
+    // our import (from either) and LibreOffice (from the newer one).
+    const std::filesystem::path newer = dir / "guides-wps.docx";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    for (const std::filesystem::path& file : {out, newer}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(curves(again.get()), 2);
+        ASSERT_TRUE(again->SavePdf(CString(pdf.u16string().c_str())));
+        EXPECT_EQ(InkAt(pdf, dir, 0xFFCC00, probes), ours);
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(InkAt(Convert(out, "pdf", dir / "lo2"), dir, 0xFFCC00, probes), ours);
+    }
+}
+
+// A linear shade of three stops whose ends share a colour (LibreOffice's axial shades) opens with
+// the middle colour at its stop, as the drawing layer's focus, and prints as LibreOffice prints
+// it; saved, the focus goes out as those three stops again. The middle stop was dropped, so the
+// shade ran from end to end in one colour.
+TEST_F(DocxShapes, MiddleStopsOfShadesAreKept)
+{
+    // Red at both ends, blue half and 30 % of the way from the left (the newer markup's angle 0).
+    auto shade = [](double y, const char* middle) {
+        return Wps(1, y, 4, 1,
+                   "<wps:cNvSpPr/><wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"3657600\" cy=\"914400\"/></a:xfrm>"
+                   "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:gradFill><a:gsLst><a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/>"
+                   "</a:gs><a:gs pos=\"" + std::string(middle) + "\"><a:srgbClr val=\"0000FF\"/></a:gs><a:gs pos=\"100000\">"
+                   "<a:srgbClr val=\"FF0000\"/></a:gs></a:gsLst><a:lin ang=\"0\" scaled=\"0\"/></a:gradFill><a:ln><a:noFill/></a:ln>"
+                   "</wps:spPr><wps:bodyPr/>");
+    };
+    Doc doc = OpenParts({Para(TextRun("Axial") + shade(4, "50000") + shade(6, "30000")), {}, {}});
+    ASSERT_TRUE(doc);
+    // Along each box's middle: near its left end, at its blue stop, near its right end.
+    const std::vector<std::pair<int, int>> half = {{27, 114}, {76, 114}, {125, 114}};
+    const std::vector<std::pair<int, int>> third = {{27, 165}, {55, 165}, {125, 165}};
+    auto ink = [&](const std::filesystem::path& pdf, const std::vector<std::pair<int, int>>& probes) {
+        return InkAt(pdf, dir, 0xFF0000, probes) + InkAt(pdf, dir, 0x0000FF, probes);
+    };
+    auto prints = [&](CWDocument* d) {
+        const std::filesystem::path pdf = dir / "axial.pdf";
+        if (!d->SavePdf(CString(pdf.u16string().c_str())))
+            return std::string("no print");
+        return ink(pdf, half) + ink(pdf, third);
+    };
+    const std::string ours = prints(doc.get());
+    if (ours.find('1') == std::string::npos)
+        GTEST_SKIP() << "/usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    EXPECT_EQ(ours, "101\n010\n" "101\n010\n");
+    // LibreOffice draws three stops only as its axial shade, blue in the middle.
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(ink(Convert(dir / "t.docx", "pdf", dir / "lo"), half), "101\n010\n");
+    }
+    const std::filesystem::path out = dir / "axial.docx", newer = dir / "axial-wps.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("<a:gs pos=\"0\"><a:srgbClr val=\"FF0000\"/></a:gs><a:gs pos=\"30000\"><a:srgbClr val=\"0000FF\"/>"
+                       "</a:gs><a:gs pos=\"100000\"><a:srgbClr val=\"FF0000\"/></a:gs>"),
+              std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + newer.string() + "'"));
+    for (const std::filesystem::path& file : {out, newer}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(prints(again.get()), ours);
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        EXPECT_EQ(ink(Convert(out, "pdf", dir / "lo2"), half), "101\n010\n");
+    }
+}
+
+// A picture's outer shadow (LibreOffice's, on the picture's shape properties) opens as the picture
+// object's shadow with its colour, offset and opacity, and goes out on the picture again, which
+// LibreOffice and our import read back. It was dropped.
+TEST_F(DocxShapes, PictureShadowsComeInAndGoOut)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_fills_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "fills.fodt", "docx", dir / "lo");
+    auto shadow = [](CWDocument* d) {
+        const std::vector<Seen> seen = Shapes(d);
+        return seen.size() == 3 ? seen[2] : Seen{};
+    };
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "ours.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    EXPECT_NE(Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml").find("<a:alpha val=\"50000\"/>"),
+              std::string::npos);
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const Seen s = shadow(d);
+        EXPECT_TRUE(s.shadow);
+        EXPECT_EQ(s.shadowColour, 0x800000);
+        EXPECT_NEAR(s.shadowOpacity, 0x8000, 1);
+        // 3 mm each way, through LibreOffice's distance and direction.
+        EXPECT_NEAR(s.shadowX, 8.5, 0.1);
+        EXPECT_NEAR(s.shadowY, 8.5, 0.1);
+    }
+    const std::string flat = Slurp(Convert(out, "fodt", dir / "lo2"));
+    EXPECT_NE(flat.find("draw:shadow=\"visible\""), std::string::npos);
+    EXPECT_NE(flat.find("draw:shadow-color=\"#000080\""), std::string::npos);
+    EXPECT_NE(flat.find("draw:shadow-opacity=\"50%\""), std::string::npos);
+}
+
 // A text box's text keeps the box's inset (VML's inset, else the newer body's insets, which
 // LibreOffice gives on the choice alone), as the frame's distances: each pair's mean, in 0.1 mm.
 // They were the framed paragraphs' defaults (3.6 and 1.8 mm), so a box LibreOffice gave no inset
@@ -1683,7 +2019,8 @@ TEST_F(DocxShapes, CustomOutlinesWithArcsOpenAsCurves)
         for (auto& o : group->Objects())
             if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(doc->context) == 3)
                 ++curves;
-    EXPECT_EQ(curves, 1);
+    // The second names a guide it does not define: the geometry builder draws its box's rectangle.
+    EXPECT_EQ(curves, 2);
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 2u);
     EXPECT_NEAR(shapes[0].rect.x0, 254, 3);
