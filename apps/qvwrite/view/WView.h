@@ -455,6 +455,8 @@ public:
     afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFrameUnlink(CCmdUI* pCmdUI);
     BOOL LinkFrameAt(CPoint point);
+    // The frame under the point that the armed link mode would link; none outside the mode.
+    CFrame* GetLinkTargetAt(CPoint point) const;
     CFrame* GetCurrentFrame() const;
     static constexpr int FrameLinkMode = 1;
     int m_nFrameMode = 0;

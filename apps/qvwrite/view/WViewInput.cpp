@@ -880,6 +880,11 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
         return TRUE;
     }
+    // The armed link mode over the text: whether a press here would link the frame.
+    if ((m_nFrameMode & FrameLinkMode) && hit.pBody) {
+        ::SetCursor(::LoadCursorW(nullptr, GetLinkTargetAt(CPoint(p)) ? IDC_UPARROW : IDC_NO));
+        return TRUE;
+    }
     // The current text frame's tracker, then the selected objects': the current embedded
     // object's first.
     if (CWLimitedTracker* frameTracker = GetFrameTracker(GetCurrentFrame()))
