@@ -45,6 +45,9 @@ class c_ctx;
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
+    // Draws the document for a container without the screen's layout.
+    friend class CWServerItem;
+
 public:
     CWView();
     ~CWView() override;
