@@ -503,6 +503,9 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     m_nDownY = point.y;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // The painter takes its source, then the press goes on as usual.
+    if (m_painter.on)
+        FormatPainterPress();
     CWHitTest hit;
     HitAt(point, hit);
     if (m_nInsertTool == InsertFrameTool) {
@@ -638,6 +641,8 @@ void CWView::OnLButtonUp(UINT nFlags, CPoint point)
         ::ReleaseCapture();
         m_bCapture = FALSE;
     }
+    if (m_painter.on)
+        FormatPainterRelease(point);
 }
 
 void CWView::OnTimer(UINT_PTR nIDEvent)
@@ -845,6 +850,14 @@ BOOL CWView::AddWordAtCaretToDictionary()
 
 BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
+    // The painter, as the mouse's tool, answers first.
+    if (m_painter.on) {
+        // The painter's cursor of the language library; the arrow while it is missing.
+        HCURSOR painter =
+            ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14278), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14278));
+        ::SetCursor(painter ? painter : ::LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
     if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
         return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
     POINT p{};
