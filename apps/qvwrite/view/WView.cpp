@@ -17,6 +17,7 @@
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
+#include "libs/qvctrls/grid/PictureGrid.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/mfc/Document.h"
@@ -379,6 +380,10 @@ LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     if (m_pIME && m_pIME->Dispatch(message, wParam, lParam, &result))
         return result;
+    // A wheel turn relayed by a window without wheel messages ("MSH_WHEELSUPPORT_MSG", the delta
+    // in wParam) goes to the focus window and its parents as WM_MOUSEWHEEL.
+    if (message == qvctrls::WheelSupportMessage())
+        return qvctrls::RelayWheelSupport(m_hWnd, wParam, lParam);
     return CQVScrollView::WindowProc(message, wParam, lParam);
 }
 
