@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "libs/pagefx/background/PageBackground.h"
 #include "libs/qvo/commands/Resources.h"
@@ -202,6 +203,8 @@ void CWDocument::OnCloseDocument()
         e->Delete();
     }
 }
+
+COleServerItem* CWDocument::OnGetEmbeddedItem() { return new CWServerItem(this, FALSE); }
 
 void CWDocument::NotifyEmbeddedItemClients()
 {

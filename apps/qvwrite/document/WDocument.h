@@ -388,6 +388,10 @@ public:
     // The Document's dispatch interface, besides the framework document's.
     IUnknown* GetInterfaceHook(const void* iid) override;
 
+protected:
+    // What a container embeds: the document's server item.
+    COleServerItem* OnGetEmbeddedItem() override;
+
 private:
     void DispInsertObjectOfClass(LONG pos, const CLSID& clsid);
     // Undo groups a script opened and has not closed, innermost last.

@@ -13,6 +13,7 @@ IMPLEMENT_DYNAMIC(CWOpFormatColumns, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpFrame, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpFrameLink, CWOperationItem)
 IMPLEMENT_DYNAMIC(CWOpMoveResizeFrame, CWOperationItem)
+IMPLEMENT_DYNAMIC(CWOpMoveCalloutPointer, CWOperationItem)
 
 namespace {
 
@@ -466,3 +467,40 @@ int CWOpMoveResizeFrame::Redo()
 }
 
 CString CWOpMoveResizeFrame::GetDescription() { return Load(14859); }
+
+// ---- callout pointer moved ----
+
+CWOpMoveCalloutPointer::CWOpMoveCalloutPointer(CFrame* frame, CWDocument* document, Place before, Place after)
+    : frame(frame), document(document), before(before), after(after)
+{
+}
+
+void CWOpMoveCalloutPointer::Apply(const Place& place)
+{
+    LayoutLock lock(document);
+    frame->calloutParagraph = place.paragraph;
+    frame->calloutDy = place.dy;
+    frame->calloutDx = place.dx;
+    frame->UpdateCalloutRegion();
+    frame->UpdateRect(TRUE);
+    RelayoutPage(PageBody(frame), FirstPageOf(frame));
+}
+
+int CWOpMoveCalloutPointer::Undo()
+{
+    if (!frame)
+        return 0;
+    Apply(before);
+    return 1;
+}
+
+int CWOpMoveCalloutPointer::Redo()
+{
+    if (!frame)
+        return 0;
+    Apply(after);
+    return 1;
+}
+
+// The frame's move: the pointer belongs to the callout's shape.
+CString CWOpMoveCalloutPointer::GetDescription() { return Load(14859); }

@@ -1,5 +1,6 @@
 // Undo operations of the flow's structure: page and column breaks, column layouts, and text
-// frames inserted, removed, linked into a chain, unlinked, moved and resized.
+// frames inserted, removed, linked into a chain, unlinked, moved and resized, and a callout's
+// pointer moved.
 #pragma once
 
 #include "apps/qvwrite/text/BodyRecords.h"
@@ -131,4 +132,25 @@ public:
 
 private:
     void Apply(int sign);
+};
+
+// A callout's pointer moved by dragging: the paragraph it is kept against and its offsets from
+// that paragraph's first line, before and after.
+class CWOpMoveCalloutPointer : public CWOperationItem {
+    DECLARE_DYNAMIC(CWOpMoveCalloutPointer)
+public:
+    struct Place {
+        int paragraph, dy, dx;
+    };
+    CWOpMoveCalloutPointer(CFrame* frame, CWDocument* document, Place before, Place after);
+    int Undo() override;
+    int Redo() override;
+    CString GetDescription() override;
+
+    CFrame* frame;
+    CWDocument* document;
+    Place before, after;
+
+private:
+    void Apply(const Place& place);
 };

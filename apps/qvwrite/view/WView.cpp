@@ -11,11 +11,13 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
+#include "apps/qvwrite/view/ServerItem.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
 #include "libs/qvcore/view/PrintJob.h"
 #include "support/qvshare/pdf/PrintToPdf.h"
+#include "libs/qvctrls/grid/PictureGrid.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/mfc/Document.h"
@@ -183,6 +185,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38676, &CWView::OnFrameDelete)
     ON_COMMAND(38689, &CWView::OnFrameUnlink)
     ON_UPDATE_COMMAND_UI(38689, &CWView::OnUpdateFrameUnlink)
+    ON_COMMAND(38872, &CWView::OnFormatPainter)
+    ON_UPDATE_COMMAND_UI(38872, &CWView::OnUpdateFormatPainter)
     ON_COMMAND(38688, &CWView::OnFrameLinkMode)
     ON_UPDATE_COMMAND_UI(38688, &CWView::OnUpdateFrameLinkMode)
     ON_COMMAND(38514, &CWView::OnEditDateTimeField)
@@ -376,6 +380,10 @@ LRESULT CWView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     if (m_pIME && m_pIME->Dispatch(message, wParam, lParam, &result))
         return result;
+    // A wheel turn relayed by a window without wheel messages ("MSH_WHEELSUPPORT_MSG", the delta
+    // in wParam) goes to the focus window and its parents as WM_MOUSEWHEEL.
+    if (message == qvctrls::WheelSupportMessage())
+        return qvctrls::RelayWheelSupport(m_hWnd, wParam, lParam);
     return CQVScrollView::WindowProc(message, wParam, lParam);
 }
 
@@ -492,12 +500,15 @@ void CWView::OnDraw(CDC* pDC)
         return;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // The screen's decorations (workspace, marks, selection, greying) neither on paper nor in a
+    // container's picture.
+    const bool screen = !pDC->IsPrinting() && !CWServerItem::IsDrawingForContainer();
     const HDC dc = pDC->GetSafeHdc();
     RECT clip{};
     GetClipBox(dc, &clip);
     const int k = ZoomScale();
     // The workspace around the pages (the screen only).
-    if (!pDC->IsPrinting()) {
+    if (screen) {
         HBRUSH workspace = CreateSolidBrush(CWOptions::Get().m_colours[1] & 0xFFFFFF);
         FillRect(dc, &clip, workspace);
         DeleteObject(workspace);
@@ -511,11 +522,11 @@ void CWView::OnDraw(CDC* pDC)
         if (paper.bottom < clip.top || paper.top > clip.bottom)
             continue;
         // The page colour of the options on the screen; white paper on a printer.
-        HBRUSH paperBrush = pDC->IsPrinting() ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
+        HBRUSH paperBrush = !screen ? nullptr : CreateSolidBrush(CWOptions::Get().m_colours[0] & 0xFFFFFF);
         FillRect(dc, &paper, paperBrush ? paperBrush : static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         if (paperBrush)
             DeleteObject(paperBrush);
-        if (!pDC->IsPrinting()) {
+        if (screen) {
             RECT around = paper;
             InflateRect(&around, 1, 1);
             DrawPageBackground(dc, around, DeviceScale(TRUE), ZoomScale());
@@ -529,20 +540,21 @@ void CWView::OnDraw(CDC* pDC)
         SetViewportExtEx(dc, DeviceScale(TRUE), -DeviceScale(FALSE), nullptr);
         SetViewportOrgEx(dc, viewport.x + origin.x, viewport.y + origin.y, nullptr);
         m_pDoc->DrawPage(dc, page);
-        if (!pDC->IsPrinting())
+        if (screen)
             PaintUnderlines(dc, m_pDoc->GetMainBody(), page, page);
-        if (s_bShowMarks && !pDC->IsPrinting()) {
+        if (s_bShowMarks && screen) {
             PaintMarks(dc, m_pDoc->GetMainBody(), page, page);
             if (f.HeaderOn())
                 PaintMarks(dc, m_pDoc->GetPageHeaderBody(page), 0, page);
             if (f.FooterOn())
                 PaintMarks(dc, m_pDoc->GetPageFooterBody(page), 0, page);
         }
-        PaintSelection(dc, page);
+        if (screen)
+            PaintSelection(dc, page);
         RestoreDC(dc, saved);
         // The part not being edited is shown greyed: the headers and footers while the main
         // text is edited, the main text while a header or footer is.
-        if (!pDC->IsPrinting()) {
+        if (screen) {
             CTextBody* active = GetCaretBody();
             const bool editingHeader = active && active->kind >= 1 && active->kind <= 6;
             const int textTop = ToDevice(top + f.TopMargin(), FALSE), textBottom = ToDevice(top + f.BottomEdge(), FALSE);
@@ -554,10 +566,10 @@ void CWView::OnDraw(CDC* pDC)
             }
         }
     }
-    if (!pDC->IsPrinting()) {
+    if (!pDC->IsPrinting())
         PaintDrawingLayer(dc);
+    if (screen)
         PaintObjectTrackers(pDC);
-    }
 }
 
 BOOL CWView::s_bShowMarks = FALSE;

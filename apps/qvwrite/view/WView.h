@@ -45,6 +45,9 @@ class c_ctx;
 
 class CWView : public CQVScrollView {
     DECLARE_DYNCREATE(CWView)
+    // Draws the document for a container without the screen's layout.
+    friend class CWServerItem;
+
 public:
     CWView();
     ~CWView() override;
@@ -451,14 +454,31 @@ public:
     // with no next frame; it arms the link mode, and the next press on another frame of the same
     // anchoring text links that frame after it as one undo step (a press elsewhere only ends the
     // mode). Both link commands are disabled while the mode is on.
+    // ---- format painter: the caret's character format goes onto the text then clicked (its
+    // word) or selected; with Ctrl at the command it stays on until the command again ----
+    afx_msg void OnFormatPainter();
+    afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
+    BOOL IsFormatPainterOn() const { return m_painter.on; }
+    BOOL IsFormatPainterSticky() const { return m_painter.sticky; }
+
     afx_msg void OnFrameLinkMode();
     afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
     afx_msg void OnUpdateFrameUnlink(CCmdUI* pCmdUI);
     BOOL LinkFrameAt(CPoint point);
+    // The frame under the point that the armed link mode would link; none outside the mode.
+    CFrame* GetLinkTargetAt(CPoint point) const;
     CFrame* GetCurrentFrame() const;
     static constexpr int FrameLinkMode = 1;
     int m_nFrameMode = 0;
     CFrame* m_pLinkFrame = nullptr;
+    struct FormatPainter {
+        BOOL on = FALSE, sticky = FALSE, started = FALSE;
+        CTextBody* source = nullptr;
+        int sourcePos = 0;
+    } m_painter;
+    // The press fixes the source (once for a sticky painter); the release paints the target.
+    void FormatPainterPress();
+    void FormatPainterRelease(CPoint point);
     // The link tip: made on first use, shown while the mouse rests on a link.
     std::unique_ptr<CToolTipCtrl> m_pLinkTip;
     BOOL m_bLinkTipShown = FALSE;

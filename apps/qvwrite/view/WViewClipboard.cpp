@@ -17,6 +17,7 @@
 #include "apps/qvwrite/view/ClipboardDocument.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/TextRtf.h"
 
 #include "platform/mfc/Archive.h"
@@ -219,6 +220,47 @@ void CWView::OnUpdateEditPaste(CCmdUI* pCmdUI)
     pCmdUI->Enable(enable);
 }
 
+COleDataSource* MakeSelectionDataSource(CTextBody& body, BOOL plainOnly)
+{
+    if (body.selStart == body.selEnd)
+        return nullptr;
+    std::u16string text = body.GetTextRange(body.selStart, body.selEnd);
+    std::u16string plain;
+    for (char16_t c : text) {
+        if (c == 13)
+            plain += u"\r\n";
+        else if (c == 10)
+            plain += u"\r\n";
+        else if (c != 1 && c != 12 && c != 8)
+            plain += c;
+    }
+    if (plainOnly)
+        return new CWTextDataSource(plain, {});
+    std::string html, rtf;
+    std::string native = SaveRangeForClipboard(body, body.selStart, body.selEnd, &html, &rtf);
+    // Rich text that could not be written is not offered (never as an empty block).
+    std::vector<std::pair<UINT, std::string>> delayed{
+        {RtfFormat(), std::move(rtf)},
+        {NativeFormat(), std::move(native)},
+        {HtmlFormat(), std::move(html)}};
+    auto* source = new CWTextDataSource(plain, std::move(delayed));
+    // One effect alone goes also as its own record, for other documents, and as a picture.
+    if (GPageFX* effect = SelectedPageEffect(body)) {
+        CSharedFile file(GMEM_MOVEABLE, 4096);
+        try {
+            CArchive ar(&file, CArchive::store, 4096);
+            effect->m_fx.Serialize(ar);
+            ar.Close();
+            if (HGLOBAL h = file.Detach())
+                source->CacheGlobalData(CLIPFORMAT(PageFxFormat()), h);
+        } catch (CException* e) {
+            e->Delete();
+        }
+        effect->CopyToClipboard(*source);
+    }
+    return source;
+}
+
 BOOL CWView::CopySelection()
 {
     CTextBody* body = GetCaretBody();
@@ -233,40 +275,9 @@ BOOL CWView::CopySelection()
                 break;
             }
     }
-    if (!body || body->selStart == body->selEnd)
+    COleDataSource* source = body ? MakeSelectionDataSource(*body, FALSE) : nullptr;
+    if (!source)
         return FALSE;
-    std::u16string text = body->GetTextRange(body->selStart, body->selEnd);
-    std::u16string plain;
-    for (char16_t c : text) {
-        if (c == 13)
-            plain += u"\r\n";
-        else if (c == 10)
-            plain += u"\r\n";
-        else if (c != 1 && c != 12 && c != 8)
-            plain += c;
-    }
-    std::string html, rtf;
-    std::string native = SaveRangeForClipboard(*body, body->selStart, body->selEnd, &html, &rtf);
-    // Rich text that could not be written is not offered (never as an empty block).
-    std::vector<std::pair<UINT, std::string>> delayed{
-        {RtfFormat(), std::move(rtf)},
-        {NativeFormat(), std::move(native)},
-        {HtmlFormat(), std::move(html)}};
-    auto* source = new CWTextDataSource(plain, std::move(delayed));
-    // One effect alone goes also as its own record, for other documents, and as a picture.
-    if (GPageFX* effect = SelectedPageEffect(*body)) {
-        CSharedFile file(GMEM_MOVEABLE, 4096);
-        try {
-            CArchive ar(&file, CArchive::store, 4096);
-            effect->m_fx.Serialize(ar);
-            ar.Close();
-            if (HGLOBAL h = file.Detach())
-                source->CacheGlobalData(CLIPFORMAT(PageFxFormat()), h);
-        } catch (CException* e) {
-            e->Delete();
-        }
-        effect->CopyToClipboard(*source);
-    }
     // The clipboard owns the source from here on.
     source->SetClipboard();
     return TRUE;

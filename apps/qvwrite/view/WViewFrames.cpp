@@ -206,34 +206,47 @@ void CWView::OnUpdateFrameUnlink(CCmdUI* pCmdUI)
     pCmdUI->Enable(frame && (frame->next || frame->GetChainIndex() > 0) && !(m_nFrameMode & FrameLinkMode));
 }
 
-BOOL CWView::LinkFrameAt(CPoint point)
+CFrame* CWView::GetLinkTargetAt(CPoint point) const
 {
     CFrame* from = m_pLinkFrame;
-    m_nFrameMode &= ~FrameLinkMode;
-    m_pLinkFrame = nullptr;
+    if (!(m_nFrameMode & FrameLinkMode) || !from || !m_pDoc)
+        return nullptr;
     // The frame may have gone since the mode was armed (an undo): it must still be anchored.
     bool present = false;
-    for (CTextBody* b : m_pDoc ? m_pDoc->bodies : std::vector<CTextBody*>{})
+    for (CTextBody* b : m_pDoc->bodies)
         for (int i = 0; b && i < b->anchoredFrames.GetCount() && !present; ++i)
             present = b->anchoredFrames[i] == from;
-    CTextBody* anchor = present && from ? from->anchorBody : nullptr;
-    if (!anchor || !m_pDoc)
-        return FALSE;
-    // The frame of the same anchoring text under the point, on its page.
+    CTextBody* anchor = present ? from->anchorBody : nullptr;
+    if (!anchor)
+        return nullptr;
+    // The frame of the same anchoring text under the point, on its page; it takes the link
+    // while it is empty and alone in its own text.
     int x = point.x, y = point.y;
     DeviceToDoc(x, y);
     const int page = PageFromOffset(y);
     const POINT onPage{x, y - GetPageOffset(page)};
-    CFrame* target = nullptr;
-    for (int i = 0; i < anchor->anchoredFrames.GetCount() && !target; ++i) {
+    for (int i = 0; i < anchor->anchoredFrames.GetCount(); ++i) {
         CFrame* f = anchor->anchoredFrames[i];
         RECT r{};
-        if (f && f != from && f->IsOnPage(page)) {
-            f->GetPageRect(page, r, FALSE);
-            if (::PtInRect(&r, onPage))
-                target = f;
-        }
+        if (!f || f == from || !f->IsOnPage(page))
+            continue;
+        f->GetPageRect(page, r, FALSE);
+        if (!::PtInRect(&r, onPage))
+            continue;
+        const CTextBody* own = f->contentBody;
+        const bool free = own && own != from->contentBody && own->firstFrame == f && !f->next &&
+                          own->GetTextLength() <= 3;
+        return free ? f : nullptr;
     }
+    return nullptr;
+}
+
+BOOL CWView::LinkFrameAt(CPoint point)
+{
+    CFrame* from = m_pLinkFrame;
+    CFrame* target = GetLinkTargetAt(point);
+    m_nFrameMode &= ~FrameLinkMode;
+    m_pLinkFrame = nullptr;
     if (!target)
         return FALSE;
     const int pages = m_nPageCount;
@@ -402,9 +415,15 @@ BOOL CWView::TrackCalloutAnchor(CFrame* frame, CPoint point)
         return TRUE;
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
+    const CWOpMoveCalloutPointer::Place was{frame->calloutParagraph, frame->calloutDy, frame->calloutDx};
     frame->calloutParagraph = anchor;
     frame->calloutDy = to.y - anchorY;
     frame->calloutDx = to.x - area.left;
+    if (m_pDoc->recordUndo == 1 && m_pDoc->undoStack) {
+        auto* op = new CWOpMoveCalloutPointer(frame, m_pDoc, was, {anchor, frame->calloutDy, frame->calloutDx});
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
     frame->UpdateCalloutRegion();
     frame->UpdateRect(TRUE);
     m_pDoc->SetModifiedFlag(TRUE);

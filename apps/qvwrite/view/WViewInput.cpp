@@ -503,6 +503,9 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
     m_nDownY = point.y;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    // The painter takes its source, then the press goes on as usual.
+    if (m_painter.on)
+        FormatPainterPress();
     CWHitTest hit;
     HitAt(point, hit);
     if (m_nInsertTool == InsertFrameTool) {
@@ -638,6 +641,8 @@ void CWView::OnLButtonUp(UINT nFlags, CPoint point)
         ::ReleaseCapture();
         m_bCapture = FALSE;
     }
+    if (m_painter.on)
+        FormatPainterRelease(point);
 }
 
 void CWView::OnTimer(UINT_PTR nIDEvent)
@@ -845,6 +850,14 @@ BOOL CWView::AddWordAtCaretToDictionary()
 
 BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
+    // The painter, as the mouse's tool, answers first.
+    if (m_painter.on) {
+        // The painter's cursor of the language library; the arrow while it is missing.
+        HCURSOR painter =
+            ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14278), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14278));
+        ::SetCursor(painter ? painter : ::LoadCursorW(nullptr, IDC_ARROW));
+        return TRUE;
+    }
     if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
         return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
     POINT p{};
@@ -878,6 +891,11 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     // An armed insert tool shows the cross everywhere, also over an object's handles.
     if (m_nInsertTool != 0) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_CROSS));
+        return TRUE;
+    }
+    // The armed link mode over the text: whether a press here would link the frame.
+    if ((m_nFrameMode & FrameLinkMode) && hit.pBody) {
+        ::SetCursor(::LoadCursorW(nullptr, GetLinkTargetAt(CPoint(p)) ? IDC_UPARROW : IDC_NO));
         return TRUE;
     }
     // The current text frame's tracker, then the selected objects': the current embedded

@@ -197,6 +197,23 @@ TEST_F(ViewEdit, TheWheelScrollsFifteenMillimetresAndCtrlWheelZooms)
     EXPECT_GT(view->GetZoomPercent(), 100);
 }
 
+TEST_F(ViewEdit, AWheelTurnRelayedByTheRegisteredMessageScrollsAsTheWheelDoes)
+{
+    for (int i = 0; i < 120; ++i)
+        body->InsertText(body->GetTextLength() - 3, u"line\r", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    view->SetFocus();
+    const int top = view->GetScrollY();
+    const UINT relayed = ::RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    view->SendMessage(relayed, WPARAM(-120), MAKELPARAM(100, 100));
+    TestPumpMessages();
+    EXPECT_NEAR(view->GetScrollY() - top, 150, view->FromDevice(1, FALSE));
+    view->SendMessage(relayed, WPARAM(120), MAKELPARAM(100, 100));
+    TestPumpMessages();
+    EXPECT_NEAR(view->GetScrollY(), top, view->FromDevice(1, FALSE));
+}
+
 TEST_F(ViewEdit, TypingIsOneUndoStepAndWaitingCharactersGoInAsOneBatch)
 {
     Type(u"Hello world");

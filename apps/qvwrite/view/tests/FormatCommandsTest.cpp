@@ -685,3 +685,102 @@ TEST_F(ViewFormat, SpellingOptionsOpenOnTheSpellingPage)
     EXPECT_EQ(options.m_bAlwaysSuggest, suggest ? 0 : 1);
     options.m_bAlwaysSuggest = suggest;
 }
+
+// ---- format painter ----
+
+namespace {
+
+constexpr UINT CmdFormatPainter = 38872;
+
+class ViewPainter : public ViewFormat {
+protected:
+    void SetUp() override
+    {
+        ViewFormat::SetUp();
+        // Presses far apart on the test clock: never a double click.
+        UserTestClockEnableForTesting(TRUE);
+    }
+    void TearDown() override
+    {
+        UserTestClockEnableForTesting(FALSE);
+        ViewFormat::TearDown();
+    }
+    POINT PointOf(int pos)
+    {
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(body, pos, x, y, &size);
+        view->DocToDevice(x, y);
+        return POINT{x + 1, y + view->ToDevice(size.cy, FALSE) / 2};
+    }
+    void Drag(int from, int to)
+    {
+        const POINT a = PointOf(from), b = PointOf(to);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, a.x, a.y);
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, b.x, b.y);
+        TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, b.x, b.y);
+        TestPumpMessages();
+        UserTestClockAdvanceForTesting(1000);
+        TestPumpMessages();
+    }
+    void Click(int pos) { Drag(pos, pos); }
+    // Each character as B (bold) or - (not).
+    std::string BoldMap() const
+    {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->GetFontStyleAt(i).m_wEffects & GFontStyle::Bold) ? 'B' : '-';
+        return out;
+    }
+    int Steps() const { return doc->undoStack->GetUndoCount(); }
+};
+
+} // namespace
+
+TEST_F(ViewPainter, AClickPaintsTheWordUnderItOnceAsOneStep)
+{
+    Type(u"alpha beta gamma");
+    body->SetSelection(0, 5);
+    Command(CmdBold);
+    ASSERT_EQ(BoldMap(), "BBBBB-----------");
+    body->SetSelection(2, 2);
+    body->SetCaret(2);
+    Command(CmdFormatPainter);
+    EXPECT_EQ(Checked(CmdFormatPainter), 1);
+    const int steps = Steps();
+    // Inside "gamma".
+    Click(13);
+    EXPECT_EQ(BoldMap(), "BBBBB------BBBBB");
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(Checked(CmdFormatPainter), 0);
+    // The painter is off: a click only places the caret.
+    Click(8);
+    EXPECT_EQ(BoldMap(), "BBBBB------BBBBB");
+    Command(CmdUndo);
+    EXPECT_EQ(BoldMap(), "BBBBB-----------");
+}
+
+TEST_F(ViewPainter, WithCtrlItStaysOnForSeveralWordsAndADragPaintsTheSelection)
+{
+    Type(u"alpha beta gamma delta");
+    body->SetSelection(0, 5);
+    Command(CmdBold);
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    Command(CmdFormatPainter);
+    TestInputKey(VK_CONTROL, FALSE);
+    EXPECT_EQ(Checked(CmdFormatPainter), 1);
+    // Behind the last letter of "beta"; the caret there does not become the new source.
+    Click(10);
+    EXPECT_EQ(BoldMap(), "BBBBB-BBBB------------");
+    Drag(12, 14);
+    EXPECT_EQ(BoldMap(), "BBBBB-BBBB--BB--------");
+    EXPECT_EQ(Checked(CmdFormatPainter), 1);
+    // The command again ends it.
+    Command(CmdFormatPainter);
+    EXPECT_EQ(Checked(CmdFormatPainter), 0);
+    Click(19);
+    EXPECT_EQ(BoldMap(), "BBBBB-BBBB--BB--------");
+}

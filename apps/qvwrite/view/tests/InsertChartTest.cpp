@@ -508,3 +508,29 @@ TEST_F(InsertObject, AFilesObjectIsLoadedFromItsStorageAndOtherFilesAreReported)
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(ReadBytes(chartFile), bytes) << "the file is left as it was";
 }
+
+TEST_F(InsertChart, TheChartIsStillRefilledAfterAStructureChangeIsUndone)
+{
+    AddTable({{u"", u"Jan", u"Feb"}, {u"North", u"1", u"2"}, {u"South", u"3", u"4"}});
+    ClickCell(2, 2);
+    Command(CmdInsertChart);
+    const auto charts = Charts();
+    ASSERT_EQ(charts.size(), 1u);
+    // Rows below, columns right, distribute columns, split the table: each undone, then a digit
+    // typed into a cell shows in the chart.
+    std::string north = "1";
+    for (const UINT command : {38857u, 38859u, 38854u, 38643u}) {
+        ClickCell(2, 1);
+        Command(38652);
+        Command(command);
+        Command(CmdUndo);
+        ASSERT_NE(table->m_pChartSource, nullptr) << command;
+        EXPECT_EQ(table->m_pChartSource->table, table) << command;
+        ClickCell(1, 1);
+        ASSERT_EQ(doc->GetActiveBody(), CellBody(1, 1)) << command;
+        TestInputKeyPress(VK_END);
+        Type(u"5");
+        north += "5";
+        EXPECT_EQ(Grid(charts[0]), "|Jan|Feb\nNorth|" + north + "|2\nSouth|3|4\n1,1") << command;
+    }
+}

@@ -37,7 +37,7 @@ namespace {
 constexpr UINT CmdInsertDateTime = 38571, CmdEditDateTime = 38514, CmdEditPageNumber = 38520, CmdEditCaption = 38510;
 constexpr UINT CmdInsertHyperlink = 38663, CmdFrameUnlink = 38689, CmdFrameDelete = 38676, CmdInsertFrame = 38576, CmdInsertPicture = 38580,
                 CmdInsertMailMergeField = 38577, CmdToolsMailMerge = 38608, CmdInsertFormField = 38574, CmdInsertCallout = 38567,
-                CmdUndo = 57643, CmdEditObject = 38511;
+                CmdUndo = 57643, CmdRedo = 57644, CmdEditObject = 38511;
 // The date/time dialog's custom choice and format, and its "as a field" box.
 constexpr int CustomFormat = 55313, CustomText = 55307, AsField = 55120;
 // The hyperlink dialog's address and text.
@@ -602,6 +602,10 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     doc->LockLayout(1);
     CFrame* b = doc->InsertTextFrame(body, 0, 400, 900, 900, 1200);
     doc->LockLayout(1);
+    // A frame with text of its own cannot take the link.
+    CFrame* c = doc->InsertTextFrame(body, 0, 1100, 900, 1600, 1200);
+    doc->LockLayout(1);
+    c->contentBody->InsertText(0, u"full", nullptr, TRUE);
     view->AfterEdit(view->GetPageCount());
     TestPumpMessages();
     ASSERT_NE(a->contentBody, b->contentBody);
@@ -621,11 +625,30 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     EXPECT_EQ(enabled(38688), 0);
     EXPECT_EQ(enabled(38689), 0);
     const int steps = Steps();
+    auto middleOf = [&](CFrame* f) {
+        RECT r{};
+        f->GetPageRect(0, r, FALSE);
+        int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2 + view->GetPageOffset(0);
+        view->DocToDevice(x, y);
+        return POINT{x, y};
+    };
+    auto cursorAt = [&](POINT p) {
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, p.x, p.y);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return ::GetCursor();
+    };
+    // The armed mode shows whether a press would link: the up arrow over b only.
+    const HCURSOR up = ::LoadCursorW(nullptr, IDC_UPARROW), no = ::LoadCursorW(nullptr, IDC_NO);
+    ASSERT_NE(up, no);
+    EXPECT_EQ(cursorAt(middleOf(b)), up);
+    EXPECT_EQ(cursorAt(middleOf(c)), no);
+    EXPECT_EQ(cursorAt(middleOf(a)), no);
+    int tx = 200, ty = 30 + view->GetPageOffset(0);
+    view->DocToDevice(tx, ty);
+    EXPECT_EQ(cursorAt(POINT{tx, ty}), no);
     // A press inside b on its page.
-    RECT r{};
-    b->GetPageRect(0, r, FALSE);
-    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2 + view->GetPageOffset(0);
-    view->DocToDevice(x, y);
+    const auto [x, y] = middleOf(b);
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, x, y);
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONUP, x, y);
     TestPumpMessages();
@@ -635,6 +658,8 @@ TEST_F(ViewObjectEdit, LinkModeLinksTheNextFrameClickedAsOneStep)
     view->SetActiveTextBody(a->contentBody);
     EXPECT_EQ(enabled(38688), 0); // a has a next frame now
     EXPECT_EQ(enabled(38689), 1);
+    // Out of the mode, b shows the text cursor again.
+    EXPECT_EQ(cursorAt(middleOf(b)), ::LoadCursorW(nullptr, IDC_IBEAM));
     Command(CmdUndo);
     EXPECT_NE(b->contentBody, a->contentBody);
 }
@@ -778,6 +803,8 @@ TEST_F(ViewObjectEdit, TheCalloutsPointerIsDraggedAndKeptAgainstTheParagraphBesi
     const POINT before = frame->calloutAnchor;
     const INT paragraph = frame->calloutParagraph;
     const CPoint box = CRect(frame->calloutTracker->m_rect).CenterPoint();
+    const INT dy = frame->calloutDy, dx = frame->calloutDx;
+    const int steps = Steps();
     // 20 mm down and 10 mm right: 76 and 38 pixels at 100 %.
     TestInputMouseAt(view->m_hWnd, WM_LBUTTONDOWN, box.x, box.y);
     TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, box.x + 38, box.y + 76);
@@ -793,6 +820,22 @@ TEST_F(ViewObjectEdit, TheCalloutsPointerIsDraggedAndKeptAgainstTheParagraphBesi
     EXPECT_TRUE(doc->IsModified());
     // The frame itself stays where it was.
     EXPECT_NEAR(frame->width, 360, 4);
+    // The move is one undo step, which puts the pointer back and forth.
+    ASSERT_EQ(Steps(), steps + 1);
+    const POINT moved = frame->calloutAnchor;
+    const INT movedParagraph = frame->calloutParagraph;
+    Command(CmdUndo);
+    EXPECT_EQ(frame->calloutParagraph, paragraph);
+    EXPECT_EQ(frame->calloutDy, dy);
+    EXPECT_EQ(frame->calloutDx, dx);
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    EXPECT_EQ(frame->calloutAnchor.x, before.x);
+    EXPECT_EQ(frame->calloutAnchor.y, before.y);
+    Command(CmdRedo);
+    EXPECT_EQ(frame->calloutParagraph, movedParagraph);
+    frame->DrawCallout(nullptr, FALSE, nullptr);
+    EXPECT_EQ(frame->calloutAnchor.x, moved.x);
+    EXPECT_EQ(frame->calloutAnchor.y, moved.y);
 }
 
 // ---- page effects ----

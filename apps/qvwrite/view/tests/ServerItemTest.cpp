@@ -1,0 +1,186 @@
+// The server item: what a container embeds of a document (extent and picture) and what goes
+// with a copy of its selection.
+#include "apps/qvwrite/view/ServerItem.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+#include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ServerItem : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+// Whether the source offers the format now (cached) or on request (delayed) alike.
+bool Offers(COleDataSource& source, UINT format)
+{
+    IDataObject* data = source.GetDataObject();
+    FORMATETC fe{CLIPFORMAT(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL | TYMED_ISTORAGE};
+    const bool offered = data->QueryGetData(&fe) == S_OK;
+    data->Release();
+    return offered;
+}
+
+std::u16string UnicodeTextOf(COleDataSource& source)
+{
+    IDataObject* data = source.GetDataObject();
+    FORMATETC fe{CF_UNICODETEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium{};
+    std::u16string text;
+    if (data->GetData(&fe, &medium) == S_OK) {
+        if (auto* p = static_cast<const char16_t*>(::GlobalLock(medium.hGlobal))) {
+            text = p;
+            ::GlobalUnlock(medium.hGlobal);
+        }
+        ::ReleaseStgMedium(&medium);
+    }
+    data->Release();
+    return text;
+}
+
+} // namespace
+
+TEST_F(ServerItem, TheDocumentsEmbeddedItemIsOneOfItsOwn)
+{
+    auto* item = dynamic_cast<CWServerItem*>(doc->GetEmbeddedItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->IsPlain());
+    EXPECT_EQ(item->GetWDocument(), doc);
+}
+
+TEST_F(ServerItem, TheExtentIsTheTextsWidthAndTwoThirdsOfIt)
+{
+    ASSERT_NE(body->firstFrame, nullptr);
+    body->firstFrame->width = 1500;
+    CWServerItem item(doc, FALSE);
+    CSize size;
+    ASSERT_TRUE(item.OnGetExtent(DVASPECT_CONTENT, size));
+    EXPECT_EQ(size.cx, 15000);
+    EXPECT_EQ(size.cy, 10000);
+    // A width that does not divide: the height is cut, not rounded.
+    body->firstFrame->width = 1001;
+    ASSERT_TRUE(item.OnGetExtent(DVASPECT_CONTENT, size));
+    EXPECT_EQ(size.cx, 10010);
+    EXPECT_EQ(size.cy, 6670);
+}
+
+TEST_F(ServerItem, WithoutAViewThereIsNeitherExtentNorPicture)
+{
+    CWDocument alone;
+    CWServerItem item(&alone, FALSE);
+    CSize size(7, 7);
+    EXPECT_FALSE(item.OnGetExtent(DVASPECT_CONTENT, size));
+    EXPECT_EQ(size.cx, 7);
+    CDC dc;
+    dc.Attach(::CreateCompatibleDC(nullptr));
+    EXPECT_FALSE(item.OnDraw(&dc, size));
+    ::DeleteDC(dc.Detach());
+}
+
+TEST_F(ServerItem, ThePictureIsTheTextAndTheViewKeepsItsZoom)
+{
+    TestInputText(u"Embedded words");
+    TestPumpMessages();
+    // Selected, but the picture shows no selection: its words stay dark on white.
+    body->SetSelection(0, body->GetTextLength() - 3);
+    view->SetZoom(4, 75);
+    CWServerItem item(doc, FALSE);
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 1400, 900);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(mem, bitmap);
+    RECT all{0, 0, 1400, 900};
+    ::FillRect(mem, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    CDC dc;
+    dc.Attach(mem);
+    CSize size;
+    EXPECT_FALSE(CWServerItem::IsDrawingForContainer());
+    ASSERT_TRUE(item.OnDraw(&dc, size));
+    EXPECT_FALSE(CWServerItem::IsDrawingForContainer());
+    dc.Detach();
+    // The words are dark on the white paper.
+    int dark = 0;
+    for (int y = 0; y < 900; y += 2)
+        for (int x = 0; x < 1400; x += 2)
+            dark += GetRValue(::GetPixel(mem, x, y)) < 100;
+    EXPECT_GT(dark, 20);
+    // No workspace colour around the page and no selection over the words: all else is light.
+    int light = 0, samples = 0;
+    for (int y = 0; y < 900; y += 3)
+        for (int x = 0; x < 1400; x += 3, ++samples) {
+            const COLORREF c = ::GetPixel(mem, x, y);
+            light += GetRValue(c) > 240 && GetGValue(c) > 240 && GetBValue(c) > 240;
+        }
+    EXPECT_GT(light, samples * 98 / 100);
+    ::SelectObject(mem, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(mem);
+    EXPECT_EQ(view->GetZoomMode(), 4);
+    EXPECT_EQ(view->GetZoomPercent(), 75);
+}
+
+TEST_F(ServerItem, ACopyOffersTextAtOnceAndTheRichFormatsOnRequestADragTextAlone)
+{
+    TestInputText(u"one\rtwo");
+    TestPumpMessages();
+    body->SetSelection(0, body->GetTextLength() - 3);
+    const UINT rtf = ::RegisterClipboardFormatW(u"Rich Text Format");
+    const UINT native = ::RegisterClipboardFormatW(u"Orvanta Write 2004");
+    const UINT embed = ::RegisterClipboardFormatW(u"Embed Source");
+    struct Case {
+        BOOL plain;
+        bool rich;
+    };
+    for (const Case c : {Case{FALSE, true}, Case{TRUE, false}}) {
+        CWServerItem item(doc, c.plain);
+        COleDataSource* source = item.OnGetClipboardData(FALSE, nullptr, nullptr);
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(UnicodeTextOf(*source), u"one\r\ntwo") << c.plain;
+        EXPECT_TRUE(Offers(*source, CF_TEXT)) << c.plain;
+        EXPECT_EQ(Offers(*source, rtf), c.rich) << c.plain;
+        EXPECT_EQ(Offers(*source, native), c.rich) << c.plain;
+        EXPECT_EQ(Offers(*source, embed), c.rich) << c.plain;
+        source->InternalRelease();
+    }
+}
