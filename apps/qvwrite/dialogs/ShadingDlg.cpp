@@ -307,18 +307,23 @@ void CWShadingDlg::OnOK()
         m_pShading->density = m_work.percent;
         m_pShading->pattern = m_work.kind;
     } else if (m_pCell != nullptr) {
-        std::vector<CTableItem*> cells;
-        if (m_pCell->m_pRow != nullptr && m_pCell->m_pRow->m_pTable != nullptr)
-            m_pCell->m_pRow->m_pTable->GetSelectedCells(cells);
-        if (cells.empty())
-            cells.push_back(m_pCell);
         auto* background = new CWTableCellBackgroundShadeStyle(
             BackgroundKindOfRow(FindShadingPresetIndex(m_work.percent, m_work.kind)), m_work.background,
             m_work.foreground, m_work.percent, m_work.kind);
-        // Held across the loop so that a cell list that takes no reference frees it here.
+        // Held across the change so that cells that take no reference free it here.
         background->AddRef();
-        for (CTableItem* cell : cells)
-            cell->SetBackground(background);
+        CTable* table = m_pCell->m_pRow != nullptr ? m_pCell->m_pRow->m_pTable : nullptr;
+        if (table != nullptr) {
+            // The selected cells, else the caret's cell alone.
+            const bool lone = table->m_selection.empty();
+            if (lone)
+                table->m_selection.push_back(m_pCell);
+            table->ApplyBackground(background, FALSE);
+            if (lone)
+                table->m_selection.clear();
+        } else {
+            m_pCell->SetBackground(background);
+        }
         background->Release();
         m_bAppliedToCells = true;
     }

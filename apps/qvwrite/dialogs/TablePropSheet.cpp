@@ -280,12 +280,18 @@ void CWTableBorderOption::OnLineTypeChanged()
         Invalidate(FALSE);
 }
 
+BOOL CWTableBorderOption::GetLineValues(int& type, int& width)
+{
+    type = m_styles.m_hWnd && m_styles.GetCurSel() >= 0 ? m_styles.GetCurSel() : m_nType;
+    width = m_width.GetEditText().empty() && m_width.m_hWnd ? 0 : m_width.GetValue();
+    return type >= 0 && type <= TableBorderLine::MaxType && width >= 0;
+}
+
 TableBorderLine CWTableBorderOption::MakeLine()
 {
     TableBorderLine line(m_colour, 0);
-    const int type = m_styles.m_hWnd && m_styles.GetCurSel() >= 0 ? m_styles.GetCurSel() : m_nType;
-    const int width = m_width.GetEditText().empty() && m_width.m_hWnd ? 0 : m_width.GetValue();
-    if (type >= 0 && type <= TableBorderLine::MaxType && width >= 0) {
+    int type = 0, width = 0;
+    if (GetLineValues(type, width)) {
         line.SetLineType(type);
         if (width != 0)
             line.width = width;

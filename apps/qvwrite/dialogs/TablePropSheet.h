@@ -76,6 +76,8 @@ public:
     // The line from the list's type (0..32) and the width edit (when not negative): type, the
     // width when nonzero, the colour and, for type 32, the picture.
     TableBorderLine MakeLine();
+    // The list's type and the width edit's value (0 when empty); FALSE when either is out of range.
+    BOOL GetLineValues(int& type, int& width);
     // Sides in the order left, right, top, bottom.
     const std::array<int, 4>& Sides() const { return m_sides; }
     // The 150-pixel square of the preview and its four bands.

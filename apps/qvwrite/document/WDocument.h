@@ -224,6 +224,12 @@ public:
     void DrawPage(HDC dc, int page);
     // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
     BOOL SavePdf(const CString& target);
+    // Command 2503: asks for an .odt name and exports to it.
+    void ExportOdt();
+    // The document as DOCX into a private temporary folder, turned by the outside ODF converter
+    // into target, which is replaced only once the converter succeeded; FALSE after the failure's
+    // message. The document keeps its name, type and modified state.
+    BOOL ExportOdtTo(const CString& target, DWORD timeoutMs = 30000);
 
     // ---- summary counts, cells, objects and views ----
     // "field_%i_%i" from the serial and the objects of the six header/footer bodies while the
@@ -423,4 +429,6 @@ private:
     std::vector<std::array<INT, 3>> m_settledNotes;
     INT m_settleSuspended = 0;
     std::vector<std::array<INT, 3>> NoteLayoutSnapshot();
+
+    DECLARE_MESSAGE_MAP()
 };

@@ -184,6 +184,8 @@ BOOL GImage::SavePicture(const CString& file)
     return SUCCEEDED(hr);
 }
 
+RECT GImage::GetViewRect(CWView* view) const { return GOle::ViewRectOf(m_pBody, m_nPos, m_rcDraw, view); }
+
 void GImage::SetSize(int width, int height)
 {
     m_nWidth = ClampSide(width);

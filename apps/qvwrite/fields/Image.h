@@ -30,6 +30,9 @@ public:
     BOOL SavePicture(const CString& file);
     // Each side kept within 25..2540 (0.1 mm).
     void SetSize(int width, int height);
+    // Where the picture was last drawn, in the view's client pixels; the drawn rectangle itself
+    // without a view.
+    RECT GetViewRect(CWView* view) const;
     // The picture as a packed DIB; empty without one.
     std::vector<BYTE> GetDib() const;
     BOOL HasPicture() const { return m_pImage != nullptr; }

@@ -12,6 +12,8 @@ public:
     CWTableCellContentOption& operator=(const CWTableCellContentOption&) = default;
     virtual ~CWTableCellContentOption();
 
+    // The cell page's four margin edits (left, top, right, bottom on the page).
+    static CWTableCellContentOption FromCellPage(const class CWTableCellsOption& page);
     // Left, top, right, bottom as 32-bit values; short data throws CArchiveException.
     void Load(CArchive& ar);
     void Save(CArchive& ar) const;

@@ -38,6 +38,9 @@ struct TableBorderLine {
     static int GetMinimumWidth(int type);
     // A standard frame-line style (0..9) as a table border of that colour.
     void SetFromFrameStyle(COLORREF colour, int styleIndex);
+    // Type, picture, width and colour from the border page; out-of-range values leave the line
+    // as it is. The side is kept.
+    void SetFromBorderPage(class CWTableBorderOption& page);
     static TableBorderLine FromFilterBorder(const FilterBorderRecord& record);
     void ToFilterBorder(FilterBorderRecord& record) const;
 
