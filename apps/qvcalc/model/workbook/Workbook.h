@@ -27,6 +27,7 @@ class CSSpecialOleClientItem;
 class CQVOleItem;
 class CCmdUI;
 class COleIPFrameWnd;
+class CView;
 
 class CSDoc;
 class CSDrawingContext;
@@ -151,6 +152,15 @@ public:
     // (string 10158, "..." after it for more than one object off the sheet, enabled with one)
     // or a chart (10159, enabled); disabled otherwise.
     void OnUpdateObjectFrames(CCmdUI* pCmdUI);
+    // The item a frame is being opened for, so that the new frame's view knows what to show;
+    // the flag is set while OpenItemFrame makes the frame.
+    void SetFramingItem(CQVOleRectItem* item) { m_framingItem = item; }
+    CQVOleRectItem* GetFramingItem() const { return m_framingItem; }
+    BOOL IsFraming() const { return m_framing; }
+    // A frame for the framing item. Embedded: every view initialises again and the last one is
+    // the answer. Otherwise a new visible frame of the template; its view when it is a sheet
+    // window's child frame, else null (null too without a template or a frame).
+    CView* OpenItemFrame();
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.
@@ -309,6 +319,8 @@ private:
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
     BOOL m_objectsAsIcons = FALSE;
+    CQVOleRectItem* m_framingItem = nullptr; // not owned
+    BOOL m_framing = FALSE;
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;

@@ -4,13 +4,16 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 
 #include "apps/qvcalc/drawing/ChartTypes.h"
+#include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WinBase.h"
 
@@ -147,6 +150,30 @@ void CSWorkbook::OnUpdateObjectFrames(CCmdUI* pCmdUI)
     } else {
         pCmdUI->Enable(FALSE);
     }
+}
+
+CView* CSWorkbook::OpenItemFrame()
+{
+    if (m_bEmbedded) {
+        CView* last = nullptr;
+        for (POSITION pos = GetFirstViewPosition(); pos;)
+            if (CView* view = GetNextView(pos)) {
+                if (view->GetSafeHwnd())
+                    view->SendMessage(WM_INITIALUPDATE);
+                last = view;
+            }
+        return last;
+    }
+    CDocTemplate* t = GetDocTemplate();
+    if (!t)
+        return nullptr;
+    m_framing = TRUE;
+    CFrameWnd* frame = t->CreateNewFrame(this, nullptr);
+    if (frame)
+        t->InitialUpdateFrame(frame, this, TRUE);
+    m_framing = FALSE;
+    auto* child = dynamic_cast<CSChildFrame*>(frame);
+    return child ? child->GetActiveView() : nullptr;
 }
 
 void CSWorkbook::OnDeactivate()

@@ -145,4 +145,15 @@ TEST_F(EmbeddedItems, AnOlderChartSheetTakesItsItemAndGivesItBack)
     EXPECT_FALSE(book->GetSheet(0)->IsChartSheet());
 }
 
+TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)
+{
+    // Not embedded and no template: no frame.
+    EXPECT_EQ(book->OpenItemFrame(), nullptr);
+    EXPECT_FALSE(book->IsFraming());
+    book->m_bEmbedded = TRUE;
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_NE(view->GetSpreadView(), nullptr) << "the sheet window initialised again";
+    book->m_bEmbedded = FALSE;
+}
+
 } // namespace
