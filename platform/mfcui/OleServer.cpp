@@ -187,6 +187,15 @@ void COleServerDoc::DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd)
     m_bAutoDelete = autoDelete;
 }
 
+void COleServerDoc::OnClose(OLECLOSE dwCloseOption)
+{
+    if (dwCloseOption == OLECLOSE_SAVEIFDIRTY && IsModified())
+        SaveEmbedding();
+    if (IsInPlaceActive())
+        OnDeactivate();
+    NotifyClosed();
+}
+
 BOOL COleServerDoc::ActivateInPlace()
 {
     if (m_pInPlaceFrame)
@@ -659,14 +668,8 @@ STDMETHODIMP COleServerItem::XOleObject::SetHostNames(LPCOLESTR, LPCOLESTR) { re
 STDMETHODIMP COleServerItem::XOleObject::Close(DWORD dwSaveOption)
 {
     METHOD_PROLOGUE(COleServerItem, OleObject)
-    COleServerDoc* doc = pThis->GetDocument();
-    if (!doc)
-        return S_OK;
-    if (dwSaveOption == OLECLOSE_SAVEIFDIRTY && doc->IsModified())
-        doc->SaveEmbedding();
-    if (doc->IsInPlaceActive())
-        doc->OnDeactivate();
-    doc->NotifyClosed();
+    if (COleServerDoc* doc = pThis->GetDocument())
+        doc->OnClose(OLECLOSE(dwSaveOption));
     return S_OK;
 }
 STDMETHODIMP COleServerItem::XOleObject::SetMoniker(DWORD, IMoniker*) { return S_OK; }

@@ -59,6 +59,9 @@ public:
     virtual void OnFrameWindowActivate(BOOL bActivate);
     virtual COleIPFrameWnd* CreateInPlaceFrame(CWnd* pParentWnd);
     virtual void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd);
+    // The container closes the object: saved first when asked and modified, in-place activity
+    // ended, the containers told.
+    virtual void OnClose(OLECLOSE dwCloseOption);
     // The embedded item when one has been made, else null (nothing is made).
     COleServerItem* GetExistingEmbeddedItem() const { return m_pEmbeddedItem; }
 

@@ -1,5 +1,8 @@
 #include "apps/qvcalc/drawing/ChartTypes.h"
 
+#include "apps/qvcalc/drawing/ChartImage.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/CString.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 namespace calcdraw {
@@ -15,6 +18,47 @@ bool ReapplyChartType(IUnknown* object)
                     SUCCEEDED(chart->InternalChangeType(type, subType));
     chart->Release();
     return ok;
+}
+
+namespace {
+
+IQVChart* ChartOf(IUnknown* object)
+{
+    IQVChart* chart = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart))))
+        return nullptr;
+    return chart;
+}
+
+} // namespace
+
+bool IsChartObject(IUnknown* object)
+{
+    IQVChart* chart = ChartOf(object);
+    if (chart)
+        chart->Release();
+    return chart != nullptr;
+}
+
+void SerializeItemChart(IUnknown* object, CSWorkbook* workbook, CArchive& ar)
+{
+    IQVChart* chart = ChartOf(object);
+    if (!chart)
+        return;
+    try {
+        // The marker carries nothing; readers skip it.
+        if (ar.IsStoring()) {
+            ar << CString(u"asdasd");
+        } else {
+            CString marker;
+            ar >> marker;
+        }
+        SerializeChartData(chart, workbook, ar);
+    } catch (...) {
+        chart->Release();
+        throw;
+    }
+    chart->Release();
 }
 
 } // namespace calcdraw

@@ -1,12 +1,20 @@
-// The chart type of an embedded chart applied again (after its workbook was read).
+// The chart type of an embedded chart applied again (after its workbook was read); a client
+// item's chart found and its data stored with the item.
 #pragma once
 
 struct IUnknown;
+class CArchive;
+class CSWorkbook;
 
 namespace calcdraw {
 
 // An object that answers the chart interface takes its own type and subtype again; false for
 // null, for another object or when the chart does not answer.
 bool ReapplyChartType(IUnknown* object);
+// True when the object answers the chart interface (null: false).
+bool IsChartObject(IUnknown* object);
+// A chart object's data in a client item's archive: a marker string (storing "asdasd"; loading
+// reads and drops one), then the chart's data. Any other object stores nothing more.
+void SerializeItemChart(IUnknown* object, CSWorkbook* workbook, CArchive& ar);
 
 } // namespace calcdraw

@@ -1,20 +1,31 @@
 // The sheet's drawing layer with 10,000 shapes: inserting each at a free place, rebuilding the
-// scene cache with the covered cells, and the "DGS" save and load of the workbook's drawings
-// (through the real drawing server and exchange filter when they are built beside).
+// scene cache with the covered cells, a 1280 x 1024 paint of the sheet window and the "DGS"
+// save and load of the workbook's drawings (through the real drawing server and exchange filter
+// when they are built beside); beside it LibreOffice's headless converter renders a flat ODS of
+// the same shapes to PNG, less the time it takes for one without shapes.
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/drawing/SceneCache.h"
 #include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvo/objects/TheObject.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/FrameWnd.h"
 #include "platform/win/Module.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -99,6 +110,101 @@ void BM_DrawingsSaveAndLoad(benchmark::State& state)
     book->OnCloseDocument();
 }
 BENCHMARK(BM_DrawingsSaveAndLoad)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+constexpr int kPaintWidth = 1280, kPaintHeight = 1024;
+
+void BM_PaintTenThousandShapes(benchmark::State& state)
+{
+    if (!Servers()) {
+        state.SkipWithError("the drawing server is not built");
+        return;
+    }
+    CSAppSettings::Get().fontName = u"Liberation Sans";
+    CSWorkbook* book = new CSWorkbook;
+    Fill(*calcdraw::GetSheetStub(*book->GetSheet(0)), true);
+    CCreateContext context;
+    context.m_pCurrentDoc = book;
+    context.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    CFrameWnd frame;
+    frame.CreateEx(0, nullptr, u"Bench", WS_OVERLAPPEDWINDOW, 0, 0, kPaintWidth + 100, kPaintHeight + 100, nullptr,
+                   nullptr);
+    auto* view = dynamic_cast<CSView*>(frame.CreateView(&context, AFX_IDW_PANE_FIRST));
+    if (!view) {
+        state.SkipWithError("no sheet window");
+        frame.DestroyWindow();
+        return;
+    }
+    view->MoveWindow(0, 0, kPaintWidth, kPaintHeight, FALSE);
+    view->OnInitialUpdate();
+    RECT client{};
+    ::GetClientRect(view->m_hWnd, &client);
+    CSSpreadView& grid = *view->GetSpreadView();
+    grid.OnSize(0, client.right, client.bottom);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = kPaintWidth;
+    bi.bmiHeader.biHeight = -kPaintHeight;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bm = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bm);
+    for (auto _ : state)
+        grid.OnDraw(dc);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    frame.SetActiveView(nullptr);
+    // The workbook goes with its last view.
+    frame.DestroyWindow();
+}
+BENCHMARK(BM_PaintTenThousandShapes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A flat ODS whose first sheet holds the bench's shapes (none: an empty sheet).
+void WriteFlatOds(const std::filesystem::path& path, int shapes)
+{
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\""
+           " xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\""
+           " xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\""
+           " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
+           " office:version=\"1.2\" office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
+           "<office:body><office:spreadsheet><table:table table:name=\"Sheet1\"><table:shapes>";
+    for (int i = 0; i < shapes; ++i)
+        out << "<draw:rect svg:x=\"" << (i % 100) * 30 << "pt\" svg:y=\"" << (i / 100) * 20
+            << "pt\" svg:width=\"25pt\" svg:height=\"15pt\"/>";
+    out << "</table:shapes><table:table-row><table:table-cell/></table:table-row></table:table>"
+           "</office:spreadsheet></office:body></office:document>\n";
+}
+
+void BM_LibreOfficeRendersTheShapes(benchmark::State& state)
+{
+    if (access("/usr/bin/soffice", X_OK) != 0) {
+        state.SkipWithError("LibreOffice is missing");
+        return;
+    }
+    const auto dir = std::filesystem::temp_directory_path() / ("qvcalc-bench-lo-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    WriteFlatOds(dir / "shapes.fods", kShapes);
+    WriteFlatOds(dir / "empty.fods", 0);
+    auto convert = [&](const char* name) {
+        const std::string command = "cd '" + dir.string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
+                                    (dir / "profile").string() + " --headless --convert-to png --outdir out " + name +
+                                    " >/dev/null 2>&1";
+        const auto start = std::chrono::steady_clock::now();
+        const int rc = std::system(command.c_str());
+        benchmark::DoNotOptimize(rc);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    convert("empty.fods"); // the profile is made on the first run
+    const double empty = convert("empty.fods");
+    for (auto _ : state)
+        state.SetIterationTime(std::max(0.0, convert("shapes.fods") - empty));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_LibreOfficeRendersTheShapes)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
 } // namespace
 

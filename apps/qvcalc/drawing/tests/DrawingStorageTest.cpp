@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ChartSheets.h"
+#include "apps/qvcalc/drawing/ChartTypes.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/DrawingStorage.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
@@ -400,6 +401,41 @@ TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
     pasted->Release();
     Close(other);
     chart->Release();
+}
+
+TEST_F(Servers, AnObjectItemKeepsItsChartsDataAfterAMarker)
+{
+    IQVDataSource* typed = Values({{Num(3), Num(4)}});
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(4)), c);
+    typed->Release();
+    ASSERT_TRUE(chart);
+    EXPECT_TRUE(calcdraw::IsChartObject(chart));
+    const std::vector<BYTE> stored = calctest::Store([&](CArchive& ar) { calcdraw::SerializeItemChart(chart, wb, ar); });
+    // The archive's Unicode string form of "asdasd", then the chart's data.
+    std::vector<BYTE> marker{0xFF, 0xFE, 0xFF, 6};
+    for (char ch : std::string("asdasd"))
+        marker.insert(marker.end(), {BYTE(ch), 0});
+    ASSERT_GT(stored.size(), marker.size() + 4);
+    EXPECT_TRUE(std::equal(marker.begin(), marker.end(), stored.begin()));
+
+    IQVChart* back = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 50, 50}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(back);
+    calctest::Load(stored, [&](CArchive& ar) { calcdraw::SerializeItemChart(back, wb, ar); });
+    IQVDataSource* data = nullptr;
+    back->get_Data(&data);
+    ASSERT_TRUE(data);
+    VARIANT v;
+    VariantInit(&v);
+    data->ValueOf(0, 1, &v);
+    EXPECT_EQ(v.vt, VT_R8);
+    EXPECT_EQ(v.dblVal, 4);
+    data->Release();
+    back->Release();
+    chart->Release();
+
+    // Any other object keeps nothing more.
+    EXPECT_FALSE(calcdraw::IsChartObject(nullptr));
+    EXPECT_TRUE(calctest::Store([&](CArchive& ar) { calcdraw::SerializeItemChart(nullptr, wb, ar); }).empty());
 }
 
 TEST_F(Servers, ExcelRecordsCarryCellAnchors)

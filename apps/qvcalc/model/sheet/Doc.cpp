@@ -8,6 +8,7 @@
 #include "apps/qvcalc/formatdlg/SheetRefs.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -20,6 +21,7 @@
 #include "platform/win/File.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -279,6 +281,24 @@ void CSDoc::RecomputeAllBreaks()
     InvalidateBreaks();
     if (m_repaginator)
         m_repaginator->Invalidate();
+}
+
+void CSDoc::OnServerClose(DWORD option)
+{
+    CSWorkbook* book = GetWorkbookDocument();
+    const int self = GetSheetIndex();
+    if (!book || self < 0)
+        return;
+    // Collected first: a closing object may change the document's list.
+    std::vector<CQVOleRectItem*> active;
+    POSITION pos = book->GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)))
+            if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem());
+                item && item->m_sheetIndex == self && rect->IsInPlaceActive())
+                active.push_back(rect);
+    for (CQVOleRectItem* rect : active)
+        rect->Close(OLECLOSE(option));
 }
 
 void CSDoc::PrepareForRemoval()

@@ -97,6 +97,9 @@ public:
     void OnRowHeightsChanged() override;        // hint 8
     // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
     void PrepareForRemoval();
+    // The workbook closes as an OLE server: the sheet's objects active in place close with the
+    // container's option.
+    virtual void OnServerClose(DWORD option);
     // The sheet's drawing layer (made by the drawing code on first need; it lets go of the
     // sheet when the sheet goes).
     std::shared_ptr<STUB_sheet>& SheetStubSlot() { return m_sheetStub; }

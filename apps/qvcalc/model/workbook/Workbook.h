@@ -23,8 +23,11 @@
 class CSConditionalFormat;
 class CSCntrItem;
 class CQVOleRectItem;
+class CSSpecialOleClientItem;
+class CQVOleItem;
 class CCmdUI;
 class COleIPFrameWnd;
+class CView;
 
 class CSDoc;
 class CSDrawingContext;
@@ -111,6 +114,17 @@ public:
     // The worksheet of that name, made at the end when missing; -1 for a chart sheet or a
     // refused name.
     int FindOrMakeWorksheet(std::u16string_view name);
+    // The older form: a chart sheet at position 0 showing the workbook's item (its container
+    // item then stands on sheet 0). Null, nothing changed, for an item without a container item
+    // or as the other form refuses.
+    CSDoc* NewChartSheet(std::u16string_view name, CQVOleRectItem& item);
+    // The item of an older chart sheet goes to the named worksheet (made when missing) and its
+    // chart sheet is deleted; the worksheet becomes active. FALSE, nothing changed, when the
+    // item stands on no chart sheet or the name is a chart sheet's or refused.
+    BOOL MoveChartToSheet(CQVOleRectItem* item, std::u16string_view name);
+    // The item an older chart sheet shows: the first of the workbook's items standing on it;
+    // null for a worksheet or a chart sheet without one.
+    CQVOleRectItem* GetChartSheetItem(int n) const;
 
     // ---- embedded objects ----
     // The next item after pos (from the start when pos is null) placed on the sheet (-1: the
@@ -119,6 +133,15 @@ public:
     // The item leaves the workbook: modified, the views told (hint 11 with the item), then
     // deleted. A null item changes nothing; an exception on the way is swallowed.
     void DeleteItem(CQVOleRectItem* item) override;
+    // The framework's companion of a new item: a container item for the active sheet.
+    CQVOleItem* CreateOleItem() override;
+    // A new client item of the workbook for an inserted or pasted object, its container item
+    // standing on the active sheet.
+    CSSpecialOleClientItem* NewSpecialItem();
+    // An inserted object placed: one unit inside the top-left corner of the current cell of
+    // the first sheet window's grid, shown, selected, the workbook modified. FALSE (the caller
+    // deletes it) without an item, a container item, a sheet window or a grid in it.
+    int OnCreateItem(CQVOleRectItem* item) override;
     // Every chart among the items takes its own type and subtype again (after loading).
     void ReapplyChartTypes();
     // Objects of the active sheet shown as icons; command 37013 switches it (views: hint 23).
@@ -129,6 +152,15 @@ public:
     // (string 10158, "..." after it for more than one object off the sheet, enabled with one)
     // or a chart (10159, enabled); disabled otherwise.
     void OnUpdateObjectFrames(CCmdUI* pCmdUI);
+    // The item a frame is being opened for, so that the new frame's view knows what to show;
+    // the flag is set while OpenItemFrame makes the frame.
+    void SetFramingItem(CQVOleRectItem* item) { m_framingItem = item; }
+    CQVOleRectItem* GetFramingItem() const { return m_framingItem; }
+    BOOL IsFraming() const { return m_framing; }
+    // A frame for the framing item. Embedded: every view initialises again and the last one is
+    // the answer. Otherwise a new visible frame of the template; its view when it is a sheet
+    // window's child frame, else null (null too without a template or a frame).
+    CView* OpenItemFrame();
     void RefreshTabs();
     void MakeFormatTablesCurrent();
     // The tab strip's content; the workbook keeps it in step and never owns it.
@@ -184,6 +216,11 @@ public:
     void OnDeactivate() override;
     void OnDeactivateUI(BOOL bUndoable) override;
     void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd) override;
+    // Every sheet among the initial sheet count closes its objects active in place with the
+    // option before the server closes.
+    void OnClose(OLECLOSE dwCloseOption) override;
+    // The objects' containers learn the new title (their host names).
+    void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
 
     // ---- storage ----
     void LoadFromStorage() override;
@@ -282,6 +319,8 @@ private:
     BOOL m_updateViews = TRUE;
     BOOL m_bulk = FALSE;
     BOOL m_objectsAsIcons = FALSE;
+    CQVOleRectItem* m_framingItem = nullptr; // not owned
+    BOOL m_framing = FALSE;
     int m_pivotIndex = -1;
     CSPivotList m_pivots;
     int m_docKind = 0;

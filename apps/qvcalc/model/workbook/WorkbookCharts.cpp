@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/formats/FormatContextScope.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleIdl.h"
 #include "platform/win/WString.h"
@@ -100,4 +101,45 @@ BOOL CSWorkbook::MoveItemToSheet(std::u16string_view name, CSCntrItem* item)
     }
     EndWaitCursor();
     return n >= 0 ? TRUE : FALSE;
+}
+
+CSDoc* CSWorkbook::NewChartSheet(std::u16string_view name, CQVOleRectItem& item)
+{
+    auto* container = dynamic_cast<CSCntrItem*>(item.GetOleItem());
+    if (!container)
+        return nullptr;
+    return NewChartSheet(name, [container](CSDoc&) {
+        container->m_sheetIndex = 0;
+        return true;
+    });
+}
+
+CQVOleRectItem* CSWorkbook::GetChartSheetItem(int n) const
+{
+    const CSDoc* sheet = n >= 0 && n < m_sheetCount ? PeekSheet(n) : nullptr;
+    if (!sheet || !sheet->IsChartSheet())
+        return nullptr;
+    POSITION pos = GetStartPosition();
+    while (pos)
+        if (auto* rect = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos)))
+            if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && item->m_sheetIndex == n)
+                return rect;
+    return nullptr;
+}
+
+BOOL CSWorkbook::MoveChartToSheet(CQVOleRectItem* item, std::u16string_view name)
+{
+    CSCntrItem* container = item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;
+    if (!container)
+        return FALSE;
+    const int old = container->m_sheetIndex;
+    // Only a chart sheet goes with its chart; a worksheet is never deleted here.
+    if (GetChartSheetItem(old) != item || !MoveItemToSheet(name, container))
+        return FALSE;
+    DeleteSheet(old);
+    const int now = FindSheetByName(name);
+    if (now >= 0)
+        ActivateSheet(now);
+    SetModifiedFlag();
+    return TRUE;
 }
