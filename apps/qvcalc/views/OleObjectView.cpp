@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -648,8 +649,9 @@ CQVOleRectItem* CSObjectView::PasteItemFromData(COleDataObject* data, bool link,
         data = &clipboard;
     }
     book->BeginWaitCursor();
-    // The workbook owns the item from here; a failure deletes it again.
-    auto* item = new CQVOleRectItem(book, new CSCntrItem(BYTE(book->GetActiveSheetIndex())));
+    // The workbook owns the item from here; a failure deletes it again. The chart-capable item,
+    // so that a pasted chart keeps its data when the workbook is saved.
+    CQVOleRectItem* item = book->NewSpecialItem();
     bool made = false;
     try {
         made = CreateItemFromData(*data, link, sheetPoint, item);

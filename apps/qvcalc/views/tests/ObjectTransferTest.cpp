@@ -8,6 +8,7 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -194,6 +195,7 @@ TEST_F(ObjectTransfer, ACopiedObjectPastesAsANewObjectAtTheActiveCell)
     EXPECT_EQ(objects().GetSelectedItem(), pasted);
     EXPECT_NE(pasted->GetObjectUnknown(), first->GetObjectUnknown()) << "an object of its own";
     EXPECT_EQ(ClassOf(pasted), CQVFieldItem::GetClsid());
+    EXPECT_NE(dynamic_cast<CSSpecialOleClientItem*>(pasted), nullptr) << "the chart-capable item";
     const RECT at = grid().CellRangeToRect(RECT{4, 6, 4, 6});
     const CRect placed = CSObjectView::ContainerOf(pasted)->m_rect;
     EXPECT_EQ(placed.left, at.left);
