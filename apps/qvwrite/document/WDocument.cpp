@@ -351,7 +351,38 @@ void CWDocument::RedoSteps(int count)
         undoStack->Redo(count);
 }
 
-int CWDocument::GetMergeRecordCount() { return 1; }
+int CWDocument::GetMergeRecordCount()
+{
+    if (!IsMailMerge() || !IsActiveDataSource())
+        return 1;
+    return std::max(int(GetActiveDataSourceSize().cy), 1);
+}
+
+BOOL CWDocument::HasMergeRecords()
+{
+    return IsMailMerge() && IsActiveDataSource() && GetActiveDataSourceSize().cy >= 1;
+}
+
+int CWDocument::GetPrintedPageCount()
+{
+    LONGLONG total = 0;
+    for (int s = 0; s < GetSectionCount(); ++s)
+        total += CountSectionSheets(s);
+    return int(std::clamp<LONGLONG>(total, 1, 0x7FFFFFFF));
+}
+
+int CWDocument::FindPrintedPage(int printed, int& record)
+{
+    record = 0;
+    int offset = 0;
+    const int s = SheetToSection(std::max(printed, 0), offset);
+    int first = 0, end = 0;
+    GetSectionPages(s, first, end);
+    const int pages = std::max(end - first, 1);
+    // All pages of one record, then all pages of the next.
+    record = offset / pages;
+    return first + offset % pages;
+}
 
 void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)
 {
