@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr UINT CmdInsertMailMergeField = 38577, CmdPrint = ID_FILE_PRINT;
+constexpr UINT CmdInsertMailMergeField = 38577, CmdMergeToNewDocument = 38609, CmdPrint = ID_FILE_PRINT;
 
 std::string Output(const std::string& cmd)
 {
@@ -239,4 +239,29 @@ TEST_F(MergePrint, WithoutMergeThePagesPrintOnce)
     EXPECT_EQ(doc->GetMergeRecordCount(), 1);
     ASSERT_TRUE(Print());
     EXPECT_EQ(PdfPages(pdf), 2);
+}
+
+TEST_F(MergePrint, MergingIntoANewDocumentGivesOneCopyPerRecord)
+{
+    Sql("CREATE TABLE People(Name TEXT, Age INTEGER);"
+        "INSERT INTO People VALUES('Annabel', 31), ('Bartholomew', 42), ('Cyrilla', 27);");
+    Template(0);
+    const std::u16string before = Text();
+    view->SendMessage(WM_COMMAND, CmdMergeToNewDocument, 0);
+    TestPumpMessages();
+    CWView* merged = GetActiveWView();
+    ASSERT_NE(merged, nullptr);
+    ASSERT_NE(merged, view);
+    CWDocument* result = merged->GetWDocument();
+    ASSERT_NE(result, doc);
+    std::u16string text = result->GetMainBody()->GetTextRange(0, result->GetMainBody()->GetTextLength() - 3);
+    for (char16_t& c : text)
+        c = c == 13 ? u'|' : c == 12 ? u'^' : c;
+    EXPECT_EQ(text, u"Dear Annabel (31)|Last page|^Dear Bartholomew (42)|Last page|^Dear Cyrilla (27)|Last page");
+    EXPECT_EQ(result->GetMainBody()->fields.GetCount(), 0);
+    EXPECT_TRUE(result->IsModified());
+    EXPECT_EQ(result->GetMainBody()->caretPos, 0);
+    // The template is left as it was.
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(body->fields.GetCount(), 2);
 }
