@@ -235,3 +235,32 @@ TEST_F(MergeRecordTest, PasteTakesTheSourceSelectionAsOneUndoStep)
     into->PasteFromBody(*from, FALSE);
     EXPECT_EQ(Shown(into), u"[]");
 }
+
+TEST_F(MergeRecordTest, AValuePastFurtherTabStopsTakesOneTabPerStopPassed)
+{
+    struct Case {
+        const char16_t* value;
+        const char16_t* merged;
+    } cases[] = {
+        // Short: the text after the tabs stays in its column.
+        {u"=\"i\"", u"i\t\tX"},
+        // Past the first stop: one tab less.
+        {u"=\"WWWWWWWWWWWWWWWWWWWW\"", u"WWWWWWWWWWWWWWWWWWWW\tX"},
+    };
+    for (const Case& c : cases) {
+        Put(u"#\t\tX", {c.value});
+        CTextBody* from = source->GetMainBody();
+        GParaStyle format = from->GetParaStyle(0);
+        format.m_tabs.Clear();
+        // 3 and 6 mm, then 200 mm: the long value passes one stop more than the short one.
+        const SHORT stops[] = {30, 60, 2000};
+        for (int k = 0; k < 3; ++k)
+            format.m_tabs[k] = TabStop{0, stops[k], 1};
+        format.m_tabs.Sort();
+        from->SetParaFormat(0, from->GetTextLength() - 3, format);
+        target->GetMainBody()->Reset();
+        target->GetMainBody()->MergeRecord(*from);
+        EXPECT_EQ(Shown(target->GetMainBody()).substr(0, std::u16string(c.merged).size()), c.merged)
+            << qvwin::ToUtf8(c.value);
+    }
+}
