@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,8 @@ int CWDocument::MergeToDocument(CWDocument& source, CWDocument& target)
 
         // Every record once; a source that stops moving ends the merge rather than repeating.
         const BOOL merging = source.IsActiveDataSource() && source.ActiveDataSourceDoFirst();
+        // Where each record's copy begins, in paragraphs of the result.
+        std::vector<int> firstParagraphs{into->FindParagraphAt(std::clamp<int>(into->caretPos, 0, into->GetTextLength() - 3))};
         into->MergeRecord(*from);
         const DWORD records = merging ? DWORD(source.GetActiveDataSourceSize().cy) : 1;
         for (DWORD r = 1; merging && r < records && !source.IsLastRecord(); ++r) {
@@ -74,8 +77,38 @@ int CWDocument::MergeToDocument(CWDocument& source, CWDocument& target)
             into->InsertChar(into->GetTextLength() - 3, 12, FALSE);
             into->SetSelection(into->GetTextLength() - 3, into->GetTextLength() - 3);
             into->caretPos = into->GetTextLength() - 3;
+            firstParagraphs.push_back(into->FindParagraphAt(into->caretPos));
             into->MergeRecord(*from);
         }
+        // The template's text frames once per record, placed on that record's pages.
+        const int pages = std::max(from->frameStarts.GetCount() - 1, 1);
+        for (size_t r = 0; r < firstParagraphs.size(); ++r)
+            for (int b = kPermanentBodies; b < source.GetBodyCount(); ++b) {
+                CTextBody* body = source.GetBody(b);
+                CFrame* frame = body ? body->firstFrame : nullptr;
+                if (!body || body->kind != CTextBody::FrameBody || !frame || frame->anchorBody != from)
+                    continue;
+                // Page anchors move on by the record's pages, paragraph anchors (2, 3) by its
+                // paragraphs.
+                const LONG_PTR pageShift = LONG_PTR(r) * pages;
+                const LONG_PTR paraShift = firstParagraphs[r] - firstParagraphs[0];
+                const bool byParagraph = frame->vAnchor == 2 || frame->vAnchor == 3;
+                auto* copyBody = new CTextBody(&target, CTextBody::FrameBody);
+                auto* copy = new CFrame(&target, into, copyBody, frame->x, frame->y, frame->width, frame->height,
+                                        frame->hRef + (byParagraph ? paraShift : pageShift),
+                                        frame->vRef + (byParagraph ? paraShift : pageShift), frame->hAnchor,
+                                        frame->vAnchor, frame->heightMode, frame->widthMode, frame->hPadding,
+                                        frame->vPadding, frame->wrapAround);
+                into->anchoredFrames.Append(copy);
+                copyBody->firstFrame = copy;
+                target.bodies.push_back(copyBody);
+                const int caret = body->caretPos, s = body->selStart, e = body->selEnd;
+                body->SetSelection(0, body->GetTextLength() - 3);
+                copyBody->PasteFromBody(*body, TRUE);
+                body->SetSelection(s, e);
+                body->caretPos = caret;
+                copy->UpdateRect(FALSE);
+            }
         for (int b = kPermanentBodies - 1; b < source.GetBodyCount(); ++b)
             source.GetBody(b)->ClearSelection();
         target.recordUndo = recording;

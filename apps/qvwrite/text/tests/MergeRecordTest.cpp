@@ -5,6 +5,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
@@ -263,4 +264,34 @@ TEST_F(MergeRecordTest, AValuePastFurtherTabStopsTakesOneTabPerStopPassed)
         EXPECT_EQ(Shown(target->GetMainBody()).substr(0, std::u16string(c.merged).size()), c.merged)
             << qvwin::ToUtf8(c.value);
     }
+}
+
+TEST_F(MergeRecordTest, EachRecordGetsItsOwnCopyOfTheTemplatesTextFrames)
+{
+    if (!MakeDatabase("CREATE TABLE People(Name TEXT);"
+                      "INSERT INTO People VALUES('Ann'), ('Bob'), ('Cy');"))
+        GTEST_SKIP() << "/usr/bin/sqlite3 is missing";
+    Put(u"To #", {u"Name"});
+    CFrame* frame = source->InsertTextFrame(source->GetMainBody(), 0, 100, 100, 600, 400);
+    ASSERT_NE(frame, nullptr);
+    source->LockLayout(1);
+    frame->contentBody->InsertText(0, u"Note", nullptr, FALSE);
+    CCRemoteRef ref(qvwin::FromUtf8(database), u"People");
+    ASSERT_TRUE(source->SetActiveDataSourceSilent(ref));
+    source->m_bMailMerge = TRUE;
+    const int pages = std::max(source->GetMainBody()->frameStarts.GetCount() - 1, 1);
+    CWDocument::MergeToDocument(*source, *target);
+    EXPECT_EQ(Shown(target->GetMainBody()), u"To Ann|^To Bob|^To Cy");
+    std::vector<LONG_PTR> places;
+    for (int b = 7; b < target->GetBodyCount(); ++b) {
+        CTextBody* body = target->GetBody(b);
+        if (body->kind != CTextBody::FrameBody)
+            continue;
+        EXPECT_EQ(Shown(body), u"Note");
+        ASSERT_NE(body->firstFrame, nullptr);
+        EXPECT_EQ(body->firstFrame->anchorBody, target->GetMainBody());
+        EXPECT_EQ(body->firstFrame->width, frame->width);
+        places.push_back(body->firstFrame->vRef);
+    }
+    EXPECT_EQ(places, (std::vector<LONG_PTR>{frame->vRef, frame->vRef + pages, frame->vRef + 2 * pages}));
 }
