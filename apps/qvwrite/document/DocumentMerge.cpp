@@ -3,6 +3,7 @@
 // headers and footers.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 // Bodies 1..6 are the first section's headers and footers; 0..6 have permanent frames.
 constexpr int kPermanentBodies = 7;
+constexpr UINT IdsMergeProgress = 14782;
 
 // Raises a document's layout lock for the scope.
 class LayoutLock {
@@ -65,9 +67,16 @@ int CWDocument::MergeToDocument(CWDocument& source, CWDocument& target)
 
         // Every record once; a source that stops moving ends the merge rather than repeating.
         const BOOL merging = source.IsActiveDataSource() && source.ActiveDataSourceDoFirst();
+        CWCustomFrameData* progress = GetCustomFrameData();
+        if (progress && progress->IsProgressShown())
+            progress = nullptr;
+        if (progress)
+            progress->BeginProgressRes(IdsMergeProgress, double(source.GetActiveDataSourceSize().cy) + 1);
         // Where each record's copy begins, in paragraphs of the result.
         std::vector<int> firstParagraphs{into->FindParagraphAt(std::clamp<int>(into->caretPos, 0, into->GetTextLength() - 3))};
         into->MergeRecord(*from);
+        if (progress)
+            progress->SetProgress(1);
         const DWORD records = merging ? DWORD(source.GetActiveDataSourceSize().cy) : 1;
         for (DWORD r = 1; merging && r < records && !source.IsLastRecord(); ++r) {
             if (!source.ActiveDataSourceDoNext())
@@ -78,6 +87,8 @@ int CWDocument::MergeToDocument(CWDocument& source, CWDocument& target)
             into->SetSelection(into->GetTextLength() - 3, into->GetTextLength() - 3);
             into->caretPos = into->GetTextLength() - 3;
             firstParagraphs.push_back(into->FindParagraphAt(into->caretPos));
+            if (progress)
+                progress->SetProgress(int(r) + 1);
             into->MergeRecord(*from);
         }
         // The template's text frames once per record, placed on that record's pages.
@@ -111,6 +122,10 @@ int CWDocument::MergeToDocument(CWDocument& source, CWDocument& target)
             }
         for (int b = kPermanentBodies - 1; b < source.GetBodyCount(); ++b)
             source.GetBody(b)->ClearSelection();
+        if (progress) {
+            progress->SetProgress(int(records) + 1);
+            progress->EndProgress();
+        }
         target.recordUndo = recording;
     }
     target.LayoutAllBodies();
