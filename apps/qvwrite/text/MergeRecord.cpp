@@ -506,3 +506,35 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL /*table*/)
     if (group)
         group->Close();
 }
+
+void CTextBody::AppendBody(CTextBody& other)
+{
+    const int caret = caretPos, s = selStart, e = selEnd;
+    const int otherCaret = other.caretPos, otherStart = other.selStart, otherEnd = other.selEnd;
+    // The appended text starts a paragraph of its own.
+    const int end = GetTextLength() - 3;
+    if (end > 0 && text[end - 1] != 13)
+        InsertChar(end, 13, FALSE);
+    other.selStart = 0;
+    other.selEnd = other.caretPos = other.GetTextLength() - 3;
+    caretPos = selStart = selEnd = GetTextLength() - 3;
+    PasteFromBody(other, FALSE);
+    caretPos = caret;
+    selStart = s;
+    selEnd = e;
+    other.caretPos = otherCaret;
+    other.selStart = otherStart;
+    other.selEnd = otherEnd;
+}
+
+void CTextBody::AppendTextWithFormats(CTextBody& other)
+{
+    for (int i = 0; i < GetTextLength() - 3; ++i) {
+        const char16_t c = text[i];
+        if (c == 0 || c == 1 || c == 8 || c == 9 || c == 10 || c == 12 || c == 13)
+            continue;
+        const int at = other.GetTextLength() - 3;
+        other.InsertText(at, std::u16string_view(&c, 1), nullptr, FALSE);
+        other.ApplyFontStyle(at, at + 1, GetFontStyleAt(i));
+    }
+}

@@ -517,6 +517,12 @@ public:
     // styles carried into this body's document; an empty selection pastes nothing. The caret
     // ends after the pasted text.
     void PasteFromBody(CTextBody& source, BOOL table);
+    // Pastes all of other's text at the end of this body, as a paragraph of its own; the carets
+    // and selections of both stay as they were.
+    void AppendBody(CTextBody& other);
+    // Appends this body's characters (not objects, breaks, tabs or line ends) to the end of
+    // other, each in its format here.
+    void AppendTextWithFormats(CTextBody& other);
     // The field control's invalidation on or off (no control: nothing).
     static void SetFieldControlInvalidate(CQVOleRectItem* item, BOOL enable);
     // The columns of every block laid out in chain frame `frame` share the width.

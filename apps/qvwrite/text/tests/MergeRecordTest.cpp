@@ -295,3 +295,29 @@ TEST_F(MergeRecordTest, EachRecordGetsItsOwnCopyOfTheTemplatesTextFrames)
     }
     EXPECT_EQ(places, (std::vector<LONG_PTR>{frame->vRef, frame->vRef + pages, frame->vRef + 2 * pages}));
 }
+
+TEST_F(MergeRecordTest, AppendingABodyAddsItsTextAsAParagraphAndKeepsBothCarets)
+{
+    Put(u"one", {});
+    CTextBody* into = target->GetMainBody();
+    into->InsertText(0, u"first", nullptr, FALSE);
+    into->SetSelection(1, 2);
+    into->SetCaret(2);
+    CTextBody* from = source->GetMainBody();
+    from->SetSelection(0, 1);
+    from->SetCaret(1);
+    into->AppendBody(*from);
+    EXPECT_EQ(Shown(into), u"first|one");
+    EXPECT_EQ(into->selStart, 1);
+    EXPECT_EQ(into->selEnd, 2);
+    EXPECT_EQ(from->selEnd, 1);
+    // The plain characters only, each in its own format.
+    GFontStyle big = from->GetFontStyleAt(0);
+    big.SetSize(480);
+    from->ApplyFontStyle(1, 2, big);
+    from->InsertText(3, u"\t!", nullptr, FALSE);
+    from->AppendTextWithFormats(*into);
+    EXPECT_EQ(Shown(into), u"first|oneone!");
+    EXPECT_TRUE(into->GetFontStyleAt(10).IsEqual(big));
+    EXPECT_FALSE(into->GetFontStyleAt(9).IsEqual(big));
+}
