@@ -365,23 +365,17 @@ BOOL CWDocument::HasMergeRecords()
 
 int CWDocument::GetPrintedPageCount()
 {
-    LONGLONG total = 0;
-    for (int s = 0; s < GetSectionCount(); ++s)
-        total += CountSectionSheets(s);
-    return int(std::clamp<LONGLONG>(total, 1, 0x7FFFFFFF));
+    const LONGLONG pages = std::max(GetPageCount(), 1);
+    return int(std::min<LONGLONG>(pages * (HasMergeRecords() ? GetMergeRecordCount() : 1), 0x7FFFFFFF));
 }
 
 int CWDocument::FindPrintedPage(int printed, int& record)
 {
-    record = 0;
-    int offset = 0;
-    const int s = SheetToSection(std::max(printed, 0), offset);
-    int first = 0, end = 0;
-    GetSectionPages(s, first, end);
-    const int pages = std::max(end - first, 1);
-    // All pages of one record, then all pages of the next.
-    record = offset / pages;
-    return first + offset % pages;
+    // All pages of one record, then all pages of the next: each record's copy whole and in order.
+    const int pages = std::max(GetPageCount(), 1);
+    printed = std::max(printed, 0);
+    record = HasMergeRecords() ? printed / pages : 0;
+    return HasMergeRecords() ? printed % pages : std::min(printed, pages - 1);
 }
 
 void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)

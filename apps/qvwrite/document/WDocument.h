@@ -304,10 +304,10 @@ public:
     virtual int GetMergeRecordCount();
     // Mail merge is on with an open data source holding at least one record.
     BOOL HasMergeRecords();
-    // Pages a print job has: every section's sheets (its pages once per merge record); at least 1.
+    // Pages a print job has: the document's pages, once per merge record; at least 1.
     int GetPrintedPageCount();
     // The document page a printed page (0-based) shows, and the 0-based merge record it shows
-    // it for: a section prints all its pages for one record, then for the next.
+    // it for: all pages for one record, then all of them for the next.
     int FindPrintedPage(int printed, int& record);
 
     std::vector<FontStyleEntry> fontStyles;
