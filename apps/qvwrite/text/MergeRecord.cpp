@@ -231,9 +231,10 @@ struct Transfer {
                 if (merge && f->m_nKind == GField::Cell) {
                     // A stand-in the record's value replaces.
                     fields.push_back({at, f});
-                    bufferFrom = i;
-                    buffer = u"_";
-                    Flush();
+                    const int before = target.GetTextLength();
+                    target.InsertText(at, std::u16string_view(u"_", 1), nullptr, FALSE);
+                    placed[size_t(i - start)] = at;
+                    at += target.GetTextLength() - before;
                     continue;
                 }
                 if (GField* copy = CopyObject(f)) {
