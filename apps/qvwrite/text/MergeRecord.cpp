@@ -467,7 +467,9 @@ void CTextBody::MergeRecord(CTextBody& source)
 
 void CTextBody::PasteFromBody(CTextBody& source, BOOL /*table*/)
 {
-    if (!document)
+    // A body's own selection is not pasted into itself: deleting the target's selection would
+    // take the source's with it.
+    if (!document || &source == this)
         return;
     CWOpBigUndo* group = document->recordUndo && document->undoStack ? CWOpBigUndo::Open(document, IdsPasteUndo, true)
                                                                         : nullptr;

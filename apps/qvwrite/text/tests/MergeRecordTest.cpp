@@ -231,9 +231,12 @@ TEST_F(MergeRecordTest, PasteTakesTheSourceSelectionAsOneUndoStep)
     EXPECT_EQ(target->undoStack->GetUndoCount(), steps + 1);
     target->UndoSteps(1);
     EXPECT_EQ(Shown(into), u"[]");
-    // An empty selection pastes nothing.
+    // An empty selection pastes nothing, nor does a body's own selection.
     from->SetSelection(3, 3);
     into->PasteFromBody(*from, FALSE);
+    EXPECT_EQ(Shown(into), u"[]");
+    into->SetSelection(0, 2);
+    into->PasteFromBody(*into, FALSE);
     EXPECT_EQ(Shown(into), u"[]");
 }
 
