@@ -354,7 +354,32 @@ void CWDocument::RedoSteps(int count)
         undoStack->Redo(count);
 }
 
-int CWDocument::GetMergeRecordCount() { return 1; }
+int CWDocument::GetMergeRecordCount()
+{
+    if (!IsMailMerge() || !IsActiveDataSource())
+        return 1;
+    return std::max(int(GetActiveDataSourceSize().cy), 1);
+}
+
+BOOL CWDocument::HasMergeRecords()
+{
+    return IsMailMerge() && IsActiveDataSource() && GetActiveDataSourceSize().cy >= 1;
+}
+
+int CWDocument::GetPrintedPageCount()
+{
+    const LONGLONG pages = std::max(GetPageCount(), 1);
+    return int(std::min<LONGLONG>(pages * (HasMergeRecords() ? GetMergeRecordCount() : 1), 0x7FFFFFFF));
+}
+
+int CWDocument::FindPrintedPage(int printed, int& record)
+{
+    // All pages of one record, then all pages of the next: each record's copy whole and in order.
+    const int pages = std::max(GetPageCount(), 1);
+    printed = std::max(printed, 0);
+    record = HasMergeRecords() ? printed / pages : 0;
+    return HasMergeRecords() ? printed % pages : std::min(printed, pages - 1);
+}
 
 void CWDocument::PageHeaderOrFooter(int page, int firstKind, CTextBody*& out)
 {

@@ -128,6 +128,11 @@ public:
     // Reads the native format of the data object (a storage) into this document, the clipboard
     // document; without that format nothing changes, and a damaged storage keeps what was read.
     void PasteNativeClipboard(IDataObject* data);
+    // Builds target (a new document) from the template source: its first section's page set-up,
+    // permanent frames and headers and footers, then its main text once per record of its data
+    // source (the record's values in the merge fields), records parted by a paragraph end and a
+    // page break; without a data source the main text once. Always 1.
+    static int MergeToDocument(CWDocument& source, CWDocument& target);
     // After a converter's import: each underscore standing alone becomes character 128 in the
     // format of its run, in every body and table cell.
     void ConvertLoneUnderscores();
@@ -300,8 +305,16 @@ public:
 
     // The process-wide document counter (tests).
     static void ResetCounterForTesting();
-    // The mail-merge record count a sheet count multiplies with (1 without a merge).
+    // The mail-merge record count a sheet count multiplies with: the active data source's
+    // records while mail merge is on and it has any, else 1.
     virtual int GetMergeRecordCount();
+    // Mail merge is on with an open data source holding at least one record.
+    BOOL HasMergeRecords();
+    // Pages a print job has: the document's pages, once per merge record; at least 1.
+    int GetPrintedPageCount();
+    // The document page a printed page (0-based) shows, and the 0-based merge record it shows
+    // it for: all pages for one record, then all of them for the next.
+    int FindPrintedPage(int printed, int& record);
 
     std::vector<FontStyleEntry> fontStyles;
     std::vector<ParaStyleEntry> paraStyles;

@@ -507,6 +507,22 @@ public:
     void RestoreMergeFields();
     // Every field cell with a formula evaluates it again.
     void RecalculateFieldCells();
+    // Copies the template's main text at the caret with the current record's values in its
+    // merge fields: styles, lists, formats, borders, shading and sections carried into this
+    // body's document; objects that cannot be copied are left out. The caret ends after it.
+    void MergeRecord(CTextBody& source);
+    // Whether a MergeRecord runs (process-wide).
+    static BOOL IsMergeInProgress();
+    // Pastes source's selection at the caret in place of the selection, one undo step, the
+    // styles carried into this body's document; an empty selection pastes nothing. The caret
+    // ends after the pasted text.
+    void PasteFromBody(CTextBody& source, BOOL table);
+    // Pastes all of other's text at the end of this body, as a paragraph of its own; the carets
+    // and selections of both stay as they were.
+    void AppendBody(CTextBody& other);
+    // Appends this body's characters (not objects, breaks, tabs or line ends) to the end of
+    // other, each in its format here.
+    void AppendTextWithFormats(CTextBody& other);
     // The field control's invalidation on or off (no control: nothing).
     static void SetFieldControlInvalidate(CQVOleRectItem* item, BOOL enable);
     // The columns of every block laid out in chain frame `frame` share the width.

@@ -49,6 +49,7 @@ constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
 constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
 constexpr UINT IdsPrintStartFailed = 61702;
+constexpr UINT IdsMergeSourceFailed = 23400;
 constexpr UINT IdsPdfDriverMissing = 23579;
 constexpr UINT IdsPdfFilter = 23496;
 constexpr UINT IdsPdfDialogTitle = 23497;
@@ -205,6 +206,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(45026, &CWView::OnToolsMailMerge)
     ON_UPDATE_COMMAND_UI(38608, &CWView::OnUpdateToolsMailMerge)
     ON_UPDATE_COMMAND_UI(45026, &CWView::OnUpdateToolsMailMerge)
+    ON_COMMAND(38609, &CWView::OnMailMergeToNewDoc)
+    ON_UPDATE_COMMAND_UI(38609, &CWView::OnUpdateMailMergeToNewDoc)
     ON_COMMAND(38580, &CWView::OnInsertPicture)
     ON_COMMAND(42020, &CWView::OnInsertPicture)
     ON_COMMAND(38751, &CWView::OnInsertPicture)
@@ -737,12 +740,14 @@ void CWView::PaintSelection(HDC dc, int page)
 void CWView::OnPrepareDC(CDC* pDC, CPrintInfo* pInfo)
 {
     const BOOL printer = pDC && pDC->IsPrinting();
+    int record = 0;
     if (printer && pInfo && m_pDoc)
-        SetPrinterPageFormat(int(pInfo->m_nCurPage) - 1, pInfo, pDC);
+        SetPrinterPageFormat(m_pDoc->FindPrintedPage(int(pInfo->m_nCurPage) - 1, record), pInfo, pDC);
     m_bScreenLayout = !(printer || m_nPrinting > 0);
     CQVScrollView::OnPrepareDC(pDC, pInfo);
-    // Pages past the last one end the job.
-    if (pInfo && !pInfo->m_bPreview && pInfo->m_nCurPage > UINT(std::max(m_nPageCount, 1)))
+    // Pages past the last one end the job (a merge prints the pages once per record).
+    if (pInfo && !pInfo->m_bPreview && m_pDoc &&
+        pInfo->m_nCurPage > UINT(std::max(m_pDoc->GetPrintedPageCount(), std::max(m_nPageCount, 1))))
         pInfo->m_bContinuePrinting = FALSE;
 }
 
@@ -793,9 +798,19 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
             return FALSE;
         }
     }
+    // A merge without records would print its fields unfilled: nothing is printed.
+    if (m_pDoc->IsMailMerge() && !m_pDoc->HasMergeRecords()) {
+        if (m_pDoc->IsActiveDataSource())
+            AfxMessageBox(CString(u"The mail-merge data source holds no records: nothing was printed."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
+            AfxMessageBox(IdsMergeSourceFailed, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     m_pDoc->LayoutAllBodies();
     RefreshPages();
-    const UINT total = UINT(std::max(m_nPageCount, 1));
+    // Every section's pages, once per merge record.
+    const UINT total = UINT(std::max(m_pDoc->GetPrintedPageCount(), 1));
     // The program's print dialog: a typed page list, the current page, odd or even pages.
     if (!toPdf && !pInfo->m_bDirect && !pInfo->m_bPreview && dynamic_cast<CPrnDlg*>(pInfo->m_pPD) == nullptr) {
         delete pInfo->m_pPD;
@@ -877,16 +892,39 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     if (!m_pDoc || !pInfo)
         return;
     m_bPrintingPage = TRUE;
+    int record = 0;
+    const int page = m_pDoc->FindPrintedPage(int(pInfo->m_nCurPage) - 1, record);
+    const bool merge = m_pDoc->HasMergeRecords() != FALSE;
+    CTextBody* main = m_pDoc->GetMainBody();
     const HDC dc = pDC->GetSafeHdc();
+    // A record that cannot be read ends the job: no copy shows another record's values.
+    if (merge && main && !m_pDoc->ActiveDataSourceDoRecord(DWORD(record + 1))) {
+        m_bPrintFailed = TRUE;
+        m_bPrintingPage = FALSE;
+        AfxMessageBox(IdsMergeSourceFailed, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
     PrintBackground(dc, m_pageBackground, m_nDpiX, m_nDpiY);
     const int saved = SaveDC(dc);
+    const int caret = main ? main->caretPos : 0, selStart = main ? main->selStart : 0, selEnd = main ? main->selEnd : 0;
     try {
-        m_pDoc->DrawPage(dc, int(pInfo->m_nCurPage) - 1);
+        if (merge && main) {
+            main->FillMergeRecord(record + 1, 1);
+            // The values change the lines: the pages are laid out for this record.
+            m_pDoc->LayoutAllBodies();
+        }
+        m_pDoc->DrawPage(dc, page);
     } catch (const std::exception&) {
         AfxMessageBox(IdsPagePrintFailed);
     } catch (CException* e) {
         e->Delete();
         AfxMessageBox(IdsPagePrintFailed);
+    }
+    if (merge && main) {
+        main->RestoreMergeFields();
+        m_pDoc->LayoutAllBodies();
+        main->SetSelection(std::min(selStart, main->GetTextLength() - 3), std::min(selEnd, main->GetTextLength() - 3));
+        main->SetCaret(std::min(caret, main->GetTextLength() - 3));
     }
     RestoreDC(dc, saved);
     m_bPrintingPage = FALSE;
@@ -987,8 +1025,9 @@ BOOL CWView::PrintPageList(CDC& printer, CPrintInfo& info, const std::vector<UIN
                 if (printer.StartPage() <= 0)
                     return FALSE;
                 OnPrepareDC(&printer, &info);
+                m_bPrintFailed = FALSE;
                 OnPrint(&printer, &info);
-                if (printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
+                if (m_bPrintFailed || printer.EndPage() <= 0 || !qvcore::print::AbortProc(printer.GetSafeHdc(), 0))
                     return FALSE;
             }
         }

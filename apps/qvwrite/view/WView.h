@@ -383,6 +383,10 @@ public:
     // mail-merge field; checked while merging.
     afx_msg void OnToolsMailMerge();
     afx_msg void OnUpdateToolsMailMerge(CCmdUI* pCmdUI);
+    // A new document holding this one merged with every record of its data source (the merge
+    // is switched on first when it is off); nothing without a new document.
+    afx_msg void OnMailMergeToNewDoc();
+    afx_msg void OnUpdateMailMergeToNewDoc(CCmdUI* pCmdUI);
     // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
     // on an entry of a table of contents puts the caret at the entry's heading.
     void FollowClick(CPoint point, UINT flags);
@@ -932,6 +936,8 @@ private:
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;
     BOOL m_bPrintingPage = FALSE;
+    // Set by a page that could not be printed whole; the page loop then ends the job.
+    BOOL m_bPrintFailed = FALSE;
     // The paper last handed to the printer DC of the running job (width, height), so that the
     // second preparation of a page does not reset the DC inside the page.
     INT m_lastPaperWidth = 0;

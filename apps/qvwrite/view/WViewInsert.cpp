@@ -25,6 +25,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/AfxCmn.h"
+#include "platform/mfc/DocTemplate.h"
 #include "platform/mfcui/FileDialog.h"
 #include "platform/mfcui/OleInsertDialog.h"
 #include "platform/com/Guid.h"
@@ -417,6 +418,47 @@ void CWView::OnToolsMailMerge()
     }
     // Without merge data the user chooses the data through the merge field.
     OnInsertMailMergeField();
+}
+
+void CWView::OnMailMergeToNewDoc()
+{
+    if (!m_pDoc)
+        return;
+    CWinApp* app = AfxGetApp();
+    POSITION pos = app ? app->GetFirstDocTemplatePosition() : nullptr;
+    CDocTemplate* docTemplate = pos ? app->GetNextDocTemplate(pos) : nullptr;
+    auto* merged = docTemplate ? dynamic_cast<CWDocument*>(docTemplate->OpenDocumentFile(nullptr)) : nullptr;
+    if (!merged)
+        return;
+    BeginWaitCursor();
+    if (!m_pDoc->IsMailMerge())
+        m_pDoc->DoMailMerge();
+    POSITION views = merged->GetFirstViewPosition();
+    auto* view = views ? dynamic_cast<CWView*>(merged->GetNextView(views)) : nullptr;
+    if (!view) {
+        EndWaitCursor();
+        return;
+    }
+    CWDocument::MergeToDocument(*m_pDoc, *merged);
+    EndWaitCursor();
+    merged->SetModifiedFlag(TRUE);
+    if (CFrameWnd* frame = view->GetParentFrame())
+        frame->ActivateFrame();
+    if (CTextBody* main = merged->GetMainBody()) {
+        main->SetSelection(0, 0);
+        main->SetCaret(0);
+    }
+    view->UpdateScrollSizes();
+    view->SetFocus();
+    view->UpdateCaret(FALSE);
+}
+
+void CWView::OnUpdateMailMergeToNewDoc(CCmdUI* pCmdUI)
+{
+    if (m_pDoc)
+        m_pDoc->OnUpdateMailMerge(pCmdUI, false);
+    else
+        pCmdUI->Enable(FALSE);
 }
 
 void CWView::OnUpdateToolsMailMerge(CCmdUI* pCmdUI)
