@@ -596,6 +596,7 @@ std::vector<DWORD> CSView::PaginateJob(int scope)
     const int active = wb->GetActiveSheetIndex();
     wb->PaginateForPrint(pages, scope == 2 ? 2 : 1);
     wb->SetActiveSheet(active);
+    CSChartView::AddChartSheetPages(*wb, pages, scope == 2 ? 2 : 1);
     return pages;
 }
 
@@ -634,8 +635,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& 
         }
         if (printer.StartPage() <= 0)
             return FALSE;
-        m_spread.PrintPage(printer.GetSafeHdc(), job);
-        m_spread.OnDraw(printer.GetSafeHdc());
+        PrintJobPage(printer.GetSafeHdc(), job);
         if (printer.EndPage() <= 0 || !CSPrintingDialog::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
@@ -709,11 +709,13 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
-    if (wb && m_inner == &m_ole) {
+    // A chart sheet alone prints through its own dialog set-up; the workbook's job takes it
+    // among the other sheets.
+    if (wb && m_inner == &m_ole && m_nPrintScope != 2) {
         PrintChartSheet(direct);
         return;
     }
-    if (!wb || m_inner != &m_spread)
+    if (!wb)
         return;
     wb->MakeFormatTablesCurrent();
     auto printInfo = std::make_unique<CSPrintInfo>();
@@ -825,6 +827,10 @@ void CSView::PrintChartSheet(BOOL direct)
     info.cbSize = sizeof info;
     info.lpszDocName = title.GetString();
     info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
+    CSPrintJob job;
+    job.pages.push_back(1 | DWORD(wb->GetActiveSheetIndex()) << 24);
+    job.optionMask = CSPrinterOptions::Get().Current().mask;
+    job.optionValues = CSPrinterOptions::Get().Current().values;
     BOOL complete = FALSE;
     if (m_ole.BeginPrinting(printer.GetSafeHdc()) > 0) {
         MainWindowDisabled disabled;
@@ -835,7 +841,7 @@ void CSView::PrintChartSheet(BOOL direct)
             for (int c = 0; c < copies && ok; ++c) {
                 ok = printer.StartPage() > 0;
                 if (ok) {
-                    m_ole.PrintPage(printer.GetSafeHdc());
+                    m_ole.PrintPage(printer.GetSafeHdc(), job);
                     ok = printer.EndPage() > 0;
                 }
             }
@@ -857,7 +863,7 @@ std::unique_ptr<CSPrintInfo> CSView::TakePendingPrintInfo() { return std::move(m
 
 void CSView::OnFilePrintPreview()
 {
-    if (m_pPreview != nullptr || m_inner != &m_spread)
+    if (m_pPreview != nullptr || m_inner == nullptr)
         return;
     auto* state = new CPrintPreviewState;
     state->nIDMainPane = AFX_IDW_PANE_FIRST;
@@ -910,7 +916,7 @@ BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPri
 BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
 {
     CSWorkbook* wb = GetWorkbook();
-    if (!wb || !info || m_inner != &m_spread)
+    if (!wb || !info)
         return FALSE;
     wb->MakeFormatTablesCurrent();
     CSPrintDlg* dialog = info->GetPrintDlg();
@@ -967,7 +973,18 @@ void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
     if (!m_previewJob || !info || info->m_nCurPage < 1 || info->m_nCurPage > m_previewJob->pages.size())
         return;
     m_previewJob->curPage = info->m_nCurPage;
-    m_spread.PrintPage(dc, *m_previewJob);
+    PrintJobPage(dc, *m_previewJob);
+}
+
+void CSView::PrintJobPage(HDC dc, CSPrintJob& job)
+{
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (sheet && CSChartView::ShowsSheet(*sheet)) {
+        m_ole.PrintSheetPage(dc, job);
+        return;
+    }
+    m_spread.PrintPage(dc, job);
     m_spread.OnDraw(dc);
 }
 
@@ -1019,7 +1036,7 @@ void CSView::OnCreatePdf(BOOL sendMail)
 {
     CQVApp* app = App();
     CSWorkbook* wb = GetWorkbook();
-    if (!app || !wb || m_inner != &m_spread)
+    if (!app || !wb)
         return;
     wb->MakeFormatTablesCurrent();
     int width = 0, height = 0, orientation = DMORIENT_PORTRAIT, paper = 9;

@@ -164,6 +164,9 @@ private:
     // its paper and orientation go to the printer.
     void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
     BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status);
+    // The job's current page: a chart sheet's through the chart view, a worksheet's through the
+    // grid.
+    void PrintJobPage(HDC dc, CSPrintJob& job);
     // The job with its status box (document, printer and port or file, page); the box's
     // Cancel stops it.
     BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info,
