@@ -333,9 +333,10 @@ void CSChartView::PrintSheetPage(HDC printer, const CSPrintJob& job)
     if (!sheet || !wb || !printer || !ShowsSheet(*sheet) || !EnsureGraphics())
         return;
     if (sheet == m_shownSheet && m_chartObject) {
-        m_rcPrint = PrintRectFor(printer, *sheet, m_rcPage);
-        CSPrintHeaderFooter(*sheet, wb, printer, job);
-        DrawChart(printer, m_ctx, m_chartObject, m_rcPrint, m_rcPage);
+        if (BeginPrinting(printer) > 0) {
+            PrintPage(printer, job);
+            EndPrinting();
+        }
         return;
     }
     // A sheet not shown: its chart under a context of its own, so the view's stays with the

@@ -614,6 +614,10 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
         mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
         mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
         mode.dmPaperSize = short(sheet->GetPaperSize());
+        if (CSChartView::ShowsSheet(*sheet)) {
+            mode.dmFields |= DM_TTOPTION;
+            mode.dmTTOption = 1; // a chart's text as the driver draws it (TrueType as bitmaps)
+        }
         printer.ResetDC(&mode);
         m_nLastPaper = sheet->GetPaperSize();
         m_nLastOrientation = sheet->GetOrientation();
@@ -696,25 +700,20 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
     job.ranges.clear();
     if (!wb)
         return;
-    if (scope == 0) {
+    if (scope == 0 && m_inner == &m_spread) {
         // The selection prints as pages of its own.
         job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
         for (size_t i = 0; i < job.ranges.size(); ++i)
             job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
     } else {
-        job.pages = PaginateJob(scope);
+        // A chart sheet's selection is its chart: its one page.
+        job.pages = PaginateJob(scope == 2 ? 2 : 1);
     }
 }
 
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
-    // A chart sheet alone prints through its own dialog set-up; the workbook's job takes it
-    // among the other sheets.
-    if (wb && m_inner == &m_ole && m_nPrintScope != 2) {
-        PrintChartSheet(direct);
-        return;
-    }
     if (!wb)
         return;
     wb->MakeFormatTablesCurrent();
@@ -727,8 +726,8 @@ void CSView::OnFilePrint(BOOL direct)
     BuildJob(m_nPrintScope, job);
     if (job.pages.empty() && printInfo->m_bDirect)
         return; // an empty sheet or selection has no page to print
-    // The dialog offers "selection" only for a single range.
-    if (m_spread.CountRanges() == 1)
+    // The dialog offers "selection" only for a single range of a worksheet.
+    if (m_inner == &m_spread && m_spread.CountRanges() == 1)
         dialog->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
     printInfo->SetMinPage(1);
     printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
@@ -781,77 +780,6 @@ void CSView::OnFilePrint(BOOL direct)
     printer.m_bPrinting = TRUE;
     const BOOL complete = RunJob(printer, job, pages, info, output.IsEmpty() ? dialog->GetDeviceName() : CString(),
                                  dialog->GetPortName());
-    printer.Detach(); // the print information deletes the DC
-    if (complete)
-        ++s_nJobsPrinted;
-}
-
-void CSView::PrintChartSheet(BOOL direct)
-{
-    CSWorkbook* wb = GetWorkbook();
-    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
-    if (!sheet || !m_ole.ChartObject())
-        return;
-    auto printInfo = std::make_unique<CSPrintInfo>();
-    CSPrintDlg* dialog = printInfo->GetPrintDlg();
-    dialog->m_nPrintScope = 1;
-    if (direct || IsPrintingToPdf())
-        printInfo->m_bDirect = TRUE;
-    printInfo->SetMinPage(1);
-    printInfo->SetMaxPage(1);
-    dialog->m_pd.nCopies = 1;
-    if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
-        return;
-    CString output;
-    if ((dialog->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
-        return;
-    int copies = std::max<int>(dialog->m_pd.nCopies, 1);
-    if (DEVMODEW* mode = dialog->GetDevMode()) {
-        copies = std::max<int>(copies, mode->dmCopies);
-        mode->dmCopies = 1; // the program makes the copies
-        GlobalUnlock(dialog->m_pd.hDevMode);
-    }
-    CDC printer;
-    printer.Attach(dialog->m_pd.hDC);
-    printer.m_bPrinting = TRUE;
-    // The sheet's paper and orientation; text goes out as the driver draws it.
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_TTOPTION;
-    mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-    mode.dmPaperSize = short(sheet->GetPaperSize());
-    mode.dmTTOption = 1; // TrueType as bitmaps
-    printer.ResetDC(&mode);
-    CString title = wb->GetTitle().Left(31);
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = title.GetString();
-    info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
-    CSPrintJob job;
-    job.pages.push_back(1 | DWORD(wb->GetActiveSheetIndex()) << 24);
-    job.optionMask = CSPrinterOptions::Get().Current().mask;
-    job.optionValues = CSPrinterOptions::Get().Current().values;
-    BOOL complete = FALSE;
-    if (m_ole.BeginPrinting(printer.GetSafeHdc()) > 0) {
-        MainWindowDisabled disabled;
-        if (printer.StartDoc(&info) <= 0) {
-            AfxMessageBox(kIdpFailedToStartPrint);
-        } else {
-            BOOL ok = TRUE;
-            for (int c = 0; c < copies && ok; ++c) {
-                ok = printer.StartPage() > 0;
-                if (ok) {
-                    m_ole.PrintPage(printer.GetSafeHdc(), job);
-                    ok = printer.EndPage() > 0;
-                }
-            }
-            if (ok)
-                complete = printer.EndDoc() > 0;
-            else
-                printer.AbortDoc();
-        }
-        m_ole.EndPrinting();
-    }
     printer.Detach(); // the print information deletes the DC
     if (complete)
         ++s_nJobsPrinted;

@@ -173,8 +173,6 @@ private:
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job);
-    // A chart sheet prints its chart on one page through the print dialog.
-    void PrintChartSheet(BOOL direct);
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
