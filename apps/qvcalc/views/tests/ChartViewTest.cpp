@@ -329,16 +329,19 @@ TEST_F(ChartView, TheWorkbooksJobPrintsChartSheetsInSheetOrder)
     CSHeaderFooterData footer = book->GetSheet(0)->GetFooter();
     footer.text[1] = u"Chart page &P of &N";
     book->GetSheet(0)->SetFooter(footer);
-    int ink[2] = {};
-    for (int from : {0, 1}) {
-        SCOPED_TRACE(from);
+    // The third run chooses the workbook in the print dialog of the chart sheet.
+    int ink[3] = {};
+    for (int run : {0, 1, 2}) {
+        SCOPED_TRACE(run);
+        const int from = run == 1 ? 1 : 0;
         book->SetActiveSheet(from);
         view->SyncWithActiveSheet();
         ASSERT_EQ(view->GetChartView() != nullptr, from == 0);
-        view->SetPrintScope(2);
+        view->SetPrintScope(run == 2 ? 1 : 2);
         EXPECT_EQ(view->PaginateJob(2), (std::vector<DWORD>{1u, 1u | 1u << 24}));
         const int jobs = CSView::s_nJobsPrinted;
-        const std::string pdf = Print("chartbook" + std::to_string(from) + ".pdf");
+        const std::string pdf = run == 2 ? Print("chartbook2.pdf", {{CSIDC_PRINT_WORKBOOK, u"1"}})
+                                         : Print("chartbook" + std::to_string(run) + ".pdf");
         EXPECT_EQ(CSView::s_nJobsPrinted, jobs + 1);
         const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 2 '" + pdf + "'");
         EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
@@ -348,12 +351,13 @@ TEST_F(ChartView, TheWorkbooksJobPrintsChartSheetsInSheetOrder)
         const std::string numbers = PageText(pdf, 2);
         EXPECT_NE(numbers.find('1'), std::string::npos) << numbers;
         EXPECT_NE(numbers.find('2'), std::string::npos) << numbers;
-        ink[from] = Ink(pdf, 1);
-        EXPECT_GT(ink[from], 50) << "the chart is printed";
+        ink[run] = Ink(pdf, 1);
+        EXPECT_GT(ink[run], 50) << "the chart is printed";
         EXPECT_EQ(book->GetActiveSheetIndex(), from) << "the job gives the active sheet back";
         std::remove(pdf.c_str());
     }
     EXPECT_NEAR(ink[1], ink[0], ink[0] / 10 + 2) << "a chart sheet not shown prints as the shown one";
+    EXPECT_EQ(ink[2], ink[0]);
     // The window shows the chart sheet's chart again after a job that printed it from elsewhere.
     book->SetActiveSheet(0);
     view->SyncWithActiveSheet();
