@@ -106,14 +106,20 @@ BOOL CSFillCommands::IsEnabled(const CSSpreadView& view, UINT id)
     return TRUE;
 }
 
-BOOL CSFillCommands::Run(CSSpreadView& view, UINT id)
+bool CSFillCommands::Handles(UINT id)
 {
     int kind = 0, insert = 0;
-    const bool menu = MenuCommand(id, kind, insert);
-    const bool clear = id >= 37142 && id <= 37146;
-    if (!menu && !clear && id != ID_S_EDIT_FILL_DOWN && id != ID_S_EDIT_FILL_RIGHT && id != ID_S_FILL_HANDLE_FILL &&
-        id != ID_S_FILL_HANDLE_DELETE && id != ID_S_FORMAT_PAINTER)
+    return MenuCommand(id, kind, insert) || (id >= 37142 && id <= 37146) || id == ID_S_EDIT_FILL_DOWN ||
+           id == ID_S_EDIT_FILL_RIGHT || id == ID_S_FILL_HANDLE_FILL || id == ID_S_FILL_HANDLE_DELETE ||
+           id == ID_S_FORMAT_PAINTER;
+}
+
+BOOL CSFillCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (!Handles(id))
         return FALSE;
+    int kind = 0, insert = 0;
+    const bool menu = MenuCommand(id, kind, insert);
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet)
         return TRUE;

@@ -16,6 +16,8 @@ enum : UINT {
 
 class CSFillCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
     // The fill handle's outward drag copied (insert 0) or inserted (1) with the parts of kind.

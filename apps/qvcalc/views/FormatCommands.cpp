@@ -279,29 +279,50 @@ BOOL CSFormatCommands::IsEnabled(const CSSpreadView& view, UINT id)
     }
 }
 
-BOOL CSFormatCommands::IsChecked(const CSSpreadView& view, UINT id)
+int CSFormatCommands::CheckState(const CSSpreadView& view, UINT id)
 {
     const CSFormat f = Current(view);
     const CSCellFormat& r = f.Record();
     const bool hSet = OwnHAlign(view);
     switch (id) {
-    case ID_S_FONT_BOLD: case ID_FONT_BOLD: return r.IsSet(CSCF_BOLD) && (r.style & 1);
-    case ID_S_FONT_ITALIC: case ID_FONT_ITALIC: return r.IsSet(CSCF_ITALIC) && (r.style & 2);
-    case ID_S_FONT_UNDERLINE: case ID_FONT_UNDERLINE: return r.IsSet(CSCF_UNDERLINE) && (r.style & 4);
-    case ID_S_FONT_STRIKEOUT: case ID_FONT_STRIKE: return r.IsSet(CSCF_STRIKEOUT) && (r.style & 8);
-    case ID_S_HALIGN_LEFT: case ID_PARA_LEFT: return hSet && r.GetHAlign() == 0;
-    case ID_S_HALIGN_CENTER: case ID_PARA_CENTER: return hSet && r.GetHAlign() == 1;
-    case ID_S_HALIGN_RIGHT: case ID_PARA_RIGHT: return hSet && r.GetHAlign() == 2;
-    case ID_S_VALIGN_TOP: case ID_PREZ_VERTICAL_TOP: return r.GetVAlign() == 0;
-    case ID_S_VALIGN_CENTER: case ID_PREZ_VERTICAL_CENTER: return r.GetVAlign() == 1;
-    case ID_S_VALIGN_BOTTOM: case ID_PREZ_VERTICAL_BOTTOM: return r.GetVAlign() == 2;
-    case ID_S_WRAP: return (r.alignment & 0x10) != 0;
-    case ID_S_LOCK: return f.Engine().IsLocked();
-    case ID_S_HIDE: return f.Engine().IsHidden();
-    case ID_S_EDITSOURCE: return f.Engine().IsEditSourceOn();
-    case ID_S_FORMAT_HIDEERROR: return f.Engine().IsErrorHidden();
-    case ID_S_FORMAT_HIDEZERO: return f.Engine().IsZeroHidden();
-    default: return FALSE;
+    case ID_S_FONT_BOLD: case ID_FONT_BOLD: return (r.IsSet(CSCF_BOLD) && (r.style & 1)) ? 1 : 0;
+    case ID_S_FONT_ITALIC: case ID_FONT_ITALIC: return (r.IsSet(CSCF_ITALIC) && (r.style & 2)) ? 1 : 0;
+    case ID_S_FONT_UNDERLINE: case ID_FONT_UNDERLINE: return (r.IsSet(CSCF_UNDERLINE) && (r.style & 4)) ? 1 : 0;
+    case ID_S_FONT_STRIKEOUT: case ID_FONT_STRIKE: return (r.IsSet(CSCF_STRIKEOUT) && (r.style & 8)) ? 1 : 0;
+    case ID_S_HALIGN_LEFT: case ID_PARA_LEFT: return (hSet && r.GetHAlign() == 0) ? 1 : 0;
+    case ID_S_HALIGN_CENTER: case ID_PARA_CENTER: return (hSet && r.GetHAlign() == 1) ? 1 : 0;
+    case ID_S_HALIGN_RIGHT: case ID_PARA_RIGHT: return (hSet && r.GetHAlign() == 2) ? 1 : 0;
+    case ID_S_VALIGN_TOP: case ID_PREZ_VERTICAL_TOP: return (r.GetVAlign() == 0) ? 1 : 0;
+    case ID_S_VALIGN_CENTER: case ID_PREZ_VERTICAL_CENTER: return (r.GetVAlign() == 1) ? 1 : 0;
+    case ID_S_VALIGN_BOTTOM: case ID_PREZ_VERTICAL_BOTTOM: return (r.GetVAlign() == 2) ? 1 : 0;
+    case ID_S_WRAP: return ((r.alignment & 0x10) != 0) ? 1 : 0;
+    case ID_S_LOCK: return f.Engine().IsLocked() ? 1 : 0;
+    case ID_S_HIDE: return f.Engine().IsHidden() ? 1 : 0;
+    case ID_S_EDITSOURCE: return f.Engine().IsEditSourceOn() ? 1 : 0;
+    case ID_S_FORMAT_HIDEERROR: return f.Engine().IsErrorHidden() ? 1 : 0;
+    case ID_S_FORMAT_HIDEZERO: return f.Engine().IsZeroHidden() ? 1 : 0;
+    default: return -1;
+    }
+}
+
+BOOL CSFormatCommands::IsChecked(const CSSpreadView& view, UINT id) { return CheckState(view, id) == 1; }
+
+bool CSFormatCommands::Handles(UINT id)
+{
+    switch (id) {
+    case ID_S_FONT_BOLD: case ID_FONT_BOLD: case ID_S_FONT_ITALIC: case ID_FONT_ITALIC:
+    case ID_S_FONT_UNDERLINE: case ID_FONT_UNDERLINE: case ID_S_FONT_STRIKEOUT: case ID_FONT_STRIKE:
+    case ID_S_HALIGN_LEFT: case ID_PARA_LEFT: case ID_S_HALIGN_CENTER: case ID_PARA_CENTER:
+    case ID_S_HALIGN_RIGHT: case ID_PARA_RIGHT: case ID_S_VALIGN_TOP: case ID_PREZ_VERTICAL_TOP:
+    case ID_S_VALIGN_CENTER: case ID_PREZ_VERTICAL_CENTER: case ID_S_VALIGN_BOTTOM: case ID_PREZ_VERTICAL_BOTTOM:
+    case ID_S_WRAP: case ID_S_LOCK: case ID_S_HIDE: case ID_S_EDITSOURCE: case ID_S_FORMAT_HIDEERROR:
+    case ID_S_FORMAT_HIDEZERO: case ID_S_FORMAT_FONT_SIZE_INCREASE: case ID_FONT_SIZE_PLUS:
+    case ID_S_FORMAT_FONT_SIZE_DECREASE: case ID_FONT_SIZE_MINUS: case ID_FONTSIZE_COMBO: case ID_FONTNAME_COMBO:
+    case ID_S_TEXT_COLOR: case ID_S_FILL_COLOR: case ID_S_FORMAT_BORDER_LEFT: case ID_S_FORMAT_BORDER_TOP:
+    case ID_S_FORMAT_BORDER_RIGHT: case ID_S_FORMAT_BORDER_BOTTOM: case ID_S_FORMAT_BORDER_NOBORDER:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -54,10 +54,14 @@ enum : UINT {
 
 class CSFormatCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // TRUE when the id is one of these commands (it ran, or was refused).
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
     static BOOL IsChecked(const CSSpreadView& view, UINT id);
+    // The check mark of the toggles and alignments (0 or 1); -1 for commands that have none.
+    static int CheckState(const CSSpreadView& view, UINT id);
 
     // The format (and an outline format for the ranges' edges) on every range of the
     // selection, each range normalised and one undo step, then the controls refreshed.

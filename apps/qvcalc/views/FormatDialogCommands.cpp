@@ -10,10 +10,15 @@
 
 #include <algorithm>
 
+bool CSFormatDialogCommands::Handles(UINT id)
+{
+    return id == ID_S_FORMAT_CELLS || id == ID_S_FORMAT_CELLS_MENU || id == ID_S_GROUP_FONT_OPTION ||
+           id == ID_S_NF_GALLERY_MORE;
+}
+
 BOOL CSFormatDialogCommands::Run(CSSpreadView& view, UINT id)
 {
-    if (id != ID_S_FORMAT_CELLS && id != ID_S_FORMAT_CELLS_MENU && id != ID_S_GROUP_FONT_OPTION &&
-        id != ID_S_NF_GALLERY_MORE)
+    if (!Handles(id))
         return FALSE;
     CSDoc* sheet = view.GetActiveSheet();
     CSWorkbook* book = view.GetWorkbook();

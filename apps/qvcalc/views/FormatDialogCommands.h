@@ -18,6 +18,8 @@ enum : UINT {
 
 class CSFormatDialogCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // TRUE when the id is one of these commands (it ran; 37207 does nothing while editing).
     static BOOL Run(CSSpreadView& view, UINT id);
     // The attributes all selected cells share (the active cell's display format where the

@@ -238,7 +238,7 @@ BOOL CSGridCommands::ApplySubtotals(CSSpreadView& view, const CSSubtotalsChoice&
     return TRUE;
 }
 
-BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
+bool CSGridCommands::Handles(UINT id)
 {
     switch (id) {
     case ID_S_VIEW_GRIDLINES:
@@ -255,10 +255,16 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_SUBTOTALS:
     case ID_S_FORMAT_CONDITIONAL:
     case ID_S_COND_FORMAT_BTN:
-        break;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
+}
+
+BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (!Handles(id))
+        return FALSE;
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || !IsEnabled(view, id)) {
         if (id == ID_S_SUBTOTALS && sheet && view.GetFrameEditMode() == 0)

@@ -39,6 +39,8 @@ struct CSSubtotalsChoice {
 
 class CSGridCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // The dialog asking for the choice over the column titles; FALSE when cancelled.
     using SubtotalsDialog = std::function<BOOL(const std::vector<std::u16string>& titles, CSSubtotalsChoice& choice)>;
     static void SetSubtotalsDialog(SubtotalsDialog dialog);

@@ -73,6 +73,13 @@ void ConvertTextCase(std::u16string& text, int mode)
     ChangeTextCase(text, mode);
 }
 
+bool CSGridDataCommands::Handles(UINT id)
+{
+    return id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || id == ID_S_RBNS_ADVFILTER || id == ID_S_DATA_ADVFILTER ||
+           id == ID_S_RBNS_TEXT_TO_COLUMNS || id == ID_S_DATA_TEXT_TO_COLUMNS || id == ID_S_RBNS_EDIT_COMMENT ||
+           id == ID_S_INSERT_COMMENT || id == ID_S_SAVE_SELECTION || (id >= ID_S_CASE_SENTENCE && id <= ID_S_CASE_TOGGLE);
+}
+
 BOOL CSGridDataCommands::Run(CSSpreadView& view, UINT id)
 {
     if (id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER) {

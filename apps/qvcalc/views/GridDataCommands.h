@@ -28,6 +28,8 @@ void ConvertTextCase(std::u16string& text, int mode);
 
 class CSGridDataCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // TRUE when the id is one of these commands (it ran, or did nothing while editing).
     static BOOL Run(CSSpreadView& view, UINT id);
     // The text cells of every selected range, each range limited to the used area, as one undo

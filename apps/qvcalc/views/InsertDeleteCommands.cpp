@@ -83,16 +83,22 @@ BOOL CSInsertDeleteCommands::IsEnabled(const CSSpreadView& view, UINT id)
     return TRUE;
 }
 
-BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
+bool CSInsertDeleteCommands::Handles(UINT id)
 {
     switch (id) {
     case ID_S_EDIT_INSERT_ROWS: case ID_S_EDIT_INSERT_COLS: case ID_S_EDIT_DELETE_ROWS: case ID_S_EDIT_DELETE_COLS:
     case ID_S_DELETE_CELLS_MENU: case ID_S_INSERT_DIALOG: case ID_S_EDIT_INSERT_CELLS: case ID_S_DELETE_DIALOG:
     case ID_S_EDIT_DELETE_CELLS: case ID_S_MERGE_CELLS: case ID_S_MERGE_CENTER: case ID_S_UNMERGE_CELLS:
-        break;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
+}
+
+BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (!Handles(id))
+        return FALSE;
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || view.GetFrameEditMode() != 0)
         return TRUE;

@@ -25,6 +25,8 @@ enum : UINT {
 
 class CSInsertDeleteCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // The insert (deleting FALSE) or delete cells dialog: FALSE when cancelled, else the
     // direction (0 vertical, 1 horizontal), preselected 0.
     using DirectionDialog = std::function<BOOL(BOOL deleting, int& direction)>;

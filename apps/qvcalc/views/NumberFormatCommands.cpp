@@ -95,17 +95,23 @@ void CSNumberFormatCommands::ApplyGalleryItem(CSSpreadView& view, int index)
     }
 }
 
-BOOL CSNumberFormatCommands::Run(CSSpreadView& view, UINT id)
+bool CSNumberFormatCommands::Handles(UINT id)
 {
     switch (id) {
     case ID_S_NF_CURRENCY: case ID_S_NF_CURRENCY2: case ID_S_NF_PERCENT: case ID_S_NF_COMMAS:
     case ID_S_NF_INCR_PRECISION: case ID_S_NF_DECR_PRECISION: case ID_S_NF_DEFAULT_CURRENCY:
     case ID_S_NF_DEFAULT_PERCENT: case ID_S_NF_DEFAULT_SCIENTIFIC: case ID_S_NF_DEFAULT_DATE:
     case ID_S_NF_DEFAULT_TIME:
-        break;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
+}
+
+BOOL CSNumberFormatCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (!Handles(id))
+        return FALSE;
     if (!view.GetActiveSheet() || view.GetFrameEditMode() != 0)
         return TRUE;
     if (CSWorkbook* book = view.GetWorkbook())

@@ -22,6 +22,8 @@ enum : UINT {
 
 class CSNumberFormatCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
     // The gallery's item (0 to 8) applied to the selection; other indexes do nothing.

@@ -652,6 +652,18 @@ BOOL CSObjectView::IsCommandEnabled(UINT id) const
     return CSSpreadView::IsCommandEnabled(id);
 }
 
+std::optional<CSSpreadView::CommandState> CSObjectView::GetCommandState(UINT id) const
+{
+    if (GetActiveSheet() && (id == ID_S_INSERT_MAILMERGE || id == ID_S_INSERT_FORMFIELD)) {
+        CommandState state;
+        state.enabled = GetFrameEditMode() == 0;
+        return state;
+    }
+    if (id == ID_S_OBJECT_LOCATION || id == ID_S_OBJECT_CLOSE)
+        return CommandState{};
+    return CSSpreadView::GetCommandState(id);
+}
+
 void CSObjectView::AddObjectPasteFormats(COlePasteSpecialDialog& dialog)
 {
     COleDataObject data;

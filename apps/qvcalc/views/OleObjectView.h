@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/views/SpreadView.h"
 
+#include <optional>
 #include <vector>
 
 class COleDataObject;
@@ -76,6 +77,8 @@ public:
     // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
     // for a picture.
     BOOL IsCommandEnabled(UINT id) const override;
+    // The field inserts are off while a cell is edited; the object commands have no rule.
+    std::optional<CommandState> GetCommandState(UINT id) const override;
 
     // ---- drops: a focus rectangle of the object's size follows the pointer in every pane ----
     DWORD OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt) override;

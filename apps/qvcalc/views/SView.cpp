@@ -33,6 +33,7 @@
 #include <chrono>
 #include <ctime>
 #include <iterator>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -199,11 +200,25 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     // The chart sheet's chart commands.
     if (m_inner == &m_ole && m_ole.RouteCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    // The sheet's own update rules, for the bars and the menus the frames show.
-    if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo && m_inner == &m_spread &&
-        m_spread.HasUpdateRule(nID)) {
-        static_cast<CCmdUI*>(pExtra)->Enable(m_spread.IsCommandEnabled(nID));
-        return TRUE;
+    // The bars and the menus the frames show ask the states of the commands handled here.
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && pExtra && !pHandlerInfo) {
+        auto* ui = static_cast<CCmdUI*>(pExtra);
+        if (m_inner == &m_spread) {
+            if (CSWorkbook* wb = GetWorkbook())
+                wb->MakeFormatTablesCurrent();
+            if (const std::optional<CSSpreadView::CommandState> state = m_spread.GetCommandState(nID)) {
+                ui->Enable(state->enabled);
+                if (state->check >= 0)
+                    ui->SetCheck(state->check);
+                if (!state->text.empty())
+                    ui->SetText(state->text.c_str());
+                return TRUE;
+            }
+        }
+        if (const int own = OnSheetCommandState(nID); own >= 0) {
+            ui->Enable(own);
+            return TRUE;
+        }
     }
     if (nCode == CN_COMMAND && !pHandlerInfo) {
         if (CSWorkbook* wb = GetWorkbook())
@@ -222,6 +237,21 @@ BOOL CSView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
         if (m_inner->OnCommand(nID)) {
             FollowActiveSheet();
             return TRUE;
+        }
+        // The window's own commands, as its WM_COMMAND runs them.
+        switch (nID) {
+        case kCmdPrint:
+        case kCmdPrintDirect:
+            OnFilePrint(nID == kCmdPrintDirect);
+            return TRUE;
+        case kCmdCreatePdf:
+        case kCmdSendAsPdf:
+            OnCreatePdf(nID == kCmdSendAsPdf);
+            return TRUE;
+        default:
+            if (OnSheetCommand(nID))
+                return TRUE;
+            break;
         }
     }
     return CQVView::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
@@ -430,6 +460,33 @@ BOOL CSView::PreCreateWindow(CREATESTRUCT& cs)
 }
 
 // ---- sheet commands ----
+
+int CSView::OnSheetCommandState(UINT id)
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb)
+        return -1;
+    const bool editing = m_inner == &m_spread && m_spread.GetFrameEditMode() != 0;
+    switch (id) {
+    case kCmdPrint:
+    case kCmdPrintDirect:
+    case kCmdPrintPreview:
+    case kCmdCreatePdf:
+    case kCmdSendAsPdf:
+    case kCmdExportHtml:
+    case 37162:
+    case 37163:
+    case 37164:
+    case 37167:
+        return 1;
+    case 37169:
+    case 37170:
+    case 37171:
+        return editing ? 0 : 1;
+    default:
+        return id >= 37602 && id <= 37722 ? 1 : -1;
+    }
+}
 
 BOOL CSView::OnSheetCommand(UINT id)
 {

@@ -106,6 +106,10 @@ public:
     // Insert (37162, 37169), delete after question 10075 (37163, 37167), rename (37164, 37170),
     // hide (37171), paper size 37602 + code; FALSE for other ids.
     BOOL OnSheetCommand(UINT id);
+    // The update state of the window's own commands (these, printing, preview, PDF and HTML
+    // export): 1 enabled, 0 disabled (37169, 37170 and 37171 while a cell is edited), -1 not
+    // the window's.
+    int OnSheetCommandState(UINT id);
     // The hidden sheet of that name (case ignored) shown again; nothing for a name no sheet has.
     BOOL ShowHiddenSheet(std::u16string_view name);
 

@@ -98,6 +98,8 @@ BOOL CSSortCommands::IsEnabled(const CSSpreadView& view, UINT id)
     return r.bottom > r.top || r.right > r.left;
 }
 
+bool CSSortCommands::Handles(UINT id) { return IsOurs(id); }
+
 BOOL CSSortCommands::Run(CSSpreadView& view, UINT id)
 {
     if (!IsOurs(id))

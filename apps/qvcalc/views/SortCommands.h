@@ -18,6 +18,8 @@ enum : UINT {
 
 class CSSortCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // TRUE when the id is one of these commands (it ran, or a disabled one did nothing).
     static BOOL Run(CSSpreadView& view, UINT id);
     // The classic ascending and descending ids need more than one row; the ribbon's ids, the

@@ -1167,7 +1167,52 @@ std::u16string CSSpreadView::GetRepeatSearchText() const
 
 BOOL CSSpreadView::IsCommandEnabled(UINT id) const { return RuledState(id).value_or(TRUE); }
 
-bool CSSpreadView::HasUpdateRule(UINT id) const { return RuledState(id).has_value(); }
+std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id) const
+{
+    // OnCommand takes nothing without a sheet.
+    if (!GetActiveSheet())
+        return std::nullopt;
+    const bool editing = GetFrameEditMode() != 0;
+    CommandState state;
+    if (RuledState(id) || id == ID_S_INSERT_SYMBOL) {
+        state.enabled = IsCommandEnabled(id);
+    } else if (CSGridCommands::Handles(id)) {
+        state.enabled = CSGridCommands::IsEnabled(*this, id);
+        if (id == ID_S_VIEW_GRIDLINES)
+            state.check = (GetOptionValues() & 1) ? 1 : 0;
+    } else if (CSFormatCommands::Handles(id)) {
+        state.enabled = CSFormatCommands::IsEnabled(*this, id);
+        state.check = CSFormatCommands::CheckState(*this, id);
+    } else if (CSZoomCommands::Handles(id)) {
+        // Off while editing; the steps show no check mark.
+        state.enabled = !editing;
+        if (id != ID_S_VIEW_ZOOM && id != ID_S_ZOOM_DLG)
+            state.check = 0;
+    } else if (CSInsertDeleteCommands::Handles(id)) {
+        state.enabled = CSInsertDeleteCommands::IsEnabled(*this, id);
+    } else if (CSNumberFormatCommands::Handles(id)) {
+        state.enabled = CSNumberFormatCommands::IsEnabled(*this, id);
+    } else if (CSViewCommands::Handles(id)) {
+        state.enabled = CSViewCommands::IsEnabled(*this, id);
+        state.check = CSViewCommands::CheckState(*this, id);
+        if (id == ID_S_WINDOW_FREEZE || id == ID_S_WINDOW_FREEZE2)
+            state.text = CSViewCommands::FreezeText(*this);
+    } else if (CSFillCommands::Handles(id)) {
+        state.enabled = CSFillCommands::IsEnabled(*this, id);
+        if (id == ID_S_FORMAT_PAINTER)
+            state.check = IsFormatPainterOn() ? 1 : 0;
+    } else if (CSGridDataCommands::Handles(id)) {
+        // The filter toggle has no rule; the others do nothing while a cell is edited.
+        state.enabled = id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || !editing;
+    } else if (CSFormatDialogCommands::Handles(id)) {
+        state.enabled = id != ID_S_FORMAT_CELLS || !editing;
+    } else if (CSSortCommands::Handles(id)) {
+        state.enabled = CSSortCommands::IsEnabled(*this, id);
+    } else {
+        return std::nullopt;
+    }
+    return state;
+}
 
 std::optional<BOOL> CSSpreadView::RuledState(UINT id) const
 {

@@ -149,9 +149,17 @@ public:
     BOOL OnCommand(UINT id) override;
     // FALSE: disabled.
     virtual BOOL IsCommandEnabled(UINT id) const;
-    // Whether the view itself rules the command's state (the clipboard, clearing, undo, repeat
-    // and find commands); the others are enabled wherever they are handled.
-    bool HasUpdateRule(UINT id) const;
+    // What the bars and menus show for a command the view handles: enabled, the check mark
+    // (-1 none) and a text (empty: the item's own).
+    struct CommandState {
+        BOOL enabled = TRUE;
+        int check = -1;
+        std::u16string text;
+    };
+    // The state of every command OnCommand takes, from its group's rules (a command without a
+    // rule is enabled); none for the commands the view leaves to others.
+    virtual std::optional<CommandState> GetCommandState(UINT id) const;
+    bool HasUpdateRule(UINT id) const { return GetCommandState(id).has_value(); }
     // While editing the editor pastes; otherwise the clipboard's formats are offered to their
     // handlers in its order, at the selection range.
     void Paste();

@@ -83,21 +83,24 @@ BOOL CSViewCommands::IsEnabled(const CSSpreadView& view, UINT id)
     }
 }
 
-BOOL CSViewCommands::IsChecked(const CSSpreadView& view, UINT id)
+int CSViewCommands::CheckState(const CSSpreadView& view, UINT id)
 {
-    const CSDoc* sheet = view.GetActiveSheet();
-    if (!sheet)
-        return FALSE;
-    if (id == ID_S_VIEW_PAGEBREAKVIEW)
-        return sheet->GetPageBreakPreview();
-    if (id == ID_S_VIEW_NORMAL)
-        return !sheet->GetPageBreakPreview();
-    if (id == ID_S_PRINT_AREA_OVERRIDE)
-        return view.GetActiveSheet()->GetRepaginator().GetIgnorePrintAreas() != 0;
-    return FALSE;
+    CSDoc* sheet = view.GetActiveSheet();
+    switch (id) {
+    case ID_S_VIEW_PAGEBREAKVIEW: return sheet && sheet->GetPageBreakPreview() ? 1 : 0;
+    case ID_S_VIEW_NORMAL: return sheet && !sheet->GetPageBreakPreview() ? 1 : 0;
+    case ID_S_PRINT_AREA_OVERRIDE:
+        return sheet && sheet->GetRepaginator().GetIgnorePrintAreas() != 0 ? 1 : 0;
+    case ID_S_VIEW_FORMULAS: return sheet && sheet->IsShowingFormulas() ? 1 : 0;
+    case ID_S_VIEW_PAGEBREAKS: return sheet && sheet->GetShowPageBreaks() ? 1 : 0;
+    case ID_S_TOOLS_AUTOCALC: return sheet && sheet->GetAutoCalc() ? 1 : 0;
+    default: return -1;
+    }
 }
 
-BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
+BOOL CSViewCommands::IsChecked(const CSSpreadView& view, UINT id) { return CheckState(view, id) == 1; }
+
+bool CSViewCommands::Handles(UINT id)
 {
     switch (id) {
     case ID_S_VIEW_FORMULAS: case ID_S_VIEW_PAGEBREAKS: case ID_S_TOOLS_AUTOCALC: case ID_S_TOOLS_CALCULATENOW:
@@ -105,10 +108,16 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_REMOVE_BREAKS: case ID_S_WINDOW_FREEZE: case ID_S_WINDOW_FREEZE2: case ID_S_FREEZE_TOP_ROW:
     case ID_S_FREEZE_FIRST_COLUMN: case ID_EDIT_SELECT_ALL: case ID_S_SCROLL_TO_ACTIVE: case ID_S_VIEW_PAGEBREAKVIEW:
     case ID_S_VIEW_NORMAL: case ID_S_SET_PRINT_AREA: case ID_S_CLEAR_PRINT_AREA: case ID_S_PRINT_AREA_OVERRIDE:
-        break;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
+}
+
+BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
+{
+    if (!Handles(id))
+        return FALSE;
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || !IsEnabled(view, id))
         return TRUE;

@@ -34,13 +34,18 @@ enum : UINT {
 
 class CSViewCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     static BOOL Run(CSSpreadView& view, UINT id);
     static BOOL IsEnabled(const CSSpreadView& view, UINT id);
     // Setting and clearing print areas are off while the areas are overridden (37251), which
     // pagination then ignores; every command here is off while a cell is edited.
-    // The check mark of page-break preview (37248), normal view (37417) and the print areas'
-    // override (37251); FALSE for others.
+    // The check mark of page-break preview (37248), normal view (37417), the print areas'
+    // override (37251), formulas shown, page breaks shown and automatic calculation; FALSE for
+    // others.
     static BOOL IsChecked(const CSSpreadView& view, UINT id);
+    // The same as 0 or 1; -1 for the commands that have no check mark.
+    static int CheckState(const CSSpreadView& view, UINT id);
     // The freeze command's text: 10139 with frozen columns or rows, else 10138.
     static std::u16string FreezeText(const CSSpreadView& view);
 };

@@ -97,6 +97,12 @@ CSZoomChoices CSZoomCommands::Choices(CSSpreadView& view, int W, int H)
     return c;
 }
 
+bool CSZoomCommands::Handles(UINT id)
+{
+    return id == ID_ZOOM_IN || id == ID_S_VIEW_ZOOM_INCREASE || id == ID_ZOOM_OUT || id == ID_S_VIEW_ZOOM_DECREASE ||
+           id == ID_S_VIEW_ZOOM || id == ID_S_ZOOM_DLG;
+}
+
 BOOL CSZoomCommands::Run(CSSpreadView& view, UINT id)
 {
     const bool in = id == ID_ZOOM_IN || id == ID_S_VIEW_ZOOM_INCREASE;

@@ -24,6 +24,8 @@ struct CSZoomChoices {
 
 class CSZoomCommands {
 public:
+    // Whether the id is one of this group's commands (Run takes it).
+    static bool Handles(UINT id);
     // TRUE when the id is a zoom command (it ran, or did nothing while editing).
     static BOOL Run(CSSpreadView& view, UINT id);
     // The next step above (or below) the zoom; 0 when there is none.

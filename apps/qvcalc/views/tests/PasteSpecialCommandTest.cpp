@@ -176,7 +176,7 @@ TEST_F(PasteSpecialCommand, ThePasteCommandsFollowTheClipboard)
 }
 
 // The frame's bars and menus ask the sheet window for these states: through the frame's route
-// they follow the same rules; a command the view does not rule is left to its handlers.
+// they follow the same rules; a command the view does not handle is left to others.
 TEST_F(PasteSpecialCommand, TheFramesUpdatesFollowTheSheetsRules)
 {
     struct StateUI : CCmdUI {
@@ -202,5 +202,6 @@ TEST_F(PasteSpecialCommand, TheFramesUpdatesFollowTheSheetsRules)
     Select(0, 0);
     Command(ID_S_EDIT_CLEAR_CONTENTS);
     EXPECT_EQ(state(ID_EDIT_UNDO), 1);
-    EXPECT_EQ(state(ID_S_FONT_BOLD), -2) << "not the view's rule";
+    EXPECT_EQ(state(ID_S_FONT_BOLD), 1) << "the format group's rule answers too";
+    EXPECT_EQ(state(39999), -2) << "not the view's command";
 }
