@@ -192,6 +192,24 @@ BOOL CSMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
     for (const auto& handler : m_cmdHandlers)
         if (handler->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
             return TRUE;
+    // The colour and border buttons show the frame's remembered choice even where the sheet
+    // window answers their state, which it then gives below.
+    if (nCode == int(CN_UPDATE_COMMAND_UI) && pHandlerInfo == nullptr && pExtra != nullptr) {
+        auto* ui = static_cast<CCmdUI*>(pExtra);
+        switch (nID) {
+        case 42010: case 37433: case 40064:
+            OnUpdateFontColor(ui);
+            break;
+        case 40208: case 42120: case 40210:
+            OnUpdateFillColor(ui);
+            break;
+        case 42121: case 37434: case 40160:
+            OnUpdateBorders(ui);
+            break;
+        default:
+            break;
+        }
+    }
     // The status bar's function and spelling commands, wherever they are chosen.
     const CCFunc* function = nullptr;
     if ((CSStatusBarImpl::FunctionOfCommand(nID, function) || nID == ID_S_SPELL_AUTO_RECOGNIZE) && m_statusBar.m_hWnd &&

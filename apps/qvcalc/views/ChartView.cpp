@@ -6,6 +6,8 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/GridView.h"
+#include "apps/qvcalc/views/HeaderFooter.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/ctx/Keys.h"
 #include "libs/qvo/ctx/LateBinding.h"
@@ -25,6 +27,8 @@
 #include "platform/user/WinUser.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+
+#include <algorithm>
 
 using namespace qvo;
 using DblRect = chartsheet::DRect;
@@ -77,6 +81,7 @@ void CSChartView::ReleaseChart()
     m_pOleObject = nullptr;
     m_chartEntity.reset();
     m_chartObject.reset();
+    m_shownSheet = nullptr;
 }
 
 // ---- commands ----
@@ -98,22 +103,11 @@ BOOL CSChartView::OnCommand(UINT id) { return RouteCmdMsg(id, int(CN_COMMAND), n
 
 void CSChartView::ActivateSheet()
 {
-    CSWorkbook* wb = GetWorkbook();
     const HWND host = GetHostWindow();
-    if (!m_gfx) {
-        if (!wb)
-            return;
-        m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_view);
-        if (auto* create = late_bind_as<gfx::create_old_gfx_fn>(m_ctx, names::shared_create_old_gfx))
-            m_gfx = create(m_ctx);
-        if (!m_gfx)
-            return;
-        m_ctx.put_value_at<void*>(ctx::level_view, key_host_view, static_cast<void*>(HostView(host)));
-        m_ctx.put_value_at<void*>(ctx::level_view, key_host_window, static_cast<void*>(host));
-        m_ctx.put_value_at<void*>(ctx::level_view, key_instance, static_cast<void*>(AfxGetInstanceHandle()));
-        if (!m_cmdHandler)
-            m_cmdHandler = HANDLER_chart::Create(m_ctx, host);
-    }
+    if (!EnsureGraphics())
+        return;
+    if (!m_cmdHandler)
+        m_cmdHandler = HANDLER_chart::Create(m_ctx, host);
     if (m_chartObject)
         CloseChart();
     ReleaseChart();
@@ -128,12 +122,32 @@ void CSChartView::ActivateSheet()
         m_chartEntity = calcdraw::GetDrawingOleObject(object, m_ctx);
         m_pOleObject = query<zoo::ole::I_ole_object>(m_chartEntity).get();
         m_chart = calcdraw::GetDrawingChart(object, m_ctx);
+        m_shownSheet = sheet;
     }
     FitChartToView();
     if (m_cmdHandler)
         m_cmdHandler->SetChart(m_chart);
     if (CSFrameData* data = CSFrameData::FromWindow(host))
         data->SetSheetView(HostView(host));
+}
+
+bool CSChartView::EnsureGraphics()
+{
+    if (m_gfx)
+        return true;
+    CSWorkbook* wb = GetWorkbook();
+    if (!wb)
+        return false;
+    const HWND host = GetHostWindow();
+    m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_view);
+    if (auto* create = late_bind_as<gfx::create_old_gfx_fn>(m_ctx, names::shared_create_old_gfx))
+        m_gfx = create(m_ctx);
+    if (!m_gfx)
+        return false;
+    m_ctx.put_value_at<void*>(ctx::level_view, key_host_view, static_cast<void*>(HostView(host)));
+    m_ctx.put_value_at<void*>(ctx::level_view, key_host_window, static_cast<void*>(host));
+    m_ctx.put_value_at<void*>(ctx::level_view, key_instance, static_cast<void*>(AfxGetInstanceHandle()));
+    return true;
 }
 
 void CSChartView::OnUpdate(CSBaseView*, LPARAM hint, const void*)
@@ -194,15 +208,18 @@ void CSChartView::OnSize(UINT, int cx, int cy)
 
 // ---- drawing ----
 
-void CSChartView::OnDraw(HDC dc)
+void CSChartView::OnDraw(HDC dc) { DrawChart(dc, m_ctx, m_chartObject, m_printing ? m_rcPrint : m_rcView, m_rcPage); }
+
+void CSChartView::DrawChart(HDC dc, const ctx::c_ctx& context, const TPtr<I_the_object>& chart, const DblRect& device,
+                            const DblRect& page)
 {
-    TPtr<I_render> render = query<I_render>(m_chartObject);
+    TPtr<I_render> render = query<I_render>(chart);
     if (!render || !m_gfx || !dc)
         return;
     m_gfx->bind_target(c_variant::make<void*>(static_cast<void*>(dc)));
     // The wrapper takes the device rectangle first, then the page it shows.
-    m_gfx->set_mapping(ToQvo(m_printing ? m_rcPrint : m_rcView), ToQvo(m_rcPage));
-    ctx::c_ctx call = ctx::c_ctx::method(m_ctx);
+    m_gfx->set_mapping(ToQvo(device), ToQvo(page));
+    ctx::c_ctx call = ctx::c_ctx::method(context);
     call.put_entity(ctx::keys::old_gfx, m_gfx);
     call.put_value<void*>(ctx::keys::device_context, static_cast<void*>(dc));
     render->render(call);
@@ -265,23 +282,77 @@ void CSChartView::ScaleRectToDevice(HDC dc, RECT* rect)
     rect->bottom = MulDiv(rect->bottom, dy, 96);
 }
 
+DblRect CSChartView::PrintRectFor(HDC printer, CSDoc& sheet, const DblRect& page)
+{
+    CSPageRect area;
+    sheet.GetPrintableRect(area);
+    RECT printable{area.left, area.top, area.right, area.bottom};
+    ScaleRectToDevice(printer, &printable);
+    return chartsheet::FitPageToPrintable(
+        page, DblRect{double(printable.left), double(printable.top), double(printable.right), double(printable.bottom)});
+}
+
 int CSChartView::BeginPrinting(HDC printer)
 {
     CSDoc* sheet = GetActiveSheet();
     if (!sheet || !m_chartObject)
         return 0;
-    CSPageRect page;
-    sheet->GetPrintableRect(page);
-    RECT printable{page.left, page.top, page.right, page.bottom};
-    ScaleRectToDevice(printer, &printable);
-    m_rcPrint = chartsheet::FitPageToPrintable(
-        m_rcPage, DblRect{double(printable.left), double(printable.top), double(printable.right), double(printable.bottom)});
+    m_rcPrint = PrintRectFor(printer, *sheet, m_rcPage);
     CSBaseView::BeginPrinting();
     m_printing = true;
     return 1;
 }
 
-void CSChartView::PrintPage(HDC printer) { OnDraw(printer); }
+void CSChartView::PrintPage(HDC printer, const CSPrintJob& job)
+{
+    if (CSDoc* sheet = GetActiveSheet())
+        CSPrintHeaderFooter(*sheet, GetWorkbook(), printer, job);
+    OnDraw(printer);
+}
+
+void CSChartView::AddChartSheetPages(CSWorkbook& book, std::vector<DWORD>& pages, int scope)
+{
+    const int count = book.GetSheetCount();
+    for (int i = 0; i < count; ++i) {
+        if (scope != 2 && i != book.GetActiveSheetIndex())
+            continue;
+        CSDoc* sheet = book.GetSheet(i);
+        if (!sheet || !ShowsSheet(*sheet))
+            continue;
+        const DWORD page = 1 | DWORD(i) << 24;
+        // Entries are in sheet order: the page goes before the first of a later sheet.
+        auto at = std::find_if(pages.begin(), pages.end(), [i](DWORD e) { return int(e >> 24) > i; });
+        pages.insert(at, page);
+    }
+}
+
+void CSChartView::PrintSheetPage(HDC printer, const CSPrintJob& job)
+{
+    CSDoc* sheet = GetActiveSheet();
+    CSWorkbook* wb = GetWorkbook();
+    if (!sheet || !wb || !printer || !ShowsSheet(*sheet) || !EnsureGraphics())
+        return;
+    if (sheet == m_shownSheet && m_chartObject) {
+        if (BeginPrinting(printer) > 0) {
+            PrintPage(printer, job);
+            EndPrinting();
+        }
+        return;
+    }
+    // A sheet not shown: its chart under a context of its own, so the view's stays with the
+    // sheet it shows. Its page is the one the chart fills at 90 %.
+    ctx::c_ctx context = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(*wb), ctx::level_view);
+    STUB_sheet* stub = calcdraw::GetSheetStub(*sheet);
+    if (!stub || !stub->PublishToView(context))
+        return;
+    const TPtr<I_the_object> chart = stub->ChartSheetChart(context);
+    TPtr<I_anchor> anchor = query<I_anchor>(chart);
+    if (!anchor)
+        return;
+    const DblRect page = chartsheet::ScaleRectAboutCentre(FromQvo(anchor->get_rect(context)), 1 / 0.9);
+    CSPrintHeaderFooter(*sheet, wb, printer, job);
+    DrawChart(printer, context, chart, PrintRectFor(printer, *sheet, page), page);
+}
 
 void CSChartView::EndPrinting()
 {

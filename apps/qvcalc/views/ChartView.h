@@ -10,10 +10,14 @@
 #include "libs/qvo/gfx/OldGfx.h"
 #include "libs/qvo/objects/ObjectInterfaces.h"
 
+#include <vector>
+
 struct AFX_CMDHANDLERINFO;
+struct CSPrintJob;
 struct IQVChart;
 struct tagFORMATETC;
 struct tagSTGMEDIUM;
+class CSWorkbook;
 class HANDLER_chart;
 
 namespace qvo::zoo::ole {
@@ -61,8 +65,19 @@ public:
     // the printer becomes the device rectangle the page is printed into.
     int BeginPrinting(HDC printer);
     using CSBaseView::BeginPrinting;
-    void PrintPage(HDC printer);
+    // The page's header and footer (the job's options and page), then the chart.
+    void PrintPage(HDC printer, const CSPrintJob& job);
     void EndPrinting() override;
+
+    // ---- chart sheets in print jobs of the workbook's window ----
+    // A page (1 | sheet << 24) for each chart sheet this view shows, merged into a job's pages
+    // in sheet order: scope 2 every sheet's, another scope the active sheet's only.
+    static void AddChartSheetPages(CSWorkbook& book, std::vector<DWORD>& pages, int scope);
+    // The current page of a job whose active sheet is a chart sheet: its header and footer, then
+    // its chart fitted to the sheet's printable area as on a page of its own. The chart this view
+    // shows prints at the window's proportions; another sheet's at its own 90 % page. Nothing for
+    // a sheet without a chart.
+    void PrintSheetPage(HDC printer, const CSPrintJob& job);
 
     // Each edge scaled from 96 to the device's pixels per inch.
     static void ScaleRectToDevice(HDC dc, RECT* rect);
@@ -83,6 +98,15 @@ public:
 private:
     // Drops the chart held (the handler lets go of it first).
     void ReleaseChart();
+    // The context under the workbook's drawing context, with the host keys, and the graphics
+    // object (steps a to c of the first activation); false when no graphics object results.
+    bool EnsureGraphics();
+    // The chart drawn through the graphics object, the page rectangle (points) mapped onto the
+    // device rectangle.
+    void DrawChart(HDC dc, const qvo::ctx::c_ctx& ctx, const qvo::TPtr<qvo::I_the_object>& chart,
+                   const chartsheet::DRect& device, const chartsheet::DRect& page);
+    // page fitted to the sheet's printable area on the printer, in device pixels.
+    static chartsheet::DRect PrintRectFor(HDC printer, CSDoc& sheet, const chartsheet::DRect& page);
 
     qvo::ctx::c_ctx m_ctx = qvo::ctx::c_ctx::local();
     HANDLER_chart* m_cmdHandler = nullptr; // counted
@@ -94,5 +118,6 @@ private:
     chartsheet::DRect m_rcView;
     chartsheet::DRect m_rcPage;
     chartsheet::DRect m_rcPrint;
+    CSDoc* m_shownSheet = nullptr; // the sheet whose chart is held
     bool m_printing = false;
 };

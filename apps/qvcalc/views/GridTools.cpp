@@ -1,9 +1,12 @@
 #include "apps/qvcalc/views/GridTools.h"
 
+#include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "platform/mfc/AfxResource.h"
+#include "platform/mfcui/MdiChildWnd.h"
+#include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
@@ -373,6 +376,20 @@ void CSGridSelTool::ShowContextMenu()
 {
     const UINT id = ContextMenuId();
     HWND target = m_pView->GetHostWindow();
+    // In the program's own windows the main frame shows the menu, with its quick macros and mini
+    // bar; its items answer their states and run through the frame's route, which ends at the
+    // active view of the active workbook window, so the clicked pane becomes that view first.
+    auto* main = dynamic_cast<CSMainFrame*>(AfxGetMainWnd());
+    auto* view = dynamic_cast<CView*>(CWnd::FromHandlePermanent(target));
+    auto* child = view ? dynamic_cast<CMDIChildWnd*>(view->GetParentFrame()) : nullptr;
+    if (main && main->m_hWnd && child && child->GetMDIFrame() == main) {
+        if (main->MDIGetActive() != child)
+            main->MDIActivate(child);
+        if (child->GetActiveView() != view)
+            child->SetActiveView(view, FALSE);
+        main->ShowContextMenu(id);
+        return;
+    }
     HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_MENU);
     HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(id)) : nullptr;
     if (!menu || !target) {
@@ -382,7 +399,8 @@ void CSGridSelTool::ShowContextMenu()
     }
     POINT at{0, 0};
     ::GetCursorPos(&at);
-    // The chosen command is posted to the clicked view, which runs it on its own selection.
+    // Outside the main frame's workbook windows (an embedded workbook's in-place frame) the chosen
+    // command is posted to the clicked view, which runs it on its own selection.
     if (HMENU sub = ::GetSubMenu(menu, 0))
         ::TrackPopupMenu(sub, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, target, nullptr);
     ::DestroyMenu(menu);

@@ -62,6 +62,12 @@ void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet || !view.IsPrintingDC())
         return;
+    CSPrintHeaderFooter(*sheet, view.GetWorkbook(), dc, job);
+}
+
+void CSPrintHeaderFooter(CSDoc& page, const CSWorkbook* book, HDC dc, const CSPrintJob& job)
+{
+    CSDoc* sheet = &page;
     int width = 0, height = 0;
     CSDoc::GetPaperPixels(sheet->GetPaperSize(), width, height);
     std::array<int, 4> m = sheet->GetMargins();
@@ -85,7 +91,7 @@ void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job)
     const int pageCount = int(job.pages.size());
     const std::u16string sheetName = sheet->GetSheetName();
     std::u16string bookName, path;
-    if (CSWorkbook* wb = view.GetWorkbook()) {
+    if (const CSWorkbook* wb = book) {
         bookName = wb->GetTitle().GetString();
         path = wb->GetPathName().GetString();
     }

@@ -7,12 +7,17 @@
 #include <string>
 #include <string_view>
 
+class CSDoc;
 class CSGridView;
 class CSHeaderFooterData;
+class CSWorkbook;
 struct CSPrintJob;
 
 // Nothing unless the view is printing; the header with option bit 13, the footer with bit 14.
 void CSPrintHeaderFooter(CSGridView& view, HDC dc, const CSPrintJob& job);
+// The same for any printed page of a sheet (a chart sheet's too): the bands in the sheet's
+// margins of the printer DC; the workbook (may be null) gives the &F and &Z codes.
+void CSPrintHeaderFooter(CSDoc& sheet, const CSWorkbook* book, HDC dc, const CSPrintJob& job);
 // flags bit 3: the text ends at the band's bottom (a footer).
 void CSPrintHeaderFooterBand(const CSHeaderFooterData& data, int pageNumber, int pageCount,
                              const std::u16string& sheetName, const std::u16string& bookName, HDC dc,

@@ -660,6 +660,7 @@ std::vector<DWORD> CSView::PaginateJob(int scope)
     const int active = wb->GetActiveSheetIndex();
     wb->PaginateForPrint(pages, scope == 2 ? 2 : 1);
     wb->SetActiveSheet(active);
+    CSChartView::AddChartSheetPages(*wb, pages, scope == 2 ? 2 : 1);
     return pages;
 }
 
@@ -677,6 +678,10 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
         mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE;
         mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
         mode.dmPaperSize = short(sheet->GetPaperSize());
+        if (CSChartView::ShowsSheet(*sheet)) {
+            mode.dmFields |= DM_TTOPTION;
+            mode.dmTTOption = 1; // a chart's text as the driver draws it (TrueType as bitmaps)
+        }
         printer.ResetDC(&mode);
         m_nLastPaper = sheet->GetPaperSize();
         m_nLastOrientation = sheet->GetOrientation();
@@ -698,8 +703,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& 
         }
         if (printer.StartPage() <= 0)
             return FALSE;
-        m_spread.PrintPage(printer.GetSafeHdc(), job);
-        m_spread.OnDraw(printer.GetSafeHdc());
+        PrintJobPage(printer.GetSafeHdc(), job);
         if (printer.EndPage() <= 0 || !CSPrintingDialog::AbortProc(printer.GetSafeHdc(), 0))
             return FALSE;
     }
@@ -760,24 +764,21 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
     job.ranges.clear();
     if (!wb)
         return;
-    if (scope == 0) {
+    if (scope == 0 && m_inner == &m_spread) {
         // The selection prints as pages of its own.
         job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
         for (size_t i = 0; i < job.ranges.size(); ++i)
             job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
     } else {
-        job.pages = PaginateJob(scope);
+        // A chart sheet's selection is its chart: its one page.
+        job.pages = PaginateJob(scope == 2 ? 2 : 1);
     }
 }
 
 void CSView::OnFilePrint(BOOL direct)
 {
     CSWorkbook* wb = GetWorkbook();
-    if (wb && m_inner == &m_ole) {
-        PrintChartSheet(direct);
-        return;
-    }
-    if (!wb || m_inner != &m_spread)
+    if (!wb)
         return;
     wb->MakeFormatTablesCurrent();
     auto printInfo = std::make_unique<CSPrintInfo>();
@@ -789,8 +790,8 @@ void CSView::OnFilePrint(BOOL direct)
     BuildJob(m_nPrintScope, job);
     if (job.pages.empty() && printInfo->m_bDirect)
         return; // an empty sheet or selection has no page to print
-    // The dialog offers "selection" only for a single range.
-    if (m_spread.CountRanges() == 1)
+    // The dialog offers "selection" only for a single range of a worksheet.
+    if (m_inner == &m_spread && m_spread.CountRanges() == 1)
         dialog->m_pd.Flags &= ~DWORD(PD_NOSELECTION);
     printInfo->SetMinPage(1);
     printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
@@ -848,80 +849,13 @@ void CSView::OnFilePrint(BOOL direct)
         ++s_nJobsPrinted;
 }
 
-void CSView::PrintChartSheet(BOOL direct)
-{
-    CSWorkbook* wb = GetWorkbook();
-    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
-    if (!sheet || !m_ole.ChartObject())
-        return;
-    auto printInfo = std::make_unique<CSPrintInfo>();
-    CSPrintDlg* dialog = printInfo->GetPrintDlg();
-    dialog->m_nPrintScope = 1;
-    if (direct || IsPrintingToPdf())
-        printInfo->m_bDirect = TRUE;
-    printInfo->SetMinPage(1);
-    printInfo->SetMaxPage(1);
-    dialog->m_pd.nCopies = 1;
-    if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
-        return;
-    CString output;
-    if ((dialog->m_pd.Flags & PD_PRINTTOFILE) && !AskPrintFileName(output))
-        return;
-    int copies = std::max<int>(dialog->m_pd.nCopies, 1);
-    if (DEVMODEW* mode = dialog->GetDevMode()) {
-        copies = std::max<int>(copies, mode->dmCopies);
-        mode->dmCopies = 1; // the program makes the copies
-        GlobalUnlock(dialog->m_pd.hDevMode);
-    }
-    CDC printer;
-    printer.Attach(dialog->m_pd.hDC);
-    printer.m_bPrinting = TRUE;
-    // The sheet's paper and orientation; text goes out as the driver draws it.
-    DEVMODEW mode{};
-    mode.dmSize = sizeof mode;
-    mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_TTOPTION;
-    mode.dmOrientation = short(sheet->GetOrientation() == 2 ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT);
-    mode.dmPaperSize = short(sheet->GetPaperSize());
-    mode.dmTTOption = 1; // TrueType as bitmaps
-    printer.ResetDC(&mode);
-    CString title = wb->GetTitle().Left(31);
-    DOCINFOW info{};
-    info.cbSize = sizeof info;
-    info.lpszDocName = title.GetString();
-    info.lpszOutput = output.IsEmpty() ? nullptr : output.GetString();
-    BOOL complete = FALSE;
-    if (m_ole.BeginPrinting(printer.GetSafeHdc()) > 0) {
-        MainWindowDisabled disabled;
-        if (printer.StartDoc(&info) <= 0) {
-            AfxMessageBox(kIdpFailedToStartPrint);
-        } else {
-            BOOL ok = TRUE;
-            for (int c = 0; c < copies && ok; ++c) {
-                ok = printer.StartPage() > 0;
-                if (ok) {
-                    m_ole.PrintPage(printer.GetSafeHdc());
-                    ok = printer.EndPage() > 0;
-                }
-            }
-            if (ok)
-                complete = printer.EndDoc() > 0;
-            else
-                printer.AbortDoc();
-        }
-        m_ole.EndPrinting();
-    }
-    printer.Detach(); // the print information deletes the DC
-    if (complete)
-        ++s_nJobsPrinted;
-}
-
 // ---- print preview ----
 
 std::unique_ptr<CSPrintInfo> CSView::TakePendingPrintInfo() { return std::move(m_pendingPrintInfo); }
 
 void CSView::OnFilePrintPreview()
 {
-    if (m_pPreview != nullptr || m_inner != &m_spread)
+    if (m_pPreview != nullptr || m_inner == nullptr)
         return;
     auto* state = new CPrintPreviewState;
     state->nIDMainPane = AFX_IDW_PANE_FIRST;
@@ -974,7 +908,7 @@ BOOL CSView::DoPrintPreview(UINT, CView*, CRuntimeClass* pPreviewViewClass, CPri
 BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
 {
     CSWorkbook* wb = GetWorkbook();
-    if (!wb || !info || m_inner != &m_spread)
+    if (!wb || !info)
         return FALSE;
     wb->MakeFormatTablesCurrent();
     CSPrintDlg* dialog = info->GetPrintDlg();
@@ -1031,7 +965,18 @@ void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
     if (!m_previewJob || !info || info->m_nCurPage < 1 || info->m_nCurPage > m_previewJob->pages.size())
         return;
     m_previewJob->curPage = info->m_nCurPage;
-    m_spread.PrintPage(dc, *m_previewJob);
+    PrintJobPage(dc, *m_previewJob);
+}
+
+void CSView::PrintJobPage(HDC dc, CSPrintJob& job)
+{
+    CSWorkbook* wb = GetWorkbook();
+    CSDoc* sheet = wb ? wb->GetActiveSheet() : nullptr;
+    if (sheet && CSChartView::ShowsSheet(*sheet)) {
+        m_ole.PrintSheetPage(dc, job);
+        return;
+    }
+    m_spread.PrintPage(dc, job);
     m_spread.OnDraw(dc);
 }
 
@@ -1083,7 +1028,7 @@ void CSView::OnCreatePdf(BOOL sendMail)
 {
     CQVApp* app = App();
     CSWorkbook* wb = GetWorkbook();
-    if (!app || !wb || m_inner != &m_spread)
+    if (!app || !wb)
         return;
     wb->MakeFormatTablesCurrent();
     int width = 0, height = 0, orientation = DMORIENT_PORTRAIT, paper = 9;

@@ -168,14 +168,15 @@ private:
     // its paper and orientation go to the printer.
     void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
     BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status);
+    // The job's current page: a chart sheet's through the chart view, a worksheet's through the
+    // grid.
+    void PrintJobPage(HDC dc, CSPrintJob& job);
     // The job with its status box (document, printer and port or file, page); the box's
     // Cancel stops it.
     BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info,
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job);
-    // A chart sheet prints its chart on one page through the print dialog.
-    void PrintChartSheet(BOOL direct);
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;

@@ -5,11 +5,15 @@
 #include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/objects/SrvrItem.h"
-#include "platform/mfcui/Dc.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/printing/PrintInfo.h"
+#include "apps/qvcalc/printing/PrintPreviewView.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
@@ -22,12 +26,19 @@
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 std::vector<int> g_pages;
 void RecordSheet(IQVChart*, HWND, int page) { g_pages.push_back(page); }
+
+bool HavePoppler()
+{
+    return access("/usr/bin/pdfinfo", X_OK) == 0 && access("/usr/bin/pdftotext", X_OK) == 0 &&
+           access("/usr/bin/pdftoppm", X_OK) == 0;
+}
 
 std::string Output(const std::string& cmd)
 {
@@ -65,6 +76,9 @@ protected:
     }
     void TearDown() override
     {
+        if (CSPrintPreviewView* p = view->GetPreviewView())
+            p->RunCommand(CSID_PREVIEW_CLOSE);
+        CSPrinterOptions::Get().Reset();
         HANDLER_chart::SetSheetRunnerForTesting(nullptr);
         HeadlessScriptSetForTesting({});
         ViewTest::TearDown();
@@ -84,6 +98,36 @@ protected:
         } ui;
         ui.m_nID = id;
         return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    }
+
+    // Prints through the print dialog into a file; the PDF's path.
+    std::string Print(const std::string& name, std::vector<std::pair<int, std::u16string>> values = {})
+    {
+        const std::string pdf = TempPath(name);
+        std::remove(pdf.c_str());
+        values.emplace_back(QV_PD_TOFILE, u"1");
+        HeadlessScriptSetForTesting({{u"Print", IDOK, values}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+        HeadlessScriptSetForTesting({});
+        return pdf;
+    }
+    // Dark pixels of a page at 10 dpi in greys.
+    static int Ink(const std::string& pdf, int page)
+    {
+        const std::string n = std::to_string(page);
+        const std::string pgm = Output("/usr/bin/pdftoppm -r 10 -gray -f " + n + " -l " + n + " '" + pdf + "'");
+        const size_t header = pgm.find("255\n");
+        if (header == std::string::npos)
+            return -1;
+        int marked = 0;
+        for (size_t i = header + 4; i < pgm.size(); ++i)
+            marked += static_cast<unsigned char>(pgm[i]) < 200 ? 1 : 0;
+        return marked;
+    }
+    static std::string PageText(const std::string& pdf, int page)
+    {
+        const std::string n = std::to_string(page);
+        return Output("/usr/bin/pdftotext -layout -f " + n + " -l " + n + " '" + pdf + "' -");
     }
 
     static inline bool s_ready = false;
@@ -256,6 +300,125 @@ TEST_F(ChartView, AChartSheetPrintsOnePageFittedToThePrintableArea)
         marked += static_cast<unsigned char>(pgm[i]) < 200 ? 1 : 0;
     EXPECT_GT(marked, 50) << "the chart is printed";
     std::remove(pdf.c_str());
+}
+
+TEST_F(ChartView, ThePageCarriesTheSheetsHeaderAndFooter)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    CSDoc& charts = *book->GetSheet(0);
+    CSHeaderFooterData header = charts.GetHeader(), footer = charts.GetFooter();
+    header.text[1] = u"Sheet &A";
+    footer.text[2] = u"Page &P of &N";
+    charts.SetHeader(header);
+    charts.SetFooter(footer);
+    const std::string pdf = Print("chartheader.pdf");
+    const std::string text = PageText(pdf, 1);
+    EXPECT_NE(text.find("Sheet " + qvwin::ToUtf8(charts.GetSheetName())), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+    EXPECT_GT(Ink(pdf, 1), 50) << "the chart is printed under the header";
+    // Without the print options' header and footer bits the bands stay empty.
+    SSPrintViewOptions options = SSPrintViewOptions::PrintDefaults();
+    options.values &= ~((1u << 13) | (1u << 14));
+    CSPrinterOptions::Get().SetOptions(u"NOPRINTERS", options);
+    const std::string bare = Print("chartbare.pdf");
+    EXPECT_EQ(PageText(bare, 1).find("Page 1"), std::string::npos) << PageText(bare, 1);
+    std::remove(pdf.c_str());
+    std::remove(bare.c_str());
+}
+
+TEST_F(ChartView, EachCopyIsAPageAndNoCopiesPrintsOne)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    const std::pair<const char16_t*, int> cases[] = {{u"0", 1}, {u"1", 1}, {u"3", 3}};
+    for (auto [copies, pages] : cases) {
+        const std::string pdf = Print("chartcopies.pdf", {{QV_PD_COPIES, copies}});
+        const std::string info = Output("/usr/bin/pdfinfo '" + pdf + "'");
+        EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+" + std::to_string(pages) + "\\n")))
+            << qvwin::ToUtf8(copies) << "\n" << info;
+        std::remove(pdf.c_str());
+    }
+}
+
+TEST_F(ChartView, TheWorkbooksJobPrintsChartSheetsInSheetOrder)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    // Sheet 0 the landscape chart sheet, sheet 1 its two numbers; started from either sheet, the
+    // chart is one landscape page before the numbers' portrait page, drawn alike.
+    book->GetSheet(0)->SetOrientation(2);
+    CSHeaderFooterData footer = book->GetSheet(0)->GetFooter();
+    footer.text[1] = u"Chart page &P of &N";
+    book->GetSheet(0)->SetFooter(footer);
+    // The third run chooses the workbook in the print dialog of the chart sheet.
+    int ink[3] = {};
+    for (int run : {0, 1, 2}) {
+        SCOPED_TRACE(run);
+        const int from = run == 1 ? 1 : 0;
+        book->SetActiveSheet(from);
+        view->SyncWithActiveSheet();
+        ASSERT_EQ(view->GetChartView() != nullptr, from == 0);
+        view->SetPrintScope(run == 2 ? 1 : 2);
+        EXPECT_EQ(view->PaginateJob(2), (std::vector<DWORD>{1u, 1u | 1u << 24}));
+        const int jobs = CSView::s_nJobsPrinted;
+        const std::string pdf = run == 2 ? Print("chartbook2.pdf", {{CSIDC_PRINT_WORKBOOK, u"1"}})
+                                         : Print("chartbook" + std::to_string(run) + ".pdf");
+        EXPECT_EQ(CSView::s_nJobsPrinted, jobs + 1);
+        const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 2 '" + pdf + "'");
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Pages:\s+2\n)"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page\s+1 size:\s+841\.\d+ x 595\.\d+)"))) << info;
+        EXPECT_TRUE(std::regex_search(info, std::regex(R"(Page\s+2 size:\s+595\.\d+ x 841\.\d+)"))) << info;
+        EXPECT_NE(PageText(pdf, 1).find("Chart page 1 of 2"), std::string::npos) << PageText(pdf, 1);
+        const std::string numbers = PageText(pdf, 2);
+        EXPECT_NE(numbers.find('1'), std::string::npos) << numbers;
+        EXPECT_NE(numbers.find('2'), std::string::npos) << numbers;
+        ink[run] = Ink(pdf, 1);
+        EXPECT_GT(ink[run], 50) << "the chart is printed";
+        EXPECT_EQ(book->GetActiveSheetIndex(), from) << "the job gives the active sheet back";
+        std::remove(pdf.c_str());
+    }
+    EXPECT_NEAR(ink[1], ink[0], ink[0] / 10 + 2) << "a chart sheet not shown prints as the shown one";
+    EXPECT_EQ(ink[2], ink[0]);
+    // The window shows the chart sheet's chart again after a job that printed it from elsewhere.
+    book->SetActiveSheet(0);
+    view->SyncWithActiveSheet();
+    ASSERT_EQ(view->GetChartView(), chart);
+    EXPECT_TRUE(chart->ChartObject());
+}
+
+TEST_F(ChartView, ThePreviewShowsTheChartSheetsOnePage)
+{
+    book->GetSheet(0)->SetOrientation(2);
+    ::SendMessageW(hwnd(), WM_COMMAND, 57609, 0);
+    CSPrintPreviewView* p = view->GetPreviewView();
+    ASSERT_NE(p, nullptr) << "a chart sheet has a preview";
+    ASSERT_NE(p->GetPrintInfo(), nullptr);
+    EXPECT_EQ(p->GetPrintInfo()->GetMaxPage(), 1u);
+    const std::string path = TempPath("chartpreview.png");
+    ASSERT_TRUE(UserSaveWindowPng(p->m_hWnd, path.c_str()));
+    HBITMAP bm = GdiLoadBitmapPng(path.c_str());
+    ASSERT_NE(bm, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const CRect page = p->PageRect(0);
+    ASSERT_FALSE(page.IsRectEmpty());
+    EXPECT_NEAR(double(page.Width() - 3) / (page.Height() - 3), 1123.0 / 794.0, 0.05) << "landscape A4";
+    int ink = 0;
+    for (int y = page.top + 2; y < page.bottom - 3; ++y)
+        for (int x = page.left + 2; x < page.right - 3; ++x) {
+            const COLORREF c = GetPixel(dc, x, y);
+            if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 200)
+                ++ink;
+        }
+    EXPECT_GT(ink, 20) << "the chart is drawn on the page";
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    std::remove(path.c_str());
+    p->RunCommand(CSID_PREVIEW_CLOSE);
+    EXPECT_EQ(view->GetPreviewView(), nullptr);
+    EXPECT_EQ(view->GetChartView(), chart) << "the chart sheet's view comes back";
 }
 
 TEST_F(ChartView, AWorksheetTakesTheWindowBackAndTheHandlerLetsGo)
