@@ -16,6 +16,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
 #include "apps/qvcalc/views/SView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvspell/Speller.h"
@@ -83,6 +84,8 @@ BOOL CSApp::InitInstance()
         return FALSE;
     }
     Step("ole");
+    // Field cells (the field inserts, links of imported workbooks) need the field control.
+    Step(CQVFieldItem::RegisterControlIfMissing() ? "field control" : "no field control");
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

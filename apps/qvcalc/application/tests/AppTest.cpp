@@ -25,6 +25,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Path.h"
+#include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
 #include "platform/win/tests/RegistryTestDir.h"
 
@@ -101,8 +102,16 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing session", "framework started", "ole", "template", "settings",
-                            "main frame", "placement", "shell command", "started"}));
+    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing session", "framework started", "ole", "field control",
+                            "template", "settings", "main frame", "placement", "shell command", "started"}));
+    // A configuration no installer has run on gets the field control's class from the module
+    // beside the program, so that field cells can be made.
+    HKEY fieldClass = nullptr;
+    EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{099965A3-4FFA-11CF-BCCD-444553540000}\\InprocServer32", 0,
+                            KEY_READ, &fieldClass),
+              ERROR_SUCCESS);
+    if (fieldClass)
+        RegCloseKey(fieldClass);
     ASSERT_NE(app->m_pMainWnd, nullptr);
     EXPECT_TRUE(::IsZoomed(app->m_pMainWnd->m_hWnd)) << "no stored placement: maximised";
     EXPECT_NE(app->GetWheelMessage(), 0u);
