@@ -26,30 +26,6 @@ std::u16string Quoted(const std::u16string& s) { return u"\"" + s + u"\""; }
 
 std::u16string SystemPath(const std::u16string& path) { return qvwin::FromUtf8(qvwin::ToLinuxPath(path)); }
 
-// A folder of our own under the temporary folder, so that no other user or process can put the
-// target there before the converter writes it.
-std::u16string MakePrivateFolder()
-{
-    char16_t temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    if (n == 0 || n > MAX_PATH)
-        return {};
-    static std::atomic<unsigned> counter{0};
-    std::u16string base(temp);
-    if (!base.empty() && base.back() != u'\\')
-        base += u'\\';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        CString name;
-        name.Format(u"qvwrite-odf-%u-%u", unsigned(GetCurrentProcessId()), counter.fetch_add(1));
-        const std::u16string folder = base + LPCTSTR(name);
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
-    }
-    return {};
-}
-
 void Remove(const std::u16string& folder, const std::u16string& target)
 {
     DeleteFileW(target.c_str());
@@ -82,7 +58,7 @@ CString CWOdfImport::ConverterPath()
 CWOdfImport::Outcome CWOdfImport::Convert(const CString& source, DWORD timeoutMs)
 {
     m_target.Empty();
-    const std::u16string folder = MakePrivateFolder();
+    const std::u16string folder = MakePrivateFolder(u"qvwrite-odf");
     if (folder.empty()) {
         const DWORD error = GetLastError();
         Message(u"execution of OdfConverter failed, error code: %d", error);
@@ -136,4 +112,26 @@ CWOdfImport::Outcome CWOdfImport::Convert(const CString& source, DWORD timeoutMs
     }
     m_target = target.c_str();
     return Outcome::Converted;
+}
+
+std::u16string CWOdfImport::MakePrivateFolder(const char16_t* prefix)
+{
+    char16_t temp[MAX_PATH + 1] = {};
+    const DWORD n = GetTempPathW(MAX_PATH, temp);
+    if (n == 0 || n > MAX_PATH)
+        return {};
+    static std::atomic<unsigned> counter{0};
+    std::u16string base(temp);
+    if (!base.empty() && base.back() != u'\\')
+        base += u'\\';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        CString name;
+        name.Format(u"%s-%u-%u", prefix, unsigned(GetCurrentProcessId()), counter.fetch_add(1));
+        const std::u16string folder = base + LPCTSTR(name);
+        if (CreateDirectoryW(folder.c_str(), nullptr))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            return {};
+    }
+    return {};
 }

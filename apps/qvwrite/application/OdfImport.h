@@ -5,6 +5,8 @@
 
 #include "platform/mfc/CString.h"
 
+#include <string>
+
 class CWOdfImport {
 public:
     static constexpr DWORD DefaultTimeoutMs = 30000;
@@ -20,6 +22,9 @@ public:
     static CString ConverterPath();
     // Tests: another converter program; empty restores the one beside the program.
     static void SetConverterForTesting(const CString& path);
+    // A new folder "<prefix>-<process>-<n>" under the temporary folder, made by this call, so
+    // that no other user or process can have put a file there; empty when none can be made.
+    static std::u16string MakePrivateFolder(const char16_t* prefix);
 
 private:
     CString m_target;

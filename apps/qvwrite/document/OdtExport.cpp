@@ -15,7 +15,6 @@
 #include "platform/win/Utf.h"
 #include "platform/win/WinError.h"
 
-#include <atomic>
 #include <string>
 
 namespace {
@@ -30,29 +29,6 @@ void Message(LPCTSTR format, DWORD code)
     CString text;
     text.Format(format, int(code));
     AfxMessageBox(text, MB_OK | MB_ICONSTOP);
-}
-
-// A new folder under the temporary folder that no other process can have prepared.
-std::u16string MakePrivateFolder()
-{
-    char16_t temp[MAX_PATH + 1] = {};
-    const DWORD n = GetTempPathW(MAX_PATH, temp);
-    if (n == 0 || n > MAX_PATH)
-        return {};
-    static std::atomic<unsigned> counter{0};
-    std::u16string base(temp);
-    if (!base.empty() && base.back() != u'\\')
-        base += u'\\';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        CString name;
-        name.Format(u"qvwrite-odt-%u-%u", unsigned(GetCurrentProcessId()), counter.fetch_add(1));
-        const std::u16string folder = base + LPCTSTR(name);
-        if (CreateDirectoryW(folder.c_str(), nullptr))
-            return folder;
-        if (GetLastError() != ERROR_ALREADY_EXISTS)
-            return {};
-    }
-    return {};
 }
 
 // Removes what this export put into its folder, and the folder.
@@ -86,7 +62,7 @@ void CWDocument::ExportOdt()
 BOOL CWDocument::ExportOdtTo(const CString& target, DWORD timeoutMs)
 {
     ExportFolder work;
-    work.folder = MakePrivateFolder();
+    work.folder = CWOdfImport::MakePrivateFolder(u"qvwrite-odt");
     bool exported = false;
     if (!work.folder.empty() && docxWriter) {
         work.docx = work.folder + u"\\export.docx";
