@@ -903,3 +903,35 @@ for s in xlrd.open_workbook(sys.argv[1]).sheets():
     EXPECT_EQ(dump, "Chart1 2\nSheet1 0\nSheet2 1\n");
     Close(wb);
 }
+
+TEST_F(Excel, ALongTextResultReadsInXlrdAndBack)
+{
+    // 5,001 characters: the STRING record continues in a CONTINUE record.
+    const std::string path = TempPath("longresult.xls");
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i)
+        text += char16_t(i % 3 == 0 ? u'\u00e9' : u'a' + i % 26);
+    s.SetCellText(0, 0, text);
+    s.SetCellText(1, 0, u"=A1&\"x\"");
+    s.RecalculateAll();
+    ASSERT_EQ(Text(s, 1, 0).size(), 5001u);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+a, b = s.cell_value(0, 0), s.cell_value(0, 1)
+print(len(b), b == a + 'x')
+)", "'" + path + "'");
+        EXPECT_EQ(out, "5001 True\n");
+    }
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSCell* cell = back->GetSheet(0)->FindCell(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(std::u16string(cell->GetValue().GetText().view()), text + u"x");
+    Close(back);
+    Close(wb);
+}
