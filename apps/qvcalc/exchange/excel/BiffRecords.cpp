@@ -288,6 +288,36 @@ void SharedStrings::Read(std::span<const std::span<const BYTE>> segments)
     }
 }
 
+bool ContinuedString(std::span<const std::span<const BYTE>> segments, std::u16string& out)
+{
+    out.clear();
+    Segments in(segments);
+    WORD count, runs = 0;
+    DWORD ext = 0;
+    BYTE option;
+    if (!in.U16(count) || !in.Byte(option))
+        return false;
+    if ((option & 0x08) && !in.U16(runs))
+        return false;
+    if ((option & 0x04) && !in.U32(ext))
+        return false;
+    return in.Chars(count, (option & 1) != 0, out);
+}
+
+size_t SstBucketSize(size_t uniqueStrings)
+{
+    // EXTSST: a u16 then 8 bytes a bucket, within one record's data.
+    constexpr size_t kMaxBuckets = (StreamWriter::kMaxData - 2) / 8;
+    if (uniqueStrings < 8)
+        return 8;
+    size_t dsst = uniqueStrings;
+    while (dsst > 256)
+        dsst /= 2;
+    while ((uniqueStrings + dsst - 1) / dsst > kMaxBuckets && dsst < 0xFFFF)
+        dsst = std::min<size_t>(dsst * 2, 0xFFFF);
+    return dsst;
+}
+
 const std::u16string* SharedStrings::At(size_t index) const
 {
     return index < m_read ? &m_strings[index] : nullptr;
@@ -307,6 +337,25 @@ void StreamWriter::Record(WORD id, std::span<const BYTE> data)
         pos += n;
         type = kContinue;
     } while (pos < data.size());
+}
+
+void StreamWriter::StringRecord(WORD id, std::u16string_view s)
+{
+    Body body;
+    body.U16(unsigned(s.size())).U8(1);
+    size_t next = 0;
+    WORD type = id;
+    for (;;) {
+        const size_t take = std::min((kMaxData - body.b.size()) / 2, s.size() - next);
+        for (char16_t c : s.substr(next, take))
+            body.U16(c);
+        next += take;
+        Record(type, body.b);
+        if (next >= s.size())
+            return;
+        body.b.assign(1, 1); // the rest is 16-bit
+        type = kContinue;
+    }
 }
 
 void StreamWriter::PatchU32(size_t at, DWORD value)

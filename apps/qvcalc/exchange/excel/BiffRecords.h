@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace biff {
@@ -90,12 +91,22 @@ private:
     size_t m_read = 0;
 };
 
+// A BIFF8 string (u16 count and unicode body) that may run on into CONTINUE bodies, each then
+// starting with its own option byte. False when the segments end inside it.
+bool ContinuedString(std::span<const std::span<const BYTE>> segments, std::u16string& out);
+
+// Strings a bucket of EXTSST indexes: as few as keep its offsets within one record.
+size_t SstBucketSize(size_t uniqueStrings);
+
 // Builds a stream: each record framed; a body over 8224 bytes continues in CONTINUE records.
 class StreamWriter {
 public:
     static constexpr size_t kMaxData = 8224;
     void Record(WORD id, std::span<const BYTE> data);
     void Record(WORD id, const std::vector<BYTE>& data) { Record(id, std::span<const BYTE>(data)); }
+    // A record holding only a u16-counted 16-bit string; a long one continues in CONTINUE
+    // records, each starting with the option byte that readers expect inside a string.
+    void StringRecord(WORD id, std::u16string_view s);
     size_t Size() const { return m_bytes.size(); }
     std::vector<BYTE>& Bytes() { return m_bytes; }
     void PatchU32(size_t at, DWORD value);

@@ -936,8 +936,18 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                 if (walker.PeekId() == kString) {
                     biff::Record s;
                     walker.Next(s);
-                    biff::Cursor sc(s.data);
-                    const std::u16string text = sc.String16(biff8);
+                    std::u16string text;
+                    if (biff8) {
+                        // A long text runs on into CONTINUE records.
+                        std::vector<std::span<const BYTE>> segs{s.data};
+                        while (walker.PeekId() == biff::kContinue && walker.Next(s))
+                            segs.push_back(s.data);
+                        if (!biff::ContinuedString(segs, text))
+                            text.clear();
+                    } else {
+                        biff::Cursor sc(s.data);
+                        text = sc.String16(biff8);
+                    }
                     cached.SetText(text);
                 }
                 break;

@@ -530,7 +530,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
                     f.U16(0).U32(0).U16(unsigned(tokens.size())).Raw(tokens).Raw(trailing);
                     cells.Record(0x0006, f.b);
                     if (text)
-                        cells.Record(0x0207, Body().Str16(text->substr(0, 32767)).b);
+                        cells.StringRecord(0x0207, text->substr(0, 32767));
                     continue;
                 }
             }
@@ -637,12 +637,7 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
 void WorkbookData::SharedStrings(biff::StreamWriter& out)
 {
     const size_t count = m_sst.size();
-    size_t dsst = 8;
-    if (count >= 8) {
-        dsst = count;
-        while (dsst > 256)
-            dsst /= 2;
-    }
+    const size_t dsst = biff::SstBucketSize(count);
     std::vector<BYTE> cur;
     Body head;
     head.U32(m_sstTotal).U32(DWORD(count));

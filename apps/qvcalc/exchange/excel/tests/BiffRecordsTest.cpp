@@ -87,3 +87,59 @@ TEST(BiffRecords, SharedStringsCrossContinueRecords)
     EXPECT_EQ(*table.At(0), u"x");
     EXPECT_EQ(table.At(1), nullptr);
 }
+
+TEST(BiffRecords, LongStringRecordsContinueWithAnOptionByte)
+{
+    // 4110 characters fill the first record (3 + 8220 bytes); each CONTINUE then holds an
+    // option byte and up to 4111 more.
+    for (size_t length : {size_t(0), size_t(4110), size_t(4111), size_t(5000), size_t(9000)}) {
+        std::u16string text;
+        for (size_t i = 0; i < length; ++i)
+            text += char16_t(u'a' + i % 26 + (i % 7 == 0 ? 0x4E00 : 0));
+        biff::StreamWriter w;
+        w.StringRecord(0x0207, text);
+        biff::RecordWalker walk(w.Bytes(), 0);
+        biff::Record r;
+        std::vector<std::span<const BYTE>> segs;
+        std::vector<size_t> sizes;
+        ASSERT_TRUE(walk.Next(r));
+        EXPECT_EQ(r.id, 0x0207);
+        segs.push_back(r.data);
+        sizes.push_back(r.data.size());
+        while (walk.Next(r)) {
+            EXPECT_EQ(r.id, biff::kContinue);
+            ASSERT_FALSE(r.data.empty());
+            EXPECT_EQ(r.data[0], 1) << "a continued string starts with its option byte";
+            segs.push_back(r.data);
+            sizes.push_back(r.data.size());
+        }
+        std::vector<size_t> want{3 + 2 * std::min<size_t>(length, 4110)};
+        for (size_t left = length - std::min<size_t>(length, 4110); left > 0; left -= std::min<size_t>(left, 4111))
+            want.push_back(1 + 2 * std::min<size_t>(left, 4111));
+        EXPECT_EQ(sizes, want) << length;
+        std::u16string back;
+        EXPECT_TRUE(biff::ContinuedString(segs, back)) << length;
+        EXPECT_EQ(back, text) << length;
+        // Without its last CONTINUE the string is incomplete.
+        if (segs.size() > 1) {
+            segs.pop_back();
+            EXPECT_FALSE(biff::ContinuedString(segs, back)) << length;
+        }
+    }
+}
+
+TEST(BiffRecords, SstBucketsKeepExtSstInOneRecord)
+{
+    struct Case {
+        size_t strings, dsst;
+    } cases[] = {{0, 8}, {7, 8}, {8, 8}, {200, 200}, {256, 256}, {257, 128}, {1000, 250},
+                 {200'000, 195}, {262'000, 510}, {263'000, 512}, {2'000'000, 1952}, {100'000'000, 65535}};
+    for (const Case& c : cases) {
+        const size_t dsst = biff::SstBucketSize(c.strings);
+        EXPECT_EQ(dsst, c.dsst) << c.strings;
+        // Its EXTSST (a u16, 8 bytes a bucket) fits one record's data, up to the u16 limit.
+        if (dsst < 0xFFFF) {
+            EXPECT_LE(2 + 8 * ((c.strings + dsst - 1) / dsst), biff::StreamWriter::kMaxData) << c.strings;
+        }
+    }
+}

@@ -1,5 +1,6 @@
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/NumberFormat.h"
@@ -364,6 +365,8 @@ struct StreamBuilder {
     };
     std::vector<Sheet> sheets;
     bool cut = false; // the last sheet loses its end
+    // FONT records after the first, XF records after the two.
+    std::vector<std::vector<BYTE>> fonts, xfs;
 
     std::vector<BYTE> Build() const
     {
@@ -372,8 +375,12 @@ struct StreamBuilder {
         for (const auto& [id, data] : globals)
             w.Record(id, data);
         w.Record(0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b);
+        for (const auto& font : fonts)
+            w.Record(0x0031, font);
         w.Record(0x00E0, Xf(0));
         w.Record(0x00E0, Xf(14));
+        for (const auto& xf : xfs)
+            w.Record(0x00E0, xf);
         std::vector<size_t> at;
         for (const Sheet& s : sheets) {
             at.push_back(w.Size() + 4);
@@ -902,4 +909,109 @@ for s in xlrd.open_workbook(sys.argv[1]).sheets():
 )", "'" + path + "'");
     EXPECT_EQ(dump, "Chart1 2\nSheet1 0\nSheet2 1\n");
     Close(wb);
+}
+
+TEST_F(Excel, ALongTextResultReadsInXlrdAndBack)
+{
+    // 5,001 characters: the STRING record continues in a CONTINUE record.
+    const std::string path = TempPath("longresult.xls");
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i)
+        text += char16_t(i % 3 == 0 ? u'\u00e9' : u'a' + i % 26);
+    s.SetCellText(0, 0, text);
+    s.SetCellText(1, 0, u"=A1&\"x\"");
+    s.RecalculateAll();
+    ASSERT_EQ(Text(s, 1, 0).size(), 5001u);
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+a, b = s.cell_value(0, 0), s.cell_value(0, 1)
+print(len(b), b == a + 'x')
+)", "'" + path + "'");
+        EXPECT_EQ(out, "5001 True\n");
+    }
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    CSCell* cell = back->GetSheet(0)->FindCell(0, 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(std::u16string(cell->GetValue().GetText().view()), text + u"x");
+    Close(back);
+    Close(wb);
+}
+
+TEST_F(Excel, FontsSkipIndexFourAndTakeTheirColourFromThePalette)
+{
+    // Reading: FONT records 1 to 4 are indexes 1, 2, 3 and 5; index 5 is bold in colour 10,
+    // which the PALETTE makes orange (by default it is red).
+    StreamBuilder book;
+    book.globals.emplace_back(0x0092, [] {
+        Body p;
+        p.U16(56);
+        for (int i = 0; i < 56; ++i)
+            p.U8(i == 2 ? 255 : 0).U8(i == 2 ? 128 : 0).U8(0).U8(0);
+        return p.b;
+    }());
+    auto font = [](unsigned colour, unsigned weight) {
+        return Body().U16(200).U16(0).U16(colour).U16(weight).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b;
+    };
+    book.fonts = {font(0x7FFF, 400), font(0x7FFF, 400), font(0x7FFF, 400), font(10, 700)};
+    book.xfs = {Xf(0, 5), Xf(0, 3)};
+    book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 2)).F64(1).b},
+                                       {0x0203, Body().Raw(Cell(1, 0, 3)).F64(2).b}}});
+    const std::string path = TempPath("fonts.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    const BYTE orange = NearestAppPaletteIndex(RGB(255, 128, 0));
+    ASSERT_NE(orange, NearestAppPaletteIndex(RGB(255, 0, 0)));
+    for (int row : {0, 1}) {
+        CSCell* cell = s.FindCell(WORD(row), 0);
+        ASSERT_NE(cell, nullptr) << row;
+        CSFormat format;
+        cell->GetDisplayFormat(format, false);
+        const bool fifth = row == 0;
+        EXPECT_EQ(format.Record().IsBold(), fifth) << row;
+        EXPECT_EQ(format.Record().IsSet(CSCF_TEXTCOLOR), fifth) << row;
+        if (fifth) {
+            EXPECT_EQ(format.Record().GetTextColor(), orange);
+        }
+    }
+    Close(wb);
+
+    // Writing: four default fonts, then the bold one, which the XF calls index 5.
+    wb = NewBook();
+    CSDoc& w = *wb->GetSheet(0);
+    w.SetCellText(0, 0, u"bold");
+    CSFormat bold;
+    bold.Record().SetBold(true);
+    w.ApplyFormatToRange(CSRange{0, 0, 0, 0}, bold, nullptr);
+    const std::string out = TempPath("bold.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(out)));
+    Close(wb);
+    const auto streams = booktest::ReadStreams(out, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    std::vector<WORD> weights, xfFonts;
+    WORD cellXf = 0xFFFF;
+    while (walk.Next(r)) {
+        biff::Cursor in(r.data);
+        if (r.id == 0x0031) {
+            in.Skip(6);
+            weights.push_back(in.U16());
+        } else if (r.id == 0x00E0) {
+            xfFonts.push_back(in.U16());
+        } else if (r.id == 0x00FD) { // LABELSST
+            in.Skip(4);
+            cellXf = in.U16();
+        }
+    }
+    EXPECT_EQ(weights, (std::vector<WORD>{400, 400, 400, 400, 700}));
+    ASSERT_LT(cellXf, xfFonts.size());
+    EXPECT_EQ(xfFonts[cellXf], 5);
 }
