@@ -154,6 +154,35 @@ std::u16string CCCellManager::GetSheetTitle() const
     return {};
 }
 
+namespace {
+
+// The rectangle of a name's area, a sheet link's item read as a cell or region.
+bool AreaRect(const CCRef& area, int& c1, int& r1, int& c2, int& r2)
+{
+    cells::CTX ctx(nullptr, &cells::invariant_LCTX);
+    std::unique_ptr<CCRef> inner;
+    const CCRef* rect = &area;
+    if (area.GetType() == RK_REMOTE) {
+        const std::u16string item = static_cast<const CCRemoteRef&>(area).GetItem().str();
+        LPCWSTR p = item.c_str();
+        CCRef* parsed = nullptr;
+        int abs = 0;
+        const bool ok = _EatRef(ctx, p, &parsed, &abs);
+        inner.reset(parsed);
+        rect = ok && _IsEmpty(p) ? inner.get() : nullptr;
+    }
+    return rect && rect->GetRect(c1, r1, c2, r2);
+}
+
+// The cells of a name's area; 0 when it is no cell or region.
+long long AreaCells(const CCRef& area)
+{
+    int c1, r1, c2, r2;
+    return AreaRect(area, c1, r1, c2, r2) ? (long long)(c2 - c1 + 1) * (r2 - r1 + 1) : 0;
+}
+
+} // namespace
+
 BOOL CCCellManager::GetTransportValue(std::u16string_view item, int index, CCCellValue& value)
 {
     // A name resolves to a sheet link, a link to a cell or region: two steps at most.
@@ -188,10 +217,18 @@ BOOL CCCellManager::GetTransportValue(std::u16string_view item, int index, CCCel
             return TRUE;
         }
         case RK_NAME: {
-            std::unique_ptr<CCRef> target(mgr->ResolveName(static_cast<const CCNameRef&>(*ref).GetName().view()));
-            if (!target)
+            // The index counts the cells of a name area by area.
+            auto areas = mgr->ResolveNameAreas(static_cast<const CCNameRef&>(*ref).GetName().view());
+            if (areas.empty())
                 return FALSE;
-            text = target->PrintText(&plain);
+            size_t at = 0;
+            for (; at + 1 < areas.size(); ++at) {
+                const long long cells = AreaCells(*areas[at]);
+                if (cells <= 0 || index < cells)
+                    break;
+                index -= int(cells);
+            }
+            text = areas[at]->PrintText(&plain);
             break;
         }
         case RK_REMOTE: {
@@ -395,15 +432,25 @@ BOOL CCCellManager::GetDocumentMergeRec(CCCellValue&) { return FALSE; }
 BOOL CCCellManager::GetDocumentMergeCount(CCCellValue&) { return FALSE; }
 BOOL CCCellManager::GetDocumentName(CCCellValue&) { return FALSE; }
 
+namespace {
+
+// The rectangle of a reference, a name's when it has exactly one area: a name of several
+// areas has no one column or row (the caller answers #VALUE!, as for any single-area use).
+bool OneAreaRect(CCCellManager& mgr, const CCRef* ref, int& c1, int& r1, int& c2, int& r2)
+{
+    if (ref && ref->GetType() == RK_NAME) {
+        auto areas = mgr.ResolveNameAreas(static_cast<const CCNameRef*>(ref)->GetName().view());
+        return areas.size() == 1 && AreaRect(*areas.front(), c1, r1, c2, r2);
+    }
+    return ref && ref->GetRect(c1, r1, c2, r2);
+}
+
+} // namespace
+
 BOOL CCCellManager::GetDocumentColumn(CCCellValue& out, const CCRef* ref)
 {
     int c1, r1, c2, r2;
-    std::unique_ptr<CCRef> resolved;
-    if (ref && ref->GetType() == RK_NAME) {
-        resolved.reset(ResolveName(static_cast<const CCNameRef*>(ref)->GetName().view()));
-        ref = resolved.get();
-    }
-    if (!ref || !ref->GetRect(c1, r1, c2, r2))
+    if (!OneAreaRect(*this, ref, c1, r1, c2, r2))
         return FALSE;
     out.Set(double(c1 + 1));
     return TRUE;
@@ -412,12 +459,7 @@ BOOL CCCellManager::GetDocumentColumn(CCCellValue& out, const CCRef* ref)
 BOOL CCCellManager::GetDocumentRow(CCCellValue& out, const CCRef* ref)
 {
     int c1, r1, c2, r2;
-    std::unique_ptr<CCRef> resolved;
-    if (ref && ref->GetType() == RK_NAME) {
-        resolved.reset(ResolveName(static_cast<const CCNameRef*>(ref)->GetName().view()));
-        ref = resolved.get();
-    }
-    if (!ref || !ref->GetRect(c1, r1, c2, r2))
+    if (!OneAreaRect(*this, ref, c1, r1, c2, r2))
         return FALSE;
     out.Set(double(r1 + 1));
     return TRUE;

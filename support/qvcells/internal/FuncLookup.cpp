@@ -399,7 +399,7 @@ void ISLOGICAL(Call& c)
 }
 void ISREF(Call& c)
 {
-    c.SetBool(c.Raw(0).kind == Operand::Ref);
+    c.SetBool(c.RawAreas(0).kind == Operand::Ref);
 }
 void ISTEXT(Call& c)
 {
@@ -727,12 +727,12 @@ void ADDRESS(Call& c)
 
 void AREAS(Call& c)
 {
-    const Operand& raw = c.Raw(0);
+    const Operand& raw = c.RawAreas(0);
     if (raw.kind != Operand::Ref) {
         c.SetErr(raw.kind == Operand::Error ? int(raw.err) : int(EK_VALUE));
         return;
     }
-    c.SetNum(1);
+    c.SetNum(1 + (raw.more ? double(raw.more->size()) : 0));
 }
 
 void HYPERLINK(Call& c)

@@ -421,7 +421,8 @@ void RANK(Call& c)
     double x;
     if (!c.Num(0, x))
         return;
-    const Operand& raw = c.Raw(1);
+    // The list may be a name of several areas: its numbers are gathered from all of them.
+    const Operand& raw = c.RawAreas(1);
     if (raw.kind != Operand::Ref) {
         c.SetErr(raw.kind == Operand::Error ? int(raw.err) : int(EK_VALUE));
         return;

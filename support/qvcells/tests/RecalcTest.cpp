@@ -269,6 +269,31 @@ TEST(Recalc, ANameOfTwoAreas)
     s->DoIdle(TRUE);
     EXPECT_EQ(s->ValueAt(u"B1")->GetDouble(), 43);
     EXPECT_EQ(s->ValueAt(u"B4")->GetDouble(), 86);
+    // Asked by index, the name counts its cells area by area; it has no one row or column.
+    struct Pick {
+        int index;
+        BOOL found;
+        double value;
+    } picks[] = {{0, TRUE, 1}, {1, TRUE, 2}, {2, TRUE, 40}, {3, FALSE, 0}};
+    for (const Pick& p : picks) {
+        CCCellValue v;
+        EXPECT_EQ(s->GetTransportValue(u"Pair", p.index, v), p.found) << p.index;
+        if (p.found) {
+            EXPECT_EQ(v.GetDouble(), p.value) << p.index;
+        }
+    }
+    const CCNameRef pair(u"Pair");
+    CCCellValue column;
+    EXPECT_FALSE(s->GetDocumentColumn(column, &pair));
+    s->Enter(u"B5", u"=ROW(Pair)");
+    s->Enter(u"B6", u"=COLUMN(Pair)");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->ValueAt(u"B5")->GetError(), EK_VALUE);
+    EXPECT_EQ(s->ValueAt(u"B6")->GetError(), EK_VALUE);
+    ASSERT_TRUE(wb.DefineName(u"Corner", s, corner));
+    const CCNameRef one(u"Corner");
+    ASSERT_TRUE(s->GetDocumentColumn(column, &one));
+    EXPECT_EQ(column.GetDouble(), 3);
     wb.RemoveSheet(s);
 }
 

@@ -41,11 +41,18 @@ CSDataTable* Sheet3D(const CCRef* ref, const CCRef*& inner)
     return dynamic_cast<CSDataTable*>(CCCellManager::FromId(r->GetSheetId()));
 }
 
-// A name of one area answers as that area; names of several areas answer nothing (a region
-// spread over areas has no single row order).
+// A name of one area answers as that area; names of several areas answer no items, single
+// value or cell (a region spread over areas has no single row order).
 const CCRef* SingleArea(const CSNamedRegion* name)
 {
     return name && name->areas.GetCount() == 1 ? name->areas.GetAt(0) : nullptr;
+}
+
+// The cells of one area of a name, read on the name's sheet.
+long long AreaCells(CSDataTable& sheet, const CCRef* area)
+{
+    const SIZE size = sheet.GetRefSize(area);
+    return (long long)size.cx * size.cy;
 }
 
 } // namespace
@@ -66,8 +73,15 @@ SIZE CSDataTable::GetRefSize(const CCRef* ref)
         break;
     }
     case RK_NAME:
-        if (const CSNamedRegion* name = NamedRegion(*this, ref); const CCRef* area = SingleArea(name))
+        if (const CSNamedRegion* name = NamedRegion(*this, ref); const CCRef* area = SingleArea(name)) {
             size = NameSheet(*this, *name).GetRefSize(area);
+        } else if (name && name->areas.GetCount() > 1) {
+            // Several areas make one column of all their cells, area after area.
+            long long cells = 0;
+            for (int i = 0; i < name->areas.GetCount(); ++i)
+                cells += AreaCells(NameSheet(*this, *name), name->areas.GetAt(i));
+            size = SIZE{1, LONG(std::min<long long>(cells, 0x7FFFFFFF))};
+        }
         break;
     case RK_3D: {
         const CCRef* inner = nullptr;
@@ -156,8 +170,21 @@ BOOL CSDataTable::GetValue(const CCRef* ref, CCCellValue& value, int index)
     }
     case RK_NAME: {
         const CSNamedRegion* name = NamedRegion(*this, ref);
-        const CCRef* area = SingleArea(name);
-        return area ? NameSheet(*this, *name).GetValue(area, value, index) : FALSE;
+        if (!name || name->areas.GetCount() == 0)
+            return FALSE;
+        CSDataTable& sheet = NameSheet(*this, *name);
+        if (const CCRef* area = SingleArea(name))
+            return sheet.GetValue(area, value, index);
+        // The index counts the cells area by area; past the last one the value is empty.
+        long long at = index;
+        for (int i = 0; at >= 0 && i < name->areas.GetCount(); ++i) {
+            const CCRef* area = name->areas.GetAt(i);
+            const long long cells = AreaCells(sheet, area);
+            if (at < cells)
+                return sheet.GetValue(area, value, int(at));
+            at -= cells;
+        }
+        return TRUE;
     }
     case RK_3D: {
         const CCRef* inner = nullptr;

@@ -335,3 +335,118 @@ TEST_F(Names, PrintingTheWorkbookSkipsEmptySheets)
     EXPECT_EQ(dense.size(), 2u);
     Close(wb);
 }
+
+namespace {
+
+// How LibreOffice's answer for the same workbook is held against ours.
+enum class Peer { Same, Error, Unlike };
+
+struct AreaCase {
+    const char16_t* formula;
+    const char16_t* value; // ours
+    Peer peer;
+};
+
+// A5 = 2, A6 = 3, A7 = 100; "Both" is A5 and A6.
+const AreaCase kAreaCases[] = {
+    {u"=SUM(Both)", u"5", Peer::Same},         {u"=COUNT(Both)", u"2", Peer::Same},
+    {u"=COUNTA(Both)", u"2", Peer::Same},      {u"=AVERAGE(Both)", u"2.5", Peer::Same},
+    {u"=MIN(Both)", u"2", Peer::Same},         {u"=MAX(Both)", u"3", Peer::Same},
+    {u"=PRODUCT(Both)", u"6", Peer::Same},     {u"=SUMSQ(Both)", u"13", Peer::Same},
+    {u"=MEDIAN(Both)", u"2.5", Peer::Same},    {u"=VAR(Both)", u"0.5", Peer::Same},
+    {u"=DEVSQ(Both)", u"0.5", Peer::Same},     {u"=AVEDEV(Both)", u"0.5", Peer::Same},
+    {u"=SUM(Both,A7)", u"105", Peer::Same},    {u"=ROW(Both)", u"#VALUE!", Peer::Error},
+    {u"=COLUMN(Both)", u"#VALUE!", Peer::Error}, {u"=Both", u"#VALUE!", Peer::Error},
+    {u"=Both+1", u"#VALUE!", Peer::Error},     {u"=ABS(Both)", u"#VALUE!", Peer::Error},
+    {u"=COUNTIF(Both,2)", u"#VALUE!", Peer::Error}, {u"=MATCH(3,Both,0)", u"#VALUE!", Peer::Error},
+    {u"=VLOOKUP(2,Both,1,0)", u"#VALUE!", Peer::Error},
+    {u"=STDEV(Both)", u"0.707106781186548", Peer::Same},
+    {u"=GEOMEAN(Both)", u"2.44948974278318", Peer::Same},
+    {u"=MODE(Both)", u"#N/A", Peer::Error}, // no value repeats
+    {u"=COUNTBLANK(Both)", u"#VALUE!", Peer::Error},
+    {u"=SUMIF(Both,\">0\")", u"#VALUE!", Peer::Error},
+    // Excel counts two areas and gives a rank and TRUE: LibreOffice reads the name's areas as
+    // separate arguments here (Err:504, #VALUE!, Err:508).
+    {u"=AREAS(Both)", u"2", Peer::Unlike},
+    {u"=RANK(3,Both)", u"1", Peer::Unlike},
+    {u"=ISREF(Both)", u"TRUE", Peer::Unlike},
+    // LibreOffice adds the areas' rows and columns and sums their products; Excel does not.
+    {u"=ROWS(Both)", u"#VALUE!", Peer::Unlike},
+    {u"=SUMPRODUCT(Both)", u"#VALUE!", Peer::Unlike},
+};
+
+// LibreOffice's values of column C, row by row, for an .xlsx openpyxl writes with the cases'
+// formulas there; empty when a peer is missing or fails.
+std::vector<std::string> PeerValues(const std::string& folder)
+{
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream py(folder + "/make.py");
+        py << "import sys, openpyxl\n"
+              "from openpyxl.workbook.defined_name import DefinedName\n"
+              "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
+              "ws['A5'] = 2; ws['A6'] = 3; ws['A7'] = 100\n"
+              "dn = DefinedName('Both', attr_text='Sheet1!$A$5,Sheet1!$A$6')\n"
+              "try:\n    wb.defined_names.add(dn)\nexcept AttributeError:\n    wb.defined_names.append(dn)\n"
+              "for i, f in enumerate(open(sys.argv[1], encoding='utf-8').read().splitlines()):\n"
+              "    ws.cell(row=i + 1, column=3, value=f)\n"
+              "wb.save(sys.argv[2])\n";
+        std::ofstream list(folder + "/formulas.txt");
+        for (const AreaCase& c : kAreaCases)
+            list << booktest::U8(c.formula) << "\n";
+    }
+    const std::string cmd = "cd " + folder + " && /usr/bin/python3 make.py formulas.txt areas.xlsx >/dev/null 2>&1 && " +
+                            "/usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
+                            folder + "/profile --convert-to csv --outdir " + folder + " areas.xlsx >/dev/null 2>&1";
+    std::vector<std::string> out;
+    if (std::system(cmd.c_str()) != 0)
+        return out;
+    std::ifstream csv(folder + "/areas.csv");
+    for (std::string line; std::getline(csv, line);) {
+        // Columns A and C hold numbers and error codes only: no quoted commas.
+        const size_t a = line.find(','), b = a == std::string::npos ? a : line.find(',', a + 1);
+        out.push_back(b == std::string::npos ? std::string() : line.substr(b + 1));
+    }
+    return out;
+}
+
+} // namespace
+
+// Formulas over a name of two areas: functions over references and numbers see both areas,
+// functions of one area or one value give an error; LibreOffice gives the same for the workbook.
+TEST_F(Names, FormulasOverTwoAreasMatchLibreOffice)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 4, u"2");
+    Enter(s, 0, 5, u"3");
+    Enter(s, 0, 6, u"100");
+    const std::u16string text = std::u16string(u"=A5") + GetListSeparartor(*s.ctx()) + u"A6";
+    ASSERT_TRUE(wb->GetNameManager().DefineName(text, *s.ctx(), 0, &s, u"Both"));
+    const int n = int(std::size(kAreaCases));
+    for (int i = 0; i < n; ++i)
+        Enter(s, 2, i, kAreaCases[i].formula);
+    s.RecalculateAll();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), kAreaCases[i].value) << booktest::U8(kAreaCases[i].formula);
+    Close(wb);
+
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
+    const std::string folder = TempPath("two-area-formulas");
+    const std::vector<std::string> peer = PeerValues(folder);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (int(peer.size()) < n)
+        GTEST_SKIP() << "the peers wrote no values";
+    for (int i = 0; i < n; ++i) {
+        const AreaCase& c = kAreaCases[i];
+        const std::string ours = booktest::U8(c.value), theirs = peer[size_t(i)];
+        if (c.peer == Peer::Same) {
+            EXPECT_NEAR(std::stod(theirs), std::stod(ours), 1e-9) << booktest::U8(c.formula);
+        } else if (c.peer == Peer::Error) {
+            EXPECT_TRUE(theirs.rfind("Err:", 0) == 0 || theirs.rfind("#", 0) == 0)
+                << booktest::U8(c.formula) << " gives " << theirs;
+        }
+    }
+}

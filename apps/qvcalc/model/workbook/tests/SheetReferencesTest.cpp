@@ -115,6 +115,15 @@ TEST_F(SheetReferences, NamesAnswerThroughTheirArea)
     EXPECT_EQ(s.GetCellForRef(&one), s.FindCell(1, 1));
     EXPECT_TRUE(s.IsValidRef(&one));
     EXPECT_EQ(s.GetRefSize(&block).cy, 2);
+    // Two areas make one column of their cells, area after area.
+    Enter(s, 2, 2, u"9");
+    EXPECT_EQ(s.GetRefSize(&two).cx, 1);
+    EXPECT_EQ(s.GetRefSize(&two).cy, 2);
+    EXPECT_EQ(Number(two, 1), 9);
+    CCCellValue past;
+    EXPECT_TRUE(s.GetValue(&two, past, 2));
+    EXPECT_TRUE(past.IsEmpty());
+    EXPECT_FALSE(s.IsSingleValue(&two));
 
     CSDataTable* holder = nullptr;
     CSRange rect;
