@@ -248,6 +248,17 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    if (auto* compat = s->get_compat())
+        for (std::uint32_t i = 0; i < compat->compatSetting_count(); ++i) {
+            auto* setting = compat->compatSetting_at(i);
+            if (!setting || setting->get_name().value != u"compatibilityMode" || !setting->get_val().has())
+                continue;
+            const std::u16string& v = setting->get_val().value;
+            int mode = 0;
+            for (size_t k = 0; k < v.size() && k < 4 && v[k] >= u'0' && v[k] <= u'9'; ++k)
+                mode = mode * 10 + (v[k] - u'0');
+            compatibilityMode = mode;
+        }
     ReadFootnoteProps(s->get_footnotePr(), documentNotes);
 }
 
@@ -490,8 +501,9 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
 void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table)
 {
     // Word and LibreOffice line a table's cell text up with the text beside it: the table's edge
-    // stands left of its indent (tblInd, else the margin) by its first cell's left inset. A
-    // centred or right-aligned table keeps the paragraph's place.
+    // stands left of its indent (tblInd, else the margin) by its first cell's left inset; from
+    // Word 2013's mode on the edge stands at the indent. A centred or right-aligned table keeps
+    // the paragraph's place.
     if (props.jc && *props.jc != 2 && *props.jc != 4)
         return;
     const int inset = DocxTableBuilder::FirstTextInset(table);
@@ -500,7 +512,8 @@ void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& pr
     INT indent = 0;
     if (props.tblInd && props.tblInd->type == 2)
         indent = docx::TwipsToMm10(std::int32_t(std::clamp<std::int64_t>(props.tblInd->w / 100000, -31680, 31680)));
-    indent -= inset;
+    if (compatibilityMode < 15)
+        indent -= inset;
     GParaStyle format(0);
     format.m_nLeftIndent = {SHORT(std::clamp<INT>(indent, -5588, 5588)), 1};
     format.m_nFirstIndent = format.m_nLeftIndent;

@@ -247,6 +247,8 @@ private:
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;
     BYTE evenAndOddHeaders = 0;
+    // The settings' compatibilityMode (0 when none is given: the older modes).
+    int compatibilityMode = 0;
     bool prevParaHadBorders = false;
     bool prevParaHadShading = false;
 

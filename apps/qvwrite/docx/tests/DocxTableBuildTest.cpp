@@ -272,7 +272,8 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
 
 // A plain table stands so that its first cell's text lines up with tblInd (the margin when none
 // is given), as Word and LibreOffice place it: its paragraph's indent is tblInd less the cell's
-// left inset (its margin, 1 mm, its left line). A centred table keeps its paragraph's place.
+// left inset (its margin, 1 mm, its left line), in the older compatibility modes python-docx and
+// LibreOffice write. A centred table keeps its paragraph's place.
 TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
 {
     const std::string lines = "<w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/><w:top w:val=\"single\" "
@@ -309,4 +310,14 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
         table->Release();
         table = nullptr;
     }
+    // From Word 2013's compatibility mode on, the table's edge stands at tblInd.
+    const std::string settings =
+        Wrap("settings", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                         "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>");
+    Doc newer = OpenParts({"<w:tbl><w:tblPr><w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + lines + "</w:tblPr>" +
+                               Grid({2000}) + "<w:tr>" + Cell("a") + "</w:tr></w:tbl>",
+                           {{"settings", settings}},
+                           {}});
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(newer->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, 127);
 }
