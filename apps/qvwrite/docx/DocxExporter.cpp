@@ -1110,6 +1110,20 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
     }
     // Lengths in twips from 0.1 mm.
     auto twips = [](int tenths) { return std::int32_t((std::int64_t(tenths) * 1440 + 127) / 254); };
+    // An indented table (one that arrived with tblInd) gives the indent of its first cell's text,
+    // as the import reads it; a table at its paragraph's start writes none, as before.
+    if (!floating && field.m_pBody) {
+        const GParaStyle& format = field.m_pBody->GetParaFormatAt(field.GetPos());
+        const int inset = DocxTableBuilder::FirstTextInset(table);
+        const int text = format.m_nLeftIndent.value + inset;
+        if (format.m_nLeftIndent.defined && format.m_nLeftIndent.value != 0 && inset >= 0 && text != 0) {
+            auto* indent = tblPr->new_tblInd();
+            xmlbind::percent_value w;
+            w.fraction = double(twips(text)) / 100000.0;
+            indent->set_w(xmlbind::opt_percent(w));
+            indent->set_type(xmlbind::opt_u32(3));
+        }
+    }
     auto* grid = tbl->new_tblGrid();
     for (CTableItem* item : table->GetRow(0)->m_items)
         grid->append_gridCol()->set_w(xmlbind::opt_i32(twips(item->GetWidth())));

@@ -248,6 +248,17 @@ void DocxImporter::ReadSettings(A_CT_base* root)
     if (auto* t = s->get_defaultTabStop(); t && t->get_val().has())
         defaultTabStop = t->get_val().value;
     evenAndOddHeaders = OnOff(s->get_evenAndOddHeaders()) ? 1 : 0;
+    if (auto* compat = s->get_compat())
+        for (std::uint32_t i = 0; i < compat->compatSetting_count(); ++i) {
+            auto* setting = compat->compatSetting_at(i);
+            if (!setting || setting->get_name().value != u"compatibilityMode" || !setting->get_val().has())
+                continue;
+            const std::u16string& v = setting->get_val().value;
+            int mode = 0;
+            for (size_t k = 0; k < v.size() && k < 4 && v[k] >= u'0' && v[k] <= u'9'; ++k)
+                mode = mode * 10 + (v[k] - u'0');
+            compatibilityMode = mode;
+        }
     ReadFootnoteProps(s->get_footnotePr(), documentNotes);
 }
 
@@ -422,9 +433,12 @@ int DocxImporter::ImportTable(A_CT_base* e, std::u16string_view)
     DocxTableBuilder(table, *record, themeColours).BuildTable(AvailableWidth(body));
     // A nested or floating table stands in its frame as a table (it goes out again as a floating
     // table), a table among a text box's paragraphs among them (the box goes out as a text box).
+    const int at = body->GetTextLength() - 3;
     PlaceTable(body, table);
     if (frame)
         frame->UpdateRect(TRUE);
+    else
+        IndentTable(body, at, record->props, table);
     if (lastBuiltTable)
         lastBuiltTable->Release();
     lastBuiltTable = table;
@@ -482,6 +496,28 @@ void DocxImporter::PlaceTable(CTextBody* body, CTable* table)
     const int at = body->GetTextLength() - 3;
     if (GFieldTable::AppendTo(body, table))
         body->InsertChar(at + 1, 13, FALSE);
+}
+
+void DocxImporter::IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table)
+{
+    // Word and LibreOffice line a table's cell text up with the text beside it: the table's edge
+    // stands left of its indent (tblInd, else the margin) by its first cell's left inset; from
+    // Word 2013's mode on the edge stands at the indent. A centred or right-aligned table keeps
+    // the paragraph's place.
+    if (props.jc && *props.jc != 2 && *props.jc != 4)
+        return;
+    const int inset = DocxTableBuilder::FirstTextInset(table);
+    if (inset < 0 || at < 0 || at >= body->GetTextLength() || body->GetCharAt(at) == 13)
+        return;
+    INT indent = 0;
+    if (props.tblInd && props.tblInd->type == 2)
+        indent = docx::TwipsToMm10(std::int32_t(std::clamp<std::int64_t>(props.tblInd->w / 100000, -31680, 31680)));
+    if (compatibilityMode < 15)
+        indent -= inset;
+    GParaStyle format(0);
+    format.m_nLeftIndent = {SHORT(std::clamp<INT>(indent, -5588, 5588)), 1};
+    format.m_nFirstIndent = format.m_nLeftIndent;
+    body->SetParaFormat(at, at, format);
 }
 
 void DocxImporter::ApplyConditional(const std::optional<DocxCnfStyle>& flags)

@@ -138,6 +138,8 @@ private:
     int AvailableWidth(CTextBody* body) const;
     // As a table object in a paragraph of its own at the end of body.
     void PlaceTable(CTextBody* body, CTable* table);
+    // Moves a plain table's paragraph (at `at`) so that its first cell's text lines up with tblInd.
+    void IndentTable(CTextBody* body, int at, const DocxTableProps& props, CTable* table);
     void ApplyConditional(const std::optional<DocxCnfStyle>& flags);
     // A field object for what the field asks, at the end of the current body; false when there
     // is no object of that kind (the cached result stays as text).
@@ -245,6 +247,8 @@ private:
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;
     BYTE evenAndOddHeaders = 0;
+    // The settings' compatibilityMode (0 when none is given: the older modes).
+    int compatibilityMode = 0;
     bool prevParaHadBorders = false;
     bool prevParaHadShading = false;
 

@@ -57,6 +57,18 @@ int DocxTableBuilder::LineTypeOf(std::int32_t style)
     return style >= 0 && style < 24 ? kTypes[style] : 0;
 }
 
+int DocxTableBuilder::FirstTextInset(CTable* table)
+{
+    if (!table || !table->GetRowCount() || table->GetRow(0)->m_items.empty())
+        return -1;
+    CTableItem* item = table->GetRow(0)->m_items.front();
+    if (item->m_nKind != CTableItem::RealCell)
+        return -1;
+    const CTableItemCell* cell = item->GetCell();
+    const auto* content = cell ? dynamic_cast<const CWTableCellContent*>(cell->GetContent()) : nullptr;
+    return content ? int(content->GetInsets().left) : -1;
+}
+
 TableBorderLine DocxTableBuilder::ConvertBorder(const DocxBorderLine* border, int sideCode,
                                                 const docx::ThemeColorMap& colours)
 {

@@ -49,6 +49,9 @@ public:
 
     // The line type of a border style code (the file's position less two); 0 for the plain ones.
     static int LineTypeOf(std::int32_t style);
+    // How far the first cell's text stands from the table's left edge (0.1 mm); -1 for a table
+    // without rows or whose first item is no cell with content.
+    static int FirstTextInset(CTable* table);
     // A border line as the table draws it, at its side code (left 0, top 1, right 2, bottom 3).
     static TableBorderLine ConvertBorder(const DocxBorderLine* border, int sideCode, const docx::ThemeColorMap& theme);
 

@@ -1070,3 +1070,35 @@ TEST_F(Export, FloatingTablesKeepTheirTableAndPlace)
         EXPECT_NE(odf.find("<table:table-cell", tableAt), std::string::npos);
     }
 }
+
+// A table's indent comes back: the one given by tblInd goes out as tblInd again, a plain table
+// (its text at the margin) writes none, and both reopen at the same place.
+TEST_F(Export, TableIndentsComeBack)
+{
+    auto table = [](const std::string& tblPr, const std::string& text) {
+        return "<w:tbl><w:tblPr>" + tblPr + "<w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/></w:tblBorders>"
+               "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + P(R(text)) + "</w:tc></w:tr></w:tbl>";
+    };
+    const std::string body = P(R("one")) + table("<w:tblInd w:w=\"720\" w:type=\"dxa\"/>", "indented") + P(R("two")) +
+                             table("", "plain") + P(R("three"));
+    auto indents = [](CWDocument* d) {
+        std::vector<int> out;
+        CTextBody* main = d->GetMainBody();
+        for (int i = 0; i < main->fields.GetCount(); ++i)
+            if (GField* f = main->fields[i]; dynamic_cast<GFieldTable*>(f))
+                out.push_back(main->GetParaFormatAt(f->GetPos()).m_nLeftIndent.value);
+        return out;
+    };
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<int> first = indents(doc.get());
+    EXPECT_EQ(first, (std::vector<int>{127 - 13, -13}));
+    const std::filesystem::path file = Save(doc.get(), "indents.docx");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    const size_t at = xml.find("<w:tblInd w:w=\"720\" w:type=\"dxa\"/>");
+    EXPECT_NE(at, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:tblInd", at + 1), std::string::npos);
+    Doc back = Open(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(indents(back.get()), first);
+}

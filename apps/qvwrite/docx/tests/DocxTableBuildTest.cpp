@@ -269,3 +269,55 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
     // The last table read is the floating one, built from its own cells.
     EXPECT_EQ(CellText(CellAt(t, 0, 1)), u"fl2\r\f");
 }
+
+// A plain table stands so that its first cell's text lines up with tblInd (the margin when none
+// is given), as Word and LibreOffice place it: its paragraph's indent is tblInd less the cell's
+// left inset (its margin, 1 mm, its left line), in the older compatibility modes python-docx and
+// LibreOffice write. A centred table keeps its paragraph's place.
+TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
+{
+    const std::string lines = "<w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/><w:top w:val=\"single\" "
+                              "w:sz=\"8\"/></w:tblBorders>";
+    struct Case {
+        const char* name;
+        std::string tblPr;
+        std::string tcPr;
+        int indent; // 0.1 mm
+    };
+    const Case cases[] = {
+        {"plain", "", "", -10},
+        {"1 pt line", lines, "", -(10 + 3)},
+        {"tblInd 720", "<w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + lines, "", 127 - 13},
+        {"negative tblInd", "<w:tblInd w:w=\"-288\" w:type=\"dxa\"/>", "", -50 - 10},
+        {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", -10},
+        {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -(38 + 10)},
+        {"left aligned", "<w:jc w:val=\"left\"/>", "", -10},
+        {"centred", "<w:jc w:val=\"center\"/>", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string before = "<w:p><w:pPr><w:ind w:left=\"720\"/></w:pPr><w:r><w:t>Before</w:t></w:r></w:p>";
+        ASSERT_NE(Build(before + "<w:tbl><w:tblPr>" + c.tblPr + "</w:tblPr>" + Grid({2000, 2000}) + "<w:tr>" +
+                        Cell("a", c.tcPr) + Cell("b") + "</w:tr></w:tbl><w:p><w:r><w:t>After</w:t></w:r></w:p>"),
+                  nullptr);
+        CTextBody* main = doc->GetMainBody();
+        GField* placed = main->GetTableFieldAt(7);
+        ASSERT_NE(placed, nullptr);
+        const GParaStyle& f = main->GetParaFormatAt(placed->GetPos());
+        EXPECT_EQ(f.m_nLeftIndent.value, c.indent);
+        EXPECT_EQ(f.m_nFirstIndent.value, c.indent);
+        EXPECT_EQ(main->GetParaFormatAt(placed->GetPos() + 2).m_nLeftIndent.value, 0);
+        table->Release();
+        table = nullptr;
+    }
+    // From Word 2013's compatibility mode on, the table's edge stands at tblInd.
+    const std::string settings =
+        Wrap("settings", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" "
+                         "w:uri=\"http://schemas.microsoft.com/office/word\" w:val=\"15\"/></w:compat>");
+    Doc newer = OpenParts({"<w:tbl><w:tblPr><w:tblInd w:w=\"720\" w:type=\"dxa\"/>" + lines + "</w:tblPr>" +
+                               Grid({2000}) + "<w:tr>" + Cell("a") + "</w:tr></w:tbl>",
+                           {{"settings", settings}},
+                           {}});
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(newer->GetMainBody()->GetParaFormatAt(0).m_nLeftIndent.value, 127);
+}

@@ -178,3 +178,34 @@ TEST_F(PrintFidelity, OnePointTableBordersPrintNinePrinterPixelsWide)
         }
     EXPECT_EQ(runs.back().second, 9) << "the outer right side";
 }
+
+// A table's cell text lines up with the text beside it, and an indented table's with its
+// tblInd, where LibreOffice prints them (90.1 pt and 126.1 pt from the left edge, the margin at
+// 90 pt); they stood 3.6 pt further right, the table's edge at the margin.
+TEST_F(PrintFidelity, TableCellTextLinesUpWithTheMarginAndTheIndent)
+{
+    Make("indent", "d.add_paragraph('Before')\n"
+                   "for ind, text in ((None, 'Plain'), ('720', 'Indented')):\n"
+                   "    t = d.add_table(rows=1, cols=2)\n"
+                   "    t.style = d.styles['Table Grid']\n"
+                   "    if ind:\n"
+                   "        e = OxmlElement('w:tblInd'); e.set(qn('w:w'), ind); e.set(qn('w:type'), 'dxa')\n"
+                   "        t._tbl.tblPr.append(e)\n"
+                   "    t.cell(0, 0).text = text\n"
+                   "    d.add_paragraph('After')\n");
+    Print("indent");
+    const std::filesystem::path box = dir / "indent.html";
+    ASSERT_TRUE(Have("/usr/bin/pdftotext -bbox '" + (dir / "indent.docx.pdf").string() + "' '" + box.string() + "'"));
+    std::ifstream boxIn(box);
+    const std::string html((std::istreambuf_iterator<char>(boxIn)), std::istreambuf_iterator<char>());
+    auto left = [&](const std::string& text) {
+        const size_t word = html.find(">" + text + "</word>");
+        if (word == std::string::npos)
+            return -1.0;
+        const size_t at = html.find("xMin=\"", html.rfind("<word", word));
+        return std::stod(html.substr(at + 6));
+    };
+    EXPECT_NEAR(left("Before"), 90.1, 0.5);
+    EXPECT_NEAR(left("Plain"), 90.1, 0.5);
+    EXPECT_NEAR(left("Indented"), 126.1, 0.5);
+}
