@@ -11,6 +11,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/TableBorderSettings.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/TableOps.h"
@@ -563,30 +564,46 @@ void CWView::OnTableProperties()
         UpdateCaret(FALSE);
         return;
     }
-    // Sides as the sheet orders them (left, right, top, bottom) into the change's flags (left 1,
-    // top 2, right 4, bottom 8).
-    const auto& sides = sheet.m_border->Sides();
-    const int flags = (sides[0] ? 1 : 0) | (sides[2] ? 2 : 0) | (sides[1] ? 4 : 0) | (sides[3] ? 8 : 0);
-    const int* m = sheet.m_cells->m_margins;
-    const CWTableCellContentOption option(m[1], m[0], m[2], m[3]);
-    const TableBorderLine line = sheet.m_border->MakeLine();
-    // Either page's table-wide choice widens the change to every cell for the step.
+    // The caret's cell by position: the undo step swaps the rows for copies, which the pages
+    // then change.
+    const int row = table->IndexOfRow(cell->m_pRow);
+    const auto& items = cell->m_pRow->m_items;
+    const int column = int(std::find(items.begin(), items.end(), cell) - items.begin());
+    const int caret = body->caretPos;
+    table->AddRef();
     const std::vector<CTableItem*> selection = table->m_selection;
-    if (sheet.m_border->m_wholeTable || sheet.m_cells->m_wholeTable) {
-        table->m_selection.clear();
-        for (TableRow* row : table->m_rows)
-            for (CTableItem* item : row->m_items)
-                if (item->m_nKind == CTableItem::RealCell)
-                    table->m_selection.push_back(item);
-    }
-    auto* op = new CWTableOptionsModify(table, line, option, sheet.m_cells->GetSelectedBackground(), flags);
+    SetActiveTextBody(outer, TRUE);
     table->m_selection = selection;
-    op->Redo();
-    if (m_pDoc->recordUndo != 1 || !m_pDoc->undoStack || !m_pDoc->undoStack->Push(op))
-        delete op;
+    const int index = outer->FindTableFieldIndex(table);
+    const INT recording = m_pDoc->recordUndo;
+    // A border reaches the neighbours' facing sides too: the step keeps the whole table.
+    if (recording == 1 && m_pDoc->undoStack && index >= 0) {
+        auto* op = new CWTableModify(outer, index, table, 15029, CWTableModify::WholeTable, -1, -1);
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+    }
+    table->m_pBlockFirstRow = table->m_pBlockLastRow = nullptr;
+    TableRow* live = row >= 0 && row < table->GetRowCount() ? table->GetRow(row) : nullptr;
+    CTextBody* cellBody = live && column < int(live->m_items.size()) ? CellBodyOf(live->m_items[size_t(column)]) : nullptr;
+    m_pDoc->recordUndo = 0;
+    if (cellBody) {
+        CWTableBorderNormalSettings borders(*sheet.m_border, cellBody);
+        borders.Apply(*sheet.m_border);
+        ApplyCellPage(*sheet.m_cells, cellBody);
+    }
+    m_pDoc->recordUndo = recording;
     m_pDoc->SetModifiedFlag(TRUE);
     const int pages = m_nPageCount;
-    outer->ReformatRange(part->m_nPos, part->m_nPos + 1, TRUE, FALSE, TRUE);
+    if (index >= 0) {
+        auto* head = static_cast<GFieldTable*>(outer->fields[index]);
+        head->ReformatCells();
+        outer->ReformatRange(head->m_nPos, head->m_nPos + 1, TRUE, FALSE, TRUE);
+    }
+    if (cellBody) {
+        SetActiveTextBody(cellBody, FALSE);
+        cellBody->SetCaret(std::clamp(caret, 0, std::max(cellBody->GetTextLength() - 3, 0)));
+    }
+    table->Release();
     m_pDoc->LockLayout(1);
     AfterEdit(pages);
     UpdateCaret(TRUE);

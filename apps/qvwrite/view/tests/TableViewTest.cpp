@@ -36,6 +36,7 @@
 #include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -45,7 +46,7 @@
 namespace {
 
 constexpr UINT CmdCopy = 38512, CmdPaste = 38521, CmdBold = 38535;
-constexpr UINT CmdUndo = 57643, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
+constexpr UINT CmdUndo = 57643, CmdRedo = 57644, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
 
 class RecordingUI : public CCmdUI {
 public:
@@ -368,6 +369,7 @@ TEST_F(ViewTable, TablePropertiesOfTheCurrentCellAsOneUndoStep)
     EXPECT_EQ(Cell(0, 0)->GetContentOption().left, defaultLeft);
     EXPECT_TRUE(doc->IsModified());
     Command(CmdUndo);
+    cell = Cell(0, 1);
     EXPECT_EQ(cell->GetContentOption().left, defaultLeft);
     EXPECT_EQ(*cell->GetBackgroundPtr(), nullptr);
 
@@ -382,6 +384,42 @@ TEST_F(ViewTable, TablePropertiesOfTheCurrentCellAsOneUndoStep)
     HeadlessScriptSetForTesting({{u"Table Properties", IDCANCEL, {{55519, u"40"}}}});
     Command(CmdTableProperties);
     EXPECT_EQ(Cell(0, 0)->GetContentOption().left, 35);
+}
+
+// The sheet's borders reach the neighbours' facing sides as well: its undo step puts back the
+// whole table, and the caret stays in its cell through the change, the undo and the redo.
+TEST_F(ViewTable, TablePropertiesUndoRestoresTheNeighboursSides)
+{
+    AddTable(2);
+    ClickCell(0, 1);
+    const auto flags = [&] {
+        std::vector<std::array<BYTE, 4>> all;
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c)
+                all.push_back(Cell(r, c)->GetSideFlags());
+        return all;
+    };
+    const auto before = flags();
+    HeadlessScriptSetForTesting({{u"Table Properties", IDOK, {{55444, u"25"}}}});
+    Command(CmdTableProperties);
+    const auto after = flags();
+    ASSERT_NE(after, before);
+    TableBorderLine line;
+    Cell(0, 1)->GetBorderLine(line, 0);
+    const int width = line.width;
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
+    Command(CmdUndo);
+    EXPECT_EQ(flags(), before);
+    Cell(0, 1)->GetBorderLine(line, 0);
+    EXPECT_NE(line.width, width);
+    Command(CmdRedo);
+    EXPECT_EQ(flags(), after);
+    Cell(0, 1)->GetBorderLine(line, 0);
+    EXPECT_EQ(line.width, width);
+    ClickCell(1, 0);
+    Type(u"x");
+    EXPECT_NE(TextOf(CellBody(1, 0)).find(u'x'), std::u16string::npos);
+    EXPECT_TRUE(table->CheckGrid());
 }
 
 TEST_F(ViewTable, TableToTextWithTabsAndUndo)
@@ -404,6 +442,42 @@ TEST_F(ViewTable, TableToTextWithTabsAndUndo)
         found = found || body->fields[i]->m_nKind == GField::Table;
     EXPECT_TRUE(found);
     EXPECT_EQ(TextOf(body).find(u'\t'), std::u16string::npos);
+}
+
+// The table that Undo brings back takes clicks again: a click into any of its cells puts the
+// caret there, as before the conversion.
+TEST_F(ViewTable, ClickEntersTheTableThatUndoRestored)
+{
+    UserTestClockEnableForTesting(TRUE);
+    AddTable(2);
+    // Where the cells show before the conversion: the restored table shows there again.
+    std::vector<POINT> at;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) {
+            POINT p = view->GetCellOrigin(CellBody(r, c));
+            p.x += 20;
+            p.y += CellBody(r, c)->lines[0].height / 2;
+            view->DocToDevice(p.x, p.y);
+            at.push_back(p);
+        }
+    ClickCell(0, 0);
+    HeadlessScriptSetForTesting({{u"Convert Table to Text", IDOK, {{55474, u"1"}}}});
+    Command(CmdTableToText);
+    ASSERT_EQ(view->GetCurrentCell(), nullptr);
+    Command(CmdUndo);
+    table = nullptr;
+    for (int i = 0; i < body->fields.GetCount(); ++i)
+        if (body->fields[i]->m_nKind == GField::Table)
+            table = static_cast<GFieldTable*>(body->fields[i])->m_pTable;
+    ASSERT_NE(table, nullptr);
+    for (auto [r, c] : {std::pair{1, 1}, std::pair{0, 0}, std::pair{1, 0}}) {
+        UserTestClockAdvanceForTesting(2000);
+        Mouse(WM_LBUTTONDOWN, at[size_t(r * 2 + c)]);
+        Mouse(WM_LBUTTONUP, at[size_t(r * 2 + c)]);
+        EXPECT_EQ(view->GetCaretBody(), CellBody(r, c)) << r << c;
+        EXPECT_NE(view->GetCurrentCell(), nullptr) << r << c;
+    }
+    UserTestClockEnableForTesting(FALSE);
 }
 
 TEST_F(ViewTable, TabAfterAListLabelChangesTheLevel)
@@ -773,7 +847,7 @@ TEST_F(ViewModes, PageWorkspaceAndColumnLineColours)
 
 namespace {
 
-constexpr UINT CmdRedo = 57644, CmdMerge = 38641, CmdSplitCell = 38642, CmdSplitTable = 38643, CmdJoin = 38644;
+constexpr UINT CmdMerge = 38641, CmdSplitCell = 38642, CmdSplitTable = 38643, CmdJoin = 38644;
 constexpr UINT CmdRowsBelow = 38857, CmdColumnsRight = 38859, CmdInsertCustom = 38989;
 constexpr UINT CmdDistributeRows = 38853;
 
