@@ -525,6 +525,10 @@ void CSQVObjectView::OnLButtonDown(UINT flags, int x, int y)
 {
     if (calcdraw::FindViewDrawingLayer(*this))
         calcdraw::HideComment(*this);
+    // The object edited in place takes the clicks inside its own window: one that reaches the
+    // sheet ends the editing, then does what it does.
+    if (CSWorkbook* workbook = GetWorkbook())
+        calcdraw::DeactivateWorkbookItems(*workbook);
     if (RouteToLayer(WM_LBUTTONDOWN, flags, MAKELPARAM(x, y)))
         return;
     CSObjectView::OnLButtonDown(flags, x, y);

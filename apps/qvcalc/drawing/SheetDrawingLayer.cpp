@@ -120,12 +120,14 @@ void RegisterDrawingCommands(const ctx::c_ctx& c)
 
 } // namespace
 
-CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window)
+CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CView* hostView)
 {
     m_ctx = ctx::c_ctx::sub_of(calcdraw::GetDrawingContext(workbook), ctx::level_view);
-    m_ctx.put_value_at<void*>(ctx::level_view, key_view_window, static_cast<void*>(this));
+    // An embedded object opened for editing reads its view from here and parents to it: only
+    // the window's real view object will do.
+    m_ctx.put_value_at<void*>(ctx::level_view, key_view_window, static_cast<void*>(hostView));
     m_ctx.put_value_at<void*>(ctx::level_view, key_window_handle, static_cast<void*>(window));
-    m_ctx.put_value_at<void*>(ctx::level_view, key_instance, nullptr);
+    m_ctx.put_value_at<void*>(ctx::level_view, key_instance, static_cast<void*>(AfxGetInstanceHandle()));
     TPtr<input::I_win_driver> driver = input::create_win_driver(m_ctx, window);
     m_driver = query<I_entity>(driver);
     TPtr<input::I_input> in = input::create_input(m_ctx, query<input::I_driver>(driver));
@@ -399,7 +401,7 @@ CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view)
     auto& layers = Layers();
     auto it = layers.find(&view);
     if (it == layers.end()) {
-        it = layers.emplace(&view, std::make_unique<CSSheetDrawingLayer>(*wb, view.GetHostWindow())).first;
+        it = layers.emplace(&view, std::make_unique<CSSheetDrawingLayer>(*wb, view.GetHostWindow(), view.GetHostView())).first;
         it->second->AttachView(&view);
     }
     return it->second.get();

@@ -11,6 +11,7 @@
 
 struct ISurface;
 struct AFX_CMDHANDLERINFO;
+class CView;
 class CSWorkbook;
 class CSGridView;
 class HANDLER_chart;
@@ -25,8 +26,9 @@ class I_listener;
 
 class CSSheetDrawingLayer {
 public:
-    // Builds the machinery for the window (0 for a window-less view).
-    CSSheetDrawingLayer(CSWorkbook& workbook, HWND window);
+    // Builds the machinery for the window (0 for a window-less view); hostView is the window's
+    // view object, which embedded objects activate in place in (null for none).
+    CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CView* hostView = nullptr);
     ~CSSheetDrawingLayer();
     CSSheetDrawingLayer(const CSSheetDrawingLayer&) = delete;
     CSSheetDrawingLayer& operator=(const CSSheetDrawingLayer&) = delete;

@@ -6,6 +6,7 @@
 #include "platform/win/WinDef.h"
 
 class COleDataObject;
+class CView;
 class CSDoc;
 class CSWorkbook;
 
@@ -18,6 +19,8 @@ public:
 
     // ---- host accessors (the connector gives them; null / 0 here) ----
     virtual HWND GetHostWindow() const { return nullptr; }
+    // The sheet window's view object, which in-place editing of embedded objects parents to.
+    virtual CView* GetHostView() const { return nullptr; }
     virtual CSWorkbook* GetWorkbook() const { return nullptr; }
     virtual CSDoc* GetActiveSheet() const { return nullptr; }
     // 1 worksheet, 2 chart, 0 none.

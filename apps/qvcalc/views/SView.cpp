@@ -81,6 +81,7 @@ END_MESSAGE_MAP()
 // ---- connectors ----
 
 HWND CSView::CSSpreadViewConnector::GetHostWindow() const { return m_host ? m_host->m_hWnd : nullptr; }
+CView* CSView::CSSpreadViewConnector::GetHostView() const { return m_host; }
 CSWorkbook* CSView::CSSpreadViewConnector::GetWorkbook() const { return m_host ? m_host->GetWorkbook() : nullptr; }
 CSDoc* CSView::CSSpreadViewConnector::GetActiveSheet() const
 {
@@ -88,6 +89,7 @@ CSDoc* CSView::CSSpreadViewConnector::GetActiveSheet() const
     return wb ? wb->GetActiveSheet() : nullptr;
 }
 HWND CSView::CSOleViewConnector::GetHostWindow() const { return m_host ? m_host->m_hWnd : nullptr; }
+CView* CSView::CSOleViewConnector::GetHostView() const { return m_host; }
 CSWorkbook* CSView::CSOleViewConnector::GetWorkbook() const { return m_host ? m_host->GetWorkbook() : nullptr; }
 CSDoc* CSView::CSOleViewConnector::GetActiveSheet() const
 {

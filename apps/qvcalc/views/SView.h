@@ -38,6 +38,7 @@ public:
     public:
         explicit CSSpreadViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;
+        CView* GetHostView() const override;
         CSWorkbook* GetWorkbook() const override;
         CSDoc* GetActiveSheet() const override;
         int GetViewKind() const override { return 1; }
@@ -50,6 +51,7 @@ public:
     public:
         explicit CSOleViewConnector(CSView* host) : m_host(host) {}
         HWND GetHostWindow() const override;
+        CView* GetHostView() const override;
         CSWorkbook* GetWorkbook() const override;
         CSDoc* GetActiveSheet() const override;
         int GetViewKind() const override { return 2; }

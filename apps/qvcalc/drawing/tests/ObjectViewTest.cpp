@@ -20,6 +20,8 @@
 #include "libs/qvo/commands/Resources.h"
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/zoo/Creators.h"
+#include "libs/qvo/objects/OleItem.h"
+#include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "platform/com/Guid.h"
@@ -509,6 +511,40 @@ TEST_F(ObjectView, ADoubleClickOnAChartLeavesItOnTheSheet)
     EXPECT_EQ(stub->count(), 1);
     SendMessageW(hwnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     TestPumpMessages();
+    EXPECT_EQ(stub->count(), 1);
+}
+
+// The chart opens for editing in place in the sheet window's view, and a click on a cell away
+// from it ends the editing.
+TEST_F(ObjectView, ADoubleClickOnAChartEditsItInPlaceAndAClickElsewhereEndsIt)
+{
+    sheet().SetCellText(0, 0, u"1");
+    grid().SelectRange(RECT{0, 0, 0, 0});
+    ASSERT_TRUE(Command(37049));
+    Paint();
+    const TPtr<I_base_object> chart = stub->Objects().at(0);
+    TPtr<zoo::ole::I_ole_object> ole =
+        query<zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(chart, stub->Context()));
+    ASSERT_TRUE(ole);
+    zoo::ole::I_client_item* item = ole->client_item();
+    ASSERT_NE(item, nullptr);
+    const DRect r = RectOf(chart);
+    // The middle of the chart, away from its handles.
+    const POINT inside = CellCenter(calcdraw::ColumnAt(INT32((r.x0 + r.x1) / 2), sheet()),
+                                    calcdraw::RowAt(INT32((r.y0 + r.y1) / 2), sheet()));
+    UserTestClockAdvanceForTesting(2000);
+    Click(WM_MOUSEMOVE, inside);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    TestPumpMessages();
+    const ctx::c_ctx c = ctx::c_ctx::local();
+    EXPECT_TRUE(item->is_ip_active(c)) << "open for editing after the double click";
+    // The chart starts below the middle of the data's cell: a click there misses it.
+    ASSERT_LT((calcdraw::RowStart(0, sheet()) + calcdraw::RowStart(1, sheet())) / 2, r.y0);
+    LeftClick(CellCenter(0, 0));
+    EXPECT_FALSE(item->is_ip_active(c)) << "a click elsewhere ends the editing";
     EXPECT_EQ(stub->count(), 1);
 }
 
