@@ -27,6 +27,21 @@ namespace docxtest {
 inline const char* kW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 inline const std::u16string kRel = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
+// Python lines for python3-docx scripts: field(p, instr) appends a complex field whose saved
+// result is "9" to paragraph p.
+inline const char* kPythonField = "from docx.oxml import OxmlElement\n"
+                                  "from docx.oxml.ns import qn\n"
+                                  "def field(p, instr):\n"
+                                  "    for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
+                                  "        r = p.add_run()\n"
+                                  "        if kind == 'instr':\n"
+                                  "            e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = ' ' + instr + ' '\n"
+                                  "        elif kind == 'text':\n"
+                                  "            e = OxmlElement('w:t'); e.text = '9'\n"
+                                  "        else:\n"
+                                  "            e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
+                                  "        r._r.append(e)\n";
+
 inline std::u16string U16(const std::string& s)
 {
     return std::u16string(s.begin(), s.end());

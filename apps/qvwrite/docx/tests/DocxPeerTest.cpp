@@ -329,20 +329,9 @@ TEST_F(Import, BodyPageFieldsPrintTheirPagesNumber)
     if (!HaveDocx() || !std::filesystem::exists("/usr/bin/pdftotext") || !std::filesystem::exists(program))
         GTEST_SKIP() << "python3-docx, /usr/bin/pdftotext or qvwrite is missing";
     std::ofstream(dir / "make.py") << "import sys, docx\n"
-                                      "from docx.oxml import OxmlElement\n"
-                                      "from docx.oxml.ns import qn\n"
                                       "from docx.enum.text import WD_BREAK\n"
-                                      "def field(p, instr):\n"
-                                      "    for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
-                                      "        r = p.add_run()\n"
-                                      "        if kind == 'instr':\n"
-                                      "            e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = ' ' + instr + ' '\n"
-                                      "        elif kind == 'text':\n"
-                                      "            e = OxmlElement('w:t'); e.text = '9'\n"
-                                      "        else:\n"
-                                      "            e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
-                                      "        r._r.append(e)\n"
-                                      "d = docx.Document()\n"
+                                      << kPythonField
+                                      << "d = docx.Document()\n"
                                       "p = d.add_paragraph('First ')\n"
                                       "field(p, 'PAGE')\n"
                                       "p.add_run(' end')\n"

@@ -34,20 +34,9 @@ protected:
     {
         std::ofstream(dir / "make.py") << "import sys, docx\n"
                                           "from docx.shared import Pt\n"
-                                          "from docx.oxml import OxmlElement\n"
-                                          "from docx.oxml.ns import qn\n"
                                           "from docx.enum.text import WD_BREAK\n"
-                                          "def field(p, instr):\n"
-                                          "    for kind in ('begin', 'instr', 'separate', 'text', 'end'):\n"
-                                          "        r = p.add_run()\n"
-                                          "        if kind == 'instr':\n"
-                                          "            e = OxmlElement('w:instrText'); e.set(qn('xml:space'), 'preserve'); e.text = ' ' + instr + ' '\n"
-                                          "        elif kind == 'text':\n"
-                                          "            e = OxmlElement('w:t'); e.text = '9'\n"
-                                          "        else:\n"
-                                          "            e = OxmlElement('w:fldChar'); e.set(qn('w:fldCharType'), kind)\n"
-                                          "        r._r.append(e)\n"
-                                          "d = docx.Document()\n"
+                                          << kPythonField
+                                          << "d = docx.Document()\n"
                                           "d.styles['Normal'].font.name = 'Liberation Serif'\n"
                                        << lines << "d.save(sys.argv[1])\n";
         ASSERT_TRUE(Have("/usr/bin/python3 '" + (dir / "make.py").string() + "' '" + (dir / (name + ".docx")).string() + "'"));
