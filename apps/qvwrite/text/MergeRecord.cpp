@@ -18,6 +18,7 @@
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/CellManager.h"
 
@@ -230,6 +231,8 @@ struct Transfer {
         to.format = from.format;
         to.labelFormat = from.labelFormat;
         to.alternative = from.alternative;
+        // The header and footer stand where the source section has them.
+        d->SetHeaderFooterMargins(s->GetHeaderOffset(ss), s->GetFooterOffset(ss), ds, FALSE, FALSE);
         PageFormat f = to.format;
         const RECT margins{f.LeftMargin(), f.TopMargin(), f.RightEdge(), f.BottomEdge()};
         d->SetSectionPageSetup(ds, margins, SIZE{f.Width(), f.Height()}, FALSE, FALSE);
@@ -394,6 +397,29 @@ struct Transfer {
     }
 };
 
+// The display's information context in tenths of a millimetre, with no justification: where a
+// value ends among the tab stops does not depend on the printer. Null (the body's own context
+// then) when the display has none.
+struct DisplayContext {
+    DisplayContext() : dc(CreateICW(u"DISPLAY", nullptr, nullptr, nullptr))
+    {
+        if (!dc)
+            return;
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 254, 254, nullptr);
+        SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+        SetTextJustification(dc, 0, 0);
+    }
+    ~DisplayContext()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+    DisplayContext(const DisplayContext&) = delete;
+    DisplayContext& operator=(const DisplayContext&) = delete;
+    HDC dc;
+};
+
 std::u16string ValueTextOf(GField* field)
 {
     auto* cell = dynamic_cast<GCell*>(field);
@@ -452,6 +478,7 @@ void CTextBody::MergeRecord(CTextBody& source)
     // The merge fields: each stand-in becomes the record's value, or goes with its blanks.
     {
         CQVDoc::CCalcEngine current(source.document);
+        const DisplayContext display;
         const bool closeBlanks = CWOptions::Get().m_bCloseBlanks != 0;
         int c = 0;
         for (const MergeField& field : copy.fields) {
@@ -469,8 +496,8 @@ void CTextBody::MergeRecord(CTextBody& source)
                 if (l + m < GetTextLength() - 3 && text[l + m] == u'\t' && FindParagraphAt(l + m - 1) == para) {
                     const int from = ParagraphStart(para);
                     const TabStops& stops = GetParaStyle(para).m_tabs;
-                    const int x0 = l > from ? MeasureRange(from, l, TRUE, nullptr, nullptr).cx : 0;
-                    const int x1 = MeasureRange(from, l + m, TRUE, nullptr, nullptr).cx;
+                    const int x0 = l > from ? MeasureRange(from, l, TRUE, nullptr, display.dc).cx : 0;
+                    const int x1 = MeasureRange(from, l + m, TRUE, nullptr, display.dc).cx;
                     const int i0 = StopIndexAt(stops, x0, 0);
                     const int d = StopIndexAt(stops, x1, i0) - i0;
                     int tabs = 0;

@@ -274,3 +274,24 @@ TEST_F(PasteFromBody, APastedCaptionNamesTheCopyOfItsObject)
     EXPECT_EQ(captionIn(into)->m_pObject, nullptr);
     EXPECT_EQ(caption->m_pObject, date);
 }
+
+TEST_F(PasteFromBody, ACopiedSectionBreakBringsTheHeaderAndFooterDistances)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    Fill(from, u"one");
+    from->InsertChar(3, 8, FALSE);
+    from->InsertText(from->GetTextLength() - 3, u"two", nullptr, FALSE);
+    ASSERT_EQ(source->GetSectionCount(), 2);
+    const INT header = source->GetHeaderOffset(1) + 40, footer = source->GetFooterOffset(1) - 30;
+    source->SetHeaderFooterMargins(header, footer, 1, FALSE, FALSE);
+    ASSERT_EQ(source->GetHeaderOffset(1), header);
+    ASSERT_EQ(source->GetFooterOffset(1), footer);
+    ASSERT_NE(target->GetHeaderOffset(0), header);
+
+    Fill(into, u"");
+    from->SetSelection(0, from->GetTextLength() - 3);
+    into->PasteFromBody(*from, FALSE);
+    ASSERT_EQ(target->GetSectionCount(), 2);
+    EXPECT_EQ(target->GetHeaderOffset(1), header);
+    EXPECT_EQ(target->GetFooterOffset(1), footer);
+}

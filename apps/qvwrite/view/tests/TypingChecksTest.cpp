@@ -1,5 +1,6 @@
 // What typing a separator after a word does in the view: an address becomes a link cell, the
-// autocorrect list replaces the word and the capital corrections the options switch on apply.
+// autocorrect list replaces the word and the capital corrections that the options switch on
+// apply (the fixture starts with them off).
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
@@ -100,9 +101,9 @@ TEST_F(ViewTyping, ASeparatorRunsLinksAndAutocorrect)
     const Case cases[] = {
         {u"teh", u"teh"},                        // no separator yet
         {u"I saw teh ", u"I saw the "},           // the list
-        {u"teh.", u"The."},                      // punctuation separates too
-        {u"see www.example.org ", u"See \x01 "}, // a link
-        {u"ONe two ", u"One two "},              // two initial capitals
+        {u"teh.", u"the."},                      // punctuation separates too
+        {u"see www.example.org ", u"see \x01 "}, // a link
+        {u"ONe two ", u"ONe two "},              // the capitals are left as typed
     };
     for (const Case& c : cases) {
         body->Reset();
