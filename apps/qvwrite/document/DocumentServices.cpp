@@ -3,6 +3,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/Ole.h"
@@ -328,4 +331,16 @@ int CWDocument::InsertCellItem(CQVOleRectItem* item)
         field->SetBackColor(LONG(CWOptions::Get().m_colours[0] & 0xFFFFFF));
     }
     return 1;
+}
+
+void CWDocument::NotifyPageChange(LONG code, STUB_qvo_view* drawing, IMP_page_group* record)
+{
+    if (!drawing)
+        if (CWView* view = GetActiveView())
+            drawing = view->GetDrawingStub();
+    CWQVOLayout* layout = drawing ? drawing->layout() : nullptr;
+    if (!layout || !record)
+        return;
+    const qvo::TPtr<IMP_page_group> hold(record);
+    layout->OnPagesChanged(drawing->context(), code, qvo::c_variant::of_entity(hold));
 }

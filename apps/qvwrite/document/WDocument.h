@@ -25,6 +25,7 @@ class CQVOleRectItem;
 class CWView;
 class CPageBackground;
 class COleClientItem;
+class STUB_qvo_view;
 struct IDataObject;
 
 class CWDocument : public CQVDoc {
@@ -195,6 +196,9 @@ public:
     int GetFootnoteSpaceFor(int section, int notes);
     // Removes the page record of that key (a frame's serial); the later pages move back.
     void UnregisterPage(INT key);
+    // Tells a view's drawing part (null: the active view's) of a page added (1) or removed (2),
+    // holding the record meanwhile; nothing without a drawing layout or a record.
+    void NotifyPageChange(LONG code, STUB_qvo_view* drawing, IMP_page_group* record);
     // 1 when neither this section (unless the first) nor the next shares header/footer bodies.
     BOOL OwnsHeaderFooters(int section) const;
     // The section's header and footer bodies leave the document (deleted unless kept); its

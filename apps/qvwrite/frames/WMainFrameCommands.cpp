@@ -7,6 +7,7 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/frames/ShadingSelector.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/tables/TableBorderSettings.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/view/WView.h"
@@ -230,8 +231,11 @@ void CWMainFrame::ApplyShading(const WShading& shading)
     const int pages = view->GetPageCount();
     const INT words[4] = {INT(shading.background), INT(shading.foreground), shading.percent, shading.kind};
     body->document->LockLayout(0);
-    body->SetParaShading(-1, -1, words, TRUE);
-    body->MarkAllForLayout();
+    // In a table cell the selected cells take the shading, else the selection's paragraphs.
+    if (!ShadeSelectedCells(body, words)) {
+        body->SetParaShading(-1, -1, words, TRUE);
+        body->MarkAllForLayout();
+    }
     body->document->LockLayout(1);
     view->AfterEdit(pages);
 }

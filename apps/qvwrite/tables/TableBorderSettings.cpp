@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/dialogs/TablePropSheet.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/CellContentOption.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -9,6 +10,8 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/TableOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 
@@ -130,4 +133,32 @@ int ApplyCellPage(CWTableCellsOption& page, CTextBody* body)
     const int to = std::max(text->lines[count - 1].start + 1, from + 1);
     text->ReformatRange(from, to, TRUE, FALSE, TRUE);
     return 1;
+}
+
+BOOL ShadeSelectedCells(CTextBody* body, const INT* words)
+{
+    CTableItemCell* cell = CellOfBody(body);
+    CTable* table = TableOf(cell);
+    if (!table || !words)
+        return FALSE;
+    CWDocument* doc = body->document;
+    OnSelection(*table, cell, [&] {
+        // The step keeps what each selected cell had; the cells then share one new background.
+        CWTableOptionsModify* op = nullptr;
+        if (doc->recordUndo == 1 && doc->undoStack) {
+            op = new CWTableOptionsModify(table, TableBorderLine(0, 0), CWTableCellContentOption(), nullptr, 0);
+            op->applyOption = FALSE;
+        }
+        table->SetShadeBackground(COLORREF(words[0]), COLORREF(words[1]), words[2], words[3]);
+        if (!op)
+            return;
+        op->newBackground = *table->m_selection.front()->GetBackgroundPtr();
+        if (op->newBackground)
+            op->newBackground->AddRef();
+        if (!doc->undoStack->Push(op))
+            delete op;
+    });
+    doc->SetModifiedFlag(TRUE);
+    body->MarkAllForLayout();
+    return TRUE;
 }

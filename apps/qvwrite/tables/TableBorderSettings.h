@@ -1,5 +1,6 @@
 // What the table properties sheet's border and cell pages hand to the table: a line for each
-// ticked side, the cell margins and the background, applied to the caret's table.
+// ticked side, the cell margins and the background, applied to the caret's table; and the
+// shading commands' cell shading.
 #pragma once
 
 #include "platform/win/WinDef.h"
@@ -53,3 +54,8 @@ private:
 // whole-table choice), then the cell's text laid out again. 0 when body is no table cell's text
 // or its text has a single line, else 1.
 int ApplyCellPage(CWTableCellsOption& page, CTextBody* body);
+
+// The shading (back colour, fore colour, percent, kind) on the selected cells of the table whose
+// cell text is body (the caret's cell when none is selected), one undo step while the document
+// records undo. FALSE, changing nothing, when body is no table cell's text.
+BOOL ShadeSelectedCells(CTextBody* body, const INT* words);

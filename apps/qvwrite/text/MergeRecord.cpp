@@ -6,20 +6,25 @@
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/ModuleState.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/gdi/Gdi.h"
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/CellManager.h"
 
 #include <algorithm>
+#include <array>
+#include <cwctype>
 #include <map>
 #include <string>
 #include <utility>
@@ -33,6 +38,15 @@ constexpr size_t kFlushAfter = 250;
 constexpr int kCellTextCapacity = 999;
 
 bool g_mergeInProgress = false;
+// Set while a pasted table is copied, so that the copy starts no table paste of its own.
+bool g_tablePaste = false;
+
+// The table cell whose text body is text; null for any other body.
+CTableItemCell* CellOfText(const CTextBody& text)
+{
+    CTextBody* anchor = text.kind == CTextBody::CellBody && text.firstFrame ? text.firstFrame->anchorBody : nullptr;
+    return anchor ? anchor->FindTableCellByBody(&text) : nullptr;
+}
 
 // Source style-table indices to the target document's: entries found or added once per copy. In
 // one document every index maps to itself.
@@ -144,7 +158,11 @@ struct Transfer {
     int start, end, at;
     StyleMaps& maps;
     bool merge;
+    // Pasting into a table cell's text: a table copy has no place there.
+    bool intoCell = false;
     std::vector<int> placed;
+    // The objects this copy inserted.
+    std::vector<GField*> copies;
     std::vector<MergeField> fields;
     std::u16string buffer;
     int bufferFrom = 0;
@@ -168,7 +186,7 @@ struct Transfer {
         case GField::Table: {
             auto* part = static_cast<GFieldTable*>(f);
             // A table goes whole through its first part; its continuations are left out.
-            if (part->m_nFirstRow != 0 || !part->m_pTable)
+            if (intoCell || part->m_nFirstRow != 0 || !part->m_pTable)
                 return nullptr;
             auto* table = new GFieldTable(*part, &target);
             table->m_nLastRow = -1;
@@ -213,6 +231,8 @@ struct Transfer {
         to.format = from.format;
         to.labelFormat = from.labelFormat;
         to.alternative = from.alternative;
+        // The header and footer stand where the source section has them.
+        d->SetHeaderFooterMargins(s->GetHeaderOffset(ss), s->GetFooterOffset(ss), ds, FALSE, FALSE);
         PageFormat f = to.format;
         const RECT margins{f.LeftMargin(), f.TopMargin(), f.RightEdge(), f.BottomEdge()};
         d->SetSectionPageSetup(ds, margins, SIZE{f.Width(), f.Height()}, FALSE, FALSE);
@@ -243,8 +263,17 @@ struct Transfer {
                     target.InsertField(copy, FALSE);
                     if (copy->m_nKind == GField::Table)
                         static_cast<GFieldTable*>(copy)->ReformatCells();
+                    copies.push_back(copy);
                     placed[size_t(i - start)] = at;
                     ++at;
+                } else if (!merge && !(f->m_nKind == GField::Table && static_cast<GFieldTable*>(f)->m_nFirstRow > 0 &&
+                                       !intoCell)) {
+                    // A pasted object that is not copied leaves a space (a table's continuation
+                    // goes with its first part).
+                    const int before = target.GetTextLength();
+                    target.InsertText(at, std::u16string_view(u" ", 1), nullptr, FALSE);
+                    placed[size_t(i - start)] = at;
+                    at += target.GetTextLength() - before;
                 }
                 continue;
             }
@@ -320,6 +349,25 @@ struct Transfer {
         return at;
     }
 
+    // A pasted caption names the copy of its object when that was pasted with it; an object
+    // that stays behind in another body is named by none.
+    void RepointCaptions()
+    {
+        for (GField* copy : copies) {
+            auto* caption = copy->m_nKind == GField::Caption ? dynamic_cast<GCaption*>(copy) : nullptr;
+            if (!caption || !caption->m_pObject)
+                continue;
+            GField* named = nullptr;
+            for (GField* other : copies)
+                if (other->m_pOrigin == caption->m_pObject)
+                    named = other;
+            for (int i = 0; !named && i < target.fields.GetCount(); ++i)
+                if (target.fields[i] == caption->m_pObject)
+                    named = caption->m_pObject;
+            caption->m_pObject = named;
+        }
+    }
+
     void CopyBordersAndShading()
     {
         const int selStart = target.selStart, selEnd = target.selEnd, caret = target.caretPos;
@@ -347,6 +395,29 @@ struct Transfer {
         target.SetSelection(selStart, selEnd);
         target.caretPos = caret;
     }
+};
+
+// The display's information context in tenths of a millimetre, with no justification: where a
+// value ends among the tab stops does not depend on the printer. Null (the body's own context
+// then) when the display has none.
+struct DisplayContext {
+    DisplayContext() : dc(CreateICW(u"DISPLAY", nullptr, nullptr, nullptr))
+    {
+        if (!dc)
+            return;
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 254, 254, nullptr);
+        SetViewportExtEx(dc, GetDeviceCaps(dc, LOGPIXELSX), GetDeviceCaps(dc, LOGPIXELSY), nullptr);
+        SetTextJustification(dc, 0, 0);
+    }
+    ~DisplayContext()
+    {
+        if (dc)
+            DeleteDC(dc);
+    }
+    DisplayContext(const DisplayContext&) = delete;
+    DisplayContext& operator=(const DisplayContext&) = delete;
+    HDC dc;
 };
 
 std::u16string ValueTextOf(GField* field)
@@ -398,7 +469,7 @@ void CTextBody::MergeRecord(CTextBody& source)
         if (GField* f = source.fields[i]; f && f->m_nKind == GField::List)
             maps.List(f->GetListStyle());
 
-    Transfer copy{*this, source, 0, std::max(n, 0), std::clamp<int>(caretPos, 0, GetTextLength() - 3), maps, true, {}, {}, {}, 0};
+    Transfer copy{*this, source, 0, std::max(n, 0), std::clamp<int>(caretPos, 0, GetTextLength() - 3), maps, true, false, {}, {}, {}, {}, 0};
     copy.CopyText();
     copy.CopyCharFormats();
     copy.CopyParaFormats(true);
@@ -407,6 +478,7 @@ void CTextBody::MergeRecord(CTextBody& source)
     // The merge fields: each stand-in becomes the record's value, or goes with its blanks.
     {
         CQVDoc::CCalcEngine current(source.document);
+        const DisplayContext display;
         const bool closeBlanks = CWOptions::Get().m_bCloseBlanks != 0;
         int c = 0;
         for (const MergeField& field : copy.fields) {
@@ -424,8 +496,8 @@ void CTextBody::MergeRecord(CTextBody& source)
                 if (l + m < GetTextLength() - 3 && text[l + m] == u'\t' && FindParagraphAt(l + m - 1) == para) {
                     const int from = ParagraphStart(para);
                     const TabStops& stops = GetParaStyle(para).m_tabs;
-                    const int x0 = l > from ? MeasureRange(from, l, TRUE, nullptr, nullptr).cx : 0;
-                    const int x1 = MeasureRange(from, l + m, TRUE, nullptr, nullptr).cx;
+                    const int x0 = l > from ? MeasureRange(from, l, TRUE, nullptr, display.dc).cx : 0;
+                    const int x1 = MeasureRange(from, l + m, TRUE, nullptr, display.dc).cx;
                     const int i0 = StopIndexAt(stops, x0, 0);
                     const int d = StopIndexAt(stops, x1, i0) - i0;
                     int tabs = 0;
@@ -465,7 +537,7 @@ void CTextBody::MergeRecord(CTextBody& source)
     g_mergeInProgress = false;
 }
 
-void CTextBody::PasteFromBody(CTextBody& source, BOOL /*table*/)
+void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
 {
     // A body's own selection is not pasted into itself: deleting the target's selection would
     // take the source's with it.
@@ -481,11 +553,41 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL /*table*/)
         DeleteRange(s, e, FALSE);
     pasteSpaceCount = 0;
     caretPos = selStart = selEnd = std::clamp(from, 0, GetTextLength() - 3);
+    const bool intoCell = CellOfText(*this) != nullptr;
+    auto finish = [&] {
+        --document->loadDepth;
+        document->LockLayout(1);
+        if (group)
+            group->Close();
+    };
+
+    // The selected cells of a cell's table go as a table of their own.
+    if (CTableItemCell* cell = table && !g_tablePaste && !intoCell ? CellOfText(source) : nullptr) {
+        CTable* whole = cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
+        g_tablePaste = true;
+        --document->loadDepth;
+        CTable* copy = whole ? whole->CopySelection(this) : nullptr;
+        ++document->loadDepth;
+        g_tablePaste = false;
+        if (copy) {
+            StyleMaps maps(document, source.document);
+            MapTableStyles(*copy, maps);
+            auto* part = new GFieldTable(this, selStart, copy, 0);
+            InsertField(part, FALSE);
+            part->ReformatCells();
+            copy->Release();
+            selEnd = selStart + 1;
+            MarkAllForLayout();
+            finish();
+            return;
+        }
+    }
 
     int a = std::min(source.selStart, source.selEnd), b = std::max(source.selStart, source.selEnd);
     a = std::clamp(a, 0, source.GetTextLength() - 3);
     b = std::clamp(b, a, source.GetTextLength() - 3);
-    if (CWOptions::Get().m_nSmartCutPaste) {
+    const bool smart = CWOptions::Get().m_nSmartCutPaste != 0;
+    if (smart) {
         while (a < b && source.text[a] == u' ')
             ++a;
         while (b > a && source.text[b - 1] == u' ')
@@ -493,21 +595,51 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL /*table*/)
     }
     if (a < b) {
         StyleMaps maps(document, source.document);
-        const int at = caretPos;
+        int at = caretPos;
         const int targetPara = FindParagraphAt(at);
         const bool emptyParagraph = ParagraphStart(targetPara + 1) - ParagraphStart(targetPara) <= 1;
-        Transfer copy{*this, source, a, b, at, maps, false, {}, {}, {}, 0};
+        // A list at the range's start: its paragraph here takes the list, and the text goes in
+        // after the label.
+        if (GField* label = source.text[a] == 1 ? source.GetFieldAt(a) : nullptr; label && label->m_nKind == GField::List) {
+            const int paraStart = ParagraphStart(targetPara);
+            const int before = GetTextLength();
+            caretPos = selStart = selEnd = paraStart;
+            std::array<INT, 9> values;
+            values.fill(-1);
+            ApplyListStyle(maps.List(label->GetListStyle()), static_cast<GList*>(label)->m_nLevel, values, TRUE, TRUE);
+            at += GetTextLength() - before;
+            if (at == paraStart && GetListFieldAt(paraStart))
+                ++at;
+            ++a;
+        }
+        Transfer copy{*this, source, a, b, at, maps, false, intoCell, {}, {}, {}, {}, 0};
         copy.CopyText();
+        copy.RepointCaptions();
         copy.CopyCharFormats();
         copy.CopyParaFormats(emptyParagraph || source.document != document);
         copy.CopyBordersAndShading();
-        SetSelection(copy.at, copy.at);
-        SetCaret(copy.at);
+        int end = copy.at;
+        if (smart && at < end) {
+            // One space between the pasted words and the words they now touch.
+            const auto blank = [](char16_t c) { return c == u' ' || c <= 13; };
+            if (at > 0 && !blank(text[at]) && !blank(text[at - 1]) && IsWordCharAt(at)) {
+                InsertText(at, std::u16string_view(u" ", 1), nullptr, FALSE);
+                ++end;
+                ++pasteSpaceCount;
+            }
+            if (end < GetTextLength() - 3 && !std::iswpunct(wint_t(text[end])) && !blank(text[end]) &&
+                !blank(text[end - 1]) && IsWordCharAt(end - 1)) {
+                InsertText(end, std::u16string_view(u" ", 1), nullptr, FALSE);
+                ++end;
+                ++pasteSpaceCount;
+            }
+        }
+        if (end < GetTextLength() - 3 && text[end] == 1 && GetListFieldAt(end))
+            ++end;
+        SetSelection(end, end);
+        SetCaret(end);
     }
-    --document->loadDepth;
-    document->LockLayout(1);
-    if (group)
-        group->Close();
+    finish();
 }
 
 void CTextBody::AppendBody(CTextBody& other)

@@ -31,7 +31,10 @@ void RemovePageFramesFrom(CTextBody& body, int index)
             auto it = std::find(doc->frames.begin(), doc->frames.end(), f);
             if (it != doc->frames.end())
                 doc->frames.erase(it);
-            doc->pageGroups.erase(f->serial);
+            if (auto it = doc->pageGroups.find(f->serial); it != doc->pageGroups.end()) {
+                doc->NotifyPageChange(2, nullptr, it->second.get());
+                doc->pageGroups.erase(it);
+            }
             // Notes placed below the page go to the last page left until they are placed again.
             for (CFrame* g : doc->frames)
                 if ((g->vAnchor == 9 || g->vAnchor == 10 || g->vAnchor == 14) && g->vRef == reinterpret_cast<LONG_PTR>(f)) {

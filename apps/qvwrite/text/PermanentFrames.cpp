@@ -51,7 +51,9 @@ void CFrame::RegisterPage(CWDocument* doc)
     for (auto& [key, group] : doc->pageGroups)
         if (group->pageIndex >= i)
             ++group->pageIndex;
-    doc->pageGroups[serial] = IMP_page_group::Create(i, this, doc->context);
+    qvo::TPtr<IMP_page_group> record = IMP_page_group::Create(i, this, doc->context);
+    doc->pageGroups[serial] = record;
+    doc->NotifyPageChange(1, nullptr, record.get());
 }
 
 void CWDocument::UnregisterPage(INT key)
@@ -59,6 +61,7 @@ void CWDocument::UnregisterPage(INT key)
     auto it = pageGroups.find(key);
     if (it == pageGroups.end())
         return;
+    NotifyPageChange(2, nullptr, it->second.get());
     const INT removed = it->second->pageIndex;
     pageGroups.erase(it);
     for (auto& [k, group] : pageGroups)

@@ -321,7 +321,8 @@ int CWTableOptionsModify::Redo()
         for (const SideOfFlag& side : kSides)
             if (sideFlags & side.flag)
                 cell->SetBorder(side.code, newBorder, TRUE);
-        cell->SetContentOption(newOption);
+        if (applyOption)
+            cell->SetContentOption(newOption);
         cell->SetBackground(newBackground);
     }
     return 1;

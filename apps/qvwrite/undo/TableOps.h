@@ -90,6 +90,8 @@ public:
     std::vector<POINT> positions;
     CTable* table;
     int sideFlags;
+    // Off for a change of the background alone: redo then leaves each cell's own margins.
+    BOOL applyOption = TRUE;
 
 private:
     // The cell at a stored position; null when the table no longer has it.

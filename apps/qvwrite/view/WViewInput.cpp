@@ -3,6 +3,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/AutoCorrect.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -476,12 +477,15 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
     if (group)
         group->Close();
     // A separator just typed after a word: a typed address becomes a link, then the autocorrect
-    // list. The capital corrections wait for their switches in the options.
+    // list, then the capital corrections the options switch on.
     if (const int at = body->caretPos; !ctrlBack && nChar != 8 && at > 1 && at <= body->GetTextLength() &&
                                        (std::iswspace(wint_t(body->text[at - 1])) || !IsWordChar(body->text[at - 1]))) {
         if (std::iswspace(wint_t(body->text[at - 1])))
             body->MakeHyperlinkAt(at - 1);
         body->AutoCorrectBefore(body->caretPos - 1);
+        // The switches: two initial capitals, sentence, table cell, Caps Lock.
+        const auto& on = CWOptions::Get().m_autoCorrect;
+        AutoFormatAsYouType(body, (on[0] ? 1 : 0) | (on[1] ? 2 : 0) | (on[3] ? 4 : 0) | (on[2] ? 8 : 0));
     }
     AfterEdit(pages);
     // A chart made from this table shows what was just typed.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "apps/qvwrite/application/WApp.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/Section.h"
 
 #include "platform/gdi/GdiTypes.h"
@@ -100,6 +101,8 @@ protected:
         qvmfc::SetCommandLineArgs(std::move(args));
         auto app = std::make_unique<CWApp>();
         const BOOL ok = app->InitInstance();
+        // Words are typed as written: the tests of the capital corrections switch them on.
+        CWOptions::Get().m_autoCorrect = {0, 0, 0, 0};
         if (started)
             *started = ok;
         return app;

@@ -205,3 +205,31 @@ TEST_F(ViewHooks, AClickClosesAnInPlaceActiveObjectFirst)
 }
 
 } // namespace
+
+// Pages made and dropped by the layout reach the view's drawing layout at once, before the view
+// looks at its pages again.
+TEST_F(ViewHooks, PagesAddedAndRemovedReachTheDrawingLayoutAtOnce)
+{
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    CWQVOLayout* layout = view->GetDrawingStub()->layout();
+    ASSERT_NE(layout, nullptr);
+    auto inStep = [&] {
+        if (layout->PageAreaCount() != doc->pageGroups.size())
+            return false;
+        for (auto& [key, group] : doc->pageGroups)
+            if (!layout->FindArea(key))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(inStep());
+    CTextBody* main = doc->GetMainBody();
+    const int end = main->GetTextLength() - 3;
+    main->InsertText(end, u"\x0C\x0C\x0C", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_GE(doc->pageGroups.size(), 4u);
+    EXPECT_TRUE(inStep());
+    main->DeleteRange(end, main->GetTextLength() - 3, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->pageGroups.size(), 1u);
+    EXPECT_TRUE(inStep());
+}

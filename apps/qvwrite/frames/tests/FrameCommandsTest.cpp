@@ -2,7 +2,14 @@
 // and colour dialog, the text colour dialog, special characters, animation, themes, the
 // full-screen bar and the controls that need a view.
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/frames/Shading.h"
+#include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -214,6 +221,69 @@ TEST_F(FrameCommands, ShadingPresetsAndColoursShadeTheParagraph)
     Command(38947);
     group = groupAtCaret();
     EXPECT_TRUE(group == nullptr || group->density == 0);
+}
+
+// In a table cell the shading goes to the selected cells, not to the cell's paragraphs, and
+// undo takes it off all of them at once.
+TEST_F(FrameCommands, ShadingInATableCellShadesTheSelectedCellsAsOneStep)
+{
+    Begin(true);
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* body = doc->GetMainBody();
+    auto* table = new CTable;
+    for (int r = 0; r < 2; ++r) {
+        auto* row = new TableRow(table, 100);
+        table->m_rows.push_back(row);
+        for (int c = 0; c < 2; ++c) {
+            auto* cell = new CTableItemCell(row, 400);
+            row->AddItem(cell);
+            auto* content = new CWTableCellContent(body, cell, 400, 100);
+            content->GetBody()->InsertText(0, u"x", nullptr, FALSE);
+            cell->SetContent(content);
+        }
+    }
+    GFieldTable::AppendTo(body, table);
+    table->Release();
+    body->ReformatAll();
+    view->AfterEdit(0);
+    auto cellAt = [&](int r, int c) { return table->GetRow(r)->m_items[size_t(c)]->GetCell(); };
+    auto shadeOf = [&](int r, int c) -> const CWTableCellBackgroundShadeStyle* {
+        return dynamic_cast<const CWTableCellBackgroundShadeStyle*>(*cellAt(r, c)->GetBackgroundPtr());
+    };
+    CTextBody* cellBody = cellAt(0, 0)->GetContent()->GetBody();
+    view->SetActiveTextBody(cellBody, TRUE);
+    ASSERT_EQ(view->GetCaretBody(), cellBody);
+    table->m_selection = {cellAt(0, 0), cellAt(0, 1)};
+    const int steps = doc->undoStack->GetUndoCount();
+
+    Command(38952); // 25 %
+    for (int c = 0; c < 2; ++c) {
+        ASSERT_NE(shadeOf(0, c), nullptr) << c;
+        EXPECT_EQ(shadeOf(0, c)->values.percent, 25);
+        EXPECT_EQ(shadeOf(0, c)->values.shading, 1);
+    }
+    EXPECT_EQ(shadeOf(0, 0), shadeOf(0, 1));
+    EXPECT_EQ(*cellAt(1, 0)->GetBackgroundPtr(), nullptr);
+    EXPECT_EQ(cellBody->shadeGroups.GetCount(), 0);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
+
+    // Nothing selected: the caret's cell alone.
+    table->m_selection.clear();
+    view->SetActiveTextBody(cellAt(1, 1)->GetContent()->GetBody(), TRUE);
+    table->m_selection.clear();
+    Command(38956);
+    ASSERT_NE(shadeOf(1, 1), nullptr);
+    EXPECT_EQ(*cellAt(1, 0)->GetBackgroundPtr(), nullptr);
+    doc->UndoSteps(1);
+    EXPECT_EQ(*cellAt(1, 1)->GetBackgroundPtr(), nullptr);
+
+    doc->UndoSteps(1);
+    EXPECT_EQ(*cellAt(0, 0)->GetBackgroundPtr(), nullptr);
+    EXPECT_EQ(*cellAt(0, 1)->GetBackgroundPtr(), nullptr);
+    doc->RedoSteps(1);
+    ASSERT_NE(shadeOf(0, 1), nullptr);
+    EXPECT_EQ(shadeOf(0, 1)->values.percent, 25);
+    EXPECT_EQ(shadeOf(0, 0), shadeOf(0, 1));
 }
 
 TEST_F(FrameCommands, TheChosenBorderLineBordersTheParagraph)

@@ -225,8 +225,9 @@ TEST_F(MergeRecordTest, PasteTakesTheSourceSelectionAsOneUndoStep)
     into->SetCaret(1);
     const int steps = target->undoStack->GetUndoCount();
     into->PasteFromBody(*from, FALSE);
-    EXPECT_EQ(Shown(into), u"[beta]");
-    EXPECT_EQ(into->caretPos, 5);
+    // Smart pasting parts the word from the bracket before it.
+    EXPECT_EQ(Shown(into), u"[ beta]");
+    EXPECT_EQ(into->caretPos, 6);
     EXPECT_TRUE(into->GetFontStyleAt(2).IsEqual(big));
     EXPECT_EQ(target->undoStack->GetUndoCount(), steps + 1);
     target->UndoSteps(1);

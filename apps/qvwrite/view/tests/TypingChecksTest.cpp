@@ -1,5 +1,6 @@
-// What typing a separator after a word does in the view: an address becomes a link cell and the
-// autocorrect list replaces the word.
+// What typing a separator after a word does in the view: an address becomes a link cell, the
+// autocorrect list replaces the word and the capital corrections that the options switch on
+// apply (the fixture starts with them off).
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
@@ -7,6 +8,10 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
@@ -16,7 +21,9 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/Module.h"
 
+#include <array>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -57,6 +64,7 @@ protected:
     }
     void TearDown() override
     {
+        CWOptions::Get().m_autoCorrect = {1, 1, 1, 1};
         CTextBody::SetAutoCorrectListForTesting(nullptr);
         TestInputResetForTesting();
         if (app)
@@ -118,4 +126,62 @@ TEST_F(ViewTyping, WordsTypedInABatchAreLeftAsTheyAre)
     TestInputText(u"teh www.example.org teh");
     TestPumpMessages();
     EXPECT_EQ(Text(), u"teh www.example.org teh");
+}
+
+TEST_F(ViewTyping, TheCapitalCorrectionsFollowTheirSwitches)
+{
+    struct Case {
+        std::array<INT, 4> on; // two capitals, sentence, table cell, Caps Lock
+        std::u16string_view typed;
+        std::u16string_view expected;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1}, u"hello ", u"Hello "},
+        {{1, 1, 1, 1}, u"The end. next ", u"The end. Next "},
+        {{1, 1, 1, 1}, u"Ok a. next ", u"Ok a. next "}, // one letter is no sentence
+        {{1, 1, 1, 1}, u"THE ", u"THE "},
+        {{0, 1, 1, 1}, u"THe ", u"THe "},
+        {{1, 0, 0, 1}, u"hello THe ", u"hello The "},
+        {{0, 0, 1, 0}, u"hello ", u"hello "}, // the cell switch is for cells only
+    };
+    for (const Case& c : cases) {
+        CWOptions::Get().m_autoCorrect = c.on;
+        body->Reset();
+        body->SetCaret(0);
+        TypeSlowly(c.typed);
+        EXPECT_EQ(Text(), c.expected) << std::string(CStringA(CString(c.typed.data(), int(c.typed.size()))));
+    }
+
+    // The capital at a paragraph start is a step of its own.
+    CWOptions::Get().m_autoCorrect = {1, 1, 1, 1};
+    body->Reset();
+    body->SetCaret(0);
+    TypeSlowly(u"hello ");
+    ASSERT_EQ(Text(), u"Hello ");
+    doc->UndoSteps(1);
+    EXPECT_EQ(Text(), u"hello ");
+}
+
+TEST_F(ViewTyping, ACellsFirstWordTakesTheCellSwitch)
+{
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 100);
+    table->m_rows.push_back(row);
+    auto* cell = new CTableItemCell(row, 400);
+    row->AddItem(cell);
+    cell->SetContent(new CWTableCellContent(body, cell, 400, 100));
+    GFieldTable::AppendTo(body, table);
+    table->Release();
+    body->ReformatAll();
+    view->AfterEdit(0);
+    CTextBody* cellBody = cell->GetContent()->GetBody();
+    for (const auto& [on, expected] : {std::pair{std::array<INT, 4>{0, 1, 0, 0}, u"first "},
+                                       std::pair{std::array<INT, 4>{0, 0, 1, 0}, u"First "}}) {
+        CWOptions::Get().m_autoCorrect = on;
+        cellBody->Reset();
+        view->SetActiveTextBody(cellBody, TRUE);
+        ASSERT_EQ(view->GetCaretBody(), cellBody);
+        TypeSlowly(u"first ");
+        EXPECT_EQ(cellBody->GetTextRange(0, cellBody->GetTextLength() - 3), expected);
+    }
 }
