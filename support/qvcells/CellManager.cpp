@@ -11,9 +11,11 @@
 #include "support/qvcells/internal/Recalc.h"
 #include "support/qvcells/internal/Registry.h"
 
+#include <algorithm>
 #include <ctime>
 #include <memory>
 #include <set>
+#include <unordered_set>
 
 // ---- CCRecalcList ----
 
@@ -304,11 +306,95 @@ void CCCellManager::Write(CArchive& ar) const
     ar << CString(m_password.c_str());
 }
 
+namespace {
+
+// A dependent's key: this manager's cell or name, or another manager's through a 3-D reference.
+bool DependentKey(const CCRef& dependent, DWORD own, cells::DepKey& out)
+{
+    uint32_t k;
+    if (dependent.GetType() == RK_3D) {
+        const auto& r = static_cast<const CCRef3D&>(dependent);
+        if (!r.GetRef() || !cells::Recalculator::RefKey(*r.GetRef(), k))
+            return false;
+        out = cells::MakeKey(r.GetSheetId(), k);
+        return true;
+    }
+    if (!cells::Recalculator::RefKey(dependent, k))
+        return false;
+    out = cells::MakeKey(own, k);
+    return true;
+}
+
+} // namespace
+
 void CCCellManager::RegisterDependent(const CCRef& ref, const CCRef& dependent)
 {
-    uint32_t a, b;
-    if (cells::Recalculator::RefKey(ref, a) && cells::Recalculator::RefKey(dependent, b))
-        m_graph->AddCellDep(a, cells::MakeKey(m_id, b));
+    uint32_t a;
+    cells::DepKey b;
+    if (cells::Recalculator::RefKey(ref, a) && DependentKey(dependent, m_id, b))
+        m_graph->AddCellDep(a, b);
+}
+
+void CCCellManager::UnRegisterDependent(const CCRef& ref, const CCRef& dependent)
+{
+    uint32_t a;
+    cells::DepKey b;
+    if (cells::Recalculator::RefKey(ref, a) && DependentKey(dependent, m_id, b))
+        m_graph->RemoveCellDep(a, b);
+}
+
+BOOL CCCellManager::MoveFormula(const CCRef* ref, const CCRef& from, const CCRef& to)
+{
+    CCItem* item = GetItemForRef(ref);
+    if (!item)
+        return FALSE;
+    item->UpdateDependent(*ctx(), from, to);
+    return TRUE;
+}
+
+std::vector<std::unique_ptr<CCRef>> CCCellManager::LoadDependencies(const CCRef* ref)
+{
+    std::vector<cells::DepKey> keys;
+    auto add = [&](const std::vector<cells::DepKey>* deps) {
+        if (deps)
+            keys.insert(keys.end(), deps->begin(), deps->end());
+    };
+    std::vector<uint32_t> ranges;
+    auto atPosition = [&](int col, int row) {
+        add(m_graph->CellDependents(cells::PosKey(col, row)));
+        m_graph->RangesAt(col, row, ranges);
+        for (uint32_t id : ranges)
+            add(m_graph->RangeDependents(id));
+    };
+    uint32_t key = 0;
+    if (ref && ref->GetType() == RK_REGION) {
+        int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+        ref->GetRect(c1, r1, c2, r2);
+        // As a region's change is recalculated: through the cells it holds.
+        EnumCells(std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2), [&](CCCell*, int col, int row) {
+            atPosition(col, row);
+            return true;
+        });
+    } else if (ref && cells::Recalculator::RefKey(*ref, key)) {
+        if (cells::IsPosKey(key))
+            atPosition(int(key >> 16), int(key & 0xFFFF));
+        else
+            add(m_graph->CellDependents(key));
+    }
+    std::vector<std::unique_ptr<CCRef>> out;
+    std::unordered_set<cells::DepKey> seen;
+    for (cells::DepKey d : keys) {
+        if (!seen.insert(d).second)
+            continue;
+        const uint32_t k = cells::KeyCell(d);
+        std::unique_ptr<CCRef> own = cells::IsPosKey(k) ? std::unique_ptr<CCRef>(new CCRCRef(BYTE(k >> 16), WORD(k & 0xFFFF)))
+                                                        : std::unique_ptr<CCRef>(new CCNameRef(cells::NameOfId(k)));
+        if (cells::KeyManager(d) == m_id)
+            out.push_back(std::move(own));
+        else
+            out.push_back(std::make_unique<CCRef3D>(cells::KeyManager(d), *own));
+    }
+    return out;
 }
 
 void CCCellManager::InitIdleRecalc(CCItem* item, int)

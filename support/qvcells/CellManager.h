@@ -83,8 +83,19 @@ public:
     // row order), a defined name or another sheet's cell or region.
     BOOL GetTransportValue(std::u16string_view item, int index, CCCellValue& value) override;
 
-    // The position a dependent of a reference is stored under.
+    // The position a dependent of a reference is stored under (a 3-D dependent is another
+    // manager's formula).
     virtual void RegisterDependent(const CCRef& ref, const CCRef& dependent);
+    // That registration goes; nothing when there was none.
+    virtual void UnRegisterDependent(const CCRef& ref, const CCRef& dependent);
+    // The item a reference names here (a cell, a sheet link's cell); null when none.
+    virtual CCItem* GetItemForRef(const CCRef* ref) { return GetItem(ref); }
+    // The reference's item hands its dependent `from` over to `to`; FALSE without an item.
+    virtual BOOL MoveFormula(const CCRef* ref, const CCRef& from, const CCRef& to);
+    // The formulas that read the reference (a cell, a name, the existing cells of a region and
+    // the ranges holding them), each once in the order found: this manager's as plain
+    // references, another's as 3-D ones. Empty for other kinds.
+    virtual std::vector<std::unique_ptr<CCRef>> LoadDependencies(const CCRef* ref);
 
     // ---- recalculation ----
     BOOL IsAutoCalc() const { return m_autoCalc; }

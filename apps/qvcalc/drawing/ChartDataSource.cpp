@@ -2,10 +2,13 @@
 
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/CellListener.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/ranges/RangeMap.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
+#include "support/qvcells/Ref.h"
 
 #include <algorithm>
 #include <new>
@@ -49,17 +52,9 @@ void StopListening(CSDSCellListener* listener)
 
 CSDSCellListener::~CSDSCellListener() { StopListening(this); }
 
-// One tracked range: its sheet, its cells (ordered corners) and its indexes along the stacking
-// direction.
-struct Entry {
-    int sheet = 0;
-    // The sheet itself, so that the entry follows it when sheets are inserted or removed before
-    // it (sheets that go stay alive on the workbook's deleted list).
-    const CSDoc* doc = nullptr;
-    CSRange range;
-    int first = 0;
-    int last = 0;
-};
+// Ranges, each on its sheet (the sheet itself, so that a range follows its sheet when sheets
+// are inserted or removed before it; sheets that go stay alive on the workbook's deleted list).
+using SheetRanges = std::vector<std::pair<CSCellContainer*, CSRange>>;
 
 class CSDataSource final : public IQVDataSource,
                            public IPersistStreamInit,
@@ -126,7 +121,31 @@ public:
             else
                 m_flags &= BYTE(~(kTranspose | kMergeVertical));
         }
-        Layout(sheet, ranges);
+        CSCellContainer* doc = m_workbook->GetSheetChecked(sheet);
+        SheetRanges areas;
+        for (const CSRange& r : ranges)
+            areas.emplace_back(doc, r);
+        Layout(areas);
+        Register();
+        DetectLabels();
+        return true;
+    }
+    // Sheet-link references ("?Sheet" and a range text) with the orientation kept; false when
+    // none names a range of a sheet of the workbook.
+    bool BindRefs(const std::vector<const CCRef*>& refs)
+    {
+        if (!m_workbook)
+            return false;
+        Unregister();
+        m_record.InitRangeMap(m_workbook);
+        m_record.SetTransposed(m_flags & kTranspose);
+        if (m_flags & kMergeVertical)
+            m_record.BuildStackedFromRefs(refs, m_workbook);
+        else
+            m_record.BuildSideBySideFromRefs(refs, m_workbook);
+        m_bound = !m_record.GetSegments().empty();
+        if (!m_bound)
+            return false;
         Register();
         DetectLabels();
         return true;
@@ -140,9 +159,9 @@ public:
         auto* table = dynamic_cast<CSDataTable*>(sheet);
         if (!table || table->GetWorkbookDocument() != m_workbook)
             return false;
-        for (const Entry& e : m_entries)
-            if (m_workbook->PeekSheet(SheetOf(e)) == sheet && col >= e.range.left && col <= e.range.right &&
-                row >= e.range.top && row <= e.range.bottom)
+        for (const CSRangeMap::Segment& s : m_record.GetSegments())
+            if (s.sheet == sheet && col >= s.area.left && col <= s.area.right && row >= s.area.top &&
+                row <= s.area.bottom)
                 return true;
         return false;
     }
@@ -178,14 +197,14 @@ public:
     {
         if (!pVal || !m_bound)
             return E_POINTER;
-        *pVal = (OneOfTwo() ? m_count : LastIndex()) + ((m_flags & kLabelColumns) ? 0 : 1);
+        *pVal = (OneOfTwo() ? m_record.GetExtent() : LastIndex()) + ((m_flags & kLabelColumns) ? 0 : 1);
         return S_OK;
     }
     STDMETHODIMP RowCount(LONG* pVal) override
     {
         if (!pVal || !m_bound)
             return E_POINTER;
-        *pVal = (OneOfTwo() ? LastIndex() : m_count) + ((m_flags & kLabelRows) ? 0 : 1);
+        *pVal = (OneOfTwo() ? LastIndex() : m_record.GetExtent()) + ((m_flags & kLabelRows) ? 0 : 1);
         return S_OK;
     }
     STDMETHODIMP ValueOf(LONG nCol, LONG nRow, VARIANT* pVal) override
@@ -195,11 +214,11 @@ public:
         VariantInit(pVal);
         if (!m_bound)
             return E_POINTER;
-        int sheet = 0, col = 0, row = 0;
-        if (!MapCell(nCol, nRow, sheet, col, row))
+        CSCellContainer* doc = nullptr;
+        int col = 0, row = 0;
+        if (!MapCell(nCol, nRow, doc, col, row))
             return S_OK;
-        CSDoc* doc = m_workbook ? m_workbook->GetSheetChecked(sheet) : nullptr;
-        CSCell* cell = doc ? doc->FindCell(WORD(row), BYTE(col)) : nullptr;
+        CSCell* cell = doc->FindCell(WORD(row), BYTE(col));
         if (!cell)
             return S_OK;
         if (cell->IsValueNumber()) {
@@ -234,11 +253,10 @@ public:
         if (!newVal)
             return E_POINTER;
         Unregister();
-        int sheet = -1;
-        std::vector<CSRange> ranges;
-        if (!m_workbook || !ParseText(std::u16string_view(newVal, SysStringLen(newVal)), sheet, ranges))
+        SheetRanges areas;
+        if (!m_workbook || !ParseText(std::u16string_view(newVal, SysStringLen(newVal)), areas))
             return E_FAIL;
-        Layout(sheet, ranges);
+        Layout(areas);
         Register();
         Fire(3, {});
         return S_OK;
@@ -260,37 +278,22 @@ public:
             return E_POINTER;
         width = std::max<LONG>(width, 1);
         height = std::max<LONG>(height, 1);
-        // The table cells of the block, one sheet range per table line, joined while they
-        // continue one another.
-        std::vector<CSRange> ranges;
-        int sheet = -1;
-        for (LONG c = beginCol; c < beginCol + width; ++c) {
-            int s1 = 0, c1 = 0, r1 = 0, s2 = 0, c2 = 0, r2 = 0;
-            if (!MapCell(c, beginRow, s1, c1, r1) || !MapCell(c, beginRow + height - 1, s2, c2, r2) || s1 != s2)
-                return E_FAIL;
-            if (sheet < 0)
-                sheet = s1;
-            CSRange r{std::min(c1, c2), std::min(r1, r2), std::max(c1, c2), std::max(r1, r2)};
-            if (!ranges.empty()) {
-                CSRange& prev = ranges.back();
-                if (prev.top == r.top && prev.bottom == r.bottom && prev.right + 1 == r.left) {
-                    prev.right = r.right;
-                    continue;
-                }
-                if (prev.left == r.left && prev.right == r.right && prev.bottom + 1 == r.top) {
-                    prev.bottom = r.bottom;
-                    continue;
-                }
-            }
-            ranges.push_back(r);
-        }
+        // The record's references of the block: a table column runs along the record's
+        // virtual index unless the ranges are stacked, where a table row does.
+        const bool byRows = m_record.IsByRows();
+        const LONG lastCol = beginCol + width - 1, lastRow = beginRow + height - 1;
+        const auto owned = byRows ? m_record.GetRefs(int(beginRow), int(lastRow), int(beginCol), int(lastCol))
+                                  : m_record.GetRefs(int(beginCol), int(lastCol), int(beginRow), int(lastRow));
+        std::vector<const CCRef*> refs;
+        for (const auto& r : owned)
+            refs.push_back(r.get());
         auto* sub = new (std::nothrow) CSDataSource(m_workbook);
         if (!sub)
             return E_OUTOFMEMORY;
         sub->AddRef();
         sub->m_flags = BYTE(m_flags ^ kTranspose);
         sub->m_version = m_version;
-        if (!sub->Bind(sheet, ranges, false)) {
+        if (refs.empty() || !sub->BindRefs(refs)) {
             sub->Release();
             return E_FAIL;
         }
@@ -328,10 +331,10 @@ public:
         if (!m_bound)
             return E_POINTER;
         Unregister();
-        std::vector<CSRange> ranges;
-        for (const Entry& e : m_entries)
-            ranges.push_back(e.range);
-        Layout(m_entries.empty() ? 0 : SheetOf(m_entries.front()), ranges);
+        SheetRanges areas;
+        for (const CSRangeMap::Segment& seg : m_record.GetSegments())
+            areas.emplace_back(seg.sheet, seg.area);
+        Layout(areas);
         Register();
         Fire(3, {});
         return S_OK;
@@ -485,69 +488,53 @@ private:
     };
 
     // Exactly one of the series-direction and transposition bytes is set.
-    bool OneOfTwo() const { return m_rowByRow != m_transposed; }
-    LONG LastIndex() const { return m_entries.empty() ? 0 : m_entries.back().last; }
+    bool OneOfTwo() const { return m_record.IsByRows() != m_record.IsTransposed(); }
+    LONG LastIndex() const { return m_record.GetSegments().empty() ? 0 : m_record.GetSegments().back().last; }
 
-    // Stacks the ranges: their rows one after another when laid out row by row, else their
-    // columns; the record keeps the largest span across.
-    void Layout(int sheet, const std::vector<CSRange>& ranges)
+    // The record laid out again: the ranges stacked (their rows one after another) when
+    // MergeVertical is set, else side by side; transposed by bit 0.
+    void Layout(const SheetRanges& areas)
     {
-        m_entries.clear();
-        m_rowByRow = (m_flags & kMergeVertical) != 0;
-        m_transposed = (m_flags & kTranspose) != 0;
-        int next = 0, widest = 0;
-        for (const CSRange& r : ranges) {
-            const int along = m_rowByRow ? r.bottom - r.top + 1 : r.right - r.left + 1;
-            const int across = m_rowByRow ? r.right - r.left + 1 : r.bottom - r.top + 1;
-            m_entries.push_back({sheet, m_workbook ? m_workbook->PeekSheet(sheet) : nullptr, r, next, next + along - 1});
-            next += along;
-            widest = std::max(widest, across);
-        }
-        m_count = std::max(widest - 1, 0);
+        m_record.InitRangeMap(m_workbook);
+        m_record.SetTransposed(m_flags & kTranspose);
         m_bound = true;
-    }
-    // The entry's sheet where it stands now.
-    int SheetOf(const Entry& e) const
-    {
-        if (e.doc && m_workbook)
-            if (const int n = m_workbook->GetSheetIndexOf(e.doc); n >= 0)
-                return n;
-        return e.sheet;
+        if (areas.empty())
+            return;
+        CSRangeNode list(areas.front().first, areas.front().second);
+        for (size_t i = 1; i < areas.size(); ++i)
+            list.Append(areas[i].first, areas[i].second);
+        if (m_flags & kMergeVertical)
+            m_record.BuildStacked(list, m_workbook);
+        else
+            m_record.BuildSideBySide(list, m_workbook);
     }
     // The cell of a table position (labels included): false outside the tracked ranges.
-    bool MapCell(LONG nCol, LONG nRow, int& sheet, int& col, int& row) const
+    bool MapCell(LONG nCol, LONG nRow, CSCellContainer*& sheet, int& col, int& row)
     {
         if (nCol < 0 || nRow < 0)
             return false;
         // a runs along sheet columns, b along sheet rows.
-        const LONG a = m_transposed ? nRow : nCol, b = m_transposed ? nCol : nRow;
-        const LONG stacked = m_rowByRow ? b : a, offset = m_rowByRow ? a : b;
-        for (const Entry& e : m_entries) {
-            if (stacked < e.first || stacked > e.last)
-                continue;
-            const int index = int(stacked - e.first);
-            sheet = SheetOf(e);
-            col = m_rowByRow ? e.range.left + int(offset) : e.range.left + index;
-            row = m_rowByRow ? e.range.top + index : e.range.top + int(offset);
-            return col <= e.range.right && row <= e.range.bottom;
-        }
-        return false;
+        const LONG a = m_record.IsTransposed() ? nRow : nCol, b = m_record.IsTransposed() ? nCol : nRow;
+        const LONG index = m_record.IsByRows() ? b : a, offset = m_record.IsByRows() ? a : b;
+        return m_record.MapIndex(int(index), int(offset), sheet, col, row);
     }
+    // Each range as "Sheet!A1:C4", joined by commas (the form charts and the exchanges store).
     std::u16string Text() const
     {
         std::u16string text;
-        for (const Entry& e : m_entries) {
+        for (const CSRangeMap::Segment& seg : m_record.GetSegments()) {
             if (!text.empty())
                 text += u',';
-            const CString name = m_workbook ? m_workbook->GetSheetName(SheetOf(e)) : CString();
-            text += calcdraw::RangeText(name.GetString(), e.range.left, e.range.top, e.range.right, e.range.bottom);
+            const std::u16string name = seg.sheet ? seg.sheet->GetSheetName() : std::u16string();
+            text += calcdraw::RangeText(name, seg.area.left, seg.area.top, seg.area.right, seg.area.bottom);
         }
         return text;
     }
     // "Sheet!A1:B4" references joined by commas, all on one sheet of the workbook.
-    bool ParseText(std::u16string_view text, int& sheet, std::vector<CSRange>& ranges) const
+    bool ParseText(std::u16string_view text, SheetRanges& areas) const
     {
-        sheet = -1;
+        int sheet = -1;
+        std::vector<CSRange> ranges;
         while (!text.empty()) {
             const size_t comma = text.find(u',');
             const std::u16string_view one = text.substr(0, comma);
@@ -562,7 +549,12 @@ private:
             ranges.push_back(r);
             text = comma == std::u16string_view::npos ? std::u16string_view() : text.substr(comma + 1);
         }
-        return !ranges.empty();
+        if (ranges.empty())
+            return false;
+        CSCellContainer* doc = m_workbook->GetSheetChecked(sheet);
+        for (const CSRange& r : ranges)
+            areas.emplace_back(doc, r);
+        return doc != nullptr;
     }
     void Register()
     {
@@ -655,10 +647,8 @@ private:
     BYTE m_flags = kMergeVertical;
     DWORD m_version = 5;
     bool m_bound = false;
-    bool m_rowByRow = false;
-    bool m_transposed = false;
-    int m_count = 0;
-    std::vector<Entry> m_entries;
+    // What the table reads: the ranges laid end to end, their cells by virtual index.
+    CSRangeMap m_record;
     std::unique_ptr<CSDSCellListener> m_listener;
     bool m_firing = false;
     bool m_pendingChange = false;

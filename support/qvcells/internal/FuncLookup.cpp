@@ -551,15 +551,26 @@ void FINDEX(Call& c)
 
 void INDEX(Call& c)
 {
-    const Operand& raw = c.Raw(0);
-    if (raw.kind == Operand::Error) {
-        c.out = raw;
+    const Operand& whole = c.RawAreas(0);
+    if (whole.kind == Operand::Error) {
+        c.out = whole;
         return;
     }
-    double r, col;
-    if (!c.NumOr(1, 0, r) || !c.NumOr(2, 0, col))
+    double r, col, areaNo;
+    if (!c.NumOr(1, 0, r) || !c.NumOr(2, 0, col) || !c.NumOr(3, 1, areaNo))
         return;
-    r = std::trunc(r), col = std::trunc(col);
+    r = std::trunc(r), col = std::trunc(col), areaNo = std::trunc(areaNo);
+    // The area number picks one area of a reference of several (a defined name's); a plain
+    // reference or an array has only area 1 (below 1 #VALUE!, past the last #REF!).
+    const size_t areas = whole.kind == Operand::Ref ? 1 + (whole.more ? whole.more->size() : 0) : 1;
+    if (areaNo < 1 || areaNo > double(areas)) {
+        c.SetErr(areaNo < 1 ? EK_VALUE : EK_REF);
+        return;
+    }
+    Operand picked;
+    if (whole.more)
+        picked = Operand::Reference(areaNo == 1 ? whole.area : (*whole.more)[size_t(areaNo) - 2]);
+    const Operand& raw = whole.more ? picked : whole;
     if (raw.kind == Operand::Ref) {
         const eval::Area& a = raw.area;
         // One row or column: the single index counts along it.

@@ -285,6 +285,42 @@ TEST_F(DataSourceTest, SaveThenLoadGivesTheSameSourceAndDamageIsRefused)
     copy->Release();
 }
 
+// Ranges side by side give the table's columns one after another (B, C, then E); stacked, its
+// rows. A sub-range across two ranges keeps one range of each.
+TEST_F(DataSourceTest, SeveralRangesReadAsOneTable)
+{
+    Fill(1, 1, 4, 4);
+    const std::u16string name(wb->GetSheetName(0).GetString());
+    auto bind = [&](LONG stacked, const std::u16string& text) {
+        source->put_MergeVertical(stacked);
+        BSTR b = SysAllocString(text.c_str());
+        EXPECT_EQ(source->put_DataRange(b), S_OK) << qvwin::ToUtf8(text);
+        SysFreeString(b);
+    };
+    auto value = [&](LONG col, LONG row) {
+        VARIANT v;
+        EXPECT_EQ(source->ValueOf(col, row, &v), S_OK);
+        return v.vt == VT_R8 ? v.dblVal : -1.0;
+    };
+    bind(0, name + u"!B2:C4," + name + u"!E2:E4");
+    EXPECT_EQ(Columns(), 3);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(value(1, 0), 201); // C2
+    EXPECT_EQ(value(2, 1), 402); // E3
+    EXPECT_EQ(value(3, 0), -1) << "past the last range";
+    IQVDataSource* sub = nullptr;
+    ASSERT_EQ(source->SubRange(1, 0, 2, 3, &sub), S_OK);
+    EXPECT_EQ(qvwin::ToUtf8(Range(sub)), qvwin::ToUtf8(name + u"!C2:C4," + name + u"!E2:E4"));
+    sub->Release();
+
+    bind(1, name + u"!B2:C3," + name + u"!B5:C5");
+    EXPECT_EQ(Columns(), 2);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(value(1, 2), 204); // C5
+    EXPECT_EQ(value(0, 1), 102); // B3
+    EXPECT_EQ(value(2, 0), -1) << "past the range's right column";
+}
+
 TEST_F(DataSourceTest, SubRangeIsOneCellOfTheOppositeOrientation)
 {
     Fill(0, 0, 3, 5);

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/sheet/CellTransfer.h"
 #include "support/qvcells/CellValue.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -187,6 +188,18 @@ public:
     // top row. FALSE when the column name is bad or outside, or the record is out of range.
     virtual BOOL SetValueInCompound(const CCRef* ref, std::u16string_view column, DWORD record,
                                     const CCCellValue& value);
+    // The cell a cell reference names, a 3-D reference's item on its sheet, a sheet link's
+    // cell; null otherwise (ranges and names are no items here: their dependents are kept by
+    // position and name in the engine).
+    CCItem* GetItemForRef(const CCRef* ref) override;
+    // A 3-D reference: the named sheet's answer for the inner one, its own dependents there
+    // as 3-D references to it. Otherwise the dependents of every defined name whose areas on
+    // this sheet meet the reference, then the engine's own; each once.
+    std::vector<std::unique_ptr<CCRef>> LoadDependencies(const CCRef* ref) override;
+    // Through the engine; the item's own reference is a cell's, so it is never released after.
+    void UnRegisterDependent(CCItem* item, const CCRef& dependent);
+    // A 3-D reference unregisters this sheet's dependent on the sheet it names.
+    void UnRegisterDependent(const CCRef& ref, const CCRef& dependent) override;
     // A copy of a one-area name's area (the caller owns it); null otherwise.
     CCRef* TranslateNameRef(const CCRef* ref);
     // A cell reference's cell (created when absent), a 3-D reference's on its sheet; else null.

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/sheet/DataTable.h"
 
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/Array.h"
 #include "support/qvcells/CellManager.h"
@@ -55,7 +56,115 @@ long long AreaCells(CSDataTable& sheet, const CCRef* area)
     return (long long)size.cx * size.cy;
 }
 
+// Whether a name's area and a cell or range reference share a cell.
+bool Meets(const CCRef* area, const CCRef* ref)
+{
+    int a1 = 0, b1 = 0, a2 = 0, b2 = 0, c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!area || (area->GetType() != RK_CELL && area->GetType() != RK_REGION) || !area->GetRect(a1, b1, a2, b2) ||
+        !ref->GetRect(c1, r1, c2, r2))
+        return false;
+    return std::max(std::min(a1, a2), std::min(c1, c2)) <= std::min(std::max(a1, a2), std::max(c1, c2)) &&
+           std::max(std::min(b1, b2), std::min(r1, r2)) <= std::min(std::max(b1, b2), std::max(r1, r2));
+}
+
+// A dependent found on `from` as `to` sees it: plain for its own formulas, 3-D for another's.
+std::unique_ptr<CCRef> SeenFrom(const CCCellManager& to, const CCCellManager& from, std::unique_ptr<CCRef> dep)
+{
+    if (&to == &from || !dep)
+        return dep;
+    if (dep->GetType() == RK_3D) {
+        const auto* r = static_cast<const CCRef3D*>(dep.get());
+        if (r->GetSheetId() == to.GetId() && r->GetRef())
+            return std::unique_ptr<CCRef>(r->GetRef()->Copy());
+        return dep;
+    }
+    return std::make_unique<CCRef3D>(from.GetId(), *dep);
+}
+
 } // namespace
+
+CCItem* CSDataTable::GetItemForRef(const CCRef* ref)
+{
+    if (!ref)
+        return nullptr;
+    switch (ref->GetType()) {
+    case RK_CELL:
+    case RK_REMOTE:
+        return GetItem(ref);
+    case RK_3D: {
+        const CCRef* inner = nullptr;
+        CSDataTable* sheet = Sheet3D(ref, inner);
+        return sheet ? sheet->GetItemForRef(inner) : nullptr;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+std::vector<std::unique_ptr<CCRef>> CSDataTable::LoadDependencies(const CCRef* ref)
+{
+    std::vector<std::unique_ptr<CCRef>> found;
+    if (!ref)
+        return found;
+    if (ref->GetType() == RK_3D) {
+        const CCRef* inner = nullptr;
+        CSDataTable* sheet = Sheet3D(ref, inner);
+        if (!sheet)
+            return found;
+        if (sheet == this)
+            return LoadDependencies(inner);
+        for (auto& dep : sheet->LoadDependencies(inner))
+            found.push_back(SeenFrom(*this, *sheet, std::move(dep)));
+        return found;
+    }
+    // Formulas register under the names they use on their own sheet, so every sheet is asked.
+    if (CSWorkbook* book = GetWorkbookDocument(); book && (ref->GetType() == RK_CELL || ref->GetType() == RK_REGION)) {
+        std::vector<std::u16string> names;
+        book->GetNameManager().GetNameList(names);
+        for (const std::u16string& text : names) {
+            const CSNamedRegion* name = book->GetNameManager().FindName(text);
+            if (!name || &NameSheet(*this, *name) != this)
+                continue;
+            bool meets = false;
+            for (int i = 0; !meets && i < name->areas.GetCount(); ++i)
+                meets = Meets(name->areas.GetAt(i), ref);
+            if (!meets)
+                continue;
+            const CCNameRef key(text);
+            for (int i = 0; i < book->GetSheetCount(); ++i)
+                if (CSDoc* sheet = book->PeekSheet(i))
+                    for (auto& dep : sheet->CCCellManager::LoadDependencies(&key))
+                        found.push_back(SeenFrom(*this, *sheet, std::move(dep)));
+        }
+    }
+    for (auto& dep : CCCellManager::LoadDependencies(ref))
+        found.push_back(std::move(dep));
+    std::vector<std::unique_ptr<CCRef>> once;
+    for (auto& dep : found)
+        if (std::none_of(once.begin(), once.end(), [&](const auto& d) { return d->IsEqual(dep.get()); }))
+            once.push_back(std::move(dep));
+    return once;
+}
+
+void CSDataTable::UnRegisterDependent(CCItem* item, const CCRef& dependent)
+{
+    if (item && item->GetRef())
+        CCCellManager::UnRegisterDependent(*item->GetRef(), dependent);
+}
+
+void CSDataTable::UnRegisterDependent(const CCRef& ref, const CCRef& dependent)
+{
+    if (ref.GetType() != RK_3D) {
+        CCCellManager::UnRegisterDependent(ref, dependent);
+        return;
+    }
+    const CCRef* inner = nullptr;
+    CSDataTable* sheet = Sheet3D(&ref, inner);
+    if (sheet == this)
+        UnRegisterDependent(*inner, dependent);
+    else if (sheet && dependent.GetType() != RK_3D)
+        sheet->UnRegisterDependent(*inner, CCRef3D(GetId(), dependent));
+}
 
 SIZE CSDataTable::GetRefSize(const CCRef* ref)
 {

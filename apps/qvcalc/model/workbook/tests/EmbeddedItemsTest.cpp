@@ -8,8 +8,13 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/win/Utf.h"
 
+#include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -154,6 +159,86 @@ TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)
     EXPECT_EQ(book->OpenItemFrame(), view);
     EXPECT_NE(view->GetSpreadView(), nullptr) << "the sheet window initialised again";
     book->m_bEmbedded = FALSE;
+}
+
+// An embedded object that keeps the host names it is given.
+class NamedObject final : public IOleObject {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
+    {
+        *pp = nullptr;
+        if (iid != IID_IUnknown && iid != IID_IOleObject)
+            return E_NOINTERFACE;
+        *pp = static_cast<IOleObject*>(this);
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; } // the test owns it
+    STDMETHODIMP SetHostNames(LPCOLESTR app, LPCOLESTR obj) override
+    {
+        names.emplace_back(app ? app : u"", obj ? obj : u"");
+        return S_OK;
+    }
+    STDMETHODIMP SetClientSite(IOleClientSite*) override { return S_OK; }
+    STDMETHODIMP GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
+    STDMETHODIMP Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unadvise(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
+    ULONG refs = 0;
+    std::vector<std::pair<std::u16string, std::u16string>> names;
+};
+
+// A workbook given a path tells each embedded object the application's name and its new title.
+TEST_F(EmbeddedItems, ANewPathRenewsTheObjectsHostNames)
+{
+    NamedObject first, second;
+    CSSpecialOleClientItem* a = book->NewSpecialItem();
+    CSSpecialOleClientItem* b = book->NewSpecialItem();
+    first.AddRef();
+    second.AddRef();
+    a->m_lpObject = &first;
+    b->m_lpObject = &second;
+    const std::string folder = TempPath("host-names");
+    std::filesystem::create_directories(folder);
+    const CString path = qvwin::FromUtf8(folder + "/Sales.qzs").c_str();
+    book->SetPathName(path, FALSE);
+    CWinApp* app = AfxGetApp();
+    const std::u16string appName = app && app->m_pszAppName ? std::u16string(app->m_pszAppName) : std::u16string();
+    const std::u16string title(book->GetTitle().GetString());
+    EXPECT_EQ(title, u"Sales.qzs");
+    for (NamedObject* o : {&first, &second}) {
+        ASSERT_EQ(o->names.size(), 1u);
+        EXPECT_EQ(o->names[0].first, appName);
+        EXPECT_EQ(o->names[0].second, title);
+    }
+    // A second path names them again; an item without an object is passed over.
+    auto* empty = new CSSpecialOleClientItem(book, new CSCntrItem(0));
+    book->SetPathName(qvwin::FromUtf8(folder + "/Plan.qzs").c_str(), FALSE);
+    EXPECT_EQ(first.names.back().second, u"Plan.qzs");
+    EXPECT_EQ(second.names.size(), 2u);
+    for (CSSpecialOleClientItem* item : {a, b}) {
+        item->m_lpObject = nullptr;
+        item->Delete(TRUE);
+    }
+    empty->Delete(TRUE);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
 }
 
 } // namespace

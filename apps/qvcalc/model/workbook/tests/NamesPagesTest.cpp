@@ -375,9 +375,10 @@ const AreaCase kAreaCases[] = {
     {u"=SUMPRODUCT(Both)", u"#VALUE!", Peer::Unlike},
 };
 
-// LibreOffice's values of column C, row by row, for an .xlsx openpyxl writes with the cases'
-// formulas there; empty when a peer is missing or fails.
-std::vector<std::string> PeerValues(const std::string& folder)
+// LibreOffice's values of column C, row by row, for an .xlsx openpyxl writes with the formulas
+// there and the name "Both" of the given text; empty when a peer is missing or fails.
+std::vector<std::string> PeerValues(const std::string& folder, const char* nameText,
+                                    const std::vector<std::string>& formulas)
 {
     std::filesystem::create_directories(folder);
     {
@@ -385,15 +386,19 @@ std::vector<std::string> PeerValues(const std::string& folder)
         py << "import sys, openpyxl\n"
               "from openpyxl.workbook.defined_name import DefinedName\n"
               "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Sheet1'\n"
-              "ws['A5'] = 2; ws['A6'] = 3; ws['A7'] = 100\n"
-              "dn = DefinedName('Both', attr_text='Sheet1!$A$5,Sheet1!$A$6')\n"
-              "try:\n    wb.defined_names.add(dn)\nexcept AttributeError:\n    wb.defined_names.append(dn)\n"
+              "ws['A5'] = 2; ws['A6'] = 3; ws['A7'] = 100; ws['B5'] = 7; ws['B6'] = 9\n"
+              "for name, text in (('Both', '"
+           << nameText
+           << "'), ('Wide', '(Sheet1!$A$5:$B$6,Sheet1!$A$7)')):\n"
+              "    dn = DefinedName(name, attr_text=text)\n"
+              "    try:\n        wb.defined_names.add(dn)\n"
+              "    except AttributeError:\n        wb.defined_names.append(dn)\n"
               "for i, f in enumerate(open(sys.argv[1], encoding='utf-8').read().splitlines()):\n"
               "    ws.cell(row=i + 1, column=3, value=f)\n"
               "wb.save(sys.argv[2])\n";
         std::ofstream list(folder + "/formulas.txt");
-        for (const AreaCase& c : kAreaCases)
-            list << booktest::U8(c.formula) << "\n";
+        for (const std::string& f : formulas)
+            list << f << "\n";
     }
     const std::string cmd = "cd " + folder + " && /usr/bin/python3 make.py formulas.txt areas.xlsx >/dev/null 2>&1 && " +
                             "/usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" +
@@ -434,7 +439,10 @@ TEST_F(Names, FormulasOverTwoAreasMatchLibreOffice)
     if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
     const std::string folder = TempPath("two-area-formulas");
-    const std::vector<std::string> peer = PeerValues(folder);
+    std::vector<std::string> formulas;
+    for (const AreaCase& c : kAreaCases)
+        formulas.push_back(booktest::U8(c.formula));
+    const std::vector<std::string> peer = PeerValues(folder, "Sheet1!$A$5,Sheet1!$A$6", formulas);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     if (int(peer.size()) < n)
@@ -447,6 +455,101 @@ TEST_F(Names, FormulasOverTwoAreasMatchLibreOffice)
         } else if (c.peer == Peer::Error) {
             EXPECT_TRUE(theirs.rfind("Err:", 0) == 0 || theirs.rfind("#", 0) == 0)
                 << booktest::U8(c.formula) << " gives " << theirs;
+        }
+    }
+}
+
+namespace {
+
+// Ours in the engine's syntax (LARGE, SMALL and PERCENTILE take k first), the peer's in Excel's.
+struct PickCase {
+    const char16_t* formula;
+    const char* peerFormula;
+    const char16_t* value; // ours
+    Peer peer;
+};
+
+// A5 = 2, A6 = 3, A7 = 100, B5 = 7, B6 = 9; "Both" is A5 and A6, "Wide" A5:B6 and A7.
+const PickCase kPickCases[] = {
+    {u"=INDEX(Both,1,1,2)", "=INDEX(Both,1,1,2)", u"3", Peer::Same},
+    {u"=INDEX(Both,1,1,1)", "=INDEX(Both,1,1,1)", u"2", Peer::Same},
+    {u"=INDEX(Both,1,1)", "=INDEX(Both,1,1)", u"2", Peer::Same},
+    {u"=INDEX(Both,1)", "=INDEX(Both,1)", u"2", Peer::Same},
+    {u"=INDEX(Both,1,,2)", "=INDEX(Both,1,,2)", u"3", Peer::Same},
+    {u"=SUM(INDEX(Both,0,0,2))", "=SUM(INDEX(Both,0,0,2))", u"3", Peer::Same},
+    {u"=INDEX(Wide,2,2,1)", "=INDEX(Wide,2,2,1)", u"9", Peer::Same},
+    {u"=INDEX(Wide,1,1,2)", "=INDEX(Wide,1,1,2)", u"100", Peer::Same},
+    {u"=SUM(INDEX(Wide,2,0,1))", "=SUM(INDEX(Wide,2,0,1))", u"12", Peer::Same},
+    {u"=SUM(INDEX(Wide,0,2,1))", "=SUM(INDEX(Wide,0,2,1))", u"16", Peer::Same},
+    {u"=INDEX(A5..A7,2,1,1)", "=INDEX(A5:A7,2,1,1)", u"3", Peer::Same},
+    {u"=INDEX(Both,1,1,3)", "=INDEX(Both,1,1,3)", u"#REF!", Peer::Error},
+    {u"=INDEX(Both,1,1,0)", "=INDEX(Both,1,1,0)", u"#VALUE!", Peer::Error},
+    {u"=INDEX(Both,2,1,1)", "=INDEX(Both,2,1,1)", u"#REF!", Peer::Error},
+    {u"=INDEX(Wide,1,2,2)", "=INDEX(Wide,1,2,2)", u"#REF!", Peer::Error},
+    {u"=INDEX(A5..A7,2,1,2)", "=INDEX(A5:A7,2,1,2)", u"#REF!", Peer::Error},
+    {u"=LARGE(1,Both)", "=LARGE(Both,1)", u"3", Peer::Same},
+    {u"=LARGE(2,Both)", "=LARGE(Both,2)", u"2", Peer::Same},
+    {u"=SMALL(1,Both)", "=SMALL(Both,1)", u"2", Peer::Same},
+    {u"=SMALL(2,Both)", "=SMALL(Both,2)", u"3", Peer::Same},
+    {u"=LARGE(2,Wide)", "=LARGE(Wide,2)", u"9", Peer::Same},
+    {u"=SMALL(4,Wide)", "=SMALL(Wide,4)", u"9", Peer::Same},
+    {u"=PERCENTILE(0.5,Both)", "=PERCENTILE(Both,0.5)", u"2.5", Peer::Same},
+    {u"=PERCENTILE(0.25,Both)", "=PERCENTILE(Both,0.25)", u"2.25", Peer::Same},
+    {u"=PERCENTILE(0.3,Wide)", "=PERCENTILE(Wide,0.3)", u"3.8", Peer::Same},
+    {u"=QUARTILE(1,Wide)", "=QUARTILE(Wide,1)", u"3", Peer::Same},
+    {u"=LARGE(3,Both)", "=LARGE(Both,3)", u"#NUM!", Peer::Error},
+    {u"=SMALL(0,Both)", "=SMALL(Both,0)", u"#NUM!", Peer::Error},
+    {u"=PERCENTILE(1.5,Both)", "=PERCENTILE(Both,1.5)", u"#NUM!", Peer::Error},
+    // With the union in parentheses LibreOffice reads the name as one reference, as Excel does.
+    {u"=AREAS(Wide)", "=AREAS(Wide)", u"2", Peer::Same},
+    {u"=RANK(3,Both)", "=RANK(3,Both)", u"1", Peer::Same},
+};
+
+} // namespace
+
+// INDEX picks an area of a name of several by its area number; LARGE, SMALL and PERCENTILE
+// order the numbers of all the areas. LibreOffice gives the same for a workbook whose names are
+// unions in parentheses (without them it reads their areas as separate arguments).
+TEST_F(Names, AreaPicksAndOrderStatisticsMatchLibreOffice)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    const struct {
+        int col, row;
+        const char16_t* text;
+    } cells[] = {{0, 4, u"2"}, {0, 5, u"3"}, {0, 6, u"100"}, {1, 4, u"7"}, {1, 5, u"9"}};
+    for (const auto& c : cells)
+        Enter(s, c.col, c.row, c.text);
+    const std::u16string sep(1, GetListSeparartor(*s.ctx()));
+    ASSERT_TRUE(wb->GetNameManager().DefineName(u"=A5" + sep + u"A6", *s.ctx(), 0, &s, u"Both"));
+    ASSERT_TRUE(wb->GetNameManager().DefineName(u"=A5..B6" + sep + u"A7", *s.ctx(), 0, &s, u"Wide"));
+    const int n = int(std::size(kPickCases));
+    for (int i = 0; i < n; ++i)
+        Enter(s, 2, i, kPickCases[i].formula);
+    s.RecalculateAll();
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(Text(s, 2, i), kPickCases[i].value) << booktest::U8(kPickCases[i].formula);
+    Close(wb);
+
+    if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
+    const std::string folder = TempPath("area-picks");
+    std::vector<std::string> formulas;
+    for (const PickCase& c : kPickCases)
+        formulas.push_back(c.peerFormula);
+    const std::vector<std::string> peer = PeerValues(folder, "(Sheet1!$A$5,Sheet1!$A$6)", formulas);
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    if (int(peer.size()) < n)
+        GTEST_SKIP() << "the peers wrote no values";
+    for (int i = 0; i < n; ++i) {
+        const PickCase& c = kPickCases[i];
+        const std::string ours = booktest::U8(c.value), theirs = peer[size_t(i)];
+        if (c.peer == Peer::Same) {
+            EXPECT_NEAR(std::stod(theirs), std::stod(ours), 1e-9) << c.peerFormula << " gives " << theirs;
+        } else {
+            EXPECT_TRUE(theirs.rfind("Err:", 0) == 0 || theirs.rfind("#", 0) == 0)
+                << c.peerFormula << " gives " << theirs;
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/mfc/Array.h"
 #include "support/qvcells/Ref.h"
 
+#include <algorithm>
 #include <memory>
 
 using booktest::BookTest;
@@ -193,4 +194,62 @@ TEST_F(SheetReferences, NamesRecalculateTheirUsersInOrder)
     Enter(s, 1, 0, u"100");
     s.DoIdle(TRUE);
     EXPECT_EQ(Text(s, 0, 0), u"14");
+}
+
+namespace {
+
+// The references' texts as this sheet prints them, sorted.
+std::vector<std::u16string> Texts(CSDoc& sheet, const std::vector<std::unique_ptr<CCRef>>& refs)
+{
+    std::vector<std::u16string> out;
+    for (const auto& r : refs)
+        out.push_back(r->PrintText(sheet.ctx(), 0));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+// The dependents the engine's callers ask for: a name's users, a range's, another sheet's as
+// 3-D references, each once; then one moved and others unregistered.
+TEST_F(SheetReferences, DependentsLoadMoveAndGo)
+{
+    CSDoc& s = *m_sheet;
+    CSDoc& other = *m_book->GetSheet(1);
+    ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=A5..A6", *s.ctx(), 0, &s, u"Pair"));
+    Enter(s, 0, 4, u"2");
+    Enter(s, 2, 0, u"=SUM(Pair)");
+    Enter(s, 2, 1, u"=A5*2");
+    Enter(s, 2, 2, u"=SUM(A1..A9)");
+    Enter(s, 3, 0, u"=Sheet2!A1");
+    Enter(other, 0, 0, u"=Sheet1!A5+1");
+    Enter(other, 1, 0, u"=A1");
+    s.RecalculateAll();
+    other.RecalculateAll();
+
+    const CCRCRef a5(0, 4), empty(9, 9);
+    using Texts16 = std::vector<std::u16string>;
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&a5)), (Texts16{u"C1", u"C2", u"C3", u"Sheet2!A1"}));
+    const CCRegionRef column(0, 0, 0, 9);
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&column)), (Texts16{u"C1", u"C2", u"C3", u"Sheet2!A1"}));
+    EXPECT_TRUE(s.LoadDependencies(&empty).empty());
+    const CCRef3D farA1(other.GetId(), CCRCRef(0, 0));
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&farA1)), (Texts16{u"D1", u"Sheet2!B1"}));
+
+    EXPECT_EQ(s.GetItemForRef(&a5), s.FindCell(4, 0));
+    EXPECT_EQ(s.GetItemForRef(&farA1), other.FindCell(0, 0));
+    EXPECT_EQ(s.GetItemForRef(&empty), nullptr);
+    EXPECT_EQ(s.GetItemForRef(&column), nullptr);
+
+    // C2's registration on A5 moves to E2; nothing moves without an item.
+    const CCRCRef c2(2, 1), e2(4, 1);
+    EXPECT_TRUE(s.MoveFormula(&a5, c2, e2));
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&a5)), (Texts16{u"C1", u"C3", u"E2", u"Sheet2!A1"}));
+    EXPECT_FALSE(s.MoveFormula(&empty, c2, e2));
+    EXPECT_FALSE(s.MoveFormula(&column, c2, e2));
+
+    s.UnRegisterDependent(s.GetItemForRef(&a5), e2);
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&a5)), (Texts16{u"C1", u"C3", u"Sheet2!A1"}));
+    s.UnRegisterDependent(farA1, CCRCRef(3, 0));
+    EXPECT_EQ(Texts(s, s.LoadDependencies(&farA1)), (Texts16{u"Sheet2!B1"}));
 }
