@@ -631,7 +631,8 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         break;
     }
     case 6:
-        if (object) {
+        if (object && (!static_cast<const CSSelectionRecord*>(object)->sheet ||
+                       static_cast<const CSSelectionRecord*>(object)->sheet == sheet)) {
             const auto* record = static_cast<const CSSelectionRecord*>(object);
             ScrollCellIntoView(record->active);
             UpdateWindow();

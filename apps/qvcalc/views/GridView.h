@@ -27,12 +27,6 @@ struct CSRangeNodeView {
     RECT range{0, 0, 0, 0}; // {first column, first row, second column, second row}
 };
 
-// Hint 6's record: the ranges to select and the cell that becomes active.
-struct CSSelectionRecord {
-    std::vector<RECT> ranges;
-    POINT active{0, 0};
-};
-
 // The print job a view takes part in: scope (0 selection, 1 active sheet, 2 workbook), the page
 // list (page within its sheet | sheet index << 24) and the options of the chosen printer.
 struct CSPrintJob {
