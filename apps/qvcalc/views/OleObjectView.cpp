@@ -85,7 +85,16 @@ int ChartFormatPage(UINT id)
 
 } // namespace
 
-CSObjectView::CSObjectView() = default;
+CSObjectView::CSObjectView() { ObjectFormat(); }
+
+UINT CSObjectView::ObjectFormat()
+{
+    // Registering a name again gives its id again.
+    CString name;
+    if (!name.LoadString(10172) || name.IsEmpty())
+        name = u"Orvanta Spreadsheet Object";
+    return RegisterClipboardFormatW(name);
+}
 
 CSObjectView::~CSObjectView() = default;
 

@@ -31,6 +31,9 @@ public:
     CSObjectView();
     ~CSObjectView() override;
 
+    // The object format named by string 10172, registered by every object view made; no data
+    // is offered or read in it.
+    static UINT ObjectFormat();
     // The container item of a rectangle item; null for another kind of item.
     static CSCntrItem* ContainerOf(const CQVOleRectItem* item);
     // The workbook's rectangle items on the active sheet, in the workbook's order.

@@ -14,6 +14,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Splitter.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 
 #include <cstdio>
@@ -417,6 +418,13 @@ TEST_F(ObjectItems, AnObjectActiveInPlaceIsPlacedAgainAfterSizingAndScrolling)
     grid().OnSize(0, r.right, r.bottom);
     grid().OnVScroll(SB_LINEDOWN, 0);
     EXPECT_EQ(item->placed, closed) << "nothing is active in place";
+}
+
+// The object format is named by string 10172 (the tests' strings read "#id").
+TEST_F(ObjectItems, TheObjectFormatTakesTheNameOfItsString)
+{
+    ASSERT_NE(CSObjectView::ObjectFormat(), 0u);
+    EXPECT_EQ(CSObjectView::ObjectFormat(), RegisterClipboardFormatW(u"#10172"));
 }
 
 namespace {
