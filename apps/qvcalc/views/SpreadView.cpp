@@ -12,6 +12,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/CommentTool.h"
 #include "apps/qvcalc/views/GridTools.h"
 #include "apps/qvcalc/views/FillCommands.h"
 #include "apps/qvcalc/views/SortCommands.h"
@@ -185,8 +186,10 @@ void CSSpreadView::ParkTools(const CSCellEdit& editor, BOOL park)
 {
     const RECT range = editor.GetCellRange();
     if (park) {
-        // A drag or resize cannot go on under the editor.
-        if (m_pCapture && m_pCapture != m_pPanTool.get()) {
+        // A drag or resize cannot go on under the editor (a comment being edited ends on its
+        // own terms).
+        if (m_pCapture && m_pCapture != m_pPanTool.get() &&
+            m_pCapture != static_cast<CSGridTool*>(GetCommentTool())) {
             m_pCapture->Cancel();
             m_pCapture = nullptr;
             if (m_nScrollTimer && !m_bPanMode) {
