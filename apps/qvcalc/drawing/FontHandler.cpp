@@ -355,6 +355,16 @@ bool HANDLER_chart::IsChartCommand(UINT id)
     return PageOfCommand(id) >= 0 || id == 37181;
 }
 
+bool HANDLER_chart::ShowFormatSheetOf(IUnknown* object, HWND parent, int page)
+{
+    IQVChart* chart = nullptr;
+    if (!object || FAILED(object->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(&chart))) || !chart)
+        return false;
+    s_runner(chart, parent, page);
+    chart->Release();
+    return true;
+}
+
 void HANDLER_chart::SetSheetRunnerForTesting(SheetRunner runner)
 {
     s_runner = runner ? runner : &ShowChartSheet;

@@ -10,6 +10,7 @@
 #include "platform/user/UserTypes.h"
 
 struct IQVChart;
+struct IUnknown;
 
 // A command target held by count: the external reference count of its command target.
 class I_cmd_handler_base {
@@ -85,6 +86,10 @@ public:
     // The property-sheet page a chart command opens; -1 for the series sheet and for others.
     static int PageOfCommand(UINT id);
     static bool IsChartCommand(UINT id);
+    // An object's chart format property sheet, modal over the parent, on the start page (through
+    // the runner); for charts that are embedded objects rather than drawing objects. False, with
+    // nothing shown, when the object (null included) is no chart.
+    static bool ShowFormatSheetOf(IUnknown* object, HWND parent, int page);
     // The sheet's runner: tests record the call instead of running a modal sheet.
     using SheetRunner = void (*)(IQVChart* chart, HWND parent, int page);
     static void SetSheetRunnerForTesting(SheetRunner runner);

@@ -227,7 +227,7 @@ void CSFrameData::PlaceInCellEditor()
     const int hAlign = format.Record().IsSet(CSCF_HALIGN) ? format.Record().GetHAlign() : 0;
     const DWORD alignStyle = hAlign == 1 ? ES_CENTER : hAlign == 2 ? ES_RIGHT : ES_LEFT;
     m_inCellEdit->SetCell(range, pane, grid);
-    grid->PrepareInCellEdit(range, TRUE);
+    grid->ParkTools(*m_inCellEdit, TRUE);
     if (!m_inCellEdit->m_hWnd) {
         CWnd* parent = CWnd::FromHandle(grid->GetHostWindow());
         if (!m_inCellEdit->Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | alignStyle, r,
@@ -254,7 +254,7 @@ BOOL CSFrameData::EndEdit()
     grid->UpdateFormatControls(255);
     if (HWND h = grid->GetHostWindow())
         ::SetFocus(h);
-    grid->RestoreSelectionAfterEdit();
+    grid->RefreshToolFeedback();
     RefreshPrompt();
     return TRUE;
 }
@@ -273,7 +273,7 @@ void CSFrameData::CancelEdit()
     if (!grid)
         return;
     grid->UpdateFormatControls(255);
-    grid->RestoreSelectionAfterEdit();
+    grid->RefreshToolFeedback();
     RefreshPrompt();
 }
 
@@ -285,7 +285,7 @@ void CSFrameData::OnInCellEditDestroyed()
     if (m_formulaEdit)
         m_formulaEdit->SetEditModeOnly(CSEDIT_NONE);
     if (CSSpreadView* grid = GetActiveGrid())
-        grid->PrepareInCellEdit(m_inCellEdit->GetCellRange(), FALSE);
+        grid->ParkTools(*m_inCellEdit, FALSE);
     RefreshPrompt();
 }
 

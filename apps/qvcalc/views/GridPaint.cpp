@@ -197,7 +197,7 @@ void CSGridView::PaintPanes(HDC dc, int path)
             {
                 const int g = SaveDC(dc);
                 if (path == kScreen && !IsPointing())
-                    for (const CSRangeNodeView& n : m_ranges) {
+                    for (const CSRangeNodeView& n : MarkedRanges()) {
                         RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
                         InflateRect(&r, -2, -2);
                         if (r.right > r.left && r.bottom > r.top)
@@ -240,12 +240,12 @@ void CSGridView::PaintPanes(HDC dc, int path)
             }
             RestoreDC(dc, saved);
         }
-    } else if (path == kScreen && !m_ranges.empty() && m_selectionFocus) {
+    } else if (path == kScreen && !MarkedRanges().empty() && m_selectionFocus) {
         for (WORD pane : Panes()) {
             const int saved = SaveDC(dc);
             const RECT paneRect = GetPaneRect(pane);
             IntersectClipRect(dc, paneRect.left, paneRect.top, paneRect.right + 1, paneRect.bottom + 1);
-            RECT r = RangeToClientRect(ExtendOverMergedCells(m_ranges.back().range), pane);
+            RECT r = RangeToClientRect(ExtendOverMergedCells(MarkedRanges().back().range), pane);
             HBRUSH b = CreateSolidBrush(RGB(0, 0, 0));
             const RECT edges[4] = {{r.left - 1, r.top - 1, r.right + 1, r.top + 1},
                                    {r.left - 1, r.bottom - 1, r.right + 1, r.bottom + 1},
@@ -289,7 +289,7 @@ void CSGridView::PaintBackground(HDC dc, int path)
         Fill(dc, RECT{client.left, cells.bottom, client.right, client.bottom}, face);
         Fill(dc, RECT{whole.left, whole.top, whole.right, cells.top}, face);
         Fill(dc, RECT{whole.left, cells.top, cells.left, whole.bottom}, face);
-        for (const CSRangeNodeView& n : m_ranges)
+        for (const CSRangeNodeView& n : MarkedRanges())
             for (WORD pane : Panes()) {
                 const RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
                 ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
@@ -492,7 +492,7 @@ void CSGridView::PaintCellBackgrounds(HDC dc, const RECT& range, WORD pane, int 
                         }
                 }
             }
-            const bool selected = path == kScreen && !IsPointing() && IsCellSelected(col, row);
+            const bool selected = path == kScreen && !IsPointing() && IsCellMarked(col, row);
             const bool isActive = col >= active.left && col <= active.right && row >= active.top && row <= active.bottom;
             const bool protectionMark = !sheet->IsProtected() && (locked != baseLocked || hidden != baseHidden);
             if (!own && !selected && !protectionMark) {

@@ -631,7 +631,8 @@ void CSGridView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         break;
     }
     case 6:
-        if (object) {
+        if (object && (!static_cast<const CSSelectionRecord*>(object)->sheet ||
+                       static_cast<const CSSelectionRecord*>(object)->sheet == sheet)) {
             const auto* record = static_cast<const CSSelectionRecord*>(object);
             ScrollCellIntoView(record->active);
             UpdateWindow();
@@ -709,7 +710,7 @@ void CSGridView::InvalidateRangeInPane(const RECT& range, WORD pane, BOOL erase)
 
 void CSGridView::InvalidateSelection()
 {
-    for (const CSRangeNodeView& n : m_ranges)
+    for (const CSRangeNodeView& n : MarkedRanges())
         for (WORD pane : Panes())
             InvalidateRangeInPane(ExtendOverMergedCells(n.range), pane, TRUE);
 }
@@ -948,14 +949,32 @@ BOOL CSGridView::IsWholeSheetSelected() const
     return FALSE;
 }
 
-bool CSGridView::IsCellSelected(int col, int row) const
+namespace {
+
+bool InRanges(const CSGridView& view, const std::vector<CSRangeNodeView>& ranges, int col, int row)
 {
-    for (const CSRangeNodeView& n : m_ranges) {
-        const RECT r = ExtendOverMergedCells(n.range);
+    for (const CSRangeNodeView& n : ranges) {
+        const RECT r = view.ExtendOverMergedCells(n.range);
         if (col >= r.left && col <= r.right && row >= r.top && row <= r.bottom)
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool CSGridView::IsCellSelected(int col, int row) const { return InRanges(*this, m_ranges, col, row); }
+
+bool CSGridView::IsCellMarked(int col, int row) const { return InRanges(*this, MarkedRanges(), col, row); }
+
+void CSGridView::SetMarksOnly(const RECT* range)
+{
+    // Both the marks going and those coming are repainted.
+    InvalidateSelection();
+    m_marksOnly.clear();
+    if (range)
+        m_marksOnly.push_back(CSRangeNodeView{GetActiveSheet(), *range});
+    InvalidateSelection();
 }
 
 // ---- tools and input ----

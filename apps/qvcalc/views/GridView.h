@@ -27,12 +27,6 @@ struct CSRangeNodeView {
     RECT range{0, 0, 0, 0}; // {first column, first row, second column, second row}
 };
 
-// Hint 6's record: the ranges to select and the cell that becomes active.
-struct CSSelectionRecord {
-    std::vector<RECT> ranges;
-    POINT active{0, 0};
-};
-
 // The print job a view takes part in: scope (0 selection, 1 active sheet, 2 workbook), the page
 // list (page within its sheet | sheet index << 24) and the options of the chosen printer.
 struct CSPrintJob {
@@ -150,6 +144,13 @@ public:
     // The selection's outline is drawn in the focused look only (the tint stays either way).
     bool GetSelectionFocusState() const { return m_selectionFocus; }
     void SetSelectionFocusState(bool focused) { m_selectionFocus = focused; }
+    // The ranges whose marks (tint and outline) are painted: the selection, or only the given
+    // range while one is set (null: the selection again). The selection itself is kept.
+    void SetMarksOnly(const RECT* range);
+    const std::vector<CSRangeNodeView>& MarkedRanges() const
+    {
+        return m_marksOnly.empty() || IsPointing() ? m_ranges : m_marksOnly;
+    }
 
     // ---- selection ----
     const std::vector<CSRangeNodeView>& GetRangeList() const { return m_ranges; }
@@ -175,6 +176,8 @@ public:
     static RECT Normalize(const RECT& r);
     // Whether the cell lies in a selected range (as stored or extended over merged regions).
     bool IsCellSelected(int col, int row) const;
+    // The same for the ranges whose marks are painted.
+    bool IsCellMarked(int col, int row) const;
 
     // The box beside the active cell with its validation input message (made on first use);
     // the window exists only while it is shown.
@@ -328,6 +331,7 @@ protected:
     std::vector<std::unique_ptr<CSGridTool>> m_tools; // the chain, in asking order
     std::unique_ptr<CSGridSelTool> m_pDefaultSelTool;
     CSGridSelTool* m_pSelTool = nullptr;
+    std::vector<CSRangeNodeView> m_marksOnly;
     CSGridTool* m_pCapture = nullptr;
     std::unique_ptr<CSGridTool> m_pPanTool;
 };

@@ -1,5 +1,7 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 
+#include "apps/qvcalc/drawing/ChartTypes.h"
+#include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/Insertion.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
@@ -67,9 +69,32 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
 constexpr UINT kPictureEntryName = 10081;
 constexpr UINT kObjectStem = 10671;
 
+// The start page of the chart's format sheet for a chart command; -1 for other commands.
+int ChartFormatPage(UINT id)
+{
+    switch (id) {
+    case 37180: return 2;  // background
+    case 37177: return 0;  // data range
+    case 37178: return 15; // titles
+    case 37179: return 24; // legend
+    case 37200: return 32; // axes
+    case 37231: return 9;  // plot area
+    default: return -1;
+    }
+}
+
 } // namespace
 
-CSObjectView::CSObjectView() = default;
+CSObjectView::CSObjectView() { ObjectFormat(); }
+
+UINT CSObjectView::ObjectFormat()
+{
+    // Registering a name again gives its id again.
+    CString name;
+    if (!name.LoadString(10172) || name.IsEmpty())
+        name = u"Orvanta Spreadsheet Object";
+    return RegisterClipboardFormatW(name);
+}
 
 CSObjectView::~CSObjectView() = default;
 
@@ -354,11 +379,23 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
         CSSpreadView::OnLButtonDblClk(flags, x, y);
         return;
     }
+    CWnd* host = CWnd::FromHandle(GetHostWindow());
+    // A chart is edited in place with its format sheet open on its first page.
+    if (IsChartSelected()) {
+        item->DoVerb(-1, dynamic_cast<CView*>(host));
+        InvalidateItem(item);
+        HANDLER_chart::ShowFormatSheetOf(item->GetObjectUnknown(), GetHostWindow(), 0);
+        return;
+    }
     // Ctrl opens the object in a window of its own, else its primary verb.
     const LONG verb = (GetKeyState(VK_CONTROL) & 0x8000) ? -2 : 0;
-    CWnd* host = CWnd::FromHandle(GetHostWindow());
     item->DoVerb(verb, dynamic_cast<CView*>(host));
     InvalidateItem(item);
+}
+
+bool CSObjectView::IsChartSelected() const
+{
+    return m_pSelectedItem && calcdraw::IsChartObject(m_pSelectedItem->GetObjectUnknown());
 }
 
 void CSObjectView::OnRButtonDown(UINT flags, int x, int y)
@@ -495,6 +532,12 @@ BOOL CSObjectView::OnCommand(UINT id)
         ChooseObjectLocation();
         return TRUE;
     }
+    if (const int page = ChartFormatPage(id); page >= 0)
+        if (m_pSelectedItem &&
+            HANDLER_chart::ShowFormatSheetOf(m_pSelectedItem->GetObjectUnknown(), GetHostWindow(), page)) {
+            InvalidateItem(m_pSelectedItem);
+            return TRUE;
+        }
     if (id == ID_S_OBJECT_CLOSE) {
         if (CQVOleRectItem* active = GetActiveItem()) {
             active->Close(OLECLOSE_SAVEIFDIRTY);
@@ -690,6 +733,9 @@ std::optional<CSSpreadView::CommandState> CSObjectView::GetCommandState(UINT id)
     }
     if (id == ID_S_OBJECT_LOCATION || id == ID_S_OBJECT_CLOSE)
         return CommandState{};
+    if (ChartFormatPage(id) >= 0)
+        if (IsChartSelected())
+            return CommandState{};
     return CSSpreadView::GetCommandState(id);
 }
 

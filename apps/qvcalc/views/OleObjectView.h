@@ -31,6 +31,9 @@ public:
     CSObjectView();
     ~CSObjectView() override;
 
+    // The object format named by string 10172, registered by every object view made; no data
+    // is offered or read in it.
+    static UINT ObjectFormat();
     // The container item of a rectangle item; null for another kind of item.
     static CSCntrItem* ContainerOf(const CQVOleRectItem* item);
     // The workbook's rectangle items on the active sheet, in the workbook's order.
@@ -98,6 +101,8 @@ public:
     // clip, so that the cells under it are not painted.
     void ClipOutObjects(HDC dc) override;
     void OnLButtonDown(UINT flags, int x, int y) override;
+    // On the selection: a chart is activated in place and its format sheet opens on page 0;
+    // another object runs its primary verb (Ctrl: opens in a window of its own).
     void OnLButtonDblClk(UINT flags, int x, int y) override;
     // On an object: selects it and shows its menu (11458), whose choice goes to the host window.
     void OnRButtonDown(UINT flags, int x, int y) override;
@@ -105,6 +110,8 @@ public:
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void ActivateSheet() override;
     void OnUpdate(CSBaseView* sender, LPARAM hint, const void* object) override;
+    // The chart commands (37180 background, 37177 data range, 37178 titles, 37179 legend, 37200
+    // axes, 37231 plot area) open the selected chart's format sheet on their page.
     BOOL OnCommand(UINT id) override;
     void OnDestroy() override;
     void OnSetFocus() override;
@@ -113,6 +120,9 @@ public:
     void OnSize(UINT type, int cx, int cy) override;
     // After a scroll the object active in place here follows its cells.
     void OnViewportChanged() override;
+
+    // The selection is an object that answers the chart interface.
+    bool IsChartSelected() const;
 
 private:
     // The item active in place in the host window; null when none is.

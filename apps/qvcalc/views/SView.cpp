@@ -653,6 +653,31 @@ std::vector<UINT> CSView::PageOrder(UINT from, UINT to, UINT maxPage, int copies
     return out;
 }
 
+std::vector<std::pair<DWORD, UINT>> CSView::MergePageOrder(UINT from, UINT to, UINT maxPage, int copies, bool collate,
+                                                            DWORD records)
+{
+    std::vector<std::pair<DWORD, UINT>> out;
+    if (records == 0) {
+        for (UINT p : PageOrder(from, to, maxPage, copies, collate))
+            out.emplace_back(0, p);
+        return out;
+    }
+    const std::vector<UINT> set = PageOrder(from, to, maxPage, collate ? 1 : copies, false);
+    for (int c = 0; c < (collate ? std::max(copies, 1) : 1); ++c)
+        for (DWORD r = 1; r <= records; ++r)
+            for (UINT p : set)
+                out.emplace_back(r, p);
+    return out;
+}
+
+DWORD CSView::MergeRecordCount() const
+{
+    const CSWorkbook* wb = const_cast<CSView*>(this)->GetWorkbook();
+    if (!wb || !wb->IsMailMerge() || !wb->IsActiveDataSource())
+        return 0;
+    return DWORD(std::max(wb->GetActiveDataSourceSize().cy, 0));
+}
+
 std::vector<DWORD> CSView::PaginateJob(int scope)
 {
     std::vector<DWORD> pages;
@@ -690,11 +715,19 @@ void CSView::PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page)
     }
 }
 
-BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status)
+BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages,
+                        CSPrintingDialog* status)
 {
-    for (UINT page : pages) {
+    CSWorkbook* wb = GetWorkbook();
+    DWORD record = 0;
+    for (const auto& [pageRecord, page] : pages) {
         if (page > job.pages.size())
             break; // the job ends at its last page
+        // The merge fields show the page's record.
+        if (pageRecord != record && wb) {
+            record = pageRecord;
+            wb->ActiveDataSourceDoRecord(record);
+        }
         job.curPage = page;
         PrepareSheetPage(printer, job, page);
         if (status != nullptr && status->m_hWnd != nullptr) {
@@ -712,7 +745,7 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& 
     return TRUE;
 }
 
-BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const DOCINFOW& info,
+BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const DOCINFOW& info,
                     const CString& device, const CString& port)
 {
     CSWorkbook* wb = GetWorkbook();
@@ -834,8 +867,8 @@ void CSView::OnFilePrint(BOOL direct)
         mode->dmCopies = 1; // the program makes the copies
         GlobalUnlock(dialog->m_pd.hDevMode);
     }
-    const std::vector<UINT> pages =
-        PageOrder(printInfo->GetFromPage(), printInfo->GetToPage(), UINT(job.pages.size()), copies, collate);
+    const auto pages = MergePageOrder(printInfo->GetFromPage(), printInfo->GetToPage(), UINT(job.pages.size()), copies,
+                                      collate, MergeRecordCount());
     CString title = wb->GetTitle().Left(31);
     DOCINFOW info{};
     info.cbSize = sizeof info;
@@ -931,7 +964,27 @@ BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
         m_previewJob.reset();
         return FALSE;
     }
+    // A mail merge previews every record's pages, one record after the other.
+    m_nPagesPerRecord = 0;
+    if (const DWORD records = MergeRecordCount()) {
+        m_nPagesPerRecord = UINT(m_previewJob->pages.size());
+        info->SetMaxPage(UINT(std::min<DWORD>(DWORD(m_nPagesPerRecord) * records, 0xFFFF)));
+    }
     return TRUE;
+}
+
+UINT CSView::PreviewSheetPage(UINT page)
+{
+    if (m_nPagesPerRecord == 0 || page < 1)
+        return page;
+    if (DWORD(page - 1) / m_nPagesPerRecord >= MergeRecordCount())
+        return 0; // past the last record's pages
+    if (CSWorkbook* wb = GetWorkbook()) {
+        const DWORD record = DWORD((page - 1) / m_nPagesPerRecord + 1);
+        if (wb->GetActiveDataSourcePosition() != record)
+            wb->ActiveDataSourceDoRecord(record);
+    }
+    return (page - 1) % m_nPagesPerRecord + 1;
 }
 
 void CSView::OnSheetBeginPrinting(HDC printer, CSPrintInfo*)
@@ -951,7 +1004,7 @@ void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
 {
     if (!m_previewJob || !info)
         return;
-    const UINT page = info->m_nCurPage;
+    const UINT page = PreviewSheetPage(info->m_nCurPage);
     info->m_bContinuePrinting = page >= 1 && page <= m_previewJob->pages.size();
     if (!info->m_bContinuePrinting || printer == nullptr)
         return;
@@ -964,9 +1017,12 @@ void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
 
 void CSView::OnSheetPrint(HDC dc, CSPrintInfo* info)
 {
-    if (!m_previewJob || !info || info->m_nCurPage < 1 || info->m_nCurPage > m_previewJob->pages.size())
+    if (!m_previewJob || !info)
         return;
-    m_previewJob->curPage = info->m_nCurPage;
+    const UINT page = PreviewSheetPage(info->m_nCurPage);
+    if (page < 1 || page > m_previewJob->pages.size())
+        return;
+    m_previewJob->curPage = page;
     PrintJobPage(dc, *m_previewJob);
 }
 
@@ -990,6 +1046,7 @@ void CSView::OnSheetEndPrinting(CSPrintInfo*)
         wb->SetActiveSheet(m_nPreviewActiveSheet);
     m_spread.EndPrintJob(*m_previewJob);
     m_previewJob.reset();
+    m_nPagesPerRecord = 0;
 }
 
 void CSView::OnSheetEndPrintPreview(CSPrintPreviewView* preview)
@@ -1100,7 +1157,7 @@ void CSView::OnCreatePdf(BOOL sendMail)
     printer.Attach(dc);
     printer.m_bPrinting = TRUE;
     app->EnablePDFPrinter();
-    const BOOL complete = RunJob(printer, job, PageOrder(1, 65535, UINT(job.pages.size()), 1, false), info);
+    const BOOL complete = RunJob(printer, job, MergePageOrder(1, 65535, UINT(job.pages.size()), 1, false, MergeRecordCount()), info);
     if (complete && options.bEncrypt)
         app->SetEncryption(path, options);
     printer.Detach();

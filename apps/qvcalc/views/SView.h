@@ -10,6 +10,7 @@
 #include "libs/qvcore/view/QVView.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -125,6 +126,14 @@ public:
     // 65535 runs to the job's last page); each page `copies` times in a row, or the whole
     // list `copies` times when collated.
     static std::vector<UINT> PageOrder(UINT from, UINT to, UINT maxPage, int copies, bool collate);
+    // A mail merge's order: the record (1 to records) of each page of the job. Collated, each
+    // copy runs through every record's pages; not collated, each record prints its pages with
+    // their copies in a row. No records: the plain order (record 0).
+    static std::vector<std::pair<DWORD, UINT>> MergePageOrder(UINT from, UINT to, UINT maxPage, int copies,
+                                                              bool collate, DWORD records);
+    // The records a print job runs through: the workbook's data source's in mail-merge mode,
+    // else 0.
+    DWORD MergeRecordCount() const;
     // The pages the printing of the active sheet (1) or the workbook (2) counts (page | sheet
     // << 24); the active sheet is kept.
     std::vector<DWORD> PaginateJob(int scope);
@@ -169,13 +178,18 @@ private:
     // Prepares the DC for the page: the page's sheet becomes active and, for a workbook job,
     // its paper and orientation go to the printer.
     void PrepareSheetPage(CDC& printer, CSPrintJob& job, UINT page);
-    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, CSPrintingDialog* status);
+    // A mail merge's preview page: its record becomes the data source's current one and the
+    // answer is its page within the record's pages (0 past the last record's). Without a merge
+    // the page itself.
+    UINT PreviewSheetPage(UINT page);
+    BOOL PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages,
+                    CSPrintingDialog* status);
     // The job's current page: a chart sheet's through the chart view, a worksheet's through the
     // grid.
     void PrintJobPage(HDC dc, CSPrintJob& job);
     // The job with its status box (document, printer and port or file, page); the box's
     // Cancel stops it.
-    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<UINT>& pages, const _DOCINFOW& info,
+    BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const _DOCINFOW& info,
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
     void BuildJob(int scope, CSPrintJob& job);
@@ -191,4 +205,6 @@ private:
     std::unique_ptr<CSPrintJob> m_previewJob;
     CSPrintPreviewView* m_pPreview = nullptr;
     int m_nPreviewActiveSheet = 0;
+    // Pages of one record in a mail merge's preview (0: no merge).
+    UINT m_nPagesPerRecord = 0;
 };

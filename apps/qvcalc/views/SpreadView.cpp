@@ -12,6 +12,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/CellEdit.h"
+#include "apps/qvcalc/views/CommentTool.h"
+#include "apps/qvcalc/views/GridTools.h"
 #include "apps/qvcalc/views/FillCommands.h"
 #include "apps/qvcalc/views/SortCommands.h"
 #include "apps/qvcalc/views/FormatDialogCommands.h"
@@ -180,18 +182,47 @@ std::u16string CSSpreadView::GetActiveCellEditText() const
     return text;
 }
 
-void CSSpreadView::PrepareInCellEdit(const RECT& range, BOOL on)
+void CSSpreadView::ParkTools(const CSCellEdit& editor, BOOL park)
 {
-    if (on) {
-        m_editRange = range;
+    const RECT range = editor.GetCellRange();
+    if (park) {
+        // A drag or resize cannot go on under the editor (a comment being edited ends on its
+        // own terms).
+        if (m_pCapture && m_pCapture != m_pPanTool.get() &&
+            m_pCapture != static_cast<CSGridTool*>(GetCommentTool())) {
+            m_pCapture->Cancel();
+            m_pCapture = nullptr;
+            if (m_nScrollTimer && !m_bPanMode) {
+                KillTimer(m_nScrollTimer);
+                m_nScrollTimer = 0;
+            }
+        }
+        m_parked = true;
+        SetMarksOnly(&range);
         return;
     }
-    m_editRange = RECT{-1, -1, -1, -1};
-    if (range.left >= 0)
+    if (!m_parked)
+        return;
+    m_parked = false;
+    SetMarksOnly(nullptr);
+    if (range.left >= 0) {
         InvalidateRangeWithOverflow(range);
+        for (WORD pane : Panes()) {
+            RECT r = RangeToClientRect(range, pane);
+            InflateRect(&r, 3, 3);
+            InvalidateRect(&r, TRUE);
+        }
+    }
+    if (HWND host = GetHostWindow(); host && ::GetFocus() != host)
+        ShowSelectionFocus(false);
 }
 
-void CSSpreadView::RestoreSelectionAfterEdit() { InvalidateSelection(); }
+void CSSpreadView::RefreshToolFeedback()
+{
+    InvalidateSelection();
+    if (HWND host = GetHostWindow())
+        ShowSelectionFocus(::GetFocus() == host);
+}
 
 void CSSpreadView::OnChar(UINT ch, UINT, UINT)
 {
@@ -375,9 +406,9 @@ void CSSpreadView::ShowSelectionFocus(bool focused)
         return;
     SetSelectionFocusState(focused);
     // The outline lies two pixels around the current range, in every pane showing it.
-    if (m_ranges.empty() || !GetHostWindow())
+    if (MarkedRanges().empty() || !GetHostWindow())
         return;
-    const RECT range = ExtendOverMergedCells(m_ranges.back().range);
+    const RECT range = ExtendOverMergedCells(MarkedRanges().back().range);
     for (WORD pane : Panes()) {
         RECT r = RangeToClientRect(range, pane);
         InflateRect(&r, 2, 2);

@@ -16,6 +16,7 @@ struct tagOLEUIPASTEENTRYW;
 class CCNumberFormat;
 class CSFormat;
 class CSCell;
+class CSCellEdit;
 class CSSpreadView;
 class CWnd;
 class CSClipboardFormats;
@@ -91,9 +92,13 @@ public:
     // ---- cell entry ----
     // The text editing shows for the active cell (at most 4096 characters).
     std::u16string GetActiveCellEditText() const;
-    // Flag 1: the editor covers the range; 0: it went (the area is repainted).
-    void PrepareInCellEdit(const RECT& range, BOOL on);
-    void RestoreSelectionAfterEdit();
+    // The frame's in-cell editor opened over its cell (park) or went: while it shows, a running
+    // mouse gesture ends and the selection's marks show at the editor's cell only; afterwards
+    // the whole selection shows again, never collapsed to the active cell, and the editor's
+    // area is repainted (in the unfocused look when the focus is elsewhere).
+    void ParkTools(const CSCellEdit& editor, BOOL park);
+    // After an entry ends: the selection's marks repainted, then the focus look of the window.
+    void RefreshToolFeedback();
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     void OnLButtonDown(UINT flags, int x, int y) override;
@@ -244,7 +249,7 @@ private:
     bool m_formatPainter = false;
     RECT m_painterSource{0, 0, 0, 0};
     POINT m_pointAnchor{0, 0}; // the active cell when pointing began
-    RECT m_editRange{-1, -1, -1, -1};
+    bool m_parked = false;
     std::unique_ptr<CCFindData> m_findData;
     int m_findMode = 0;
     bool m_searched = false; // a search step ran in the open dialog

@@ -258,6 +258,17 @@ void CSDoc::OnRowHeightsChanged()
     UpdateViews(nullptr, 8, nullptr);
 }
 
+void CSDoc::SelectRangeInViews(const CSRange& range, int col, int row)
+{
+    CSSelectionRecord record;
+    record.ranges.push_back(RECT{range.left, range.top, range.right, range.bottom});
+    record.active = POINT{col, row};
+    record.sheet = this;
+    UpdateViews(nullptr, 6, &record);
+}
+
+void CSDoc::SelectCellInViews(int col, int row) { SelectRangeInViews(CSRange{col, row, col, row}, col, row); }
+
 void CSDoc::OnColumnLayoutChanged()
 {
     InvalidateBreaks();

@@ -36,6 +36,16 @@ struct CSPageRect {
 // bit 2 row headings (the heading strips are 16 px high and 48 px wide).
 enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
 
+class CSDoc;
+
+// Hint 6's record: the ranges to select on the sheet and the cell that becomes active. A record
+// naming a sheet is only for the views that show that sheet; without one, for every view.
+struct CSSelectionRecord {
+    std::vector<RECT> ranges;
+    POINT active{0, 0};
+    const CSDoc* sheet = nullptr;
+};
+
 class CSDoc : public CSTable {
 public:
     CSDoc(CSWorkbook* workbook, std::u16string_view name);
@@ -95,6 +105,9 @@ public:
     void OnZoomChanged(int zoom) override;      // hint 5 with the zoom
     void OnColumnWidthsChanged() override;      // hint 7
     void OnRowHeightsChanged() override;        // hint 8
+    // Hint 6: the sheet's views select the range (the one cell) with that cell active.
+    void SelectRangeInViews(const CSRange& range, int col, int row) override;
+    void SelectCellInViews(int col, int row) override;
     // Prepares for removal from the workbook (kept for undo): the sheet is emptied.
     void PrepareForRemoval();
     // The workbook closes as an OLE server: the sheet's objects active in place close with the

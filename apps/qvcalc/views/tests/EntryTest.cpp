@@ -646,4 +646,74 @@ TEST_F(EntryCommits, TheSpellingEditorFollowsTheSelectedCell)
     frame.CancelEdit();
 }
 
+// The in-cell editor parks the tools: a drag running when typing starts ends, and only the
+// editor's cell keeps the selection's marks. Afterwards the whole selection shows again (never
+// collapsed to the active cell), in the unfocused look when the focus went elsewhere.
+TEST_F(Entry, AnEntryParksTheToolsAndTheSelectionSurvivesIt)
+{
+    auto colorAt = [&](int col, int row, const std::string& name) {
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+        ::UpdateWindow(hwnd());
+        const std::string path = TempPath(name);
+        COLORREF c = CLR_INVALID;
+        if (UserSaveWindowPng(hwnd(), path.c_str()))
+            if (HBITMAP bmp = GdiLoadBitmapPng(path.c_str())) {
+                HDC dc = CreateCompatibleDC(nullptr);
+                HGDIOBJ old = SelectObject(dc, bmp);
+                const POINT p = CellCenter(col, row);
+                c = GetPixel(dc, p.x, p.y);
+                SelectObject(dc, old);
+                DeleteDC(dc);
+                DeleteObject(bmp);
+            }
+        std::remove(path.c_str());
+        return c;
+    };
+    const COLORREF plain = colorAt(0, 10, "plain.png");
+    ASSERT_NE(plain, CLR_INVALID);
+    grid().SelectRangeWithActive(RECT{1, 1, 3, 3}, POINT{2, 2});
+    grid().AddRange(RECT{5, 5, 6, 6}, POINT{5, 5});
+    ASSERT_NE(colorAt(1, 1, "tinted.png"), plain);
+
+    Type(u"x");
+    ASSERT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(grid().CountRanges(), 2);
+    EXPECT_FALSE(grid().IsCellMarked(1, 1));
+    EXPECT_TRUE(grid().IsCellMarked(5, 5));
+    EXPECT_EQ(colorAt(1, 1, "parked.png"), plain);
+    ASSERT_TRUE(frame.EndEdit());
+    EXPECT_EQ(Cell(5, 5), u"x");
+    ASSERT_EQ(grid().CountRanges(), 2);
+    const RECT first = grid().GetRangeList().front().range;
+    EXPECT_TRUE(EqualRect(&first, std::initializer_list<RECT>{RECT{1, 1, 3, 3}}.begin()));
+    EXPECT_EQ(Active().x, 5);
+    EXPECT_EQ(Active().y, 5);
+    EXPECT_NE(colorAt(1, 1, "restored.png"), plain);
+    EXPECT_TRUE(grid().GetSelectionFocusState());
+
+    // Typing during a drag: the drag ends where it was; later moves select nothing.
+    Click(WM_LBUTTONDOWN, CellCenter(1, 7));
+    Click(WM_MOUSEMOVE, CellCenter(2, 8));
+    TestPumpMessages();
+    ASSERT_NE(grid().GetCapturingTool(), nullptr);
+    Type(u"y");
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(4, 10));
+    Click(WM_LBUTTONUP, CellCenter(4, 10));
+    TestPumpMessages();
+    ASSERT_EQ(grid().CountRanges(), 1);
+    RECT dragged = CSGridView::Normalize(grid().GetRangeList().front().range);
+    EXPECT_EQ(dragged.right, 2);
+    EXPECT_EQ(dragged.bottom, 8);
+
+    // The editor goes while the focus is elsewhere: the unfocused look.
+    ::SetFocus(nullptr);
+    ASSERT_TRUE(frame.GetCellEdit()->DestroyWindow());
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_FALSE(grid().GetSelectionFocusState());
+    dragged = CSGridView::Normalize(grid().GetRangeList().front().range);
+    EXPECT_EQ(dragged.right, 2);
+    EXPECT_TRUE(grid().IsCellMarked(2, 8));
+}
+
 } // namespace

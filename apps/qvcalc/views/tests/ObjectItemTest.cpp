@@ -3,7 +3,10 @@
 // sheet they stand on.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/drawing/FontHandler.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -11,6 +14,7 @@
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Splitter.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/Menu.h"
 
 #include <cstdio>
@@ -414,4 +418,90 @@ TEST_F(ObjectItems, AnObjectActiveInPlaceIsPlacedAgainAfterSizingAndScrolling)
     grid().OnSize(0, r.right, r.bottom);
     grid().OnVScroll(SB_LINEDOWN, 0);
     EXPECT_EQ(item->placed, closed) << "nothing is active in place";
+}
+
+// The object format is named by string 10172 (the tests' strings read "#id").
+TEST_F(ObjectItems, TheObjectFormatTakesTheNameOfItsString)
+{
+    ASSERT_NE(CSObjectView::ObjectFormat(), 0u);
+    EXPECT_EQ(CSObjectView::ObjectFormat(), RegisterClipboardFormatW(u"#10172"));
+}
+
+namespace {
+
+// The chart server's class (its public header cannot sit beside the drawing tests' one).
+constexpr CLSID kChartClsid = qvcom::ParseGuidLiteral("5BB9831C-F0A8-4AFE-9110-AC802D69949B");
+std::vector<int> g_sheetPages;
+void RecordFormatSheet(IQVChart*, HWND, int page) { g_sheetPages.push_back(page); }
+
+// A chart embedded on the worksheet (the chart server's object in a chart-capable item).
+class ChartObjects : public ObjectItems {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ObjectItems::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        g_sheetPages.clear();
+        HANDLER_chart::SetSheetRunnerForTesting(&RecordFormatSheet);
+        auto* container = new CSCntrItem(0);
+        container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(RECT{1, 1, 3, 5})));
+        chart = new CSSpecialOleClientItem(book, container);
+        ASSERT_TRUE(chart->CreateNewItem(kChartClsid));
+    }
+    void TearDown() override
+    {
+        HANDLER_chart::SetSheetRunnerForTesting(nullptr);
+        ObjectItems::TearDown();
+    }
+    void Command(UINT id) { ::SendMessageW(hwnd(), WM_COMMAND, id, 0); }
+    static inline bool s_ready = false;
+    CQVOleRectItem* chart = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChartObjects, TheChartCommandsOpenTheSelectedChartsFormatSheetOnTheirPage)
+{
+    objects().SelectItem(chart, false);
+    const struct {
+        UINT id;
+        int page;
+    } cases[] = {{37180, 2}, {37177, 0}, {37178, 15}, {37179, 24}, {37200, 32}, {37231, 9}};
+    for (const auto& c : cases) {
+        g_sheetPages.clear();
+        Command(c.id);
+        EXPECT_EQ(g_sheetPages, std::vector<int>{c.page}) << c.id;
+        const auto state = objects().GetCommandState(c.id);
+        ASSERT_TRUE(state.has_value()) << c.id;
+        EXPECT_TRUE(state->enabled);
+    }
+    // Another object, or none: no sheet.
+    g_sheetPages.clear();
+    CQVOleRectItem* plain = AddObject(RECT{5, 1, 6, 3});
+    objects().SelectItem(plain, false);
+    Command(37180);
+    objects().SelectItem(nullptr, false);
+    Command(37178);
+    EXPECT_TRUE(g_sheetPages.empty());
+}
+
+TEST_F(ChartObjects, ADoubleClickOnTheChartEditsItInPlaceWithItsFormatSheetOnPageZero)
+{
+    const RECT r = objects().ItemClientRect(chart, 0);
+    const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    objects().SelectItem(chart, false);
+    grid().OnLButtonDblClk(MK_LBUTTON, centre.x, centre.y);
+    EXPECT_EQ(g_sheetPages, std::vector<int>{0});
+    EXPECT_NE(chart->GetItemState(), UINT(COleClientItem::loadedState));
+    chart->Close(OLECLOSE_NOSAVE);
+    // Any other object runs its verb, without a sheet.
+    g_sheetPages.clear();
+    CQVOleRectItem* plain = AddObject(RECT{5, 1, 6, 3});
+    const RECT p = objects().ItemClientRect(plain, 0);
+    objects().SelectItem(plain, false);
+    grid().OnLButtonDblClk(MK_LBUTTON, (p.left + p.right) / 2, (p.top + p.bottom) / 2);
+    EXPECT_TRUE(g_sheetPages.empty());
 }

@@ -7,16 +7,19 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/printing/PrintInfo.h"
 #include "apps/qvcalc/views/HeaderFooter.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/Print.h"
 #include "platform/win/Utf.h"
+#include "support/qvcells/Ref.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <unistd.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -96,6 +99,26 @@ TEST(PrintOrder, RangesCountDownRunToTheEndAndCopiesCollate)
     EXPECT_EQ(CSView::PageOrder(1, 2, 2, 3, true), (V{1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(CSView::PageOrder(1, 2, 2, 3, false), (V{1, 1, 1, 2, 2, 2}));
     EXPECT_EQ(CSView::PageOrder(1, 1, 0, 1, false), V{});
+}
+
+TEST(PrintOrder, AMailMergeRunsThroughEveryRecordsPages)
+{
+    using V = std::vector<std::pair<DWORD, UINT>>;
+    const struct {
+        UINT from, to;
+        int copies;
+        bool collate;
+        DWORD records;
+        V order;
+    } cases[] = {
+        {1, 2, 1, false, 3, {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}}},
+        {1, 2, 2, true, 2, {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 1}, {1, 2}, {2, 1}, {2, 2}}},
+        {2, 1, 2, false, 2, {{1, 2}, {1, 2}, {1, 1}, {1, 1}, {2, 2}, {2, 2}, {2, 1}, {2, 1}}},
+        {1, 2, 2, true, 0, {{0, 1}, {0, 2}, {0, 1}, {0, 2}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CSView::MergePageOrder(c.from, c.to, 2, c.copies, c.collate, c.records), c.order)
+            << c.from << c.copies << c.collate << c.records;
 }
 
 TEST(PdfNames, TitlesBecomeFileNamesAndTheXpsSitsBeside)
@@ -310,6 +333,56 @@ TEST_F(Printing, BlackAndWhitePrintingUsesTheGreyPalette)
     DeleteDC(dc);
     std::remove(pdf.c_str());
     std::remove((png + ".png").c_str());
+}
+
+// A workbook in mail-merge mode: its three records print two pages each, the data source
+// following the pages, and the preview shows the six pages with the record of each.
+TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)
+{
+    if (!HavePoppler() || access("/usr/bin/sqlite3", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils or sqlite3 is missing";
+    const std::string database = TempPath("merge.db");
+    std::remove(database.c_str());
+    ASSERT_EQ(std::system(("/usr/bin/sqlite3 '" + database +
+                           "' \"CREATE TABLE People(Name TEXT); INSERT INTO People VALUES('Ann'), ('Bob'), ('Cy');\"")
+                              .c_str()),
+              0);
+    CCRemoteRef ref(qvwin::FromUtf8(database), u"People");
+    ASSERT_TRUE(book->SetActiveDataSourceSilent(ref));
+    book->m_bMailMerge = TRUE;
+    ASSERT_EQ(view->MergeRecordCount(), 3u);
+    FillRows(sheet(), 60); // two pages
+    book->ActiveDataSourceDoRecord(2);
+
+    const std::string pdf = Print("merge.pdf");
+    ASSERT_EQ(PageSizes(pdf).size(), 6u);
+    for (int page : {1, 3, 5})
+        EXPECT_NE(PageText(pdf, page).find("Row 1\n"), std::string::npos) << page;
+    EXPECT_EQ(book->GetActiveDataSourcePosition(), 3u);
+    std::remove(pdf.c_str());
+
+    CSPrintInfo info;
+    info.m_bPreview = TRUE;
+    ASSERT_TRUE(view->OnSheetPreparePrinting(&info));
+    EXPECT_EQ(info.GetMaxPage(), 6u);
+    view->OnSheetBeginPrinting(info.GetPrintDlg()->m_pd.hDC, &info);
+    const struct {
+        UINT page;
+        DWORD record;
+    } pages[] = {{4, 2}, {1, 1}, {6, 3}};
+    for (const auto& p : pages) {
+        info.m_nCurPage = p.page;
+        view->OnSheetPrepareDC(nullptr, &info);
+        EXPECT_TRUE(info.m_bContinuePrinting) << p.page;
+        EXPECT_EQ(book->GetActiveDataSourcePosition(), p.record) << p.page;
+    }
+    info.m_nCurPage = 7;
+    view->OnSheetPrepareDC(nullptr, &info);
+    EXPECT_FALSE(info.m_bContinuePrinting);
+    view->OnSheetEndPrinting(&info);
+    book->m_bMailMerge = FALSE;
+    book->CloseActiveDataSource();
+    std::remove(database.c_str());
 }
 
 } // namespace

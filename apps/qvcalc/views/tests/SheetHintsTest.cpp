@@ -6,6 +6,7 @@
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "platform/user/ScrollBar.h"
+#include "support/qvcells/FindData.h"
 #include "support/qvcells/Parse.h"
 
 namespace {
@@ -111,4 +112,69 @@ TEST_F(SheetHints, ACellWhoseConditionNamesAnotherRepaintsWhenThatOneChanges)
     ::UpdateWindow(hwnd());
     sheet().SetCellText(1, 1, u"1");
     EXPECT_FALSE(Covers(Pending(), d8));
+}
+
+TEST_F(SheetHints, ASearchSelectsItsMatchInEveryViewOfTheSheet)
+{
+    // A second window on the same workbook.
+    CCreateContext second;
+    second.m_pCurrentDoc = book;
+    second.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Second", WS_OVERLAPPEDWINDOW, 700, 0, 600, 400, nullptr, nullptr));
+    auto* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&second, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherView->OnInitialUpdate();
+    CSSpreadView& other = *otherView->GetSpreadView();
+    RECT client{};
+    ::GetClientRect(otherView->m_hWnd, &client);
+    other.OnSize(0, client.right, client.bottom);
+
+    sheet().SetCellText(1, 40, u"needle");
+    sheet().SetCellText(3, 6, u"needle");
+    struct Case {
+        int left, top, right, bottom; // the searched range
+        RECT selected;
+        POINT active;
+    };
+    // The whole sheet: the found cell alone; a range: the range with the found cell active.
+    const Case cases[] = {
+        {0, 0, CC_MAXCOL, CC_MAXROW, RECT{3, 6, 3, 6}, POINT{3, 6}},
+        {0, 30, 2, 50, RECT{0, 30, 2, 50}, POINT{1, 40}},
+    };
+    for (const Case& c : cases) {
+        for (CSSpreadView* v : {&grid(), &other})
+            v->SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+        CCFindData f;
+        f.m_find = u"needle";
+        f.m_left = c.left, f.m_top = c.top, f.m_right = c.right, f.m_bottom = c.bottom;
+        f.m_curCol = f.m_startCol = c.left;
+        f.m_curRow = f.m_startRow = c.top;
+        ASSERT_EQ(sheet().FindNextMatch(f, false), 0);
+        for (CSSpreadView* v : {&grid(), &other}) {
+            ASSERT_EQ(v->CountRanges(), 1);
+            EXPECT_TRUE(EqualRect(&v->GetRangeList().front().range, &c.selected)) << c.top;
+            EXPECT_EQ(v->GetActiveCell().x, c.active.x);
+            EXPECT_EQ(v->GetActiveCell().y, c.active.y);
+        }
+    }
+    // Row 41 was scrolled into both windows.
+    EXPECT_GT(grid().RowMap().m_nFirst, 0);
+    EXPECT_GT(other.RowMap().m_nFirst, 0);
+
+    // Another sheet's selection leaves these views as they are.
+    ASSERT_TRUE(book->InsertSheetNamed(u"Other"));
+    CSDoc* hidden = nullptr;
+    for (int n = 0; n < book->GetSheetCount(); ++n)
+        if (book->GetSheet(n) != &sheet())
+            hidden = book->GetSheet(n);
+    ASSERT_NE(hidden, nullptr);
+    const CSDoc* shown = grid().GetActiveSheet();
+    if (hidden == shown)
+        GTEST_SKIP() << "the new sheet became the shown one";
+    hidden->SelectCellInViews(7, 7);
+    EXPECT_EQ(grid().GetActiveCell().x, 1);
+    EXPECT_EQ(other.GetActiveCell().y, 40);
+    otherFrame.DestroyWindow();
 }
