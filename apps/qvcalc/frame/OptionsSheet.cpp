@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
@@ -749,6 +750,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     }
     if (view.zoom != s.zoom)
         s.SetZoom(profile, view.zoom);
+    ApplySettingsToDocuments();
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))
             data->RefreshFormatControls();
@@ -784,6 +786,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     s.ResetViewOptions(*profile);
     s.Load(*profile);
     LoadCustomFillLists();
+    ApplySettingsToDocuments();
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))
             data->RefreshFormatControls();

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/frame/StatusBar.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -254,6 +255,7 @@ void CSStatusBarImpl::ToggleAutoRecognize()
         profile->WriteProfileInt(u"Spelling", u"Auto Recognize", int(settings.autoRecognize));
         settings.Load(*profile);
     }
+    RefreshActiveSheets();
 }
 
 // ---- the main frame's bar ----
