@@ -1,5 +1,6 @@
 #include "apps/qvcalc/frame/DocumentLoops.h"
 
+#include "apps/qvcalc/frame/TextSpelling.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -64,6 +65,8 @@ void RefreshActiveSheets()
     CWinApp* app = AfxGetApp();
     if (!app)
         return;
+    // A verdict kept from before (a word just added to the dictionary) must not decide again.
+    CheckTextSpelling(nullptr, nullptr);
     app->BeginWaitCursor();
     ForEachOpenWorkbook([](CSWorkbook& workbook) {
         if (CSDoc* sheet = workbook.GetActiveSheet())
