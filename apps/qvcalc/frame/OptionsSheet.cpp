@@ -491,6 +491,13 @@ BOOL CSOptionsView::OnInitDialog()
     for (const ViewCheck& l : kViewLists)
         FillList(::GetDlgItem(m_hWnd, l.id), CSSTR_OPT_SMOOTHING, u"None|Light|Medium|Full");
     SetSpinRange(m_hWnd, CSIDC_OPT_ZOOM_SPIN);
+    if (HWND placeholder = ::GetDlgItem(m_hWnd, CSIDC_OPT_GRID_COLOR)) {
+        RECT r{};
+        ::GetWindowRect(placeholder, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        ::DestroyWindow(placeholder);
+        gridColor.Create(r, this, CSIDC_OPT_GRID_COLOR);
+    }
     UpdateData(FALSE);
     created = true;
     return TRUE;
@@ -513,6 +520,17 @@ void CSOptionsView::DoDataExchange(CDataExchange* pDX)
         if (pDX->m_bSaveAndValidate && index >= 0) {
             optionValues = (optionValues & ~(DWORD(3) << l.bit)) | (DWORD(index & 3) << l.bit);
             optionMask |= l.mask;
+        }
+    }
+    // Bits 19-24 hold the gridlines' palette index.
+    if (gridColor.m_hWnd) {
+        if (!pDX->m_bSaveAndValidate) {
+            const int index = int((optionValues >> 19) & 0x3F) - 16;
+            gridColor.SelectPaletteIndex(index < 0 || index > 40 ? 16 : index + 16);
+            ::InvalidateRect(gridColor.m_hWnd, nullptr, TRUE);
+        } else {
+            optionValues = (optionValues & ~(DWORD(0x3F) << 19)) | (DWORD(gridColor.GetPaletteIndex() & 0x3F) << 19);
+            optionMask |= 0x8000;
         }
     }
     for (size_t i = 0; i < std::size(kViewFlagIds); ++i) {
