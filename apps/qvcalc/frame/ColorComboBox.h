@@ -77,6 +77,7 @@ public:
     CSColorPopupWnd& Popup() { return m_popup; }
 
 protected:
+    using CWnd::Create;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
