@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
@@ -28,9 +29,13 @@
 #include "platform/mfcui/OleApp.h"
 #include "platform/user/WinUser.h"
 
+#include <vector>
+
 namespace {
 
 constexpr UINT IdsOleFailed = 10030;
+constexpr UINT IdsRunFailed = 10057;
+constexpr UINT IdsSavingAll = 10093;
 // OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
 constexpr int InplaceServer = 1;
 constexpr int DocObjectServer = 4;
@@ -50,6 +55,17 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
     ON_COMMAND(57606, &CSApp::OnPrintSetup)
+    ON_COMMAND(37003, &CSApp::OnFileSaveAll)
+    ON_COMMAND(37039, &CSApp::OnCloseAll)
+    ON_COMMAND(42083, &CSApp::OnCloseAll)
+    ON_UPDATE_COMMAND_UI(42083, &CSApp::OnUpdateCloseAll)
+    ON_COMMAND_RANGE(37042, 37045, &CSApp::OnRunProgram)
+    ON_COMMAND_RANGE(37201, 37201, &CSApp::OnRunProgram)
+    ON_COMMAND(37203, &CQVApp::OnHelpOnlineSupport)
+    ON_COMMAND(37202, &CQVApp::OnHelpUsersGuide)
+    ON_COMMAND(42193, &CQVApp::OnHelpUsersGuide)
+    ON_COMMAND(37175, &CQVApp::OnMacrosEditor)
+    ON_COMMAND(37174, &CQVApp::OnMacrosDlg)
 END_MESSAGE_MAP()
 
 CSApp::CSApp()
@@ -230,6 +246,68 @@ void CSApp::OnPrintSetup()
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+}
+
+void CSApp::OnFileSaveAll()
+{
+    std::vector<CSWorkbook*> books;
+    ForEachOpenWorkbook([&](CSWorkbook& workbook) { books.push_back(&workbook); });
+    CString saving;
+    saving.LoadString(IdsSavingAll);
+    for (CSWorkbook* workbook : books) {
+        if (CWnd* main = m_pMainWnd; main && main->m_hWnd)
+            main->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(saving.GetString()));
+        workbook->MakeFormatTablesCurrent();
+        workbook->OnFileSave();
+    }
+    if (CWnd* main = m_pMainWnd; main && main->m_hWnd)
+        main->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+}
+
+void CSApp::OnCloseAll()
+{
+    // Listed first: closing a workbook changes the template's list.
+    std::vector<CSWorkbook*> books;
+    ForEachOpenWorkbook([&](CSWorkbook& workbook) { books.push_back(&workbook); });
+    for (CSWorkbook* workbook : books) {
+        if (!workbook->SaveModified())
+            return;
+        workbook->OnCloseDocument();
+    }
+}
+
+void CSApp::OnUpdateCloseAll(CCmdUI* pCmdUI)
+{
+    auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    CFrameWnd* active = main ? main->GetActiveFrame() : nullptr;
+    pCmdUI->Enable(active && active != main);
+}
+
+void CSApp::OnRunProgram(UINT nID)
+{
+    BOOL started = FALSE;
+    switch (nID) {
+    case 37045: started = RunLauncher(); break;
+    case 37043: started = RunData(); break;
+    case 37044: started = RunDraw(); break;
+    case 37042: started = RunWrite(); break;
+    case 37201: started = RunPaint(); break;
+    default: return;
+    }
+    if (!started)
+        WarnRunFailed(nID);
+}
+
+void CSApp::WarnRunFailed(UINT stringId)
+{
+    CString text;
+    text.LoadString(stringId);
+    const int newline = text.Find(u'\n');
+    const CString name = newline >= 0 ? text.Mid(newline + 1) : CString();
+    CString format, message;
+    format.LoadString(IdsRunFailed);
+    message.Format(format.GetString(), name.GetString());
+    AfxMessageBox(message, MB_ICONWARNING);
 }
 
 BOOL CSApp::OnIdle(LONG lCount)

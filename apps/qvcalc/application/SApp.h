@@ -41,6 +41,8 @@ public:
     BYTE GetSpellErrorColor() const { return m_nSpellErrorColor; }
     // The message number registered as "MSH_WHEELSUPPORT_MSG".
     UINT GetWheelMessage() const { return m_nWheelMessage; }
+    // Warning 10057 naming the program of the command string (its line 1).
+    static void WarnRunFailed(UINT stringId);
 
     // Tests: the start-up and exit steps, one line each.
     static std::function<void(const char*)> s_stepLog;
@@ -51,6 +53,14 @@ protected:
     // Print set-up: the scaling of the active sheet in the dialog; after OK every open
     // workbook's active sheet takes it.
     afx_msg void OnPrintSetup();
+    // Save all: every open workbook saves (an untitled one asks for its name).
+    afx_msg void OnFileSaveAll();
+    // Close all: each workbook is asked to save its changes; the first refusal stops the rest.
+    afx_msg void OnCloseAll();
+    afx_msg void OnUpdateCloseAll(CCmdUI* pCmdUI);
+    // The suite's launcher, database, drawing, word-processor and paint programs; one that
+    // cannot start is named in a warning.
+    afx_msg void OnRunProgram(UINT nID);
     DECLARE_MESSAGE_MAP()
 
 private:

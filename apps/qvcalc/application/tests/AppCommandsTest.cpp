@@ -1,0 +1,115 @@
+// The application's own commands in the running program: close all stops at the first workbook
+// whose save question is cancelled, save all saves every workbook, and a program of the suite
+// that cannot be started is named in a warning.
+#include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/Path.h"
+#include "platform/win/Utf.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct Shown {
+    std::u16string text;
+    UINT type;
+};
+std::vector<Shown> g_shown;
+int g_answer = IDCANCEL;
+
+int Answer(LPCWSTR text, UINT type, UINT)
+{
+    g_shown.push_back({text ? text : u"", type});
+    return g_answer;
+}
+
+class AppCommands : public frametest::ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        g_shown.clear();
+        qvmfc::SetMessageBoxHook(Answer);
+    }
+    void TearDown() override
+    {
+        qvmfc::SetMessageBoxHook(nullptr);
+        CSWorkbook::SetSaveAsPrompt({});
+        ProgramTest::TearDown();
+    }
+    int OpenBooks()
+    {
+        int n = 0;
+        for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos; app->GetSTemplate()->GetNextDoc(pos))
+            ++n;
+        return n;
+    }
+    CSWorkbook* SecondBook()
+    {
+        auto* second = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->OpenDocumentFile(nullptr));
+        TestPumpMessages();
+        return second;
+    }
+};
+
+} // namespace
+
+TEST_F(AppCommands, CloseAllStopsAtTheFirstCancelledQuestion)
+{
+    CSWorkbook* second = SecondBook();
+    ASSERT_NE(second, nullptr);
+    sheet->SetCellText(0, 0, u"kept");
+    ASSERT_TRUE(book->IsModified());
+    ASSERT_EQ(OpenBooks(), 2);
+    g_answer = IDCANCEL;
+    Command(37039);
+    ASSERT_EQ(g_shown.size(), 1u) << "the changed workbook asks";
+    EXPECT_EQ(OpenBooks(), 2) << "cancelled: nothing closes";
+    g_answer = IDNO;
+    g_shown.clear();
+    Command(42083);
+    EXPECT_EQ(g_shown.size(), 1u) << "only the changed workbook asks";
+    EXPECT_EQ(OpenBooks(), 0);
+}
+
+TEST_F(AppCommands, SaveAllSavesEveryWorkbook)
+{
+    CSWorkbook* second = SecondBook();
+    ASSERT_NE(second, nullptr);
+    const std::string first = m_config.file("first.qzs"), other = m_config.file("second.qzs");
+    ASSERT_TRUE(book->DoSave(qvwin::FromUtf8(first).c_str()));
+    ASSERT_TRUE(second->DoSave(qvwin::FromUtf8(other).c_str()));
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(first), otherBefore = bytes(other);
+    sheet->SetCellText(0, 0, u"a longer text than before");
+    second->GetSheet(0)->SetCellText(1, 1, u"x");
+    ASSERT_TRUE(book->IsModified() && second->IsModified());
+    Command(37003);
+    EXPECT_FALSE(book->IsModified());
+    EXPECT_FALSE(second->IsModified());
+    EXPECT_NE(bytes(first), before);
+    EXPECT_NE(bytes(other), otherBefore);
+    EXPECT_TRUE(g_shown.empty());
+}
+
+TEST_F(AppCommands, AProgramThatCannotStartIsNamed)
+{
+    // The drawing, database and paint programs are not part of this build.
+    const struct {
+        UINT id;
+        const char16_t* text;
+    } cases[] = {{37044, u"Orvanta Drawing could not be started."},
+                 {37043, u"Orvanta Data could not be started."},
+                 {37201, u"Orvanta Paint could not be started."}};
+    for (const auto& c : cases) {
+        g_shown.clear();
+        Command(c.id);
+        ASSERT_EQ(g_shown.size(), 1u) << c.id;
+        EXPECT_EQ(g_shown[0].text, c.text) << c.id;
+        EXPECT_EQ(g_shown[0].type & MB_ICONMASK, UINT(MB_ICONWARNING)) << c.id;
+    }
+}
