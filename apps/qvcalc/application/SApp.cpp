@@ -55,6 +55,7 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
     ON_COMMAND(57606, &CSApp::OnPrintSetup)
+    ON_COMMAND(57600, &CSApp::OnFileNewFromNormal)
     ON_COMMAND(37003, &CSApp::OnFileSaveAll)
     ON_COMMAND(37039, &CSApp::OnCloseAll)
     ON_COMMAND(42083, &CSApp::OnCloseAll)
@@ -246,6 +247,15 @@ void CSApp::OnPrintSetup()
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+}
+
+void CSApp::OnFileNewFromNormal()
+{
+    if (m_pTemplate) {
+        m_pTemplate->m_templateFile = CString((CSAppSettings::Get().templatePath + u"Normal.qxt").c_str());
+        m_pTemplate->m_ordinaryMode = 1;
+    }
+    CQVApp::OnFileNew();
 }
 
 void CSApp::OnFileSaveAll()

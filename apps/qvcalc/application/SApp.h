@@ -53,6 +53,9 @@ protected:
     // Print set-up: the scaling of the active sheet in the dialog; after OK every open
     // workbook's active sheet takes it.
     afx_msg void OnPrintSetup();
+    // New: an untitled workbook made from "Normal.qxt" of the template folder (a blank one
+    // when the folder has none).
+    afx_msg void OnFileNewFromNormal();
     // Save all: every open workbook saves (an untitled one asks for its name).
     afx_msg void OnFileSaveAll();
     // Close all: each workbook is asked to save its changes; the first refusal stops the rest.

@@ -1,11 +1,13 @@
 // The application's own commands in the running program: close all stops at the first workbook
 // whose save question is cancelled, save all saves every workbook, and a program of the suite
 // that cannot be started is named in a warning.
+#include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -112,4 +114,32 @@ TEST_F(AppCommands, AProgramThatCannotStartIsNamed)
         EXPECT_EQ(g_shown[0].text, c.text) << c.id;
         EXPECT_EQ(g_shown[0].type & MB_ICONMASK, UINT(MB_ICONWARNING)) << c.id;
     }
+}
+
+TEST_F(AppCommands, NewStartsFromTheNormalTemplate)
+{
+    const std::string folder = m_config.file("templates") + "/";
+    std::filesystem::create_directories(folder);
+    sheet->SetCellText(0, 0, u"from normal");
+    ASSERT_TRUE(book->DoSave(qvwin::FromUtf8(folder + "Normal.qxt").c_str(), FALSE));
+    CSAppSettings::Get().templatePath = qvwin::FromUtf8(folder);
+    auto newest = [&] {
+        CSWorkbook* last = nullptr;
+        for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos;)
+            last = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->GetNextDoc(pos));
+        return last;
+    };
+    Command(57600);
+    CSWorkbook* made = newest();
+    ASSERT_NE(made, book);
+    int kind = 0;
+    EXPECT_EQ(made->GetSheet(0)->GetCellEditText(0, 0, kind), u"from normal");
+    EXPECT_TRUE(made->GetPathName().IsEmpty()) << "an untitled workbook, not the template";
+
+    CSAppSettings::Get().templatePath = qvwin::FromUtf8(m_config.file("empty") + "/");
+    Command(57600);
+    CSWorkbook* blank = newest();
+    ASSERT_NE(blank, made);
+    EXPECT_EQ(blank->GetSheet(0)->GetCellEditText(0, 0, kind), u"") << "no template: a blank workbook";
+    CSAppSettings::Get().templatePath.clear();
 }
