@@ -135,3 +135,23 @@ BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool op
         type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
     return TRUE;
 }
+
+BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type)
+{
+    const CSFileFilter filter = BuildFileFilter(true, type);
+    CString title;
+    title.LoadString(61440);
+    if (title.IsEmpty())
+        title = u"Open";
+    int index = filter.initialIndex;
+    // OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, and the open dialog's own bits.
+    const CString chosen = CQVFileDlgManager::ShowDialog(1, title, u".QZS", filter.text.c_str(), index, CString(), folder,
+                                                         CString(), 0, 4100u | 3u);
+    if (chosen.IsEmpty())
+        return FALSE;
+    path = chosen;
+    type = FileTypeOfFilterEntry(filter.text, index);
+    if (type == 0)
+        type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
+    return TRUE;
+}

@@ -23,3 +23,6 @@ int FileTypeOfFilterEntry(const std::u16string& filterText, int index);
 // Shows the dialog (title string id, flags as OPENFILENAME bits); on confirmation the path and
 // the type (the chosen filter's, else the path's extension) come back and the answer is TRUE.
 BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool open);
+// The open dialog started in the folder; on confirmation the path and its type (as above) come
+// back and the answer is TRUE.
+BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type);

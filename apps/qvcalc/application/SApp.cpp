@@ -7,6 +7,8 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/OptionsSheet.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
@@ -377,6 +379,23 @@ CDocument* CSApp::OpenDocumentFile(LPCTSTR lpszFileName)
     }
     m_pTemplate->InitialUpdateFrame(frame, document, TRUE);
     return document;
+}
+
+void CSApp::OpenFolder(const CString& folder)
+{
+    int type = 1;
+    CString path;
+    const BOOL chosen = ShowOpenFromFolderDialog(folder, path, type);
+    DestroyFileDialog();
+    if (chosen)
+        OpenWorkbookAs(path, type);
+}
+
+void CSApp::OnFileOpenSaveOptions()
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        if (CSFrameData* data = CSFrameData::FromWindow(m_pMainWnd->m_hWnd))
+            data->ShowOptions(CSOptionsPropertySheet::kPageRecentFiles);
 }
 
 void CSApp::OnFileOpenDialog()

@@ -30,6 +30,11 @@ public:
     // The workbook of that exact path activated when it is open; else opened as the type (0:
     // by its extension) in a window of its own. Null when it cannot be opened.
     CDocument* OpenWorkbookAs(const CString& path, int type);
+    // The open dialog started in the folder; a workbook already open under the chosen path is
+    // activated instead of opened again.
+    void OpenFolder(const CString& folder) override;
+    // The options sheet at its file-format page (8); applied on OK.
+    void OnFileOpenSaveOptions() override;
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
 

@@ -143,3 +143,34 @@ TEST_F(AppCommands, NewStartsFromTheNormalTemplate)
     EXPECT_EQ(blank->GetSheet(0)->GetCellEditText(0, 0, kind), u"") << "no template: a blank workbook";
     CSAppSettings::Get().templatePath.clear();
 }
+
+TEST_F(AppCommands, OpenFromFolderStartsThereAndActivatesAnOpenWorkbook)
+{
+    const std::string folder = m_config.file("shared");
+    std::filesystem::create_directories(folder);
+    sheet->SetCellText(0, 0, u"in the folder");
+    ASSERT_TRUE(book->DoSave(qvwin::FromUtf8(folder + "/Ledger.qzs").c_str(), FALSE));
+    app->CloseAllDocuments(FALSE);
+    ASSERT_EQ(OpenBooks(), 0);
+    const CString start(qvwin::FromLinuxPath(folder).c_str());
+    for (int round = 0; round < 2; ++round) {
+        // Only the name is typed: the dialog starts in the folder given.
+        HeadlessScriptSetForTesting({{u"Open", IDOK, {{0x047c /* cmb13 */, u"Ledger.qzs"}}}});
+        app->OpenFolder(start);
+        TestPumpMessages();
+        ASSERT_EQ(OpenBooks(), 1) << "round " << round << ": opened once, then activated";
+    }
+    POSITION pos = app->GetSTemplate()->GetFirstDocPosition();
+    auto* opened = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->GetNextDoc(pos));
+    ASSERT_NE(opened, nullptr);
+    int kind = 0;
+    EXPECT_EQ(opened->GetSheet(0)->GetCellEditText(0, 0, kind), u"in the folder");
+}
+
+TEST_F(AppCommands, TheOpenSaveOptionsShowTheOptionsAndApplyThem)
+{
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{1098 /* rows */, u"300"}}}});
+    app->OnFileOpenSaveOptions();
+    EXPECT_EQ(CSAppSettings::Get().maxRow, 299);
+    EXPECT_EQ(sheet->GetLastRow(), 299);
+}
