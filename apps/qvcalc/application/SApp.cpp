@@ -391,6 +391,28 @@ void CSApp::OpenFolder(const CString& folder)
         OpenWorkbookAs(path, type);
 }
 
+BOOL CSApp::FillDocFmtArrOpen(CQVDocFmtArr& arr)
+{
+    FillOpenFormats(arr);
+    return TRUE;
+}
+
+BOOL CSApp::FillDocFmtArrSave(CQVDocFmtArr& arr, int which)
+{
+    const bool restricted = which != 0;
+    const int native = FillSaveFormats(arr, restricted);
+    if (!restricted && native > 0)
+        m_nNativeSaveFilterIndex = native;
+    return TRUE;
+}
+
+BOOL CSApp::FillDocFmtArrAll(CQVDocFmtArr& arr)
+{
+    if (const int native = FillAllFormats(arr); native > 0)
+        m_nNativeSaveFilterIndex = native;
+    return TRUE;
+}
+
 void CSApp::OnFileOpenSaveOptions()
 {
     if (m_pMainWnd && m_pMainWnd->m_hWnd)

@@ -35,6 +35,12 @@ public:
     void OpenFolder(const CString& folder) override;
     // The options sheet at its file-format page (8); applied on OK.
     void OnFileOpenSaveOptions() override;
+    // The file types' format lists (FileDialogs.h); the save and full lists remember where the
+    // native type went.
+    BOOL FillDocFmtArrOpen(CQVDocFmtArr& arr) override;
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int which) override;
+    virtual BOOL FillDocFmtArrAll(CQVDocFmtArr& arr);
+    int GetNativeSaveFilterIndex() override { return m_nNativeSaveFilterIndex; }
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
 
@@ -83,4 +89,5 @@ private:
     BOOL m_bSessionOpen = FALSE;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
+    int m_nNativeSaveFilterIndex = 1;
 };

@@ -3,10 +3,12 @@
 // that cannot be started is named in a warning.
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "libs/qvcore/app/Formats.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/win/Path.h"
 #include "platform/win/Utf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -173,4 +175,40 @@ TEST_F(AppCommands, TheOpenSaveOptionsShowTheOptionsAndApplyThem)
     app->OnFileOpenSaveOptions();
     EXPECT_EQ(CSAppSettings::Get().maxRow, 299);
     EXPECT_EQ(sheet->GetLastRow(), 299);
+}
+
+TEST_F(AppCommands, TheFormatListsFollowTheFileTypes)
+{
+    auto exts = [](const CQVDocFmtArr& list) {
+        std::vector<std::u16string> out;
+        for (int i = 0; i < list.GetSize(); ++i)
+            out.emplace_back(list.GetAt(i).GetFilterExt().GetString());
+        return out;
+    };
+    CQVDocFmtArr open;
+    ASSERT_TRUE(app->FillDocFmtArrOpen(open));
+    const std::vector<std::u16string> opened = exts(open);
+    ASSERT_FALSE(opened.empty());
+    EXPECT_EQ(opened[1], u".qzs") << "all spreadsheets, then the native type";
+    for (const char16_t* skipped : {u".qvw", u".qv2"})
+        EXPECT_EQ(std::count(opened.begin(), opened.end(), skipped), 0) << qvwin::ToUtf8(skipped);
+    for (int i = 0; i < open.GetSize(); ++i)
+        EXPECT_EQ(open.GetAt(i).GetFlags(), opened[size_t(i)] == u".txt" ? 1u : 0u) << i;
+
+    CQVDocFmtArr restricted;
+    app->FillDocFmtArrSave(restricted, 1);
+    EXPECT_EQ(exts(restricted), (std::vector<std::u16string>{u".qzs", u".xls", u".xlsx"}));
+
+    CQVDocFmtArr save;
+    app->FillDocFmtArrSave(save, 0);
+    const std::vector<std::u16string> saved = exts(save);
+    EXPECT_EQ(saved.front(), u".qzs");
+    EXPECT_EQ(app->GetNativeSaveFilterIndex(), 1);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), u".qv2"), 0);
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), u".qvw"), 1) << "older native files are saved";
+
+    CQVDocFmtArr all;
+    app->FillDocFmtArrAll(all);
+    EXPECT_EQ(all.GetSize(), 15 - 4) << "types 1-15 that have both lines (3, 8, 9 and 10 have none)";
+    EXPECT_EQ(exts(all).front(), u".qzs");
 }
