@@ -1,6 +1,7 @@
 #include "apps/qvcalc/application/SApp.h"
 
 #include "apps/qvcalc/application/FileDialogs.h"
+#include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
@@ -389,6 +390,16 @@ void CSApp::OpenFolder(const CString& folder)
     DestroyFileDialog();
     if (chosen)
         OpenWorkbookAs(path, type);
+}
+
+BOOL CSApp::SaveAllModified()
+{
+    if (!CQVApp::SaveAllModified())
+        return FALSE;
+    if (calcauto::CSAutoApp* automation = calcauto::CSModule::Get().GetApplication();
+        automation && automation->IsUserControlled())
+        automation->ReleaseUserLock();
+    return TRUE;
 }
 
 BOOL CSApp::FillDocFmtArrOpen(CQVDocFmtArr& arr)

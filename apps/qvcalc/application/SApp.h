@@ -22,6 +22,9 @@ public:
     // The framework's idle pass, then every workbook's sheets with its format tables current
     // (the previous ones restored); TRUE when any asks for more.
     BOOL OnIdle(LONG lCount) override;
+    // Every workbook asked to save its changes; when all agreed, the user's hold on the
+    // automation object goes (the program may end with its last client).
+    BOOL SaveAllModified() override;
     // The user's template folder of the settings.
     CString GetTemplatePath() override;
     // A workbook opened without a window (the template opens files without a frame) is given

@@ -1,6 +1,8 @@
 // The application's own commands in the running program: close all stops at the first workbook
 // whose save question is cancelled, save all saves every workbook, and a program of the suite
 // that cannot be started is named in a warning.
+#include "apps/qvcalc/automation/AutoApp.h"
+#include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "libs/qvcore/app/Formats.h"
@@ -211,4 +213,18 @@ TEST_F(AppCommands, TheFormatListsFollowTheFileTypes)
     app->FillDocFmtArrAll(all);
     EXPECT_EQ(all.GetSize(), 15 - 4) << "types 1-15 that have both lines (3, 8, 9 and 10 have none)";
     EXPECT_EQ(exts(all).front(), u".qzs");
+}
+
+TEST_F(AppCommands, SavingAllOnExitLetsGoOfTheUsersHoldOnlyWhenEveryWorkbookAgreed)
+{
+    calcauto::CSAutoApp* automation = calcauto::CSModule::Get().GetApplication();
+    ASSERT_NE(automation, nullptr);
+    ASSERT_TRUE(automation->IsUserControlled()) << "a program the user started";
+    sheet->SetCellText(0, 0, u"changed");
+    g_answer = IDCANCEL;
+    EXPECT_FALSE(app->SaveAllModified());
+    EXPECT_TRUE(automation->IsUserControlled()) << "the user kept the program";
+    g_answer = IDNO;
+    EXPECT_TRUE(app->SaveAllModified());
+    EXPECT_FALSE(automation->IsUserControlled());
 }
