@@ -2,6 +2,7 @@
 // whose save question is cancelled, save all saves every workbook, and a program of the suite
 // that cannot be started is named in a warning.
 #include "apps/qvcalc/automation/AutoApp.h"
+#include "apps/qvcalc/automation/AutoInterfaces.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
@@ -29,6 +30,18 @@ int Answer(LPCWSTR text, UINT type, UINT)
     g_shown.push_back({text ? text : u"", type});
     return g_answer;
 }
+
+template <class I>
+struct Held {
+    I* p = nullptr;
+    ~Held()
+    {
+        if (p)
+            p->Release();
+    }
+    I** operator&() { return &p; }
+    I* operator->() const { return p; }
+};
 
 class AppCommands : public frametest::ProgramTest {
 protected:
@@ -220,6 +233,9 @@ TEST_F(AppCommands, SavingAllOnExitLetsGoOfTheUsersHoldOnlyWhenEveryWorkbookAgre
     calcauto::CSAutoApp* automation = calcauto::CSModule::Get().GetApplication();
     ASSERT_NE(automation, nullptr);
     ASSERT_TRUE(automation->IsUserControlled()) << "a program the user started";
+    // A client's reference, so that the object outlives the user's hold.
+    Held<IQVSApplication> client;
+    ASSERT_EQ(automation->QueryInterface(IID_IQVSApplication, reinterpret_cast<void**>(&client)), S_OK);
     sheet->SetCellText(0, 0, u"changed");
     g_answer = IDCANCEL;
     EXPECT_FALSE(app->SaveAllModified());
@@ -227,4 +243,7 @@ TEST_F(AppCommands, SavingAllOnExitLetsGoOfTheUsersHoldOnlyWhenEveryWorkbookAgre
     g_answer = IDNO;
     EXPECT_TRUE(app->SaveAllModified());
     EXPECT_FALSE(automation->IsUserControlled());
+    client->Release();
+    client.p = nullptr;
+    EXPECT_EQ(calcauto::CSModule::Get().GetApplication(), nullptr) << "no hold and no client: the object went";
 }
