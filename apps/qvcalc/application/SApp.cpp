@@ -133,6 +133,10 @@ BOOL CSApp::InitInstance()
         CSAppSettings::Get().Load(*profile);
     }
     ApplySpellingSettings();
+    SetAppSpellingSettingsHook([] {
+        if (auto* self = dynamic_cast<CSApp*>(AfxGetApp()))
+            self->ApplySpellingSettings();
+    });
     LoadCustomFillLists();
     Step("settings");
 
@@ -210,6 +214,7 @@ int CSApp::ExitInstance()
         SaveReplaceHistory(*profile);
     }
     // The automation objects let go of the workbooks and the server ends before the framework.
+    SetAppSpellingSettingsHook(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
     int result = CQVApp::ExitInstance();

@@ -33,7 +33,17 @@ private:
     CCNumberFormatTable* m_numberFormats;
 };
 
+void (*g_spellingHook)() = nullptr;
+
 } // namespace
+
+void SetAppSpellingSettingsHook(void (*hook)()) { g_spellingHook = hook; }
+
+void ApplyAppSpellingSettings()
+{
+    if (g_spellingHook)
+        g_spellingHook();
+}
 
 void ForEachOpenWorkbook(const std::function<void(CSWorkbook&)>& visit)
 {

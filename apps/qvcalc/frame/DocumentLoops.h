@@ -13,3 +13,8 @@ void ForEachOpenWorkbook(const std::function<void(CSWorkbook&)>& visit);
 void ApplySettingsToDocuments();
 // Under a wait cursor, every open workbook's active sheet re-checks its cells' spelling marks.
 void RefreshActiveSheets();
+// The application's spelling settings pushed to the speller and the misspelt-text colour, by the
+// hook the application installs (the application object is a library above this one); nothing
+// without a hook.
+void ApplyAppSpellingSettings();
+void SetAppSpellingSettingsHook(void (*hook)());

@@ -750,6 +750,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);
     LoadCustomFillLists();
+    ApplyAppSpellingSettings();
 
     if (view.optionMask != s.viewOptions.mask || view.optionValues != s.viewOptions.values)
         s.SetViewOptions(profile, SSPrintViewOptions{view.optionMask, view.optionValues});
@@ -787,6 +788,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     for (const char16_t* entry : {u"Row Size", u"Font Name", u"Font Size", u"Font CharSet", u"Font Bold", u"Font Italic",
                                   u"Font Underline", u"Font Strikeout", u"Foreground Color", u"Background Color"})
         profile->WriteProfileString(kFormat, entry, nullptr);
+    profile->WriteProfileString(u"Spelling", u"Spell Error Foreground Color", nullptr);
     s.ResetColumnSize(*profile);
     s.ResetViewGrid(*profile);
     for (Flag f : {Flag::ViewPageBreaks, Flag::AutoCalc, Flag::PerformUndo, Flag::AutoRecognize, Flag::AlwaysSuggest,
@@ -804,6 +806,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     s.ResetViewOptions(*profile);
     s.Load(*profile);
     LoadCustomFillLists();
+    ApplyAppSpellingSettings();
     ApplySettingsToDocuments();
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))

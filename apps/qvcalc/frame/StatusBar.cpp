@@ -257,6 +257,7 @@ void CSStatusBarImpl::ToggleAutoRecognize()
         profile->WriteProfileInt(u"Spelling", u"Auto Recognize", int(settings.autoRecognize));
         settings.Load(*profile);
     }
+    ApplyAppSpellingSettings();
     RefreshActiveSheets();
 }
 

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/frame/TextSpelling.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "platform/mfc/AppProfile.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvspell/Speller.h"
 
@@ -91,4 +92,20 @@ TEST_F(DocumentLoops, TheAutomaticSpellingSwitchReMarksTheActiveSheets)
     EXPECT_TRUE(marked()) << "the switch re-checked the sheet";
     frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
     EXPECT_FALSE(marked());
+}
+
+TEST_F(DocumentLoops, TheSpellingSwitchAndTheOptionsPushTheSpellingSettingsToTheApplication)
+{
+    const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
+    ASSERT_NE(profile, nullptr);
+    if (CSAppSettings::Get().spellLanguage == 0)
+        GTEST_SKIP() << "no spelling language: the colour is not taken";
+    profile->WriteProfileInt(u"Spelling", u"Spell Error Foreground Color", 5);
+    frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
+    EXPECT_EQ(app->GetSpellErrorColor(), 5) << "reloaded and applied";
+
+    HeadlessScriptSetForTesting({{u"Options", CSIDC_OPT_DEFAULTS, {}}, {u"Options", IDCANCEL, {}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    EXPECT_EQ(app->GetSpellErrorColor(), CSAppSettings::Get().spellErrorColor) << "the defaults applied at once";
+    EXPECT_NE(app->GetSpellErrorColor(), 5);
 }
