@@ -1,6 +1,7 @@
 #include "apps/qvcalc/application/FileDialogs.h"
 
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/files/FileDlgManager.h"
 
 #include <array>
@@ -134,4 +135,70 @@ BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool op
     if (type == 0)
         type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
     return TRUE;
+}
+
+BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type)
+{
+    const CSFileFilter filter = BuildFileFilter(true, type);
+    CString title;
+    title.LoadString(61440);
+    if (title.IsEmpty())
+        title = u"Open";
+    int index = filter.initialIndex;
+    // OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, and the open dialog's own bits.
+    const CString chosen = CQVFileDlgManager::ShowDialog(1, title, u".QZS", filter.text.c_str(), index, CString(), folder,
+                                                         CString(), 0, 4100u | 3u);
+    if (chosen.IsEmpty())
+        return FALSE;
+    path = chosen;
+    type = FileTypeOfFilterEntry(filter.text, index);
+    if (type == 0)
+        type = CSWorkbook::GetFileTypeOfPath(std::u16string_view(chosen.GetString(), size_t(chosen.GetLength())));
+    return TRUE;
+}
+
+namespace {
+
+// Adds the type when its string has both lines; the 1-based position, or 0.
+int AddFormat(CQVDocFmtArr& list, int type, DWORD extraFlags = 0)
+{
+    const auto [description, extensions] = TypeLines(type);
+    if (description.empty() || extensions.empty())
+        return 0;
+    const CString ext(extensions.c_str());
+    const DWORD text = ext.CompareNoCase(u".txt") == 0 ? 1 : 0;
+    return list.Add(CQVDocFmtItm(ext, CString(description.c_str()), text | extraFlags, 0)) + 1;
+}
+
+} // namespace
+
+int FillOpenFormats(CQVDocFmtArr& list)
+{
+    int native = 0;
+    for (int type = 0; type < 16; ++type)
+        if (!Skipped(true, type))
+            if (const int at = AddFormat(list, type); type == 1)
+                native = at;
+    return native;
+}
+
+int FillSaveFormats(CQVDocFmtArr& list, bool restricted)
+{
+    int native = 0;
+    for (int type = 1; type < 16; ++type) {
+        if (restricted ? (type != 1 && type != 6 && type != 14) : Skipped(false, type))
+            continue;
+        if (const int at = AddFormat(list, type, restricted && type == 2 ? 0x80 : 0); type == 1)
+            native = at;
+    }
+    return native;
+}
+
+int FillAllFormats(CQVDocFmtArr& list)
+{
+    int native = 0;
+    for (int type = 1; type < 16; ++type)
+        if (const int at = AddFormat(list, type); type == 1)
+            native = at;
+    return native;
 }

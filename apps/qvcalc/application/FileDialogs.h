@@ -23,3 +23,15 @@ int FileTypeOfFilterEntry(const std::u16string& filterText, int index);
 // Shows the dialog (title string id, flags as OPENFILENAME bits); on confirmation the path and
 // the type (the chosen filter's, else the path's extension) come back and the answer is TRUE.
 BOOL ShowFileDialog(DWORD flags, int& type, CString& path, UINT titleId, bool open);
+// The open dialog started in the folder; on confirmation the path and its type (as above) come
+// back and the answer is TRUE.
+BOOL ShowOpenFromFolderDialog(const CString& folder, CString& path, int& type);
+
+class CQVDocFmtArr;
+// The framework's format lists over the file types: the open list (types 0-15 but 3, 4, 5, 8, 9,
+// 10; flag 1 for plain text), the save list (types 1-15 but 3, 5, 8, 9, 10; restricted: 1, 6
+// and 14 only) and every type 1-15. Each answers the 1-based position of the native type (0
+// when it is not listed).
+int FillOpenFormats(CQVDocFmtArr& list);
+int FillSaveFormats(CQVDocFmtArr& list, bool restricted);
+int FillAllFormats(CQVDocFmtArr& list);

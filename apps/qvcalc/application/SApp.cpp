@@ -1,11 +1,15 @@
 #include "apps/qvcalc/application/SApp.h"
 
 #include "apps/qvcalc/application/FileDialogs.h"
+#include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/OptionsSheet.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
@@ -28,9 +32,13 @@
 #include "platform/mfcui/OleApp.h"
 #include "platform/user/WinUser.h"
 
+#include <vector>
+
 namespace {
 
 constexpr UINT IdsOleFailed = 10030;
+constexpr UINT IdsRunFailed = 10057;
+constexpr UINT IdsSavingAll = 10093;
 // OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
 constexpr int InplaceServer = 1;
 constexpr int DocObjectServer = 4;
@@ -50,6 +58,18 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
     ON_COMMAND(57606, &CSApp::OnPrintSetup)
+    ON_COMMAND(57600, &CSApp::OnFileNewFromNormal)
+    ON_COMMAND(37003, &CSApp::OnFileSaveAll)
+    ON_COMMAND(37039, &CSApp::OnCloseAll)
+    ON_COMMAND(42083, &CSApp::OnCloseAll)
+    ON_UPDATE_COMMAND_UI(42083, &CSApp::OnUpdateCloseAll)
+    ON_COMMAND_RANGE(37042, 37045, &CSApp::OnRunProgram)
+    ON_COMMAND_RANGE(37201, 37201, &CSApp::OnRunProgram)
+    ON_COMMAND(37203, &CQVApp::OnHelpOnlineSupport)
+    ON_COMMAND(37202, &CQVApp::OnHelpUsersGuide)
+    ON_COMMAND(42193, &CQVApp::OnHelpUsersGuide)
+    ON_COMMAND(37175, &CQVApp::OnMacrosEditor)
+    ON_COMMAND(37174, &CQVApp::OnMacrosDlg)
 END_MESSAGE_MAP()
 
 CSApp::CSApp()
@@ -113,6 +133,10 @@ BOOL CSApp::InitInstance()
         CSAppSettings::Get().Load(*profile);
     }
     ApplySpellingSettings();
+    SetAppSpellingSettingsHook([] {
+        if (auto* self = dynamic_cast<CSApp*>(AfxGetApp()))
+            self->ApplySpellingSettings();
+    });
     LoadCustomFillLists();
     Step("settings");
 
@@ -190,6 +214,7 @@ int CSApp::ExitInstance()
         SaveReplaceHistory(*profile);
     }
     // The automation objects let go of the workbooks and the server ends before the framework.
+    SetAppSpellingSettingsHook(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
     int result = CQVApp::ExitInstance();
@@ -230,6 +255,77 @@ void CSApp::OnPrintSetup()
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+}
+
+void CSApp::OnFileNewFromNormal()
+{
+    if (m_pTemplate) {
+        m_pTemplate->m_templateFile = CString((CSAppSettings::Get().templatePath + u"Normal.qxt").c_str());
+        m_pTemplate->m_ordinaryMode = 1;
+    }
+    CQVApp::OnFileNew();
+}
+
+void CSApp::OnFileSaveAll()
+{
+    std::vector<CSWorkbook*> books;
+    ForEachOpenWorkbook([&](CSWorkbook& workbook) { books.push_back(&workbook); });
+    CString saving;
+    saving.LoadString(IdsSavingAll);
+    for (CSWorkbook* workbook : books) {
+        if (CWnd* main = m_pMainWnd; main && main->m_hWnd)
+            main->SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(saving.GetString()));
+        workbook->MakeFormatTablesCurrent();
+        workbook->OnFileSave();
+    }
+    if (CWnd* main = m_pMainWnd; main && main->m_hWnd)
+        main->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+}
+
+void CSApp::OnCloseAll()
+{
+    // Listed first: closing a workbook changes the template's list.
+    std::vector<CSWorkbook*> books;
+    ForEachOpenWorkbook([&](CSWorkbook& workbook) { books.push_back(&workbook); });
+    for (CSWorkbook* workbook : books) {
+        if (!workbook->SaveModified())
+            return;
+        workbook->OnCloseDocument();
+    }
+}
+
+void CSApp::OnUpdateCloseAll(CCmdUI* pCmdUI)
+{
+    auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    CFrameWnd* active = main ? main->GetActiveFrame() : nullptr;
+    pCmdUI->Enable(active && active != main);
+}
+
+void CSApp::OnRunProgram(UINT nID)
+{
+    BOOL started = FALSE;
+    switch (nID) {
+    case 37045: started = RunLauncher(); break;
+    case 37043: started = RunData(); break;
+    case 37044: started = RunDraw(); break;
+    case 37042: started = RunWrite(); break;
+    case 37201: started = RunPaint(); break;
+    default: return;
+    }
+    if (!started)
+        WarnRunFailed(nID);
+}
+
+void CSApp::WarnRunFailed(UINT stringId)
+{
+    CString text;
+    text.LoadString(stringId);
+    const int newline = text.Find(u'\n');
+    const CString name = newline >= 0 ? text.Mid(newline + 1) : CString();
+    CString format, message;
+    format.LoadString(IdsRunFailed);
+    message.Format(format.GetString(), name.GetString());
+    AfxMessageBox(message, MB_ICONWARNING);
 }
 
 BOOL CSApp::OnIdle(LONG lCount)
@@ -289,6 +385,55 @@ CDocument* CSApp::OpenDocumentFile(LPCTSTR lpszFileName)
     }
     m_pTemplate->InitialUpdateFrame(frame, document, TRUE);
     return document;
+}
+
+void CSApp::OpenFolder(const CString& folder)
+{
+    int type = 1;
+    CString path;
+    const BOOL chosen = ShowOpenFromFolderDialog(folder, path, type);
+    DestroyFileDialog();
+    if (chosen)
+        OpenWorkbookAs(path, type);
+}
+
+BOOL CSApp::SaveAllModified()
+{
+    if (!CQVApp::SaveAllModified())
+        return FALSE;
+    if (calcauto::CSAutoApp* automation = calcauto::CSModule::Get().GetApplication();
+        automation && automation->IsUserControlled())
+        automation->ReleaseUserLock();
+    return TRUE;
+}
+
+BOOL CSApp::FillDocFmtArrOpen(CQVDocFmtArr& arr)
+{
+    FillOpenFormats(arr);
+    return TRUE;
+}
+
+BOOL CSApp::FillDocFmtArrSave(CQVDocFmtArr& arr, int which)
+{
+    const bool restricted = which != 0;
+    const int native = FillSaveFormats(arr, restricted);
+    if (!restricted && native > 0)
+        m_nNativeSaveFilterIndex = native;
+    return TRUE;
+}
+
+BOOL CSApp::FillDocFmtArrAll(CQVDocFmtArr& arr)
+{
+    if (const int native = FillAllFormats(arr); native > 0)
+        m_nNativeSaveFilterIndex = native;
+    return TRUE;
+}
+
+void CSApp::OnFileOpenSaveOptions()
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        if (CSFrameData* data = CSFrameData::FromWindow(m_pMainWnd->m_hWnd))
+            data->ShowOptions(CSOptionsPropertySheet::kPageRecentFiles);
 }
 
 void CSApp::OnFileOpenDialog()

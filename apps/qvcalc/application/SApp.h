@@ -22,6 +22,9 @@ public:
     // The framework's idle pass, then every workbook's sheets with its format tables current
     // (the previous ones restored); TRUE when any asks for more.
     BOOL OnIdle(LONG lCount) override;
+    // Every workbook asked to save its changes; when all agreed, the user's hold on the
+    // automation object goes (the program may end with its last client).
+    BOOL SaveAllModified() override;
     // The user's template folder of the settings.
     CString GetTemplatePath() override;
     // A workbook opened without a window (the template opens files without a frame) is given
@@ -30,6 +33,17 @@ public:
     // The workbook of that exact path activated when it is open; else opened as the type (0:
     // by its extension) in a window of its own. Null when it cannot be opened.
     CDocument* OpenWorkbookAs(const CString& path, int type);
+    // The open dialog started in the folder; a workbook already open under the chosen path is
+    // activated instead of opened again.
+    void OpenFolder(const CString& folder) override;
+    // The options sheet at its file-format page (8); applied on OK.
+    void OnFileOpenSaveOptions() override;
+    // The file types' format lists (FileDialogs.h); the save and full lists remember where the
+    // native type went.
+    BOOL FillDocFmtArrOpen(CQVDocFmtArr& arr) override;
+    BOOL FillDocFmtArrSave(CQVDocFmtArr& arr, int which) override;
+    virtual BOOL FillDocFmtArrAll(CQVDocFmtArr& arr);
+    int GetNativeSaveFilterIndex() override { return m_nNativeSaveFilterIndex; }
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
 
@@ -41,6 +55,8 @@ public:
     BYTE GetSpellErrorColor() const { return m_nSpellErrorColor; }
     // The message number registered as "MSH_WHEELSUPPORT_MSG".
     UINT GetWheelMessage() const { return m_nWheelMessage; }
+    // Warning 10057 naming the program of the command string (its line 1).
+    static void WarnRunFailed(UINT stringId);
 
     // Tests: the start-up and exit steps, one line each.
     static std::function<void(const char*)> s_stepLog;
@@ -51,6 +67,17 @@ protected:
     // Print set-up: the scaling of the active sheet in the dialog; after OK every open
     // workbook's active sheet takes it.
     afx_msg void OnPrintSetup();
+    // New: an untitled workbook made from "Normal.qxt" of the template folder (a blank one
+    // when the folder has none).
+    afx_msg void OnFileNewFromNormal();
+    // Save all: every open workbook saves (an untitled one asks for its name).
+    afx_msg void OnFileSaveAll();
+    // Close all: each workbook is asked to save its changes; the first refusal stops the rest.
+    afx_msg void OnCloseAll();
+    afx_msg void OnUpdateCloseAll(CCmdUI* pCmdUI);
+    // The suite's launcher, database, drawing, word-processor and paint programs; one that
+    // cannot start is named in a warning.
+    afx_msg void OnRunProgram(UINT nID);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -65,4 +92,5 @@ private:
     BOOL m_bSessionOpen = FALSE;
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
+    int m_nNativeSaveFilterIndex = 1;
 };

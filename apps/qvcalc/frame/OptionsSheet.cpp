@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CString.h"
@@ -490,6 +491,13 @@ BOOL CSOptionsView::OnInitDialog()
     for (const ViewCheck& l : kViewLists)
         FillList(::GetDlgItem(m_hWnd, l.id), CSSTR_OPT_SMOOTHING, u"None|Light|Medium|Full");
     SetSpinRange(m_hWnd, CSIDC_OPT_ZOOM_SPIN);
+    if (HWND placeholder = ::GetDlgItem(m_hWnd, CSIDC_OPT_GRID_COLOR)) {
+        RECT r{};
+        ::GetWindowRect(placeholder, &r);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&r), 2);
+        ::DestroyWindow(placeholder);
+        gridColor.Create(r, this, CSIDC_OPT_GRID_COLOR);
+    }
     UpdateData(FALSE);
     created = true;
     return TRUE;
@@ -512,6 +520,17 @@ void CSOptionsView::DoDataExchange(CDataExchange* pDX)
         if (pDX->m_bSaveAndValidate && index >= 0) {
             optionValues = (optionValues & ~(DWORD(3) << l.bit)) | (DWORD(index & 3) << l.bit);
             optionMask |= l.mask;
+        }
+    }
+    // Bits 19-24 hold the gridlines' palette index.
+    if (gridColor.m_hWnd) {
+        if (!pDX->m_bSaveAndValidate) {
+            const int index = int((optionValues >> 19) & 0x3F) - 16;
+            gridColor.SelectPaletteIndex(index < 0 || index > 40 ? 16 : index + 16);
+            ::InvalidateRect(gridColor.m_hWnd, nullptr, TRUE);
+        } else {
+            optionValues = (optionValues & ~(DWORD(0x3F) << 19)) | (DWORD(gridColor.GetPaletteIndex() & 0x3F) << 19);
+            optionMask |= 0x8000;
         }
     }
     for (size_t i = 0; i < std::size(kViewFlagIds); ++i) {
@@ -731,6 +750,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     if (lists.customListsText != s.customLists)
         s.SetCustomLists(profile, lists.customListsText);
     LoadCustomFillLists();
+    ApplyAppSpellingSettings();
 
     if (view.optionMask != s.viewOptions.mask || view.optionValues != s.viewOptions.values)
         s.SetViewOptions(profile, SSPrintViewOptions{view.optionMask, view.optionValues});
@@ -749,6 +769,7 @@ void CSOptionsPropertySheet::ApplyChangedSettings(const qvmfc::AppProfile& profi
     }
     if (view.zoom != s.zoom)
         s.SetZoom(profile, view.zoom);
+    ApplySettingsToDocuments();
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))
             data->RefreshFormatControls();
@@ -767,6 +788,7 @@ void CSOptionsPropertySheet::RestoreDefaults()
     for (const char16_t* entry : {u"Row Size", u"Font Name", u"Font Size", u"Font CharSet", u"Font Bold", u"Font Italic",
                                   u"Font Underline", u"Font Strikeout", u"Foreground Color", u"Background Color"})
         profile->WriteProfileString(kFormat, entry, nullptr);
+    profile->WriteProfileString(u"Spelling", u"Spell Error Foreground Color", nullptr);
     s.ResetColumnSize(*profile);
     s.ResetViewGrid(*profile);
     for (Flag f : {Flag::ViewPageBreaks, Flag::AutoCalc, Flag::PerformUndo, Flag::AutoRecognize, Flag::AlwaysSuggest,
@@ -784,6 +806,8 @@ void CSOptionsPropertySheet::RestoreDefaults()
     s.ResetViewOptions(*profile);
     s.Load(*profile);
     LoadCustomFillLists();
+    ApplyAppSpellingSettings();
+    ApplySettingsToDocuments();
     if (CWnd* main = AfxGetMainWnd())
         if (CSFrameData* data = dynamic_cast<CSFrameData*>(main))
             data->RefreshFormatControls();

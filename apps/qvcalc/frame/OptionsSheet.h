@@ -6,6 +6,7 @@
 
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/formatdlg/ColorCtrl.h"
+#include "apps/qvcalc/frame/ColorComboBox.h"
 #include "apps/qvcalc/formatdlg/FontPage.h"
 #include "apps/qvcalc/printing/HeaderFooterEditors.h"
 #include "apps/qvcalc/printing/MarginsPage.h"
@@ -61,6 +62,7 @@ enum : int {
     CSIDC_OPT_LIST_DELETE = 1125,
     CSIDC_OPT_LIST_CHANGE = 1126,
     CSIDC_OPT_ZOOM = 1104,
+    CSIDC_OPT_GRID_COLOR = 1299,
     CSIDC_OPT_ZOOM_SPIN = 1105,
     CSIDC_OPT_VIEW_PAGE_BREAKS = 1287,
     CSIDC_OPT_VIEW_HSCROLL = 1296,
@@ -154,6 +156,8 @@ private:
 class CSOptionsView : public CXHelpPropertyPage {
 public:
     CSOptionsView();
+    // The gridlines' colour, made in place of control 1299.
+    CSColorComboBox gridColor;
     DWORD optionMask = 0, optionValues = 0;
     // Bits: 0 page breaks, 1 horizontal scroll bar, 2 vertical scroll bar, 3 sheet tabs,
     // 4 comment marks.

@@ -159,9 +159,11 @@ int CSInPlaceFrame::OnCreateToolbars()
 
 int CSInPlaceFrame::OnCreateStatusBar()
 {
-    if (CFrameWnd* container = GetContainerFrame(); container && !m_statusBar.GetSafeHwnd())
+    if (CFrameWnd* container = GetContainerFrame(); container && !m_statusBar.GetSafeHwnd()) {
+        m_statusBar.SetMainBar(false);
         if (m_statusBar.CreateSheetBar(container))
             m_statusBar.SetOwner(this); // its panes ask this frame's data
+    }
     return 0;
 }
 

@@ -1,9 +1,12 @@
 #include "apps/qvcalc/frame/StatusBar.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/TextSpelling.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
+#include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/AppProfile.h"
@@ -254,6 +257,115 @@ void CSStatusBarImpl::ToggleAutoRecognize()
         profile->WriteProfileInt(u"Spelling", u"Auto Recognize", int(settings.autoRecognize));
         settings.Load(*profile);
     }
+    ApplyAppSpellingSettings();
+    RefreshActiveSheets();
+}
+
+bool CSStatusBarImpl::FindActiveCellMisspelling()
+{
+    m_misspelt.clear();
+    m_cellText.clear();
+    CSSpreadView* grid = GetGridView();
+    CSDoc* sheet = grid ? grid->GetActiveSheet() : nullptr;
+    if (!sheet || !CSAppSettings::Get().autoRecognize)
+        return false;
+    const POINT a = grid->GetActiveCell();
+    CSFormat shown;
+    grid->GetDisplayFormat(a.x, a.y, shown);
+    if (!shown.Record().IsSet(CSCF_SPELLMARK) || !(shown.Record().alignment & 0x20))
+        return false;
+    m_cellColumn = a.x;
+    m_cellRow = a.y;
+    m_cellText = sheet->GetCellDisplayText(a.x, a.y).substr(0, 1023);
+    return CheckTextSpelling(m_cellText.c_str(), &m_misspelt) == 0;
+}
+
+HMENU CSStatusBarImpl::LoadSpellingMenu(HMENU& loaded, bool mainBar)
+{
+    loaded = nullptr;
+    const CSAppSettings& settings = CSAppSettings::Get();
+    if (settings.spellLanguage == -1)
+        return nullptr;
+    const LPCWSTR name = MAKEINTRESOURCEW(CSIDR_SPELLING_MENU);
+    loaded = ::LoadMenuW(AfxFindResourceHandle(name, RT_MENU), name);
+    HMENU popup = loaded ? ::GetSubMenu(loaded, 0) : nullptr;
+    if (!popup)
+        return nullptr;
+    if (!GetGridView())
+        ::DeleteMenu(popup, ID_S_TOOLS_SPELLING, MF_BYCOMMAND);
+    for (std::u16string& slot : m_slots)
+        slot.clear();
+    auto itemText = [](HMENU menu, int pos) {
+        char16_t text[256] = {};
+        ::GetMenuStringW(menu, UINT(pos), text, 256, MF_BYPOSITION);
+        return std::u16string(text);
+    };
+    if (settings.autoRecognize && FindActiveCellMisspelling()) {
+        ::InsertMenuW(popup, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        // Each inserted at the top: the word's commands end up in reverse order.
+        if (HMENU word = ::GetSubMenu(loaded, 1))
+            for (int i = 0; i < ::GetMenuItemCount(word); ++i)
+                ::InsertMenuW(popup, 0, MF_BYPOSITION | MF_STRING, ::GetMenuItemID(word, i), itemText(word, i).c_str());
+        ::InsertMenuW(popup, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        HMENU offers = ::GetSubMenu(loaded, 2);
+        if (offers && mainBar && settings.alwaysSuggest) {
+            // Inserted at the top in reverse: the menu reads in the speller's order, and slot i
+            // belongs to the command of the resource's item i + 1.
+            const int n = std::min<int>({10, int(m_suggestions.size()), ::GetMenuItemCount(offers) - 1});
+            for (int i = 0; i < n; ++i) {
+                const std::u16string& text = m_suggestions[size_t(n - 1 - i)];
+                ::InsertMenuW(popup, 0, MF_BYPOSITION | MF_STRING, ::GetMenuItemID(offers, i + 1), text.c_str());
+                m_slots[i] = text;
+            }
+        } else if (offers && ::GetMenuItemCount(offers) > 0) {
+            ::InsertMenuW(popup, 0, MF_BYPOSITION | MF_STRING | MF_GRAYED, ::GetMenuItemID(offers, 0),
+                          itemText(offers, 0).c_str());
+        }
+    }
+    ::CheckMenuItem(popup, ID_S_SPELL_AUTO_RECOGNIZE, MF_BYCOMMAND | (settings.autoRecognize ? MF_CHECKED : MF_UNCHECKED));
+    return popup;
+}
+
+std::u16string CSStatusBarImpl::GetSuggestionSlot(int slot) const
+{
+    return slot >= 0 && slot < 10 ? m_slots[slot] : std::u16string();
+}
+
+void CSStatusBarImpl::ReplaceWithSuggestion(int slot)
+{
+    CSSpreadView* grid = GetGridView();
+    CSDoc* sheet = grid ? grid->GetActiveSheet() : nullptr;
+    if (!sheet || slot < 0 || slot >= 10 || m_misspelt.empty())
+        return;
+    std::u16string text = m_cellText;
+    const size_t at = text.find(m_misspelt);
+    if (at == std::u16string::npos)
+        return;
+    text.replace(at, m_misspelt.size(), m_slots[slot]);
+    sheet->SetCellText(m_cellColumn, m_cellRow, text);
+}
+
+void CSStatusBarImpl::AddWordToUserDictionary()
+{
+    if (CSAppSettings::Get().spellLanguage == -1 || m_misspelt.empty())
+        return;
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    CSpeller* speller = app ? app->GetSpeller() : nullptr;
+    if (!speller)
+        return;
+    SpellItem item;
+    item.text = m_misspelt.c_str();
+    speller->addWordToUserDictionary(item);
+    RefreshActiveSheets();
+}
+
+void CSStatusBarImpl::ForwardSpellingCommand()
+{
+    auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
+    CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+    auto* view = dynamic_cast<CSView*>(frame ? frame->GetActiveView() : nullptr);
+    if (view && view->m_hWnd)
+        view->SendMessage(WM_COMMAND, ID_S_TOOLS_SPELLING, 0);
 }
 
 // ---- the main frame's bar ----
@@ -276,7 +388,8 @@ BOOL CSStatusBar::CreateSheetBar(CFrameWnd* parent)
     SetPaneInfo(1, ID_S_INDICATOR_SPELLING, 0, 90);
     SetPaneInfo(2, ID_S_INDICATOR_FUNCBOX, 0, 180);
     SetPaneInfo(3, ID_S_INDICATOR_MODE, 0, 80);
-    AddZoomPane(ID_S_ZOOM_SLIDER, 25, 400);
+    if (m_mainBar)
+        AddZoomPane(ID_S_ZOOM_SLIDER, 25, 400);
     return TRUE;
 }
 
@@ -322,23 +435,42 @@ BOOL CSStatusBar::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
             return TRUE;
         }
     }
+    if (!pHandlerInfo && nCode == CN_COMMAND) {
+        if (nID >= ID_S_SPELL_SUGGESTION_0 && nID < ID_S_SPELL_SUGGESTION_0 + 10) {
+            m_impl.ReplaceWithSuggestion(int(nID - ID_S_SPELL_SUGGESTION_0));
+            return TRUE;
+        }
+        if (nID == ID_S_SPELL_ADD_WORD) {
+            m_impl.AddWordToUserDictionary();
+            return TRUE;
+        }
+        if (nID == ID_S_TOOLS_SPELLING) {
+            CSStatusBarImpl::ForwardSpellingCommand();
+            return TRUE;
+        }
+    }
     return CXProgressStatusBar::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CSStatusBar::OnRButtonDown(UINT nFlags, CPoint point)
 {
-    RECT box{};
-    if (const int index = CommandToIndex(ID_S_INDICATOR_FUNCBOX); index >= 0)
-        GetItemRect(index, &box);
-    if (::PtInRect(&box, point)) {
-        HMENU loaded = nullptr;
-        if (HMENU popup = m_impl.LoadFunctionMenu(loaded)) {
-            POINT screen = point;
-            ClientToScreen(&screen);
-            ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
-        }
-        if (loaded)
-            ::DestroyMenu(loaded);
+    auto inside = [&](UINT id) {
+        RECT box{};
+        if (const int index = CommandToIndex(id); index >= 0)
+            GetItemRect(index, &box);
+        return ::PtInRect(&box, point) != FALSE;
+    };
+    HMENU loaded = nullptr, popup = nullptr;
+    if (inside(ID_S_INDICATOR_FUNCBOX))
+        popup = m_impl.LoadFunctionMenu(loaded);
+    else if (inside(ID_S_INDICATOR_SPELLING))
+        popup = m_impl.LoadSpellingMenu(loaded, m_mainBar);
+    if (popup) {
+        POINT screen = point;
+        ClientToScreen(&screen);
+        ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, screen.x, screen.y, 0, m_hWnd, nullptr);
     }
+    if (loaded)
+        ::DestroyMenu(loaded);
     CXProgressStatusBar::OnRButtonDown(nFlags, point);
 }

@@ -26,9 +26,13 @@ enum : UINT {
     ID_S_FUNCBOX_MAX = 37059,
     ID_S_FUNCBOX_MIN = 37060,
     ID_S_FUNCBOX_NONE = 37061,
+    ID_S_SPELL_ADD_WORD = 37066,
     ID_S_SPELL_AUTO_RECOGNIZE = 37067,
+    ID_S_SPELL_SUGGESTION_0 = 37068, // to 37077
+    ID_S_TOOLS_SPELLING = 37028,
     ID_S_ZOOM_SLIDER = 37431,
     CSIDR_FUNCTION_MENU = 11454,
+    CSIDR_SPELLING_MENU = 11459,
 };
 
 class CSSimpleTextProvider;
@@ -59,8 +63,27 @@ public:
     // Menu 11454's first sub-menu with the current function checked (the caller destroys the
     // loaded menu); null when the resource is missing.
     HMENU LoadFunctionMenu(HMENU& loaded) const;
-    // Switches automatic spelling, stores it ("Spelling"/"Auto Recognize") and reloads settings.
+    // Switches automatic spelling, stores it ("Spelling"/"Auto Recognize"), reloads settings and
+    // re-marks the open workbooks' active sheets.
     void ToggleAutoRecognize();
+
+    // The active cell's first misspelt word (checked only when automatic spelling is on and the
+    // cell carries the misspelt mark); false when there is none.
+    bool FindActiveCellMisspelling();
+    // Menu 11459's first sub-menu (the caller destroys the loaded menu), with the misspelt word's
+    // commands and suggestions above when there is one; the main bar lists the suggestions when
+    // "Always Suggest" is on. Null without a spelling language or the resource.
+    HMENU LoadSpellingMenu(HMENU& loaded, bool mainBar);
+    // The suggestion of a menu slot (empty for a slot the menu did not fill).
+    std::u16string GetSuggestionSlot(int slot) const;
+    // The misspelt word's first occurrence in the cell's text becomes the slot's suggestion,
+    // entered into the cell as the user would type it; nothing without a grid view or the word.
+    void ReplaceWithSuggestion(int slot);
+    // The misspelt word goes to the user dictionary and the active sheets are re-marked; nothing
+    // without a spelling language or a word.
+    void AddWordToUserDictionary();
+    // Sends the spelling command to the main window's active sheet view, when there is one.
+    static void ForwardSpellingCommand();
 
     // The first misspelt word of the active cell, checked when automatic spelling is on and the
     // cell carries the misspelt mark (none while the speller is in a session of its own).
@@ -79,6 +102,7 @@ private:
     std::u16string m_cellText; // at most 1023 units
     int m_cellColumn = 0, m_cellRow = 0;
     std::vector<std::u16string> m_suggestions; // at most 10
+    std::u16string m_slots[10];                // as the spelling menu placed them
     CSpeller* m_speller = nullptr;
     std::unique_ptr<CSSimpleTextProvider> m_provider;
 };
@@ -91,15 +115,18 @@ public:
     CSStatusBarImpl& Impl() { return m_impl; }
     // The window (bottom, 59393), the indicators and their widths, the zoom slider 25-400.
     BOOL CreateSheetBar(CFrameWnd* parent);
+    // FALSE for the in-place frame's bar, which shows no suggestions and no zoom pane.
+    void SetMainBar(bool main) { m_mainBar = main; }
     // The framework's pane updates, then the function box, spelling pane and indicator texts.
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
-    // In the function box: the function menu.
+    // In the function box: the function menu; in the spelling pane: the spelling menu.
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
 private:
     CSStatusBarImpl m_impl;
+    bool m_mainBar = true;
 };

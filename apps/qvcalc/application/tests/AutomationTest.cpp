@@ -582,6 +582,95 @@ TEST_F(ObjectModelTest, CloseKeepsAWorkbookWhoseSaveWasCancelled)
     EXPECT_EQ(count, 1) << "still open";
 }
 
+// A client's event sink: counts its references and the events it is sent.
+class EventSink final : public IDispatch {
+public:
+    explicit EventSink(bool dispatch) : m_dispatch(dispatch) {}
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (riid == IID_IUnknown || (m_dispatch && (riid == IID_IDispatch || riid == IID_IQVSWorkbookEvents))) {
+            *ppv = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override { return *n = 0, S_OK; }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        ++events;
+        return S_OK;
+    }
+    ULONG refs = 1; // the test's own
+    int events = 0;
+
+private:
+    bool m_dispatch;
+};
+
+TEST_F(ObjectModelTest, WorkbookEventSinksConnectAndAreReleasedButNoEventIsSent)
+{
+    const std::u16string path = Path("Events.qzs");
+    Var target(path.c_str());
+    ASSERT_EQ(book->SaveAs(target.v.bstrVal), S_OK);
+    Held<IQVSWorkbook> opened;
+    ASSERT_EQ(books->Open(target.v.bstrVal, &opened), S_OK);
+    Held<IConnectionPointContainer> container;
+    ASSERT_EQ(opened->QueryInterface(IID_IConnectionPointContainer, reinterpret_cast<void**>(&container)), S_OK);
+    Held<IConnectionPoint> wrong;
+    EXPECT_EQ(container->FindConnectionPoint(IID_IDispatch, &wrong), CONNECT_E_NOCONNECTION);
+    Held<IConnectionPoint> point;
+    ASSERT_EQ(container->FindConnectionPoint(IID_IQVSWorkbookEvents, &point), S_OK);
+    IID events{};
+    ASSERT_EQ(point->GetConnectionInterface(&events), S_OK);
+    EXPECT_TRUE(events == IID_IQVSWorkbookEvents);
+
+    EventSink first(true), second(true), plain(false);
+    DWORD cookie1 = 0, cookie2 = 0, cookie3 = 7;
+    ASSERT_EQ(point->Advise(&first, &cookie1), S_OK);
+    ASSERT_EQ(point->Advise(&second, &cookie2), S_OK);
+    EXPECT_EQ(point->Advise(&plain, &cookie3), CONNECT_E_CANNOTCONNECT) << "no event interface";
+    EXPECT_EQ(cookie3, 0u);
+    EXPECT_EQ(plain.refs, 1u);
+    EXPECT_NE(cookie1, 0u);
+    EXPECT_NE(cookie1, cookie2);
+    EXPECT_EQ(first.refs, 2u) << "the point holds each sink";
+
+    // Saved, reopened and changed: the workbook's events are declared only, never sent.
+    Held<IQVSWorkbook> again;
+    ASSERT_EQ(books->Open(target.v.bstrVal, &again), S_OK);
+    ASSERT_EQ(opened->Save(), S_OK);
+    EXPECT_EQ(first.events + second.events, 0);
+
+    EXPECT_EQ(point->Unadvise(cookie1), S_OK);
+    EXPECT_EQ(first.refs, 1u);
+    EXPECT_EQ(point->Unadvise(cookie1), CONNECT_E_NOCONNECTION) << "already gone";
+    EXPECT_EQ(point->Unadvise(12345), CONNECT_E_NOCONNECTION);
+
+    // The workbook closed and its last reference gone: a sink still connected is let go.
+    Var no = Var::Bool(false);
+    VARIANT missing;
+    VariantInit(&missing);
+    missing.vt = VT_ERROR;
+    missing.scode = DISP_E_PARAMNOTFOUND;
+    EXPECT_EQ(opened->Close(no.v, missing), S_OK);
+    point->Release();
+    point.p = nullptr;
+    container->Release();
+    container.p = nullptr;
+    if (again.p == opened.p)
+        again.p->Release(), again.p = nullptr;
+    opened->Release();
+    opened.p = nullptr;
+    EXPECT_EQ(second.refs, 1u) << "released with the workbook object";
+    EXPECT_EQ(second.events, 0);
+}
+
 TEST_F(ObjectModelTest, WorksheetsCountFromZeroAndRefuseWhatTheyDoNotHave)
 {
     Held<IQVSWorksheets> sheets;

@@ -288,6 +288,28 @@ TEST_F(OptionsSheet, ViewFlagsPrintOptionsAndTheDefaultsButton)
     EXPECT_FALSE(Stored(u"General", u"MaxCol"));
 }
 
+TEST_F(OptionsSheet, TheViewPagesColourBoxCarriesTheGridlinesColour)
+{
+    const struct {
+        DWORD stored; // bits 19-24 of the view options
+        int shown;    // swatch
+        DWORD saved;
+    } cases[] = {{16 + 9, 9, 16 + 9}, {16 + 39, 39, 16 + 39}, {3, 0, 16}, {63, 0, 16}};
+    for (const auto& c : cases) {
+        CSAppSettings& s = CSAppSettings::Get();
+        s.viewOptions.values = (s.viewOptions.values & ~(DWORD(0x3F) << 19)) | (c.stored << 19);
+        s.viewOptions.mask &= ~DWORD(0x8000);
+        HeadlessScriptSetForTesting({{u"Options", IDOK, {{CSIDC_OPT_ZOOM, u"100"}}}});
+        CSOptionsPropertySheet sheet(nullptr);
+        sheet.LoadSettingsIntoPages();
+        ASSERT_EQ(sheet.DoModal(), IDOK) << c.stored;
+        sheet.ApplyChangedSettings(profile);
+        EXPECT_EQ(sheet.view.gridColor.GetSelected(), c.shown) << c.stored;
+        EXPECT_EQ((s.viewOptions.values >> 19) & 0x3F, c.saved) << c.stored;
+        EXPECT_NE(s.viewOptions.mask & 0x8000, 0u) << c.stored;
+    }
+}
+
 TEST_F(OptionsSheet, PagesComeInTheirOrder)
 {
     CSOptionsPropertySheet sheet(nullptr);

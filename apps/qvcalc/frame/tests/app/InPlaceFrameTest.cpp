@@ -230,6 +230,9 @@ TEST_F(InPlaceFrame, BuildsItsBarsInTheContainersFrame)
     EXPECT_EQ(ip->GetStatusBar().GetParent(), m_container);
     EXPECT_EQ(ip->GetStatusBar().Impl().GetFrameData(), static_cast<CSFrameData*>(ip))
         << "the bar's panes follow the sheet in place";
+    EXPECT_EQ(ip->GetStatusBar().GetZoomPane(), nullptr) << "no zoom slider in place";
+    EXPECT_NE(frame->GetSheetStatusBar().GetZoomPane(), nullptr) << "the main bar has one";
+    EXPECT_GE(ip->GetStatusBar().CommandToIndex(ID_S_INDICATOR_SPELLING), 0);
 }
 
 TEST_F(InPlaceFrame, CommandsOfTheFrameInPlace)

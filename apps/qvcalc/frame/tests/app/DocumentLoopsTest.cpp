@@ -1,0 +1,111 @@
+// The loops over the open workbooks: changed options reach every sheet of every workbook, the
+// automatic-spelling switch re-marks the active sheets, and the current format tables are the
+// caller's again afterwards.
+#include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/DocumentLoops.h"
+#include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/frame/OptionsSheet.h"
+#include "apps/qvcalc/frame/StatusBar.h"
+#include "apps/qvcalc/frame/TextSpelling.h"
+#include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
+#include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "platform/mfc/AppProfile.h"
+#include "support/qvcells/CellFormat.h"
+#include "support/qvspell/Speller.h"
+
+namespace {
+
+class DocumentLoops : public frametest::ProgramTest {
+protected:
+    void TearDown() override
+    {
+        CSAppSettings::Get() = CSAppSettings();
+        ProgramTest::TearDown();
+    }
+    CSWorkbook* SecondBook()
+    {
+        auto* second = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->OpenDocumentFile(nullptr));
+        TestPumpMessages();
+        return second;
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentLoops, EverySheetOfEveryWorkbookTakesTheSettings)
+{
+    CSWorkbook* second = SecondBook();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, book);
+    CSAppSettings& s = CSAppSettings::Get();
+    s.maxRow = 999;
+    s.maxCol = 99;
+    CSCellFormatTable* const records = CSCellFormatTable::Current();
+    CCCellFormatTable* const cellFormats = CCCellFormatTable::CCellFormats;
+    CCNumberFormatTable* const numberFormats = CCNumberFormatTable::NumFormats;
+    std::vector<std::pair<CSWorkbook*, CSCellFormatTable*>> visited;
+    ForEachOpenWorkbook([&](CSWorkbook& wb) { visited.emplace_back(&wb, CSCellFormatTable::Current()); });
+    ASSERT_EQ(visited.size(), 2u);
+    EXPECT_EQ(visited[0].first, book);
+    EXPECT_EQ(visited[1].first, second);
+    EXPECT_NE(visited[0].second, visited[1].second) << "each workbook's own tables while visited";
+    ApplySettingsToDocuments();
+    for (CSWorkbook* wb : {book, second}) {
+        ASSERT_GT(wb->GetSheetCount(), 0);
+        for (int i = 0; i < wb->GetSheetCount(); ++i) {
+            EXPECT_EQ(wb->GetSheet(i)->GetLastRow(), 999) << i;
+            EXPECT_EQ(wb->GetSheet(i)->GetLastColumn(), 99) << i;
+        }
+    }
+    EXPECT_EQ(CSCellFormatTable::Current(), records);
+    EXPECT_EQ(CCCellFormatTable::CCellFormats, cellFormats);
+    EXPECT_EQ(CCNumberFormatTable::NumFormats, numberFormats);
+}
+
+TEST_F(DocumentLoops, OkOnTheOptionsSheetAppliesThemToTheOpenSheets)
+{
+    HeadlessScriptSetForTesting({{u"Options", IDOK, {{CSIDC_OPT_ROWS, u"500"}}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    EXPECT_EQ(CSAppSettings::Get().maxRow, 499);
+    EXPECT_EQ(sheet->GetLastRow(), 499) << "the open sheet took the new limit";
+}
+
+TEST_F(DocumentLoops, TheAutomaticSpellingSwitchReMarksTheActiveSheets)
+{
+    SpellItem probe;
+    probe.text = u"hello";
+    if (!GetTextSpeller() || GetTextSpeller()->spellWord(probe).kind != 0)
+        GTEST_SKIP() << "no English dictionary";
+    CSAppSettings::Get().autoRecognize = 0;
+    sheet->SetCellText(0, 0, u"Helo wrld");
+    auto marked = [&] {
+        book->MakeFormatTablesCurrent();
+        const CSCell* c = sheet->FindCell(0, 0);
+        if (!c)
+            return false;
+        const CSCellFormat& r = CSCellFormatTable::Current()->GetAt(c->GetRecordIndex());
+        return r.IsSet(CSCF_SPELLMARK) && (r.alignment & 0x20) != 0;
+    };
+    ASSERT_FALSE(marked()) << "typed while checking was off";
+    frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
+    EXPECT_EQ(CSAppSettings::Get().autoRecognize, 1u);
+    EXPECT_TRUE(marked()) << "the switch re-checked the sheet";
+    frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
+    EXPECT_FALSE(marked());
+}
+
+TEST_F(DocumentLoops, TheSpellingSwitchAndTheOptionsPushTheSpellingSettingsToTheApplication)
+{
+    const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
+    ASSERT_NE(profile, nullptr);
+    if (CSAppSettings::Get().spellLanguage == 0)
+        GTEST_SKIP() << "no spelling language: the colour is not taken";
+    profile->WriteProfileInt(u"Spelling", u"Spell Error Foreground Color", 5);
+    frame->GetSheetStatusBar().Impl().ToggleAutoRecognize();
+    EXPECT_EQ(app->GetSpellErrorColor(), 5) << "reloaded and applied";
+
+    HeadlessScriptSetForTesting({{u"Options", CSIDC_OPT_DEFAULTS, {}}, {u"Options", IDCANCEL, {}}});
+    Command(ID_S_TOOLS_OPTIONS);
+    EXPECT_EQ(app->GetSpellErrorColor(), CSAppSettings::Get().spellErrorColor) << "the defaults applied at once";
+    EXPECT_NE(app->GetSpellErrorColor(), 5);
+}
