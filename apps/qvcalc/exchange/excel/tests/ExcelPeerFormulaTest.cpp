@@ -2,7 +2,7 @@
 // each one read by our import, recalculated by our engine and compared with what
 // `ssconvert --recalc` gives for the same file; the cached results (every error kind among them)
 // as the peer stored them; and, written again by us, the same formulas in Excel's printed syntax
-// as Gnumeric prints them from its own file.
+// as Gnumeric prints them from its own file. Also Gnumeric's frozen panes, read and written.
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
@@ -336,4 +336,44 @@ TEST_F(ExcelPeerFormulas, RecalculatedResultsEqualGnumericsAndTheFormulasPrintAs
     ASSERT_GE(again.size(), std::size(kFormulas));
     for (size_t row = 0; row < std::size(kFormulas); ++row)
         EXPECT_TRUE(SameValue(again[row][1], theirs[row][1])) << kFormulas[row].source << ": " << again[row][1];
+}
+
+TEST_F(ExcelPeerFormulas, FrozenPanesOfGnumericStayFrozen)
+{
+    // Two columns and three rows frozen on the first sheet, none on the second.
+    const std::string source = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gnm:Workbook xmlns:gnm="http://www.gnumeric.org/v10.dtd">
+<gnm:SheetNameIndex><gnm:SheetName>Panes</gnm:SheetName><gnm:SheetName>Open</gnm:SheetName></gnm:SheetNameIndex>
+<gnm:Sheets><gnm:Sheet><gnm:Name>Panes</gnm:Name><gnm:MaxCol>0</gnm:MaxCol><gnm:MaxRow>0</gnm:MaxRow>
+<gnm:SheetLayout TopLeft="C4"><gnm:FreezePanes FrozenTopLeft="A1" UnfrozenTopLeft="C4"/></gnm:SheetLayout>
+<gnm:Cells><gnm:Cell Row="0" Col="0" ValueType="40">1</gnm:Cell></gnm:Cells></gnm:Sheet>
+<gnm:Sheet><gnm:Name>Open</gnm:Name><gnm:MaxCol>0</gnm:MaxCol><gnm:MaxRow>0</gnm:MaxRow>
+<gnm:Cells><gnm:Cell Row="0" Col="0" ValueType="40">2</gnm:Cell></gnm:Cells></gnm:Sheet></gnm:Sheets></gnm:Workbook>
+)";
+    std::ofstream(folder + "/panes.gnumeric") << source;
+    Shell("/usr/bin/ssconvert '" + folder + "/panes.gnumeric' '" + folder + "/panes.xls'");
+    if (access((folder + "/panes.xls").c_str(), R_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/ssconvert did not convert";
+    const std::string script = "import sys, xlrd\n"
+                               "for s in xlrd.open_workbook(sys.argv[1], formatting_info=True).sheets():\n"
+                               "    print(s.name, s.panes_are_frozen, s.vert_split_pos, s.horz_split_pos)\n";
+    std::ofstream(folder + "/panes.py") << script;
+    auto peer = [&](const std::string& xls) {
+        return Shell("/usr/bin/python3 '" + folder + "/panes.py' '" + folder + "/" + xls + "'");
+    };
+    const std::string theirs = peer("panes.xls");
+    if (theirs.find("No module named") != std::string::npos)
+        GTEST_SKIP() << "python3-xlrd is missing";
+    ASSERT_EQ(theirs, "Panes 1 2 3\nOpen 0 0 0\n");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(folder + "/panes.xls")));
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    EXPECT_EQ(wb->GetSheet(0)->GetFrozenColumns(), 2);
+    EXPECT_EQ(wb->GetSheet(0)->GetFrozenRows(), 3);
+    EXPECT_EQ(wb->GetSheet(1)->GetFrozenColumns(), 0);
+    EXPECT_EQ(wb->GetSheet(1)->GetFrozenRows(), 0);
+    // Written again, xlrd reads the same panes.
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(folder + "/ours.xls")));
+    Close(wb);
+    EXPECT_EQ(peer("ours.xls"), theirs);
 }
