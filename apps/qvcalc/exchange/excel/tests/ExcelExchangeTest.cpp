@@ -288,8 +288,13 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
         Shell("/usr/bin/ssconvert --export-type=Gnumeric_stf:stf_csv '" + path + "' '" + csv + "'");
         const auto bytes = booktest::ReadFile(csv);
         const std::string text(bytes.begin(), bytes.end());
-        // ssconvert writes numbers raw and dates through their format.
-        EXPECT_EQ(text.substr(0, text.find('\n')), "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3") << text;
+        // ssconvert writes numbers raw and dates through their format; every row as ours.
+        EXPECT_EQ(text, "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3\n"
+                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,2023/04/15\n"
+                        ",,,,,,\n,,,,,,\n,,,,,,\n"
+                        "merged,,,,,,\n"
+                        ",,,,,,\n"
+                        "\"in a hidden row\",,,,,,\n") << text;
     }
     // And back into ours: the same cells, formulas and sheets.
     CSWorkbook* back = NewBook();
