@@ -88,10 +88,11 @@ const PeerFormula kFormulas[] = {
     {"\"a\"+1"},
     {"OFFSET(A1,-1,0)"},
     {"A1:A2 C3:C4"},
+    {"NOSUCH(1)"},
 };
-// The last one (an intersection, which the engine does not have) is not translated: its cell
-// keeps the cached result.
-constexpr size_t kTranslated = std::size(kFormulas) - 1;
+// The last two (an intersection, which the engine does not have, and a function nobody knows)
+// are not translated: their cells keep the cached results.
+constexpr size_t kTranslated = std::size(kFormulas) - 2;
 
 std::string Escaped(const std::string& s)
 {
