@@ -69,6 +69,8 @@ const PeerFormula kFormulas[] = {
     {"NORMDIST(1,0,1,TRUE)"},
     {"FIND(\"b\",\"abcb\")"},
     {"SEARCH(\"B\",\"abcb\")"},
+    {"EDATE(45000,1)"},
+    {"WORKDAY(45000,3)"},
     {"TRUE()"},
     {"FALSE()"},
     {"IF(A2>1,\"big\",\"small\")"},
@@ -259,7 +261,9 @@ protected:
     {
         const std::string csv = folder + "/recalc.csv";
         std::remove(csv.c_str());
-        Shell("/usr/bin/ssconvert --recalc --export-type=Gnumeric_stf:stf_csv '" + xls + "' '" + csv + "'");
+        // Raw values: a date-formatted result is compared as its number.
+        Shell("/usr/bin/ssconvert --recalc --export-type=Gnumeric_stf:stf_assistant -O 'format=raw separator=,' '" +
+              xls + "' '" + csv + "'");
         return ReadCsv(csv);
     }
     std::map<int, std::string> Printed(const std::string& xls)
