@@ -4,6 +4,7 @@
 // as the peer stored them; and, written again by us, the same formulas in Excel's printed syntax
 // as Gnumeric prints them from its own file. Also Gnumeric's frozen panes, read and written.
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
@@ -22,18 +23,7 @@
 
 namespace {
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using xlspeer::Shell;
 
 // Column B of sheet "Calc" holds one formula a row, in Excel's syntax. Column A holds the data
 // (A1:A6), C1:E2 a small table for the lookups, sheet "More" two values for the 3-D references.
@@ -195,26 +185,6 @@ bool SameValue(const std::string& ours, const std::string& theirs)
     return ours == theirs;
 }
 
-// Each formula of column B as Gnumeric prints it from a .xls file (its own XML, unpacked):
-// row -> text without "=".
-constexpr const char* kPrinted = R"py(
-import gzip, re, sys, html
-t = gzip.open(sys.argv[1]).read().decode('utf-8')
-calc = t[t.find('<gnm:Name>Calc</gnm:Name>'):]
-calc = calc[:calc.find('</gnm:Sheet>')]
-# A formula met again is written once, the other cells name it by ExprID.
-shared = {}
-for m in re.finditer(r'<gnm:Cell Row="(\d+)" Col="1"([^>]*?)(?:/>|>([^<]*)</gnm:Cell>)', calc):
-    row, attrs, text = m.group(1), m.group(2), html.unescape(m.group(3) or '')
-    id = re.search(r'ExprID="(\d+)"', attrs)
-    if id and not text:
-        text = shared.get(id.group(1), '')
-    elif id:
-        shared[id.group(1)] = text
-    if text.startswith('='):
-        print(row, text[1:])
-)py";
-
 // Up to case, blanks and the digits a number is printed with (Gnumeric prints 0.05 with 27).
 std::string Plain(const std::string& s)
 {
@@ -266,18 +236,13 @@ protected:
               xls + "' '" + csv + "'");
         return ReadCsv(csv);
     }
+    // Column B's formulas as Gnumeric prints them: row -> text.
     std::map<int, std::string> Printed(const std::string& xls)
     {
-        const std::string gnumeric = xls + ".gnumeric";
-        Shell("/usr/bin/ssconvert --export-type=Gnumeric_XmlIO:sax '" + xls + "' '" + gnumeric + "'");
-        std::ofstream(folder + "/printed.py") << kPrinted;
-        std::istringstream lines(Shell("/usr/bin/python3 '" + folder + "/printed.py' '" + gnumeric + "'"));
         std::map<int, std::string> out;
-        for (std::string line; std::getline(lines, line);) {
-            const size_t blank = line.find(' ');
-            if (blank != std::string::npos)
-                out[std::atoi(line.c_str())] = line.substr(blank + 1);
-        }
+        for (const auto& [at, text] : xlspeer::GnumericFormulas(xls, "Calc", folder))
+            if (at.second == 1)
+                out[at.first] = text;
         return out;
     }
 
