@@ -61,7 +61,7 @@ std::vector<size_t> OtherDifferences(const std::vector<BYTE>& one, const std::ve
 
 } // namespace
 
-TEST_F(NativeComment, AWorkbookWithACommentSavesAgainByteIdentical)
+TEST_F(NativeComment, AWorkbookWithACommentSavesAgainTheSameButTheNoteId)
 {
     Enter(*doc, 0, 0, u"12.5");
     Enter(*doc, 1, 0, u"=A1*2");
