@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Utf.h"
@@ -683,6 +684,9 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed) : nullptr;
     if (!chart)
         return;
+    // The chart is the sheet's first object, which a chart sheet shows.
+    if (in.chartSheet)
+        sheet->SetChartSheet(true);
     const std::vector<LONG> pictureIds = TakePictures(d);
     chart->put_LockUpdates(1);
     chart->Type(qvChartType(0), qvChartSubType(0));

@@ -32,6 +32,8 @@ struct CSChartImportInput {
     int sheet = 0;
     // Charts already placed on this sheet (the next one goes below them).
     int placed = 0;
+    // The substream is a chart sheet's: the sheet becomes a chart sheet showing the chart.
+    bool chartSheet = false;
 };
 
 struct CSImportedFont {

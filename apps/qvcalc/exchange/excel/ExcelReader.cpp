@@ -792,11 +792,14 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     biff::Record rec;
     if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
         return false;
-    // A chart sheet's chart is placed on its sheet; a dialog sheet shares the worksheet type
-    // and arrives empty.
+    // A chart sheet's chart is placed on its sheet, which becomes a chart sheet; a dialog sheet
+    // shares the worksheet type and arrives empty.
     const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
-    if (kind == 0x0020)
-        return chartimport::ImportChart(w, ChartInput());
+    if (kind == 0x0020) {
+        CSChartImportInput in = ChartInput();
+        in.chartSheet = true;
+        return chartimport::ImportChart(w, in);
+    }
     if (kind != 0x0010)
         return true;
     sheet->BeginSession();

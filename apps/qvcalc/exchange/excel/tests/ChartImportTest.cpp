@@ -6,6 +6,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cstdio>
@@ -623,6 +624,31 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     EXPECT_EQ(colour, 0xFF) << "the line colour given as RGB";
     plot->Release();
     chart->Release();
+    Close(wb);
+}
+
+TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    ASSERT_TRUE(wb->InsertSheetNamed(u"Chart1"));
+    const int chartSheet = wb->FindSheetByName(u"Chart1");
+    const int worksheet = chartSheet == 0 ? 1 : 0;
+    for (const auto& [n, asSheet] : {std::pair{worksheet, false}, std::pair{chartSheet, true}}) {
+        CSChartImportInput in = Input();
+        in.workbook = wb;
+        in.sheet = n;
+        in.chartSheet = asSheet;
+        Substream s;
+        s.add(0x1017, Bytes().u16(0).u16(0).u16(0).b).eof();
+        biff::RecordWalker w(s.image, 0);
+        ASSERT_TRUE(chartimport::ImportChart(w, in));
+        CSDoc& sheet = *wb->GetSheet(n);
+        EXPECT_EQ(sheet.IsChartSheet(), asSheet);
+        EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
+    }
     Close(wb);
 }
 
