@@ -349,11 +349,11 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     if (!c.ReadGlobals())
         return 0;
 
-    // The worksheets become the program's sheets; names the workbook cannot take are made
-    // valid, and a name taken twice gets the renaming too.
+    // The worksheets and chart sheets become the program's sheets; names the workbook cannot
+    // take are made valid, and a name taken twice gets the renaming too.
     std::vector<SheetEntry*> worksheets;
     for (SheetEntry& e : c.sheets)
-        if (e.type == 0 && e.offset < c.image.size())
+        if ((e.type == 0 || e.type == 2) && e.offset < c.image.size())
             worksheets.push_back(&e);
     if (worksheets.empty() || worksheets.size() > size_t(CSWorkbook::kMaxSheets))
         return 0;
