@@ -9,6 +9,8 @@
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
+#include "libs/qvcore/macros/DocForMacros.h"
+#include "libs/qvcore/macros/FormAutomation.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/mfcui/FrameWnd.h"
@@ -809,9 +811,15 @@ STDMETHODIMP CSAutoWorkbook::Unprotect(BSTR password)
 
 STDMETHODIMP CSAutoWorkbook::get_Forms(IDispatch** pVal)
 {
-    if (pVal)
-        *pVal = nullptr;
-    return E_NOTIMPL;
+    if (!pVal)
+        return E_POINTER;
+    *pVal = nullptr;
+    if (FAILED(Check()))
+        return E_FAIL;
+    CQVDocForMacros* macros = m_document->GetMacroPart();
+    CQVMacroFormCollection* forms = macros ? macros->GetForms() : nullptr;
+    *pVal = forms ? qvcore::NewFormCollectionDispatch(forms) : nullptr;
+    return *pVal ? S_OK : E_FAIL;
 }
 
 STDMETHODIMP CSAutoWorkbook::DefineRange(BSTR name, BSTR definition, IQVSRange** pVal)

@@ -470,26 +470,37 @@ HRESULT CSAutoRange::GetFormat(CSFormat& format) const
     return S_OK;
 }
 
-HRESULT CSAutoRange::SetFormat(const CSFormat& format)
+HRESULT CSAutoRange::ApplyToList(const CSFormat& format, const CSFormat* outline)
 {
     if (FAILED(Check()))
         return E_FAIL;
     m_workbook->MakeFormatTablesCurrent();
-    for (const CSRange& r : Ordered())
-        m_sheet->ApplyFormatToRange(r, format, nullptr);
+    const std::vector<CSRange> ranges = Ordered();
+    if (ranges.empty())
+        return S_OK;
+    // A protected cell in any range refuses the whole change (the sheet says why).
+    for (const CSRange& r : ranges)
+        if (m_sheet->IsRangeLocked(r)) {
+            m_sheet->Warn(CSMSG_LOCKED);
+            return S_OK;
+        }
+    // Every range goes into one undo step: the first opens it, the others are appended.
+    m_sheet->RunAsOneStep(ranges[0], CSACT_FORMAT, [&] {
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            if (i > 0 && !m_sheet->AppendUndo(ranges[i], CSACT_FORMAT))
+                return;
+            m_sheet->ApplyFormatToRange(ranges[i], format, outline);
+        }
+    });
     return S_OK;
 }
 
-HRESULT CSAutoRange::ApplyOutline(const CSFormat& outline)
+HRESULT CSAutoRange::SetFormat(const CSFormat& format)
 {
-    if (FAILED(Check()))
-        return E_FAIL;
-    m_workbook->MakeFormatTablesCurrent();
-    const CSFormat empty;
-    for (const CSRange& r : Ordered())
-        m_sheet->ApplyFormatToRange(r, empty, &outline);
-    return S_OK;
+    return ApplyToList(format, nullptr);
 }
+
+HRESULT CSAutoRange::ApplyOutline(const CSFormat& outline) { return ApplyToList(CSFormat(), &outline); }
 
 STDMETHODIMP CSAutoRange::get_Formula(VARIANT* pVal)
 {

@@ -135,6 +135,9 @@ public:
 
 private:
     HRESULT Check() const;
+    // The format, or the outline, applied to every range in one undo step; a protected range
+    // refuses it whole.
+    HRESULT ApplyToList(const CSFormat& format, const CSFormat* outline);
     bool IsSingleCell() const;
     std::vector<CSRange> Ordered() const;
     HRESULT EnterText(VARIANT value);

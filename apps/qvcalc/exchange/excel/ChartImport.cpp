@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartDataSource.h"
 #include "apps/qvcalc/drawing/ChartPlacement.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Utf.h"
@@ -23,6 +24,7 @@ enum : WORD {
     kSeries = 0x1003,
     kLineFormat = 0x1007,
     kMarkerFormat = 0x1009,
+    kAreaFormat = 0x100A,
     kSeriesText = 0x100D,
     kLegend = 0x1015,
     kBar = 0x1017,
@@ -59,12 +61,54 @@ struct ReadState {
     bool linesHidden = false;
     bool markersHidden = false;
     std::u16string seriesText;
-    int kind = 0; // 0 chart area, 2 plot area, 3 title, 7 legend
+    // The current element (2 plot area, 3 title, 7 legend; 0 none): positions and fill frames
+    // go to it.
+    int kind = 0;
     CSImportedSeries* series = nullptr;
     int barShape = 0;
+    // Whose border, interior and font the format records change: the last of the chart area
+    // (no font), a series or an element to begin.
+    enum Target { kNoTarget, kChartAreaTarget, kSeriesTarget, kElementTarget };
+    Target target = kNoTarget;
 
+    void Begin(int element, Target t)
+    {
+        kind = element;
+        series = nullptr;
+        target = t;
+    }
+    CSImportedLook* ElementLook()
+    {
+        switch (kind) {
+        case 2:
+            return &out.plotLook;
+        case 3:
+            return &out.titleLook;
+        case 7:
+            return &out.legendLook;
+        default:
+            return nullptr;
+        }
+    }
+    CSImportedLook* CurrentLook()
+    {
+        switch (target) {
+        case kChartAreaTarget:
+            return &out.chartAreaLook;
+        case kSeriesTarget:
+            return series ? &series->look : nullptr;
+        case kElementTarget:
+            return ElementLook();
+        default:
+            return nullptr;
+        }
+    }
     CSImportedFont* CurrentFont()
     {
+        if (target == kSeriesTarget)
+            return series ? &series->font : nullptr;
+        if (target != kElementTarget)
+            return nullptr;
         switch (kind) {
         case 2:
             return &out.plotFont;
@@ -73,7 +117,7 @@ struct ReadState {
         case 7:
             return &out.legendFont;
         default:
-            return series ? &out.seriesFont : nullptr;
+            return nullptr;
         }
     }
     void SetType(int type, int subType)
@@ -158,8 +202,17 @@ bool ReadBlip(WORD instance, WORD type, std::span<const BYTE> body, CSImportedPi
     return false;
 }
 
-// The OPT table's picture properties (ids 390 and 260) whose complex data is a BLIP.
-void ReadOpt(std::span<const BYTE> body, WORD count, CSImportedChart& out)
+bool IsColourProperty(WORD id)
+{
+    static constexpr WORD kColours[] = {268, 269, 270, 385, 387, 389, 448, 450, 451, 513, 514, 515, 647, 648};
+    return std::find(std::begin(kColours), std::end(kColours), id) != std::end(kColours);
+}
+
+// One OPT table: its fill pictures (ids 390 and 260 whose complex data is a BLIP) are read, and,
+// when the frame belongs to an element, its properties become that element's fills in table
+// order.
+void ReadOpt(std::span<const BYTE> body, WORD count, const CSChartImportInput& in, CSImportedChart& out,
+             CSImportedLook* look)
 {
     biff::Cursor c(body);
     if (size_t(count) * 6 > c.Remaining())
@@ -173,30 +226,59 @@ void ReadOpt(std::span<const BYTE> body, WORD count, CSImportedChart& out)
         const WORD word = c.U16();
         props.push_back({word, c.U32()});
     }
+    auto fill = [&](WORD id, DWORD value, int picture = -1) {
+        if (look)
+            look->fills.push_back({LONG(id), LONG(value), picture});
+    };
     for (const Prop& p : props) {
         const bool complex = (p.id & 0x8000) != 0, picture = (p.id & 0x4000) != 0;
         const WORD id = WORD(p.id & 0x3FFF);
-        if (!complex)
+        std::span<const BYTE> data;
+        if (complex) {
+            if (p.value > c.Remaining())
+                return; // complex data beyond the table's record: the rest is damage
+            data = c.Take(p.value);
+        }
+        if (complex && !picture)
             continue;
-        if (p.value > c.Remaining())
-            return; // complex data beyond the table's record: the rest is damage
-        const std::span<const BYTE> data = c.Take(p.value);
-        if (!picture || (id != 390 && id != 260) || data.size() < 8)
+        if (picture && id != 390 && id != 260) {
+            if (complex)
+                fill(id, p.value);
             continue;
-        biff::Cursor b(data);
-        const WORD verInst = b.U16(), type = b.U16();
-        const DWORD length = b.U32();
-        if (length > b.Remaining())
+        }
+        if (picture) {
+            int index = -1;
+            if (complex && data.size() >= 8) {
+                biff::Cursor b(data);
+                const WORD verInst = b.U16(), type = b.U16();
+                const DWORD length = b.U32();
+                CSImportedPicture pic;
+                if (length <= b.Remaining() && ReadBlip(WORD(verInst >> 4), type, b.Take(length), pic)) {
+                    out.pictures.push_back(std::move(pic));
+                    index = int(out.pictures.size() - 1);
+                }
+            }
+            fill(390, p.value, index);
             continue;
-        CSImportedPicture pic;
-        if (ReadBlip(WORD(verInst >> 4), type, b.Take(length), pic))
-            out.pictures.push_back(std::move(pic));
+        }
+        if (id == 390) {
+            fill(390, p.value - 1);
+        } else if (IsColourProperty(id)) {
+            if (p.value & 0x08000000) {
+                fill(id, p.value & 0xFFFFFF);
+            } else if (const size_t entry = p.value & 0xFFFFFF; entry < in.palette.size()) {
+                fill(id, in.palette[entry]);
+            }
+            // An entry the palette does not have sets nothing: the element keeps its colour.
+        } else {
+            fill(id, p.value);
+        }
     }
 }
 
 // The OfficeArt records of a GelFrame (its continuations joined): containers are entered, OPT
 // tables read, the rest skipped.
-void ReadGelFrame(std::span<const BYTE> data, CSImportedChart& out)
+void ReadGelFrame(std::span<const BYTE> data, const CSChartImportInput& in, CSImportedChart& out, CSImportedLook* look)
 {
     biff::Cursor c(data);
     while (c.Remaining() >= 8) {
@@ -211,7 +293,7 @@ void ReadGelFrame(std::span<const BYTE> data, CSImportedChart& out)
             return;
         const std::span<const BYTE> body = c.Take(length);
         if (type == kOpt)
-            ReadOpt(body, WORD(verInst >> 4), out);
+            ReadOpt(body, WORD(verInst >> 4), in, out, look);
     }
 }
 
@@ -221,19 +303,40 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     CSImportedChart& out = s.out;
     switch (rec.id) {
     case kChart:
-        s.kind = 0;
-        s.series = nullptr;
+        s.Begin(0, ReadState::kChartAreaTarget);
         break;
     case kSeries:
+        // The current element stays: only the formats' target moves to the series.
         out.series.emplace_back();
         s.series = &out.series.back();
-        s.kind = 0;
+        s.target = ReadState::kSeriesTarget;
         break;
     case kLineFormat: {
-        c.Skip(4);
+        const DWORD rgb = c.U32();
         const WORD pattern = c.U16();
-        if (!c.Failed() && s.series && pattern == 5)
+        const short weight = short(c.U16());
+        if (c.Failed())
+            break;
+        if (CSImportedLook* look = s.CurrentLook()) {
+            look->lineSet = true;
+            look->lineColor = rgb & 0xFFFFFF;
+            look->lineStyle = pattern;
+            look->lineWeight = weight;
+        }
+        if (s.series && pattern == 5)
             s.linesHidden = true;
+        break;
+    }
+    case kAreaFormat: {
+        const DWORD fore = c.U32(), back = c.U32();
+        const WORD pattern = c.U16(), flags = c.U16();
+        CSImportedLook* look = s.CurrentLook();
+        if (c.Failed() || !look || (flags & 1))
+            break;
+        look->areaSet = true;
+        look->areaFore = fore & 0xFFFFFF;
+        look->areaBack = back & 0xFFFFFF;
+        look->areaPattern = pattern;
         break;
     }
     case kMarkerFormat: {
@@ -249,8 +352,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         s.seriesText = SeriesText(rec.data, s.in.biff8);
         break;
     case kLegend:
-        s.kind = 7;
-        s.series = nullptr;
+        s.Begin(7, ReadState::kElementTarget);
         out.hasLegend = true;
         break;
     case kBar: {
@@ -295,8 +397,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         const WORD flags = c.U16();
         if (c.Failed() || (flags & 0x70))
             break;
-        s.kind = 3;
-        s.series = nullptr;
+        s.Begin(3, ReadState::kElementTarget);
         break;
     }
     case kFontX: {
@@ -324,8 +425,7 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
     }
     case kPlotArea:
     case kAxisParent:
-        s.kind = 2;
-        s.series = nullptr;
+        s.Begin(2, ReadState::kElementTarget);
         break;
     case kChart3d:
         if (out.type == 0 || out.type == 1)
@@ -396,7 +496,8 @@ void Record(ReadState& s, const biff::Record& rec, biff::RecordWalker& walker)
         biff::Record more;
         while (walker.PeekId() == biff::kContinue && walker.Next(more))
             data.insert(data.end(), more.data.begin(), more.data.end());
-        ReadGelFrame(data, out);
+        // Only an element's frame applies; a frame elsewhere still has its pictures read.
+        ReadGelFrame(data, s.in, out, s.ElementLook());
         break;
     }
     default:
@@ -480,16 +581,28 @@ void ApplyBox(Element* element, const CSImportedPos& pos, float width, float hei
     }
 }
 
-// The fill pictures go to the image pool through files of a private folder made for them, which
-// goes with them once the pool holds the pictures.
-void TakePictures(const std::vector<CSImportedPicture>& pictures)
+// The fill pictures that fills use go to the image pool through files of a private folder made
+// for them, which goes with them once the pool holds the pictures. The pool's id of each picture
+// (0 for one not taken).
+std::vector<LONG> TakePictures(const CSImportedChart& d)
 {
-    if (pictures.empty())
-        return;
+    std::vector<LONG> ids(d.pictures.size(), 0);
+    std::vector<bool> used(d.pictures.size(), false);
+    bool any = false;
+    for (const CSImportedLook* look : {&d.chartAreaLook, &d.plotLook, &d.titleLook, &d.legendLook})
+        for (const CSImportedFill& f : look->fills)
+            if (f.picture >= 0 && size_t(f.picture) < used.size())
+                any = used[size_t(f.picture)] = true;
+    for (const CSImportedSeries& series : d.series)
+        for (const CSImportedFill& f : series.look.fills)
+            if (f.picture >= 0 && size_t(f.picture) < used.size())
+                any = used[size_t(f.picture)] = true;
+    if (!any)
+        return ids;
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
-        return;
+        return ids;
     std::random_device random;
     std::filesystem::path folder;
     for (int attempt = 0; attempt < 16 && folder.empty(); ++attempt) {
@@ -500,19 +613,66 @@ void TakePictures(const std::vector<CSImportedPicture>& pictures)
         }
     }
     if (folder.empty())
-        return;
-    int n = 0;
-    for (const CSImportedPicture& p : pictures) {
-        const std::filesystem::path file = folder / ("QVS" + std::to_string(++n) + "." + qvwin::ToUtf8(p.ending));
+        return ids;
+    for (size_t n = 0; n < d.pictures.size(); ++n) {
+        if (!used[n])
+            continue;
+        const CSImportedPicture& p = d.pictures[n];
+        const std::filesystem::path file = folder / ("QVS" + std::to_string(n + 1) + "." + qvwin::ToUtf8(p.ending));
         {
             std::ofstream out(file, std::ios::binary);
             out.write(reinterpret_cast<const char*>(p.bytes.data()), std::streamsize(p.bytes.size()));
             if (!out)
                 continue;
         }
-        calcdraw::AddPictureFileToPool(qvwin::FromUtf8(file.string()));
+        ids[n] = calcdraw::AddPictureFileToPool(qvwin::FromUtf8(file.string()));
     }
     std::filesystem::remove_all(folder, ec);
+    return ids;
+}
+
+// An element's line and area formats through its Border and Interior, its fills into its
+// attribute set. A fill picture the pool did not take sets nothing.
+template <class Element>
+void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<LONG>& pictureIds)
+{
+    if (!element)
+        return;
+    IQVBorder* border = nullptr;
+    if (look.lineSet && SUCCEEDED(element->get_Border(&border)) && border) {
+        border->put_Color(LONG(look.lineColor));
+        border->put_LineStyle(look.lineStyle);
+        border->put_Weight(look.lineWeight);
+        border->Release();
+    }
+    IQVInterior* interior = nullptr;
+    if (look.areaSet && SUCCEEDED(element->get_Interior(&interior)) && interior) {
+        interior->put_Color(LONG(look.areaFore));
+        interior->put_PatternColor(LONG(look.areaBack));
+        interior->put_Pattern(look.areaPattern);
+        interior->Release();
+    }
+    if (look.fills.empty())
+        return;
+    IQVAttrSupport* support = nullptr;
+    IUnknown* unknown = nullptr;
+    IAttributeSet* set = nullptr;
+    if (SUCCEEDED(element->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) && support &&
+        SUCCEEDED(support->GetAttributtes(&unknown)) && unknown &&
+        SUCCEEDED(unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set))) && set) {
+        for (const CSImportedFill& f : look.fills) {
+            if (f.picture < 0) {
+                set->SetAttribute(f.id, f.value);
+                continue;
+            }
+            if (size_t(f.picture) < pictureIds.size() && pictureIds[size_t(f.picture)] != 0)
+                set->SetAttribute(f.id, pictureIds[size_t(f.picture)]);
+        }
+        support->Update();
+    }
+    for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
+        if (p)
+            p->Release();
 }
 
 // Makes the chart the description tells of on the input's sheet.
@@ -524,7 +684,10 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     IQVChart* chart = sheet ? calcdraw::PlaceImportedChart(*sheet, in.placed) : nullptr;
     if (!chart)
         return;
-    TakePictures(d.pictures);
+    // The chart is the sheet's first object, which a chart sheet shows.
+    if (in.chartSheet)
+        sheet->SetChartSheet(true);
+    const std::vector<LONG> pictureIds = TakePictures(d);
     chart->put_LockUpdates(1);
     chart->Type(qvChartType(0), qvChartSubType(0));
     // The plot area the series go into is built with the chart.
@@ -553,6 +716,31 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
     }
     if (d.typeSet)
         chart->InternalChangeType(qvChartType(d.type), qvChartSubType(d.subType));
+    // The series' formats once the type has built them.
+    if (SUCCEEDED(chart->get_Series(&all)) && all) {
+        for (size_t i = 0; i < d.series.size(); ++i) {
+            VARIANT index;
+            VariantInit(&index);
+            index.vt = VT_I4;
+            index.lVal = LONG(i);
+            IQVChartSeries* series = nullptr;
+            if (FAILED(all->get_Item(index, &series)) || !series)
+                continue;
+            IQVFont* font = nullptr;
+            if (d.series[i].font.set && SUCCEEDED(series->get_Font(&font)) && font) {
+                ApplyFont(font, d.series[i].font);
+                font->Release();
+            }
+            ApplyLook(series, d.series[i].look, pictureIds);
+            series->Release();
+        }
+        all->Release();
+    }
+    IChartArea* area = nullptr;
+    if (SUCCEEDED(chart->get_ChartArea(&area)) && area) {
+        ApplyLook(area, d.chartAreaLook, pictureIds);
+        area->Release();
+    }
     float width = 0, height = 0;
     chart->GetWidth(MAP_MODE(0), &width);
     chart->GetHeight(MAP_MODE(0), &height);
@@ -567,6 +755,7 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             font->Release();
         }
         ApplyBox(title, d.titlePos, width, height, true);
+        ApplyLook(title, d.titleLook, pictureIds);
         title->Release();
     }
     IQVChartLegend* legend = nullptr;
@@ -577,11 +766,18 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
             font->Release();
         }
         ApplyBox(legend, d.legendPos, width, height, false);
+        ApplyLook(legend, d.legendLook, pictureIds);
         legend->Release();
     }
     IQVPlotArea* plot = nullptr;
     if (SUCCEEDED(chart->get_PlotArea(&plot)) && plot) {
         ApplyBox(plot, d.plotPos, width, height, false);
+        IQVFont* font = nullptr;
+        if (d.plotFont.set && SUCCEEDED(plot->get_Font(&font)) && font) {
+            ApplyFont(font, d.plotFont);
+            font->Release();
+        }
+        ApplyLook(plot, d.plotLook, pictureIds);
         plot->Release();
     }
     chart->put_LockUpdates(0);

@@ -32,6 +32,8 @@ struct CSChartImportInput {
     int sheet = 0;
     // Charts already placed on this sheet (the next one goes below them).
     int placed = 0;
+    // The substream is a chart sheet's: the sheet becomes a chart sheet showing the chart.
+    bool chartSheet = false;
 };
 
 struct CSImportedFont {
@@ -50,11 +52,34 @@ struct CSImportedPos {
     DWORD x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
+// One fill property of an element's GelFrame, in table order: the attribute and its value
+// (colours already turned into RGB); a fill picture names its entry of the chart's pictures,
+// whose image id the value becomes.
+struct CSImportedFill {
+    LONG id = 0;
+    LONG value = 0;
+    int picture = -1;
+};
+
+// The line, area and fill formats an element's records gave it.
+struct CSImportedLook {
+    bool lineSet = false;
+    COLORREF lineColor = 0;
+    int lineStyle = 0;
+    int lineWeight = 0;
+    bool areaSet = false;
+    COLORREF areaFore = 0, areaBack = 0;
+    int areaPattern = 0;
+    std::vector<CSImportedFill> fills;
+};
+
 struct CSImportedSeries {
     // Reference texts of the series' sources (empty when the record gave none); the name may
     // instead be a text.
     std::u16string nameRef, values, categories, sizes;
     std::u16string nameText;
+    CSImportedLook look;
+    CSImportedFont font;
 };
 
 // A fill picture as the temporary file would hold it: the name's ending and the bytes.
@@ -72,7 +97,9 @@ struct CSImportedChart {
     std::u16string title;
     bool hasLegend = false;
     CSImportedPos legendPos, plotPos, titlePos;
-    CSImportedFont titleFont, legendFont, plotFont, seriesFont;
+    CSImportedFont titleFont, legendFont, plotFont;
+    CSImportedLook chartAreaLook, plotLook, titleLook, legendLook;
+    // Every fill picture read, whether or not a fill uses it.
     std::vector<CSImportedPicture> pictures;
 };
 

@@ -349,11 +349,11 @@ int CSExcelExchange::ReadImage(std::vector<BYTE> image, bool biff8)
     if (!c.ReadGlobals())
         return 0;
 
-    // The worksheets become the program's sheets; names the workbook cannot take are made
-    // valid, and a name taken twice gets the renaming too.
+    // The worksheets and chart sheets become the program's sheets; names the workbook cannot
+    // take are made valid, and a name taken twice gets the renaming too.
     std::vector<SheetEntry*> worksheets;
     for (SheetEntry& e : c.sheets)
-        if (e.type == 0 && e.offset < c.image.size())
+        if ((e.type == 0 || e.type == 2) && e.offset < c.image.size())
             worksheets.push_back(&e);
     if (worksheets.empty() || worksheets.size() > size_t(CSWorkbook::kMaxSheets))
         return 0;
@@ -792,11 +792,14 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     biff::Record rec;
     if (!w.Next(rec) || rec.id != biff::kBof || rec.data.size() < 4)
         return false;
-    // A chart sheet's chart is placed on its sheet; a dialog sheet shares the worksheet type
-    // and arrives empty.
+    // A chart sheet's chart is placed on its sheet, which becomes a chart sheet; a dialog sheet
+    // shares the worksheet type and arrives empty.
     const WORD kind = WORD(rec.data[2] | (rec.data[3] << 8));
-    if (kind == 0x0020)
-        return chartimport::ImportChart(w, ChartInput());
+    if (kind == 0x0020) {
+        CSChartImportInput in = ChartInput();
+        in.chartSheet = true;
+        return chartimport::ImportChart(w, in);
+    }
     if (kind != 0x0010)
         return true;
     sheet->BeginSession();

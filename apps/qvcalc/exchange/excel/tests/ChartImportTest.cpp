@@ -6,6 +6,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cstdio>
@@ -241,6 +242,91 @@ TEST(ChartImport, FillPicturesAreWrittenWithTheirHeaders)
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bmp.begin() + 14)) << "whole across the continuation";
 }
 
+std::vector<BYTE> LineFormat(DWORD rgb, int pattern, int weight) { return Bytes().u32(rgb).u16(pattern).u16(weight).u16(0).u16(0).b; }
+std::vector<BYTE> AreaFormat(DWORD fore, DWORD back, int pattern, int flags)
+{
+    return Bytes().u32(fore).u32(back).u16(pattern).u16(flags).u16(0).u16(0).b;
+}
+
+// A substream whose chart area, series, legend and plot area carry line, area and fill formats.
+Substream FormattedChart()
+{
+    Substream s;
+    s.add(0x1002, Bytes().zeros(16).b);
+    s.add(0x1007, LineFormat(0x00112233, 0, 1)).add(0x100A, AreaFormat(0x00AABBCC, 0x00010203, 1, 0));
+    s.add(0x1003, Bytes().zeros(12).b).add(0x1026, Bytes().u16(1).b);
+    // Values over B2:B5 of the first sheet (read when the input has formula tables).
+    const std::vector<BYTE> area = Bytes().u8(0x3B).u16(0).u16(1).u16(4).u16(1).u16(1).b;
+    s.add(0x1051, Bytes().u8(1).u8(2).u16(0).u16(0).u16(int(area.size())).raw(area).b);
+    s.add(0x100A, AreaFormat(0x00FFFFFF, 0, 1, 1)); // automatic: nothing
+    s.add(0x1007, LineFormat(0, 5, 0));
+    // A frame before any element applies to nothing.
+    s.add(0x1066, Art(3, 1, 0xF00B, 6).u16(385).u32(1).b);
+    s.add(0x1015, Bytes().zeros(20).b).add(0x1007, LineFormat(0x00445566, 0, 2));
+    s.add(0x1035, {}).add(0x1017, Bytes().u16(0).u16(0).u16(0).b);
+    std::vector<BYTE> pixels(8, 7);
+    const std::vector<BYTE> blip = Art(0, 0x7A8, 0xF01F, 17 + pixels.size()).zeros(16).u8(0xFF).raw(pixels).b;
+    Bytes opt;
+    opt.u16(385).u32(2);                       // palette entry 2
+    opt.u16(448).u32(0x08000000 | 0x0000FF);   // an RGB colour
+    opt.u16(387).u32(200);                     // a palette entry the palette lacks
+    opt.u16(390).u32(5);                       // a plain fill pattern counts from 1
+    opt.u16(0x8000 | 300).u32(3);              // complex, no picture: skipped
+    opt.u16(0xC000 | 390).u32(DWORD(blip.size()));
+    opt.u16(0x4000 | 260).u32(7);              // a picture without data keeps its value
+    opt.u16(191).u32(9);
+    opt.zeros(3).raw(blip);
+    s.add(0x1066, Art(3, 8, 0xF00B, opt.b.size()).raw(opt.b).b);
+    return s.eof();
+}
+
+CSChartImportInput PaletteInput()
+{
+    CSChartImportInput in = Input();
+    in.palette = {RGB(1, 2, 3), RGB(4, 5, 6), RGB(7, 8, 9)};
+    return in;
+}
+
+TEST(ChartImport, LineAreaAndFillFormatsGoToTheirElements)
+{
+    const CSImportedChart chart = Read(FormattedChart(), PaletteInput());
+    EXPECT_TRUE(chart.chartAreaLook.lineSet);
+    EXPECT_EQ(chart.chartAreaLook.lineColor, 0x112233u);
+    EXPECT_EQ(chart.chartAreaLook.lineWeight, 1);
+    ASSERT_TRUE(chart.chartAreaLook.areaSet);
+    EXPECT_EQ(chart.chartAreaLook.areaFore, 0xAABBCCu);
+    EXPECT_EQ(chart.chartAreaLook.areaBack, 0x010203u);
+    EXPECT_EQ(chart.chartAreaLook.areaPattern, 1);
+    EXPECT_TRUE(chart.chartAreaLook.fills.empty()) << "the chart area is no element";
+    ASSERT_EQ(chart.series.size(), 1u);
+    const CSImportedSeries& series = chart.series[0];
+    EXPECT_TRUE(series.font.set);
+    EXPECT_TRUE(series.font.bold) << "the series' own font";
+    EXPECT_FALSE(series.look.areaSet) << "an automatic area sets nothing";
+    EXPECT_TRUE(series.look.lineSet);
+    EXPECT_EQ(series.look.lineStyle, 5);
+    EXPECT_TRUE(series.look.fills.empty());
+    EXPECT_EQ(chart.legendLook.lineColor, 0x445566u);
+    EXPECT_EQ(chart.legendLook.lineWeight, 2);
+    EXPECT_FALSE(chart.plotLook.lineSet);
+
+    struct Expected {
+        LONG id, value;
+        int picture;
+    };
+    const std::vector<Expected> expected{{385, LONG(RGB(7, 8, 9)), -1}, {448, 0xFF, -1}, {390, 4, -1},
+                                         {390, 8 + 17 + 8, 0},          {390, 7, -1},    {191, 9, -1}};
+    const std::vector<CSImportedFill>& fills = chart.plotLook.fills;
+    ASSERT_EQ(fills.size(), expected.size());
+    for (size_t i = 0; i < fills.size(); ++i) {
+        EXPECT_EQ(fills[i].id, expected[i].id) << i;
+        EXPECT_EQ(fills[i].value, expected[i].value) << i;
+        EXPECT_EQ(fills[i].picture, expected[i].picture) << i;
+    }
+    ASSERT_EQ(chart.pictures.size(), 1u);
+    EXPECT_EQ(booktest::U8(chart.pictures[0].ending), "bmp");
+}
+
 TEST(ChartImport, OlderVersionsReadThroughAndACutSubstreamEnds)
 {
     Substream s;
@@ -446,6 +532,123 @@ TEST_F(ChartPeersOnSheet, LibreOfficeChartsBecomeChartsOfTheSheet)
     std::sort(charts.begin(), charts.end());
     const std::vector<std::pair<int, LONG>> expected{{1, 2}, {2, 2}, {3, 1}, {6, 1}};
     EXPECT_EQ(charts, expected);
+    Close(wb);
+}
+
+// The formats reach the chart server's elements: borders and interiors, fonts, and the fill
+// properties through the element's attribute set.
+class ChartFormatsOnSheet : public booktest::BookTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    for (int row = 1; row <= 4; ++row)
+        Enter(*wb->GetSheet(0), 1, row, u"3");
+    ExcelFormulaTables tables;
+    const CString sheetName = wb->GetSheetName(0);
+    tables.sheetNames = {std::u16string(sheetName.GetString(), size_t(sheetName.GetLength()))};
+    tables.xtiBook = {0};
+    CSChartImportInput in = PaletteInput();
+    in.tables = &tables;
+    in.workbook = wb;
+    const Substream s = FormattedChart();
+    biff::RecordWalker w(s.image, 0);
+    ASSERT_TRUE(chartimport::ImportChart(w, in));
+    STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(0));
+    ASSERT_NE(stub, nullptr);
+    const qvo::ctx::c_ctx c = stub->Context();
+    IQVChart* chart = nullptr;
+    for (const auto& o : stub->Objects().items())
+        if (!chart)
+            chart = calcdraw::GetDrawingChart(o, c);
+    ASSERT_NE(chart, nullptr);
+
+    auto borderOf = [](auto* element, LONG& colour, LONG& style) {
+        IQVBorder* border = nullptr;
+        ASSERT_EQ(element->get_Border(&border), S_OK);
+        border->get_Color(&colour);
+        border->get_LineStyle(&style);
+        border->Release();
+    };
+    auto interiorColour = [](auto* element) {
+        IQVInterior* interior = nullptr;
+        LONG colour = -1;
+        if (SUCCEEDED(element->get_Interior(&interior)) && interior) {
+            interior->get_Color(&colour);
+            interior->Release();
+        }
+        return colour;
+    };
+    LONG colour = 0, style = -1;
+    IChartArea* area = nullptr;
+    ASSERT_EQ(chart->get_ChartArea(&area), S_OK);
+    borderOf(area, colour, style);
+    EXPECT_EQ(colour, 0x112233);
+    EXPECT_EQ(interiorColour(area), 0xAABBCC);
+    area->Release();
+
+    IQVChartSeriesCollection* all = nullptr;
+    ASSERT_EQ(chart->get_Series(&all), S_OK);
+    LONG count = 0;
+    all->get_Count(&count);
+    EXPECT_EQ(count, 1);
+    VARIANT first;
+    VariantInit(&first);
+    first.vt = VT_I4;
+    first.lVal = 0;
+    IQVChartSeries* series = nullptr;
+    ASSERT_EQ(all->get_Item(first, &series), S_OK);
+    borderOf(series, colour, style);
+    EXPECT_EQ(style, 5);
+    IQVFont* font = nullptr;
+    ASSERT_EQ(series->get_Font(&font), S_OK);
+    LONG bold = 0;
+    font->get_Bold(&bold);
+    EXPECT_NE(bold, 0) << "the series' FontX";
+    font->Release();
+    series->Release();
+    all->Release();
+
+    IQVPlotArea* plot = nullptr;
+    ASSERT_EQ(chart->get_PlotArea(&plot), S_OK);
+    EXPECT_EQ(interiorColour(plot), LONG(RGB(7, 8, 9))) << "the fill colour from palette entry 2";
+    borderOf(plot, colour, style);
+    EXPECT_EQ(colour, 0xFF) << "the line colour given as RGB";
+    plot->Release();
+    chart->Release();
+    Close(wb);
+}
+
+TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsChart)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnNewDocument());
+    ASSERT_TRUE(wb->InsertSheetNamed(u"Chart1"));
+    const int chartSheet = wb->FindSheetByName(u"Chart1");
+    const int worksheet = chartSheet == 0 ? 1 : 0;
+    for (const auto& [n, asSheet] : {std::pair{worksheet, false}, std::pair{chartSheet, true}}) {
+        CSChartImportInput in = Input();
+        in.workbook = wb;
+        in.sheet = n;
+        in.chartSheet = asSheet;
+        Substream s;
+        s.add(0x1017, Bytes().u16(0).u16(0).u16(0).b).eof();
+        biff::RecordWalker w(s.image, 0);
+        ASSERT_TRUE(chartimport::ImportChart(w, in));
+        CSDoc& sheet = *wb->GetSheet(n);
+        EXPECT_EQ(sheet.IsChartSheet(), asSheet);
+        EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
+    }
     Close(wb);
 }
 

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -300,6 +301,65 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
           "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' ours.xls");
     const std::string comments = Shell("/usr/bin/unzip -p '" + folder + "/x/ours.xlsx' xl/comments1.xml");
     EXPECT_NE(comments.find("Note text"), std::string::npos) << comments;
+}
+
+TEST_F(ExcelDrawingExportPeer, ACommentsCellAndATextBoxsRunsAsLibreOfficeReadsThem)
+{
+    // A text box whose first word is bold and 20 points, the rest plain; a comment on C2.
+    const std::u16string words = u"Loud quiet";
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    ASSERT_TRUE(helper);
+    helper->set_text(zoo::text::text_buffer(words).get());
+    std::vector<BYTE> table(2 * rtf::char_run_size);
+    const UINT32 bounds[][2] = {{0, 4}, {4, UINT32(words.size())}};
+    for (UINT32 i = 0; i < 2; ++i) {
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_BOLD | CFM_SIZE;
+        cf.dwEffects = i == 0 ? CFE_BOLD : 0;
+        cf.yHeight = i == 0 ? 400 : 200;
+        std::memcpy(table.data() + i * rtf::char_run_size, &bounds[i][0], 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 4, &bounds[i][1], 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 8, &cf, sizeof cf);
+    }
+    helper->set_char_format_runs(table.data(), 2);
+    TPtr<I_the_object> box = zoo::create_text_box(c, {20, 20, 220, 80}, u"");
+    query<zoo::text::I_text_item>(box->find_decorator(c, u"text"))->set_rich_text(c, helper->get_rtf());
+    stub->move_in(c, query<I_base_object>(box), {20, 20, 220, 80});
+    CSCell* noted = doc->GetOrCreateCell(1, 2);
+    auto comment = std::make_unique<CSCommentData>(noted);
+    comment->SetText(u"On C2");
+    noted->SetComment(std::move(comment));
+    const std::string xls = folder + "/runs.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(xls)));
+
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    // LibreOffice's .xlsx of our file: the box's runs in its drawing, the comment in its list.
+    const std::string profile = folder + "/profile";
+    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+          "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' runs.xls");
+    const std::string drawing = Shell("/usr/bin/unzip -p '" + folder + "/x/runs.xlsx' xl/drawings/drawing1.xml");
+    ASSERT_NE(drawing.find("<xdr:"), std::string::npos) << "/usr/bin/soffice did not convert: " << drawing;
+    // Each run with its own properties: the first word bold and 20 points, the rest neither.
+    auto runLook = [&](const std::string& words) {
+        const size_t t = drawing.find("<a:t>" + words + "</a:t>");
+        if (t == std::string::npos)
+            return std::string("<none>");
+        const size_t r = drawing.rfind("<a:r>", t);
+        return r == std::string::npos ? std::string("<none>") : drawing.substr(r, t - r);
+    };
+    const std::string loud = runLook("Loud"), quiet = runLook(" quiet");
+    EXPECT_NE(loud.find(" b=\"1\""), std::string::npos) << drawing;
+    EXPECT_NE(loud.find(" sz=\"2000\""), std::string::npos) << loud;
+    ASSERT_NE(quiet, "<none>") << drawing;
+    EXPECT_EQ(quiet.find(" b=\"1\""), std::string::npos) << quiet;
+    EXPECT_NE(quiet.find(" sz=\"1000\""), std::string::npos) << quiet;
+    // The comment stands at C2.
+    const std::string comments = Shell("/usr/bin/unzip -p '" + folder + "/x/runs.xlsx' xl/comments1.xml");
+    const size_t at = comments.find("<comment ref=\"C2\"");
+    ASSERT_NE(at, std::string::npos) << comments;
+    EXPECT_NE(comments.find("On C2", at), std::string::npos) << comments;
 }
 
 TEST(ExcelDrawingRecords, OpenLengthsCloseAtTheirEndsAndBlipsCarryTheirKind)

@@ -1,8 +1,10 @@
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/views/ChartView.h"
 #include "support/qvcells/NumberFormat.h"
 
 #include <cstring>
@@ -288,8 +290,13 @@ print('font', b.font_list[b.xf_list[b.sheet_by_index(0).cell(0, 1).xf_index].fon
         Shell("/usr/bin/ssconvert --export-type=Gnumeric_stf:stf_csv '" + path + "' '" + csv + "'");
         const auto bytes = booktest::ReadFile(csv);
         const std::string text(bytes.begin(), bytes.end());
-        // ssconvert writes numbers raw and dates through their format.
-        EXPECT_EQ(text.substr(0, text.find('\n')), "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3") << text;
+        // ssconvert writes numbers raw and dates through their format; every row as ours.
+        EXPECT_EQ(text, "1.5,\"say \"\"hi\"\" \u00e9\u4e2d\",1.5x,#DIV/0!,0.125,3.5,3\n"
+                        "2,5,TRUE,2023/03/15,70,129.50457496545661229,2023/04/15\n"
+                        ",,,,,,\n,,,,,,\n,,,,,,\n"
+                        "merged,,,,,,\n"
+                        ",,,,,,\n"
+                        "\"in a hidden row\",,,,,,\n") << text;
     }
     // And back into ours: the same cells, formulas and sheets.
     CSWorkbook* back = NewBook();
@@ -362,6 +369,7 @@ struct StreamBuilder {
         std::u16string name;
         BYTE state = 0;
         std::vector<std::pair<WORD, std::vector<BYTE>>> records;
+        BYTE type = 0; // 2: a chart sheet (its BOF a chart's)
     };
     std::vector<Sheet> sheets;
     bool cut = false; // the last sheet loses its end
@@ -384,12 +392,12 @@ struct StreamBuilder {
         std::vector<size_t> at;
         for (const Sheet& s : sheets) {
             at.push_back(w.Size() + 4);
-            w.Record(0x0085, Body().U32(0).U8(s.state).U8(0).Str8(s.name).b);
+            w.Record(0x0085, Body().U32(0).U8(s.state).U8(s.type).Str8(s.name).b);
         }
         w.Record(0x000A, std::span<const BYTE>());
         for (size_t i = 0; i < sheets.size(); ++i) {
             w.PatchU32(at[i], DWORD(w.Size()));
-            w.Record(0x0809, Body().U16(0x0600).U16(0x0010).U32(0).U32(0).U32(0).b);
+            w.Record(0x0809, Body().U16(0x0600).U16(sheets[i].type == 2 ? 0x0020 : 0x0010).U32(0).U32(0).U32(0).b);
             for (const auto& [id, data] : sheets[i].records)
                 w.Record(id, data);
             if (!(cut && i + 1 == sheets.size()))
@@ -412,6 +420,41 @@ std::vector<BYTE> FormulaRecord(int row, int col, const std::string& tokensHex, 
 }
 
 } // namespace
+
+// A chart sheet (peers that write .xls turn chart sheets into worksheets, so the stream is
+// built here) opens as a chart sheet showing its chart, in its place among the worksheets.
+class ExcelChartSheets : public Excel {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    static inline bool s_ready = false;
+};
+
+TEST_F(ExcelChartSheets, AChartSheetOpensAsAChartSheetShowingItsChart)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    StreamBuilder book;
+    book.sheets.push_back({u"Data", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+    StreamBuilder::Sheet chart{u"Plot", 0, {}};
+    chart.type = 2;
+    chart.records = {{0x1002, Body().U32(0).U32(0).U32(0).U32(0).b}, {0x1017, Body().U16(0).U16(0).U16(0).b}};
+    book.sheets.push_back(chart);
+    book.sheets.push_back({u"More", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(2).b}}});
+    const std::string path = TempPath("chartsheet.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    EXPECT_EQ(wb->FindSheetByName(u"Plot"), 1);
+    CSDoc& plot = *wb->GetSheet(1);
+    EXPECT_TRUE(plot.IsChartSheet());
+    EXPECT_TRUE(CSChartView::ShowsSheet(plot));
+    EXPECT_FALSE(wb->GetSheet(0)->IsChartSheet());
+    EXPECT_FALSE(wb->GetSheet(2)->IsChartSheet());
+    EXPECT_EQ(booktest::U8(Text(*wb->GetSheet(2), 0, 0)), "2") << "the sheet behind it reads on";
+    Close(wb);
+}
 
 TEST_F(Excel, ReadsCellRecordsOfEveryKind)
 {

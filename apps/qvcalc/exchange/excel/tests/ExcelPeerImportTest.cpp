@@ -2,6 +2,7 @@
 // import and by python3-xlrd: the same values and kinds, number formats shown as LibreOffice shows
 // them, fonts, alignment, merges, hidden rows and sheets, and defined names.
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
+#include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
@@ -353,6 +354,17 @@ TEST_F(ExcelPeerImport, ALibreOfficeWorkbookReadsAsXlrdAndLibreOfficeReadIt)
     ASSERT_TRUE(ToCsv("ours"));
     EXPECT_EQ(PeerDump("ours"), theirs);
     EXPECT_EQ(PeerDump("ours", true), theirLooks);
+    // And the formulas of both files print alike in Excel's syntax (Gnumeric printing them), but
+    // for the concatenation operator, which arrives as the function.
+    if (access("/usr/bin/ssconvert", X_OK) == 0) {
+        const auto source = xlspeer::GnumericFormulas(folder + "/book.xls", "Data", folder);
+        const auto ours = xlspeer::GnumericFormulas(folder + "/ours.xls", "Data", folder);
+        ASSERT_EQ(source.size(), std::size(formulas));
+        for (const auto& [at, text] : source) {
+            ASSERT_TRUE(ours.count(at)) << text;
+            EXPECT_EQ(ours.at(at), text == "A1&\"x\"" ? "concatenate(A1,\"x\")" : text);
+        }
+    }
 }
 
 TEST_F(ExcelPeerImport, DatesOfA1904WorkbookKeepTheirDays)

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.biff8 = (data[0] & 1) != 0;
     in.tables = &tables;
     in.fonts = {{200, 0, 400, u"Arial"}, {240, 2, 700, u"Serif"}};
+    in.palette = {0x000000FF, 0x0000FF00}; // fill colours name palette entries
     const std::span<const BYTE> records(data + 1, size - 1);
     biff::RecordWalker walker(records, 0);
     CSImportedChart chart;
