@@ -11,6 +11,7 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "libs/qvo/input/Input.h"
+#include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
 #include "platform/win/Utf.h"
@@ -528,6 +529,100 @@ TEST_F(ViewLayer, TheSheetWithShapesAChartAndAnOpenCommentMatchesItsPicture)
     EXPECT_EQ(FileBytes(path), FileBytes(reference)) << "picture " << path << " differs from " << reference;
     if (!HasFailure())
         std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A layout of one area whose mapping is given: turned, scaled and moved as a test asks.
+class FixedArea : public O_entity_root, public I_layout_area {
+public:
+    result32 final_construct(const D_rotation& t)
+    {
+        m_t = t;
+        return ok;
+    }
+    D_rotation transform(ctx::c_ctx) override { return m_t; }
+    DRect view_rect() override { return {-1e6, -1e6, 1e6, 1e6}; }
+    DRect document_rect() override { return view_rect(); }
+    bool is_hit(ctx::c_ctx, const DPoint&) override { return true; }
+    TPtr<I_layer> content_layer() override { return {}; }
+    TPtr<I_layer> handles_layer() override { return {}; }
+    TPtr<I_root_group> root_group() override { return {}; }
+    result32 prepare_gfx(ctx::c_ctx) override { return ok; }
+    TPtr<I_layout_area_view_filter> view_filter() override { return {}; }
+
+private:
+    D_rotation m_t;
+};
+
+class FixedLayout : public O_entity_root, public I_layout {
+public:
+    result32 final_construct(TPtr<I_layout_area> area)
+    {
+        m_area = std::move(area);
+        return ok;
+    }
+    TPtr<I_layout_area> area_at(ctx::c_ctx, const DPoint&) override { return m_area; }
+
+private:
+    TPtr<I_layout_area> m_area;
+};
+
+class ViewGeometry : public ViewLayer {};
+
+TEST_F(ViewGeometry, ACellsRectangleFollowsItsCellThroughScrollingAndZoom)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const calcdraw::Placement home = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    EXPECT_EQ(home.rect.x0, calcdraw::ColumnStart(3, sheet()));
+    EXPECT_EQ(home.rect.y0, calcdraw::RowStart(5, sheet()));
+    EXPECT_EQ(home.rect.x1 - home.rect.x0, 30);
+    EXPECT_EQ(home.rect.y1 - home.rect.y0, 40);
+    ASSERT_TRUE(home.area);
+    EXPECT_TRUE(same_entity(home.root.get(), static_cast<I_root_group*>(stub)));
+    // Scrolled and zoomed, the window moves under the sheet: the cell's rectangle stays (within
+    // one window pixel's rounding).
+    grid().SetFirstColumn(2, 0);
+    grid().SetFirstRow(4, 0);
+    sheet().SetZoom(150);
+    grid().OnUpdate(nullptr, 0, nullptr);
+    Resize();
+    const RECT px = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    ASSERT_LT(px.left, calcdraw::ColumnStart(3, sheet())) << "the view did not scroll";
+    const calcdraw::Placement moved = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    EXPECT_NEAR(moved.rect.x0, home.rect.x0, 1.0);
+    EXPECT_NEAR(moved.rect.y0, home.rect.y0, 1.0);
+    EXPECT_DOUBLE_EQ(moved.rect.x1 - moved.rect.x0, 30);
+}
+
+TEST_F(ViewGeometry, ACellsRectangleIsMappedThroughATurnedArea)
+{
+    // Turned a quarter, scaled by 2 across and 4 down, about (100, 50) in the window, landing on
+    // (10, 20) in drawing units.
+    D_rotation t;
+    t.ox = 100, t.oy = 50, t.cx = 10, t.cy = 20;
+    t.cos = 0, t.sin = 1;
+    t.sx = 2, t.sy = 4, t.isx = 0.5, t.isy = 0.25;
+    TPtr<I_layout_area> area = create_entity<I_layout_area, FixedArea>(t);
+    TPtr<I_layout> turned = create_entity<I_layout, FixedLayout>(area);
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer && area && turned);
+    const ctx::c_ctx& c = layer->Context();
+    TPtr<I_entity> own = c.entity<I_entity>(ctx::keys::layout_site);
+    c.put_entity_at(ctx::level_view, ctx::keys::layout_site, turned);
+    const calcdraw::Placement p = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    c.put_entity_at(ctx::level_view, ctx::keys::layout_site, own);
+
+    const RECT px = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    const double dx = px.left - 100.0, dy = px.top - 50.0;
+    EXPECT_DOUBLE_EQ(p.rect.x0, dy * 0.5 + 10);
+    EXPECT_DOUBLE_EQ(p.rect.y0, -dx * 0.25 + 20);
+    EXPECT_DOUBLE_EQ(p.rect.x1, p.rect.x0 + 30);
+    EXPECT_DOUBLE_EQ(p.rect.y1, p.rect.y0 + 40);
+    EXPECT_TRUE(same_entity(p.area.get(), area.get()));
+    EXPECT_FALSE(p.root) << "an area without a root group gives none";
 }
 
 } // namespace
