@@ -469,6 +469,65 @@ TEST_F(Servers, ExcelRecordsCarryCellAnchors)
     Close(other);
 }
 
+TEST_F(Servers, AMultipleRemovalUndoneReconnectsItsCharts)
+{
+    // A chart hears its own data grow only while connected: the series follow the columns.
+    IQVDataSource* first = Values({{Num(1), Num(2)}});
+    IQVDataSource* second = Values({{Num(3), Num(4)}});
+    TPtr<I_base_object> a = Chart(*stub, {0, 0, 100, 100}, first, qvChartType(0));
+    TPtr<I_base_object> shape = Object({120, 0, 140, 20});
+    stub->insert(c, shape, -1);
+    TPtr<I_base_object> b = Chart(*stub, {200, 0, 300, 100}, second, qvChartType(0));
+    auto seriesOf = [&](const TPtr<I_base_object>& o) {
+        LONG n = -1;
+        if (IQVChart* chart = calcdraw::GetDrawingChart(o, c)) {
+            IQVChartSeriesCollection* series = nullptr;
+            chart->get_Series(&series);
+            if (series) {
+                series->get_Count(&n);
+                series->Release();
+            }
+            chart->Release();
+        }
+        return n;
+    };
+    LONG column = 1;
+    auto grow = [&] {
+        for (IQVDataSource* ds : {first, second}) {
+            VARIANT v = Num(double(column));
+            ds->SetValue(column, 0, v);
+        }
+        ++column;
+    };
+    const LONG one = seriesOf(a);
+    grow();
+    ASSERT_GT(seriesOf(a), one) << "a connected chart follows its data";
+    const LONG connected = seriesOf(a);
+    EXPECT_EQ(seriesOf(b), connected);
+
+    Step([&](const ctx::c_ctx& v) { stub->delete_objects(v, Set({b, a, shape})); });
+    EXPECT_EQ(stub->count(), 0);
+    grow();
+    EXPECT_EQ(seriesOf(a), connected) << "a removed chart is disconnected";
+    EXPECT_EQ(seriesOf(b), connected);
+
+    doc->Undo();
+    EXPECT_EQ(Order(), Ids({a, shape, b}));
+    for (const auto& o : {a, shape, b})
+        EXPECT_EQ(query<I_node>(o)->get_parent()->identity(), static_cast<I_node*>(stub)->identity());
+    grow();
+    EXPECT_GT(seriesOf(a), connected) << "the undo reconnects each chart";
+    EXPECT_GT(seriesOf(b), connected);
+
+    const LONG back = seriesOf(a);
+    doc->Redo();
+    grow();
+    EXPECT_EQ(seriesOf(a), back) << "the redo disconnects them again";
+    EXPECT_EQ(seriesOf(b), back);
+    first->Release();
+    second->Release();
+}
+
 TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)
 {
     stub->SetChartSheet(true);
