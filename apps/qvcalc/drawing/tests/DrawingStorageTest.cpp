@@ -111,6 +111,10 @@ protected:
         }
         return query<I_base_object>(object);
     }
+    TPtr<I_the_object> CreateItemObjectWithoutChart()
+    {
+        return calcdraw::CreateItemObject(*stub, {0, 0, 50, 50}, calcdraw::CreateWorkbookClientItem(c));
+    }
     static IQVDataSource* Values(std::initializer_list<std::initializer_list<VARIANT>> columns)
     {
         IQVDataSource* ds = nullptr;
@@ -526,6 +530,110 @@ TEST_F(Servers, AMultipleRemovalUndoneReconnectsItsCharts)
     EXPECT_EQ(seriesOf(b), back);
     first->Release();
     second->Release();
+}
+
+TEST_F(Servers, ImportedItemsBindToThePlaceholdersInOrder)
+{
+    // Frames marked 0x43003 between plain shapes; two chart items of this sheet, one of another.
+    auto frame = [&](const DRect& r) {
+        TPtr<I_the_object> f = zoo::create_pic_frame(c, r, 0);
+        query<I_properties>(f)->set_property(c, calcdraw::prop_ole_placeholder, c_variant::make<ULONG>(0));
+        stub->insert(c, query<I_base_object>(f), -1);
+        return query<I_base_object>(f);
+    };
+    TPtr<I_base_object> shape = Object({0, 0, 10, 10});
+    stub->insert(c, shape, -1);
+    TPtr<I_base_object> first = frame({20, 30, 120, 90});
+    TPtr<I_base_object> plain = Object({0, 100, 10, 110});
+    stub->insert(c, plain, -1);
+    TPtr<I_base_object> second = frame({200, 30, 260, 70});
+    TPtr<I_base_object> spare = frame({300, 30, 360, 70});
+    auto chartItem = [&] {
+        zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
+        EXPECT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        return item;
+    };
+    zoo::ole::I_client_item* a = chartItem();
+    zoo::ole::I_client_item* other = chartItem();
+    zoo::ole::I_client_item* b = chartItem();
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, a}, {1, other}, {0, b}}), 2);
+
+    EXPECT_EQ(Order(), Ids({shape, first, plain, second, spare})) << "binding moves nothing";
+    for (const auto& [object, item] : {std::pair{first, a}, std::pair{second, b}}) {
+        EXPECT_EQ(calcdraw::GetObjectKind(object, c), calcdraw::kind_chart);
+        auto part = query<zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(object, c));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->client_item(), item) << "the items in their order";
+    }
+    EXPECT_EQ(query<I_anchor>(first)->get_rect(c), (DRect{20, 30, 120, 90})) << "a frame keeps its rectangle";
+    EXPECT_EQ(query<I_anchor>(second)->get_rect(c), (DRect{200, 30, 260, 70}));
+    EXPECT_FALSE(calcdraw::GetDrawingOleObject(spare, c)) << "a placeholder beyond the items stays";
+    EXPECT_FALSE(calcdraw::GetDrawingOleObject(plain, c));
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 2, {{0, a}}), 0) << "no item of this sheet";
+}
+
+TEST_F(Servers, AChartsItemHandedToAFrameKeepsItsDataConnected)
+{
+    IQVDataSource* data = Values({{Num(1), Num(2)}});
+    TPtr<I_base_object> placed = Chart(*stub, {0, 0, 100, 100}, data, qvChartType(0));
+    TPtr<I_the_object> frame = zoo::create_pic_frame(c, {50, 60, 150, 140}, 0);
+    query<I_properties>(frame)->set_property(c, calcdraw::prop_ole_placeholder, c_variant::make<ULONG>(0));
+    stub->insert(c, query<I_base_object>(frame), -1);
+
+    zoo::ole::I_client_item* item = calcdraw::ReleaseObjectItem(*stub, c, placed);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(stub->index_of(c, placed), -1) << "the placed chart leaves the sheet";
+    EXPECT_FALSE(calcdraw::GetDrawingChart(placed, c)) << "and no longer reaches the item";
+    EXPECT_FALSE(calcdraw::ReleaseObjectItem(*stub, c, query<I_base_object>(frame))) << "a frame has no item";
+    ASSERT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, item}}), 1);
+    IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(frame), c);
+    ASSERT_TRUE(chart);
+    auto series = [&] {
+        LONG n = -1;
+        IQVChartSeriesCollection* all = nullptr;
+        chart->get_Series(&all);
+        if (all) {
+            all->get_Count(&n);
+            all->Release();
+        }
+        return n;
+    };
+    const LONG before = series();
+    VARIANT v = Num(5);
+    data->SetValue(1, 0, v);
+    EXPECT_GT(series(), before) << "the chart still hears its data";
+    chart->Release();
+    data->Release();
+    placed.reset();
+}
+
+TEST_F(Servers, ChartRecordsAnswerWhyTheyCouldNotBind)
+{
+    // An OLE object whose item has no object: an "ole" part without a chart.
+    TPtr<I_base_object> empty = query<I_base_object>(CreateItemObjectWithoutChart());
+    TPtr<I_base_object> shape = Object({0, 0, 10, 10});
+    stub->insert(c, shape, -1);
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    map->set_node(c, 5, query<I_node>(empty));
+    map->set_node(c, 6, query<I_node>(shape));
+    const std::vector<BYTE> block{1, 2, 3};
+    struct Case {
+        CSDoc* sheet;
+        DWORD id;
+        std::vector<BYTE> block;
+        bool withMap;
+        int result;
+    } cases[] = {
+        {doc, 5, {}, true, -1},        // no block
+        {nullptr, 5, block, true, -1}, // no sheet
+        {doc, 5, block, false, -2},    // no node map
+        {doc, 7, block, true, -3},     // no node for the id
+        {doc, 6, block, true, -4},     // no OLE part
+        {doc, 5, block, true, -5},     // no chart
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CSDGSIEChartDataSource(k.sheet, k.id, k.block).Execute(c, k.withMap ? map.get() : nullptr), k.result)
+            << k.result;
 }
 
 TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)

@@ -14,6 +14,9 @@
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/tools/FreeTool.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
@@ -470,6 +473,78 @@ TEST_F(ViewTools, LinesAndFreeHandDrawingFromTheGallery)
 } // namespace
 
 namespace {
+
+TEST_F(ViewTools, TheGalleryPicksMakeTheirKindsOfObjects)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    auto arrow = [&](const TPtr<I_base_object>& o, LONG id) {
+        LONG_PTR v = 0;
+        if (IDrawing* d = calcdraw::GetShapeDrawing(o, c)) {
+            IAttributeSet* set = nullptr;
+            if (SUCCEEDED(d->GetAttributes(&set)) && set) {
+                set->GetAttribute(id, 0, &v);
+                set->Release();
+            }
+            d->Release();
+        }
+        return v;
+    };
+    auto textOf = [&](const TPtr<I_base_object>& o) {
+        TPtr<I_the_object> shell = query<I_the_object>(o);
+        auto item = shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, u"textart")) : TPtr<zoo::text::I_text_item>();
+        return item ? zoo::text::buffer_text(item->get_plain_text(c).get()) : std::u16string(u"(none)");
+    };
+    struct Case {
+        LONG type, subKind;
+        bool starts;       // a tool is started
+        LONG made;         // objects a drag makes
+        bool endArrow, startArrow;
+        const char16_t* text; // of text art; null for other objects
+    } cases[] = {
+        {calcdraw::kShapeLine, 1, true, 1, true, false, nullptr}, // a line with its end arrowhead
+        {calcdraw::kShapeLine, 3, true, 1, false, false, nullptr}, // the curve tool, ended by a double click
+        {33, 0, false, 0, false, false, nullptr},
+        {37, 0, false, 0, false, false, nullptr},
+        // Text art; the language library has no string 19135 here, so its text is "...".
+        {136, 0, true, 1, false, false, u"..."},
+    };
+    int row = 1;
+    for (const Case& k : cases) {
+        // Each drag on cells of its own, away from the objects made before.
+        const RECT from = grid().RangeToClientRect(RECT{1, row, 1, row}, 0);
+        const RECT to = grid().RangeToClientRect(RECT{3, row + 2, 3, row + 2}, 0);
+        row += 3;
+        tools::switch_to_free(calcdraw::ViewDrawingLayer(grid())->Context());
+        const LONG before = stub->count();
+        const size_t steps = sheet().GetUndoStackSize();
+        EXPECT_EQ(calcdraw::StartShapeTool(grid(), k.type, k.subKind, nullptr), k.starts) << k.type;
+        Drag({from.left + 2, from.top + 2}, {to.left, to.top});
+        if (k.type == calcdraw::kShapeLine && k.subKind == 3) {
+            EXPECT_EQ(stub->count(), before) << "a curve goes on until it is ended";
+            const ctx::c_ctx lc = calcdraw::ViewDrawingLayer(grid())->Context();
+            TPtr<input::I_win_driver> driver = query<input::I_win_driver>(calcdraw::ViewDrawingLayer(grid())->DriverForTesting());
+            driver->on_message(lc, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONUP, 0, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONUP, 0, MAKELPARAM(to.right, to.bottom));
+        }
+        ASSERT_EQ(stub->count(), before + k.made) << k.type << " " << k.subKind;
+        EXPECT_EQ(sheet().GetUndoStackSize(), steps + size_t(k.made)) << k.type;
+        if (k.made == 0)
+            continue;
+        const TPtr<I_base_object> made = stub->Objects().at(before);
+        if (k.subKind != 3) {
+            EXPECT_EQ(made->get_shape_type(c), k.type);
+        }
+        if (k.text) {
+            EXPECT_EQ(textOf(made), std::u16string(k.text)) << k.type;
+            continue;
+        }
+        EXPECT_EQ(arrow(made, 465) == 1, k.endArrow) << k.subKind;
+        EXPECT_EQ(arrow(made, 464) == 1, k.startArrow) << k.subKind;
+    }
+}
 
 TEST_F(ViewTools, CellMovesMarkEveryScene)
 {
