@@ -12,10 +12,14 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace calcdraw {
@@ -485,30 +489,9 @@ std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version)
     return out;
 }
 
-int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image)
-{
-    if (!chart || image.empty())
-        return 0;
-    HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, image.size());
-    if (!global)
-        return 0;
-    if (void* p = GlobalLock(global)) {
-        std::memcpy(p, image.data(), image.size());
-        GlobalUnlock(global);
-    }
-    Com<ILockBytes> bytes;
-    if (FAILED(CreateILockBytesOnHGlobal(global, TRUE, bytes.put()))) {
-        GlobalFree(global);
-        return 0;
-    }
-    Com<IStorage> storage;
-    if (FAILED(StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                          nullptr, 0, storage.put())))
-        return 0;
-    return LoadChartIntoChart(workbook, chart, storage.p) ? 1 : 0;
-}
-
 namespace {
+
+bool g_failInMemoryForTesting = false;
 
 // A storage over a copy of the image (its own memory, freed with it); null for damaged bytes.
 IStorage* StorageOver(std::span<const BYTE> image)
@@ -531,6 +514,54 @@ IStorage* StorageOver(std::span<const BYTE> image)
         return nullptr;
     return storage;
 }
+
+// The image opened as a file of its own instead: made exclusively in a new private folder, which
+// goes with the file whatever happens. False when the bytes do not open as a chart image there.
+bool LoadThroughTemporaryFile(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image)
+{
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return false;
+    std::string folder = (base / "qvs-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const std::filesystem::path file = std::filesystem::path(folder) / "QVS.tmp";
+    bool loaded = false;
+    if (FILE* out = std::fopen(file.c_str(), "wbx")) {
+        const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
+        if (std::fclose(out) == 0 && written) {
+            Com<IStorage> storage;
+            const std::u16string name = qvwin::FromUtf8(file.string());
+            if (SUCCEEDED(StgOpenStorage(name.c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
+                                         nullptr, 0, storage.put())))
+                loaded = LoadChartIntoChart(workbook, chart, storage.p);
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return loaded;
+}
+
+} // namespace
+
+void FailChartImagesInMemoryForTesting(bool fail)
+{
+    g_failInMemoryForTesting = fail;
+}
+
+int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image)
+{
+    if (!chart || image.empty())
+        return 0;
+    Com<IStorage> storage;
+    if (!g_failInMemoryForTesting)
+        storage.p = StorageOver(image);
+    if (!storage.p)
+        return LoadThroughTemporaryFile(chart, workbook, image) ? 1 : 0;
+    return LoadChartIntoChart(workbook, chart, storage.p) ? 1 : 0;
+}
+
+namespace {
 
 CLIPFORMAT ChartFormat()
 {

@@ -21,9 +21,12 @@ inline constexpr const char16_t* kChartStreamName = u"Orvanta Spreadsheet Chart"
 // The image's bytes with the data-source version word given (5 native, 4 archive and
 // clipboard); empty when the chart has no data source or a write fails.
 std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version = 5);
-// Reads an image into the chart (data sources over the workbook's cells); 0 when the bytes are
-// no compound file or lack the chart stream, 1 when read.
+// Reads an image into the chart (data sources over the workbook's cells); bytes that do not open
+// in memory are tried once more as a temporary file of their own, removed afterwards. 0 when
+// they are no compound file or lack the chart stream, 1 when read.
 int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image);
+// Makes every image fail to open in memory, so that the temporary file is taken.
+void FailChartImagesInMemoryForTesting(bool fail);
 
 // Reads the chart stream of an open storage into the chart; false when the storage, the chart or
 // the stream is missing.

@@ -273,6 +273,54 @@ TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
     chart->Release();
 }
 
+TEST_F(Servers, AnImageThatDoesNotOpenInMemoryIsReadThroughATemporaryFile)
+{
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}});
+    VariantClear(&abc);
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(2)), c);
+    typed->Release();
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    chart->Release();
+    ASSERT_FALSE(image.empty());
+    IQVChart* fresh = calcdraw::GetDrawingChart(Chart(*stub, {0, 200, 100, 300}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(fresh);
+
+    // The temporary folder of the test's own: whatever the load made there is gone afterwards.
+    const std::filesystem::path tmp = drawtest::ServersDir() / "tmp";
+    std::filesystem::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string kept = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    calcdraw::FailChartImagesInMemoryForTesting(true);
+    const int read = calcdraw::LoadChartImage(fresh, wb, image);
+    const bool emptyAfterRead = std::filesystem::is_empty(tmp);
+    const int damaged = calcdraw::LoadChartImage(fresh, wb, std::vector<BYTE>{1, 2, 3});
+    const bool emptyAfterDamage = std::filesystem::is_empty(tmp);
+    calcdraw::FailChartImagesInMemoryForTesting(false);
+    if (oldTmp)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(emptyAfterRead) << "the temporary file and its folder are removed";
+    EXPECT_EQ(damaged, 0) << "neither way opens it";
+    EXPECT_TRUE(emptyAfterDamage);
+    IQVDataSource* back = nullptr;
+    fresh->get_Data(&back);
+    ASSERT_TRUE(back);
+    VARIANT v;
+    VariantInit(&v);
+    back->ValueOf(0, 1, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"abc") << "read from the file";
+    VariantClear(&v);
+    back->Release();
+    fresh->Release();
+}
+
 TEST_F(Servers, ChartRecordsForChartsAtAnyDepthAndTheirBinding)
 {
     EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty()) << "no chart, no record";
