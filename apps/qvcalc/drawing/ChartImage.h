@@ -12,6 +12,7 @@ struct IQVChart;
 struct IStream;
 struct IStorage;
 class CArchive;
+class COleDataSource;
 class CSWorkbook;
 
 namespace calcdraw {
@@ -39,6 +40,9 @@ void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar);
 // 10035) when it cannot be made.
 inline constexpr const char16_t* kChartClipboardFormat = u"Orvanta Spreadsheet Chart";
 bool CopyChartToClipboard(IQVChart* chart);
+// Adds the chart image to the data source in that form; false, and nothing added, when it
+// cannot be made.
+bool CacheChartImage(IQVChart* chart, COleDataSource& source);
 // The clipboard's chart image read into the chart; false when the clipboard has none.
 bool PasteChart(IQVChart* chart, CSWorkbook* workbook);
 

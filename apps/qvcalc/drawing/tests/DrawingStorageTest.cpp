@@ -405,6 +405,60 @@ TEST_F(Servers, ImagesCarryTheirVersionWordAndRangeRecords)
     chart->Release();
 }
 
+TEST_F(Servers, TypedSeriesValuesGoInA1039RecordOfTheirCells)
+{
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}, {Num(2), Num(3)}});
+    VariantClear(&abc);
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(0)), c);
+    ASSERT_TRUE(chart);
+    IQVChartSeriesCollection* series = nullptr;
+    chart->get_Series(&series);
+    ASSERT_TRUE(series);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* first = nullptr;
+    series->DoGetSeries(index, &first);
+    ASSERT_TRUE(first);
+    first->put_Data(2, typed);
+    first->Release();
+    series->Release();
+    LONG cols = 0, rows = 0, labelCols = 0, labelRows = 0;
+    typed->ColumnCount(&cols);
+    typed->RowCount(&rows);
+    typed->get_LabelColumns(&labelCols);
+    typed->get_LabelRows(&labelRows);
+    typed->Release();
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    chart->Release();
+
+    // Version 4, instance 2 (the series' data 2), type 1039.
+    const std::vector<BYTE> head{0x24, 0x00, 0x0F, 0x04};
+    const auto at = std::search(image.begin(), image.end(), head.begin(), head.end());
+    ASSERT_NE(at, image.end());
+    const size_t p = size_t(at - image.begin());
+    ASSERT_GE(image.size(), p + 16);
+    auto u32 = [&](size_t i) { return DWORD(image[i] | image[i + 1] << 8 | image[i + 2] << 16 | DWORD(image[i + 3]) << 24); };
+    const DWORD length = u32(p + 4), C = u32(p + 8), R = u32(p + 12);
+    EXPECT_EQ(C, DWORD(cols + labelCols));
+    EXPECT_EQ(R, DWORD(rows + labelRows));
+    // The cells, column by column: the record holds exactly them.
+    size_t q = p + 16;
+    for (DWORD k = 0; k < C * R && q + 4 <= image.size(); ++k) {
+        const DWORD kind = u32(q);
+        q += 4;
+        if (kind == 1)
+            q += 8;
+        else if (kind == 2)
+            q += 4 + 2 * size_t(u32(q));
+        else
+            EXPECT_EQ(kind, 0u);
+    }
+    EXPECT_EQ(length, q - (p + 8)) << "the header's length covers C, R and the cells";
+}
+
 TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
 {
     IQVDataSource* typed = Values({{Num(3), Num(4)}});
@@ -453,6 +507,32 @@ TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
     pasted->Release();
     Close(other);
     chart->Release();
+}
+
+TEST_F(Servers, ARangeChartKeepsItsCellsThroughTheArchiveForm)
+{
+    // The archive form writes the version word 4 over the range source's wide text.
+    Enter(*doc, 0, 0, u"1");
+    Enter(*doc, 0, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, range, qvChartType(0)), c);
+    range->Release();
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> stored = calctest::Store([&](CArchive& ar) { calcdraw::SerializeChartData(chart, wb, ar); });
+    chart->Release();
+    IQVChart* back = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 50, 50}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(back);
+    calctest::Load(stored, [&](CArchive& ar) { calcdraw::SerializeChartData(back, wb, ar); });
+    IQVDataSource* ds = nullptr;
+    back->get_Data(&ds);
+    ASSERT_TRUE(ds);
+    BSTR text = nullptr;
+    ds->get_DataRange(&text);
+    EXPECT_EQ(text ? std::u16string(text, SysStringLen(text)) : std::u16string(), u"Sheet1!A1:A2");
+    SysFreeString(text);
+    ds->Release();
+    back->Release();
 }
 
 TEST_F(Servers, AnObjectItemKeepsItsChartsDataAfterAMarker)

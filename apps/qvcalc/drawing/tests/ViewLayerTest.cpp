@@ -2,6 +2,7 @@
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "libs/qvow/input/WinDriver.h"
@@ -19,12 +20,14 @@
 #include "libs/qvo/tools/FreeTool.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 #include "platform/gdi/GdiSurface.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
 #endif
 #include "servers/qvdraw/public/Drawings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -205,6 +208,96 @@ LONG_PTR LookOf(const TPtr<I_base_object>& object, const ctx::c_ctx& c, LONG id)
     smart_pointer<I_attributes_wrapper> look = drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
     const attribute_found found = look ? look->find(id, true) : attribute_found{};
     return found.missing ? -1 : found.value;
+}
+
+TEST_F(ViewInsertion, AChartKeepsItsPlaceAndDataBetweenTwoWorkbooks)
+{
+    // A second workbook in a window of its own, with the same cells.
+    CSWorkbook* otherBook = new CSWorkbook;
+    otherBook->SetTitle(u"Other");
+    CCreateContext otherContext;
+    otherContext.m_pCurrentDoc = otherBook;
+    otherContext.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
+    CSView* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&otherContext, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherFrame.ShowWindow(SW_SHOW);
+    otherView->OnInitialUpdate();
+    for (CSDoc* s : {&sheet(), otherBook->GetActiveSheet()}) {
+        s->SetCellText(0, 0, u"a");
+        s->SetCellText(0, 1, u"4");
+        s->SetCellText(0, 2, u"6");
+    }
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 2, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const ctx::c_ctx c = stub->Context();
+    const TPtr<I_base_object> sent = stub->Objects().at(0);
+    auto rangeOf = [](IQVChart* chart) {
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        BSTR b = nullptr;
+        if (ds)
+            ds->get_DataRange(&b);
+        std::u16string text = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+        SysFreeString(b);
+        if (ds)
+            ds->Release();
+        return text;
+    };
+    auto valuesOf = [](IQVChart* chart) {
+        std::vector<double> out;
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        LONG rows = 0;
+        if (ds)
+            ds->RowCount(&rows);
+        for (LONG r = 0; r < rows; ++r) {
+            VARIANT v;
+            VariantInit(&v);
+            ds->ValueOf(0, r, &v);
+            out.push_back(v.vt == VT_R8 ? v.dblVal : -1);
+            VariantClear(&v);
+        }
+        if (ds)
+            ds->Release();
+        return out;
+    };
+    IQVChart* original = calcdraw::GetDrawingChart(sent, c);
+    ASSERT_TRUE(original);
+    const std::u16string range = rangeOf(original);
+    const std::vector<double> values = valuesOf(original);
+    original->Release();
+    ASSERT_NE(std::find(values.begin(), values.end(), 4.0), values.end()) << "the chart reads the cells";
+    ASSERT_FALSE(range.empty());
+
+    // The chart alone goes as drawing records and as its chart image (a storage).
+    ASSERT_TRUE(calcdraw::CopyDrawingObjects(grid(), {sent}, false));
+    FORMATETC image{CLIPFORMAT(RegisterClipboardFormatW(u"Orvanta Spreadsheet Chart")), nullptr, DVASPECT_CONTENT, -1,
+                    TYMED_ISTORAGE};
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    EXPECT_EQ(data->QueryGetData(&image), S_OK);
+    data->Release();
+    STUB_sheet* otherStub = calcdraw::GetSheetStub(*otherBook->GetActiveSheet());
+    ASSERT_TRUE(calcdraw::PasteDrawingObjects(*otherView->GetSpreadView()));
+    ASSERT_EQ(otherStub->count(), 1);
+    const ctx::c_ctx oc = otherStub->Context();
+    const TPtr<I_base_object> got = otherStub->Objects().at(0);
+    const DRect want = query<I_anchor>(sent)->get_rect(c), have = query<I_anchor>(got)->get_rect(oc);
+    EXPECT_NEAR(have.x0, want.x0, 0.1);
+    EXPECT_NEAR(have.y0, want.y0, 0.1);
+    EXPECT_NEAR(have.x1, want.x1, 0.1);
+    EXPECT_NEAR(have.y1, want.y1, 0.1);
+    IQVChart* chart = calcdraw::GetDrawingChart(got, oc);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(rangeOf(chart), range) << "the chart keeps its cells";
+    EXPECT_EQ(valuesOf(chart), values) << "and reads the same values from them";
+    chart->Release();
+    otherFrame.SetActiveView(nullptr);
+    otherFrame.DestroyWindow();
 }
 
 TEST_F(ViewInsertion, ShapesKeepTheirLookBetweenTwoWorkbooks)
