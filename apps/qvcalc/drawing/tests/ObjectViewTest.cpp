@@ -389,6 +389,31 @@ TEST_F(ObjectView, AShapePickedInTheRibbonIsDrawnOut)
     EXPECT_EQ(stub->count(), 1);
 }
 
+TEST_F(ObjectView, TheChangeShapeGalleryIsForASelectedShapeAndChangesIt)
+{
+    TPtr<I_base_object> box = Box(1, 1, 2, 2);
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    };
+    // Nothing selected answers the change: both the gallery and its button are off.
+    EXPECT_EQ(update(42171), FALSE);
+    EXPECT_EQ(update(42109), FALSE);
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    EXPECT_EQ(update(42171), TRUE);
+    EXPECT_EQ(update(42109), TRUE);
+    QVSHAPE_REQUEST request{};
+    request.nShapeType = 5;
+    EXPECT_EQ(Notify(*view, 42171, QVN_SHAPE_INSERT_GALLERY, request.hdr), 0);
+    EXPECT_EQ(box->get_shape_type(stub->Context()), 5);
+}
+
 TEST_F(ObjectView, ANewShapeIsFilledAndPickedByItsInside)
 {
     QVSHAPE_REQUEST request{};
