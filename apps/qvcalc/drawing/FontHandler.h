@@ -69,7 +69,8 @@ private:
     void OnCommand(UINT id);
     void OnUpdate(UINT id, CCmdUI& ui);
 
-    HWND m_owner;
+    // The sheet window whose frame keeps the font colour; no command reads it yet.
+    [[maybe_unused]] HWND m_owner;
     qvo::ctx::c_ctx m_context;
     bool m_handled = false;
 };
