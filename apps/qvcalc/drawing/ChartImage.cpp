@@ -12,10 +12,14 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace calcdraw {
@@ -282,7 +286,12 @@ IQVDataSource* ReadSeriesDataSource(IStream* s, ULONGLONG end, CSWorkbook* workb
 
 } // namespace
 
-bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage)
+namespace {
+
+// The chart stream into the chart. The native image's version word tells the spreadsheet data
+// source's text form (5 wide, 4 ANSI in older files); the archive and clipboard forms write 4 over
+// a wide state, so there the word is read and dropped (versioned false).
+bool LoadChartStream(CSWorkbook* workbook, IQVChart* chart, IStorage* storage, bool versioned)
 {
     if (!chart || !storage)
         return false;
@@ -299,7 +308,8 @@ bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage
         main.p = CreateSheetDataSource(workbook);
         if (!ReadAll(stream.p, &version, 4))
             return false;
-        SetStreamVersion(main.p, version);
+        if (versioned)
+            SetStreamVersion(main.p, version);
         Com<IPersistStreamInit> persist;
         if (SUCCEEDED(main->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(persist.put()))) &&
             SUCCEEDED(persist->Load(stream.p))) {
@@ -336,6 +346,13 @@ bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage
     if (main)
         chart->put_Data(main.p);
     return true;
+}
+
+} // namespace
+
+bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage)
+{
+    return LoadChartStream(workbook, chart, storage, true);
 }
 
 bool WriteSeriesRecords(IQVChart* chart, IStream* stream)
@@ -485,30 +502,9 @@ std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version)
     return out;
 }
 
-int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image)
-{
-    if (!chart || image.empty())
-        return 0;
-    HGLOBAL global = GlobalAlloc(GMEM_MOVEABLE, image.size());
-    if (!global)
-        return 0;
-    if (void* p = GlobalLock(global)) {
-        std::memcpy(p, image.data(), image.size());
-        GlobalUnlock(global);
-    }
-    Com<ILockBytes> bytes;
-    if (FAILED(CreateILockBytesOnHGlobal(global, TRUE, bytes.put()))) {
-        GlobalFree(global);
-        return 0;
-    }
-    Com<IStorage> storage;
-    if (FAILED(StgOpenStorageOnILockBytes(bytes.p, nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_EXCLUSIVE,
-                                          nullptr, 0, storage.put())))
-        return 0;
-    return LoadChartIntoChart(workbook, chart, storage.p) ? 1 : 0;
-}
-
 namespace {
+
+bool g_failInMemoryForTesting = false;
 
 // A storage over a copy of the image (its own memory, freed with it); null for damaged bytes.
 IStorage* StorageOver(std::span<const BYTE> image)
@@ -531,6 +527,60 @@ IStorage* StorageOver(std::span<const BYTE> image)
         return nullptr;
     return storage;
 }
+
+// The image opened as a file of its own instead: made exclusively in a new private folder, which
+// goes with the file whatever happens. False when the bytes do not open as a chart image there.
+bool LoadThroughTemporaryFile(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image, bool versioned)
+{
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec)
+        return false;
+    std::string folder = (base / "qvs-XXXXXX").string();
+    if (!::mkdtemp(folder.data()))
+        return false;
+    const std::filesystem::path file = std::filesystem::path(folder) / "QVS.tmp";
+    bool loaded = false;
+    if (FILE* out = std::fopen(file.c_str(), "wbx")) {
+        const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
+        if (std::fclose(out) == 0 && written) {
+            Com<IStorage> storage;
+            const std::u16string name = qvwin::FromUtf8(file.string());
+            if (SUCCEEDED(StgOpenStorage(name.c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
+                                         nullptr, 0, storage.put())))
+                loaded = LoadChartStream(workbook, chart, storage.p, versioned);
+        }
+    }
+    std::filesystem::remove_all(folder, ec);
+    return loaded;
+}
+
+// The image in memory, else through a temporary file.
+bool LoadImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image, bool versioned)
+{
+    if (!chart || image.empty())
+        return false;
+    Com<IStorage> storage;
+    if (!g_failInMemoryForTesting)
+        storage.p = StorageOver(image);
+    if (!storage.p)
+        return LoadThroughTemporaryFile(chart, workbook, image, versioned);
+    return LoadChartStream(workbook, chart, storage.p, versioned);
+}
+
+} // namespace
+
+void FailChartImagesInMemoryForTesting(bool fail)
+{
+    g_failInMemoryForTesting = fail;
+}
+
+int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image)
+{
+    return LoadImage(chart, workbook, image, true) ? 1 : 0;
+}
+
+namespace {
 
 CLIPFORMAT ChartFormat()
 {
@@ -561,24 +611,32 @@ void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar)
         if (ar.Read(image.data() + at, UINT(piece)) != piece)
             AfxThrowArchiveException(CArchiveException::endOfFile);
     }
-    if (!LoadChartImage(chart, workbook, image))
+    if (!LoadImage(chart, workbook, image, false))
         AfxMessageBox(10635, MB_OK);
 }
 
-bool CopyChartToClipboard(IQVChart* chart)
+bool CacheChartImage(IQVChart* chart, COleDataSource& source)
 {
     const std::vector<BYTE> image = SaveChartImage(chart, 4);
     IStorage* storage = image.empty() ? nullptr : StorageOver(image);
-    if (!storage) {
-        AfxMessageBox(10035, MB_OK | MB_ICONWARNING);
+    if (!storage)
         return false;
-    }
-    auto* source = new COleDataSource;
     STGMEDIUM medium{};
     medium.tymed = TYMED_ISTORAGE;
     medium.pstg = storage; // the data source takes the reference
     FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
-    source->CacheData(ChartFormat(), &medium, &format);
+    source.CacheData(ChartFormat(), &medium, &format);
+    return true;
+}
+
+bool CopyChartToClipboard(IQVChart* chart)
+{
+    auto* source = new COleDataSource;
+    if (!CacheChartImage(chart, *source)) {
+        delete source;
+        AfxMessageBox(10035, MB_OK | MB_ICONWARNING);
+        return false;
+    }
     source->SetClipboard();
     return true;
 }
@@ -594,7 +652,7 @@ bool PasteChart(IQVChart* chart, CSWorkbook* workbook)
     data->Release();
     if (FAILED(got))
         return false;
-    const bool read = medium.tymed == TYMED_ISTORAGE && LoadChartIntoChart(workbook, chart, medium.pstg);
+    const bool read = medium.tymed == TYMED_ISTORAGE && LoadChartStream(workbook, chart, medium.pstg, false);
     ReleaseStgMedium(&medium);
     return read;
 }

@@ -12,6 +12,7 @@ struct IQVChart;
 struct IStream;
 struct IStorage;
 class CArchive;
+class COleDataSource;
 class CSWorkbook;
 
 namespace calcdraw {
@@ -21,9 +22,12 @@ inline constexpr const char16_t* kChartStreamName = u"Orvanta Spreadsheet Chart"
 // The image's bytes with the data-source version word given (5 native, 4 archive and
 // clipboard); empty when the chart has no data source or a write fails.
 std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version = 5);
-// Reads an image into the chart (data sources over the workbook's cells); 0 when the bytes are
-// no compound file or lack the chart stream, 1 when read.
+// Reads an image into the chart (data sources over the workbook's cells); bytes that do not open
+// in memory are tried once more as a temporary file of their own, removed afterwards. 0 when
+// they are no compound file or lack the chart stream, 1 when read.
 int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image);
+// Makes every image fail to open in memory, so that the temporary file is taken.
+void FailChartImagesInMemoryForTesting(bool fail);
 
 // Reads the chart stream of an open storage into the chart; false when the storage, the chart or
 // the stream is missing.
@@ -36,6 +40,9 @@ void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar);
 // 10035) when it cannot be made.
 inline constexpr const char16_t* kChartClipboardFormat = u"Orvanta Spreadsheet Chart";
 bool CopyChartToClipboard(IQVChart* chart);
+// Adds the chart image to the data source in that form; false, and nothing added, when it
+// cannot be made.
+bool CacheChartImage(IQVChart* chart, COleDataSource& source);
 // The clipboard's chart image read into the chart; false when the clipboard has none.
 bool PasteChart(IQVChart* chart, CSWorkbook* workbook);
 

@@ -6,6 +6,9 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/GridView.h"
+#include "libs/qvo/core/Rotation.h"
+#include "libs/qvo/ctx/Context.h"
+#include "libs/qvo/layout/Layout.h"
 
 #include <memory>
 
@@ -87,6 +90,25 @@ Placement CellToDrawingRect(CSGridView& view, double width, double height, int c
     CSDoc* sheet = view.GetActiveSheet();
     if (!sheet)
         return p;
+    // The cell's corner in the window, through the scrolling pane's maps, is taken into drawing
+    // units by the layout area there: the area may be scaled, scrolled or turned.
+    if (CSSheetDrawingLayer* layer = SyncViewDrawings(view)) {
+        const WORD pane = WORD((view.HasFrozenColumns() ? 1 : 0) | (view.HasFrozenRows() ? 0x100 : 0));
+        const RECT cell = view.RangeToClientRect(RECT{col, row, col, row}, pane);
+        const DPoint corner{double(cell.left), double(cell.top)};
+        const ctx::c_ctx& c = layer->Context();
+        TPtr<I_layout> layout = c.entity<I_layout>(ctx::keys::layout_site);
+        if (TPtr<I_layout_area> area = layout ? layout->area_at(c, corner) : TPtr<I_layout_area>()) {
+            const D_rotation t = area->transform(c);
+            const double dx = corner.x - t.ox, dy = corner.y - t.oy;
+            const double x = (dy * t.sin + dx * t.cos) * t.isx + t.cx;
+            const double y = (dy * t.cos - t.sin * dx) * t.isy + t.cy;
+            p.rect = {x, y, x + width, y + height};
+            p.root = area->root_group();
+            p.area = std::move(area);
+            return p;
+        }
+    }
     const double x = ColumnStart(col, *sheet), y = RowStart(row, *sheet);
     p.rect = {x, y, x + width, y + height};
     if (STUB_sheet* stub = GetSheetStub(*sheet))

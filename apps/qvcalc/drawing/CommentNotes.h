@@ -5,15 +5,18 @@
 #pragma once
 
 #include "apps/qvcalc/drawing/SheetStub.h"
+#include "libs/qvo/layout/LayoutInterfaces.h"
 
 class CSGridView;
 
 namespace calcdraw {
 
-// Where a rectangle of the size lands at the cell: its top-left corner at the cell's, and the
-// root group of the sheet shown there (empty when none).
+// Where a rectangle of the size lands at the cell: its top-left corner at the cell's, mapped
+// from the window through the layout area found there, that area and its root group (both
+// empty when the view has none; the rectangle then comes from the sheet's own geometry).
 struct Placement {
     qvo::DRect rect{};
+    qvo::TPtr<qvo::I_layout_area> area;
     qvo::TPtr<qvo::I_root_group> root;
 };
 Placement CellToDrawingRect(CSGridView& view, double width, double height, int col, int row);

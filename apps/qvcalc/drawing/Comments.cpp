@@ -122,6 +122,21 @@ int BindImportedOleItems(STUB_sheet& sheet, const ctx::c_ctx& ctx, int sheetNumb
     return int(next);
 }
 
+zoo::ole::I_client_item* ReleaseObjectItem(STUB_sheet& sheet, const ctx::c_ctx& ctx, TPtr<I_base_object> object)
+{
+    TPtr<I_entity> part = GetDrawingOleObject(object, ctx);
+    TPtr<zoo::ole::I_ole_object> ole = query<zoo::ole::I_ole_object>(part);
+    zoo::ole::I_client_item* item = ole ? ole->client_item() : nullptr;
+    if (!item)
+        return nullptr;
+    // Let go of the item first: taking a chart off the sheet would disconnect its data.
+    if (TPtr<zoo::ole::I_item_sink> sink = query<zoo::ole::I_item_sink>(part))
+        sink->item_gone();
+    item->assign_to(TPtr<zoo::ole::I_item_sink>());
+    sheet.remove(ctx, object);
+    return item;
+}
+
 IDrawing* GetShapeDrawing(TPtr<I_base_object> object, const ctx::c_ctx& ctx)
 {
     TPtr<I_old_shape> shape = query<I_old_shape>(object ? object->get_shape(ctx) : TPtr<I_shape>());

@@ -37,6 +37,11 @@ struct SheetItem {
 // in order. Surplus items or placeholders stay as they are. Answers the items bound.
 int BindImportedOleItems(STUB_sheet& sheet, const qvo::ctx::c_ctx& ctx, int sheetNumber,
                          const std::vector<SheetItem>& items);
+// Takes the object off the sheet and hands its OLE item over for binding elsewhere: the object
+// no longer reaches the item, and a chart's data stays connected. Null, and nothing done, for an
+// object without an item.
+qvo::zoo::ole::I_client_item* ReleaseObjectItem(STUB_sheet& sheet, const qvo::ctx::c_ctx& ctx,
+                                                qvo::TPtr<qvo::I_base_object> object);
 // The drawing-server drawing of an auto shape (with a reference), null for other objects.
 IDrawing* GetShapeDrawing(qvo::TPtr<qvo::I_base_object> object, const qvo::ctx::c_ctx& ctx);
 // The value of 0x4D001 (the cell's comment record), null when absent.

@@ -1,20 +1,17 @@
 #include "apps/qvcalc/drawing/FontHandler.h"
 
+#include "apps/qvcalc/drawing/ChartPropertySheets.h"
+
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvow/cmd/TextFormatCommands.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/UserTypes.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
-#include "support/qvshare/ole/OlePropSheet.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace {
-
-constexpr UINT kChartSheetTitle = 10503;
-constexpr UINT kSeriesSheetTitle = 10498;
 
 // Pairs of command ids that behave alike, with what they do.
 enum class FontAction { None, Grow, Shrink, Bold, Italic, Underline, Strikeout, Left, Centre, Right, Top, Middle, Bottom, Case };
@@ -78,73 +75,15 @@ PARAFORMAT2 NewParaFormat()
     return f;
 }
 
-void ShowChartSheet(IQVChart* chart, HWND parent, int page);
-HANDLER_chart::SheetRunner s_runner = &ShowChartSheet;
-
-// The chart's parts (or its series, page -1) in one sheet of the pages they name.
 void ShowChartSheet(IQVChart* chart, HWND parent, int page)
 {
-    std::vector<IUnknown*> objects;
-    auto add = [&objects](IUnknown* part) {
-        if (part)
-            objects.push_back(part);
-    };
-    if (page >= 0) {
-        chart->AddRef();
-        add(chart);
-        IChartArea* area = nullptr;
-        chart->get_ChartArea(&area);
-        add(area);
-        IQVPlotArea* plot = nullptr;
-        chart->get_PlotArea(&plot);
-        add(plot);
-        IQVChartTitle* title = nullptr;
-        chart->get_ChartTitle(&title);
-        add(title);
-        IQVChartLegend* legend = nullptr;
-        chart->get_ChartLegend(&legend);
-        add(legend);
-        IQVChartAxis* values = nullptr;
-        chart->get_ValueAxis(&values);
-        add(values);
-        IQVChartAxis* categories = nullptr;
-        chart->get_CategoryAxis(&categories);
-        add(categories);
-        IQVDataSource* data = nullptr;
-        chart->get_Data(&data);
-        ISpecifyPropertyPages* pages = nullptr;
-        if (data && SUCCEEDED(data->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages))) && pages) {
-            pages->Release();
-            add(data);
-        } else if (data) {
-            data->Release();
-        }
-    } else {
-        IQVChartSeriesCollection* series = nullptr;
-        if (FAILED(chart->get_Series(&series)) || !series)
-            return;
-        LONG count = 0;
-        series->get_Count(&count);
-        for (LONG i = 0; i < count; ++i) {
-            VARIANT index{};
-            index.vt = VT_I4;
-            index.lVal = i;
-            IQVChartSeries* one = nullptr;
-            if (SUCCEEDED(series->get_Item(index, &one)))
-                add(one);
-        }
-        series->Release();
-    }
-    if (!objects.empty()) {
-        COlePropSheet sheet(page >= 0 ? kChartSheetTitle : kSeriesSheetTitle, CWnd::FromHandle(parent),
-                            UINT(std::max(page, 0)));
-        sheet.SetObjects(ULONG(objects.size()), objects.data());
-        if (sheet.CreatePages() > 0)
-            sheet.DoModal();
-    }
-    for (IUnknown* o : objects)
-        o->Release();
+    if (page >= 0)
+        calcdraw::ShowChartPropertySheet(chart, parent, page);
+    else
+        calcdraw::ShowChartSeriesPropertySheet(chart, parent);
 }
+
+HANDLER_chart::SheetRunner s_runner = &ShowChartSheet;
 
 } // namespace
 

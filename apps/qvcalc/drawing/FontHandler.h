@@ -25,6 +25,18 @@ protected:
     ~I_cmd_handler_base() = default;
 };
 
+// The chart commands' target held by count; a chart attached (null detaches) makes it take them.
+class I_chart_handler {
+public:
+    virtual ULONG AddRef() = 0;
+    virtual ULONG Release() = 0;
+    virtual CCmdTarget* GetCommandTarget() = 0;
+    virtual void SetChart(IQVChart* chart) = 0;
+
+protected:
+    ~I_chart_handler() = default;
+};
+
 // The notification of control 1000 that carries a character format: 1326 asks the selected
 // text objects for theirs (result 1 when one answered), 1325 applies it. The header is the
 // platform's pointer-sized one.
@@ -58,14 +70,15 @@ private:
     void OnCommand(UINT id);
     void OnUpdate(UINT id, CCmdUI& ui);
 
-    HWND m_owner;
+    // The sheet window whose frame keeps the font colour; no command reads it yet.
+    [[maybe_unused]] HWND m_owner;
     qvo::ctx::c_ctx m_context;
     bool m_handled = false;
 };
 
 // The chart commands open the attached chart's property sheet at their page; nothing is taken
 // while no chart is attached.
-class HANDLER_chart : public CCmdTarget, public I_cmd_handler_base {
+class HANDLER_chart : public CCmdTarget, public I_chart_handler, public I_cmd_handler_base {
 public:
     // No chart attached; the context is not kept. The pointer holds the only reference.
     static HANDLER_chart* Create(const qvo::ctx::c_ctx& ctx, HWND owner);
@@ -80,7 +93,7 @@ public:
         return OnCmdMsg(id, code, extra, info);
     }
     // Null detaches.
-    void SetChart(IQVChart* chart);
+    void SetChart(IQVChart* chart) override;
     IQVChart* GetChart() const { return m_chart; }
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     // The property-sheet page a chart command opens; -1 for the series sheet and for others.

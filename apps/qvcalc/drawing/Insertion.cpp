@@ -1,6 +1,7 @@
 #include "apps/qvcalc/drawing/Insertion.h"
 
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ChartSheets.h"
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
@@ -282,6 +283,12 @@ bool CopyDrawingObjects(CSGridView& view, const std::vector<TPtr<I_base_object>>
     medium.pstm = stream; // the data source takes the reference
     FORMATETC format = ShapeFormatEtc();
     source->CacheData(ShapeFormat(), &medium, &format);
+    // A chart alone also goes as its chart image, which keeps its data sources.
+    if (objects.size() == 1)
+        if (IQVChart* chart = GetDrawingChart(objects.front(), c)) {
+            CacheChartImage(chart, *source);
+            chart->Release();
+        }
     source->SetClipboard();
     if (cut)
         AsOneStep(c, kUndoDelete, [&] {
@@ -325,11 +332,18 @@ bool PasteDrawingObjects(CSGridView& view)
     LARGE_INTEGER zero{};
     medium.pstm->Seek(zero, STREAM_SEEK_SET, nullptr);
     const ctx::c_ctx& c = layer->Context();
+    const LONG before = stub->count();
     const bool pasted = AsOneStep(c, kUndoPaste, [&] {
         return impex::escher::paste(c, TComPtr<IStream>(medium.pstm),
                                     TPtr<I_root_group>(static_cast<I_root_group*>(stub)));
     });
     ReleaseStgMedium(&medium);
+    // A chart pasted alone takes its data sources from its chart image, when one came with it.
+    if (pasted && stub->count() == before + 1)
+        if (IQVChart* chart = GetDrawingChart(stub->Objects().at(before), c)) {
+            PasteChart(chart, view.GetWorkbook());
+            chart->Release();
+        }
     view.Invalidate(FALSE);
     return pasted;
 }

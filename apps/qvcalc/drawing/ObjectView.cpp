@@ -64,6 +64,18 @@ LONG ZOrderCode(UINT id)
     return 0;
 }
 
+// Text being edited in an object holds the input driver's lock, yet copy, cut and paste are the
+// text's own then: the text editing takes them (the clipboard for paste).
+bool TextEditTakesClipboardCommand(const ctx::c_ctx& c, UINT id)
+{
+    const LONG code = id == ID_EDIT_COPY ? kCodeCopyText
+                    : id == ID_EDIT_CUT  ? kCodeCutText
+                    : id == ID_EDIT_PASTE ? kCodePasteText
+                                          : 0;
+    PasteData words{nullptr, nullptr};
+    return code && cmd::fire(c, kTextEditTakes, code, words.data());
+}
+
 // The argument of the format-object commands: the property sheet's page.
 bool PropertiesPage(UINT id, LONG& page)
 {
@@ -166,7 +178,7 @@ BOOL CSQVObjectView::RouteDrawingCmdMsg(UINT id, int code, void* extra, AFX_CMDH
 {
     CSSheetDrawingLayer* layer = calcdraw::FindViewDrawingLayer(*this);
     if (code == CN_COMMAND && !info) {
-        if (layer && layer->SwallowsCommand(id))
+        if (layer && layer->SwallowsCommand(id) && !TextEditTakesClipboardCommand(layer->Context(), id))
             return TRUE;
         if (layer && layer->RouteHandlers(id, code, extra, info))
             return TRUE;

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/GridView.h"
 #include "libs/qvo/cmd/CommandManager.h"
+#include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvo/core/ComPtr0.h"
 #include "libs/qvo/core/RefCount.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
@@ -26,6 +27,16 @@ namespace {
 
 constexpr LONG kAttrEndArrow = 465;
 constexpr LONG kAttrStartArrow = 464;
+constexpr UINT kTextArtText = 19135;
+constexpr UINT kTextBoxText = 19136;
+
+// A new object's first text from the language library; the fallback when it has none.
+std::u16string DefaultText(const ctx::c_ctx& c, UINT id, const char16_t* fallback)
+{
+    rsrc::I_mgr* strings = c.entity<rsrc::I_mgr>(rsrc::key_manager).get();
+    rsrc::I_str* text = strings ? strings->get_str(id) : nullptr;
+    return text && text->text() ? std::u16string(text->text()) : std::u16string(fallback);
+}
 
 // The shape callback of a tool: the dragged rectangle becomes the object.
 class S_SHAPE_CREATE_CALLBACK : public tools::CREATE_CALLBACK {
@@ -51,10 +62,10 @@ public:
         TPtr<I_the_object> object;
         UINT name = kUndoAutoShape;
         if (IsTextArtType(m_type)) {
-            object = zoo::create_text_art(ctx, rect, m_type, u"...");
+            object = zoo::create_text_art(ctx, rect, m_type, DefaultText(ctx, kTextArtText, u"...").c_str());
             name = kUndoTextArt;
         } else if (m_type == kShapeTextBox) {
-            object = zoo::create_text_box(ctx, rect, u"");
+            object = zoo::create_text_box(ctx, rect, DefaultText(ctx, kTextBoxText, u"").c_str());
             name = kUndoTextBox;
         } else {
             object = zoo::create_autoshape(ctx, rect, m_type, TComPtr<IUnknown>(m_attributes));
@@ -153,7 +164,8 @@ bool StartShapeTool(CSGridView& view, LONG shapeType, LONG subKind, IAttributeSe
             set->SetAttribute(kAttrStartArrow, 1);
         preview = create_segment_stub(c, TComPtr<IAttributeSet>(set), 0);
     } else if (IsTextArtType(shapeType)) {
-        preview = create_text_art_stub(c, shapeType, TComPtr<IAttributeSet>(set), 0, u"...");
+        preview = create_text_art_stub(c, shapeType, TComPtr<IAttributeSet>(set), 0,
+                                       DefaultText(c, kTextArtText, u"...").c_str());
     } else {
         preview = create_drwngs_stub(c, shapeType, TComPtr<IAttributeSet>(set), 0);
     }

@@ -111,6 +111,10 @@ protected:
         }
         return query<I_base_object>(object);
     }
+    TPtr<I_the_object> CreateItemObjectWithoutChart()
+    {
+        return calcdraw::CreateItemObject(*stub, {0, 0, 50, 50}, calcdraw::CreateWorkbookClientItem(c));
+    }
     static IQVDataSource* Values(std::initializer_list<std::initializer_list<VARIANT>> columns)
     {
         IQVDataSource* ds = nullptr;
@@ -269,6 +273,54 @@ TEST_F(Servers, ChartImageCarriesRangesAndTypedValues)
     chart->Release();
 }
 
+TEST_F(Servers, AnImageThatDoesNotOpenInMemoryIsReadThroughATemporaryFile)
+{
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}});
+    VariantClear(&abc);
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(2)), c);
+    typed->Release();
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    chart->Release();
+    ASSERT_FALSE(image.empty());
+    IQVChart* fresh = calcdraw::GetDrawingChart(Chart(*stub, {0, 200, 100, 300}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(fresh);
+
+    // The temporary folder of the test's own: whatever the load made there is gone afterwards.
+    const std::filesystem::path tmp = drawtest::ServersDir() / "tmp";
+    std::filesystem::create_directories(tmp);
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string kept = oldTmp ? oldTmp : "";
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    calcdraw::FailChartImagesInMemoryForTesting(true);
+    const int read = calcdraw::LoadChartImage(fresh, wb, image);
+    const bool emptyAfterRead = std::filesystem::is_empty(tmp);
+    const int damaged = calcdraw::LoadChartImage(fresh, wb, std::vector<BYTE>{1, 2, 3});
+    const bool emptyAfterDamage = std::filesystem::is_empty(tmp);
+    calcdraw::FailChartImagesInMemoryForTesting(false);
+    if (oldTmp)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+
+    EXPECT_EQ(read, 1);
+    EXPECT_TRUE(emptyAfterRead) << "the temporary file and its folder are removed";
+    EXPECT_EQ(damaged, 0) << "neither way opens it";
+    EXPECT_TRUE(emptyAfterDamage);
+    IQVDataSource* back = nullptr;
+    fresh->get_Data(&back);
+    ASSERT_TRUE(back);
+    VARIANT v;
+    VariantInit(&v);
+    back->ValueOf(0, 1, &v);
+    ASSERT_EQ(v.vt, VT_BSTR);
+    EXPECT_EQ(std::u16string(v.bstrVal), u"abc") << "read from the file";
+    VariantClear(&v);
+    back->Release();
+    fresh->Release();
+}
+
 TEST_F(Servers, ChartRecordsForChartsAtAnyDepthAndTheirBinding)
 {
     EXPECT_TRUE(calcdraw::WriteChartDataSourceRecords(*doc).empty()) << "no chart, no record";
@@ -353,6 +405,60 @@ TEST_F(Servers, ImagesCarryTheirVersionWordAndRangeRecords)
     chart->Release();
 }
 
+TEST_F(Servers, TypedSeriesValuesGoInA1039RecordOfTheirCells)
+{
+    VARIANT abc = Text(u"abc");
+    IQVDataSource* typed = Values({{Num(1.5), abc}, {Num(2), Num(3)}});
+    VariantClear(&abc);
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, typed, qvChartType(0)), c);
+    ASSERT_TRUE(chart);
+    IQVChartSeriesCollection* series = nullptr;
+    chart->get_Series(&series);
+    ASSERT_TRUE(series);
+    VARIANT index;
+    VariantInit(&index);
+    index.vt = VT_I4;
+    index.lVal = 0;
+    IQVChartSeries* first = nullptr;
+    series->DoGetSeries(index, &first);
+    ASSERT_TRUE(first);
+    first->put_Data(2, typed);
+    first->Release();
+    series->Release();
+    LONG cols = 0, rows = 0, labelCols = 0, labelRows = 0;
+    typed->ColumnCount(&cols);
+    typed->RowCount(&rows);
+    typed->get_LabelColumns(&labelCols);
+    typed->get_LabelRows(&labelRows);
+    typed->Release();
+    const std::vector<BYTE> image = calcdraw::SaveChartImage(chart, 5);
+    chart->Release();
+
+    // Version 4, instance 2 (the series' data 2), type 1039.
+    const std::vector<BYTE> head{0x24, 0x00, 0x0F, 0x04};
+    const auto at = std::search(image.begin(), image.end(), head.begin(), head.end());
+    ASSERT_NE(at, image.end());
+    const size_t p = size_t(at - image.begin());
+    ASSERT_GE(image.size(), p + 16);
+    auto u32 = [&](size_t i) { return DWORD(image[i] | image[i + 1] << 8 | image[i + 2] << 16 | DWORD(image[i + 3]) << 24); };
+    const DWORD length = u32(p + 4), C = u32(p + 8), R = u32(p + 12);
+    EXPECT_EQ(C, DWORD(cols + labelCols));
+    EXPECT_EQ(R, DWORD(rows + labelRows));
+    // The cells, column by column: the record holds exactly them.
+    size_t q = p + 16;
+    for (DWORD k = 0; k < C * R && q + 4 <= image.size(); ++k) {
+        const DWORD kind = u32(q);
+        q += 4;
+        if (kind == 1)
+            q += 8;
+        else if (kind == 2)
+            q += 4 + 2 * size_t(u32(q));
+        else
+            EXPECT_EQ(kind, 0u);
+    }
+    EXPECT_EQ(length, q - (p + 8)) << "the header's length covers C, R and the cells";
+}
+
 TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
 {
     IQVDataSource* typed = Values({{Num(3), Num(4)}});
@@ -401,6 +507,32 @@ TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
     pasted->Release();
     Close(other);
     chart->Release();
+}
+
+TEST_F(Servers, ARangeChartKeepsItsCellsThroughTheArchiveForm)
+{
+    // The archive form writes the version word 4 over the range source's wide text.
+    Enter(*doc, 0, 0, u"1");
+    Enter(*doc, 0, 1, u"2");
+    IQVDataSource* range = calcdraw::CreateSheetDataSource(wb);
+    ASSERT_TRUE(calcdraw::SetSourceRange(range, 0, 0, 0, 0, 1));
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, range, qvChartType(0)), c);
+    range->Release();
+    ASSERT_TRUE(chart);
+    const std::vector<BYTE> stored = calctest::Store([&](CArchive& ar) { calcdraw::SerializeChartData(chart, wb, ar); });
+    chart->Release();
+    IQVChart* back = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 50, 50}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(back);
+    calctest::Load(stored, [&](CArchive& ar) { calcdraw::SerializeChartData(back, wb, ar); });
+    IQVDataSource* ds = nullptr;
+    back->get_Data(&ds);
+    ASSERT_TRUE(ds);
+    BSTR text = nullptr;
+    ds->get_DataRange(&text);
+    EXPECT_EQ(text ? std::u16string(text, SysStringLen(text)) : std::u16string(), u"Sheet1!A1:A2");
+    SysFreeString(text);
+    ds->Release();
+    back->Release();
 }
 
 TEST_F(Servers, AnObjectItemKeepsItsChartsDataAfterAMarker)
@@ -467,6 +599,169 @@ TEST_F(Servers, ExcelRecordsCarryCellAnchors)
     EXPECT_NEAR(r.x1, placed.x1, 1);
     EXPECT_NEAR(r.y1, placed.y1, 1);
     Close(other);
+}
+
+TEST_F(Servers, AMultipleRemovalUndoneReconnectsItsCharts)
+{
+    // A chart hears its own data grow only while connected: the series follow the columns.
+    IQVDataSource* first = Values({{Num(1), Num(2)}});
+    IQVDataSource* second = Values({{Num(3), Num(4)}});
+    TPtr<I_base_object> a = Chart(*stub, {0, 0, 100, 100}, first, qvChartType(0));
+    TPtr<I_base_object> shape = Object({120, 0, 140, 20});
+    stub->insert(c, shape, -1);
+    TPtr<I_base_object> b = Chart(*stub, {200, 0, 300, 100}, second, qvChartType(0));
+    auto seriesOf = [&](const TPtr<I_base_object>& o) {
+        LONG n = -1;
+        if (IQVChart* chart = calcdraw::GetDrawingChart(o, c)) {
+            IQVChartSeriesCollection* series = nullptr;
+            chart->get_Series(&series);
+            if (series) {
+                series->get_Count(&n);
+                series->Release();
+            }
+            chart->Release();
+        }
+        return n;
+    };
+    LONG column = 1;
+    auto grow = [&] {
+        for (IQVDataSource* ds : {first, second}) {
+            VARIANT v = Num(double(column));
+            ds->SetValue(column, 0, v);
+        }
+        ++column;
+    };
+    const LONG one = seriesOf(a);
+    grow();
+    ASSERT_GT(seriesOf(a), one) << "a connected chart follows its data";
+    const LONG connected = seriesOf(a);
+    EXPECT_EQ(seriesOf(b), connected);
+
+    Step([&](const ctx::c_ctx& v) { stub->delete_objects(v, Set({b, a, shape})); });
+    EXPECT_EQ(stub->count(), 0);
+    grow();
+    EXPECT_EQ(seriesOf(a), connected) << "a removed chart is disconnected";
+    EXPECT_EQ(seriesOf(b), connected);
+
+    doc->Undo();
+    EXPECT_EQ(Order(), Ids({a, shape, b}));
+    for (const auto& o : {a, shape, b})
+        EXPECT_EQ(query<I_node>(o)->get_parent()->identity(), static_cast<I_node*>(stub)->identity());
+    grow();
+    EXPECT_GT(seriesOf(a), connected) << "the undo reconnects each chart";
+    EXPECT_GT(seriesOf(b), connected);
+
+    const LONG back = seriesOf(a);
+    doc->Redo();
+    grow();
+    EXPECT_EQ(seriesOf(a), back) << "the redo disconnects them again";
+    EXPECT_EQ(seriesOf(b), back);
+    first->Release();
+    second->Release();
+}
+
+TEST_F(Servers, ImportedItemsBindToThePlaceholdersInOrder)
+{
+    // Frames marked 0x43003 between plain shapes; two chart items of this sheet, one of another.
+    auto frame = [&](const DRect& r) {
+        TPtr<I_the_object> f = zoo::create_pic_frame(c, r, 0);
+        query<I_properties>(f)->set_property(c, calcdraw::prop_ole_placeholder, c_variant::make<ULONG>(0));
+        stub->insert(c, query<I_base_object>(f), -1);
+        return query<I_base_object>(f);
+    };
+    TPtr<I_base_object> shape = Object({0, 0, 10, 10});
+    stub->insert(c, shape, -1);
+    TPtr<I_base_object> first = frame({20, 30, 120, 90});
+    TPtr<I_base_object> plain = Object({0, 100, 10, 110});
+    stub->insert(c, plain, -1);
+    TPtr<I_base_object> second = frame({200, 30, 260, 70});
+    TPtr<I_base_object> spare = frame({300, 30, 360, 70});
+    auto chartItem = [&] {
+        zoo::ole::I_client_item* item = calcdraw::CreateWorkbookClientItem(c);
+        EXPECT_TRUE(item->create_stored_item_embed(CLSID_QVChart, nullptr));
+        return item;
+    };
+    zoo::ole::I_client_item* a = chartItem();
+    zoo::ole::I_client_item* other = chartItem();
+    zoo::ole::I_client_item* b = chartItem();
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, a}, {1, other}, {0, b}}), 2);
+
+    EXPECT_EQ(Order(), Ids({shape, first, plain, second, spare})) << "binding moves nothing";
+    for (const auto& [object, item] : {std::pair{first, a}, std::pair{second, b}}) {
+        EXPECT_EQ(calcdraw::GetObjectKind(object, c), calcdraw::kind_chart);
+        auto part = query<zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(object, c));
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->client_item(), item) << "the items in their order";
+    }
+    EXPECT_EQ(query<I_anchor>(first)->get_rect(c), (DRect{20, 30, 120, 90})) << "a frame keeps its rectangle";
+    EXPECT_EQ(query<I_anchor>(second)->get_rect(c), (DRect{200, 30, 260, 70}));
+    EXPECT_FALSE(calcdraw::GetDrawingOleObject(spare, c)) << "a placeholder beyond the items stays";
+    EXPECT_FALSE(calcdraw::GetDrawingOleObject(plain, c));
+    EXPECT_EQ(calcdraw::BindImportedOleItems(*stub, c, 2, {{0, a}}), 0) << "no item of this sheet";
+}
+
+TEST_F(Servers, AChartsItemHandedToAFrameKeepsItsDataConnected)
+{
+    IQVDataSource* data = Values({{Num(1), Num(2)}});
+    TPtr<I_base_object> placed = Chart(*stub, {0, 0, 100, 100}, data, qvChartType(0));
+    TPtr<I_the_object> frame = zoo::create_pic_frame(c, {50, 60, 150, 140}, 0);
+    query<I_properties>(frame)->set_property(c, calcdraw::prop_ole_placeholder, c_variant::make<ULONG>(0));
+    stub->insert(c, query<I_base_object>(frame), -1);
+
+    zoo::ole::I_client_item* item = calcdraw::ReleaseObjectItem(*stub, c, placed);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(stub->index_of(c, placed), -1) << "the placed chart leaves the sheet";
+    EXPECT_FALSE(calcdraw::GetDrawingChart(placed, c)) << "and no longer reaches the item";
+    EXPECT_FALSE(calcdraw::ReleaseObjectItem(*stub, c, query<I_base_object>(frame))) << "a frame has no item";
+    ASSERT_EQ(calcdraw::BindImportedOleItems(*stub, c, 0, {{0, item}}), 1);
+    IQVChart* chart = calcdraw::GetDrawingChart(query<I_base_object>(frame), c);
+    ASSERT_TRUE(chart);
+    auto series = [&] {
+        LONG n = -1;
+        IQVChartSeriesCollection* all = nullptr;
+        chart->get_Series(&all);
+        if (all) {
+            all->get_Count(&n);
+            all->Release();
+        }
+        return n;
+    };
+    const LONG before = series();
+    VARIANT v = Num(5);
+    data->SetValue(1, 0, v);
+    EXPECT_GT(series(), before) << "the chart still hears its data";
+    chart->Release();
+    data->Release();
+    placed.reset();
+}
+
+TEST_F(Servers, ChartRecordsAnswerWhyTheyCouldNotBind)
+{
+    // An OLE object whose item has no object: an "ole" part without a chart.
+    TPtr<I_base_object> empty = query<I_base_object>(CreateItemObjectWithoutChart());
+    TPtr<I_base_object> shape = Object({0, 0, 10, 10});
+    stub->insert(c, shape, -1);
+    TPtr<impex::I_node_map> map = impex::create_node_map(c);
+    map->set_node(c, 5, query<I_node>(empty));
+    map->set_node(c, 6, query<I_node>(shape));
+    const std::vector<BYTE> block{1, 2, 3};
+    struct Case {
+        CSDoc* sheet;
+        DWORD id;
+        std::vector<BYTE> block;
+        bool withMap;
+        int result;
+    } cases[] = {
+        {doc, 5, {}, true, -1},        // no block
+        {nullptr, 5, block, true, -1}, // no sheet
+        {doc, 5, block, false, -2},    // no node map
+        {doc, 7, block, true, -3},     // no node for the id
+        {doc, 6, block, true, -4},     // no OLE part
+        {doc, 5, block, true, -5},     // no chart
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(CSDGSIEChartDataSource(k.sheet, k.id, k.block).Execute(c, k.withMap ? map.get() : nullptr), k.result)
+            << k.result;
 }
 
 TEST_F(Servers, AChartSheetBindsItsFirstItemAtTheOrigin)

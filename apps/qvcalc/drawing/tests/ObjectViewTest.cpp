@@ -389,6 +389,31 @@ TEST_F(ObjectView, AShapePickedInTheRibbonIsDrawnOut)
     EXPECT_EQ(stub->count(), 1);
 }
 
+TEST_F(ObjectView, TheChangeShapeGalleryIsForASelectedShapeAndChangesIt)
+{
+    TPtr<I_base_object> box = Box(1, 1, 2, 2);
+    struct Probe : CCmdUI {
+        void Enable(BOOL on) override { enabled = on; }
+        BOOL enabled = -1;
+    };
+    auto update = [&](UINT id) {
+        Probe ui;
+        ui.m_nID = id;
+        return view->OnCmdMsg(id, int(CN_UPDATE_COMMAND_UI), &ui, nullptr) ? ui.enabled : -1;
+    };
+    // Nothing selected answers the change: both the gallery and its button are off.
+    EXPECT_EQ(update(42171), FALSE);
+    EXPECT_EQ(update(42109), FALSE);
+    LeftClick(CellCenter(1, 1));
+    ASSERT_EQ(Selected(), 1u);
+    EXPECT_EQ(update(42171), TRUE);
+    EXPECT_EQ(update(42109), TRUE);
+    QVSHAPE_REQUEST request{};
+    request.nShapeType = 5;
+    EXPECT_EQ(Notify(*view, 42171, QVN_SHAPE_INSERT_GALLERY, request.hdr), 0);
+    EXPECT_EQ(box->get_shape_type(stub->Context()), 5);
+}
+
 TEST_F(ObjectView, ANewShapeIsFilledAndPickedByItsInside)
 {
     QVSHAPE_REQUEST request{};
@@ -822,3 +847,90 @@ TEST_F(ObjectView, SizeBoxesResizeTheSelectionAndShowItsSize)
     sheet().Undo();
     EXPECT_NEAR(RectOf(box).y1 - RectOf(box).y0, 1, 1e-9);
 }
+
+namespace {
+
+TEST_F(ObjectView, CutWithoutSelectedObjectsCutsTheCells)
+{
+    const TPtr<I_base_object> box = Box(4, 4, 5, 5);
+    sheet().SetCellText(0, 0, u"moved");
+    grid().SelectRangeWithActive(RECT{0, 0, 0, 0}, POINT{0, 0});
+    ASSERT_EQ(Selected(), 0u);
+    EXPECT_TRUE(Command(ID_EDIT_CUT));
+    grid().SelectRangeWithActive(RECT{2, 8, 2, 8}, POINT{2, 8});
+    EXPECT_TRUE(Command(ID_EDIT_PASTE));
+    EXPECT_EQ(sheet().GetCellValueText(2, 8), u"moved") << "the cut cells arrive";
+    EXPECT_EQ(sheet().GetCellValueText(0, 0), u"") << "and leave their place";
+    EXPECT_EQ(stub->count(), 1) << "the objects stay as they were";
+}
+
+TEST_F(ObjectView, CopyWhileATextBoxIsEditedCopiesItsTextAndNoObject)
+{
+    ASSERT_TRUE(calcdraw::StartShapeTool(grid(), calcdraw::kShapeTextBox, 0, nullptr));
+    Drag(CellCenter(1, 1), CellCenter(5, 8));
+    ASSERT_EQ(stub->count(), 1);
+    Paint();
+    const POINT inside = CellCenter(3, 4);
+    LeftClick(inside);
+    UserTestClockAdvanceForTesting(2000);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    Click(WM_LBUTTONDOWN, inside);
+    Click(WM_LBUTTONUP, inside);
+    TestPumpMessages();
+    TestInputText(u"Note");
+    TestPumpMessages();
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKeyPress(VK_HOME);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_TRUE(Command(ID_EDIT_COPY));
+    const UINT shapes = RegisterClipboardFormatW(u"Office Drawing Shape Format");
+    EXPECT_FALSE(IsClipboardFormatAvailable(shapes)) << "no drawing objects while text is edited";
+    ASSERT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HGLOBAL g = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = g ? static_cast<const char16_t*>(GlobalLock(g)) : nullptr;
+    const std::u16string copied = text ? std::u16string(text) : std::u16string();
+    if (g)
+        GlobalUnlock(g);
+    CloseClipboard();
+    EXPECT_EQ(copied, u"Note");
+}
+
+TEST_F(ObjectView, TheChartSubmenuIsOnlyForASingleSelectedChart)
+{
+    if (!UseLanguageLibrary())
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    HMENU chartMenu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(11471), RT_MENU), MAKEINTRESOURCEW(11471));
+    ASSERT_TRUE(chartMenu);
+    const UINT first = ::GetMenuItemID(::GetSubMenu(chartMenu, 0), 0);
+    ::DestroyMenu(chartMenu);
+    sheet().SetCellText(0, 0, u"1");
+    sheet().SetCellText(0, 1, u"2");
+    grid().SelectRange(RECT{0, 0, 0, 1});
+    ASSERT_TRUE(Command(37049));
+    Box(5, 0, 6, 1);
+    ASSERT_EQ(stub->count(), 2);
+    Paint();
+    const DRect r = RectOf(stub->Objects().at(0));
+    const int row = calcdraw::RowAt(INT32((r.y0 + r.y1) / 2), sheet());
+    const RECT cell = grid().RangeToClientRect(RECT{0, row, 0, row}, 0);
+    LeftClick(POINT{cell.left + 1, (cell.top + cell.bottom) / 2});
+    LeftClick(CellCenter(5, 0), true);
+    ASSERT_EQ(Selected(), 2u);
+    // With the box selected beside the chart, the submenu's first command is no item.
+    static int s_page = -2;
+    s_page = -2;
+    HANDLER_chart::SetSheetRunnerForTesting([](IQVChart*, HWND, int page) { s_page = page; });
+    TestPopupMenuChoose(first);
+    calcdraw::ShowObjectContextMenu(*Layer());
+    TestPumpMessages();
+    HANDLER_chart::SetSheetRunnerForTesting(nullptr);
+    EXPECT_EQ(s_page, -2);
+}
+
+} // namespace

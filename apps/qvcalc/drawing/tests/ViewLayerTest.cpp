@@ -2,6 +2,7 @@
 #include "apps/qvcalc/drawing/CommentNotes.h"
 #include "apps/qvcalc/drawing/Comments.h"
 #include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ShapeTools.h"
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "libs/qvow/input/WinDriver.h"
@@ -11,16 +12,22 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "libs/qvo/input/Input.h"
+#include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvow/zoo/Creators.h"
 #include "libs/qvow/zoo/ShapeStub.h"
+#include "libs/qvow/zoo/TextItem.h"
+#include "libs/qvo/commands/ArgBuff.h"
+#include "libs/qvo/tools/FreeTool.h"
 #include "platform/win/Utf.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/Clipboard.h"
 #include "platform/gdi/GdiSurface.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
 #endif
 #include "servers/qvdraw/public/Drawings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -201,6 +208,96 @@ LONG_PTR LookOf(const TPtr<I_base_object>& object, const ctx::c_ctx& c, LONG id)
     smart_pointer<I_attributes_wrapper> look = drawing ? drawing->effective_attributes() : smart_pointer<I_attributes_wrapper>();
     const attribute_found found = look ? look->find(id, true) : attribute_found{};
     return found.missing ? -1 : found.value;
+}
+
+TEST_F(ViewInsertion, AChartKeepsItsPlaceAndDataBetweenTwoWorkbooks)
+{
+    // A second workbook in a window of its own, with the same cells.
+    CSWorkbook* otherBook = new CSWorkbook;
+    otherBook->SetTitle(u"Other");
+    CCreateContext otherContext;
+    otherContext.m_pCurrentDoc = otherBook;
+    otherContext.m_pNewViewClass = RUNTIME_CLASS(CSView);
+    viewtest::TestFrame otherFrame;
+    ASSERT_TRUE(otherFrame.CreateEx(0, nullptr, u"Other", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr));
+    CSView* otherView = dynamic_cast<CSView*>(otherFrame.CreateView(&otherContext, AFX_IDW_PANE_FIRST));
+    ASSERT_NE(otherView, nullptr);
+    otherView->MoveWindow(0, 0, width, height, FALSE);
+    otherFrame.ShowWindow(SW_SHOW);
+    otherView->OnInitialUpdate();
+    for (CSDoc* s : {&sheet(), otherBook->GetActiveSheet()}) {
+        s->SetCellText(0, 0, u"a");
+        s->SetCellText(0, 1, u"4");
+        s->SetCellText(0, 2, u"6");
+    }
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 2, 2, 0));
+    ASSERT_EQ(stub->count(), 1);
+    const ctx::c_ctx c = stub->Context();
+    const TPtr<I_base_object> sent = stub->Objects().at(0);
+    auto rangeOf = [](IQVChart* chart) {
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        BSTR b = nullptr;
+        if (ds)
+            ds->get_DataRange(&b);
+        std::u16string text = b ? std::u16string(b, SysStringLen(b)) : std::u16string();
+        SysFreeString(b);
+        if (ds)
+            ds->Release();
+        return text;
+    };
+    auto valuesOf = [](IQVChart* chart) {
+        std::vector<double> out;
+        IQVDataSource* ds = nullptr;
+        chart->get_Data(&ds);
+        LONG rows = 0;
+        if (ds)
+            ds->RowCount(&rows);
+        for (LONG r = 0; r < rows; ++r) {
+            VARIANT v;
+            VariantInit(&v);
+            ds->ValueOf(0, r, &v);
+            out.push_back(v.vt == VT_R8 ? v.dblVal : -1);
+            VariantClear(&v);
+        }
+        if (ds)
+            ds->Release();
+        return out;
+    };
+    IQVChart* original = calcdraw::GetDrawingChart(sent, c);
+    ASSERT_TRUE(original);
+    const std::u16string range = rangeOf(original);
+    const std::vector<double> values = valuesOf(original);
+    original->Release();
+    ASSERT_NE(std::find(values.begin(), values.end(), 4.0), values.end()) << "the chart reads the cells";
+    ASSERT_FALSE(range.empty());
+
+    // The chart alone goes as drawing records and as its chart image (a storage).
+    ASSERT_TRUE(calcdraw::CopyDrawingObjects(grid(), {sent}, false));
+    FORMATETC image{CLIPFORMAT(RegisterClipboardFormatW(u"Orvanta Spreadsheet Chart")), nullptr, DVASPECT_CONTENT, -1,
+                    TYMED_ISTORAGE};
+    IDataObject* data = nullptr;
+    ASSERT_EQ(OleGetClipboard(&data), S_OK);
+    EXPECT_EQ(data->QueryGetData(&image), S_OK);
+    data->Release();
+    STUB_sheet* otherStub = calcdraw::GetSheetStub(*otherBook->GetActiveSheet());
+    ASSERT_TRUE(calcdraw::PasteDrawingObjects(*otherView->GetSpreadView()));
+    ASSERT_EQ(otherStub->count(), 1);
+    const ctx::c_ctx oc = otherStub->Context();
+    const TPtr<I_base_object> got = otherStub->Objects().at(0);
+    const DRect want = query<I_anchor>(sent)->get_rect(c), have = query<I_anchor>(got)->get_rect(oc);
+    EXPECT_NEAR(have.x0, want.x0, 0.1);
+    EXPECT_NEAR(have.y0, want.y0, 0.1);
+    EXPECT_NEAR(have.x1, want.x1, 0.1);
+    EXPECT_NEAR(have.y1, want.y1, 0.1);
+    IQVChart* chart = calcdraw::GetDrawingChart(got, oc);
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(rangeOf(chart), range) << "the chart keeps its cells";
+    EXPECT_EQ(valuesOf(chart), values) << "and reads the same values from them";
+    chart->Release();
+    otherFrame.SetActiveView(nullptr);
+    otherFrame.DestroyWindow();
 }
 
 TEST_F(ViewInsertion, ShapesKeepTheirLookBetweenTwoWorkbooks)
@@ -470,6 +567,78 @@ TEST_F(ViewTools, LinesAndFreeHandDrawingFromTheGallery)
 
 namespace {
 
+TEST_F(ViewTools, TheGalleryPicksMakeTheirKindsOfObjects)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    auto arrow = [&](const TPtr<I_base_object>& o, LONG id) {
+        LONG_PTR v = 0;
+        if (IDrawing* d = calcdraw::GetShapeDrawing(o, c)) {
+            IAttributeSet* set = nullptr;
+            if (SUCCEEDED(d->GetAttributes(&set)) && set) {
+                set->GetAttribute(id, 0, &v);
+                set->Release();
+            }
+            d->Release();
+        }
+        return v;
+    };
+    auto textOf = [&](const TPtr<I_base_object>& o) {
+        TPtr<I_the_object> shell = query<I_the_object>(o);
+        auto item = shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, u"textart")) : TPtr<zoo::text::I_text_item>();
+        return item ? zoo::text::buffer_text(item->get_plain_text(c).get()) : std::u16string(u"(none)");
+    };
+    struct Case {
+        LONG type, subKind;
+        bool starts;       // a tool is started
+        LONG made;         // objects a drag makes
+        bool endArrow, startArrow;
+        const char16_t* text; // of text art; null for other objects
+    } cases[] = {
+        {calcdraw::kShapeLine, 1, true, 1, true, false, nullptr}, // a line with its end arrowhead
+        {calcdraw::kShapeLine, 3, true, 1, false, false, nullptr}, // the curve tool, ended by a double click
+        {33, 0, false, 0, false, false, nullptr},
+        {37, 0, false, 0, false, false, nullptr},
+        // Text art; the language library has no string 19135 here, so its text is "...".
+        {136, 0, true, 1, false, false, u"..."},
+    };
+    int row = 1;
+    for (const Case& k : cases) {
+        // Each drag on cells of its own, away from the objects made before.
+        const RECT from = grid().RangeToClientRect(RECT{1, row, 1, row}, 0);
+        const RECT to = grid().RangeToClientRect(RECT{3, row + 2, 3, row + 2}, 0);
+        row += 3;
+        tools::switch_to_free(calcdraw::ViewDrawingLayer(grid())->Context());
+        const LONG before = stub->count();
+        const size_t steps = sheet().GetUndoStackSize();
+        EXPECT_EQ(calcdraw::StartShapeTool(grid(), k.type, k.subKind, nullptr), k.starts) << k.type;
+        Drag({from.left + 2, from.top + 2}, {to.left, to.top});
+        if (k.type == calcdraw::kShapeLine && k.subKind == 3) {
+            EXPECT_EQ(stub->count(), before) << "a curve goes on until it is ended";
+            const ctx::c_ctx lc = calcdraw::ViewDrawingLayer(grid())->Context();
+            TPtr<input::I_win_driver> driver = query<input::I_win_driver>(calcdraw::ViewDrawingLayer(grid())->DriverForTesting());
+            driver->on_message(lc, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONUP, 0, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(to.right, to.bottom));
+            driver->on_message(lc, WM_LBUTTONUP, 0, MAKELPARAM(to.right, to.bottom));
+        }
+        ASSERT_EQ(stub->count(), before + k.made) << k.type << " " << k.subKind;
+        EXPECT_EQ(sheet().GetUndoStackSize(), steps + size_t(k.made)) << k.type;
+        if (k.made == 0)
+            continue;
+        const TPtr<I_base_object> made = stub->Objects().at(before);
+        if (k.subKind != 3) {
+            EXPECT_EQ(made->get_shape_type(c), k.type);
+        }
+        if (k.text) {
+            EXPECT_EQ(textOf(made), std::u16string(k.text)) << k.type;
+            continue;
+        }
+        EXPECT_EQ(arrow(made, 465) == 1, k.endArrow) << k.subKind;
+        EXPECT_EQ(arrow(made, 464) == 1, k.startArrow) << k.subKind;
+    }
+}
+
 TEST_F(ViewTools, CellMovesMarkEveryScene)
 {
     STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
@@ -528,6 +697,100 @@ TEST_F(ViewLayer, TheSheetWithShapesAChartAndAnOpenCommentMatchesItsPicture)
     EXPECT_EQ(FileBytes(path), FileBytes(reference)) << "picture " << path << " differs from " << reference;
     if (!HasFailure())
         std::remove(path.c_str());
+}
+
+} // namespace
+
+namespace {
+
+// A layout of one area whose mapping is given: turned, scaled and moved as a test asks.
+class FixedArea : public O_entity_root, public I_layout_area {
+public:
+    result32 final_construct(const D_rotation& t)
+    {
+        m_t = t;
+        return ok;
+    }
+    D_rotation transform(ctx::c_ctx) override { return m_t; }
+    DRect view_rect() override { return {-1e6, -1e6, 1e6, 1e6}; }
+    DRect document_rect() override { return view_rect(); }
+    bool is_hit(ctx::c_ctx, const DPoint&) override { return true; }
+    TPtr<I_layer> content_layer() override { return {}; }
+    TPtr<I_layer> handles_layer() override { return {}; }
+    TPtr<I_root_group> root_group() override { return {}; }
+    result32 prepare_gfx(ctx::c_ctx) override { return ok; }
+    TPtr<I_layout_area_view_filter> view_filter() override { return {}; }
+
+private:
+    D_rotation m_t;
+};
+
+class FixedLayout : public O_entity_root, public I_layout {
+public:
+    result32 final_construct(TPtr<I_layout_area> area)
+    {
+        m_area = std::move(area);
+        return ok;
+    }
+    TPtr<I_layout_area> area_at(ctx::c_ctx, const DPoint&) override { return m_area; }
+
+private:
+    TPtr<I_layout_area> m_area;
+};
+
+class ViewGeometry : public ViewLayer {};
+
+TEST_F(ViewGeometry, ACellsRectangleFollowsItsCellThroughScrollingAndZoom)
+{
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const calcdraw::Placement home = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    EXPECT_EQ(home.rect.x0, calcdraw::ColumnStart(3, sheet()));
+    EXPECT_EQ(home.rect.y0, calcdraw::RowStart(5, sheet()));
+    EXPECT_EQ(home.rect.x1 - home.rect.x0, 30);
+    EXPECT_EQ(home.rect.y1 - home.rect.y0, 40);
+    ASSERT_TRUE(home.area);
+    EXPECT_TRUE(same_entity(home.root.get(), static_cast<I_root_group*>(stub)));
+    // Scrolled and zoomed, the window moves under the sheet: the cell's rectangle stays (within
+    // one window pixel's rounding).
+    grid().SetFirstColumn(2, 0);
+    grid().SetFirstRow(4, 0);
+    sheet().SetZoom(150);
+    grid().OnUpdate(nullptr, 0, nullptr);
+    Resize();
+    const RECT px = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    ASSERT_LT(px.left, calcdraw::ColumnStart(3, sheet())) << "the view did not scroll";
+    const calcdraw::Placement moved = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    EXPECT_NEAR(moved.rect.x0, home.rect.x0, 1.0);
+    EXPECT_NEAR(moved.rect.y0, home.rect.y0, 1.0);
+    EXPECT_DOUBLE_EQ(moved.rect.x1 - moved.rect.x0, 30);
+}
+
+TEST_F(ViewGeometry, ACellsRectangleIsMappedThroughATurnedArea)
+{
+    // Turned a quarter, scaled by 2 across and 4 down, about (100, 50) in the window, landing on
+    // (10, 20) in drawing units.
+    D_rotation t;
+    t.ox = 100, t.oy = 50, t.cx = 10, t.cy = 20;
+    t.cos = 0, t.sin = 1;
+    t.sx = 2, t.sy = 4, t.isx = 0.5, t.isy = 0.25;
+    TPtr<I_layout_area> area = create_entity<I_layout_area, FixedArea>(t);
+    TPtr<I_layout> turned = create_entity<I_layout, FixedLayout>(area);
+    CSSheetDrawingLayer* layer = calcdraw::ViewDrawingLayer(grid());
+    ASSERT_TRUE(layer && area && turned);
+    const ctx::c_ctx& c = layer->Context();
+    TPtr<I_entity> own = c.entity<I_entity>(ctx::keys::layout_site);
+    c.put_entity_at(ctx::level_view, ctx::keys::layout_site, turned);
+    const calcdraw::Placement p = calcdraw::CellToDrawingRect(grid(), 30, 40, 3, 5);
+    c.put_entity_at(ctx::level_view, ctx::keys::layout_site, own);
+
+    const RECT px = grid().RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    const double dx = px.left - 100.0, dy = px.top - 50.0;
+    EXPECT_DOUBLE_EQ(p.rect.x0, dy * 0.5 + 10);
+    EXPECT_DOUBLE_EQ(p.rect.y0, -dx * 0.25 + 20);
+    EXPECT_DOUBLE_EQ(p.rect.x1, p.rect.x0 + 30);
+    EXPECT_DOUBLE_EQ(p.rect.y1, p.rect.y0 + 40);
+    EXPECT_TRUE(same_entity(p.area.get(), area.get()));
+    EXPECT_FALSE(p.root) << "an area without a root group gives none";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/impex/Escher.h"
 #include "libs/qvow/text/RtfHelper.h"
+#include "libs/qvow/zoo/OleObject.h"
 #include "libs/qvow/zoo/TextItem.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/StgApi.h"
@@ -282,6 +283,44 @@ std::vector<LONG> CSExcelDrawingImport::ClientShapeNumbers(std::span<const BYTE>
     return out;
 }
 
+namespace {
+
+// The frames of the sheet's charts are its placeholders: when they are exactly the sheet's
+// placeholders in stacking order, each takes its chart's item and the chart shows in the frame's
+// place among the other objects. Otherwise each chart moves to its frame's rectangle and the
+// frame goes. Answers the charts placed.
+int PutChartsInTheirFrames(STUB_sheet& stub, const ctx::c_ctx& c, int sheetNumber,
+                           const std::vector<std::pair<TPtr<I_base_object>, TPtr<I_base_object>>>& framed)
+{
+    if (framed.empty())
+        return 0;
+    std::vector<I_entity*> frames, placeholders;
+    bool items = true;
+    for (const auto& [frame, chart] : framed) {
+        frames.push_back(frame->identity());
+        const auto ole = query<zoo::ole::I_ole_object>(calcdraw::GetDrawingOleObject(chart, c));
+        items = items && ole && ole->client_item();
+    }
+    for (const TPtr<I_base_object>& o : stub.Objects().items())
+        if (TPtr<I_properties> p = query<I_properties>(o); p && p->has_property(c, kChartFrame))
+            placeholders.push_back(o->identity());
+    if (items && frames == placeholders && !stub.IsChartSheet()) {
+        std::vector<calcdraw::SheetItem> bound;
+        for (const auto& pair : framed)
+            bound.push_back({sheetNumber, calcdraw::ReleaseObjectItem(stub, c, pair.second)});
+        return calcdraw::BindImportedOleItems(stub, c, sheetNumber, bound);
+    }
+    for (const auto& [frame, chart] : framed) {
+        const DRect r = query<I_anchor>(frame)->get_rect(c);
+        if (TPtr<I_anchor> a = query<I_anchor>(chart))
+            a->set_rect(c, r.x0, r.y0, r.x1, r.y1);
+        stub.remove(c, frame);
+    }
+    return int(framed.size());
+}
+
+} // namespace
+
 int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFont>& fonts,
                                const std::function<COLORREF(int)>& biffColour)
 {
@@ -351,21 +390,18 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
 
         const std::vector<LONG> order =
             ClientShapeNumbers(std::span<const BYTE>(m->stream).subspan(s.begin, s.end - s.begin));
+        // Each chart's frame, in the order of their OBJ records.
+        std::vector<std::pair<TPtr<I_base_object>, TPtr<I_base_object>>> framed;
         for (size_t k = 0; k < s.objects.size() && k < order.size(); ++k) {
             const CSExcelObject& entry = *s.objects[k];
             const auto found = byNumber.find(order[k]);
             TPtr<I_base_object> object = found == byNumber.end() ? TPtr<I_base_object>() : found->second;
             if (entry.type == kObjChart) {
                 TPtr<I_base_object> chart = chartsPair && nextChart < charts.size() ? charts[nextChart++] : TPtr<I_base_object>();
-                TPtr<I_anchor> frame = query<I_anchor>(object);
                 TPtr<I_properties> p = query<I_properties>(object);
-                if (!chart || !frame || !p || !p->has_property(c, kChartFrame) || stub->index_of(c, object) < 0)
-                    continue;
-                const DRect r = frame->get_rect(c);
-                if (TPtr<I_anchor> a = query<I_anchor>(chart))
-                    a->set_rect(c, r.x0, r.y0, r.x1, r.y1);
-                stub->remove(c, object);
-                ++applied;
+                if (chart && query<I_anchor>(object) && p && p->has_property(c, kChartFrame) &&
+                    stub->index_of(c, object) >= 0)
+                    framed.emplace_back(object, chart);
                 continue;
             }
             if (!object)
@@ -402,6 +438,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
                 }
             }
         }
+        applied += PutChartsInTheirFrames(*stub, c, workbook.GetSheetIndexOf(s.sheet), framed);
     }
     m->stream = {};
     m->sheets.clear();

@@ -1,6 +1,8 @@
 // Excel chart substreams read into chart descriptions: kinds and subtypes from the record
 // flags, fonts, positions, titles, series references and fill pictures, from substreams built
 // here; and charts of files that LibreOffice and gnumeric write from an openpyxl workbook.
+#include "apps/qvcalc/drawing/SheetGeometry.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
@@ -648,6 +650,48 @@ TEST_F(ChartFormatsOnSheet, AChartSheetsSubstreamMakesAChartSheetThatShowsItsCha
         CSDoc& sheet = *wb->GetSheet(n);
         EXPECT_EQ(sheet.IsChartSheet(), asSheet);
         EXPECT_EQ(CSChartView::ShowsSheet(sheet), asSheet) << "the chart view shows its chart";
+    }
+    Close(wb);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ChartPeersOnSheet, LibreOfficeChartFramesTakeTheirChartsInPlace)
+{
+    if (!s_ready)
+        GTEST_SKIP() << "the servers are not built beside the tests";
+    if (access("/usr/bin/soffice", X_OK) != 0)
+        GTEST_SKIP() << "no /usr/bin/soffice";
+    const std::string xls = ByLibreOffice();
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    CSDoc& sheet = *wb->GetSheet(0);
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet);
+    ASSERT_NE(stub, nullptr);
+    const qvo::ctx::c_ctx c = stub->Context();
+    // Each frame the file anchors became its chart: no frame is left beside the charts, and each
+    // chart lies at its anchor cell (E1, E20, N1, N20).
+    std::vector<std::pair<double, double>> corners;
+    for (const auto& o : stub->Objects().items()) {
+        IQVChart* chart = calcdraw::GetDrawingChart(o, c);
+        EXPECT_TRUE(chart) << "an object other than a chart";
+        if (chart)
+            chart->Release();
+        auto p = qvo::query<qvo::I_properties>(o);
+        EXPECT_TRUE(p && p->has_property(c, calcdraw::prop_ole_placeholder)) << "the chart is the file's frame";
+        const qvo::DRect r = qvo::query<qvo::I_anchor>(o)->get_rect(c);
+        corners.emplace_back(r.x0, r.y0);
+    }
+    std::sort(corners.begin(), corners.end());
+    const std::pair<int, int> anchors[] = {{4, 0}, {4, 19}, {13, 0}, {13, 19}};
+    ASSERT_EQ(corners.size(), std::size(anchors));
+    for (size_t i = 0; i < corners.size(); ++i) {
+        EXPECT_NEAR(corners[i].first, calcdraw::ColumnStart(anchors[i].first, sheet), 1.0) << i;
+        EXPECT_NEAR(corners[i].second, calcdraw::RowStart(anchors[i].second, sheet), 1.0) << i;
     }
     Close(wb);
 }
