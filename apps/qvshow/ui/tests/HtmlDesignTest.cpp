@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -182,7 +183,7 @@ TEST(DesignStore, DamagedFilesKeepTheDesignsBeforeTheDamage)
 TEST(DesignStore, SavesReplaceTheFileOnlyWhenComplete)
 {
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("qvshow-design-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+        std::filesystem::temp_directory_path() / ("qvshow-design-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::u16string path = (dir / "qvdesign.dat").u16string();

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -132,8 +133,9 @@ protected:
     void SetUp() override
     {
         ShowTest::SetUp();
+        // A folder of this process: ctest runs these tests side by side, and the time-based seed can repeat.
         dir = std::filesystem::temp_directory_path() /
-              ("qvshow-pictures-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+              ("qvshow-pictures-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
     }
     void TearDown() override

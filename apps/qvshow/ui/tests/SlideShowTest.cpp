@@ -17,6 +17,7 @@
 #include "platform/mfc/AfxResource.h"
 
 #include <filesystem>
+#include <unistd.h>
 #include "support/graphics/public/GraphicsInterfaces.h"
 
 namespace {
@@ -458,7 +459,7 @@ TEST_F(SlideShow, AShowFileOpenedOnlyToShowStartsItsShowAndAPpsShowEndsTheProgra
         ~ShowOnly() { CPDoc::SetShowOnly(false); }
     } restore;
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("qvshow-showonly-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+                                      ("qvshow-showonly-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::u16string file = (dir / "deck.ppsx").u16string();
     ASSERT_TRUE(m_doc->OnSaveDocument(file.c_str()));
