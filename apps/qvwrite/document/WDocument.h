@@ -247,6 +247,8 @@ public:
     // the text's font and colour; 0 (nothing inserted) without item.
     int InsertCellItem(CQVOleRectItem* item);
     int OnCreateItem(CQVOleRectItem* item) override;
+    // The word processor's companion of a new object item (view/RectItem.h), owned by the caller.
+    CQVOleItem* CreateOleItem() override;
     // Counts refreshed into the summary first; FALSE (n untouched) without summary.
     BOOL GetQVDocumentNumPages(DWORD& n) override;
     BOOL GetNumCharsForSummary(DWORD& n);
