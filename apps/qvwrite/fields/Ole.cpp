@@ -74,7 +74,8 @@ CQVOleItem* GOle::GetOleItem()
 void GOle::Update()
 {
     BindItem();
-    if (!m_pItem)
+    // Field cells size themselves by the value they show, at least 20 x 5 mm.
+    if (!m_pItem || m_nKind != Ole)
         return;
     const CSize size = m_pItem->GetSize();
     if (size.cx > 0 && size.cy > 0) {

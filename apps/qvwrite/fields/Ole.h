@@ -20,7 +20,7 @@ public:
 
     // The item's companion with this field as its owner; null without an item.
     virtual CQVOleItem* GetOleItem();
-    // Owner again, and the item's size when it has one.
+    // Owner again, and the item's size when it has one (an embedded object; cells keep theirs).
     void Update() override;
 
     // Width, height, the drawn rectangle and the item's number in the document (0: none); an

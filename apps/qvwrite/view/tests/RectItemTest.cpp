@@ -1,13 +1,17 @@
 // The embedded object's companion: it belongs to the inline object that shows it, keeps that
 // object's place in the text when the object is resized in place, and survives a save.
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/view/OldQVOleRectItem.h"
 #include "apps/qvwrite/view/RectItem.h"
+
+#include "apps/qvwrite/docx/tests/OleTestObject.h"
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
 
@@ -34,9 +38,11 @@ protected:
         body = doc->GetMainBody();
         view->SetFocus();
         TestPumpMessages();
+        cookie = oletest::RegisterTestClass();
     }
     void TearDown() override
     {
+        CoRevokeClassObject(cookie);
         TestInputResetForTesting();
         if (app)
             Finish(*app);
@@ -56,6 +62,7 @@ protected:
         return object;
     }
 
+    DWORD cookie = 0;
     std::unique_ptr<CWApp> app;
     CWView* view = nullptr;
     CWDocument* doc = nullptr;
@@ -178,5 +185,92 @@ TEST_F(RectItem, ASavedObjectComesBackWithItsOwner)
     ASSERT_NE(companion, nullptr);
     EXPECT_EQ(companion->GetOwner(), object);
     copy->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+TEST_F(RectItem, AChangedObjectTakesItsServersSize)
+{
+    GOle* object = InsertObject(doc->CreateOleItem());
+    CQVOleRectItem* item = object->GetItem();
+    ASSERT_TRUE(item->CreateNewItem(oletest::kClass));
+    // 50.8 x 25.4 mm from the server; the line is laid out again around the new size.
+    item->OnChange(OLE_CHANGED, 0);
+    EXPECT_EQ(item->GetSize(), CSize(508, 254));
+    EXPECT_EQ(object->m_nWidth, 508);
+    EXPECT_EQ(object->m_nHeight, 254);
+    EXPECT_GE(body->lines[body->FindLineAt(1)].height, 254);
+
+    // A copy gets an object, an item and a companion of its own.
+    std::unique_ptr<GField> copy(object->Duplicate());
+    auto* copied = static_cast<GOle*>(copy.get());
+    ASSERT_NE(copied->GetItem(), nullptr);
+    EXPECT_NE(copied->GetItem(), item);
+    ASSERT_NE(CompanionOf(copied), nullptr);
+    EXPECT_EQ(CompanionOf(copied)->GetOwner(), copied);
+    EXPECT_EQ(CompanionOf(object)->GetOwner(), object);
+}
+
+TEST_F(RectItem, AnOlderDocumentsObjectLoadsFromItsNamedStorage)
+{
+    const std::string path = std::string(::testing::TempDir()) + "qvw-oldobject-" + std::to_string(getpid()) + ".stg";
+    const std::u16string name = qvwin::FromUtf8(path);
+    IStorage* root = nullptr;
+    ASSERT_TRUE(SUCCEEDED(StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root)));
+    {
+        IStorage* sub = nullptr;
+        ASSERT_TRUE(SUCCEEDED(root->CreateStorage(u"QVObject 7", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub)));
+        IPersistStorage* persist = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(oletest::kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStorage,
+                                               reinterpret_cast<void**>(&persist))));
+        persist->InitNew(sub);
+        EXPECT_TRUE(SUCCEEDED(OleSave(persist, sub, TRUE)));
+        sub->Commit(0);
+        persist->Release();
+        sub->Release();
+    }
+    IStorage* previous = doc->m_lpRootStg;
+    doc->m_lpRootStg = root;
+
+    auto* item = new CWOldQVOleRectItem(doc, nullptr);
+    item->SetStorageName(u"QVObject 7");
+    ASSERT_NO_THROW(item->LoadObjectFromStorage());
+    ASSERT_NE(item->GetOleObject(), nullptr);
+    // The first extent is the size too (the framework's companion turns it into 1/100 inch).
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetBaseSize(), CSize(5080, 2540));
+    EXPECT_EQ(item->GetSize(), CSize(200, 100));
+    EXPECT_FALSE(item->UpdateSizeFromExtent());
+    // A later extent scales a size the user chose; an object active in place keeps its size.
+    item->SetSize(CSize(300, 100));
+    SIZEL wider{10160, 2540};
+    item->GetOleObject()->SetExtent(DVASPECT_CONTENT, &wider);
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetSize(), CSize(600, 100));
+    item->SetItemStateForTesting(COleClientItem::activeState);
+    SIZEL back{5080, 2540};
+    item->GetOleObject()->SetExtent(DVASPECT_CONTENT, &back);
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetSize(), CSize(600, 100));
+    EXPECT_EQ(item->GetBaseSize(), CSize(5080, 2540));
+    item->SetItemStateForTesting(COleClientItem::loadedState);
+    item->Delete();
+
+    // A storage the document does not hold fails with the storage's own code.
+    auto* missing = new CWOldQVOleRectItem(doc, nullptr);
+    missing->SetStorageName(u"QVObject 8 with a name that is much longer than sixty-three characters in all");
+    EXPECT_EQ(std::u16string(missing->GetStorageName()).size(), 63u);
+    HRESULT code = S_OK;
+    try {
+        missing->LoadObjectFromStorage();
+    } catch (COleException* e) {
+        code = e->m_sc;
+        e->Delete();
+    }
+    EXPECT_TRUE(FAILED(code));
+    EXPECT_EQ(missing->GetOleObject(), nullptr);
+    missing->Delete();
+
+    doc->m_lpRootStg = previous;
+    root->Release();
     std::remove(path.c_str());
 }
