@@ -31,6 +31,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Process.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,7 @@ constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
 // Break labels are 2.8 mm high.
 constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
+constexpr UINT IdsNormalStyle = 14783;
 constexpr UINT IdsPrintStartFailed = 61702;
 constexpr UINT IdsMergeSourceFailed = 23400;
 constexpr UINT IdsPdfDriverMissing = 23579;
@@ -862,6 +864,45 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
     return result;
 }
 
+namespace {
+
+// While a page prints, white text of the normal style prints black when the screen's page colour
+// is black (white text on a dark page there, on white paper here); the colour comes back after.
+class NormalStyleInk {
+public:
+    explicit NormalStyleInk(CWDocument& doc)
+    {
+        CString name;
+        name.LoadString(IdsNormalStyle);
+        if (name.IsEmpty())
+            return;
+        for (const NamedStyleEntry& e : doc.namedStyles)
+            if (lstrcmpiW(e.name, name.GetString()) == 0) {
+                if (e.font >= 0 && size_t(e.font) < doc.fontStyles.size())
+                    m_colour = &doc.fontStyles[size_t(e.font)].value.m_crColor;
+                break;
+            }
+        if (!m_colour)
+            return;
+        m_saved = *m_colour;
+        if (m_saved == 0xFFFFFF && CWOptions::Get().m_colours[0] == 0)
+            *m_colour = 0;
+    }
+    ~NormalStyleInk()
+    {
+        if (m_colour)
+            *m_colour = m_saved;
+    }
+    NormalStyleInk(const NormalStyleInk&) = delete;
+    NormalStyleInk& operator=(const NormalStyleInk&) = delete;
+
+private:
+    COLORREF* m_colour = nullptr;
+    COLORREF m_saved = 0;
+};
+
+} // namespace
+
 void CWView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     ++m_nPrinting;
@@ -905,6 +946,7 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         return;
     }
     PrintBackground(dc, m_pageBackground, m_nDpiX, m_nDpiY);
+    NormalStyleInk ink(*m_pDoc);
     const int saved = SaveDC(dc);
     const int caret = main ? main->caretPos : 0, selStart = main ? main->selStart : 0, selEnd = main ? main->selEnd : 0;
     try {
