@@ -317,6 +317,9 @@ public:
     // The document page a printed page (0-based) shows, and the 0-based merge record it shows
     // it for: all pages for one record, then all of them for the next.
     int FindPrintedPage(int printed, int& record);
+    // A section is in label mode: printing then walks the sections, each its sheets
+    // (CountSectionSheets), a label section's sheets filled label by label.
+    BOOL HasLabelSections() const;
 
     std::vector<FontStyleEntry> fontStyles;
     std::vector<ParaStyleEntry> paraStyles;

@@ -858,6 +858,9 @@ protected:
 
 private:
     void RefreshPages();
+    // One sheet (0-based within its section) of a label section: each label cell past the skipped
+    // ones shows the section's page of its label, with mail merge filled with its record.
+    void PrintLabelSheet(HDC dc, int section, int sheet);
     // Fills a slot as SetCurrentOleItem and the three Select functions describe.
     void SelectObjectSlot(ObjectSlot slot, GField* object);
     // Shows or hides the frame's picture tools when the selected picture changes.
@@ -936,6 +939,10 @@ private:
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;
     BOOL m_bPrintingPage = FALSE;
+    // The label cell being printed (-1 outside label printing) and the running label number.
+    int m_nLabelCol = -1;
+    int m_nLabelRow = -1;
+    LONGLONG m_nLabelIndex = 0;
     // Set by a page that could not be printed whole; the page loop then ends the job.
     BOOL m_bPrintFailed = FALSE;
     // The paper last handed to the printer DC of the running job (width, height), so that the

@@ -332,3 +332,52 @@ TEST_F(ViewPrint, WhiteNormalTextPrintsBlackWhenThePageColourIsBlack)
     CWOptions::Get().m_colours[0] = page;
     Finish(*app);
 }
+
+TEST_F(ViewPrint, ALabelSheetSkipsItsFirstCellsAndFillsTheRest)
+{
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    doc->GetMainBody()->InsertText(0, u"Label", nullptr, FALSE);
+    // An A4 sheet of 2 x 3 labels of 87.5 x 55 mm, outlined, the first three skipped: the six
+    // labels of one full sheet take 9 cells, so a second sheet.
+    SectionRecord& section = doc->GetSection(0);
+    section.alternative = 1;
+    SetPaper(section.format, 2100, 2970);
+    section.LabelColumns() = 2;
+    section.LabelRows() = 3;
+    section.LabelGapH() = 50;
+    section.LabelOutlines() = 1;
+    section.SkipFlag() = 1;
+    section.SkipCount() = 3;
+    doc->SetSectionPageSetup(0, RECT{25, 25, 25, 25}, SIZE{875, 550}, TRUE, TRUE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    EXPECT_EQ(doc->GetPrintedPageCount(), 2);
+
+    const std::string pdf = m_config.file("labels.pdf");
+    HeadlessScriptSetForTesting({{u"#14139", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                 {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    HeadlessScriptSetForTesting({});
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 5 '" + pdf + "'");
+    // Both sheets on the sheet's paper, not the label's.
+    const std::vector<std::pair<int, int>> sheets{{595, 842}, {595, 842}};
+    EXPECT_EQ(PageSizes(info), sheets) << info;
+    auto labels = [&](int page) {
+        const std::string text = Output("/usr/bin/pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                        std::to_string(page) + " '" + pdf + "' -");
+        int n = 0;
+        for (size_t at = text.find("Label"); at != std::string::npos; at = text.find("Label", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(labels(1), 3);
+    EXPECT_EQ(labels(2), 3);
+    Finish(*app);
+}
