@@ -782,6 +782,11 @@ public:
     afx_msg void OnCloseHeaderFooter();
     afx_msg void OnUpdateHeaderFooter(CCmdUI* pCmdUI);
     void EnterHeaderFooter(BOOL footer);
+    // Shows or hides the main frame's header-and-footer bar (14014); nothing without it.
+    void ShowHeaderFooterBar(BOOL show);
+    // For the header-and-footer bar when it is hidden: unless the active view edits a header or
+    // footer, that view leaves header-and-footer editing. A hide the leaving causes is ignored.
+    static void OnHeaderFooterBarHidden();
     // ---- pages: rectangles, zoom presets and the page counter of a thumb drag ----
     // (0, 0, paper width, paper height) of the page's section.
     RECT GetPageRect(int page) const;
