@@ -99,7 +99,9 @@ void GOle::Load(CArchive& ar)
                 if (other && other != this && other->m_pItem == m_pItem)
                     m_pItem = nullptr;
             }
-    BindItem();
+    // A cell's tail never keeps an item (its reader drops it), so it never owns the companion.
+    if (m_nKind != CellTail)
+        BindItem();
 }
 
 void GOle::Store(CArchive& ar)
