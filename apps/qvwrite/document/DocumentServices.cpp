@@ -11,6 +11,7 @@
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/RectItem.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/gdi/Gdi.h"
@@ -307,6 +308,8 @@ void CWDocument::ShowSummaryInfo()
 }
 
 int CWDocument::OnCreateItem(CQVOleRectItem* item) { return InsertCellItem(item); }
+
+CQVOleItem* CWDocument::CreateOleItem() { return new CWRectItem; }
 
 int CWDocument::InsertCellItem(CQVOleRectItem* item)
 {

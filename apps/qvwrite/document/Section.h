@@ -67,7 +67,8 @@ struct SectionRecord {
     PageFormat format;
     // 39 words stored as one block: alternative, labelSettings, labelFormat, sheetSettings.
     INT alternative = 0;
-    // Two stored words, columns, rows (0x7FFFFFFF unset), a stored word, labels per record.
+    // Horizontal and vertical gap between labels, columns, rows (0x7FFFFFFF unset), the outline
+    // flag, labels per record.
     std::array<INT, 6> labelSettings{};
     PageFormat labelFormat;
     // Four distances, skip flag, labels to skip, a stored word.
@@ -79,8 +80,11 @@ struct SectionRecord {
     static SectionRecord MakeDefault();
     PageFormat& Effective() { return alternative ? labelFormat : format; }
     const PageFormat& Effective() const { return alternative ? labelFormat : format; }
+    INT& LabelGapH() { return labelSettings[0]; }
+    INT& LabelGapV() { return labelSettings[1]; }
     INT& LabelColumns() { return labelSettings[2]; }
     INT& LabelRows() { return labelSettings[3]; }
+    INT& LabelOutlines() { return labelSettings[4]; }
     INT& LabelsPerRecord() { return labelSettings[5]; }
     INT& SkipFlag() { return sheetSettings[4]; }
     INT& SkipCount() { return sheetSettings[5]; }

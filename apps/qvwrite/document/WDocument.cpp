@@ -366,8 +366,19 @@ BOOL CWDocument::HasMergeRecords()
     return IsMailMerge() && IsActiveDataSource() && GetActiveDataSourceSize().cy >= 1;
 }
 
+BOOL CWDocument::HasLabelSections() const
+{
+    return std::any_of(sections.begin(), sections.end(), [](const SectionRecord& s) { return s.alternative != 0; });
+}
+
 int CWDocument::GetPrintedPageCount()
 {
+    if (HasLabelSections()) {
+        LONGLONG sheets = 0;
+        for (int s = 0; s < GetSectionCount(); ++s)
+            sheets += CountSectionSheets(s);
+        return int(std::clamp<LONGLONG>(sheets, 1, 0x7FFFFFFF));
+    }
     const LONGLONG pages = std::max(GetPageCount(), 1);
     return int(std::min<LONGLONG>(pages * (HasMergeRecords() ? GetMergeRecordCount() : 1), 0x7FFFFFFF));
 }
@@ -375,8 +386,22 @@ int CWDocument::GetPrintedPageCount()
 int CWDocument::FindPrintedPage(int printed, int& record)
 {
     // All pages of one record, then all pages of the next: each record's copy whole and in order.
-    const int pages = std::max(GetPageCount(), 1);
     printed = std::max(printed, 0);
+    if (HasLabelSections()) {
+        // Section by section: a label sheet shows its section's first page (the view places
+        // each label), other sections their pages once per record.
+        int rest = 0;
+        const int section = SheetToSection(printed, rest);
+        int first = 0, end = 0;
+        GetSectionPages(section, first, end);
+        const int count = std::max(end - first, 1);
+        record = 0;
+        if (sections[size_t(section)].alternative)
+            return first;
+        record = HasMergeRecords() ? rest / count : 0;
+        return first + std::min(rest % count, count - 1);
+    }
+    const int pages = std::max(GetPageCount(), 1);
     record = HasMergeRecords() ? printed / pages : 0;
     return HasMergeRecords() ? printed % pages : std::min(printed, pages - 1);
 }

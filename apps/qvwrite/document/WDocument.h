@@ -251,6 +251,8 @@ public:
     // the text's font and colour; 0 (nothing inserted) without item.
     int InsertCellItem(CQVOleRectItem* item);
     int OnCreateItem(CQVOleRectItem* item) override;
+    // The word processor's companion of a new object item (view/RectItem.h), owned by the caller.
+    CQVOleItem* CreateOleItem() override;
     // Counts refreshed into the summary first; FALSE (n untouched) without summary.
     BOOL GetQVDocumentNumPages(DWORD& n) override;
     BOOL GetNumCharsForSummary(DWORD& n);
@@ -319,6 +321,9 @@ public:
     // The document page a printed page (0-based) shows, and the 0-based merge record it shows
     // it for: all pages for one record, then all of them for the next.
     int FindPrintedPage(int printed, int& record);
+    // A section is in label mode: printing then walks the sections, each its sheets
+    // (CountSectionSheets), a label section's sheets filled label by label.
+    BOOL HasLabelSections() const;
 
     std::vector<FontStyleEntry> fontStyles;
     std::vector<ParaStyleEntry> paraStyles;

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/RectItem.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -14,11 +15,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 GOle::GOle(int pos, CQVOleRectItem* item, CTextBody* body) : GField(body, pos), m_pItem(item)
 {
     m_nKind = Ole;
+    BindItem();
 }
 
 GOle::GOle(const GOle& source, CTextBody* body) : GField(source), m_rcDraw(source.m_rcDraw), m_nWidth(source.m_nWidth), m_nHeight(source.m_nHeight)
@@ -28,13 +31,57 @@ GOle::GOle(const GOle& source, CTextBody* body) : GField(source), m_rcDraw(sourc
     CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
     // Each field owns and deletes its item: a copy never shares the source's.
     if (source.m_pItem && doc)
-        m_pItem = source.m_pItem->CreateCopyItem(nullptr, doc, nullptr);
+        m_pItem = source.m_pItem->CreateCopyItem(new CWRectItem, doc, nullptr);
+    BindItem();
 }
 
 GOle::~GOle()
 {
+    UnbindItem();
     if (m_pItem)
         m_pItem->Delete();
+}
+
+void GOle::BindItem()
+{
+    if (!m_pItem)
+        return;
+    CQVOleItem* companion = m_pItem->GetOleItem();
+    auto* own = dynamic_cast<CWRectItem*>(companion);
+    // Only the framework's plain companion is replaced: it keeps nothing but its item.
+    if (!own && (!companion || typeid(*companion) == typeid(CQVOleItem))) {
+        delete companion;
+        own = new CWRectItem;
+        m_pItem->m_pOleItem = own;
+        own->Initialize(m_pItem);
+    }
+    if (own)
+        own->SetOwner(this);
+}
+
+void GOle::UnbindItem()
+{
+    if (auto* own = m_pItem ? dynamic_cast<CWRectItem*>(m_pItem->GetOleItem()) : nullptr; own && own->GetOwner() == this)
+        own->SetOwner(nullptr);
+}
+
+CQVOleItem* GOle::GetOleItem()
+{
+    BindItem();
+    return m_pItem ? m_pItem->GetOleItem() : nullptr;
+}
+
+void GOle::Update()
+{
+    BindItem();
+    // Field cells size themselves by the value they show, at least 20 x 5 mm.
+    if (!m_pItem || m_nKind != Ole)
+        return;
+    const CSize size = m_pItem->GetSize();
+    if (size.cx > 0 && size.cy > 0) {
+        m_nWidth = size.cx;
+        m_nHeight = size.cy;
+    }
 }
 
 void GOle::Load(CArchive& ar)
@@ -52,6 +99,9 @@ void GOle::Load(CArchive& ar)
                 if (other && other != this && other->m_pItem == m_pItem)
                     m_pItem = nullptr;
             }
+    // A cell's tail never keeps an item (its reader drops it), so it never owns the companion.
+    if (m_nKind != CellTail)
+        BindItem();
 }
 
 void GOle::Store(CArchive& ar)

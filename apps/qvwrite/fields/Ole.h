@@ -4,18 +4,24 @@
 
 #include "apps/qvwrite/fields/Field.h"
 
+class CQVOleItem;
 class CQVOleRectItem;
 class GImage;
 
 class GOle : public GField {
 public:
-    // Takes the item (may be null) and its size.
+    // Takes the item (may be null) and becomes the owner of its companion.
     GOle(int pos, CQVOleRectItem* item, CTextBody* body);
     // The copy gets an item of its own, copied for the body's document (none when the copy
     // fails or the source has none).
     GOle(const GOle& source, CTextBody* body);
     // Deletes the item.
     ~GOle() override;
+
+    // The item's companion with this field as its owner; null without an item.
+    virtual CQVOleItem* GetOleItem();
+    // Owner again, and the item's size when it has one (an embedded object; cells keep theirs).
+    void Update() override;
 
     // Width, height, the drawn rectangle and the item's number in the document (0: none); an
     // unknown number leaves the object without item. Short reads throw CArchiveException.
@@ -50,4 +56,10 @@ public:
 
     // The item into a box (the rectangle's sides in either order); nothing without item.
     void DrawItem(HDC dc, const RECT& box);
+
+private:
+    // Makes this field the owner of the item's companion; a plain companion (an item made
+    // without the word processor's, or read from such a file) is replaced by one.
+    void BindItem();
+    void UnbindItem();
 };

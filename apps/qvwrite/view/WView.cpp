@@ -31,6 +31,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Process.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +49,7 @@ constexpr UINT IdsPageBreakLabel = 14982, IdsColumnBreakLabel = 15024;
 // Break labels are 2.8 mm high.
 constexpr int BreakLabelHeight = 28;
 constexpr UINT IdsPagePrintFailed = 14848;
+constexpr UINT IdsNormalStyle = 14783;
 constexpr UINT IdsPrintStartFailed = 61702;
 constexpr UINT IdsMergeSourceFailed = 23400;
 constexpr UINT IdsPdfDriverMissing = 23579;
@@ -487,13 +489,22 @@ void CWView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint)
     CQVScrollView::OnUpdate(pSender, lHint, pHint);
 }
 
-const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
+namespace {
+
+int SectionOfPage(CWDocument& doc, int page)
 {
     CTextBody* main = doc.GetMainBody();
     int first = 0, end = 0, pos = 0;
     if (main && main->GetFrameLines(page, first, end) && first < main->lines.GetCount())
         pos = main->lines[first].start;
-    return doc.GetSection(std::max(0, doc.FindSectionAt(pos))).Effective();
+    return std::max(0, doc.FindSectionAt(pos));
+}
+
+} // namespace
+
+const PageFormat& CWView::PageFormatOfPage(CWDocument& doc, int page)
+{
+    return doc.GetSection(SectionOfPage(doc, page)).Effective();
 }
 
 void CWView::OnDraw(CDC* pDC)
@@ -766,6 +777,9 @@ void CWView::SetPrinterPageFormat(int page, CPrintInfo* pInfo, CDC* pDC)
             GlobalUnlock(pInfo->m_pPD->m_pd.hDevMode);
     };
     PageFormat f = PageFormatOfPage(*m_pDoc, page);
+    // A label section prints on its sheet, the labels placed on it.
+    if (SectionRecord& section = m_pDoc->GetSection(SectionOfPage(*m_pDoc, page)); section.alternative)
+        f = section.format;
     const INT width = f.Width(), height = f.Height();
     if (width == m_lastPaperWidth && height == m_lastPaperHeight) {
         unlock();
@@ -862,6 +876,45 @@ BOOL CWView::OnPreparePrinting(CPrintInfo* pInfo)
     return result;
 }
 
+namespace {
+
+// While a page prints, white text of the normal style prints black when the screen's page colour
+// is black (white text on a dark page there, on white paper here); the colour comes back after.
+class NormalStyleInk {
+public:
+    explicit NormalStyleInk(CWDocument& doc)
+    {
+        CString name;
+        name.LoadString(IdsNormalStyle);
+        if (name.IsEmpty())
+            return;
+        for (const NamedStyleEntry& e : doc.namedStyles)
+            if (lstrcmpiW(e.name, name.GetString()) == 0) {
+                if (e.font >= 0 && size_t(e.font) < doc.fontStyles.size())
+                    m_colour = &doc.fontStyles[size_t(e.font)].value.m_crColor;
+                break;
+            }
+        if (!m_colour)
+            return;
+        m_saved = *m_colour;
+        if (m_saved == 0xFFFFFF && CWOptions::Get().m_colours[0] == 0)
+            *m_colour = 0;
+    }
+    ~NormalStyleInk()
+    {
+        if (m_colour)
+            *m_colour = m_saved;
+    }
+    NormalStyleInk(const NormalStyleInk&) = delete;
+    NormalStyleInk& operator=(const NormalStyleInk&) = delete;
+
+private:
+    COLORREF* m_colour = nullptr;
+    COLORREF m_saved = 0;
+};
+
+} // namespace
+
 void CWView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
 {
     ++m_nPrinting;
@@ -904,7 +957,18 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
         AfxMessageBox(IdsMergeSourceFailed, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
+    if (m_pDoc->HasLabelSections()) {
+        int sheet = 0;
+        const int section = m_pDoc->SheetToSection(int(pInfo->m_nCurPage) - 1, sheet);
+        if (m_pDoc->GetSection(section).alternative) {
+            NormalStyleInk ink(*m_pDoc);
+            PrintLabelSheet(dc, section, sheet);
+            m_bPrintingPage = FALSE;
+            return;
+        }
+    }
     PrintBackground(dc, m_pageBackground, m_nDpiX, m_nDpiY);
+    NormalStyleInk ink(*m_pDoc);
     const int saved = SaveDC(dc);
     const int caret = main ? main->caretPos : 0, selStart = main ? main->selStart : 0, selEnd = main ? main->selEnd : 0;
     try {
@@ -928,6 +992,105 @@ void CWView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
     }
     RestoreDC(dc, saved);
     m_bPrintingPage = FALSE;
+}
+
+void CWView::PrintLabelSheet(HDC dc, int section, int sheet)
+{
+    SectionRecord& sec = m_pDoc->GetSection(section);
+    CTextBody* main = m_pDoc->GetMainBody();
+    if (!main)
+        return;
+    int first = 0, next = 0;
+    m_pDoc->GetSectionPages(section, first, next);
+    const LONGLONG pages = std::max(next - first, 1);
+    const bool merge = m_pDoc->HasMergeRecords() != FALSE;
+    const LONGLONG records = merge ? std::max(m_pDoc->GetMergeRecordCount(), 1) : 1;
+    auto count = [](INT n) { return n > 0 && n != 0x7FFFFFFF ? LONGLONG(n) : 1; };
+    const LONGLONG cols = count(sec.LabelColumns()), rows = count(sec.LabelRows());
+    LONGLONG perRecord = sec.LabelsPerRecord();
+    if (perRecord < 1)
+        perRecord = m_pDoc->IsMailMerge() ? 1 : cols * rows;
+    const LONGLONG skip = sec.SkipFlag() ? std::max(sec.SkipCount(), 0) : 0;
+    const LONGLONG last = skip + perRecord * records * pages;
+    const PageFormat& sheetFormat = sec.format;
+    const PageFormat& label = sec.labelFormat;
+    const int caret = main->caretPos, selStart = main->selStart, selEnd = main->selEnd;
+    m_nLabelIndex = rows * cols * sheet;
+    bool failed = false, filled = false;
+    try {
+        for (m_nLabelRow = 0; m_nLabelRow < rows && !failed; ++m_nLabelRow)
+            for (m_nLabelCol = 0; m_nLabelCol < cols; ++m_nLabelCol) {
+                if (++m_nLabelIndex > last) {
+                    m_nLabelRow = int(rows);
+                    break;
+                }
+                if (m_nLabelIndex <= skip)
+                    continue;
+                // Records follow one another, each for perRecord labels; then the next page.
+                const LONGLONG n = (m_nLabelIndex - skip - 1) / perRecord;
+                const int record = int(n % records);
+                const int page = first + int(std::min<LONGLONG>(n / records, pages - 1));
+                if (merge) {
+                    if (!m_pDoc->ActiveDataSourceDoRecord(DWORD(record + 1))) {
+                        failed = true;
+                        break;
+                    }
+                    main->FillMergeRecord(record + 1, 1);
+                    filled = true;
+                    m_pDoc->LayoutAllBodies();
+                }
+                const int x = sheetFormat.w[4] + (label.w[2] + sec.LabelGapH()) * m_nLabelCol;
+                const int y = sheetFormat.w[5] + (label.w[3] + sec.LabelGapV()) * m_nLabelRow;
+                const int saved = SaveDC(dc);
+                SetMapMode(dc, MM_LOMETRIC);
+                SetWindowOrgEx(dc, 0, 0, nullptr);
+                // The label's page at its cell (logical y runs upward): the page drawing sets the
+                // window origin itself, so the cell moves the viewport.
+                POINT cell[2] = {{0, 0}, {x, -y}};
+                LPtoDP(dc, cell, 2);
+                OffsetViewportOrgEx(dc, cell[1].x - cell[0].x, cell[1].y - cell[0].y, nullptr);
+                IntersectClipRect(dc, 0, -label.w[3], label.w[2], 0);
+                m_pDoc->DrawPage(dc, page);
+                RestoreDC(dc, saved);
+                if (filled) {
+                    main->RestoreMergeFields();
+                    filled = false;
+                    m_pDoc->LayoutAllBodies();
+                }
+                if (sec.LabelOutlines()) {
+                    const int outline = SaveDC(dc);
+                    SetMapMode(dc, MM_LOMETRIC);
+                    SetWindowOrgEx(dc, 0, 0, nullptr);
+                    POINT at{};
+                    MoveToEx(dc, x, -y, &at);
+                    LineTo(dc, x + label.w[2], -y);
+                    LineTo(dc, x + label.w[2], -(y + label.w[3]));
+                    LineTo(dc, x, -(y + label.w[3]));
+                    LineTo(dc, x, -y);
+                    MoveToEx(dc, at.x, at.y, nullptr);
+                    RestoreDC(dc, outline);
+                }
+            }
+    } catch (const std::exception&) {
+        AfxMessageBox(IdsPagePrintFailed);
+    } catch (CException* e) {
+        e->Delete();
+        AfxMessageBox(IdsPagePrintFailed);
+    }
+    if (filled) {
+        main->RestoreMergeFields();
+        m_pDoc->LayoutAllBodies();
+    }
+    if (merge) {
+        main->SetSelection(std::min(selStart, main->GetTextLength() - 3), std::min(selEnd, main->GetTextLength() - 3));
+        main->SetCaret(std::min(caret, main->GetTextLength() - 3));
+    }
+    m_nLabelCol = m_nLabelRow = -1;
+    if (failed) {
+        // A record that cannot be read ends the job: no label shows another record's values.
+        m_bPrintFailed = TRUE;
+        AfxMessageBox(IdsMergeSourceFailed, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 void CWView::OnFilePrint()

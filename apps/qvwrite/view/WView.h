@@ -782,6 +782,11 @@ public:
     afx_msg void OnCloseHeaderFooter();
     afx_msg void OnUpdateHeaderFooter(CCmdUI* pCmdUI);
     void EnterHeaderFooter(BOOL footer);
+    // Shows or hides the main frame's header-and-footer bar (14014); nothing without it.
+    void ShowHeaderFooterBar(BOOL show);
+    // For the header-and-footer bar when it is hidden: unless the active view edits a header or
+    // footer, that view leaves header-and-footer editing. A hide the leaving causes is ignored.
+    static void OnHeaderFooterBarHidden();
     // ---- pages: rectangles, zoom presets and the page counter of a thumb drag ----
     // (0, 0, paper width, paper height) of the page's section.
     RECT GetPageRect(int page) const;
@@ -858,6 +863,9 @@ protected:
 
 private:
     void RefreshPages();
+    // One sheet (0-based within its section) of a label section: each label cell past the skipped
+    // ones shows the section's page of its label, with mail merge filled with its record.
+    void PrintLabelSheet(HDC dc, int section, int sheet);
     // Fills a slot as SetCurrentOleItem and the three Select functions describe.
     void SelectObjectSlot(ObjectSlot slot, GField* object);
     // Shows or hides the frame's picture tools when the selected picture changes.
@@ -936,6 +944,10 @@ private:
     int m_nDpiY = 96;
     BOOL m_bScreenLayout = TRUE;
     BOOL m_bPrintingPage = FALSE;
+    // The label cell being printed (-1 outside label printing) and the running label number.
+    int m_nLabelCol = -1;
+    int m_nLabelRow = -1;
+    LONGLONG m_nLabelIndex = 0;
     // Set by a page that could not be printed whole; the page loop then ends the job.
     BOOL m_bPrintFailed = FALSE;
     // The paper last handed to the printer DC of the running job (width, height), so that the

@@ -7,12 +7,21 @@
 
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+
 #include <algorithm>
 
 namespace {
 
 bool IsHeader(const CTextBody* body) { return body && body->kind >= 1 && body->kind <= 3; }
 bool IsFooter(const CTextBody* body) { return body && body->kind >= 4 && body->kind <= 6; }
+
+constexpr UINT HeaderFooterBar = 14014;
+// Hiding the bar runs the hidden handling, which may hide the bar again.
+int g_barHiddenDepth = 0;
 
 } // namespace
 
@@ -45,6 +54,7 @@ void CWView::EnterHeaderFooter(BOOL footer)
     if (!target)
         return;
     const int pages = m_nPageCount;
+    ShowHeaderFooterBar(TRUE);
     SetActiveTextBody(target, TRUE);
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
@@ -62,9 +72,32 @@ void CWView::OnCloseHeaderFooter()
 {
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
+    ShowHeaderFooterBar(FALSE);
     SetActiveTextBody(m_pDoc->GetMainBody(), TRUE);
     InvalidateView();
     UpdateCaret(TRUE);
+}
+
+void CWView::ShowHeaderFooterBar(BOOL show)
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    CXTPToolBar* bar = bars ? bars->GetToolBar(HeaderFooterBar) : nullptr;
+    if (!bar || bar->IsVisible() == show)
+        return;
+    bar->SetVisible(show);
+}
+
+void CWView::OnHeaderFooterBarHidden()
+{
+    if (g_barHiddenDepth > 0)
+        return;
+    ++g_barHiddenDepth;
+    CWView* view = GetActiveWView();
+    const CTextBody* body = view ? view->GetCaretBody() : nullptr;
+    if (view && !IsHeader(body) && !IsFooter(body))
+        view->OnCloseHeaderFooter();
+    --g_barHiddenDepth;
 }
 
 void CWView::OnUpdateHeaderFooter(CCmdUI* pCmdUI)

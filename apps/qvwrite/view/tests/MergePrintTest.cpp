@@ -265,3 +265,40 @@ TEST_F(MergePrint, MergingIntoANewDocumentGivesOneCopyPerRecord)
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(body->fields.GetCount(), 2);
 }
+
+TEST_F(MergePrint, LabelsOfARecordFollowOneAnotherOnTheSheet)
+{
+    Sql("CREATE TABLE People(Name TEXT, Age INTEGER);"
+        "INSERT INTO People VALUES('Annabel', 31), ('Bartholomew', 42), ('Cyrilla', 27), ('Desmond', 55);");
+    Template(0);
+    ASSERT_TRUE(doc->IsMailMerge());
+    // 2 x 4 labels of 87.5 x 55 mm on A4, two a record: four records fill the sheet.
+    SectionRecord& section = doc->GetSection(0);
+    section.alternative = 1;
+    section.format.Width() = 2100;
+    section.format.Height() = 2970;
+    section.LabelColumns() = 2;
+    section.LabelRows() = 4;
+    section.LabelGapH() = 50;
+    section.LabelsPerRecord() = 2;
+    doc->SetSectionPageSetup(0, RECT{25, 25, 25, 25}, SIZE{875, 550}, TRUE, TRUE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    EXPECT_EQ(doc->GetPrintedPageCount(), 1);
+    const std::u16string before = Text();
+
+    ASSERT_TRUE(Print());
+    ASSERT_EQ(PdfPages(pdf), 1);
+    const std::string sheet = Output("/usr/bin/pdftotext -layout '" + pdf + "' - 2>/dev/null");
+    size_t previous = 0;
+    for (const char* name : {"Annabel", "Bartholomew", "Cyrilla", "Desmond"}) {
+        const size_t first = sheet.find(name);
+        ASSERT_NE(first, std::string::npos) << name << "\n" << sheet;
+        EXPECT_GE(first, previous) << name << "\n" << sheet;
+        const size_t second = sheet.find(name, first + 1);
+        EXPECT_NE(second, std::string::npos) << name << "\n" << sheet;
+        EXPECT_EQ(sheet.find(name, second + 1), std::string::npos) << name << "\n" << sheet;
+        previous = first;
+    }
+    EXPECT_EQ(Text(), before);
+}

@@ -1,11 +1,12 @@
 // Printing from the view: the chosen page range in its order, each page on its section's
-// paper, into the file the print-to-file question names.
+// paper, into the file the print-to-file question names; white normal text on black screen pages.
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/dialogs/PrnDlg.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -15,6 +16,7 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/Utf.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <regex>
@@ -262,3 +264,120 @@ TEST_F(ViewPrint, ExportingToPdfWritesEveryPageAndTheXpsBeside)
 }
 
 } // namespace
+
+namespace {
+
+// Pixels darker than mid-grey on the first page, rendered in grey at 40 dpi.
+int DarkPixels(const std::string& pdf)
+{
+    const std::string pgm = Output("/usr/bin/pdftoppm -f 1 -l 1 -r 40 -gray '" + pdf + "'");
+    // "P5", width, height, maximum, then one byte a pixel.
+    size_t at = 0;
+    int fields = 0;
+    while (at < pgm.size() && fields < 4) {
+        while (at < pgm.size() && std::isspace(static_cast<unsigned char>(pgm[at])))
+            ++at;
+        while (at < pgm.size() && !std::isspace(static_cast<unsigned char>(pgm[at])))
+            ++at;
+        ++fields;
+    }
+    if (fields < 4 || at >= pgm.size())
+        return -1;
+    int dark = 0;
+    for (size_t i = at + 1; i < pgm.size(); ++i)
+        dark += static_cast<unsigned char>(pgm[i]) < 128;
+    return dark;
+}
+
+} // namespace
+
+TEST_F(ViewPrint, WhiteNormalTextPrintsBlackWhenThePageColourIsBlack)
+{
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    doc->GetMainBody()->InsertText(0, u"White words on a dark screen page", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    COLORREF* colour = nullptr;
+    for (const NamedStyleEntry& e : doc->namedStyles)
+        if (std::u16string_view(e.name) == u"(M) Normal")
+            colour = &doc->fontStyles[size_t(e.font)].value.m_crColor;
+    ASSERT_NE(colour, nullptr);
+    *colour = 0xFFFFFF;
+    const COLORREF page = CWOptions::Get().m_colours[0];
+
+    struct Case {
+        COLORREF pageColour;
+        bool inked;
+    } cases[] = {{0, true}, {0xFFFFFF, false}, {0x202020, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        CWOptions::Get().m_colours[0] = c.pageColour;
+        const std::string pdf = m_config.file("ink" + std::to_string(n++) + ".pdf");
+        HeadlessScriptSetForTesting({{u"#14139", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                     {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+        HeadlessScriptSetForTesting({});
+        const int dark = DarkPixels(pdf);
+        ASSERT_GE(dark, 0) << pdf;
+        EXPECT_EQ(dark > 0, c.inked) << c.pageColour << ": " << dark;
+        // The style is white again after the job.
+        EXPECT_EQ(*colour, COLORREF(0xFFFFFF));
+    }
+    CWOptions::Get().m_colours[0] = page;
+    Finish(*app);
+}
+
+TEST_F(ViewPrint, ALabelSheetSkipsItsFirstCellsAndFillsTheRest)
+{
+    if (access("/usr/bin/pdfinfo", X_OK) != 0 || access("/usr/bin/pdftotext", X_OK) != 0)
+        GTEST_SKIP() << "poppler-utils is missing";
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    doc->GetMainBody()->InsertText(0, u"Label", nullptr, FALSE);
+    // An A4 sheet of 2 x 3 labels of 87.5 x 55 mm, outlined, the first three skipped: the six
+    // labels of one full sheet take 9 cells, so a second sheet.
+    SectionRecord& section = doc->GetSection(0);
+    section.alternative = 1;
+    SetPaper(section.format, 2100, 2970);
+    section.LabelColumns() = 2;
+    section.LabelRows() = 3;
+    section.LabelGapH() = 50;
+    section.LabelOutlines() = 1;
+    section.SkipFlag() = 1;
+    section.SkipCount() = 3;
+    doc->SetSectionPageSetup(0, RECT{25, 25, 25, 25}, SIZE{875, 550}, TRUE, TRUE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 1);
+    EXPECT_EQ(doc->GetPrintedPageCount(), 2);
+
+    const std::string pdf = m_config.file("labels.pdf");
+    HeadlessScriptSetForTesting({{u"#14139", IDOK, {{QV_PD_TOFILE, u"1"}}},
+                                 {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    view->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+    HeadlessScriptSetForTesting({});
+    const std::string info = Output("/usr/bin/pdfinfo -f 1 -l 5 '" + pdf + "'");
+    // Both sheets on the sheet's paper, not the label's.
+    const std::vector<std::pair<int, int>> sheets{{595, 842}, {595, 842}};
+    EXPECT_EQ(PageSizes(info), sheets) << info;
+    auto labels = [&](int page) {
+        const std::string text = Output("/usr/bin/pdftotext -layout -f " + std::to_string(page) + " -l " +
+                                        std::to_string(page) + " '" + pdf + "' -");
+        int n = 0;
+        for (size_t at = text.find("Label"); at != std::string::npos; at = text.find("Label", at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(labels(1), 3);
+    EXPECT_EQ(labels(2), 3);
+    Finish(*app);
+}

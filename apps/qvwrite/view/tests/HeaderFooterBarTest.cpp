@@ -1,0 +1,76 @@
+// The header-and-footer bar shows while a header or footer is edited; hiding it leaves that
+// editing only when the main text is being edited.
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "libs/qvcore/app/Settings.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/user/TestInput.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/ToolBar.h"
+#include "platform/win/Registry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT CmdViewHeader = 38617;
+
+class HeaderFooterBar : public qvwtest::AppFixture {
+protected:
+    // Any style value but the ribbon's makes the classic bars, the header-and-footer bar among them.
+    static void ChooseClassicBars()
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, qvcore::kCommonKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD value = 7;
+        RegSetValueExW(key, u"tbStyle", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+        RegCloseKey(key);
+    }
+};
+
+CXTPToolBar* Bar()
+{
+    auto* frame = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    CXTPCommandBars* bars = frame ? frame->GetCommandBars() : nullptr;
+    return bars ? bars->GetToolBar(14014) : nullptr;
+}
+
+} // namespace
+
+TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMainText)
+{
+    ChooseClassicBars();
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CXTPToolBar* bar = Bar();
+    ASSERT_NE(bar, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    bar->SetVisible(FALSE);
+
+    view->SendMessage(WM_COMMAND, CmdViewHeader, 0);
+    CTextBody* header = view->GetCaretBody();
+    ASSERT_NE(header, doc->GetMainBody());
+    EXPECT_TRUE(bar->IsVisible());
+    // Hidden while the header is edited: the header stays active.
+    bar->SetVisible(FALSE);
+    CWView::OnHeaderFooterBarHidden();
+    EXPECT_EQ(view->GetCaretBody(), header);
+
+    // Leaving hides the bar; a hide while the main text is edited keeps it the active body.
+    bar->SetVisible(TRUE);
+    view->SendMessage(WM_COMMAND, CmdViewHeader, 0);
+    EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody());
+    EXPECT_FALSE(bar->IsVisible());
+    CWView::OnHeaderFooterBarHidden();
+    EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody());
+    EXPECT_FALSE(bar->IsVisible());
+    Finish(*app);
+}

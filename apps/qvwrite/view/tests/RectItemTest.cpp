@@ -1,0 +1,276 @@
+// The embedded object's companion: it belongs to the inline object that shows it, keeps that
+// object's place in the text when the object is resized in place, and survives a save.
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/view/OldQVOleRectItem.h"
+#include "apps/qvwrite/view/RectItem.h"
+
+#include "apps/qvwrite/docx/tests/OleTestObject.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/TestInput.h"
+#include "platform/win/Utf.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class RectItem : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestPumpMessages();
+        cookie = oletest::RegisterTestClass();
+    }
+    void TearDown() override
+    {
+        CoRevokeClassObject(cookie);
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+
+    // "ab" with an object of 20 x 10 mm between the letters, laid out.
+    GOle* InsertObject(CQVOleItem* companion)
+    {
+        body->InsertText(0, u"ab", nullptr, FALSE);
+        auto* object = new GOle(1, doc->CreateItem(companion), body);
+        object->m_nWidth = 200;
+        object->m_nHeight = 100;
+        body->InsertField(object, FALSE);
+        doc->LayoutAllBodies();
+        view->UpdateScrollSizes();
+        return object;
+    }
+
+    DWORD cookie = 0;
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+};
+
+CWRectItem* CompanionOf(GOle* object)
+{
+    return object && object->GetItem() ? dynamic_cast<CWRectItem*>(object->GetItem()->GetOleItem()) : nullptr;
+}
+
+} // namespace
+
+TEST_F(RectItem, TheObjectOwnsItsCompanionWhateverMadeIt)
+{
+    // The document's own companion, and the framework's plain one (a field cell made by an
+    // import), both end as the word processor's with the object as owner.
+    CQVOleItem* made = doc->CreateOleItem();
+    ASSERT_NE(dynamic_cast<CWRectItem*>(made), nullptr);
+    GOle* own = InsertObject(made);
+    EXPECT_EQ(CompanionOf(own), made);
+    GOle* plain = new GOle(0, doc->CreateItem(nullptr), body);
+    body->InsertField(plain, FALSE);
+    CWRectItem* companion = CompanionOf(plain);
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(companion->GetOwner(), plain);
+    EXPECT_EQ(companion->GetRectItem(), plain->GetItem());
+    EXPECT_EQ(plain->GetOleItem(), companion);
+
+    EXPECT_EQ(CompanionOf(own)->GetOwner(), own);
+}
+
+TEST(RectItemSize, ServerSizesBecomeTenthsOfMillimetres)
+{
+    struct Case {
+        CSize in, out;
+    } cases[] = {{{15000, 10000}, {1500, 1000}}, {{9, 19}, {0, 1}}, {{0, 0}, {0, 0}}};
+    CWRectItem companion;
+    for (const Case& c : cases) {
+        CSize size = c.in;
+        EXPECT_TRUE(companion.GetViewSize(size));
+        EXPECT_EQ(size, c.out) << c.in.cx;
+    }
+}
+
+TEST_F(RectItem, InvalidateWaitsWhileTheLayoutIsLockedOrTheDocumentLoads)
+{
+    GOle* object = InsertObject(nullptr);
+    CWRectItem* companion = CompanionOf(object);
+    ASSERT_NE(companion, nullptr);
+    auto pendingAfterInvalidate = [&] {
+        body->MarkRedrawDone(body->selStart, body->selEnd);
+        companion->Invalidate(nullptr);
+        return body->redrawPending;
+    };
+    doc->LockLayout(0);
+    EXPECT_EQ(pendingAfterInvalidate(), 0);
+    doc->LockLayout(1);
+    ++doc->loadDepth;
+    EXPECT_EQ(pendingAfterInvalidate(), 0);
+    --doc->loadDepth;
+    EXPECT_NE(pendingAfterInvalidate(), 0);
+    // A companion no object owns redraws nothing.
+    companion->SetOwner(nullptr);
+    EXPECT_EQ(pendingAfterInvalidate(), 0);
+    companion->SetOwner(object);
+}
+
+TEST_F(RectItem, ResizingInPlaceKeepsThePlaceInTheText)
+{
+    ASSERT_EQ(view->GetZoomPercent(), 100);
+    GOle* object = InsertObject(nullptr);
+    CWRectItem* companion = CompanionOf(object);
+    ASSERT_NE(companion, nullptr);
+    view->InvalidateView();
+    view->UpdateWindow();
+    const RECT placed = object->GetViewRect(view);
+
+    // The server moves and resizes its window: 189 x 94 pixels at 378 pixels per 100 mm.
+    const int scale = view->DeviceScale(TRUE);
+    const CRect asked(700, 900, 700 + 189, 900 + 94);
+    EXPECT_TRUE(companion->OnChangeItemPosition(asked));
+    // The size is measured where the object stays, not where the server put it.
+    const int vscale = view->DeviceScale(FALSE);
+    const CSize expected((placed.left + 189) * 1000 / scale - placed.left * 1000 / scale,
+                         (placed.top + 94) * 1000 / vscale - placed.top * 1000 / vscale);
+    ASSERT_GE(placed.left, 0);
+    ASSERT_GE(placed.top, 0);
+    EXPECT_EQ(object->GetItem()->GetSize(), expected);
+    EXPECT_EQ(object->m_nWidth, expected.cx);
+    EXPECT_EQ(object->m_nHeight, expected.cy);
+    EXPECT_EQ(object->m_nPos, 1);
+    EXPECT_EQ(body->GetTextRange(0, 3), std::u16string(u"a\1b"));
+
+    // Asked where it stands, the object answers with its place in the text, not the server's.
+    CRect where;
+    companion->OnGetItemPosition(where);
+    EXPECT_EQ(where.left, placed.left);
+    EXPECT_EQ(where.top, placed.top);
+    EXPECT_EQ(where.Width(), view->ToDevice(object->m_nWidth, TRUE));
+
+    // Without an owner the move is refused.
+    CWRectItem loose;
+    EXPECT_FALSE(loose.OnChangeItemPosition(asked));
+}
+
+TEST_F(RectItem, ASavedObjectComesBackWithItsOwner)
+{
+    InsertObject(doc->CreateOleItem());
+    const std::string path = std::string(::testing::TempDir()) + "qvw-rectitem-" + std::to_string(getpid()) + ".qzw";
+    const CString name(qvwin::FromUtf8(path).c_str());
+    ASSERT_TRUE(doc->OnSaveDocument(name));
+    auto* copy = new CWDocument;
+    ASSERT_TRUE(copy->OnOpenDocument(name));
+    CTextBody* main = copy->GetMainBody();
+    auto* object = dynamic_cast<GOle*>(main->GetFieldAt(1));
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->GetItem(), nullptr);
+    CWRectItem* companion = CompanionOf(object);
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(companion->GetOwner(), object);
+    copy->OnCloseDocument();
+    std::remove(path.c_str());
+}
+
+TEST_F(RectItem, AChangedObjectTakesItsServersSize)
+{
+    GOle* object = InsertObject(doc->CreateOleItem());
+    CQVOleRectItem* item = object->GetItem();
+    ASSERT_TRUE(item->CreateNewItem(oletest::kClass));
+    // 50.8 x 25.4 mm from the server; the line is laid out again around the new size.
+    item->OnChange(OLE_CHANGED, 0);
+    EXPECT_EQ(item->GetSize(), CSize(508, 254));
+    EXPECT_EQ(object->m_nWidth, 508);
+    EXPECT_EQ(object->m_nHeight, 254);
+    EXPECT_GE(body->lines[body->FindLineAt(1)].height, 254);
+
+    // A copy gets an object, an item and a companion of its own.
+    std::unique_ptr<GField> copy(object->Duplicate());
+    auto* copied = static_cast<GOle*>(copy.get());
+    ASSERT_NE(copied->GetItem(), nullptr);
+    EXPECT_NE(copied->GetItem(), item);
+    ASSERT_NE(CompanionOf(copied), nullptr);
+    EXPECT_EQ(CompanionOf(copied)->GetOwner(), copied);
+    EXPECT_EQ(CompanionOf(object)->GetOwner(), object);
+}
+
+TEST_F(RectItem, AnOlderDocumentsObjectLoadsFromItsNamedStorage)
+{
+    const std::string path = std::string(::testing::TempDir()) + "qvw-oldobject-" + std::to_string(getpid()) + ".stg";
+    const std::u16string name = qvwin::FromUtf8(path);
+    IStorage* root = nullptr;
+    ASSERT_TRUE(SUCCEEDED(StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root)));
+    {
+        IStorage* sub = nullptr;
+        ASSERT_TRUE(SUCCEEDED(root->CreateStorage(u"QVObject 7", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub)));
+        IPersistStorage* persist = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(oletest::kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStorage,
+                                               reinterpret_cast<void**>(&persist))));
+        persist->InitNew(sub);
+        EXPECT_TRUE(SUCCEEDED(OleSave(persist, sub, TRUE)));
+        sub->Commit(0);
+        persist->Release();
+        sub->Release();
+    }
+    IStorage* previous = doc->m_lpRootStg;
+    doc->m_lpRootStg = root;
+
+    auto* item = new CWOldQVOleRectItem(doc, nullptr);
+    item->SetStorageName(u"QVObject 7");
+    ASSERT_NO_THROW(item->LoadObjectFromStorage());
+    ASSERT_NE(item->GetOleObject(), nullptr);
+    // The first extent is the size too (the framework's companion turns it into 1/100 inch).
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetBaseSize(), CSize(5080, 2540));
+    EXPECT_EQ(item->GetSize(), CSize(200, 100));
+    EXPECT_FALSE(item->UpdateSizeFromExtent());
+    // A later extent scales a size the user chose; an object active in place keeps its size.
+    item->SetSize(CSize(300, 100));
+    SIZEL wider{10160, 2540};
+    item->GetOleObject()->SetExtent(DVASPECT_CONTENT, &wider);
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetSize(), CSize(600, 100));
+    item->SetItemStateForTesting(COleClientItem::activeState);
+    SIZEL back{5080, 2540};
+    item->GetOleObject()->SetExtent(DVASPECT_CONTENT, &back);
+    EXPECT_TRUE(item->UpdateSizeFromExtent());
+    EXPECT_EQ(item->GetSize(), CSize(600, 100));
+    EXPECT_EQ(item->GetBaseSize(), CSize(5080, 2540));
+    item->SetItemStateForTesting(COleClientItem::loadedState);
+    item->Delete();
+
+    // A storage the document does not hold fails with the storage's own code.
+    auto* missing = new CWOldQVOleRectItem(doc, nullptr);
+    missing->SetStorageName(u"QVObject 8 with a name that is much longer than sixty-three characters in all");
+    EXPECT_EQ(std::u16string(missing->GetStorageName()).size(), 63u);
+    HRESULT code = S_OK;
+    try {
+        missing->LoadObjectFromStorage();
+    } catch (COleException* e) {
+        code = e->m_sc;
+        e->Delete();
+    }
+    EXPECT_TRUE(FAILED(code));
+    EXPECT_EQ(missing->GetOleObject(), nullptr);
+    missing->Delete();
+
+    doc->m_lpRootStg = previous;
+    root->Release();
+    std::remove(path.c_str());
+}
