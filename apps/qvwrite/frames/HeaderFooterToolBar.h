@@ -9,4 +9,9 @@ class CWXTPHeaderFooterToolBar : public CXTPToolBar {
 public:
     CWXTPHeaderFooterToolBar();
     ~CWXTPHeaderFooterToolBar() override;
+
+protected:
+    // Hiding the bar while the caret is outside the headers and footers leaves their editing.
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    DECLARE_MESSAGE_MAP()
 };

@@ -2,6 +2,7 @@
 // editing only when the main text is being edited.
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/frames/HeaderFooterToolBar.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
 
@@ -52,6 +53,8 @@ TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMa
     ASSERT_NE(view, nullptr);
     CXTPToolBar* bar = Bar();
     ASSERT_NE(bar, nullptr);
+    // The bar is made by its own class, which answers its hiding.
+    ASSERT_TRUE(bar->IsKindOf(RUNTIME_CLASS(CWXTPHeaderFooterToolBar)));
     CWDocument* doc = view->GetWDocument();
     bar->SetVisible(FALSE);
 
@@ -61,6 +64,7 @@ TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMa
     EXPECT_TRUE(bar->IsVisible());
     // Hidden while the header is edited: the header stays active.
     bar->SetVisible(FALSE);
+    EXPECT_EQ(view->GetCaretBody(), header);
     CWView::OnHeaderFooterBarHidden();
     EXPECT_EQ(view->GetCaretBody(), header);
 
