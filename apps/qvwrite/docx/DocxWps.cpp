@@ -778,6 +778,7 @@ private:
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
         Shade(shape, spPr);
+        Pattern(shape, spPr);
         Stroke(shape, spPr, style);
         // An outer shadow as VML's: its offset from its distance (EMU) and direction.
         if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
@@ -796,6 +797,22 @@ private:
                     }
                 shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
                                                        dgxio::format_number(dist * std::sin(dir)) + u"pt"));
+                // Scale (thousandths of a percent, or "N%") and skew (60000ths of a degree) as VML's matrix.
+                auto ratio = [&](std::u16string_view local) -> std::optional<double> {
+                    const auto text = Attr(outer, local);
+                    if (!text)
+                        return std::nullopt;
+                    return Number(outer, local, 100000) / (text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+                };
+                auto degrees = [&](std::u16string_view local) -> std::optional<double> {
+                    if (!Attr(outer, local))
+                        return std::nullopt;
+                    return Number(outer, local, 0) / 60000;
+                };
+                const std::u16string matrix = VmlShadowMatrix(
+                    ShadowScaleOf(ratio(u"sx"), ratio(u"sy"), degrees(u"kx"), degrees(u"ky")));
+                if (!matrix.empty())
+                    shadow->set_matrix(xmlbind::opt_string(matrix));
             }
         }
         if (place.wrap)
@@ -913,6 +930,32 @@ private:
             constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
             fill->set_type(xmlbind::opt_u32(Child(blip, kA, u"tile") ? kTile : kFrame));
             fill->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+        }
+    }
+
+    // A shape's own pattFill as VML's pattern: the foreground is the fill colour (FillOf), the
+    // background color2, the preset's name the title (the import takes the pattern from it).
+    // Nothing when the first fill child is another fill.
+    void Pattern(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        const A_node* pattern = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"pattFill")
+                pattern = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        if (!pattern)
+            return;
+        if (auto* fill = shape->append_fill()) {
+            constexpr std::uint32_t kPattern = 5; // fill type literal, by position
+            fill->set_type(xmlbind::opt_u32(kPattern));
+            if (const auto preset = Attr(pattern, u"prst"))
+                fill->set_title(xmlbind::opt_string(std::u16string(*preset)));
+            if (const std::optional<std::uint32_t> back = FirstColour(Child(pattern, kA, u"bgClr"), theme))
+                fill->set_color2(xmlbind::opt_string(Hex(*back)));
         }
     }
 
@@ -1185,6 +1228,12 @@ std::string WpsDrawingXml(const WpsShape& s)
             stops = stop(0, second) + stop(-focus * 1000L, first) + stop(100000, second);
         wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst>" + stops + "</a:gsLst><a:lin ang=\"" +
                std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (s.pattern && !s.pattern->preset.empty() &&
+               std::all_of(s.pattern->preset.begin(), s.pattern->preset.end(),
+                           [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
+        wsp += "<a:pattFill prst=\"" + std::string(s.pattern->preset.begin(), s.pattern->preset.end()) + "\">" +
+               (s.fill ? "<a:fgClr><a:srgbClr val=\"" + HexText(*s.fill) + "\"/></a:fgClr>" : std::string()) +
+               "<a:bgClr><a:srgbClr val=\"" + HexText(s.pattern->background) + "\"/></a:bgClr></a:pattFill>";
     } else if (!s.picture.empty() &&
                std::all_of(s.picture.begin(), s.picture.end(), [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
         wsp += "<a:blipFill rotWithShape=\"1\"><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -1222,7 +1271,8 @@ std::string WpsDrawingXml(const WpsShape& s)
             dir += 360;
         wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
                "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
-               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) + "\"" +
+               "\"" + DmlShadowScale(s.shadow->scale) + " algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" +
+               HexText(s.shadow->rgb) + "\"" +
                (s.shadow->opacity ? "><a:alpha val=\"" + std::to_string(std::llround(std::clamp(*s.shadow->opacity, 0.0, 1.0) * 100000)) +
                                         "\"/></a:srgbClr>"
                                   : "/>") +
@@ -1333,11 +1383,13 @@ std::string TakePictureChoices(const std::string& xml)
         const bool picture = content.find("/drawingml/2006/picture\"") != std::string_view::npos &&
                              content.find("wordprocessingShape") == std::string_view::npos;
         // One shape whose fill its fallback cannot give: a picture (LibreOffice's fallback is a
-        // picture in the shape's box) or a path shade (its fallback is the shade's first colour).
+        // picture in the shape's box), a pattern (its fallback has no fill) or a path shade (its
+        // fallback is the shade's first colour).
         const size_t wsp = content.find("<wps:wsp>");
         const bool shape = wsp != std::string_view::npos && content.find("<wps:wsp", wsp + 1) == std::string_view::npos &&
                            content.find("<wps:txbx") == std::string_view::npos &&
                            (content.find("<a:blipFill") != std::string_view::npos ||
+                            content.find("<a:pattFill") != std::string_view::npos ||
                             (content.find("<a:gradFill") != std::string_view::npos &&
                              content.find("<a:path path=") != std::string_view::npos));
         if (!plain || groups || (!picture && !shape))

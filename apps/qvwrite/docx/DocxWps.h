@@ -48,6 +48,7 @@ struct WpsShape {
         std::uint32_t rgb = 0x808080;
         double dx = 2, dy = 2; // points
         std::optional<double> opacity; // 0 clear to 1 opaque; none when opaque by default
+        ShadowScale scale;             // its scale and skew as the drawing layer holds them
     };
     std::optional<Shadow> shadow;
     // A linear shade from the second colour to the fill colour, VML's angle (degrees), or a
@@ -61,6 +62,12 @@ struct WpsShape {
     };
     std::optional<Shade> shade;
     std::string geometry;   // a custGeom element as XML in place of the preset's, or empty
+    // A two-colour pattern: its preset, the fill colour its foreground.
+    struct Pattern {
+        std::u16string preset;
+        std::uint32_t background = 0xFFFFFF;
+    };
+    std::optional<Pattern> pattern;
     std::u16string picture; // the relationship of a picture fill's picture, or empty
     bool tiled = false;     // the picture is tiled, not stretched over the shape
     std::string dash; // a:prstDash literal, empty for none

@@ -18,12 +18,14 @@
 #include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -2068,4 +2070,222 @@ TEST_F(DocxShapes, LibreOfficeBulletsPrintAsBullets)
     EXPECT_NE(words.find("\xE2\x80\xA2"), std::string::npos) << words;
     EXPECT_EQ(words.find("\xEF\xBF\xBD"), std::string::npos) << words;
     EXPECT_NE(words.find("item one"), std::string::npos) << words;
+}
+
+// Pattern fills (the newer markup's pattFill, VML's fill of type pattern) open as the drawing
+// layer's pattern fill: its index the preset's (a preset without one takes the pattern drawn
+// alike: cross is the large grid), the foreground and background colours. They print as
+// LibreOffice prints the file (the same share of foreground, the stripes the same way) and go out
+// in both forms, the VML naming the preset and the pattern's picture; our import and LibreOffice
+// read either back. They opened in their foreground colour (LibreOffice's fallback: unfilled).
+// LibreOffice draws a pattern's set pixels as lines one device pixel wide, so the share of
+// foreground is checked against the pattern's own bits, the stripes' way against LibreOffice.
+TEST_F(DocxShapes, PatternFillsComeInAndGoOut)
+{
+    auto pattern = [](const std::string& prst, const std::string& fg, const std::string& bg) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:pattFill prst=\"" + prst + "\"><a:fgClr><a:srgbClr val=\"" + fg +
+                                    "\"/></a:fgClr><a:bgClr><a:srgbClr val=\"" + bg + "\"/></a:bgClr></a:pattFill>"
+                                    "<a:ln><a:noFill/></a:ln>") +
+               "<wps:bodyPr/>";
+    };
+    const std::string body = Para(TextRun("Patterns") + Wps(1, 1, 1.5, 1, pattern("dkVert", "FF0000", "FFFF00")) +
+                                  Wps(3, 1, 1.5, 1, pattern("ltHorz", "0000FF", "FFFFFF")) +
+                                  Wps(5, 1, 1.5, 1, pattern("cross", "008000", "FFFFFF")) +
+                                  Wps(1, 3, 1.5, 1, pattern("pct50", "000000", "FFFFFF")));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<std::pair<long, long>> expected = {{1, 35}, {1, 1}, {1, 11}, {1, 15}};
+    EXPECT_EQ(FillPictures(doc.get()), expected);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].fillColour, 0x0000FF); // red, 0xBBGGRR
+    // The boxes in points from the page's top left, each with its colours, and the share of set
+    // bits in its pattern (dkVert 4 of 8 columns, ltHorz 2 of 8 rows, the large grid 15 of 64).
+    const std::vector<std::string> boxes = {"72,72,108,72,ff0000,ffff00", "216,72,108,72,0000ff,ffffff",
+                                            "360,72,108,72,008000,ffffff", "72,216,108,72,000000,ffffff"};
+    const int bits[] = {50, 25, 23, 50};
+    std::string list;
+    for (const std::string& b : boxes)
+        list += " " + b;
+    auto look = [&](const std::filesystem::path& pdf) {
+        return Output("/usr/bin/python3 '" + Script("pattern_look.py") + "' '" + pdf.string() + "'" + list + " 2>&1");
+    };
+    // Per box: our share of foreground (none when LibreOffice prints it: its lines), both colours
+    // shown, and the stripes running the way LibreOffice's run: alike down (vertical), across
+    // (horizontal), or neither.
+    auto agree = [&](const std::string& printed, const std::string& theirs, bool ours) {
+        std::istringstream a(printed), b(theirs);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(boxes[i]);
+            int fa = -1, da = -1, xa = -1, fb = -1, db = -1, xb = -1;
+            a >> fa >> da >> xa;
+            b >> fb >> db >> xb;
+            ASSERT_GE(fb, 0) << theirs;
+            ASSERT_GE(fa, 0) << printed;
+            if (ours) {
+                EXPECT_NEAR(fa, bits[i], 8) << printed;
+            }
+            EXPECT_GT(fa, 0) << printed;
+            EXPECT_LT(fa, 100) << printed;
+            auto way = [](int down, int across) { return down - across > 4 ? 'v' : across - down > 4 ? 'h' : 'x'; };
+            EXPECT_EQ(way(da, xa), way(db, xb)) << printed << "\n" << theirs;
+        }
+    };
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    const std::string theirs = look(Convert(dir / "t.docx", "pdf", dir / "lo"));
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    agree(look(pdf), theirs, true);
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("<a:pattFill prst=\"dkVert\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr>"
+                       "<a:srgbClr val=\"FFFF00\"/></a:bgClr></a:pattFill>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("prst=\"lgGrid\""), std::string::npos); // the cross as the pattern it prints
+    EXPECT_NE(xml.find("type=\"pattern\""), std::string::npos);
+    EXPECT_NE(xml.find("o:title=\"dkVert\""), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    // Reopened from either form, and printed by LibreOffice from either, the patterns are the same.
+    const std::vector<std::pair<long, long>> saved = {{1, 35}, {1, 1}, {1, 11}, {1, 15}};
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(FillPictures(again.get()), saved);
+        const std::filesystem::path printed = dir / "again.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(printed.u16string().c_str())));
+        agree(look(printed), theirs, true);
+        agree(look(Convert(file, "pdf", dir / "lo2")), theirs, false);
+    }
+    // A VML pattern that names no preset (Word names its patterns in words) takes its picture, into
+    // the image pool, as the pattern; it prints the same.
+    const std::filesystem::path nameless = dir / "nameless.docx";
+    ASSERT_TRUE(Have("cd '" + (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r' o:title=\\\"[^\\\"]*\\\"', '', s))\" && "
+                     "/usr/bin/zip -q -r '" + nameless.string() + "' ."));
+    Doc named = Open(nameless);
+    ASSERT_TRUE(named);
+    const std::vector<std::pair<long, long>> fills = FillPictures(named.get());
+    ASSERT_EQ(fills.size(), 4u);
+    for (const auto& [type, picture] : fills) {
+        EXPECT_EQ(type, 1);
+        EXPECT_GE(picture, 48); // a picture of the pool, not a pattern index
+    }
+    const std::filesystem::path printed = dir / "nameless.pdf";
+    ASSERT_TRUE(named->SavePdf(CString(printed.u16string().c_str())));
+    agree(look(printed), theirs, true);
+}
+
+// LibreOffice saves hatches as pattern fills in its choice (its fallback has no fill), so such a
+// block is read from its choice: the vertical hatch is the preset vert, printed as the light
+// vertical lines; the crossed one the large grid, the diagonal one wide upward diagonals. Their
+// stripes run as in LibreOffice's print.
+TEST_F(DocxShapes, LibreOfficeHatchesOpenAsPatterns)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_hatches_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "hatches.fodt", "docx", dir / "lo");
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    const std::vector<std::pair<long, long>> expected = {{1, 3}, {1, 15}, {1, 42}};
+    EXPECT_EQ(FillPictures(doc.get()), expected);
+    const std::string boxes = " 28.35,85.04,141.7,113.4,ff0000,ffff00 198.4,85.04,141.7,113.4,0000ff,ffff00"
+                              " 368.5,85.04,141.7,113.4,008000,ffff00";
+    auto ways = [&](const std::filesystem::path& pdf) {
+        std::istringstream in(Output("/usr/bin/python3 '" + Script("pattern_look.py") + "' '" + pdf.string() + "'" + boxes));
+        std::string out;
+        int share = 0, down = 0, across = 0;
+        while (in >> share >> down >> across)
+            out += share > 0 && share < 100 ? (down - across > 4 ? 'v' : across - down > 4 ? 'h' : 'x') : '-';
+        return out;
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    EXPECT_EQ(ways(Convert(theirs, "pdf", dir / "lo-pdf")), "vxx");
+    EXPECT_EQ(ways(pdf), "vxx");
+}
+
+// A shadow's scale and skew (the newer markup's sx, sy, kx, ky; VML's shadow matrix) reach the
+// drawing layer's attributes 521 to 524 (sx, the cosine of ky, the cosine of kx, sy) and go out in
+// both forms; the reopened file, from either form, gives them again. The skew's sign is not kept
+// (its cosine is). They were dropped.
+TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
+{
+    auto shadowed = [](const std::string& attributes) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:effectLst><a:outerShdw "
+                                "dist=\"38100\" dir=\"2700000\"" + attributes +
+                                "><a:srgbClr val=\"000080\"/></a:outerShdw></a:effectLst>") +
+               "<wps:bodyPr/>";
+    };
+    const double c30 = std::cos(30 * 3.14159265358979 / 180), c50 = std::cos(50 * 3.14159265358979 / 180);
+    const struct {
+        std::string shadow; // a wps shadow's attributes, or a VML rectangle's v:shadow matrix
+        bool vml;
+        std::array<double, 4> scale; // 521 to 524; -9 where not given
+    } cases[] = {
+        {" sx=\"90000\" sy=\"50000\"", false, {0.9, -9, -9, 0.5}},
+        {" kx=\"1800000\" ky=\"-3000000\"", false, {-9, c50, c30, -9}},
+        {" sx=\"150%\"", false, {1.5, -9, -9, -9}},
+        {"", false, {-9, -9, -9, -9}},
+        {"58982f,,,-0.5", true, {0.9, -9, -9, -0.5}},
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += cases[i].vml ? "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage +
+                                   "margin-left:" + std::to_string(36 + 100 * i) +
+                                   "pt;margin-top:72pt;width:50pt;height:30pt\"><v:shadow on=\"t\" matrix=\"" +
+                                   cases[i].shadow + "\"/></v:rect></w:pict></w:r>"
+                             : Wps(0.5 + 1.4 * double(i), 1, 0.7, 0.4, shadowed(cases[i].shadow));
+    Doc doc = OpenParts({Para(TextRun("Shadows") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "scaled.docx", bare = dir / "scaled-wps.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("sx=\"90000\" sy=\"50000\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("kx=\"1800000\" ky=\"3000000\""), std::string::npos);
+    EXPECT_NE(xml.find("matrix=\"0.9,,,0.5\""), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc again = Open(out), newer = Open(bare);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(newer);
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        std::vector<std::pair<double, std::array<double, 4>>> seen;
+        const ctx::c_ctx c = d->context;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects()) {
+                TPtr<I_the_object> object = query<I_the_object>(o);
+                TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+                smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+                std::array<double, 4> scale{};
+                for (int k = 0; k < 4; ++k) {
+                    const attribute_found f = a ? a->find(521 + k, false) : attribute_found{};
+                    const std::uint32_t bits = std::uint32_t(f.value);
+                    float v = 0;
+                    std::memcpy(&v, &bits, sizeof v);
+                    scale[size_t(k)] = f.missing ? -9 : v;
+                }
+                TPtr<I_anchor> placed = query<I_anchor>(o);
+                seen.push_back({placed ? placed->get_rect(c).x0 : 0, scale});
+            }
+        std::sort(seen.begin(), seen.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(seen[i].second[k], cases[i].scale[k], 1e-4) << cases[i].shadow << " side " << k;
+    }
 }
