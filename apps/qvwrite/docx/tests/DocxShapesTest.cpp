@@ -25,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -2262,6 +2261,14 @@ TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
     Doc again = Open(out), newer = Open(bare);
     ASSERT_TRUE(again);
     ASSERT_TRUE(newer);
+    // LibreOffice reads them from the newer markup and writes them back there.
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::string theirs = Output("/usr/bin/unzip -p '" + Convert(out, "docx", dir / "lo").string() +
+                                          "' word/document.xml");
+        EXPECT_NE(theirs.find("sx=\"90000\" sy=\"50000\""), std::string::npos);
+        EXPECT_NE(theirs.find("kx=\"1800000\" ky=\"3000000\""), std::string::npos);
+        EXPECT_NE(theirs.find("sx=\"150000\""), std::string::npos);
+    }
     for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
         SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
         std::vector<std::pair<double, std::array<double, 4>>> seen;
