@@ -633,8 +633,8 @@ struct Mapping {
 class Converter {
 public:
     Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out,
-              GuidedOutlines* guided)
-        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided)
+              GuidedOutlines* guided, const ThemeEffects* effects)
+        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided), effects(effects)
     {
     }
 
@@ -780,41 +780,8 @@ private:
         Shade(shape, spPr);
         Pattern(shape, spPr);
         Stroke(shape, spPr, style);
-        // An outer shadow as VML's: its offset from its distance (EMU) and direction.
-        if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
-            const double dist = std::clamp(Number(outer, u"dist", 0), 0.0, 1584.0 * 12700) / 12700;
-            const double dir = Number(outer, u"dir", 0) / 60000 * 3.14159265358979323846 / 180;
-            if (auto* shadow = shape->append_shadow()) {
-                shadow->set_on(xmlbind::opt_bool(true));
-                if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
-                    shadow->set_color(xmlbind::opt_string(Hex(*c)));
-                // The colour's alpha (thousandths of a percent) as the shadow's opacity.
-                for (std::uint32_t i = 0; i < outer->child_count(); ++i)
-                    if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
-                        const double a = std::clamp(Number(alpha, u"val", 100000) / 100000, 0.0, 1.0);
-                        shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(a)));
-                        break;
-                    }
-                shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
-                                                       dgxio::format_number(dist * std::sin(dir)) + u"pt"));
-                // Scale (thousandths of a percent, or "N%") and skew (60000ths of a degree) as VML's matrix.
-                auto ratio = [&](std::u16string_view local) -> std::optional<double> {
-                    const auto text = Attr(outer, local);
-                    if (!text)
-                        return std::nullopt;
-                    return Number(outer, local, 100000) / (text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
-                };
-                auto degrees = [&](std::u16string_view local) -> std::optional<double> {
-                    if (!Attr(outer, local))
-                        return std::nullopt;
-                    return Number(outer, local, 0) / 60000;
-                };
-                const std::u16string matrix = VmlShadowMatrix(
-                    ShadowScaleOf(ratio(u"sx"), ratio(u"sy"), degrees(u"kx"), degrees(u"ky")));
-                if (!matrix.empty())
-                    shadow->set_matrix(xmlbind::opt_string(matrix));
-            }
-        }
+        if (const std::optional<ShadowValues> look = ShadowOf(spPr, style))
+            Shadow(shape, *look);
         if (place.wrap)
             shape->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
         if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
@@ -832,6 +799,75 @@ private:
             }
         }
         out.push_back(shape);
+    }
+
+    // The shape's outer shadow: its own effect list's, else the one of the theme's effect style its
+    // effectRef names (an own list without a shadow keeps the style's, as LibreOffice reads it).
+    std::optional<ShadowValues> ShadowOf(const A_node* spPr, const A_node* style) const
+    {
+        const A_node* list = Child(spPr, kA, u"effectLst");
+        if (const A_node* outer = Child(list, kA, u"outerShdw")) {
+            ShadowValues v;
+            v.dist = Number(outer, u"dist", 0);
+            v.dir = Number(outer, u"dir", 0);
+            v.rgb = FirstColour(outer, theme);
+            // The colour's alpha (thousandths of a percent).
+            for (std::uint32_t i = 0; i < outer->child_count(); ++i)
+                if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
+                    v.alpha = Number(alpha, u"val", 100000) / 100000;
+                    break;
+                }
+            // Scale (thousandths of a percent, or "N%") and skew (60000ths of a degree).
+            auto ratio = [&](std::u16string_view local) -> std::optional<double> {
+                const auto text = Attr(outer, local);
+                if (!text)
+                    return std::nullopt;
+                return Number(outer, local, 100000) / (text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+            };
+            auto degrees = [&](std::u16string_view local) -> std::optional<double> {
+                if (!Attr(outer, local))
+                    return std::nullopt;
+                return Number(outer, local, 0) / 60000;
+            };
+            v.sx = ratio(u"sx");
+            v.sy = ratio(u"sy");
+            v.kx = degrees(u"kx");
+            v.ky = degrees(u"ky");
+            return v;
+        }
+        const A_node* ref = Child(style, kA, u"effectRef");
+        if (!ref || !effects || effects->empty())
+            return std::nullopt;
+        // 1-based, held to the list: 0 gives none, past the end (or negative) the last style.
+        const double idx = Number(ref, u"idx", 0);
+        if (idx == 0)
+            return std::nullopt;
+        const size_t at = idx < 0 || idx >= double(effects->size()) ? effects->size() - 1 : size_t(std::max(idx, 1.0)) - 1;
+        std::optional<ShadowValues> v = (*effects)[at];
+        if (v && !v->rgb)
+            v->rgb = FirstColour(ref, theme);
+        return v;
+    }
+
+    // An outer shadow as VML's: its offset from its distance (EMU) and direction, its alpha as the
+    // opacity, its scale and skew as the matrix.
+    void Shadow(vml::C_CT_Shape* shape, const ShadowValues& v)
+    {
+        auto* shadow = shape->append_shadow();
+        if (!shadow)
+            return;
+        const double dist = std::clamp(std::isfinite(v.dist) ? v.dist : 0.0, 0.0, 1584.0 * 12700) / 12700;
+        const double dir = (std::isfinite(v.dir) ? v.dir : 0.0) / 60000 * 3.14159265358979323846 / 180;
+        shadow->set_on(xmlbind::opt_bool(true));
+        if (v.rgb)
+            shadow->set_color(xmlbind::opt_string(Hex(*v.rgb)));
+        if (v.alpha && std::isfinite(*v.alpha))
+            shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(std::clamp(*v.alpha, 0.0, 1.0))));
+        shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
+                                               dgxio::format_number(dist * std::sin(dir)) + u"pt"));
+        const std::u16string matrix = VmlShadowMatrix(ShadowScaleOf(v.sx, v.sy, v.kx, v.ky));
+        if (!matrix.empty())
+            shadow->set_matrix(xmlbind::opt_string(matrix));
     }
 
     // A shape's own gradFill as VML's shade. Linear: from color2 (its first stop) to the fill
@@ -1082,18 +1118,19 @@ private:
     const ThemeColorMap& theme;
     std::vector<A_CT_base*>& out;
     GuidedOutlines* guided;
+    const ThemeEffects* effects;
 };
 
 } // namespace
 
 std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
-                                       GuidedOutlines* guided)
+                                       GuidedOutlines* guided, const ThemeEffects* effects)
 {
     std::vector<A_CT_base*> out;
     auto* drawing = element && io ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing || !io->ct_scope())
         return out;
-    Converter convert(io, theme, out, guided);
+    Converter convert(io, theme, out, guided, effects);
     for (std::uint32_t i = 0; i < drawing->count(); ++i) {
         A_CT_base* item = drawing->clist_at(0, i);
         Place place;

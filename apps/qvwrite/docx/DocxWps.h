@@ -26,8 +26,12 @@ namespace docx {
 // resolved), the wrap, and the shape's w:txbxContent as its text box. Empty for anything else.
 // A custom geometry whose points or arcs name guides goes out as a rectangle v:shape, listed in
 // guided (when given) with its custGeom.
+// A shape without a shadow of its own takes the shadow of the theme's effect style its
+// style's effectRef names (index 0 none; an index past the list the last style), in the
+// reference's colour where the style says phClr.
 std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* drawing, xmlbind::impl::IOSCOPE* io,
-                                                      const ThemeColorMap& theme, GuidedOutlines* guided = nullptr);
+                                                      const ThemeColorMap& theme, GuidedOutlines* guided = nullptr,
+                                                      const ThemeEffects* effects = nullptr);
 
 // The model of a custGeom element (its adjust guides, guides and paths with their commands' values
 // as written: numbers or guide names); false for a missing element or one without paths.

@@ -2296,3 +2296,106 @@ TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
                 EXPECT_NEAR(seen[i].second[k], cases[i].scale[k], 1e-4) << cases[i].shadow << " side " << k;
     }
 }
+
+// A shape without a shadow of its own takes the outer shadow of the theme's effect style its
+// effectRef names (index 0 none, past the list the last style), phClr standing for the
+// reference's colour; an own effect list without a shadow keeps the style's, as LibreOffice shows
+// it. Such shadows were dropped.
+TEST_F(DocxShapes, ThemeShadowsComeThroughEffectReferences)
+{
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/>"
+        "</a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr "
+        "val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2><a:accent3><a:srgbClr val=\"9BBB59\"/>"
+        "</a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4><a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5>"
+        "<a:accent6><a:srgbClr val=\"F79646\"/></a:accent6><a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink>"
+        "<a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Arial\"/>"
+        "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst>"
+        "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst><a:outerShdw dist=\"25400\" dir=\"5400000\">"
+        "<a:schemeClr val=\"accent2\"/></a:outerShdw></a:effectLst></a:effectStyle><a:effectStyle><a:effectLst><a:outerShdw "
+        "blurRad=\"40000\" dist=\"38100\" dir=\"2700000\" sx=\"90000\" sy=\"90000\"><a:schemeClr val=\"phClr\"><a:alpha "
+        "val=\"50000\"/></a:schemeClr></a:outerShdw></a:effectLst></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>"
+        "<a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+    auto styled = [](int idx, const std::string& own = "") {
+        return "<wps:cNvSpPr/>" + Geometry("rect", "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>" + own) +
+               "<wps:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+               "val=\"000000\"/></a:fillRef><a:effectRef idx=\"" + std::to_string(idx) + "\"><a:srgbClr val=\"FF0000\"/>"
+               "</a:effectRef><a:fontRef idx=\"minor\"/></wps:style><wps:bodyPr/>";
+    };
+    const struct {
+        std::string shape;
+        bool on;
+        long colour = -1; // 0xBBGGRR
+        float x = 0, y = 0;
+        long opacity = -1;
+    } cases[] = {
+        {styled(3), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000},   // phClr: the reference's red, half opaque
+        {styled(2), true, 0x4D50C0, 0, 2, -1},                   // the theme's accent2, 2 pt down
+        {styled(9), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000},   // past the list: the last style
+        {styled(1), false},                                      // a style without a shadow
+        {styled(0), false},                                      // index 0: none
+        {styled(3, "<a:effectLst/>"), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000}, // an own list without one
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += Wps(0.5 + 1.2 * double(i), 1, 0.7, 0.4, cases[i].shape);
+    Doc doc = OpenParts(PackageParts{Para(TextRun("Theme shadows") + runs), {{"theme", theme}}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].shadow, cases[i].on);
+        if (!cases[i].on)
+            continue;
+        EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
+        EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
+        EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+        EXPECT_NEAR(seen[i].shadowOpacity, cases[i].opacity, cases[i].opacity < 0 ? 0 : 1);
+    }
+    // The style's scale comes along.
+    const ctx::c_ctx c = doc->context;
+    bool scaled = false;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects()) {
+            TPtr<I_the_object> object = query<I_the_object>(o);
+            TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+            smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            const attribute_found f = a ? a->find(521, false) : attribute_found{};
+            const std::uint32_t bits = std::uint32_t(f.value);
+            float v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            scaled = scaled || (!f.missing && std::fabs(v - 0.9f) < 1e-4);
+        }
+    EXPECT_TRUE(scaled);
+    // LibreOffice shadows the same shapes (each shape's style, in the text's order).
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path flat = Convert(dir / "t.docx", "fodt", dir / "lo");
+        EXPECT_EQ(Output("/usr/bin/python3 -c \"import re, sys; s = open(sys.argv[1]).read(); "
+                         "v = {m.group(1): 'draw:shadow=\\\"visible\\\"' in m.group(2) for m in "
+                         "re.finditer(r'<style:style style:name=\\\"(gr[0-9]+)\\\"[^>]*>(.*?)</style:style>', s, re.S)}; "
+                         "print(''.join('1' if v.get(g) else '0' for g in "
+                         "re.findall(r'<draw:custom-shape[^>]*draw:style-name=\\\"(gr[0-9]+)\\\"', s)))\" '" +
+                         flat.string() + "'"),
+                  "111001\n");
+    }
+    // Saved, the shadows are the shapes' own and come back as such.
+    const std::filesystem::path out = dir / "themed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].shadow, cases[i].on);
+        if (cases[i].on) {
+            EXPECT_EQ(back[i].shadowColour, cases[i].colour);
+        }
+    }
+}
