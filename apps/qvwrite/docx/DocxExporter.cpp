@@ -1974,6 +1974,21 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.guides = guides;
         wps.geometry = geometry;
         LookInto(e, wps);
+        // A picture as the pattern (no preset) is tiled in the newer markup, which does not
+        // recolour it: that picture is drawn in the pattern's two colours.
+        if (wps.tiled && !wps.picture.empty() && images && look)
+            if (const qvo::attribute_found type = look->find(dgxio::attr::fill_type, true); !type.missing && type.value == 1) {
+                const qvo::attribute_found blip = look->find(dgxio::attr::fill_blip, true);
+                const qvo::attribute_found fore = look->find(dgxio::attr::fill_color, true);
+                const qvo::attribute_found back = look->find(dgxio::attr::fill_back_color, true);
+                pkgzip::Relationship* r =
+                    !blip.missing && blip.value >= 0 && blip.value <= LONG_PTR(0xFFFFFFFF)
+                        ? images->export_pattern(std::uint32_t(blip.value), fore.missing ? 0 : std::uint32_t(fore.value),
+                                                 back.missing ? 0xFFFFFF : std::uint32_t(back.value), part)
+                        : nullptr;
+                if (r)
+                    wps.picture = r->id();
+            }
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
             if (wps.content.empty())

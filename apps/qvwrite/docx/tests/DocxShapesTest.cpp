@@ -2183,6 +2183,14 @@ TEST_F(DocxShapes, PatternFillsComeInAndGoOut)
     const std::filesystem::path printed = dir / "nameless.pdf";
     ASSERT_TRUE(named->SavePdf(CString(printed.u16string().c_str())));
     agree(look(printed), theirs, true);
+    // Saved, such a pattern is its picture tiled in the newer markup, drawn there in its two
+    // colours, and LibreOffice prints it so.
+    const std::filesystem::path pictured = dir / "pictured.docx";
+    DocxExporter again(named.get(), pictured.u16string());
+    ASSERT_TRUE(again.Export()) << again.Error();
+    EXPECT_EQ(DocumentSchemaFailures(pictured, dir), "");
+    EXPECT_NE(Output("/usr/bin/unzip -p '" + pictured.string() + "' word/document.xml").find("<a:tile "), std::string::npos);
+    agree(look(Convert(pictured, "pdf", dir / "lo3")), theirs, false);
 }
 
 // LibreOffice saves hatches as pattern fills in its choice (its fallback has no fill), so such a
