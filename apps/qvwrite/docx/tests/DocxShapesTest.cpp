@@ -2407,3 +2407,55 @@ TEST_F(DocxShapes, ThemeShadowsComeThroughEffectReferences)
         }
     }
 }
+
+// A rectangle's 6 pt outline prints 6 pt wide, as LibreOffice prints it (50 pixels at 600 dpi):
+// the printed drawing took the layer's 254/72 units a point for the printer's pixels a point,
+// and so drew lines, dashes, arrowheads, shadow offsets and pattern tiles at 0.42 of their size.
+TEST_F(DocxShapes, LineWidthsPrintInPointsAsLibreOfficePrintsThem)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    const std::string shape = "<wps:cNvSpPr/>" +
+                              Geometry("rect", "<a:noFill/><a:ln w=\"76200\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                               "</a:solidFill></a:ln>") +
+                              "<wps:bodyPr/>";
+    Doc doc = OpenParts({Para(TextRun("Outline") + Wps(1, 3, 2, 1, shape)), {}, {}});
+    ASSERT_TRUE(doc);
+    // The dark runs down the pixel column through the middle of the top and bottom sides.
+    auto runs = [&](const std::filesystem::path& pdf) {
+        const std::filesystem::path column = dir / "column";
+        std::vector<int> widths;
+        if (!Have("/usr/bin/pdftoppm -r 600 -gray -f 1 -l 1 -singlefile -x 1200 -y 0 -W 1 -H 6600 '" + pdf.string() +
+                  "' '" + column.string() + "'"))
+            return widths;
+        std::ifstream in(column.string() + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        std::vector<char> pixels(size_t(w > 0 && h > 0 ? w * h : 0));
+        in.read(pixels.data(), std::streamsize(pixels.size()));
+        for (int y = 0, start = -1; y <= h; ++y) {
+            const bool dark = y < h && static_cast<unsigned char>(pixels[size_t(y) * size_t(w)]) < 128;
+            if (dark && start < 0)
+                start = y;
+            if (!dark && start >= 0) {
+                widths.push_back(y - start);
+                start = -1;
+            }
+        }
+        return widths;
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::vector<int> ours = runs(pdf);
+    ASSERT_EQ(ours.size(), 2u);
+    for (int width : ours)
+        EXPECT_NEAR(width, 50, 1);
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::vector<int> theirs = runs(Convert(dir / "t.docx", "pdf", dir / "lo"));
+        ASSERT_EQ(theirs.size(), 2u);
+        for (size_t i = 0; i < theirs.size(); ++i)
+            EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's side " << i;
+    }
+}
