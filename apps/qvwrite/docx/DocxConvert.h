@@ -26,6 +26,17 @@ INT EmuToMm10(std::int64_t emu);
 // The twelve theme colours (dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink) as 0xRRGGBB.
 using ThemeColorMap = std::array<std::optional<std::uint32_t>, 12>;
 
+// An outer shadow as the shape importers take it: from a shape's own effect list or from the
+// theme's effect style its effectRef names.
+struct ShadowValues {
+    double dist = 0, dir = 0;             // EMU; 60000ths of a degree
+    std::optional<double> sx, sy, kx, ky; // ratios; degrees
+    std::optional<std::uint32_t> rgb;     // 0xRRGGBB; none for the reference's colour (phClr), else VML's gray
+    std::optional<double> alpha;          // 0 clear to 1 opaque
+};
+// The theme's effect styles in order: each one's outer shadow, none for a style without one.
+using ThemeEffects = std::vector<std::optional<ShadowValues>>;
+
 // A document colour (0x00BBGGRR) for a record's colour: automatic gives 0 (black), a theme slot
 // the theme's colour with tint and shade applied, else the RGB value.
 COLORREF ConvertColor(const DocxColorRef& color, const ThemeColorMap& theme);

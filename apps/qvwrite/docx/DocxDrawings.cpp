@@ -1,5 +1,6 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 
+#include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPictureCrop.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxWps.h"
@@ -650,6 +651,7 @@ struct VmlShadowLook {
     COLORREF colour = RGB(128, 128, 128);
     double dx = 2, dy = 2;
     std::optional<double> opacity; // 0 clear to 1 opaque; none for VML's opaque default
+    ShadowScale scale;             // its scale and skew, from VML's matrix
 };
 
 template <class Element>
@@ -665,6 +667,8 @@ std::optional<VmlShadowLook> VmlShadowOf(Element* e)
         if (shadow->get_opacity().has())
             if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
                 look.opacity = std::clamp(*o, 0.0, 1.0);
+        if (shadow->get_matrix().has())
+            look.scale = ShadowScaleOfMatrix(shadow->get_matrix().value);
         if (shadow->get_offset().has()) {
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
@@ -701,6 +705,9 @@ void SetShapeShadow(CQVWordImpExSite& site, int pos, const VmlShadowLook& look)
     attributes->set_value(kOffsetX, bits(look.dx), false);
     attributes->set_value(kOffsetY, bits(look.dy), false);
     attributes->set_value(kOn, 1, false);
+    for (size_t i = 0; i < look.scale.size(); ++i)
+        if (look.scale[i])
+            attributes->set_value(kShadowScaleFirst + LONG(i), bits(*look.scale[i]), false);
     if (look.opacity)
         attributes->set_value(dgxio::attr::shadow_opacity, LONG_PTR(dgxio::float_to_fixed(float(*look.opacity))), false);
 }
@@ -790,6 +797,41 @@ void SetShapePictureFill(Element* e, CQVWordImpExSite& site, int pos, pkgzip::Pa
     a->set_value(dgxio::attr::filled, 1, false);
     a->set_value(dgxio::attr::fill_blip, LONG_PTR(*picture), false);
     a->set_value(dgxio::attr::fill_type, fill->get_type().value == kTile ? 2 : 3, false);
+}
+
+// A two-colour pattern of a shape's v:fill (type pattern) onto the drawing object anchored at pos
+// of the site's body: the pattern its title names as a preset (the newer markup's pattFill comes
+// so), else the picture of its relationship as the pattern (office relid, else r:id, into the image
+// pool), else the first pattern; the fill colour its foreground, color2 its background. Nothing
+// when the fill is off.
+template <class Element>
+void SetShapePatternFill(Element* e, CQVWordImpExSite& site, int pos, pkgzip::Part* part)
+{
+    constexpr std::uint32_t kPattern = 5; // fill type literal, by position
+    vml::C_CT_Fill* fill = nullptr;
+    for (std::uint32_t k = 0; k < e->count() && !fill; ++k)
+        if (auto* f = e->fill_at(k); f && f->get_type().has() && f->get_type().value == kPattern)
+            fill = f;
+    if (!fill || VmlFillOff(e))
+        return;
+    qvo::smart_pointer<qvo::I_attributes_wrapper> a = ShapeAttributesAt(site, pos);
+    if (!a)
+        return;
+    std::optional<std::uint32_t> blip;
+    if (fill->get_title().has())
+        if (const std::optional<std::int32_t> index = PatternIndexOfPreset(fill->get_title().value))
+            blip = std::uint32_t(*index);
+    const xmlbind::opt_string id = fill->get_relid().has() && !fill->get_relid().value.empty() ? fill->get_relid()
+                                                                                               : fill->get_rel_id();
+    if (!blip && part && id.has() && !id.value.empty())
+        if (pkgzip::Relationship* r = part->relationships().by_id(id.value); r && r->target_part())
+            if (dgxio::ImagesRef images = dgxio::create_images(u"/word/media/img"))
+                blip = images->import_image(r->target_part()->name().str(), r->target_part());
+    a->set_value(dgxio::attr::filled, 1, false);
+    if (const std::optional<COLORREF> back = VmlColour(fill->get_color2()))
+        a->set_value(dgxio::attr::fill_back_color, LONG_PTR(*back & 0xFFFFFF), false);
+    a->set_value(dgxio::attr::fill_blip, LONG_PTR(blip.value_or(0)), false);
+    a->set_value(dgxio::attr::fill_type, 1, false);
 }
 
 // The dash and arrowheads of a shape's v:stroke onto the drawing object anchored at pos of the
@@ -1051,6 +1093,7 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
             SetShapeShadow(site, pos, *shadow);
         SetShapeGradient(e, site, pos);
         SetShapePictureFill(e, site, pos, part);
+        SetShapePatternFill(e, site, pos, part);
     }
     if (rtf)
         SetShapeText(site, pos, *rtf, valign);
@@ -1563,6 +1606,14 @@ std::optional<VmlShadowLook> PictureShadow(dml::C_CT_GraphicalObject* graphic)
         const double dir = double(outer->get_dir().has() ? outer->get_dir().value : 0) / 60000 * 3.14159265358979323846 / 180;
         look.dx = dist * std::cos(dir);
         look.dy = dist * std::sin(dir);
+        auto ratio = [](const xmlbind::opt_percent& v) {
+            return v.has() ? std::optional<double>(v.value.fraction) : std::nullopt;
+        };
+        auto degrees = [](const xmlbind::opt_i32& v) {
+            return v.has() ? std::optional<double>(double(v.value) / 60000) : std::nullopt;
+        };
+        look.scale = ShadowScaleOf(ratio(outer->get_sx()), ratio(outer->get_sy()), degrees(outer->get_kx()),
+                                   degrees(outer->get_ky()));
         if (auto* rgb = outer->get_srgbClr()) {
             if (rgb->get_val().has()) {
                 const std::uint32_t v = rgb->get_val().value;
@@ -1577,6 +1628,89 @@ std::optional<VmlShadowLook> PictureShadow(dml::C_CT_GraphicalObject* graphic)
 }
 
 } // namespace
+
+ShadowScale ShadowScaleOf(std::optional<double> sx, std::optional<double> sy, std::optional<double> kx,
+                          std::optional<double> ky)
+{
+    ShadowScale out;
+    auto finite = [](std::optional<double> v) { return v && std::isfinite(*v) && std::fabs(*v) < 1e6 ? v : std::nullopt; };
+    constexpr double kRadians = 3.14159265358979323846 / 180;
+    out[0] = finite(sx);
+    if (finite(ky))
+        out[1] = std::cos(*ky * kRadians);
+    if (finite(kx))
+        out[2] = std::cos(*kx * kRadians);
+    out[3] = finite(sy);
+    return out;
+}
+
+std::u16string VmlShadowMatrix(const ShadowScale& scale)
+{
+    if (std::none_of(scale.begin(), scale.end(), [](const auto& v) { return v.has_value(); }))
+        return {};
+    std::u16string out;
+    for (size_t i = 0; i < scale.size(); ++i) {
+        if (i)
+            out += u",";
+        // Six decimals, which keep what the drawing layer's float holds.
+        if (scale[i]) {
+            std::string v = std::to_string(std::clamp(*scale[i], -30000.0, 30000.0));
+            while (v.find('.') != std::string::npos && (v.back() == '0' || v.back() == '.'))
+                v.pop_back();
+            out.append(v.begin(), v.end());
+        }
+    }
+    return out;
+}
+
+ShadowScale ShadowScaleOfMatrix(std::u16string_view matrix)
+{
+    ShadowScale out;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const size_t comma = matrix.find(u',');
+        std::u16string_view side = matrix.substr(0, comma);
+        while (!side.empty() && side.front() == u' ')
+            side.remove_prefix(1);
+        while (!side.empty() && side.back() == u' ')
+            side.remove_suffix(1);
+        const bool fixed = !side.empty() && (side.back() == u'f' || side.back() == u'F');
+        if (fixed)
+            side.remove_suffix(1);
+        if (const std::optional<double> v = side.empty() ? std::nullopt : dgxio::read_number(side);
+            v && std::isfinite(*v) && std::fabs(*v) < (fixed ? 1e11 : 1e6))
+            out[i] = fixed ? *v / 65536 : *v;
+        if (comma == std::u16string_view::npos)
+            break;
+        matrix.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+std::int32_t ShadowSkewOf(double cosine)
+{
+    const double degrees = std::acos(std::clamp(cosine, 0.0, 1.0)) * 180 / 3.14159265358979323846;
+    return std::int32_t(std::min(std::llround(degrees * 1000) * 60, 5399999LL));
+}
+
+std::string DmlShadowScale(const ShadowScale& scale)
+{
+    std::string out;
+    auto ratio = [&](const char* name, const std::optional<double>& v) {
+        if (v && std::isfinite(*v))
+            out += std::string(" ") + name + "=\"" + std::to_string(std::llround(std::clamp(*v, -1e4, 1e4) * 100000)) + "\"";
+    };
+    // The skew's angle from its cosine, to a thousandth of a degree (what a float's cosine
+    // keeps); the sign of the angle is not kept.
+    auto skew = [&](const char* name, const std::optional<double>& v) {
+        if (v && std::isfinite(*v))
+            out += std::string(" ") + name + "=\"" + std::to_string(ShadowSkewOf(*v)) + "\"";
+    };
+    ratio("sx", scale[0]);
+    ratio("sy", scale[3]);
+    skew("kx", scale[2]);
+    skew("ky", scale[1]);
+    return out;
+}
 
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
 {
@@ -1719,6 +1853,14 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
                     if (std::isfinite(f) && f >= 0 && f < 1)
                         look.opacity = f;
                 }
+                for (size_t k = 0; k < look.scale.size(); ++k)
+                    if (const std::optional<LONG_PTR> v = value(kShadowScaleFirst + LONG(k))) {
+                        const std::uint32_t bits = std::uint32_t(*v);
+                        float f = 0;
+                        std::memcpy(&f, &bits, sizeof f);
+                        if (std::isfinite(f))
+                            look.scale[k] = f;
+                    }
                 shadow = look;
             }
         }
@@ -1765,6 +1907,16 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
             rgb->set_val(xmlbind::opt_u32(std::uint32_t(GetRValue(c)) << 16 | std::uint32_t(GetGValue(c)) << 8 | GetBValue(c)));
             if (shadow->opacity)
                 rgb->append_alpha()->set_val(xmlbind::opt_percent(xmlbind::percent_value{*shadow->opacity, false}));
+            // Scale as ratios, skew as the angle of the cosine held (its sign is not kept).
+            auto skew = [](double cosine) { return ShadowSkewOf(cosine); };
+            if (shadow->scale[0])
+                outer->set_sx(xmlbind::opt_percent(xmlbind::percent_value{std::clamp(*shadow->scale[0], -1e4, 1e4), false}));
+            if (shadow->scale[3])
+                outer->set_sy(xmlbind::opt_percent(xmlbind::percent_value{std::clamp(*shadow->scale[3], -1e4, 1e4), false}));
+            if (shadow->scale[2])
+                outer->set_kx(xmlbind::opt_i32(skew(*shadow->scale[2])));
+            if (shadow->scale[1])
+                outer->set_ky(xmlbind::opt_i32(skew(*shadow->scale[1])));
         }
         data->add_any(picture);
     };

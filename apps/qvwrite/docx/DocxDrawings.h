@@ -5,10 +5,13 @@
 
 #include "support/xmlbind/Forward.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CQVWordImpExSite;
@@ -81,6 +84,31 @@ std::u16string AlignLiteral(const xmlbind::impl::A_string_element* align, bool v
 
 // A wp:posOffset in EMU (0 when missing or unreadable).
 std::int64_t PositionOffset(const xmlbind::impl::A_string_element* offset);
+
+// A shadow's scale and skew as the drawing layer holds them (attributes 521 to 524: x to x, y to
+// x, x to y, y to y): the newer markup's sx and sy as ratios, the cosines of its ky and kx. A side
+// the shadow does not give stays empty.
+using ShadowScale = std::array<std::optional<double>, 4>;
+inline constexpr std::int32_t kShadowScaleFirst = 521;
+
+// From the newer markup's sx, sy (ratios) and kx, ky (degrees); values that are not finite are
+// left out.
+ShadowScale ShadowScaleOf(std::optional<double> sx, std::optional<double> sy, std::optional<double> kx,
+                          std::optional<double> ky);
+
+// VML's shadow matrix ("sxx,sxy,syx,syy", a side not given left empty); empty when none is given.
+std::u16string VmlShadowMatrix(const ShadowScale& scale);
+
+// The first four sides of a VML shadow matrix (numbers, or 65536ths ending in "f"); a side that
+// is empty or does not read stays empty.
+ShadowScale ShadowScaleOfMatrix(std::u16string_view matrix);
+
+// A skew's angle in 60000ths of a degree (0 to 90, to a thousandth of a degree) from its cosine.
+std::int32_t ShadowSkewOf(double cosine);
+
+// The newer markup's shadow attributes of it, each with a leading blank: sx and sy in thousandths
+// of a percent, kx and ky in 60000ths of a degree (the angle whose cosine it holds, 0 to 90).
+std::string DmlShadowScale(const ShadowScale& scale);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

@@ -1,9 +1,9 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 
-
 #include "apps/qvwrite/docx/DocxCellFields.h"
 #include "apps/qvwrite/docx/DocxChart.h"
 #include "apps/qvwrite/docx/DocxOle.h"
+#include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
@@ -1497,7 +1497,22 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string
             shade->set_focusposition(xmlbind::opt_string(dgxio::format_number(fraction(dgxio::attr::fill_to_left)) + u"," +
                                                          dgxio::format_number(fraction(dgxio::attr::fill_to_top))));
         }
-    if ((filled.missing || filled.value != 0) && !picture.empty())
+    // A pattern as VML's: its picture recoloured, the foreground the fill colour, the background
+    // color2; its preset's name as the title, which the import reads back as the preset.
+    if ((filled.missing || filled.value != 0) && !type.missing && type.value == 1) {
+        if (auto* fill = e->append_fill()) {
+            constexpr std::uint32_t kPattern = 5; // fill type literal, by position
+            fill->set_type(xmlbind::opt_u32(kPattern));
+            const qvo::attribute_found back = a->find(dgxio::attr::fill_back_color, true);
+            fill->set_color2(xmlbind::opt_string(VmlColour(back.missing ? 0xFFFFFF : back.value)));
+            const qvo::attribute_found blip = a->find(dgxio::attr::fill_blip, true);
+            const std::u16string_view preset = docx::PresetOfPatternIndex(blip.missing ? 0 : std::int32_t(blip.value));
+            if (!preset.empty())
+                fill->set_title(xmlbind::opt_string(std::u16string(preset)));
+            if (!picture.empty())
+                fill->set_rel_id(xmlbind::opt_string(picture));
+        }
+    } else if ((filled.missing || filled.value != 0) && !picture.empty())
         if (auto* fill = e->append_fill()) {
             constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
             fill->set_type(xmlbind::opt_u32(tiled ? kTile : kFrame));
@@ -1525,6 +1540,18 @@ void SetShapeLook(Element* e, qvo::I_attributes_wrapper* a, const std::u16string
                 if (std::isfinite(opacity) && opacity >= 0 && opacity < 1)
                     shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(opacity)));
             }
+            // Its scale and skew as VML's matrix.
+            docx::ShadowScale scale;
+            for (size_t k = 0; k < scale.size(); ++k)
+                if (const qvo::attribute_found v = a->find(docx::kShadowScaleFirst + LONG(k), true); !v.missing) {
+                    const std::uint32_t bits = std::uint32_t(v.value);
+                    float f = 0;
+                    std::memcpy(&f, &bits, sizeof f);
+                    if (std::isfinite(f))
+                        scale[k] = f;
+                }
+            if (const std::u16string matrix = docx::VmlShadowMatrix(scale); !matrix.empty())
+                shadow->set_matrix(xmlbind::opt_string(matrix));
         }
     const qvo::attribute_found on = a ? a->find(kLineOn, true) : qvo::attribute_found{};
     if (!on.missing && on.value == 0) {
@@ -1619,6 +1646,17 @@ void LookInto(Element* e, docx::WpsShape& wps)
                     shade.y = dgxio::read_leading_number(std::u16string_view(t).substr(comma + 1)).value_or(0.5);
             }
             wps.shade = shade;
+        } else if (f && f->get_type().has() && f->get_type().value == 5) {
+            // A pattern goes out as its preset, else (a picture as the pattern) as the tiled picture.
+            if (f->get_title().has() && docx::PatternIndexOfPreset(f->get_title().value)) {
+                docx::WpsShape::Pattern pattern;
+                pattern.preset = f->get_title().value;
+                pattern.background = HexColour(f->get_color2()).value_or(0xFFFFFF);
+                wps.pattern = pattern;
+            } else if (f->get_rel_id().has()) {
+                wps.picture = f->get_rel_id().value;
+                wps.tiled = true;
+            }
         } else if (f && f->get_type().has() && (f->get_type().value == 4 || f->get_type().value == 6) &&
                    f->get_rel_id().has()) {
             wps.picture = f->get_rel_id().value;
@@ -1631,6 +1669,8 @@ void LookInto(Element* e, docx::WpsShape& wps)
             if (shadow->get_opacity().has())
                 if (const std::optional<double> o = dgxio::read_vml_fraction(shadow->get_opacity().value); o && std::isfinite(*o))
                     look.opacity = std::clamp(*o, 0.0, 1.0);
+            if (shadow->get_matrix().has())
+                look.scale = docx::ShadowScaleOfMatrix(shadow->get_matrix().value);
             const std::u16string& o = shadow->get_offset().value;
             const size_t comma = o.find(u',');
             look.dx = dgxio::read_leading_number(std::u16string_view(o).substr(0, comma)).value_or(2);
@@ -1810,8 +1850,10 @@ std::u16string DocxExportContext::FillPicture(qvo::I_attributes_wrapper* look, p
 {
     const qvo::attribute_found type = look ? look->find(dgxio::attr::fill_type, true) : qvo::attribute_found{};
     const qvo::attribute_found blip = look ? look->find(dgxio::attr::fill_blip, true) : qvo::attribute_found{};
-    if (type.missing || (type.value != 2 && type.value != 3) || blip.missing || blip.value <= 0 ||
-        blip.value > LONG_PTR(0xFFFFFFFF) || !part)
+    // A pattern's picture is the pool's (its index names it), set bits black: VML recolours it.
+    const bool pattern = !type.missing && type.value == 1;
+    if (type.missing || (type.value != 1 && type.value != 2 && type.value != 3) || (!pattern && blip.missing) ||
+        blip.value < (pattern ? 0 : 1) || blip.value > LONG_PTR(0xFFFFFFFF) || !part)
         return {};
     if (!images)
         images = dgxio::create_images(u"/word/media/img");
@@ -1932,6 +1974,21 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         wps.guides = guides;
         wps.geometry = geometry;
         LookInto(e, wps);
+        // A picture as the pattern (no preset) is tiled in the newer markup, which does not
+        // recolour it: that picture is drawn in the pattern's two colours.
+        if (wps.tiled && !wps.picture.empty() && images && look)
+            if (const qvo::attribute_found type = look->find(dgxio::attr::fill_type, true); !type.missing && type.value == 1) {
+                const qvo::attribute_found blip = look->find(dgxio::attr::fill_blip, true);
+                const qvo::attribute_found fore = look->find(dgxio::attr::fill_color, true);
+                const qvo::attribute_found back = look->find(dgxio::attr::fill_back_color, true);
+                pkgzip::Relationship* r =
+                    !blip.missing && blip.value >= 0 && blip.value <= LONG_PTR(0xFFFFFFFF)
+                        ? images->export_pattern(std::uint32_t(blip.value), fore.missing ? 0 : std::uint32_t(fore.value),
+                                                 back.missing ? 0xFFFFFF : std::uint32_t(back.value), part)
+                        : nullptr;
+                if (r)
+                    wps.picture = r->id();
+            }
         if (box && box->get_txbxContent()) {
             wps.content = ElementXml(box->get_txbxContent(), u"txbxContent");
             if (wps.content.empty())

@@ -244,6 +244,7 @@ private:
     std::unique_ptr<DocxStyles> styles;
     DocxNumbering numbering;
     docx::ThemeColorMap themeColours{};
+    docx::ThemeEffects themeEffects;
     docx::DocxFontResolver fonts;
     std::int32_t defaultTabStop = -1;
     BYTE evenAndOddHeaders = 0;

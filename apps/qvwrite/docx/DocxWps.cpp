@@ -633,8 +633,8 @@ struct Mapping {
 class Converter {
 public:
     Converter(xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme, std::vector<A_CT_base*>& out,
-              GuidedOutlines* guided)
-        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided)
+              GuidedOutlines* guided, const ThemeEffects* effects)
+        : io(io), scope(io->ct_scope()), theme(theme), out(out), guided(guided), effects(effects)
     {
     }
 
@@ -778,26 +778,10 @@ private:
         else if (fill.kind == 2)
             shape->set_fillcolor(xmlbind::opt_string(Hex(fill.rgb)));
         Shade(shape, spPr);
+        Pattern(shape, spPr);
         Stroke(shape, spPr, style);
-        // An outer shadow as VML's: its offset from its distance (EMU) and direction.
-        if (const A_node* outer = Child(Child(spPr, kA, u"effectLst"), kA, u"outerShdw")) {
-            const double dist = std::clamp(Number(outer, u"dist", 0), 0.0, 1584.0 * 12700) / 12700;
-            const double dir = Number(outer, u"dir", 0) / 60000 * 3.14159265358979323846 / 180;
-            if (auto* shadow = shape->append_shadow()) {
-                shadow->set_on(xmlbind::opt_bool(true));
-                if (const std::optional<std::uint32_t> c = FirstColour(outer, theme))
-                    shadow->set_color(xmlbind::opt_string(Hex(*c)));
-                // The colour's alpha (thousandths of a percent) as the shadow's opacity.
-                for (std::uint32_t i = 0; i < outer->child_count(); ++i)
-                    if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
-                        const double a = std::clamp(Number(alpha, u"val", 100000) / 100000, 0.0, 1.0);
-                        shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(a)));
-                        break;
-                    }
-                shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
-                                                       dgxio::format_number(dist * std::sin(dir)) + u"pt"));
-            }
-        }
+        if (const std::optional<ShadowValues> look = ShadowOf(spPr, style))
+            Shadow(shape, *look);
         if (place.wrap)
             shape->append_wrap()->set_type(xmlbind::opt_u32(*place.wrap));
         if (A_node* content = Child(Child(wsp, kWps, u"txbx"), kW, u"txbxContent")) {
@@ -815,6 +799,75 @@ private:
             }
         }
         out.push_back(shape);
+    }
+
+    // The shape's outer shadow: its own effect list's, else the one of the theme's effect style its
+    // effectRef names (an own list without a shadow keeps the style's, as LibreOffice reads it).
+    std::optional<ShadowValues> ShadowOf(const A_node* spPr, const A_node* style) const
+    {
+        const A_node* list = Child(spPr, kA, u"effectLst");
+        if (const A_node* outer = Child(list, kA, u"outerShdw")) {
+            ShadowValues v;
+            v.dist = Number(outer, u"dist", 0);
+            v.dir = Number(outer, u"dir", 0);
+            v.rgb = FirstColour(outer, theme);
+            // The colour's alpha (thousandths of a percent).
+            for (std::uint32_t i = 0; i < outer->child_count(); ++i)
+                if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
+                    v.alpha = Number(alpha, u"val", 100000) / 100000;
+                    break;
+                }
+            // Scale (thousandths of a percent, or "N%") and skew (60000ths of a degree).
+            auto ratio = [&](std::u16string_view local) -> std::optional<double> {
+                const auto text = Attr(outer, local);
+                if (!text)
+                    return std::nullopt;
+                return Number(outer, local, 100000) / (text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+            };
+            auto degrees = [&](std::u16string_view local) -> std::optional<double> {
+                if (!Attr(outer, local))
+                    return std::nullopt;
+                return Number(outer, local, 0) / 60000;
+            };
+            v.sx = ratio(u"sx");
+            v.sy = ratio(u"sy");
+            v.kx = degrees(u"kx");
+            v.ky = degrees(u"ky");
+            return v;
+        }
+        const A_node* ref = Child(style, kA, u"effectRef");
+        if (!ref || !effects || effects->empty())
+            return std::nullopt;
+        // 1-based, held to the list: 0 gives none, past the end (or negative) the last style.
+        const double idx = Number(ref, u"idx", 0);
+        if (idx == 0)
+            return std::nullopt;
+        const size_t at = idx < 0 || idx >= double(effects->size()) ? effects->size() - 1 : size_t(std::max(idx, 1.0)) - 1;
+        std::optional<ShadowValues> v = (*effects)[at];
+        if (v && !v->rgb)
+            v->rgb = FirstColour(ref, theme);
+        return v;
+    }
+
+    // An outer shadow as VML's: its offset from its distance (EMU) and direction, its alpha as the
+    // opacity, its scale and skew as the matrix.
+    void Shadow(vml::C_CT_Shape* shape, const ShadowValues& v)
+    {
+        auto* shadow = shape->append_shadow();
+        if (!shadow)
+            return;
+        const double dist = std::clamp(std::isfinite(v.dist) ? v.dist : 0.0, 0.0, 1584.0 * 12700) / 12700;
+        const double dir = (std::isfinite(v.dir) ? v.dir : 0.0) / 60000 * 3.14159265358979323846 / 180;
+        shadow->set_on(xmlbind::opt_bool(true));
+        if (v.rgb)
+            shadow->set_color(xmlbind::opt_string(Hex(*v.rgb)));
+        if (v.alpha && std::isfinite(*v.alpha))
+            shadow->set_opacity(xmlbind::opt_string(dgxio::print_vml_fraction(std::clamp(*v.alpha, 0.0, 1.0))));
+        shadow->set_offset(xmlbind::opt_string(dgxio::format_number(dist * std::cos(dir)) + u"pt," +
+                                               dgxio::format_number(dist * std::sin(dir)) + u"pt"));
+        const std::u16string matrix = VmlShadowMatrix(ShadowScaleOf(v.sx, v.sy, v.kx, v.ky));
+        if (!matrix.empty())
+            shadow->set_matrix(xmlbind::opt_string(matrix));
     }
 
     // A shape's own gradFill as VML's shade. Linear: from color2 (its first stop) to the fill
@@ -913,6 +966,32 @@ private:
             constexpr std::uint32_t kTile = 4, kFrame = 6; // fill type literals, by position
             fill->set_type(xmlbind::opt_u32(Child(blip, kA, u"tile") ? kTile : kFrame));
             fill->set_rel_id(xmlbind::opt_string(std::u16string(*id)));
+        }
+    }
+
+    // A shape's own pattFill as VML's pattern: the foreground is the fill colour (FillOf), the
+    // background color2, the preset's name the title (the import takes the pattern from it).
+    // Nothing when the first fill child is another fill.
+    void Pattern(vml::C_CT_Shape* shape, const A_node* spPr)
+    {
+        const A_node* pattern = nullptr;
+        for (std::uint32_t i = 0; spPr && i < spPr->child_count(); ++i) {
+            const A_node* f = spPr->child(i);
+            const std::u16string_view n = f && f->namespace_uri() == kA ? f->local_name() : std::u16string_view();
+            if (n == u"pattFill")
+                pattern = f;
+            if (n == u"gradFill" || n == u"noFill" || n == u"solidFill" || n == u"pattFill" || n == u"blipFill")
+                break;
+        }
+        if (!pattern)
+            return;
+        if (auto* fill = shape->append_fill()) {
+            constexpr std::uint32_t kPattern = 5; // fill type literal, by position
+            fill->set_type(xmlbind::opt_u32(kPattern));
+            if (const auto preset = Attr(pattern, u"prst"))
+                fill->set_title(xmlbind::opt_string(std::u16string(*preset)));
+            if (const std::optional<std::uint32_t> back = FirstColour(Child(pattern, kA, u"bgClr"), theme))
+                fill->set_color2(xmlbind::opt_string(Hex(*back)));
         }
     }
 
@@ -1039,18 +1118,19 @@ private:
     const ThemeColorMap& theme;
     std::vector<A_CT_base*>& out;
     GuidedOutlines* guided;
+    const ThemeEffects* effects;
 };
 
 } // namespace
 
 std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
-                                       GuidedOutlines* guided)
+                                       GuidedOutlines* guided, const ThemeEffects* effects)
 {
     std::vector<A_CT_base*> out;
     auto* drawing = element && io ? element->as<wml::C_CT_Drawing>() : nullptr;
     if (!drawing || !io->ct_scope())
         return out;
-    Converter convert(io, theme, out, guided);
+    Converter convert(io, theme, out, guided, effects);
     for (std::uint32_t i = 0; i < drawing->count(); ++i) {
         A_CT_base* item = drawing->clist_at(0, i);
         Place place;
@@ -1185,6 +1265,12 @@ std::string WpsDrawingXml(const WpsShape& s)
             stops = stop(0, second) + stop(-focus * 1000L, first) + stop(100000, second);
         wsp += "<a:gradFill rotWithShape=\"1\"><a:gsLst>" + stops + "</a:gsLst><a:lin ang=\"" +
                std::to_string(std::llround(degrees * 60000) % 21600000) + "\" scaled=\"0\"/></a:gradFill>";
+    } else if (s.pattern && !s.pattern->preset.empty() &&
+               std::all_of(s.pattern->preset.begin(), s.pattern->preset.end(),
+                           [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
+        wsp += "<a:pattFill prst=\"" + std::string(s.pattern->preset.begin(), s.pattern->preset.end()) + "\">" +
+               (s.fill ? "<a:fgClr><a:srgbClr val=\"" + HexText(*s.fill) + "\"/></a:fgClr>" : std::string()) +
+               "<a:bgClr><a:srgbClr val=\"" + HexText(s.pattern->background) + "\"/></a:bgClr></a:pattFill>";
     } else if (!s.picture.empty() &&
                std::all_of(s.picture.begin(), s.picture.end(), [](char16_t ch) { return ch < 0x80 && std::isalnum(int(ch)); })) {
         wsp += "<a:blipFill rotWithShape=\"1\"><a:blip xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
@@ -1222,7 +1308,8 @@ std::string WpsDrawingXml(const WpsShape& s)
             dir += 360;
         wsp += "<a:effectLst><a:outerShdw dist=\"" + std::to_string(std::llround(std::hypot(dx, dy) * 12700)) +
                "\" dir=\"" + std::to_string(std::llround(dir * 60000) % 21600000) +
-               "\" algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" + HexText(s.shadow->rgb) + "\"" +
+               "\"" + DmlShadowScale(s.shadow->scale) + " algn=\"tl\" rotWithShape=\"0\"><a:srgbClr val=\"" +
+               HexText(s.shadow->rgb) + "\"" +
                (s.shadow->opacity ? "><a:alpha val=\"" + std::to_string(std::llround(std::clamp(*s.shadow->opacity, 0.0, 1.0) * 100000)) +
                                         "\"/></a:srgbClr>"
                                   : "/>") +
@@ -1333,11 +1420,13 @@ std::string TakePictureChoices(const std::string& xml)
         const bool picture = content.find("/drawingml/2006/picture\"") != std::string_view::npos &&
                              content.find("wordprocessingShape") == std::string_view::npos;
         // One shape whose fill its fallback cannot give: a picture (LibreOffice's fallback is a
-        // picture in the shape's box) or a path shade (its fallback is the shade's first colour).
+        // picture in the shape's box), a pattern (its fallback has no fill) or a path shade (its
+        // fallback is the shade's first colour).
         const size_t wsp = content.find("<wps:wsp>");
         const bool shape = wsp != std::string_view::npos && content.find("<wps:wsp", wsp + 1) == std::string_view::npos &&
                            content.find("<wps:txbx") == std::string_view::npos &&
                            (content.find("<a:blipFill") != std::string_view::npos ||
+                            content.find("<a:pattFill") != std::string_view::npos ||
                             (content.find("<a:gradFill") != std::string_view::npos &&
                              content.find("<a:path path=") != std::string_view::npos));
         if (!plain || groups || (!picture && !shape))

@@ -26,8 +26,12 @@ namespace docx {
 // resolved), the wrap, and the shape's w:txbxContent as its text box. Empty for anything else.
 // A custom geometry whose points or arcs name guides goes out as a rectangle v:shape, listed in
 // guided (when given) with its custGeom.
+// A shape without a shadow of its own takes the shadow of the theme's effect style its
+// style's effectRef names (index 0 none; an index past the list the last style), in the
+// reference's colour where the style says phClr.
 std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* drawing, xmlbind::impl::IOSCOPE* io,
-                                                      const ThemeColorMap& theme, GuidedOutlines* guided = nullptr);
+                                                      const ThemeColorMap& theme, GuidedOutlines* guided = nullptr,
+                                                      const ThemeEffects* effects = nullptr);
 
 // The model of a custGeom element (its adjust guides, guides and paths with their commands' values
 // as written: numbers or guide names); false for a missing element or one without paths.
@@ -48,6 +52,7 @@ struct WpsShape {
         std::uint32_t rgb = 0x808080;
         double dx = 2, dy = 2; // points
         std::optional<double> opacity; // 0 clear to 1 opaque; none when opaque by default
+        ShadowScale scale;             // its scale and skew as the drawing layer holds them
     };
     std::optional<Shadow> shadow;
     // A linear shade from the second colour to the fill colour, VML's angle (degrees), or a
@@ -61,6 +66,12 @@ struct WpsShape {
     };
     std::optional<Shade> shade;
     std::string geometry;   // a custGeom element as XML in place of the preset's, or empty
+    // A two-colour pattern: its preset, the fill colour its foreground.
+    struct Pattern {
+        std::u16string preset;
+        std::uint32_t background = 0xFFFFFF;
+    };
+    std::optional<Pattern> pattern;
     std::u16string picture; // the relationship of a picture fill's picture, or empty
     bool tiled = false;     // the picture is tiled, not stretched over the shape
     std::string dash; // a:prstDash literal, empty for none

@@ -258,7 +258,7 @@ private:
     bool m_hasViewport = false;
     double m_logical[4] = {0, 0, 0, 0};
     double m_device[4] = {0, 0, 0, 0};
-    double m_units = 0; // device pixels a point; 0: the viewport's own scale
+    double m_units = 0; // logical units a point; 0: logical units are points
     // Target
     HDC m_hdc = nullptr;
     bool m_recording = false;

@@ -263,10 +263,12 @@ RenderContext CGraphics::context(const Affine& toTarget) const
 {
     RenderContext ctx;
     ctx.toTarget = toTarget;
-    double vscale = m_viewport.scale();
-    ctx.targetPerPoint = m_units > 0 ? m_units : (m_hasViewport ? vscale : 1.0);
+    // The unit is the caller's logical units a point, so what is measured in points follows the
+    // viewport onto any device (screen, printer) as the drawing does.
+    const double vscale = m_viewport.scale();
+    ctx.logicalPerPoint = m_units > 0 ? m_units : 1.0;
+    ctx.targetPerPoint = ctx.logicalPerPoint * (m_hasViewport ? vscale : 1.0);
     ctx.logicalToTarget = m_viewport;
-    ctx.logicalPerPoint = vscale > 1e-12 ? ctx.targetPerPoint / vscale : 0.0;
     ctx.picture = [](LONG id, int w, int h) -> std::shared_ptr<const Raster> {
         std::shared_ptr<const Picture> p = ImageStore::instance().picture(id);
         return p ? p->raster(w, h) : nullptr;

@@ -4,6 +4,10 @@
 #include "support/graphics/pool/Picture.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <array>
+#include <cstdint>
+#include <span>
+
 namespace qvgfx {
 
 // A metafile object showing the picture (null: empty until AttachHandle).
@@ -27,6 +31,9 @@ struct TextureData {
     size_t size;
 };
 std::span<const TextureData> BuiltInTextures();
+// The two-colour fill patterns (pattern index 0 up): eight rows of 8 pixels, top to bottom, the
+// most significant bit leftmost and a set bit the foreground.
+std::span<const std::array<uint8_t, 8>> BuiltInPatterns();
 
 // The component's own module, for its resources.
 HMODULE GraphicsModule();

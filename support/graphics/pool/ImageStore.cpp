@@ -14,6 +14,24 @@ ImageStore& ImageStore::instance()
 
 ImageStore::ImageStore()
 {
+    // The fill patterns take the ids below the textures, their pattern indexes (a pattern fill
+    // names its pattern by that index): set bits black on white, which a fill recolours.
+    LONG index = 0;
+    for (const std::array<uint8_t, 8>& rows : BuiltInPatterns()) {
+        if (index >= QVIMAGE_FIRST_TEXTURE_ID)
+            break;
+        std::shared_ptr<Raster> r = Raster::make(8, 8);
+        if (!r)
+            break;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                r->px[size_t(y * 8 + x)] = (rows[size_t(y)] >> (7 - x)) & 1 ? 0xFF000000u : 0xFFFFFFFFu;
+        Entry e;
+        e.picture = Picture::fromRaster(std::move(r));
+        if (e.picture)
+            m_entries.emplace(index, std::move(e));
+        ++index;
+    }
     for (const TextureData& t : BuiltInTextures()) {
         std::shared_ptr<const Picture> p = Picture::decode({t.bytes, t.size}, u"");
         if (!p)

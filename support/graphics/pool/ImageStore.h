@@ -1,5 +1,6 @@
-// The one image store of the process behind every image-pool object. Ids start at the pool's
-// own textures (48 up) and are never reused; entries stay for the process.
+// The one image store of the process behind every image-pool object. The two-colour fill patterns
+// hold ids 0 to 47 (their pattern indexes), the pool's own textures 48 up; ids are never reused
+// and entries stay for the process.
 #pragma once
 
 #include "support/graphics/pool/Picture.h"

@@ -225,7 +225,9 @@ bool FillPaint(const FillStyle& f, double l, double t, double r, double b, const
     case 2:
     case 3: {
         int pw = 0, ph = 0;
-        if (!f.blip || !ctx.pictureSize || !ctx.picture || !ctx.pictureSize(f.blip, pw, ph) || pw <= 0 || ph <= 0)
+        // Pattern 0 is a pool picture too (the pattern indexes are the pool's first ids).
+        if ((!f.blip && f.type != 1) || !ctx.pictureSize || !ctx.picture || !ctx.pictureSize(f.blip, pw, ph) || pw <= 0 ||
+            ph <= 0)
             return true; // the picture is missing: plain colour
         double scale = ctx.toTarget.scale();
         std::shared_ptr<const Raster> img;

@@ -310,6 +310,43 @@ TEST_F(Pool, PatternBitsTakeTheirColours)
     EXPECT_EQ(out->px[1] & 0xFFFFFF, 0x0000FFu); // light: background
 }
 
+// The 48 fill patterns are the pool's first pictures, under their pattern indexes: a pattern fill
+// names its pattern by index, and a pool without them printed every pattern as its plain colour.
+TEST_F(Pool, FillPatternsHoldThePoolsFirstIds)
+{
+    CComQIPtr<IImageSource_SavePatternBits> patterns(pool);
+    ASSERT_TRUE(patterns);
+    // Pattern, its first two rows (top bit leftmost, set bits the foreground).
+    const struct {
+        LONG index;
+        BYTE rows[2];
+    } cases[] = {{0, {0x00, 0x00}}, {1, {0xAA, 0x55}}, {35, {0x66, 0x66}}, {43, {0x00, 0x00}}, {47, {0x3E, 0x7F}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        IMGINFO info{16, 0, 0, 0};
+        ASSERT_EQ(pool->GetImageInfo(c.index, &info), S_OK);
+        EXPECT_EQ(info.nWidth, 8);
+        EXPECT_EQ(info.nHeight, 8);
+        LONG type = 0, size = 0;
+        BYTE* bits = nullptr;
+        ASSERT_EQ(patterns->SavePatternBits(c.index, QVIMAGE_PNG, RGB(255, 0, 0), RGB(0, 0, 255), &type, &size, &bits),
+                  S_OK);
+        auto out = qvgfx::Picture::decode({bits, size_t(size)}, u"")->raster();
+        CoTaskMemFree(bits);
+        ASSERT_TRUE(out);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(out->px[size_t(y * 8 + x)] & 0xFFFFFF, (c.rows[y] >> (7 - x)) & 1 ? 0xFF0000u : 0x0000FFu)
+                    << x << "," << y;
+    }
+    IMGINFO info{16, 0, 0, 0};
+    ASSERT_EQ(pool->GetImageInfo(QVIMAGE_FIRST_TEXTURE_ID, &info), S_OK);
+    EXPECT_GT(info.nWidth, 8); // the first texture follows the last pattern
+    // No category: the texture and picture lists leave them out.
+    for (LONG id : Ids(QVIMAGE_CAT_TEXTURE | QVIMAGE_CAT_PICTURE))
+        EXPECT_GE(id, QVIMAGE_FIRST_TEXTURE_ID);
+}
+
 TEST_F(Pool, ConversionsOpenInPeersWithTheSamePixels)
 {
     if (!HavePeers())

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Generates the graphics component's built-in textures as PNG files inside a C++ source.
 
-Usage: make_textures.py OUT.cpp
+Usage: make_textures.py OUT.cpp [PATTERNS.txt]
+
+PATTERNS.txt (the language library's fill patterns: one line of eight hex rows each) adds the
+two-colour fill patterns as 8 by 8 bitmaps.
 
 The textures are drawn here from small procedural recipes (value noise, rings, weaves), so the
 tree holds no picture files; the same script gives the same bytes on every run.
@@ -118,8 +121,27 @@ def main():
         lines.append("};")
     lines += ["", "const qvgfx::TextureData kTextures[] = {"]
     lines += ["    {kTexture%d, sizeof kTexture%d}," % (i, i) for i in range(len(RECIPES))]
+    patterns = []
+    if len(sys.argv) > 2:
+        with open(sys.argv[2], encoding="utf-8") as f:
+            for line in f:
+                line = line.split("#")[0].split()
+                if line:
+                    patterns.append([int(v, 16) for v in line])
+    for rows in patterns:
+        if len(rows) != 8:
+            sys.exit("make_textures.py: a fill pattern needs eight rows")
+    lines += ["};", ""]
+    lines.append("const std::array<uint8_t, 8> kPatterns[] = {")
+    lines += ["    {%s}," % ", ".join("0x%02X" % r for r in rows) for rows in patterns]
+    if not patterns:
+        lines.append("    {},")  # an array needs an element; the span below stays empty
     lines += ["};", "", "} // namespace", "",
-              "std::span<const qvgfx::TextureData> qvgfx::BuiltInTextures() { return kTextures; }", ""]
+              "std::span<const qvgfx::TextureData> qvgfx::BuiltInTextures() { return kTextures; }",
+              "std::span<const std::array<uint8_t, 8>> qvgfx::BuiltInPatterns()",
+              "{",
+              "    return std::span<const std::array<uint8_t, 8>>(kPatterns, %d);" % len(patterns),
+              "}", ""]
     tmp = out + ".tmp"
     with open(tmp, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))

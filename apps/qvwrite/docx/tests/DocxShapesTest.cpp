@@ -18,6 +18,7 @@
 #include "platform/richedit/public/RichEdit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -2068,4 +2069,393 @@ TEST_F(DocxShapes, LibreOfficeBulletsPrintAsBullets)
     EXPECT_NE(words.find("\xE2\x80\xA2"), std::string::npos) << words;
     EXPECT_EQ(words.find("\xEF\xBF\xBD"), std::string::npos) << words;
     EXPECT_NE(words.find("item one"), std::string::npos) << words;
+}
+
+// Pattern fills (the newer markup's pattFill, VML's fill of type pattern) open as the drawing
+// layer's pattern fill: its index the preset's (a preset without one takes the pattern drawn
+// alike: cross is the large grid), the foreground and background colours. They print as
+// LibreOffice prints the file (the same share of foreground, the stripes the same way) and go out
+// in both forms, the VML naming the preset and the pattern's picture; our import and LibreOffice
+// read either back. They opened in their foreground colour (LibreOffice's fallback: unfilled).
+// LibreOffice draws a pattern's set pixels as lines one device pixel wide, so the share of
+// foreground is checked against the pattern's own bits, the stripes' way against LibreOffice.
+TEST_F(DocxShapes, PatternFillsComeInAndGoOut)
+{
+    auto pattern = [](const std::string& prst, const std::string& fg, const std::string& bg) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:pattFill prst=\"" + prst + "\"><a:fgClr><a:srgbClr val=\"" + fg +
+                                    "\"/></a:fgClr><a:bgClr><a:srgbClr val=\"" + bg + "\"/></a:bgClr></a:pattFill>"
+                                    "<a:ln><a:noFill/></a:ln>") +
+               "<wps:bodyPr/>";
+    };
+    const std::string body = Para(TextRun("Patterns") + Wps(1, 1, 1.5, 1, pattern("dkVert", "FF0000", "FFFF00")) +
+                                  Wps(3, 1, 1.5, 1, pattern("ltHorz", "0000FF", "FFFFFF")) +
+                                  Wps(5, 1, 1.5, 1, pattern("cross", "008000", "FFFFFF")) +
+                                  Wps(1, 3, 1.5, 1, pattern("pct50", "000000", "FFFFFF")));
+    Doc doc = OpenParts({body, {}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<std::pair<long, long>> expected = {{1, 35}, {1, 1}, {1, 11}, {1, 15}};
+    EXPECT_EQ(FillPictures(doc.get()), expected);
+    const std::vector<Seen> shapes = Shapes(doc.get());
+    ASSERT_EQ(shapes.size(), 4u);
+    EXPECT_EQ(shapes[0].fillColour, 0x0000FF); // red, 0xBBGGRR
+    // The boxes in points from the page's top left, each with its colours, and the share of set
+    // bits in its pattern (dkVert 4 of 8 columns, ltHorz 2 of 8 rows, the large grid 15 of 64).
+    const std::vector<std::string> boxes = {"72,72,108,72,ff0000,ffff00", "216,72,108,72,0000ff,ffffff",
+                                            "360,72,108,72,008000,ffffff", "72,216,108,72,000000,ffffff"};
+    const int bits[] = {50, 25, 23, 50};
+    std::string list;
+    for (const std::string& b : boxes)
+        list += " " + b;
+    auto look = [&](const std::filesystem::path& pdf) {
+        return Output("/usr/bin/python3 '" + Script("pattern_look.py") + "' '" + pdf.string() + "'" + list + " 2>&1");
+    };
+    // Per box: our share of foreground (none when LibreOffice prints it: its lines), both colours
+    // shown, and the stripes running the way LibreOffice's run: alike down (vertical), across
+    // (horizontal), or neither.
+    auto agree = [&](const std::string& printed, const std::string& theirs, bool ours) {
+        std::istringstream a(printed), b(theirs);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(boxes[i]);
+            int fa = -1, da = -1, xa = -1, fb = -1, db = -1, xb = -1;
+            a >> fa >> da >> xa;
+            b >> fb >> db >> xb;
+            ASSERT_GE(fb, 0) << theirs;
+            ASSERT_GE(fa, 0) << printed;
+            if (ours) {
+                EXPECT_NEAR(fa, bits[i], 8) << printed;
+            }
+            EXPECT_GT(fa, 0) << printed;
+            EXPECT_LT(fa, 100) << printed;
+            auto way = [](int down, int across) { return down - across > 4 ? 'v' : across - down > 4 ? 'h' : 'x'; };
+            EXPECT_EQ(way(da, xa), way(db, xb)) << printed << "\n" << theirs;
+        }
+    };
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    const std::string theirs = look(Convert(dir / "t.docx", "pdf", dir / "lo"));
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    agree(look(pdf), theirs, true);
+
+    const std::filesystem::path out = dir / "ours.docx", bare = dir / "ours-vml.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("<a:pattFill prst=\"dkVert\"><a:fgClr><a:srgbClr val=\"FF0000\"/></a:fgClr><a:bgClr>"
+                       "<a:srgbClr val=\"FFFF00\"/></a:bgClr></a:pattFill>"),
+              std::string::npos);
+    EXPECT_NE(xml.find("prst=\"lgGrid\""), std::string::npos); // the cross as the pattern it prints
+    EXPECT_NE(xml.find("type=\"pattern\""), std::string::npos);
+    EXPECT_NE(xml.find("o:title=\"dkVert\""), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/unzip -q -o '" + out.string() + "' -d '" + (dir / "x").string() + "' && cd '" +
+                     (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r'<mc:AlternateContent[^>]*>.*?<mc:Fallback>(.*?)"
+                     "</mc:Fallback></mc:AlternateContent>', r'\\1', s, flags=re.S))\" && /usr/bin/zip -q -r '" +
+                     bare.string() + "' ."));
+    // Reopened from either form, and printed by LibreOffice from either, the patterns are the same.
+    const std::vector<std::pair<long, long>> saved = {{1, 35}, {1, 1}, {1, 11}, {1, 15}};
+    for (const std::filesystem::path& file : {out, bare}) {
+        SCOPED_TRACE(file.filename().string());
+        Doc again = Open(file);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(FillPictures(again.get()), saved);
+        const std::filesystem::path printed = dir / "again.pdf";
+        ASSERT_TRUE(again->SavePdf(CString(printed.u16string().c_str())));
+        agree(look(printed), theirs, true);
+        agree(look(Convert(file, "pdf", dir / "lo2")), theirs, false);
+    }
+    // A VML pattern that names no preset (Word names its patterns in words) takes its picture, into
+    // the image pool, as the pattern; it prints the same.
+    const std::filesystem::path nameless = dir / "nameless.docx";
+    ASSERT_TRUE(Have("cd '" + (dir / "x").string() + "' && /usr/bin/python3 -c \"import re; p = 'word/document.xml'; "
+                     "s = open(p).read(); open(p, 'w').write(re.sub(r' o:title=\\\"[^\\\"]*\\\"', '', s))\" && "
+                     "/usr/bin/zip -q -r '" + nameless.string() + "' ."));
+    Doc named = Open(nameless);
+    ASSERT_TRUE(named);
+    const std::vector<std::pair<long, long>> fills = FillPictures(named.get());
+    ASSERT_EQ(fills.size(), 4u);
+    for (const auto& [type, picture] : fills) {
+        EXPECT_EQ(type, 1);
+        EXPECT_GE(picture, 48); // a picture of the pool, not a pattern index
+    }
+    const std::filesystem::path printed = dir / "nameless.pdf";
+    ASSERT_TRUE(named->SavePdf(CString(printed.u16string().c_str())));
+    agree(look(printed), theirs, true);
+    // Saved, such a pattern is its picture tiled in the newer markup, drawn there in its two
+    // colours, and LibreOffice prints it so.
+    const std::filesystem::path pictured = dir / "pictured.docx";
+    DocxExporter again(named.get(), pictured.u16string());
+    ASSERT_TRUE(again.Export()) << again.Error();
+    EXPECT_EQ(DocumentSchemaFailures(pictured, dir), "");
+    EXPECT_NE(Output("/usr/bin/unzip -p '" + pictured.string() + "' word/document.xml").find("<a:tile "), std::string::npos);
+    agree(look(Convert(pictured, "pdf", dir / "lo3")), theirs, false);
+}
+
+// LibreOffice saves hatches as pattern fills in its choice (its fallback has no fill), so such a
+// block is read from its choice: the vertical hatch is the preset vert, printed as the light
+// vertical lines; the crossed one the large grid, the diagonal one wide upward diagonals. Their
+// stripes run as in LibreOffice's print.
+TEST_F(DocxShapes, LibreOfficeHatchesOpenAsPatterns)
+{
+    if (!Have("test -x /usr/bin/soffice && test -x /usr/bin/pdftoppm && /usr/bin/python3 -c 'import PIL' 2>/dev/null"))
+        GTEST_SKIP() << "/usr/bin/soffice, /usr/bin/pdftoppm or python3-pil (for /usr/bin/python3) is missing";
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("make_hatches_fodt.py") + "' '" + dir.string() + "'"));
+    const std::filesystem::path theirs = Convert(dir / "hatches.fodt", "docx", dir / "lo");
+    Doc doc = Open(theirs);
+    ASSERT_TRUE(doc);
+    const std::vector<std::pair<long, long>> expected = {{1, 3}, {1, 15}, {1, 42}};
+    EXPECT_EQ(FillPictures(doc.get()), expected);
+    const std::string boxes = " 28.35,85.04,141.7,113.4,ff0000,ffff00 198.4,85.04,141.7,113.4,0000ff,ffff00"
+                              " 368.5,85.04,141.7,113.4,008000,ffff00";
+    auto ways = [&](const std::filesystem::path& pdf) {
+        std::istringstream in(Output("/usr/bin/python3 '" + Script("pattern_look.py") + "' '" + pdf.string() + "'" + boxes));
+        std::string out;
+        int share = 0, down = 0, across = 0;
+        while (in >> share >> down >> across)
+            out += share > 0 && share < 100 ? (down - across > 4 ? 'v' : across - down > 4 ? 'h' : 'x') : '-';
+        return out;
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    EXPECT_EQ(ways(Convert(theirs, "pdf", dir / "lo-pdf")), "vxx");
+    EXPECT_EQ(ways(pdf), "vxx");
+}
+
+// A shadow's scale and skew (the newer markup's sx, sy, kx, ky; VML's shadow matrix) reach the
+// drawing layer's attributes 521 to 524 (sx, the cosine of ky, the cosine of kx, sy) and go out in
+// both forms; the reopened file, from either form, gives them again. The skew's sign is not kept
+// (its cosine is). They were dropped.
+TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
+{
+    auto shadowed = [](const std::string& attributes) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill><a:effectLst><a:outerShdw "
+                                "dist=\"38100\" dir=\"2700000\"" + attributes +
+                                "><a:srgbClr val=\"000080\"/></a:outerShdw></a:effectLst>") +
+               "<wps:bodyPr/>";
+    };
+    const double c30 = std::cos(30 * 3.14159265358979 / 180), c50 = std::cos(50 * 3.14159265358979 / 180);
+    const struct {
+        std::string shadow; // a wps shadow's attributes, or a VML rectangle's v:shadow matrix
+        bool vml;
+        std::array<double, 4> scale; // 521 to 524; -9 where not given
+    } cases[] = {
+        {" sx=\"90000\" sy=\"50000\"", false, {0.9, -9, -9, 0.5}},
+        {" kx=\"1800000\" ky=\"-3000000\"", false, {-9, c50, c30, -9}},
+        {" sx=\"150%\"", false, {1.5, -9, -9, -9}},
+        {"", false, {-9, -9, -9, -9}},
+        {"58982f,,,-0.5", true, {0.9, -9, -9, -0.5}},
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += cases[i].vml ? "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#00ff00\" style=\"" + kPage +
+                                   "margin-left:" + std::to_string(36 + 100 * i) +
+                                   "pt;margin-top:72pt;width:50pt;height:30pt\"><v:shadow on=\"t\" matrix=\"" +
+                                   cases[i].shadow + "\"/></v:rect></w:pict></w:r>"
+                             : Wps(0.5 + 1.4 * double(i), 1, 0.7, 0.4, shadowed(cases[i].shadow));
+    Doc doc = OpenParts({Para(TextRun("Shadows") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "scaled.docx", bare = dir / "scaled-wps.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    EXPECT_NE(xml.find("sx=\"90000\" sy=\"50000\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("kx=\"1800000\" ky=\"3000000\""), std::string::npos);
+    EXPECT_NE(xml.find("matrix=\"0.9,,,0.5\""), std::string::npos);
+    ASSERT_TRUE(Have("/usr/bin/python3 '" + Script("strip_fallback.py") + "' '" + out.string() + "' '" + bare.string() + "'"));
+    Doc again = Open(out), newer = Open(bare);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(newer);
+    // LibreOffice reads them from the newer markup and writes them back there.
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::string theirs = Output("/usr/bin/unzip -p '" + Convert(out, "docx", dir / "lo").string() +
+                                          "' word/document.xml");
+        EXPECT_NE(theirs.find("sx=\"90000\" sy=\"50000\""), std::string::npos);
+        EXPECT_NE(theirs.find("kx=\"1800000\" ky=\"3000000\""), std::string::npos);
+        EXPECT_NE(theirs.find("sx=\"150000\""), std::string::npos);
+    }
+    for (CWDocument* d : {doc.get(), again.get(), newer.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : d == again.get() ? "saved and opened again" : "newer markup alone");
+        std::vector<std::pair<double, std::array<double, 4>>> seen;
+        const ctx::c_ctx c = d->context;
+        for (auto& [key, group] : d->pageGroups)
+            for (auto& o : group->Objects()) {
+                TPtr<I_the_object> object = query<I_the_object>(o);
+                TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+                smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+                std::array<double, 4> scale{};
+                for (int k = 0; k < 4; ++k) {
+                    const attribute_found f = a ? a->find(521 + k, false) : attribute_found{};
+                    const std::uint32_t bits = std::uint32_t(f.value);
+                    float v = 0;
+                    std::memcpy(&v, &bits, sizeof v);
+                    scale[size_t(k)] = f.missing ? -9 : v;
+                }
+                TPtr<I_anchor> placed = query<I_anchor>(o);
+                seen.push_back({placed ? placed->get_rect(c).x0 : 0, scale});
+            }
+        std::sort(seen.begin(), seen.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(seen[i].second[k], cases[i].scale[k], 1e-4) << cases[i].shadow << " side " << k;
+    }
+}
+
+// A shape without a shadow of its own takes the outer shadow of the theme's effect style its
+// effectRef names (index 0 none, past the list the last style), phClr standing for the
+// reference's colour; an own effect list without a shadow keeps the style's, as LibreOffice shows
+// it. Such shadows were dropped.
+TEST_F(DocxShapes, ThemeShadowsComeThroughEffectReferences)
+{
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/>"
+        "</a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr "
+        "val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2><a:accent3><a:srgbClr val=\"9BBB59\"/>"
+        "</a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4><a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5>"
+        "<a:accent6><a:srgbClr val=\"F79646\"/></a:accent6><a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink>"
+        "<a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Arial\"/>"
+        "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst>"
+        "<a:effectStyle><a:effectLst/></a:effectStyle><a:effectStyle><a:effectLst><a:outerShdw dist=\"25400\" dir=\"5400000\">"
+        "<a:schemeClr val=\"accent2\"/></a:outerShdw></a:effectLst></a:effectStyle><a:effectStyle><a:effectLst><a:outerShdw "
+        "blurRad=\"40000\" dist=\"38100\" dir=\"2700000\" sx=\"90000\" sy=\"90000\"><a:schemeClr val=\"phClr\"><a:alpha "
+        "val=\"50000\"/></a:schemeClr></a:outerShdw></a:effectLst></a:effectStyle></a:effectStyleLst><a:bgFillStyleLst>"
+        "<a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+    auto styled = [](int idx, const std::string& own = "") {
+        return "<wps:cNvSpPr/>" + Geometry("rect", "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>" + own) +
+               "<wps:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+               "val=\"000000\"/></a:fillRef><a:effectRef idx=\"" + std::to_string(idx) + "\"><a:srgbClr val=\"FF0000\"/>"
+               "</a:effectRef><a:fontRef idx=\"minor\"/></wps:style><wps:bodyPr/>";
+    };
+    const struct {
+        std::string shape;
+        bool on;
+        long colour = -1; // 0xBBGGRR
+        float x = 0, y = 0;
+        long opacity = -1;
+    } cases[] = {
+        {styled(3), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000},   // phClr: the reference's red, half opaque
+        {styled(2), true, 0x4D50C0, 0, 2, -1},                   // the theme's accent2, 2 pt down
+        {styled(9), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000},   // past the list: the last style
+        {styled(1), false},                                      // a style without a shadow
+        {styled(0), false},                                      // index 0: none
+        {styled(3, "<a:effectLst/>"), true, 0x0000FF, 2.1213f, 2.1213f, 0x8000}, // an own list without one
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += Wps(0.5 + 1.2 * double(i), 1, 0.7, 0.4, cases[i].shape);
+    Doc doc = OpenParts(PackageParts{Para(TextRun("Theme shadows") + runs), {{"theme", theme}}, {}});
+    ASSERT_TRUE(doc);
+    const std::vector<Seen> seen = Shapes(doc.get());
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].shadow, cases[i].on);
+        if (!cases[i].on)
+            continue;
+        EXPECT_EQ(seen[i].shadowColour, cases[i].colour);
+        EXPECT_NEAR(seen[i].shadowX, cases[i].x, 0.01);
+        EXPECT_NEAR(seen[i].shadowY, cases[i].y, 0.01);
+        EXPECT_NEAR(seen[i].shadowOpacity, cases[i].opacity, cases[i].opacity < 0 ? 0 : 1);
+    }
+    // The style's scale comes along.
+    const ctx::c_ctx c = doc->context;
+    bool scaled = false;
+    for (auto& [key, group] : doc->pageGroups)
+        for (auto& o : group->Objects()) {
+            TPtr<I_the_object> object = query<I_the_object>(o);
+            TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
+            smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+            const attribute_found f = a ? a->find(521, false) : attribute_found{};
+            const std::uint32_t bits = std::uint32_t(f.value);
+            float v = 0;
+            std::memcpy(&v, &bits, sizeof v);
+            scaled = scaled || (!f.missing && std::fabs(v - 0.9f) < 1e-4);
+        }
+    EXPECT_TRUE(scaled);
+    // LibreOffice shadows the same shapes (each shape's style, in the text's order).
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path flat = Convert(dir / "t.docx", "fodt", dir / "lo");
+        EXPECT_EQ(Output("/usr/bin/python3 -c \"import re, sys; s = open(sys.argv[1]).read(); "
+                         "v = {m.group(1): 'draw:shadow=\\\"visible\\\"' in m.group(2) for m in "
+                         "re.finditer(r'<style:style style:name=\\\"(gr[0-9]+)\\\"[^>]*>(.*?)</style:style>', s, re.S)}; "
+                         "print(''.join('1' if v.get(g) else '0' for g in "
+                         "re.findall(r'<draw:custom-shape[^>]*draw:style-name=\\\"(gr[0-9]+)\\\"', s)))\" '" +
+                         flat.string() + "'"),
+                  "111001\n");
+    }
+    // Saved, the shadows are the shapes' own and come back as such.
+    const std::filesystem::path out = dir / "themed.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::vector<Seen> back = Shapes(again.get());
+    ASSERT_EQ(back.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(back[i].shadow, cases[i].on);
+        if (cases[i].on) {
+            EXPECT_EQ(back[i].shadowColour, cases[i].colour);
+        }
+    }
+}
+
+// A rectangle's 6 pt outline prints 6 pt wide, as LibreOffice prints it (50 pixels at 600 dpi):
+// the printed drawing took the layer's 254/72 units a point for the printer's pixels a point,
+// and so drew lines, dashes, arrowheads, shadow offsets and pattern tiles at 0.42 of their size.
+TEST_F(DocxShapes, LineWidthsPrintInPointsAsLibreOfficePrintsThem)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    const std::string shape = "<wps:cNvSpPr/>" +
+                              Geometry("rect", "<a:noFill/><a:ln w=\"76200\"><a:solidFill><a:srgbClr val=\"000000\"/>"
+                                               "</a:solidFill></a:ln>") +
+                              "<wps:bodyPr/>";
+    Doc doc = OpenParts({Para(TextRun("Outline") + Wps(1, 3, 2, 1, shape)), {}, {}});
+    ASSERT_TRUE(doc);
+    // The dark runs down the pixel column through the middle of the top and bottom sides.
+    auto runs = [&](const std::filesystem::path& pdf) {
+        const std::filesystem::path column = dir / "column";
+        std::vector<int> widths;
+        if (!Have("/usr/bin/pdftoppm -r 600 -gray -f 1 -l 1 -singlefile -x 1200 -y 0 -W 1 -H 6600 '" + pdf.string() +
+                  "' '" + column.string() + "'"))
+            return widths;
+        std::ifstream in(column.string() + ".pgm", std::ios::binary);
+        std::string magic;
+        int w = 0, h = 0, max = 0;
+        in >> magic >> w >> h >> max;
+        in.get();
+        std::vector<char> pixels(size_t(w > 0 && h > 0 ? w * h : 0));
+        in.read(pixels.data(), std::streamsize(pixels.size()));
+        for (int y = 0, start = -1; y <= h; ++y) {
+            const bool dark = y < h && static_cast<unsigned char>(pixels[size_t(y) * size_t(w)]) < 128;
+            if (dark && start < 0)
+                start = y;
+            if (!dark && start >= 0) {
+                widths.push_back(y - start);
+                start = -1;
+            }
+        }
+        return widths;
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const std::vector<int> ours = runs(pdf);
+    ASSERT_EQ(ours.size(), 2u);
+    for (int width : ours)
+        EXPECT_NEAR(width, 50, 1);
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::vector<int> theirs = runs(Convert(dir / "t.docx", "pdf", dir / "lo"));
+        ASSERT_EQ(theirs.size(), 2u);
+        for (size_t i = 0; i < theirs.size(); ++i)
+            EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's side " << i;
+    }
 }

@@ -15,12 +15,14 @@
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvo/layout/LayoutInterfaces.h"
 #include "libs/qvo/layout/Selection.h"
+#include "libs/qvo/objects/ObjectInterfaces.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -176,6 +178,53 @@ TEST_F(ViewHooks, ShapesAreDrawnSelectedMovedAndUndoneThroughTheView)
     DeleteObject(shot);
     DeleteDC(dc);
     EXPECT_GT(fill, 4000);
+}
+
+// A shape's outline is as wide on screen as its width in points at the view's zoom (6 pt are
+// 8 pixels at 100 %), as it prints: the view's drawing takes 254/72 units a point for the layer's
+// 0.1 mm, which its viewport carries to the window's pixels.
+TEST_F(ViewHooks, AnOutlineIsAsWideOnScreenAsItsPointsAtTheZoom)
+{
+    GalleryNotify pick{{view->m_hWnd, CmdGallery, GalleryPick}, 1, 0, nullptr};
+    view->SendMessage(WM_NOTIFY, CmdGallery, reinterpret_cast<LPARAM>(&pick));
+    Drag(60, 200, 260, 300);
+    ASSERT_EQ(page->count(), 1);
+    TPtr<I_the_object> object = query<I_the_object>(Object(0));
+    ASSERT_TRUE(object);
+    TPtr<I_shape> shape = object->get_shape(doc->context);
+    smart_pointer<I_attributes_wrapper> a = shape ? shape->get_attributes() : nullptr;
+    ASSERT_TRUE(a);
+    a->set_value(459, LONG_PTR(std::bit_cast<UINT32>(6.0f)), false); // line width, points
+    a->set_value(0x1C0, 0, false);                                  // black line
+    a->set_value(0x1BB, 0, false);                                  // no fill
+    Click(300, 500); // away from the shape: no selection frame over its outline
+    const std::string png = std::string(::testing::TempDir()) + "qvw-outline-" + std::to_string(getpid()) + ".png";
+    view->Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
+    HBITMAP shot = GdiLoadBitmapPng(png.c_str());
+    if (!getenv("QVW_KEEP_PNG"))
+        std::remove(png.c_str());
+    ASSERT_TRUE(shot);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, shot);
+    // Dark runs down a column a quarter along the top side, from above the shape to below it.
+    std::vector<int> runs;
+    for (int y = origin.y + 150, start = -1; y <= origin.y + 350; ++y) {
+        const bool dark = y < origin.y + 350 && GetRValue(GetPixel(dc, origin.x + 110, y)) < 128;
+        if (dark && start < 0)
+            start = y;
+        if (!dark && start >= 0) {
+            runs.push_back(y - start);
+            start = -1;
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(shot);
+    DeleteDC(dc);
+    const double expected = view->ToDevice(21167, FALSE) / 1000.0; // 6 pt in 0.1 mm, to pixels
+    ASSERT_EQ(runs.size(), 2u);
+    for (int width : runs)
+        EXPECT_NEAR(width, expected, 1.5);
 }
 
 // Records whether it was closed before the drawing layer saw the click.
