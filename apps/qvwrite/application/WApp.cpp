@@ -58,6 +58,31 @@ constexpr UINT IdsDefaultTemplateName = 14800;
 constexpr int CaptionValuesCleared = 40;
 constexpr const char16_t* BarsKey = u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls\\";
 constexpr const char16_t* ProgId = u"OrvantaWrite.Document";
+
+// Shapes and their pictures come from in-process servers that set-up registers. A configuration
+// no installer has run on gets them from the modules beside the program; without them documents
+// open and print with their drawings left out.
+bool RegisterDrawingServersIfMissing()
+{
+    const auto registered = [] {
+        HKEY h = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32", 0, KEY_READ,
+                          &h) != ERROR_SUCCESS)
+            return false;
+        RegCloseKey(h);
+        return true;
+    };
+    if (registered())
+        return true;
+    bool all = true;
+    // Bare module names are looked up beside the program only.
+    for (const char16_t* module : {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics"}) {
+        HMODULE m = LoadLibraryW(module);
+        auto registerServer = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
+        all = registerServer && SUCCEEDED(registerServer()) && all;
+    }
+    return all && registered();
+}
 // OAT_DOC_OBJECT_SERVER
 constexpr int DocObjectServer = 4;
 
@@ -220,6 +245,7 @@ BOOL CWApp::InitInstance()
     const auto& args = qvmfc::GetCommandLineArgs();
     m_bRegisterOnly = args.size() == 1 && args[0] == u"/registeronly";
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
+    Step(RegisterDrawingServersIfMissing() ? "drawing servers" : "no drawing servers");
     m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
     CWDocument::SetDrawingKinds(DrawingKinds);
     Step("drawing session");

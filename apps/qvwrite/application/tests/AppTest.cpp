@@ -45,14 +45,18 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    const Steps expected = {"mutex taken",        "bars key deleted", "ordinary start",  "drawing session",
-                            "framework started",  "atl started",      "fonts",           "sockets and ole",
-                            "field control",      "template",         "main frame",      "clipboard document",
-                            "type library",       "placement",        "shell command",   "started"};
+    const Steps expected = {"mutex taken",      "bars key deleted",  "ordinary start", "drawing servers",
+                            "drawing session",  "framework started", "atl started",    "fonts",
+                            "sockets and ole",  "field control",     "template",       "main frame",
+                            "clipboard document", "type library",    "placement",      "shell command",
+                            "started"};
     EXPECT_EQ(steps, expected);
     // A configuration no installer has run on gets the field control's class from the module
     // beside the program, so that field cells can be made.
     EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{099965A3-4FFA-11CF-BCCD-444553540000}\\InprocServer32", u"")
+                     .IsEmpty());
+    // So do the drawing servers, so that shapes open and print.
+    EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32", u"")
                      .IsEmpty());
     // The type library is registered under its id and version.
     EXPECT_EQ(ReadValue(HKEY_CLASSES_ROOT, u"TypeLib\\{274A8366-85E7-11D2-818E-0080AD4012CB}\\5.0", u""),
