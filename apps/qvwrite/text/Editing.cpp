@@ -213,6 +213,9 @@ void CTextBody::OverwriteChar(int pos, char16_t c)
     const char16_t old = text[pos];
     // Breaks and the final paragraph mark are never typed over: the character is inserted.
     if (c == 13 || old == 13 || old == 9 || old == 10 || old == 8 || old == 12 || pos == last) {
+        // Recorded where InsertChar puts it: before the paragraph end that a break follows.
+        if ((old == 8 || old == 12) && pos > 0 && text[pos - 1] == 13)
+            --pos;
         if (Recording())
             Record(document, new CWOpInsertText(this, pos, std::u16string(1, c)));
         InsertChar(pos, c, TRUE);

@@ -175,6 +175,27 @@ TEST_F(Editing, OvertypingAnObjectIsOneGroupOfTwo)
     EXPECT_EQ(Text(), u"azbq\te");
 }
 
+// A section or page break is never typed over either: the letter goes in before the paragraph end
+// the break follows, and undo takes out only the letter.
+TEST_F(Editing, OvertypingABreakInsertsBeforeIt)
+{
+    const std::u16string breaks[] = {u"\b", u"\f"};
+    for (const std::u16string& brk : breaks) {
+        SCOPED_TRACE(int(brk[0]));
+        body->DeleteRange(0, body->GetTextLength() - 3, FALSE);
+        body->InsertText(0, u"x" + brk + u"y", nullptr, FALSE);
+        const std::u16string before = Text();
+        ASSERT_EQ(before, u"x\r" + brk + u"y");
+        const int sections = doc->GetSectionCount();
+        doc->undoStack->Clear();
+        body->OverwriteChar(2, u'q');
+        EXPECT_EQ(Text(), u"xq\r" + brk + u"y");
+        EXPECT_EQ(doc->GetSectionCount(), sections);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(Text(), before);
+    }
+}
+
 TEST_F(Editing, TypingUndoesInOneStepPerBody)
 {
     doc->undoStack->Clear();
