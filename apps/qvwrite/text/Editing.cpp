@@ -213,6 +213,9 @@ void CTextBody::OverwriteChar(int pos, char16_t c)
     const char16_t old = text[pos];
     // Breaks and the final paragraph mark are never typed over: the character is inserted.
     if (c == 13 || old == 13 || old == 9 || old == 10 || old == 8 || old == 12 || pos == last) {
+        // Recorded where InsertChar puts it: before the paragraph end that a break follows.
+        if ((old == 8 || old == 12) && pos > 0 && text[pos - 1] == 13)
+            --pos;
         if (Recording())
             Record(document, new CWOpInsertText(this, pos, std::u16string(1, c)));
         InsertChar(pos, c, TRUE);
@@ -342,7 +345,23 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
     if (start >= end)
         return;
     CWOpBigUndo* group = Recording() ? CWOpBigUndo::Open(document, CString()) : nullptr;
+    const auto recorded = [](const GField* f) {
+        const int k = f ? f->m_nKind : 0;
+        return f && ((k >= 1 && k <= 3) || (k >= 8 && k <= 15) || (k >= 17 && k <= 20));
+    };
     if (group) {
+        // Objects that keep no record go first, so the text pieces are recorded where undo puts
+        // them back.
+        for (int i = end - 1; i >= start; --i) {
+            if (text[i] != 1 || recorded(GetFieldAt(i)))
+                continue;
+            if (document)
+                ++document->loadDepth;
+            RemoveRange(i, i + 1, TRUE, FALSE);
+            if (document)
+                --document->loadDepth;
+            --end;
+        }
         if (kind == MainText && document && document->GetMainBody() == this)
             for (int s = FindSectionAt(start) + 1; s <= FindSectionAt(end); ++s)
                 Record(document, new CWOpDeleteSection(this, s));
@@ -352,10 +371,9 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
             if (text[i] != 1)
                 continue;
             GField* f = GetFieldAt(i);
-            const int k = f ? f->m_nKind : 0;
             if (i + 1 < m)
                 Record(document, new CWOpDeleteText(this, i + 1, m, GetTextRange(i + 1, m)));
-            if (f && ((k >= 1 && k <= 3) || (k >= 8 && k <= 15) || (k >= 17 && k <= 20)))
+            if (recorded(f))
                 Record(document, new CWOpDeleteField(f, this, i));
             m = i;
         }

@@ -5,7 +5,18 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "platform/mfc/Exceptions.h"
+
+#include <vector>
+
 namespace {
+
+std::vector<UINT> g_shownIds;
+int RecordMessageId(LPCWSTR, UINT, UINT helpId)
+{
+    g_shownIds.push_back(helpId);
+    return IDOK;
+}
 
 class StyleTables : public qvwtest::WriteTest {
 protected:
@@ -131,6 +142,25 @@ TEST_F(StyleTables, ListStylesBuiltInOrInUseAreKept)
     main->RemoveFieldAt(0);
     EXPECT_TRUE(doc->DeleteListStyle(12));
     EXPECT_EQ(doc->listStyles.size(), 12u);
+}
+
+// A refused deletion says why: a built-in list style, or one a list object uses; an index past the
+// table is refused without a message.
+TEST_F(StyleTables, RefusedListStyleDeletionsShowTheirMessage)
+{
+    g_shownIds.clear();
+    qvmfc::SetMessageBoxHook(RecordMessageId);
+    ListStyleEntry extra;
+    extra.SetName(u"Mine");
+    extra.value = GListFormat(u'-');
+    ASSERT_EQ(doc->AddListStyle(extra, FALSE), 12);
+    doc->GetMainBody()->fields.Append(new ListUser(12));
+    EXPECT_FALSE(doc->DeleteListStyle(5));
+    EXPECT_FALSE(doc->DeleteListStyle(12));
+    EXPECT_FALSE(doc->DeleteListStyle(40));
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(g_shownIds, (std::vector<UINT>{14627u, 14628u}));
+    doc->GetMainBody()->RemoveFieldAt(0);
 }
 
 TEST_F(StyleTables, DefaultEntriesAndOutOfRangeIndices)

@@ -347,3 +347,59 @@ TEST_F(BodyLookups, DoubleClickOnTextSelectsTheWord)
     EXPECT_EQ(body->selStart, 4);
     EXPECT_EQ(body->selEnd, 7);
 }
+
+// Run, line, paragraph and column-block lookups share one range search: the last entry whose key
+// is at or below the position, equal keys giving the later entry, the sentinel at or past the
+// last key, and 0 for an empty table.
+TEST_F(BodyLookups, RangeSearchesAnswerAsOneTable)
+{
+    struct Case {
+        std::vector<int> keys;
+        int pos;
+        int want;
+    };
+    const Case cases[] = {
+        {{}, 0, 0},
+        {{}, 1, 0},
+        {{0}, 1, 0},
+        {{0, 4, 9}, 3, 0},
+        {{0, 4, 9}, 4, 1},
+        {{0, 4, 9}, 8, 1},
+        {{0, 4, 4, 9}, 4, 2},
+        {{0, 2, 4, 4, 4, 9}, 5, 4},
+        {{0, 2, 2, 9}, 2, 2},
+        {{0, 4, 9}, 9, 2},
+        {{0, 4, 9}, 15, 2},
+        {{0, 2, 4, 6, 8, 10}, 10, 5},
+        {{0, 2, 4, 6, 8, 10}, 7, 3},
+    };
+    // One line per position, so a paragraph's first line is its start.
+    while (body->lines.GetCount())
+        body->RemoveLine(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pos " << c.pos << ", " << c.keys.size() << " keys");
+        body->charRuns.RemoveAll();
+        body->paragraphs.RemoveAll();
+        body->columnBlocks.RemoveAll();
+        for (int k : c.keys) {
+            body->charRuns.Append(CharRun{k, 0, 0});
+            body->paragraphs.Append(ParaRecord{k, 0, 0});
+            ColumnBlock block{};
+            block.start = k;
+            block.count = 1;
+            body->columnBlocks.Append(block);
+        }
+        EXPECT_EQ(body->FindCharRunAt(c.pos), c.want);
+        EXPECT_EQ(body->FindColumnBlockAt(c.pos), c.want);
+        while (body->lines.GetCount())
+            body->RemoveLine(0);
+        for (int k : c.keys)
+            body->lines.Append(CTextBody::NewLine(k));
+        EXPECT_EQ(body->FindLineAt(c.pos), c.want);
+        while (body->lines.GetCount())
+            body->RemoveLine(0);
+        for (int p = 0; p <= 16; ++p)
+            body->lines.Append(CTextBody::NewLine(p));
+        EXPECT_EQ(body->FindParagraphAt(c.pos), c.want);
+    }
+}

@@ -175,6 +175,48 @@ TEST_F(Editing, OvertypingAnObjectIsOneGroupOfTwo)
     EXPECT_EQ(Text(), u"azbq\te");
 }
 
+// A section or page break is never typed over either: the letter goes in before the paragraph end
+// the break follows, and undo takes out only the letter.
+TEST_F(Editing, OvertypingABreakInsertsBeforeIt)
+{
+    const std::u16string breaks[] = {u"\b", u"\f"};
+    for (const std::u16string& brk : breaks) {
+        SCOPED_TRACE(int(brk[0]));
+        body->DeleteRange(0, body->GetTextLength() - 3, FALSE);
+        body->InsertText(0, u"x" + brk + u"y", nullptr, FALSE);
+        const std::u16string before = Text();
+        ASSERT_EQ(before, u"x\r" + brk + u"y");
+        const int sections = doc->GetSectionCount();
+        doc->undoStack->Clear();
+        body->OverwriteChar(2, u'q');
+        EXPECT_EQ(Text(), u"xq\r" + brk + u"y");
+        EXPECT_EQ(doc->GetSectionCount(), sections);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(Text(), before);
+    }
+}
+
+// An object whose kind keeps no deletion record of its own still leaves the text on both sides of it
+// recorded: undo brings back all the text; only a recording kind comes back itself.
+TEST_F(Editing, DeletingAroundAnObjectRecordsTheTextBesideIt)
+{
+    const BYTE kinds[] = {4, 5, 7, 16, 21, GField::DateTime};
+    for (BYTE kind : kinds) {
+        SCOPED_TRACE(int(kind));
+        body->DeleteRange(0, body->GetTextLength() - 3, FALSE);
+        body->InsertText(0, u"abcd", nullptr, FALSE);
+        auto* object = new GField(nullptr, 2);
+        object->m_nKind = kind;
+        body->InsertField(object, TRUE);
+        ASSERT_EQ(Text(), u"ab\x01" u"cd");
+        doc->undoStack->Clear();
+        body->DeleteRange(1, 4, TRUE);
+        EXPECT_EQ(Text(), u"ad");
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(Text(), kind == GField::DateTime ? u"ab\x01" u"cd" : u"abcd");
+    }
+}
+
 TEST_F(Editing, TypingUndoesInOneStepPerBody)
 {
     doc->undoStack->Clear();
