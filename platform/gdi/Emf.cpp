@@ -12,6 +12,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace qv::gdi {
 
@@ -544,11 +545,15 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         a.apply(x2, y2);
         // Only the part of the source on its bitmap is recorded, the destination shrunk with it:
         // a source rectangle reaching far past a small bitmap would otherwise record a picture
-        // of nothing as large as the rectangle.
-        if (x2 > x1 && y2 > y1) {
+        // of nothing as large as the rectangle. A mirrored source is clipped the same way.
+        if (x2 != x1 && y2 != y1) {
             const Pixels px(bm->surface.get());
-            const double t0 = std::max(0.0, -x1 / (x2 - x1)), t1 = std::min(1.0, (px.width - x1) / (x2 - x1));
-            const double u0 = std::max(0.0, -y1 / (y2 - y1)), u1 = std::min(1.0, (px.height - y1) / (y2 - y1));
+            const auto span = [](double a, double b, double size) {
+                const double p = -a / (b - a), q = (size - a) / (b - a);
+                return std::pair{std::max(0.0, std::min(p, q)), std::min(1.0, std::max(p, q))};
+            };
+            const auto [t0, t1] = span(x1, x2, px.width);
+            const auto [u0, u1] = span(y1, y2, px.height);
             if (!(t1 > t0) || !(u1 > u0))
                 return;
             if (t0 > 0 || t1 < 1 || u0 > 0 || u1 < 1) {
@@ -570,6 +575,15 @@ void emfBlt(Dc& dc, int x, int y, int w, int h, Dc* src, int sx, int sy, int sw,
         dsh = dround((std::fabs(y2 - y1)));
         if (dsw <= 0 || dsh <= 0 || int64_t(dsw) * dsh > (1 << 26))
             return;
+        // The source is recorded upright: a mirrored one mirrors the destination instead.
+        if (x2 < x1) {
+            x += w;
+            w = -w;
+        }
+        if (y2 < y1) {
+            y += h;
+            h = -h;
+        }
         writeDib(bmi, bits, bm->surface.get(), bm->bpp == 1, dx, dy, dsw, dsh);
     }
     DWORD type = blend ? EMR_ALPHABLEND : transparent ? EMR_TRANSPARENTBLT : EMR_STRETCHBLT;

@@ -56,4 +56,29 @@ TEST(EmfBlit, AlphaBlendAndStretchBltPlayBack)
     EXPECT_EQ(GetPixel(dst.dc, 70, 35), RGB(0, 0, 128));
 }
 
+// A mirrored source plays back mirrored, and one reaching far past its bitmap records only the
+// bitmap's part (it once recorded a picture of nothing as tall as the rectangle).
+TEST(EmfBlit, MirroredSourceIsClippedAndKeepsItsMirror)
+{
+    Dib src(4, 4);
+    for (int i = 0; i < 16; ++i)
+        src.bits[i] = (i % 4) < 2 ? 0xFFFF0000u : 0xFF0000FFu; // red left, blue right
+    RECT frame{0, 0, 2646, 2646};
+    HDC rec = CreateEnhMetaFileW(nullptr, nullptr, &frame, nullptr);
+    ASSERT_TRUE(StretchBlt(rec, 0, 0, 40, 40, src.dc, 4, 0, -4, 4, SRCCOPY));
+    ASSERT_TRUE(StretchBlt(rec, 50, 0, 40, 40, src.dc, 0, 4, 4, -16515069, SRCCOPY));
+    HENHMETAFILE emf = CloseEnhMetaFile(rec);
+    ASSERT_TRUE(emf);
+    EXPECT_LT(GetEnhMetaFileBits(emf, 0, nullptr), 4096u);
+    Dib dst(100, 100);
+    RECT all{0, 0, 100, 100};
+    FillRect(dst.dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    ASSERT_TRUE(PlayEnhMetaFile(dst.dc, emf, &all));
+    DeleteEnhMetaFile(emf);
+    GdiFlush();
+    EXPECT_EQ(GetPixel(dst.dc, 5, 20), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dst.dc, 35, 20), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dst.dc, 70, 20), RGB(255, 255, 255));
+}
+
 } // namespace

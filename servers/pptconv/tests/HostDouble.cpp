@@ -503,9 +503,27 @@ STDMETHODIMP TestContainer::SetDefaultAttributes(IAttributeSet* p, LONG)
 {
     if (defaults)
         defaults->Release();
-    IAttributeSet* copy = nullptr;
-    p->Clone(&copy);
-    defaults = static_cast<TestAttributeSet*>(copy);
+    defaults = nullptr;
+    if (!p)
+        return S_OK;
+    // Copied through the interface: the set may be the drawing server's own, not one of ours.
+    auto* copy = new TestAttributeSet();
+    IUnknown* unk = nullptr;
+    IEnumAttributes* ids = nullptr;
+    if (SUCCEEDED(p->_NewEnum(&unk)) && unk &&
+        SUCCEEDED(unk->QueryInterface(IID_IEnumAttributes, reinterpret_cast<void**>(&ids)))) {
+        LONG id = 0;
+        ULONG got = 0;
+        while (ids->Next(1, &id, &got) == S_OK && got == 1) {
+            LONG_PTR v = 0;
+            if (p->GetAttribute(id, 0, &v) == S_OK)
+                copy->SetAttribute(id, v);
+        }
+        ids->Release();
+    }
+    if (unk)
+        unk->Release();
+    defaults = copy;
     return S_OK;
 }
 

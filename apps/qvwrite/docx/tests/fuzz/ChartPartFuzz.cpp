@@ -51,6 +51,14 @@ extern "C" const char* __asan_default_options()
     return "quarantine_size_mb=32";
 }
 
+// Registering the servers writes the registry many times over; done before the first input so
+// that its time is not counted against that input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    (void)ServersReady();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     xmlbind::impl::IOSCOPE* io = msox::create_ioscope();

@@ -10,6 +10,14 @@
 #include <cstdint>
 #include <vector>
 
+// Every input draws through fresh fonts, brushes and bitmaps: with the sanitizer's default
+// quarantine the freed memory alone reaches the run's memory limit in well under a minute, so the
+// quarantine is kept small.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<BYTE> bytes(data, data + size);
