@@ -1,9 +1,12 @@
-// The windows an import opens in the program: a sheet window of its own and one for each object
-// that stands on no sheet, every one a child frame of the main frame.
+// The workbook's windows in the program: those an import opens (a sheet window of its own and one
+// for each object that stands on no sheet, every one a child frame of the main frame), and the
+// sheet window that editing in place borrows from the child frame's splitter.
 #include "apps/qvcalc/frame/SChildFrame.h"
+#include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
+#include "platform/mfcui/OleServer.h"
 #include "platform/win/Utf.h"
 
 #include <algorithm>
@@ -47,6 +50,32 @@ TEST_F(ImportFrames, AnObjectOffTheSheetsGetsASheetWindowOfItsOwn)
     wb->SetModifiedFlag(FALSE);
     wb->OnCloseDocument();
     TestPumpMessages();
+}
+
+TEST_F(ImportFrames, EditingInPlaceBorrowsTheSplittersPaneAndGivesItBack)
+{
+    auto* child = dynamic_cast<CSChildFrame*>(view->GetParentFrame());
+    ASSERT_NE(child, nullptr);
+    CSSplitterWnd& splitter = child->GetSplitter();
+    ASSERT_EQ(splitter.GetPane(0, 0), view);
+    CWnd site;
+    ASSERT_TRUE(site.Create(nullptr, u"site", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), frame, 1));
+
+    auto* ip = dynamic_cast<CSInPlaceFrame*>(book->CreateInPlaceFrame(&site));
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(ip->GetActiveView(), view);
+    EXPECT_EQ(ip->GetActiveGrid(), view->GetSpreadView()) << "the frame's cell entry works on the borrowed grid";
+    EXPECT_EQ(splitter.GetPane(0, 0), nullptr);
+    int views = 0;
+    for (POSITION pos = book->GetFirstViewPosition(); pos; book->GetNextView(pos))
+        ++views;
+    EXPECT_EQ(views, 1);
+
+    book->DestroyInPlaceFrame(ip);
+    TestPumpMessages();
+    EXPECT_EQ(splitter.GetPane(0, 0), view) << "back in its pane";
+    EXPECT_NE(view->GetSpreadView(), nullptr);
+    site.DestroyWindow();
 }
 
 } // namespace
