@@ -7,6 +7,7 @@
 #include "platform/mfcui/ControlBar.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
+#include "platform/mfcui/Splitter.h"
 #include "platform/mfcui/internal/ObjectDescriptor.h"
 #include "platform/user/WinUser.h"
 #include "platform/gdi/Gdi.h"
@@ -180,6 +181,23 @@ void COleServerDoc::DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd)
         delete pFrameWnd->m_pMainFrame;
     }
     pFrameWnd->m_pMainFrame = nullptr;
+    // A view borrowed from the document's own frame goes back there as it was, so that it
+    // outlives the in-place frame.
+    if (CWnd* parent = m_pOrigParent) {
+        m_pOrigParent = nullptr;
+        auto* view = dynamic_cast<CView*>(pFrameWnd->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
+        if (view && view->m_hWnd && parent->m_hWnd) {
+            pFrameWnd->SetActiveView(nullptr, FALSE);
+            ::SetParent(view->m_hWnd, parent->m_hWnd);
+            const DWORD style = view->GetStyle(), exStyle = view->GetExStyle();
+            view->ModifyStyle(style & ~m_dwOrigStyle, m_dwOrigStyle & ~style, SWP_FRAMECHANGED);
+            view->ModifyStyleEx(exStyle & ~m_dwOrigStyleEx, m_dwOrigStyleEx & ~exStyle, SWP_FRAMECHANGED);
+            if (auto* splitter = dynamic_cast<CSplitterWnd*>(parent))
+                splitter->RecalcLayout();
+            else if (auto* frame = dynamic_cast<CFrameWnd*>(parent))
+                frame->RecalcLayout();
+        }
+    }
     // The document outlives the views of its in-place frame.
     BOOL autoDelete = m_bAutoDelete;
     m_bAutoDelete = FALSE;

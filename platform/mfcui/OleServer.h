@@ -77,7 +77,11 @@ public:
     BOOL m_bEmbedded = FALSE;
     IOleClientSite* m_lpClientSite = nullptr; // held
     COleIPFrameWnd* m_pInPlaceFrame = nullptr;
+    // The parent and styles of a view an in-place frame borrowed from the document's own frame;
+    // destroying the in-place frame gives the view back to that parent as it was.
     CWnd* m_pOrigParent = nullptr;
+    DWORD m_dwOrigStyle = 0;
+    DWORD m_dwOrigStyleEx = 0;
     BOOL m_bUIActive = FALSE;
 
     DECLARE_INTERFACE_MAP()

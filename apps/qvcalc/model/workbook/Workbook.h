@@ -28,6 +28,7 @@ class CQVOleItem;
 class CCmdUI;
 class COleIPFrameWnd;
 class CView;
+class CWnd;
 
 class CSDoc;
 class CSDrawingContext;
@@ -215,6 +216,10 @@ public:
     // container's items were brought up to date.
     void OnDeactivate() override;
     void OnDeactivateUI(BOOL bUndoable) override;
+    // The in-place frame takes the pane view of the workbook's first frame (it goes back when
+    // the frame is destroyed); without a view the frame gets a new one. Null when the template
+    // has no in-place frame class or the frame cannot be made.
+    COleIPFrameWnd* CreateInPlaceFrame(CWnd* pParentWnd) override;
     void DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd) override;
     // Every sheet among the initial sheet count closes its objects active in place with the
     // option before the server closes.
@@ -281,6 +286,10 @@ private:
     void RestoreFrameState(int n);
     bool IsNameRefused(std::u16string_view name) const;
     void CheckIndex(int n) const;
+    // The windows of an import: a frame of its own when it has none (the template's frame
+    // class; none without one) and one for every object not placed on a sheet, then its frame
+    // shown. FALSE, every frame made here gone again, when a frame cannot be made.
+    BOOL OpenImportFrames();
     void LoadObjects(bool firstPass);
     void SaveObjects();
     void LoadWorkbookStream(COleStreamFile& file);

@@ -322,6 +322,8 @@ BOOL CSWorkbook::OnOpenDocument(LPCTSTR lpszPathName)
         AfxMessageBox(text, MB_OK);
         return FALSE;
     }
+    if (!m_saveInPlace && !OpenImportFrames())
+        return FALSE;
     ReapplyChartTypes();
     m_loadPath.Empty();
     m_updateViews = updateViews;

@@ -11,12 +11,15 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvom/item/ClientItem.h"
 #include "platform/mfc/DocTemplate.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/FrameWnd.h"
+#include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/WinBase.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -176,6 +179,61 @@ CView* CSWorkbook::OpenItemFrame()
     return child ? child->GetActiveView() : nullptr;
 }
 
+BOOL CSWorkbook::OpenImportFrames()
+{
+    CDocTemplate* t = GetDocTemplate();
+    if (!t || m_bEmbedded)
+        return TRUE;
+    std::vector<CFrameWnd*> before;
+    for (POSITION pos = GetFirstViewPosition(); pos;)
+        if (CView* view = GetNextView(pos))
+            before.push_back(view->GetParentFrame());
+    // The frames' views must not close the workbook while they come and go here.
+    const BOOL autoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE;
+    CFrameWnd* own = nullptr;
+    bool ok = true;
+    if (before.empty() && t->m_pFrameClass) {
+        own = t->CreateNewFrame(this, nullptr);
+        ok = own != nullptr;
+    }
+    try {
+        POSITION pos = GetStartPosition();
+        while (ok && pos)
+            if (auto* rect = dynamic_cast<CQVOleRectItem*>(GetNextItem(pos)))
+                if (auto* item = dynamic_cast<CSCntrItem*>(rect->GetOleItem()); item && !item->m_onSheet) {
+                    SetFramingItem(rect);
+                    CView* shown = OpenItemFrame();
+                    SetFramingItem(nullptr);
+                    if (!shown)
+                        AfxThrowUserException();
+                }
+    } catch (CUserException* e) {
+        e->Delete();
+        SetFramingItem(nullptr);
+        ok = false;
+    }
+    if (!ok) {
+        std::vector<CFrameWnd*> made;
+        if (own)
+            made.push_back(own);
+        for (POSITION pos = GetFirstViewPosition(); pos;)
+            if (CView* view = GetNextView(pos))
+                if (CFrameWnd* f = view->GetParentFrame();
+                    f && std::find(before.begin(), before.end(), f) == before.end() &&
+                    std::find(made.begin(), made.end(), f) == made.end())
+                    made.push_back(f);
+        for (CFrameWnd* f : made)
+            f->DestroyWindow();
+        m_bAutoDelete = autoDelete;
+        return FALSE;
+    }
+    m_bAutoDelete = autoDelete;
+    if (own)
+        t->InitialUpdateFrame(own, this, TRUE);
+    return TRUE;
+}
+
 void CSWorkbook::OnDeactivate()
 {
     UpdateAllViewsIfAllowed(kHintClosing);
@@ -203,8 +261,55 @@ void CSWorkbook::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
     const CString appName = app && app->m_pszAppName ? CString(app->m_pszAppName) : CString();
     POSITION pos = GetStartPosition();
     while (pos)
-        if (auto* item = dynamic_cast<COleClientItem*>(GetNextItem(pos)); item && item->GetOleObject())
+        if (auto* item = dynamic_cast<COleClientItem*>(GetNextItem(pos)); item && item->GetOleObject()) {
             item->GetOleObject()->SetHostNames(appName, GetTitle());
+            // A linked drawing-layer object brings its source's content up to date.
+            if (auto* drawn = dynamic_cast<qvo::zoo::ole::IMP_client_item*>(item); drawn && drawn->is_link())
+                drawn->GetOleObject()->Update();
+        }
+}
+
+COleIPFrameWnd* CSWorkbook::CreateInPlaceFrame(CWnd* pParentWnd)
+{
+    CDocTemplate* t = GetDocTemplate();
+    if (!t || !t->m_pOleFrameClass)
+        return nullptr;
+    // The pane view of the first frame: the sheet window the user already works in.
+    CView* pane = nullptr;
+    if (POSITION pos = GetFirstViewPosition())
+        if (CView* first = GetNextView(pos))
+            if (CFrameWnd* own = first->GetParentFrame())
+                pane = dynamic_cast<CView*>(own->GetDescendantWindow(AFX_IDW_PANE_FIRST, TRUE));
+    if (pane && !pane->m_hWnd)
+        pane = nullptr;
+    if (!pane) {
+        // No window of its own: the framework's frame with a new view, not yet shown.
+        COleIPFrameWnd* frame = CQVDoc::CreateInPlaceFrame(pParentWnd);
+        if (frame)
+            if (CView* made = frame->GetActiveView())
+                made->ModifyStyle(0, WS_VSCROLL | WS_HSCROLL);
+        return frame;
+    }
+    CObject* object = t->m_pOleFrameClass->CreateObject();
+    auto* frame = dynamic_cast<COleIPFrameWnd*>(object);
+    if (!frame) {
+        delete object;
+        return nullptr;
+    }
+    CCreateContext context; // no view class: the frame is given the pane view
+    context.m_pCurrentDoc = this;
+    context.m_pNewDocTemplate = t;
+    if (!frame->LoadFrame(t->m_nIDServerResource, WS_CHILD | WS_BORDER | WS_CLIPSIBLINGS, pParentWnd, &context))
+        return nullptr; // a frame that fails its creation is gone
+    m_pOrigParent = pane->GetParent();
+    m_dwOrigStyle = pane->GetStyle();
+    m_dwOrigStyleEx = pane->GetExStyle();
+    ::SetParent(pane->m_hWnd, frame->m_hWnd);
+    pane->ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
+    pane->ModifyStyle(0, WS_VSCROLL | WS_HSCROLL);
+    frame->SetActiveView(pane, FALSE);
+    frame->RecalcLayout();
+    return frame;
 }
 
 void CSWorkbook::DestroyInPlaceFrame(COleIPFrameWnd* pFrameWnd)

@@ -4,14 +4,19 @@
 // give it back.
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
+#include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/tests/ChartDouble.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvom/item/ClientItem.h"
+#include "platform/mfcui/MultiDocTemplate.h"
+#include "platform/mfcui/OleServer.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/Utf.h"
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -161,13 +166,122 @@ TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)
     book->m_bEmbedded = FALSE;
 }
 
+// Editing in place moves the sheet window the workbook already has into the in-place frame and
+// gives it back as it was when the frame goes; a workbook without a window gets a new one.
+TEST_F(EmbeddedItems, EditingInPlaceBorrowsTheSheetWindowAndGivesItBack)
+{
+    CSMultiDocTemplate t(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CSView));
+    t.SetServerInfo(0, 0, RUNTIME_CLASS(COleIPFrameWnd), RUNTIME_CLASS(CSView));
+    EXPECT_EQ(book->CreateInPlaceFrame(&frame), nullptr) << "no template: no frame";
+    t.AddDocument(book);
+    CWnd site;
+    ASSERT_TRUE(site.Create(nullptr, u"site", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &frame, 7));
+    view->ModifyStyle(WS_VSCROLL | WS_HSCROLL, 0);
+    view->ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    const DWORD style = view->GetStyle(), exStyle = view->GetExStyle();
+    sheet().SetCellText(1, 1, u"kept");
+    grid().SetActiveCell(POINT{1, 1});
+    auto viewCount = [](CDocument* doc) {
+        int n = 0;
+        for (POSITION pos = doc->GetFirstViewPosition(); pos; doc->GetNextView(pos))
+            ++n;
+        return n;
+    };
+
+    COleIPFrameWnd* ip = book->CreateInPlaceFrame(&site);
+    ASSERT_NE(ip, nullptr);
+    EXPECT_EQ(::GetParent(ip->m_hWnd), site.m_hWnd);
+    EXPECT_EQ(ip->GetActiveView(), view);
+    EXPECT_EQ(::GetParent(view->m_hWnd), ip->m_hWnd);
+    EXPECT_EQ(viewCount(book), 1) << "no second sheet window";
+    EXPECT_EQ(view->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_EQ(view->GetStyle() & (WS_VSCROLL | WS_HSCROLL), DWORD(WS_VSCROLL | WS_HSCROLL));
+    EXPECT_EQ(grid().GetActiveCell().x, 1) << "the same window, its state kept";
+
+    book->DestroyInPlaceFrame(ip);
+    ASSERT_TRUE(::IsWindow(view->m_hWnd)) << "the sheet window outlives the in-place frame";
+    EXPECT_EQ(::GetParent(view->m_hWnd), frame.m_hWnd);
+    // The scroll bars are the sheet window's own to show or hide.
+    EXPECT_EQ(view->GetStyle() & ~DWORD(WS_VSCROLL | WS_HSCROLL), style);
+    EXPECT_EQ(view->GetExStyle(), exStyle);
+    EXPECT_EQ(viewCount(book), 1);
+    EXPECT_EQ(book->m_pOrigParent, nullptr);
+
+    // Without a window of its own the workbook is shown by a new one, which goes with the frame.
+    auto* alone = new CSWorkbook;
+    ASSERT_TRUE(alone->OnNewDocument());
+    t.AddDocument(alone);
+    COleIPFrameWnd* made = alone->CreateInPlaceFrame(&site);
+    ASSERT_NE(made, nullptr);
+    auto* fresh = dynamic_cast<CSView*>(made->GetActiveView());
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->GetDocument(), alone);
+    EXPECT_EQ(fresh->GetStyle() & (WS_VSCROLL | WS_HSCROLL), DWORD(WS_VSCROLL | WS_HSCROLL));
+    EXPECT_EQ(alone->m_pOrigParent, nullptr);
+    alone->DestroyInPlaceFrame(made);
+    EXPECT_EQ(viewCount(alone), 0);
+    t.RemoveDocument(alone);
+    alone->OnCloseDocument();
+    site.DestroyWindow();
+    t.RemoveDocument(book);
+}
+
+// An import opens a window of its own and one for each object off the sheets; a window that
+// cannot be made fails the open and takes away the windows made for it.
+TEST_F(EmbeddedItems, AnImportOpensItsWindowsOrNone)
+{
+    const std::string folder = TempPath("import-frames");
+    std::filesystem::create_directories(folder);
+    const CString path = qvwin::FromUtf8(folder + "/book.wb2").c_str();
+    {
+        auto* notebook = new CSWorkbook;
+        ASSERT_TRUE(notebook->OnNewDocument());
+        notebook->GetSheet(0)->SetCellText(0, 0, u"first");
+        ASSERT_TRUE(notebook->OnSaveDocument(path));
+        notebook->OnCloseDocument();
+    }
+    CMultiDocTemplate t(0, RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CSView));
+    auto frames = [](CDocument* doc) {
+        std::vector<CFrameWnd*> out;
+        for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+            if (CFrameWnd* f = doc->GetNextView(pos)->GetParentFrame())
+                out.push_back(f);
+        return out;
+    };
+
+    auto* shown = dynamic_cast<CSWorkbook*>(t.CreateNewDocument());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->OnOpenDocument(path));
+    ASSERT_FALSE(shown->GetSaveInPlace()) << "a notebook is an import";
+    std::vector<CFrameWnd*> made = frames(shown);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_TRUE(made[0]->IsWindowVisible());
+    EXPECT_EQ(dynamic_cast<CSView*>(made[0]->GetActiveView())->GetWorkbook(), shown);
+    shown->OnCloseDocument(); // the window and the workbook go
+
+    // An object that stands on no sheet needs a sheet window of the program's child frames,
+    // which these plain frames are not: the open fails, no window is left, the workbook lives.
+    auto* refused = dynamic_cast<CSWorkbook*>(t.CreateNewDocument());
+    ASSERT_NE(refused, nullptr);
+    auto* off = new CSSpecialOleClientItem(refused, new CSCntrItem(0));
+    Container(off)->m_onSheet = 0;
+    EXPECT_FALSE(refused->OnOpenDocument(path));
+    EXPECT_TRUE(frames(refused).empty());
+    EXPECT_EQ(refused->GetFramingItem(), nullptr);
+    EXPECT_FALSE(refused->IsFraming());
+    off->Delete(TRUE);
+    refused->OnCloseDocument();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+}
+
 // An embedded object that keeps the host names it is given.
 class NamedObject final : public IOleObject {
 public:
     STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
     {
         *pp = nullptr;
-        if (iid != IID_IUnknown && iid != IID_IOleObject)
+        if (iid != IID_IUnknown && iid != IID_IOleObject && !(linked && iid == kIOleLink))
             return E_NOINTERFACE;
         *pp = static_cast<IOleObject*>(this);
         AddRef();
@@ -189,7 +303,11 @@ public:
     STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
     STDMETHODIMP DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return E_NOTIMPL; }
     STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
-    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP Update() override
+    {
+        ++updates;
+        return S_OK;
+    }
     STDMETHODIMP IsUpToDate() override { return S_OK; }
     STDMETHODIMP GetUserClassID(CLSID*) override { return E_NOTIMPL; }
     STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
@@ -200,6 +318,9 @@ public:
     STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
     STDMETHODIMP GetMiscStatus(DWORD, DWORD*) override { return E_NOTIMPL; }
     STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
+    static constexpr GUID kIOleLink = qvcom::ParseGuidLiteral("0000011D-0000-0000-C000-000000000046");
+    bool linked = false; // answers IOleLink: a linked object
+    int updates = 0;
     ULONG refs = 0;
     std::vector<std::pair<std::u16string, std::u16string>> names;
 };
@@ -227,12 +348,26 @@ TEST_F(EmbeddedItems, ANewPathRenewsTheObjectsHostNames)
         EXPECT_EQ(o->names[0].first, appName);
         EXPECT_EQ(o->names[0].second, title);
     }
-    // A second path names them again; an item without an object is passed over.
+    EXPECT_EQ(first.updates + second.updates, 0) << "embedded objects have no link to refresh";
+    // A second path names them again; an item without an object is passed over. A linked
+    // drawing-layer object refreshes its link too; an embedded one does not.
     auto* empty = new CSSpecialOleClientItem(book, new CSCntrItem(0));
+    NamedObject link, embedded;
+    link.linked = true;
+    auto* drawnLink = new qvo::zoo::ole::IMP_client_item(book);
+    auto* drawnEmbedded = new qvo::zoo::ole::IMP_client_item(book);
+    link.AddRef();
+    embedded.AddRef();
+    drawnLink->m_lpObject = &link;
+    drawnEmbedded->m_lpObject = &embedded;
     book->SetPathName(qvwin::FromUtf8(folder + "/Plan.qzs").c_str(), FALSE);
     EXPECT_EQ(first.names.back().second, u"Plan.qzs");
     EXPECT_EQ(second.names.size(), 2u);
-    for (CSSpecialOleClientItem* item : {a, b}) {
+    EXPECT_EQ(link.names.size(), 1u);
+    EXPECT_EQ(link.updates, 1);
+    EXPECT_EQ(embedded.updates, 0);
+    EXPECT_EQ(first.updates, 0);
+    for (COleClientItem* item : std::initializer_list<COleClientItem*>{a, b, drawnLink, drawnEmbedded}) {
         item->m_lpObject = nullptr;
         item->Delete(TRUE);
     }
