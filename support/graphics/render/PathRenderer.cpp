@@ -447,23 +447,46 @@ Pen MakePen(const LineStyle& line, const RenderContext& ctx)
 void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const std::vector<DevPath>& arrows,
             const ShapeStyle& style, const Pen& pen, const RenderContext& ctx)
 {
+    const ShadowStyle& s = style.shadow;
+    // The scale and skew act in the page's axes about the top left corner of the box, which on
+    // the target is the corner the viewport maps the page's top left to.
+    const Affine& v = ctx.logicalToTarget;
+    Affine shape;
+    double l = 0, t = 0, r = 0, b = 0;
+    const bool mapped = (s.scaleX != 1 || s.scaleY != 1 || s.skewX != 0 || s.skewY != 0) && v.invertible() &&
+                        (!fill.empty() ? fill : stroke).bounds(l, t, r, b);
+    if (mapped) {
+        Affine linear = v;
+        linear.e = linear.f = 0;
+        Affine page;
+        page.a = s.scaleX;
+        page.c = s.skewX;
+        page.b = s.skewY;
+        page.d = s.scaleY;
+        const double ox = linear.a < 0 ? r : l, oy = linear.d < 0 ? b : t;
+        shape = Affine::then(Affine::then(Affine::then(Affine::translate(-ox, -oy), linear.inverse()), page), linear);
+        shape = Affine::then(shape, Affine::translate(ox, oy));
+        if (!shape.finite())
+            return;
+    }
     auto draw = [&](double dxPt, double dyPt, const Rgba& color) {
         double dx = dxPt * ctx.logicalPerPoint, dy = dyPt * ctx.logicalPerPoint;
         ctx.logicalToTarget.applyVector(dx, dy);
         if (!Finite(dx, dy))
             return;
+        const Affine to = Affine::then(shape, Affine::translate(dx, dy));
+        auto place = [&](const DevPath& path) { return mapped ? path.transformed(to) : path.translated(dx, dy); };
         Paint p = SolidPaint(color);
         if (style.fill.on)
-            canvas.fill(fill.translated(dx, dy), style.evenOdd, p);
+            canvas.fill(place(fill), style.evenOdd, p);
         if (style.line.on) {
             Pen sp = pen;
             sp.color = color;
-            canvas.stroke(stroke.translated(dx, dy), sp);
+            canvas.stroke(place(stroke), sp);
             for (const DevPath& a : arrows)
-                canvas.fill(a.translated(dx, dy), false, p);
+                canvas.fill(place(a), false, p);
         }
     };
-    const ShadowStyle& s = style.shadow;
     switch (s.type) {
     case 1: // double
         draw(s.dx2, s.dy2, s.highlight);

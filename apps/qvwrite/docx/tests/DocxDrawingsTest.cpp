@@ -1,6 +1,7 @@
 // Pictures of .docx files through the filter site: a python3-docx picture opens in its line,
 // prints at its size and saves back; a floating picture keeps its place on the page.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxWps.h"
@@ -17,6 +18,7 @@
 #include "support/pkgzip/Package.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -865,4 +867,68 @@ TEST(DocxPictureChoices, OnlyPlainPictureChoicesAreTaken)
     };
     for (const auto& c : cases)
         EXPECT_EQ(docx::TakePictureChoices(c.in), c.out) << c.name;
+}
+
+namespace {
+
+// A floating picture 2 x 1 inches at 1 inch from the page's top left corner, its shape
+// properties' effect list as given.
+std::string FloatingPicture(const std::string& effects)
+{
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" "
+           "locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+           "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\">"
+           "<wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapNone/>"
+           "<wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p +
+           "\"><pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/>"
+           "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"RID\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom>" + effects + "</pic:spPr></pic:pic></a:graphicData></a:graphic>"
+           "</wp:anchor></w:drawing></w:r>";
+}
+
+} // namespace
+
+// A picture's shadow prints as the drawing layer prints a shape's: the picture's box in the
+// shadow's colour at its offset, beneath the picture, where LibreOffice prints it. It was kept
+// and saved but not printed.
+TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    // 9 pt at 45 degrees: 6.36 pt right and down, 12.7 px at 144 dpi.
+    const std::filesystem::path file =
+        OnePicturePackage(dir / "shadow.docx", png,
+                          FloatingPicture("<a:effectLst><a:outerShdw dist=\"114300\" dir=\"2700000\" algn=\"tl\" "
+                                          "rotWithShape=\"0\"><a:srgbClr val=\"0000FF\"/></a:outerShdw></a:effectLst>"));
+    Doc doc = Open(file);
+    ASSERT_TRUE(doc);
+    auto picture = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+    auto shadow = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
+    auto measure = [&](const std::filesystem::path& pdf) {
+        const PagePixels page = RenderFirstPage(pdf, 144, dir);
+        return std::make_pair(page.Box(picture), page.Box(shadow));
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    const auto [ours, oursShadow] = measure(pdf);
+    EXPECT_NEAR(ours[0], 144, 2);
+    EXPECT_NEAR(ours[1], 144, 2);
+    EXPECT_NEAR(ours[2], 432, 2);
+    EXPECT_NEAR(ours[3], 288, 2);
+    // The shadow shows right and below the picture, which covers the rest of it.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(oursShadow[i], ours[i] + 13, 2) << "side " << i;
+    if (Have("test -x /usr/bin/soffice")) {
+        ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
+                          (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1").c_str()));
+        const auto [theirs, theirShadow] = measure(dir / "lo" / "shadow.pdf");
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's picture, side " << i;
+            EXPECT_NEAR(oursShadow[i], theirShadow[i], 2) << "LibreOffice's shadow, side " << i;
+        }
+    }
 }

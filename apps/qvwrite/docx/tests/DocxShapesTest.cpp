@@ -3,6 +3,7 @@
 // plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
 // out as VML with their text box, which LibreOffice and python3-docx read.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
@@ -2303,6 +2304,74 @@ TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
             for (size_t k = 0; k < 4; ++k)
                 EXPECT_NEAR(seen[i].second[k], cases[i].scale[k], 1e-4) << cases[i].shadow << " side " << k;
     }
+}
+
+// A shadow's scale and skew print: the shape's outline scaled and sheared about its top left
+// corner, then moved by the offset. LibreOffice prints the scale so (whatever the alignment) and
+// prints no skew; a skew keeps no sign. They were kept and saved but not printed.
+TEST_F(DocxShapes, ShadowScaleAndSkewPrint)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    // One-inch red squares, their blue shadows 1.25 inch straight down (72 px an inch).
+    auto shadowed = [](const std::string& attributes) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/></a:ln>"
+                                "<a:effectLst><a:outerShdw dist=\"1143000\" dir=\"5400000\" rotWithShape=\"0\"" +
+                                    attributes + "><a:srgbClr val=\"0000FF\"/></a:outerShdw></a:effectLst>") +
+               "<wps:bodyPr/>";
+    };
+    const struct {
+        const char* name;
+        double x; // inches from the page's left edge
+        std::string run;
+        std::array<int, 4> shadow; // pixels at 72 dpi from the shape's top left corner
+        bool peer;                 // LibreOffice prints the same
+    } cases[] = {
+        {"half", 0.25, Wps(0.25, 1, 1, 1, shadowed(" sx=\"50000\" sy=\"50000\" algn=\"tl\"")), {0, 90, 36, 126}, true},
+        {"wider, lower", 2.25, Wps(2.25, 1, 1, 1, shadowed(" sx=\"150000\" sy=\"75000\"")), {0, 90, 108, 144}, true},
+        {"VML's matrix", 4.25,
+         "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#ff0000\" stroked=\"f\" style=\"" + kPage +
+             "margin-left:306pt;margin-top:72pt;width:72pt;height:72pt\"><v:shadow on=\"t\" color=\"#0000ff\" "
+             "offset=\"0,90pt\" matrix=\"32768f,,,0.5\"/></v:rect></w:pict></w:r>",
+         {0, 90, 36, 126}, false},
+        // 45 degrees: the bottom edge moves right by the height.
+        {"skewed", 6, Wps(6, 1, 1, 1, shadowed(" kx=\"2700000\"")), {0, 90, 144, 162}, false},
+    };
+    std::string runs;
+    for (const auto& c : cases)
+        runs += c.run;
+    Doc doc = OpenParts({Para(TextRun("Shadows") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    auto blue = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
+    auto check = [&](const std::filesystem::path& pdf, bool peer) {
+        const PagePixels page = RenderFirstPage(pdf, 72, dir);
+        ASSERT_GT(page.width, 0);
+        for (const auto& c : cases) {
+            if (peer && !c.peer)
+                continue;
+            const int x = int(std::lround(c.x * 72));
+            // Each case's columns end before the next case's shape.
+            const std::array<int, 4> box = page.Box(blue, x - 10, &c == &cases[std::size(cases) - 1] ? x + 160 : x + 120);
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(box[k], (k % 2 ? 72 : x) + c.shadow[k], 2) << c.name << (peer ? " (LibreOffice)" : "")
+                                                                        << " side " << k;
+        }
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    check(pdf, false);
+    // Saved and opened again, they print alike.
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::filesystem::path pdf2 = dir / "again.pdf";
+    ASSERT_TRUE(again->SavePdf(CString(pdf2.u16string().c_str())));
+    check(pdf2, false);
+    if (Have("test -x /usr/bin/soffice"))
+        check(Convert(dir / "t.docx", "pdf", dir / "lo"), true);
 }
 
 // A shape without a shadow of its own takes the outer shadow of the theme's effect style its
