@@ -1,5 +1,6 @@
 #include "TestUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -467,3 +468,52 @@ TEST_F(Graphics, ToolDrawInvertsAnOutline)
 }
 
 } // namespace
+
+// A shadow's scale (521, 524) and skews (the cosines of their angles: 523 horizontal, 522
+// vertical) map the outline about the top left corner of its box in the page's axes, then the
+// offset moves it; a mirrored viewport takes that corner where the page's left lies. Without
+// them the shadow is the outline at the offset.
+TEST_F(Graphics, ShadowsScaleAndSkewAboutTheBoxsTopLeftCorner)
+{
+    const float c45 = float(std::cos(3.14159265358979 / 4));
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> scale;
+        bool mirrored;
+        int l, t, r, b; // the shadow's box on the canvas
+    } cases[] = {
+        {"none", {}, false, 20, 70, 60, 110},
+        {"half", {{521, Float(0.5f)}, {524, Float(0.5f)}}, false, 20, 70, 40, 90},
+        {"wider", {{521, Float(1.5f)}}, false, 20, 70, 80, 110},
+        {"mirrored", {{521, Float(0.5f)}, {524, Float(0.5f)}}, true, 160, 70, 180, 90},
+        {"horizontal skew", {{523, Float(c45)}}, false, 20, 70, 100, 110},
+        {"vertical skew", {{522, Float(c45)}}, false, 20, 70, 60, 150},
+        {"cosine out of range", {{523, Float(-0.5f)}, {522, Float(1.5f)}}, false, 20, 70, 60, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport(c.mirrored);
+        auto set = TestAttributes::Make({{385, 0x0000FF}, {508, 0}, {574, 1}, {513, 0xFF0000}, {517, Float(0)},
+                                         {518, Float(50)}});
+        for (auto [id, v] : c.scale)
+            set->SetAttribute(id, v);
+        DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 60, 60); });
+        g->SetHDC(nullptr);
+        int l = W, t = H, r = 0, b = 0;
+        const std::vector<uint32_t> px = canvas.pixels();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (px[size_t(y) * W + size_t(x)] == 0x0000FF) {
+                    l = std::min(l, x);
+                    t = std::min(t, y);
+                    r = std::max(r, x + 1);
+                    b = std::max(b, y + 1);
+                }
+        EXPECT_NEAR(l, c.l, 1);
+        EXPECT_NEAR(t, c.t, 1);
+        EXPECT_NEAR(r, c.r, 1);
+        EXPECT_NEAR(b, c.b, 1);
+    }
+}
