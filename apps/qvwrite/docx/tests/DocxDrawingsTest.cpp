@@ -26,6 +26,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace docxtest;
@@ -910,11 +911,11 @@ TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
     auto shadow = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
     auto measure = [&](const std::filesystem::path& pdf) {
         const PagePixels page = RenderFirstPage(pdf, 144, dir);
-        return std::make_pair(page.Box(picture), page.Box(shadow));
+        return std::make_tuple(page.Box(picture), page.Box(shadow), page.Count(shadow));
     };
     const std::filesystem::path pdf = dir / "ours.pdf";
     ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
-    const auto [ours, oursShadow] = measure(pdf);
+    const auto [ours, oursShadow, oursArea] = measure(pdf);
     EXPECT_NEAR(ours[0], 144, 2);
     EXPECT_NEAR(ours[1], 144, 2);
     EXPECT_NEAR(ours[2], 432, 2);
@@ -922,10 +923,14 @@ TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
     // The shadow shows right and below the picture, which covers the rest of it.
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(oursShadow[i], ours[i] + 13, 2) << "side " << i;
+    // Filled: the strips right of (132 px) and below (288 px) the picture, 13 px wide; an
+    // outline alone would be a fifth of that.
+    EXPECT_NEAR(double(oursArea), 13.0 * 132 + 288.0 * 13, 500);
     if (Have("test -x /usr/bin/soffice")) {
         ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
                           (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1").c_str()));
-        const auto [theirs, theirShadow] = measure(dir / "lo" / "shadow.pdf");
+        const auto [theirs, theirShadow, theirArea] = measure(dir / "lo" / "shadow.pdf");
+        EXPECT_NEAR(double(oursArea), double(theirArea), 450) << "LibreOffice's shadow";
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's picture, side " << i;
             EXPECT_NEAR(oursShadow[i], theirShadow[i], 2) << "LibreOffice's shadow, side " << i;

@@ -30,6 +30,15 @@ struct PagePixels {
             }
         return box[2] ? box : std::array<int, 4>{};
     }
+    // How many pixels have a colour the test takes.
+    template <class Test>
+    size_t Count(Test test) const
+    {
+        size_t n = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            n += test(rgb[i], rgb[i + 1], rgb[i + 2]) ? 1 : 0;
+        return n;
+    }
 };
 
 // The first page of a PDF at a resolution, through pdftoppm; empty when that fails.
