@@ -517,3 +517,49 @@ TEST_F(Graphics, ShadowsScaleAndSkewAboutTheBoxsTopLeftCorner)
         EXPECT_NEAR(b, c.b, 1);
     }
 }
+
+// An unfilled picture frame's shadow is the picture's own shape: its opaque pixels in the shadow
+// colour, at the offset and through the scale, beneath the picture; clear pixels cast none.
+TEST_F(Graphics, APicturesShadowFollowsItsOpaquePixels)
+{
+    auto dir = MakeTempDir("shadow");
+    // 20 x 20: the left half opaque green, the right half clear.
+    auto half = qvgfx::Raster::make(20, 20);
+    ASSERT_TRUE(half);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            half->px[size_t(y) * 20 + size_t(x)] = x < 10 ? 0xFF00C000u : 0;
+    half->opaque = false;
+    int size = 0;
+    WriteFile(dir / "half.png", qvgfx::Picture::fromRaster(half)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "half.png").string()).c_str()), 0, &id), S_OK);
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> more;
+        int shadowRight; // the right end of the shadow's band at mid-height
+    } cases[] = {
+        {"plain", {}, 60},
+        {"half as wide", {{521, Float(0.5f)}}, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport();
+        // The frame 20..100 across and 20..100 down; the shadow 30 pt down.
+        auto frame = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {574, 1}, {513, 0xFF0000},
+                                           {517, Float(0)}, {518, Float(30)}});
+        for (auto [attribute, v] : c.more)
+            frame->SetAttribute(attribute, v);
+        DrawShape(g, frame, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 100, 100); });
+        g->SetHDC(nullptr);
+        EXPECT_EQ(canvas.at(40, 60), RGB(0, 0xC0, 0));   // the picture
+        EXPECT_EQ(canvas.at(80, 60), RGB(255, 255, 255)); // its clear half shows the page
+        EXPECT_EQ(canvas.at(30, 120), RGB(0, 0, 255));    // the shadow below its opaque half
+        EXPECT_EQ(canvas.at(c.shadowRight - 3, 120), RGB(0, 0, 255));
+        EXPECT_EQ(canvas.at(c.shadowRight + 3, 120), RGB(255, 255, 255));
+    }
+    std::filesystem::remove_all(dir);
+}
