@@ -8,6 +8,7 @@
 
 #include <array>
 #include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,12 @@ INT EmuToMm10(std::int64_t emu);
 // The twelve theme colours (dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink) as 0xRRGGBB.
 using ThemeColorMap = std::array<std::optional<std::uint32_t>, 12>;
 
+// A colour with every change of its element applied: 0xRRGGBB and its alpha (0 clear to 1 opaque).
+struct ResolvedColour {
+    std::uint32_t rgb = 0;
+    double alpha = 1;
+};
+
 // An outer shadow as the shape importers take it: from a shape's own effect list or from the
 // theme's effect style its effectRef names.
 struct ShadowValues {
@@ -33,6 +40,9 @@ struct ShadowValues {
     std::optional<double> sx, sy, kx, ky; // ratios; degrees
     std::optional<std::uint32_t> rgb;     // 0xRRGGBB; none for the reference's colour (phClr), else VML's gray
     std::optional<double> alpha;          // 0 clear to 1 opaque
+    // A theme style's colour, resolved once the reference's colour (phClr's, black when none) is
+    // known; empty for a shadow without a colour element.
+    std::function<ResolvedColour(std::optional<ResolvedColour> reference)> colour;
 };
 // The theme's effect styles in order: each one's outer shadow, none for a style without one.
 using ThemeEffects = std::vector<std::optional<ShadowValues>>;

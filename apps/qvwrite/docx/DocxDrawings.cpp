@@ -1652,9 +1652,14 @@ std::u16string VmlShadowMatrix(const ShadowScale& scale)
     for (size_t i = 0; i < scale.size(); ++i) {
         if (i)
             out += u",";
+        // The matrix's shear terms are the tangents of the skews whose cosines the drawing layer
+        // holds: sxy the horizontal one (523), syx the vertical one (522).
+        std::optional<double> term = i == 1 ? scale[2] : i == 2 ? scale[1] : scale[i];
+        if (term && (i == 1 || i == 2))
+            term = *term > 0 && *term <= 1 ? std::optional<double>(std::sqrt(1 - *term * *term) / *term) : std::nullopt;
         // Six decimals, which keep what the drawing layer's float holds.
-        if (scale[i]) {
-            std::string v = std::to_string(std::clamp(*scale[i], -30000.0, 30000.0));
+        if (term) {
+            std::string v = std::to_string(std::clamp(*term, -30000.0, 30000.0));
             while (v.find('.') != std::string::npos && (v.back() == '0' || v.back() == '.'))
                 v.pop_back();
             out.append(v.begin(), v.end());
@@ -1677,8 +1682,15 @@ ShadowScale ShadowScaleOfMatrix(std::u16string_view matrix)
         if (fixed)
             side.remove_suffix(1);
         if (const std::optional<double> v = side.empty() ? std::nullopt : dgxio::read_number(side);
-            v && std::isfinite(*v) && std::fabs(*v) < (fixed ? 1e11 : 1e6))
-            out[i] = fixed ? *v / 65536 : *v;
+            v && std::isfinite(*v) && std::fabs(*v) < (fixed ? 1e11 : 1e6)) {
+            const double term = fixed ? *v / 65536 : *v;
+            // A shear term is held as the cosine of its skew (sxy horizontal, syx vertical),
+            // whose sign is not kept.
+            if (i == 1 || i == 2)
+                out[i == 1 ? 2 : 1] = std::cos(std::atan(std::fabs(term)));
+            else
+                out[i] = term;
+        }
         if (comma == std::u16string_view::npos)
             break;
         matrix.remove_prefix(comma + 1);

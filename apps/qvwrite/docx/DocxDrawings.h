@@ -96,11 +96,12 @@ inline constexpr std::int32_t kShadowScaleFirst = 521;
 ShadowScale ShadowScaleOf(std::optional<double> sx, std::optional<double> sy, std::optional<double> kx,
                           std::optional<double> ky);
 
-// VML's shadow matrix ("sxx,sxy,syx,syy", a side not given left empty); empty when none is given.
+// VML's shadow matrix ("sxx,sxy,syx,syy", a side not given left empty; the shear terms the
+// tangents of the skews, sxy the horizontal one); empty when none is given.
 std::u16string VmlShadowMatrix(const ShadowScale& scale);
 
-// The first four sides of a VML shadow matrix (numbers, or 65536ths ending in "f"); a side that
-// is empty or does not read stays empty.
+// The first four sides of a VML shadow matrix (numbers, or 65536ths ending in "f"), the shear
+// terms as the cosines of their skews; a side that is empty or does not read stays empty.
 ShadowScale ShadowScaleOfMatrix(std::u16string_view matrix);
 
 // A skew's angle in 60000ths of a degree (0 to 90, to a thousandth of a degree) from its cosine.

@@ -28,6 +28,7 @@
 
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/win/Locale.h"
+#include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
 
 #include "oxcomplex/ch_ct.h"
@@ -304,8 +305,7 @@ void DocxImporter::ReadTheme(A_CT_base* root)
                 themeColours[i] = sys->get_lastClr().value;
         }
     }
-    // The effect styles' outer shadows, for shapes whose style names one. Colours: RGB, system
-    // colours' last value, the scheme's colours; phClr leaves the reference's colour to come.
+    // The effect styles' outer shadows, for shapes whose style names one.
     if (auto* list = elements->get_fmtScheme() ? elements->get_fmtScheme()->get_effectStyleLst() : nullptr)
         for (std::uint32_t i = 0; i < list->effectStyle_count() && i < 64; ++i) {
             auto* item = list->effectStyle_at(i);
@@ -326,27 +326,11 @@ void DocxImporter::ReadTheme(A_CT_base* root)
                 v.kx = double(outer->get_kx().value) / 60000;
             if (outer->get_ky().has())
                 v.ky = double(outer->get_ky().value) / 60000;
-            auto alpha = [&](auto* colour) {
-                if (auto* a = colour->alpha_at(0); a && a->get_val().has())
-                    v.alpha = std::clamp(a->get_val().value.fraction, 0.0, 1.0);
-            };
-            if (auto* rgb = outer->get_srgbClr()) {
-                if (rgb->get_val().has())
-                    v.rgb = rgb->get_val().value;
-                alpha(rgb);
-            } else if (auto* sys = outer->get_sysClr()) {
-                v.rgb = sys->get_lastClr().has() ? sys->get_lastClr().value : 0;
-                alpha(sys);
-            } else if (auto* scheme = outer->get_schemeClr()) {
-                // Scheme colour positions from 1: bg1 tx1 bg2 tx2 accent1..6 hlink folHlink phClr dk1 lt1 dk2 lt2.
-                static constexpr int kSlot[] = {-1, 1, 0, 3, 2, 4, 5, 6, 7, 8, 9, 10, 11, -1, 0, 1, 2, 3};
-                const std::uint32_t val = scheme->get_val().has() ? scheme->get_val().value : 0;
-                if (val < std::size(kSlot) && kSlot[val] >= 0)
-                    v.rgb = themeColours[size_t(kSlot[val])].value_or(0);
-                alpha(scheme);
-            } else {
-                v.rgb = 0; // another colour form: black, as the theme's shadows mostly are
-            }
+            // Its colour with all its changes, phClr waiting for the reference's colour; black
+            // without a colour, as the theme's shadows mostly are.
+            v.colour = docx::DeferredColour(dgxio::colour_choice(outer), themeColours);
+            if (!v.colour)
+                v.rgb = 0;
             themeEffects.push_back(v);
         }
     if (auto* scheme = elements->get_fontScheme()) {

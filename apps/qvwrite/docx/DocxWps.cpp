@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
+#include "shared/dgxio/color/XmlColor.h"
 #include "shared/dgxio/geometry/CustomGeometry.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "shared/dgxio/tables/Converters.h"
@@ -383,9 +384,16 @@ std::optional<std::uint32_t> HexDigits(std::optional<std::u16string_view> text)
     return v;
 }
 
+dgxio::color::RGBA Rgba(std::uint32_t rgb, double alpha = 1)
+{
+    return {float(((rgb >> 16) & 255) / 255.0), float(((rgb >> 8) & 255) / 255.0), float((rgb & 255) / 255.0),
+            float(alpha)};
+}
+
 // A DrawingML colour element (srgbClr, schemeClr, prstClr, sysClr, scrgbClr) with its shade,
 // tint and luminance changes, as 0xRRGGBB; none for anything else.
-std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& theme)
+// The colour a colour element names before its changes; none for phClr and what is no colour.
+std::optional<std::uint32_t> BaseColourOf(const A_node* e, const ThemeColorMap& theme)
 {
     if (!e || e->namespace_uri() != kA)
         return std::nullopt;
@@ -419,6 +427,12 @@ std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& them
         };
         base = ToHex({channel(u"r"), channel(u"g"), channel(u"b")});
     }
+    return base;
+}
+
+std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& theme)
+{
+    const std::optional<std::uint32_t> base = BaseColourOf(e, theme);
     if (!base)
         return std::nullopt;
     Rgb c = FromHex(*base);
@@ -440,6 +454,26 @@ std::optional<std::uint32_t> ColourOf(const A_node* e, const ThemeColorMap& them
     if (mod != 1 || off != 0)
         c = ScaleLightness(c, mod, off);
     return ToHex(c);
+}
+
+// The theme's colours as the reader-writer's colour scheme (the Office theme's where the document's
+// theme has none): dk1, lt1, dk2, lt2 and their aliases tx1, bg1, tx2, bg2, the accents and links.
+dgxio::color::SchemeRef ColourScheme(dgxio::color::Manager& manager, const ThemeColorMap& theme)
+{
+    static constexpr std::pair<dgxio::color::SchemeIndex, size_t> slots[] = {
+        {13, 0}, {1, 0}, {14, 1}, {0, 1}, {15, 2}, {3, 2}, {16, 3}, {2, 3}, {4, 4}, {5, 5},
+        {6, 6},  {7, 7}, {8, 8},  {9, 9}, {10, 10}, {11, 11}};
+    dgxio::color::SchemeRef scheme = manager.CreateScheme();
+    for (const auto& [slot, at] : slots)
+        scheme->SetValue(slot, manager.CreateRGB(Rgba(theme[at].value_or(kOfficeTheme[at]))));
+    return scheme;
+}
+
+// Channels to the nearest byte.
+ResolvedColour Resolved(const dgxio::color::RGBA& c)
+{
+    auto byte = [](float v) { return std::uint32_t(std::lround(std::clamp(double(v), 0.0, 1.0) * 255)); };
+    return {byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b), std::clamp(double(c.a), 0.0, 1.0)};
 }
 
 // The colour of the first colour element among the node's children.
@@ -810,11 +844,12 @@ private:
             ShadowValues v;
             v.dist = Number(outer, u"dist", 0);
             v.dir = Number(outer, u"dir", 0);
-            v.rgb = FirstColour(outer, theme);
-            // The colour's alpha (thousandths of a percent).
+            // The colour with all its changes, its alpha among them.
             for (std::uint32_t i = 0; i < outer->child_count(); ++i)
-                if (const A_node* alpha = Child(outer->child(i), kA, u"alpha"); alpha && Attr(alpha, u"val")) {
-                    v.alpha = Number(alpha, u"val", 100000) / 100000;
+                if (const std::optional<ResolvedColour> c = ResolveColour(outer->child(i), theme)) {
+                    v.rgb = c->rgb;
+                    if (c->alpha < 0.9995)
+                        v.alpha = c->alpha;
                     break;
                 }
             // Scale (thousandths of a percent, or "N%") and skew (60000ths of a degree).
@@ -844,8 +879,15 @@ private:
             return std::nullopt;
         const size_t at = idx < 0 || idx >= double(effects->size()) ? effects->size() - 1 : size_t(std::max(idx, 1.0)) - 1;
         std::optional<ShadowValues> v = (*effects)[at];
-        if (v && !v->rgb)
-            v->rgb = FirstColour(ref, theme);
+        if (v && v->colour) {
+            // The style's colour with its changes, phClr standing for the reference's colour.
+            std::optional<ResolvedColour> reference;
+            for (std::uint32_t i = 0; i < ref->child_count() && !reference; ++i)
+                reference = ResolveColour(ref->child(i), theme);
+            const ResolvedColour c = v->colour(reference);
+            v->rgb = c.rgb;
+            v->alpha = c.alpha < 0.9995 ? std::optional<double>(c.alpha) : std::nullopt;
+        }
         return v;
     }
 
@@ -1122,6 +1164,50 @@ private:
 };
 
 } // namespace
+std::optional<ResolvedColour> ResolveColour(const A_node* e, const ThemeColorMap& theme,
+                                            std::optional<ResolvedColour> reference)
+{
+    if (!e || e->namespace_uri() != kA)
+        return std::nullopt;
+    std::optional<dgxio::color::RGBA> base;
+    if (e->local_name() == u"schemeClr" && Attr(e, u"val") == u"phClr")
+        base = reference ? Rgba(reference->rgb, reference->alpha) : Rgba(0);
+    else if (const std::optional<std::uint32_t> named = BaseColourOf(e, theme))
+        base = Rgba(*named);
+    if (!base)
+        return std::nullopt;
+    const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
+    dgxio::color::C_mod_list mods;
+    for (std::uint32_t i = 0; i < e->child_count(); ++i) {
+        const A_node* t = e->child(i);
+        if (!t || t->namespace_uri() != kA)
+            continue;
+        const std::u16string_view name = t->local_name();
+        // Angles in 60000ths of a degree as turns; percentages in thousandths or with "%".
+        double value = 0;
+        if (name == u"hue" || name == u"hueOff") {
+            value = Number(t, u"val", 0) / 21600000;
+        } else if (const auto text = Attr(t, u"val")) {
+            value = Number(t, u"val", 0) / (text->find(u'%') != std::u16string_view::npos ? 100 : 100000);
+        }
+        mods.append(manager->CreateModW(name, float(std::clamp(value, -1e4, 1e4))));
+    }
+    return Resolved(manager->CreateRGB(*base, mods)->Resolve(manager->CreateScheme()));
+}
+
+std::function<ResolvedColour(std::optional<ResolvedColour>)> DeferredColour(A_CT_base* colour, const ThemeColorMap& theme)
+{
+    const dgxio::color::ManagerRef manager = dgxio::color::create_manager();
+    const dgxio::color::ValueRef value = dgxio::XML_color(manager).load(colour);
+    if (!value)
+        return {};
+    const dgxio::color::SchemeRef scheme = ColourScheme(*manager, theme);
+    return [manager, value, scheme](std::optional<ResolvedColour> reference) {
+        const dgxio::color::ValueRef placeholder =
+            manager->CreateRGB(reference ? Rgba(reference->rgb, reference->alpha) : Rgba(0));
+        return Resolved(value->Resolve(scheme, placeholder));
+    };
+}
 
 std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
                                        GuidedOutlines* guided, const ThemeEffects* effects)

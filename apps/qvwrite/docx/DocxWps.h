@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "support/xmlbind/Forward.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -32,6 +33,17 @@ namespace docx {
 std::vector<xmlbind::impl::A_CT_base*> WpsShapesAsVml(xmlbind::impl::A_CT_base* drawing, xmlbind::impl::IOSCOPE* io,
                                                       const ThemeColorMap& theme, GuidedOutlines* guided = nullptr,
                                                       const ThemeEffects* effects = nullptr);
+
+// A DrawingML colour element (srgbClr, schemeClr, sysClr, prstClr, scrgbClr) with every change it
+// carries (shade, tint, lumMod, lumOff, satMod, hueOff, alpha ...) applied by the reader-writer's
+// colour code; phClr stands for the reference (black without one). None for what is no colour.
+std::optional<ResolvedColour> ResolveColour(const xmlbind::impl::A_node* e, const ThemeColorMap& theme,
+                                            std::optional<ResolvedColour> reference = std::nullopt);
+
+// A bound colour element of the theme, resolved the same way once the reference is known; empty
+// for a null element or one that is no colour.
+std::function<ResolvedColour(std::optional<ResolvedColour>)> DeferredColour(xmlbind::impl::A_CT_base* colour,
+                                                                            const ThemeColorMap& theme);
 
 // The model of a custGeom element (its adjust guides, guides and paths with their commands' values
 // as written: numbers or guide names); false for a missing element or one without paths.

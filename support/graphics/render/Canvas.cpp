@@ -198,6 +198,18 @@ DevPath DevPath::translated(double dx, double dy) const
     return out;
 }
 
+DevPath DevPath::transformed(const Affine& map) const
+{
+    DevPath out = *this;
+    for (size_t i = 0; i + 1 < out.xy.size(); i += 2) {
+        double x = out.xy[i], y = out.xy[i + 1];
+        map.apply(x, y);
+        out.xy[i] = Clamp(x);
+        out.xy[i + 1] = Clamp(y);
+    }
+    return out;
+}
+
 bool Paint::opaque() const
 {
     switch (kind) {

@@ -26,6 +26,7 @@ struct DevPath {
     // Bounds of every point (control points included); false when empty.
     bool bounds(double& l, double& t, double& r, double& b) const;
     DevPath translated(double dx, double dy) const;
+    DevPath transformed(const Affine& map) const;
 };
 
 struct Rgba {

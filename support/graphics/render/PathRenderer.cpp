@@ -444,26 +444,77 @@ Pen MakePen(const LineStyle& line, const RenderContext& ctx)
     return pen;
 }
 
-void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const std::vector<DevPath>& arrows,
-            const ShapeStyle& style, const Pen& pen, const RenderContext& ctx)
+// The picture's own shape in one colour: its alpha kept, its colour the shadow's (premultiplied).
+std::shared_ptr<const Raster> Silhouette(const Raster& picture, const Rgba& color)
 {
+    std::shared_ptr<Raster> out = Raster::make(picture.width, picture.height);
+    if (!out)
+        return nullptr;
+    auto channel = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    const std::uint32_t r = channel(color.r), g = channel(color.g), b = channel(color.b);
+    for (size_t i = 0; i < picture.px.size() && i < out->px.size(); ++i) {
+        const std::uint32_t a = picture.px[i] >> 24;
+        out->px[i] = a << 24 | (r * a + 127) / 255 << 16 | (g * a + 127) / 255 << 8 | (b * a + 127) / 255;
+    }
+    out->opaque = picture.opaque;
+    return out;
+}
+
+// The shadow: the outline filled and stroked in the shadow's colour, and a picture's shape where
+// the outline is not filled, mapped by the shadow's scale and skew and moved by its offset.
+void Shadow(Canvas& canvas, const DevPath& fill, const DevPath& stroke, const std::vector<DevPath>& arrows,
+            const ShapeStyle& style, const Pen& pen, const RenderContext& ctx, const Paint* picture,
+            const DevPath& pictureArea)
+{
+    const ShadowStyle& s = style.shadow;
+    // The scale and skew act in the page's axes about the top left corner of the box, which on
+    // the target is the corner the viewport maps the page's top left to.
+    const Affine& v = ctx.logicalToTarget;
+    Affine shape;
+    double l = 0, t = 0, r = 0, b = 0;
+    const DevPath& outline = !fill.empty() ? fill : !stroke.empty() ? stroke : pictureArea;
+    const bool mapped = (s.scaleX != 1 || s.scaleY != 1 || s.skewX != 0 || s.skewY != 0) && v.invertible() &&
+                        outline.bounds(l, t, r, b);
+    if (mapped) {
+        Affine linear = v;
+        linear.e = linear.f = 0;
+        Affine page;
+        page.a = s.scaleX;
+        page.c = s.skewX;
+        page.b = s.skewY;
+        page.d = s.scaleY;
+        const double ox = linear.a < 0 ? r : l, oy = linear.d < 0 ? b : t;
+        shape = Affine::then(Affine::then(Affine::then(Affine::translate(-ox, -oy), linear.inverse()), page), linear);
+        shape = Affine::then(shape, Affine::translate(ox, oy));
+        if (!shape.finite())
+            return;
+    }
     auto draw = [&](double dxPt, double dyPt, const Rgba& color) {
         double dx = dxPt * ctx.logicalPerPoint, dy = dyPt * ctx.logicalPerPoint;
         ctx.logicalToTarget.applyVector(dx, dy);
         if (!Finite(dx, dy))
             return;
+        const Affine to = Affine::then(shape, Affine::translate(dx, dy));
+        auto place = [&](const DevPath& path) { return mapped ? path.transformed(to) : path.translated(dx, dy); };
         Paint p = SolidPaint(color);
-        if (style.fill.on)
-            canvas.fill(fill.translated(dx, dy), style.evenOdd, p);
+        if (style.fill.on) {
+            canvas.fill(place(fill), style.evenOdd, p);
+        } else if (picture) {
+            Paint shape = *picture;
+            shape.image = Silhouette(*picture->image, color);
+            shape.opacity = color.a;
+            shape.toTarget = Affine::then(picture->toTarget, to);
+            if (shape.image)
+                canvas.fill(place(pictureArea), style.evenOdd, shape);
+        }
         if (style.line.on) {
             Pen sp = pen;
             sp.color = color;
-            canvas.stroke(stroke.translated(dx, dy), sp);
+            canvas.stroke(place(stroke), sp);
             for (const DevPath& a : arrows)
-                canvas.fill(a.translated(dx, dy), false, p);
+                canvas.fill(place(a), false, p);
         }
     };
-    const ShadowStyle& s = style.shadow;
     switch (s.type) {
     case 1: // double
         draw(s.dx2, s.dy2, s.highlight);
@@ -523,41 +574,46 @@ void RenderPath(Canvas& canvas, const std::vector<Subpath>& subpaths, const Shap
     }
     DevPath stroke = StrokePath(subs);
 
-    if (style.shadow.on) {
-        std::vector<DevPath> arrowsForShadow = filledArrows;
-        Shadow(canvas, fill, stroke, arrowsForShadow, style, pen, ctx);
-    }
+    // The picture over the path's box, clipped by the fill.
+    Paint picture;
+    DevPath pictureArea;
     double l, t, r, b;
-    if (style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b)) {
-        Paint paint;
-        if (FillPaint(style.fill, l, t, r, b, ctx, paint))
-            canvas.fill(fill, style.evenOdd, paint);
-    }
     if (style.picture > 0 && ctx.picture && LocalBounds(subpaths, !fill.empty(), l, t, r, b)) {
         double scale = ctx.toTarget.scale();
         int tw = std::clamp(int(std::ceil(std::fabs(r - l) * scale)), 1, kMaxPictureSide);
         int th = std::clamp(int(std::ceil(std::fabs(b - t) * scale)), 1, kMaxPictureSide);
         if (std::shared_ptr<const Raster> img = ctx.picture(style.picture, tw, th)) {
-            Paint p;
-            p.kind = Paint::Kind::Image;
-            p.image = std::move(img);
-            p.toTarget = ctx.toTarget;
-            p.outer[0] = l;
-            p.outer[1] = t;
-            p.outer[2] = r;
-            p.outer[3] = b;
-            DevPath area = fill;
-            if (area.empty()) {
+            picture.kind = Paint::Kind::Image;
+            picture.image = std::move(img);
+            picture.toTarget = ctx.toTarget;
+            picture.outer[0] = l;
+            picture.outer[1] = t;
+            picture.outer[2] = r;
+            picture.outer[3] = b;
+            pictureArea = fill;
+            if (pictureArea.empty()) {
                 double x[4] = {l, r, r, l}, y[4] = {t, t, b, b};
                 for (int i = 0; i < 4; ++i) {
                     ctx.toTarget.apply(x[i], y[i]);
-                    i ? area.lineTo(x[i], y[i]) : area.moveTo(x[i], y[i]);
+                    i ? pictureArea.lineTo(x[i], y[i]) : pictureArea.moveTo(x[i], y[i]);
                 }
-                area.close();
+                pictureArea.close();
             }
-            canvas.fill(area, style.evenOdd, p);
         }
     }
+
+    if (style.shadow.on) {
+        std::vector<DevPath> arrowsForShadow = filledArrows;
+        Shadow(canvas, fill, stroke, arrowsForShadow, style, pen, ctx, picture.image ? &picture : nullptr,
+               pictureArea);
+    }
+    if (style.fill.on && !fill.empty() && LocalBounds(subpaths, false, l, t, r, b)) {
+        Paint paint;
+        if (FillPaint(style.fill, l, t, r, b, ctx, paint))
+            canvas.fill(fill, style.evenOdd, paint);
+    }
+    if (picture.image)
+        canvas.fill(pictureArea, style.evenOdd, picture);
     if (style.line.on && pen.width > 0) {
         canvas.stroke(stroke, pen);
         Paint arrowPaint = SolidPaint(style.line.color);

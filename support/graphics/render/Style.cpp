@@ -228,6 +228,18 @@ ShapeStyle ReadStyle(const AttributeLookup& lookup, const ColorScheme& scheme)
     s.shadow.dy = points(kShadowOffsetY, s.shadow.dy);
     s.shadow.dx2 = points(kShadowSecondOffsetX, s.shadow.dx2);
     s.shadow.dy2 = points(kShadowSecondOffsetY, s.shadow.dy2);
+    // Scales beyond a hundred fold and skews past 89 degrees are held there. The skews are kept
+    // as the cosines of their angles (522 the vertical one, 523 the horizontal one), which keep
+    // no sign; one outside 0 to 1 is no skew.
+    auto ratio = [&](LONG id) { return std::clamp(points(id, 1), -100.0, 100.0); };
+    auto skew = [&](LONG id) {
+        const double c = points(id, 1);
+        return c > 0 && c < 1 ? std::min(std::sqrt(1 - c * c) / c, 57.29) : 0.0;
+    };
+    s.shadow.scaleX = ratio(kShadowScaleXToX);
+    s.shadow.scaleY = ratio(kShadowScaleYToY);
+    s.shadow.skewX = skew(kShadowScaleXToY);
+    s.shadow.skewY = skew(kShadowScaleYToX);
 
     s.picture = LONG(integer(kPicture, 0));
     s.background = (integer(kShapeFlags, 0) & 1) != 0;

@@ -49,6 +49,10 @@ enum AttrId : LONG {
     kShadowOffsetY = 518,
     kShadowSecondOffsetX = 519,
     kShadowSecondOffsetY = 520,
+    kShadowScaleXToX = 521,
+    kShadowScaleYToX = 522,
+    kShadowScaleXToY = 523,
+    kShadowScaleYToY = 524,
     kShadowOn = 574,
     kPicture = 260,
     kShapeFlags = 831,
@@ -90,6 +94,10 @@ struct ShadowStyle {
     Rgba highlight{0.8, 0.8, 0.8, 1};
     double dx = 2, dy = 2;           // points
     double dx2 = -2, dy2 = -2;
+    // The outline's map before the offset, about the box's top left corner in the page's axes:
+    // x' = scaleX·x + skewX·y, y' = skewY·x + scaleY·y.
+    double scaleX = 1, scaleY = 1;
+    double skewX = 0, skewY = 0;
 };
 
 struct ShapeStyle {

@@ -1,5 +1,6 @@
 #include "TestUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -467,3 +468,98 @@ TEST_F(Graphics, ToolDrawInvertsAnOutline)
 }
 
 } // namespace
+
+// A shadow's scale (521, 524) and skews (the cosines of their angles: 523 horizontal, 522
+// vertical) map the outline about the top left corner of its box in the page's axes, then the
+// offset moves it; a mirrored viewport takes that corner where the page's left lies. Without
+// them the shadow is the outline at the offset.
+TEST_F(Graphics, ShadowsScaleAndSkewAboutTheBoxsTopLeftCorner)
+{
+    const float c45 = float(std::cos(3.14159265358979 / 4));
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> scale;
+        bool mirrored;
+        int l, t, r, b; // the shadow's box on the canvas
+    } cases[] = {
+        {"none", {}, false, 20, 70, 60, 110},
+        {"half", {{521, Float(0.5f)}, {524, Float(0.5f)}}, false, 20, 70, 40, 90},
+        {"wider", {{521, Float(1.5f)}}, false, 20, 70, 80, 110},
+        {"mirrored", {{521, Float(0.5f)}, {524, Float(0.5f)}}, true, 160, 70, 180, 90},
+        {"horizontal skew", {{523, Float(c45)}}, false, 20, 70, 100, 110},
+        {"vertical skew", {{522, Float(c45)}}, false, 20, 70, 60, 150},
+        {"cosine out of range", {{523, Float(-0.5f)}, {522, Float(1.5f)}}, false, 20, 70, 60, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport(c.mirrored);
+        auto set = TestAttributes::Make({{385, 0x0000FF}, {508, 0}, {574, 1}, {513, 0xFF0000}, {517, Float(0)},
+                                         {518, Float(50)}});
+        for (auto [id, v] : c.scale)
+            set->SetAttribute(id, v);
+        DrawShape(g, set, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 60, 60); });
+        g->SetHDC(nullptr);
+        int l = W, t = H, r = 0, b = 0;
+        const std::vector<uint32_t> px = canvas.pixels();
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (px[size_t(y) * W + size_t(x)] == 0x0000FF) {
+                    l = std::min(l, x);
+                    t = std::min(t, y);
+                    r = std::max(r, x + 1);
+                    b = std::max(b, y + 1);
+                }
+        EXPECT_NEAR(l, c.l, 1);
+        EXPECT_NEAR(t, c.t, 1);
+        EXPECT_NEAR(r, c.r, 1);
+        EXPECT_NEAR(b, c.b, 1);
+    }
+}
+
+// An unfilled picture frame's shadow is the picture's own shape: its opaque pixels in the shadow
+// colour, at the offset and through the scale, beneath the picture; clear pixels cast none.
+TEST_F(Graphics, APicturesShadowFollowsItsOpaquePixels)
+{
+    auto dir = MakeTempDir("shadow");
+    // 20 x 20: the left half opaque green, the right half clear.
+    auto half = qvgfx::Raster::make(20, 20);
+    ASSERT_TRUE(half);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            half->px[size_t(y) * 20 + size_t(x)] = x < 10 ? 0xFF00C000u : 0;
+    half->opaque = false;
+    int size = 0;
+    WriteFile(dir / "half.png", qvgfx::Picture::fromRaster(half)->encode(QVIMAGE_PNG, &size));
+    auto pool = Create<IImageSource>(CLSID_QVImageSource);
+    LONG id = 0;
+    ASSERT_EQ(pool->AddFileImage(CComBSTR(U16((dir / "half.png").string()).c_str()), 0, &id), S_OK);
+    const struct {
+        const char* name;
+        std::vector<std::pair<LONG, LONG_PTR>> more;
+        int shadowRight; // the right end of the shadow's band at mid-height
+    } cases[] = {
+        {"plain", {}, 60},
+        {"half as wide", {{521, Float(0.5f)}}, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(Create<ISurface>(CLSID_QVSurface), W, H);
+        g->SetHDC(canvas.dc);
+        Viewport();
+        // The frame 20..100 across and 20..100 down; the shadow 30 pt down.
+        auto frame = TestAttributes::Make({{260, id}, {443, 0}, {508, 0}, {574, 1}, {513, 0xFF0000},
+                                           {517, Float(0)}, {518, Float(30)}});
+        for (auto [attribute, v] : c.more)
+            frame->SetAttribute(attribute, v);
+        DrawShape(g, frame, Identity(), [](IGraphics* p) { Rect(p, 20, 20, 100, 100); });
+        g->SetHDC(nullptr);
+        EXPECT_EQ(canvas.at(40, 60), RGB(0, 0xC0, 0));   // the picture
+        EXPECT_EQ(canvas.at(80, 60), RGB(255, 255, 255)); // its clear half shows the page
+        EXPECT_EQ(canvas.at(30, 120), RGB(0, 0, 255));    // the shadow below its opaque half
+        EXPECT_EQ(canvas.at(c.shadowRight - 3, 120), RGB(0, 0, 255));
+        EXPECT_EQ(canvas.at(c.shadowRight + 3, 120), RGB(255, 255, 255));
+    }
+    std::filesystem::remove_all(dir);
+}

@@ -1,6 +1,7 @@
 // Pictures of .docx files through the filter site: a python3-docx picture opens in its line,
 // prints at its size and saves back; a floating picture keeps its place on the page.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxWps.h"
@@ -11,12 +12,16 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvom/app/Exports.h"
+#include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/session/Session.h"
+#include "libs/qvow/sty/StyleManager.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "support/pkgzip/Package.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace docxtest;
@@ -865,4 +871,121 @@ TEST(DocxPictureChoices, OnlyPlainPictureChoicesAreTaken)
     };
     for (const auto& c : cases)
         EXPECT_EQ(docx::TakePictureChoices(c.in), c.out) << c.name;
+}
+
+namespace {
+
+// The drawing-object kinds the program links (its drawing styles among them: a picture frame is
+// drawn unfilled and unframed), for documents made while it lives.
+class ProgramDrawingKinds {
+public:
+    ProgramDrawingKinds() { CWDocument::SetDrawingKinds(kinds); }
+    ~ProgramDrawingKinds() { CWDocument::SetDrawingKinds({}); }
+    ProgramDrawingKinds(const ProgramDrawingKinds&) = delete;
+    ProgramDrawingKinds& operator=(const ProgramDrawingKinds&) = delete;
+
+private:
+    static void Styles(qvo::ctx::c_ctx c) { (void)qvo::sty::setup(c); }
+    static void Windows(qvo::ctx::c_ctx c) { (void)qvo::qvow_setup_late_binded_exports(c); }
+    static void Items(qvo::ctx::c_ctx c) { (void)qvo::qvom_setup_late_binded_exports(c); }
+    static void* Strings(qvo::ctx::c_ctx c, LONG level) { return qvo::rsrc::setup_mgr(c, level); }
+    static inline const qvo::proc_desc kinds[] = {
+        {CWDocument::StyleSetupName, u"drawing styles", reinterpret_cast<void*>(&Styles)},
+        {CWDocument::WindowsExportsName, u"drawing-object windows", reinterpret_cast<void*>(&Windows)},
+        {CWDocument::ItemExportsName, u"OLE client items", reinterpret_cast<void*>(&Items)},
+        {CWDocument::ResourceSetupName, u"drawing strings", reinterpret_cast<void*>(&Strings)},
+    };
+};
+
+// A floating picture 2 x 1 inches at 1 inch from the page's top left corner, its shape
+// properties' effect list as given.
+std::string FloatingPicture(const std::string& effects)
+{
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+    return "<w:r><w:drawing><wp:anchor xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+           "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" "
+           "locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+           "relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\">"
+           "<wp:posOffset>914400</wp:posOffset></wp:positionV><wp:extent cx=\"1828800\" cy=\"914400\"/><wp:wrapNone/>"
+           "<wp:docPr id=\"1\" name=\"Picture 1\"/><a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + p +
+           "\"><pic:pic xmlns:pic=\"" + p + "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/>"
+           "</pic:nvPicPr><pic:blipFill><a:blip r:embed=\"RID\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+           "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1828800\" cy=\"914400\"/></a:xfrm><a:prstGeom "
+           "prst=\"rect\"><a:avLst/></a:prstGeom>" + effects + "</pic:spPr></pic:pic></a:graphicData></a:graphic>"
+           "</wp:anchor></w:drawing></w:r>";
+}
+
+} // namespace
+
+// A picture's shadow prints as the drawing layer prints a shape's, beneath the picture at its
+// offset: the picture's own shape (its opaque pixels) in the shadow's colour, where LibreOffice
+// prints it. The program draws a picture frame unfilled, so its shadow, kept and saved, printed
+// nothing. Under an opaque picture it is the picture's box; under a picture with transparent
+// parts it follows the picture.
+TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    const ProgramDrawingKinds kinds;
+    // An opaque picture and one whose corners are clear (an ellipse on a transparent ground).
+    const std::filesystem::path oval = dir / "oval.png";
+    ASSERT_TRUE(Have(("/usr/bin/convert -size 120x80 xc:none -fill '#c03020' -draw 'ellipse 60,40 59,39 0,360' PNG32:'" +
+                      oval.string() + "'").c_str()));
+    // 9 pt at 45 degrees: 6.36 pt right and down, 12.7 px at 144 dpi.
+    const std::string effects = "<a:effectLst><a:outerShdw dist=\"114300\" dir=\"2700000\" algn=\"tl\" "
+                                "rotWithShape=\"0\"><a:srgbClr val=\"0000FF\"/></a:outerShdw></a:effectLst>";
+    auto picture = [](int r, int g, int b) { return r > 150 && g < 100 && b < 100; };
+    auto shadow = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
+    auto measure = [&](const std::filesystem::path& pdf) {
+        const PagePixels page = RenderFirstPage(pdf, 144, dir);
+        return std::make_tuple(page.Box(picture), page.Box(shadow), page.Count(shadow));
+    };
+    const struct {
+        const char* name;
+        std::filesystem::path png;
+        double area; // the shadow's pixels that show
+    } cases[] = {
+        // The strips right of (132 px) and below (288 px) the picture, 13 px wide; an outline
+        // alone would be a fifth of that.
+        {"opaque", png, 13.0 * 132 + 288.0 * 13},
+        // The crescent the ellipse leaves of its moved copy: about the offset times its
+        // outline's extent across that direction.
+        {"clear corners", oval, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file =
+            OnePicturePackage(dir / (std::string(c.name) + ".docx"), c.png, FloatingPicture(effects));
+        Doc doc = Open(file);
+        ASSERT_TRUE(doc);
+        const std::filesystem::path pdf = dir / "ours.pdf";
+        ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+        const auto [ours, oursShadow, oursArea] = measure(pdf);
+        EXPECT_NEAR(ours[0], 144, 2);
+        EXPECT_NEAR(ours[1], 144, 2);
+        EXPECT_NEAR(ours[2], 432, 2);
+        EXPECT_NEAR(ours[3], 288, 2);
+        // The shadow shows right of and below the picture, which covers the rest of it. Where the
+        // crescent of an ellipse's shadow starts depends on the edges' shading: only its right
+        // and bottom ends are compared.
+        const int first = c.area > 0 ? 0 : 2;
+        for (int i = first; i < 4; ++i)
+            EXPECT_NEAR(oursShadow[i], ours[i] + 13, 2) << "side " << i;
+        if (c.area > 0) {
+            EXPECT_NEAR(double(oursArea), c.area, 500);
+        }
+        if (Have("test -x /usr/bin/soffice")) {
+            ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
+                              (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1").c_str()));
+            const auto [theirs, theirShadow, theirArea] = measure(dir / "lo" / (std::string(c.name) + ".pdf"));
+            EXPECT_NEAR(double(oursArea), double(theirArea), 0.12 * double(theirArea)) << "LibreOffice's shadow";
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's picture, side " << i;
+                if (i >= first) {
+                    EXPECT_NEAR(oursShadow[i], theirShadow[i], 2) << "LibreOffice's shadow, side " << i;
+                }
+            }
+        }
+    }
 }

@@ -3,6 +3,7 @@
 // plain text boxes and boxes holding more than paragraphs stay frames. On save such objects go
 // out as VML with their text box, which LibreOffice and python3-docx read.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
@@ -2305,6 +2306,74 @@ TEST_F(DocxShapes, ShadowScaleAndSkewComeInAndGoOut)
     }
 }
 
+// A shadow's scale and skew print: the shape's outline scaled and sheared about its top left
+// corner, then moved by the offset. LibreOffice prints the scale so (whatever the alignment) and
+// prints no skew; a skew keeps no sign. They were kept and saved but not printed.
+TEST_F(DocxShapes, ShadowScaleAndSkewPrint)
+{
+    if (!Have("test -x /usr/bin/pdftoppm"))
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    // One-inch red squares, their blue shadows 1.25 inch straight down (72 px an inch).
+    auto shadowed = [](const std::string& attributes) {
+        return "<wps:cNvSpPr/>" +
+               Geometry("rect", "<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill><a:ln><a:noFill/></a:ln>"
+                                "<a:effectLst><a:outerShdw dist=\"1143000\" dir=\"5400000\" rotWithShape=\"0\"" +
+                                    attributes + "><a:srgbClr val=\"0000FF\"/></a:outerShdw></a:effectLst>") +
+               "<wps:bodyPr/>";
+    };
+    const struct {
+        const char* name;
+        double x; // inches from the page's left edge
+        std::string run;
+        std::array<int, 4> shadow; // pixels at 72 dpi from the shape's top left corner
+        bool peer;                 // LibreOffice prints the same
+    } cases[] = {
+        {"half", 0.25, Wps(0.25, 1, 1, 1, shadowed(" sx=\"50000\" sy=\"50000\" algn=\"tl\"")), {0, 90, 36, 126}, true},
+        {"wider, lower", 2.25, Wps(2.25, 1, 1, 1, shadowed(" sx=\"150000\" sy=\"75000\"")), {0, 90, 108, 144}, true},
+        {"VML's matrix", 4.25,
+         "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" fillcolor=\"#ff0000\" stroked=\"f\" style=\"" + kPage +
+             "margin-left:306pt;margin-top:72pt;width:72pt;height:72pt\"><v:shadow on=\"t\" color=\"#0000ff\" "
+             "offset=\"0,90pt\" matrix=\"32768f,,,0.5\"/></v:rect></w:pict></w:r>",
+         {0, 90, 36, 126}, false},
+        // 45 degrees: the bottom edge moves right by the height.
+        {"skewed", 6, Wps(6, 1, 1, 1, shadowed(" kx=\"2700000\"")), {0, 90, 144, 162}, false},
+    };
+    std::string runs;
+    for (const auto& c : cases)
+        runs += c.run;
+    Doc doc = OpenParts({Para(TextRun("Shadows") + runs), {}, {}});
+    ASSERT_TRUE(doc);
+    auto blue = [](int r, int g, int b) { return r < 100 && g < 100 && b > 150; };
+    auto check = [&](const std::filesystem::path& pdf, bool peer) {
+        const PagePixels page = RenderFirstPage(pdf, 72, dir);
+        ASSERT_GT(page.width, 0);
+        for (const auto& c : cases) {
+            if (peer && !c.peer)
+                continue;
+            const int x = int(std::lround(c.x * 72));
+            // Each case's columns end before the next case's shape.
+            const std::array<int, 4> box = page.Box(blue, x - 10, &c == &cases[std::size(cases) - 1] ? x + 160 : x + 120);
+            for (size_t k = 0; k < 4; ++k)
+                EXPECT_NEAR(box[k], (k % 2 ? 72 : x) + c.shadow[k], 2) << c.name << (peer ? " (LibreOffice)" : "")
+                                                                        << " side " << k;
+        }
+    };
+    const std::filesystem::path pdf = dir / "ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(pdf.u16string().c_str())));
+    check(pdf, false);
+    // Saved and opened again, they print alike.
+    const std::filesystem::path out = dir / "saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    const std::filesystem::path pdf2 = dir / "again.pdf";
+    ASSERT_TRUE(again->SavePdf(CString(pdf2.u16string().c_str())));
+    check(pdf2, false);
+    if (Have("test -x /usr/bin/soffice"))
+        check(Convert(dir / "t.docx", "pdf", dir / "lo"), true);
+}
+
 // A shape without a shadow of its own takes the outer shadow of the theme's effect style its
 // effectRef names (index 0 none, past the list the last style), phClr standing for the
 // reference's colour; an own effect list without a shadow keeps the style's, as LibreOffice shows
@@ -2404,6 +2473,110 @@ TEST_F(DocxShapes, ThemeShadowsComeThroughEffectReferences)
         EXPECT_EQ(back[i].shadow, cases[i].on);
         if (cases[i].on) {
             EXPECT_EQ(back[i].shadowColour, cases[i].colour);
+        }
+    }
+}
+
+// Shadow colours take every change their colour element carries (luminance, saturation, hue,
+// shade, tint, alpha), through the reader-writer's colour code: a theme style's colour, phClr
+// standing for the effect reference's colour with its own changes, and a shape's own. Only the
+// alpha was taken before. LibreOffice gives the same colours where it works as that code does: it
+// shades and tints in linear light (the code on the stored values) and prints an effect style's
+// phClr white.
+TEST_F(DocxShapes, ShadowColoursTakeAllTheirChanges)
+{
+    const std::string effects[] = {
+        "<a:schemeClr val=\"phClr\"><a:lumMod val=\"50000\"/></a:schemeClr>",
+        "<a:schemeClr val=\"accent1\"><a:satMod val=\"50000\"/></a:schemeClr>",
+        "<a:srgbClr val=\"4F81BD\"><a:shade val=\"50000\"/></a:srgbClr>",
+        "<a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/><a:alpha val=\"60000\"/></a:schemeClr>",
+    };
+    std::string list;
+    for (const std::string& e : effects)
+        list += "<a:effectStyle><a:effectLst><a:outerShdw dist=\"25400\" dir=\"5400000\">" + e +
+                "</a:outerShdw></a:effectLst></a:effectStyle>";
+    const std::string theme =
+        "<?xml version=\"1.0\"?><a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"T\">"
+        "<a:themeElements><a:clrScheme name=\"c\"><a:dk1><a:srgbClr val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/>"
+        "</a:lt1><a:dk2><a:srgbClr val=\"1F497D\"/></a:dk2><a:lt2><a:srgbClr val=\"EEECE1\"/></a:lt2><a:accent1><a:srgbClr "
+        "val=\"4F81BD\"/></a:accent1><a:accent2><a:srgbClr val=\"C0504D\"/></a:accent2><a:accent3><a:srgbClr val=\"9BBB59\"/>"
+        "</a:accent3><a:accent4><a:srgbClr val=\"8064A2\"/></a:accent4><a:accent5><a:srgbClr val=\"4BACC6\"/></a:accent5>"
+        "<a:accent6><a:srgbClr val=\"F79646\"/></a:accent6><a:hlink><a:srgbClr val=\"0000FF\"/></a:hlink><a:folHlink>"
+        "<a:srgbClr val=\"800080\"/></a:folHlink></a:clrScheme><a:fontScheme name=\"f\"><a:majorFont><a:latin typeface=\"Arial\"/>"
+        "<a:ea typeface=\"\"/><a:cs typeface=\"\"/></a:majorFont><a:minorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+        "<a:cs typeface=\"\"/></a:minorFont></a:fontScheme><a:fmtScheme name=\"m\"><a:fillStyleLst><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill><a:solidFill><a:schemeClr "
+        "val=\"phClr\"/></a:solidFill></a:fillStyleLst><a:lnStyleLst><a:ln/><a:ln/><a:ln/></a:lnStyleLst><a:effectStyleLst>" +
+        list + "</a:effectStyleLst><a:bgFillStyleLst><a:noFill/><a:noFill/><a:noFill/></a:bgFillStyleLst></a:fmtScheme>"
+        "</a:themeElements></a:theme>";
+    auto styled = [](int idx, const std::string& reference, const std::string& own = "") {
+        return "<wps:cNvSpPr/>" + Geometry("rect", "<a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill>" + own) +
+               "<wps:style><a:lnRef idx=\"0\"><a:srgbClr val=\"000000\"/></a:lnRef><a:fillRef idx=\"0\"><a:srgbClr "
+               "val=\"000000\"/></a:fillRef><a:effectRef idx=\"" + std::to_string(idx) + "\">" + reference +
+               "</a:effectRef><a:fontRef idx=\"minor\"/></wps:style><wps:bodyPr/>";
+    };
+    auto own = [](const std::string& colour) {
+        return "<a:effectLst><a:outerShdw dist=\"25400\" dir=\"5400000\">" + colour + "</a:outerShdw></a:effectLst>";
+    };
+    const std::string red = "<a:srgbClr val=\"FF0000\"/>";
+    const struct {
+        const char* name;
+        std::string shape;
+        long colour;  // 0xBBGGRR
+        long opacity; // 16.16; -1 opaque
+        bool peer;    // LibreOffice gives the same colour
+    } cases[] = {
+        {"phClr at half luminance", styled(1, red), 0x000080, -1, false},
+        {"a scheme colour at half saturation", styled(2, red), 0xA2846B, -1, true},
+        {"shaded", styled(3, red), 0x5F4128, -1, false},
+        {"phClr of a darkened reference, tinted, 60 % opaque",
+         styled(4, "<a:srgbClr val=\"0000FF\"><a:lumMod val=\"75000\"/></a:srgbClr>"), 0xDF8080, 0x999A, false},
+        {"an own preset colour lightened", styled(0, red, own("<a:prstClr val=\"black\"><a:lumOff val=\"50000\"/></a:prstClr>")),
+         0x808080, -1, true},
+        {"an own scheme colour turned", styled(0, red, own("<a:schemeClr val=\"accent2\"><a:hueOff val=\"5400000\"/></a:schemeClr>")),
+         0x4DC084, -1, true},
+    };
+    std::string runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        runs += Wps(0.5 + 1.2 * double(i), 1, 0.7, 0.4, cases[i].shape);
+    Doc doc = OpenParts(PackageParts{Para(TextRun("Theme shadows") + runs), {{"theme", theme}}, {}});
+    ASSERT_TRUE(doc);
+    const std::filesystem::path out = dir / "coloured.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    for (CWDocument* d : {doc.get(), again.get()}) {
+        SCOPED_TRACE(d == doc.get() ? "opened" : "saved and opened again");
+        const std::vector<Seen> seen = Shapes(d);
+        ASSERT_EQ(seen.size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            EXPECT_TRUE(seen[i].shadow) << cases[i].name;
+            // To a unit a channel: the code works in single precision.
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR((seen[i].shadowColour >> shift) & 0xFF, (cases[i].colour >> shift) & 0xFF, 1) << cases[i].name;
+            EXPECT_NEAR(seen[i].shadowOpacity, cases[i].opacity, cases[i].opacity < 0 ? 0 : 2) << cases[i].name;
+        }
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path flat = Convert(dir / "t.docx", "fodt", dir / "lo");
+        const std::string theirs =
+            Output("/usr/bin/python3 -c \"import re, sys; s = open(sys.argv[1]).read(); "
+                   "v = {m.group(1): re.search(r'draw:shadow-color=\\\"#([0-9a-f]{6})\\\"', m.group(2)) for m in "
+                   "re.finditer(r'<style:style style:name=\\\"(gr[0-9]+)\\\"[^>]*>(.*?)</style:style>', s, re.S)}; "
+                   "print(' '.join(v[g].group(1) if v.get(g) else '-' for g in "
+                   "re.findall(r'<draw:custom-shape[^>]*draw:style-name=\\\"(gr[0-9]+)\\\"', s)))\" '" +
+                   flat.string() + "'");
+        std::istringstream in(theirs);
+        for (const auto& c : cases) {
+            std::string hex;
+            in >> hex;
+            if (!c.peer)
+                continue;
+            ASSERT_EQ(hex.size(), 6u) << c.name << ": " << theirs;
+            const long rgb = std::stol(hex, nullptr, 16);
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR((c.colour >> shift) & 0xFF, (rgb >> (16 - shift)) & 0xFF, 3) << c.name << " (LibreOffice)";
         }
     }
 }
