@@ -234,8 +234,10 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
 {
     if (!m_layers || !m_sheet || clip.right <= clip.left || clip.bottom <= clip.top)
         return;
-    // A metafile cannot be read back: the objects are recorded into it as they are drawn.
-    if (const DWORD type = GetObjectType(dc); type == OBJ_ENHMETADC || type == OBJ_METADC) {
+    // Neither a metafile nor a printer can be read back: the objects go onto it as they are
+    // drawn (a copy of a printer's page would come back blank over the cells).
+    if (const DWORD type = GetObjectType(dc);
+        type == OBJ_ENHMETADC || type == OBJ_METADC || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         DrawOnto(dc, options, hideNotes);
