@@ -192,6 +192,9 @@ struct CSExcelExchange::ReadContext {
     std::map<int, std::u16string> formats;
     std::vector<std::span<const BYTE>> xfRecords;
     std::vector<CSFormat> xfs;
+    // The same formats with the cell lock cleared, for the cells of unprotected sheets (made once,
+    // not copied for every cell).
+    std::vector<CSFormat> unlockedXfs;
     std::vector<SheetEntry> sheets;
     std::vector<NameEntry> names;
     struct SupBook {
@@ -616,6 +619,9 @@ void CSExcelExchange::ReadContext::BuildFormats()
     xfs.clear();
     for (auto xf : xfRecords)
         xfs.push_back(XfToFormat(xf));
+    unlockedXfs = xfs;
+    for (CSFormat& f : unlockedXfs)
+        f.Engine().ClearLock();
 }
 
 CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
@@ -730,10 +736,8 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     const CSFormat* xf = Xf(xfIndex);
     if (!xf || row > 65535 || col > 255)
         return;
-    CSFormat format = *xf;
     // Cells of an unprotected sheet arrive unlocked.
-    if (!protect)
-        format.Engine().ClearLock();
+    const CSFormat& format = protect ? *xf : unlockedXfs[xfIndex];
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)
