@@ -172,6 +172,9 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
             break;
         }
         default:
+            // A font size goes with all its digits.
+            while (text[i] >= u'0' && text[i] <= u'9' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+                ++i;
             break;
         }
     }

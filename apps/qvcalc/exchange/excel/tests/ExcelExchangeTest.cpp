@@ -759,7 +759,7 @@ TEST_F(Excel, SheetSettingsTravel)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
-    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "2Total &S");
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "Total &S") << "both digits of the size go";
     Close(back);
 }
 
