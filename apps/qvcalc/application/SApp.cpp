@@ -4,6 +4,7 @@
 #include "apps/qvcalc/automation/AutoApp.h"
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
+#include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -93,6 +94,7 @@ BOOL CSApp::InitInstance()
     // Only as the first argument, in exactly this case.
     m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";
     Step(m_bRegisterOnly ? "register only" : "ordinary start");
+    Step(calcdraw::RegisterDrawingServersIfMissing() ? "drawing servers" : "no drawing servers");
     m_nDrawingSession = qvo::qvow_startup().get<LONG>(0);
     m_bSessionOpen = TRUE;
     Step("drawing session");

@@ -28,6 +28,7 @@ namespace {
 
 constexpr WORD kSeriesList = 1036, kSeries = 1037, kRangeRecord = 1038, kValuesRecord = 1039;
 constexpr DWORD kMaxCells = 1u << 24;
+constexpr UINT kIdsChartImageUnreadable = 10635; // an image that opens neither in memory nor as a file
 
 template <class T>
 struct Com {
@@ -528,19 +529,27 @@ IStorage* StorageOver(std::span<const BYTE> image)
     return storage;
 }
 
+// How far an image came: no storage opened over it, a storage without a chart image, read.
+enum class ImageRead { unopened, opened, loaded };
+
+ImageRead ReadFrom(CSWorkbook* workbook, IQVChart* chart, IStorage* storage, bool versioned)
+{
+    return LoadChartStream(workbook, chart, storage, versioned) ? ImageRead::loaded : ImageRead::opened;
+}
+
 // The image opened as a file of its own instead: made exclusively in a new private folder, which
-// goes with the file whatever happens. False when the bytes do not open as a chart image there.
-bool LoadThroughTemporaryFile(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image, bool versioned)
+// goes with the file whatever happens.
+ImageRead LoadThroughTemporaryFile(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image, bool versioned)
 {
     std::error_code ec;
     const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
     if (ec)
-        return false;
+        return ImageRead::unopened;
     std::string folder = (base / "qvs-XXXXXX").string();
     if (!::mkdtemp(folder.data()))
-        return false;
+        return ImageRead::unopened;
     const std::filesystem::path file = std::filesystem::path(folder) / "QVS.tmp";
-    bool loaded = false;
+    ImageRead read = ImageRead::unopened;
     if (FILE* out = std::fopen(file.c_str(), "wbx")) {
         const bool written = std::fwrite(image.data(), 1, image.size(), out) == image.size();
         if (std::fclose(out) == 0 && written) {
@@ -548,24 +557,28 @@ bool LoadThroughTemporaryFile(IQVChart* chart, CSWorkbook* workbook, std::span<c
             const std::u16string name = qvwin::FromUtf8(file.string());
             if (SUCCEEDED(StgOpenStorage(name.c_str(), nullptr, STGM_TRANSACTED | STGM_READWRITE | STGM_SHARE_DENY_WRITE,
                                          nullptr, 0, storage.put())))
-                loaded = LoadChartStream(workbook, chart, storage.p, versioned);
+                read = ReadFrom(workbook, chart, storage.p, versioned);
         }
     }
     std::filesystem::remove_all(folder, ec);
-    return loaded;
+    return read;
 }
 
-// The image in memory, else through a temporary file.
+// The image in memory, else through a temporary file; neither opening it tells the user (10635).
+// A storage without the chart's stream leaves the chart as it was, silently.
 bool LoadImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image, bool versioned)
 {
-    if (!chart || image.empty())
+    if (!chart)
         return false;
     Com<IStorage> storage;
-    if (!g_failInMemoryForTesting)
+    if (!g_failInMemoryForTesting && !image.empty())
         storage.p = StorageOver(image);
-    if (!storage.p)
-        return LoadThroughTemporaryFile(chart, workbook, image, versioned);
-    return LoadChartStream(workbook, chart, storage.p, versioned);
+    const ImageRead read = storage.p ? ReadFrom(workbook, chart, storage.p, versioned)
+                           : image.empty() ? ImageRead::unopened
+                                           : LoadThroughTemporaryFile(chart, workbook, image, versioned);
+    if (read == ImageRead::unopened)
+        AfxMessageBox(kIdsChartImageUnreadable, MB_OK);
+    return read == ImageRead::loaded;
 }
 
 } // namespace
@@ -611,8 +624,7 @@ void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar)
         if (ar.Read(image.data() + at, UINT(piece)) != piece)
             AfxThrowArchiveException(CArchiveException::endOfFile);
     }
-    if (!LoadImage(chart, workbook, image, false))
-        AfxMessageBox(10635, MB_OK);
+    (void)LoadImage(chart, workbook, image, false);
 }
 
 bool CacheChartImage(IQVChart* chart, COleDataSource& source)

@@ -24,7 +24,7 @@ inline constexpr const char16_t* kChartStreamName = u"Orvanta Spreadsheet Chart"
 std::vector<BYTE> SaveChartImage(IQVChart* chart, DWORD version = 5);
 // Reads an image into the chart (data sources over the workbook's cells); bytes that do not open
 // in memory are tried once more as a temporary file of their own, removed afterwards. 0 when
-// they are no compound file or lack the chart stream, 1 when read.
+// they are no compound file (message 10635 says so) or lack the chart stream, 1 when read.
 int LoadChartImage(IQVChart* chart, CSWorkbook* workbook, std::span<const BYTE> image);
 // Makes every image fail to open in memory, so that the temporary file is taken.
 void FailChartImagesInMemoryForTesting(bool fail);
@@ -34,7 +34,8 @@ void FailChartImagesInMemoryForTesting(bool fail);
 bool LoadChartIntoChart(CSWorkbook* workbook, IQVChart* chart, IStorage* storage);
 // The image in a framework archive (version word 4): storing writes its size and bytes (an OLE
 // exception when it cannot be made); loading reads them into the chart (message 10635 when
-// they are no chart image). A size past the archive's end raises its end-of-file error.
+// they open as no compound file; one without the chart stream leaves the chart as it was). A
+// size past the archive's end raises its end-of-file error.
 void SerializeChartData(IQVChart* chart, CSWorkbook* workbook, CArchive& ar);
 // The chart image on the clipboard as a storage under "Orvanta Spreadsheet Chart"; false (message
 // 10035) when it cannot be made.

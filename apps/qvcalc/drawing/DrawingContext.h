@@ -88,5 +88,9 @@ qvo::ctx::c_ctx GetDrawingContext(CSWorkbook& workbook);
 CSWorkbook* WorkbookOf(CSDoc& doc);
 // The scene-changed notice to every sheet that has a stub, from the last sheet to the first.
 void MarkAllScenesChanged(CSWorkbook& workbook, const qvo::ctx::c_ctx& ctx);
+// Shapes, pictures and charts come from in-process servers that set-up registers; a
+// configuration no installer has run on gets them from the modules beside the program. False
+// when a module is missing or refuses, or the classes are still not there.
+bool RegisterDrawingServersIfMissing();
 
 } // namespace calcdraw

@@ -234,8 +234,10 @@ void CSSheetDrawingLayer::Paint(HDC dc, const RECT& clip, const calcdraw::Object
 {
     if (!m_layers || !m_sheet || clip.right <= clip.left || clip.bottom <= clip.top)
         return;
-    // A metafile cannot be read back: the objects are recorded into it as they are drawn.
-    if (const DWORD type = GetObjectType(dc); type == OBJ_ENHMETADC || type == OBJ_METADC) {
+    // Neither a metafile nor a printer can be read back: the objects go onto it as they are
+    // drawn (a copy of a printer's page would come back blank over the cells).
+    if (const DWORD type = GetObjectType(dc);
+        type == OBJ_ENHMETADC || type == OBJ_METADC || GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER) {
         const int saved = SaveDC(dc);
         IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
         DrawOnto(dc, options, hideNotes);
@@ -414,54 +416,58 @@ CSSheetDrawingLayer* FindViewDrawingLayer(const CSGridView& view)
     return it == layers.end() ? nullptr : it->second.get();
 }
 
-void ShowObjectContextMenu(CSSheetDrawingLayer& layer)
+CSObjectsMenu::CSObjectsMenu(CSSheetDrawingLayer& layer)
 {
     const ctx::c_ctx& c = layer.Context();
     TPtr<I_selection> sel = c.entity<I_selection>(ctx::keys::selection);
     CSGridView* view = layer.View();
-    HWND window = view ? view->GetHostWindow() : nullptr;
-    if (!sel || sel->is_empty(c) || !window)
+    if (!sel || sel->is_empty(c) || !view || !view->GetHostWindow())
         return;
     constexpr UINT kObjectsMenu = 17113, kChartMenu = 11471;
     HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(kObjectsMenu), RT_MENU);
-    HMENU menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(kObjectsMenu)) : nullptr;
-    HMENU popup = menu ? ::GetSubMenu(menu, 0) : nullptr;
-    if (!popup) {
-        if (menu)
-            ::DestroyMenu(menu);
+    m_menu = module ? ::LoadMenuW(module, MAKEINTRESOURCEW(kObjectsMenu)) : nullptr;
+    m_popup = m_menu ? ::GetSubMenu(m_menu, 0) : nullptr;
+    if (!m_popup || sel->is_multiple(c))
         return;
+    IQVChart* chart = GetDrawingChart(query<I_base_object>(sel->last_object(c)), c);
+    if (!chart)
+        return;
+    chart->Release();
+    HINSTANCE chartModule = AfxFindResourceHandle(MAKEINTRESOURCEW(kChartMenu), RT_MENU);
+    m_chartMenu = chartModule ? ::LoadMenuW(chartModule, MAKEINTRESOURCEW(kChartMenu)) : nullptr;
+    if (HMENU sub = m_chartMenu ? ::GetSubMenu(m_chartMenu, 0) : nullptr) {
+        char16_t caption[1024] = {};
+        ::GetMenuStringW(m_chartMenu, 0, caption, 1024, MF_BYPOSITION);
+        ::InsertMenuW(m_popup, 3, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
+        m_chartInserted = ::InsertMenuW(m_popup, 4, MF_BYPOSITION | MF_POPUP, UINT_PTR(sub), caption) != FALSE;
     }
-    HMENU chartMenu = nullptr;
-    bool chartInserted = false;
-    if (!sel->is_multiple(c)) {
-        IQVChart* chart = GetDrawingChart(query<I_base_object>(sel->last_object(c)), c);
-        if (chart) {
-            chart->Release();
-            HINSTANCE chartModule = AfxFindResourceHandle(MAKEINTRESOURCEW(kChartMenu), RT_MENU);
-            chartMenu = chartModule ? ::LoadMenuW(chartModule, MAKEINTRESOURCEW(kChartMenu)) : nullptr;
-            if (HMENU sub = chartMenu ? ::GetSubMenu(chartMenu, 0) : nullptr) {
-                char16_t caption[1024] = {};
-                ::GetMenuStringW(chartMenu, 0, caption, 1024, MF_BYPOSITION);
-                ::InsertMenuW(popup, 3, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-                chartInserted = ::InsertMenuW(popup, 4, MF_BYPOSITION | MF_POPUP, UINT_PTR(sub), caption) != FALSE;
-            }
-        }
-    }
+}
+
+CSObjectsMenu::~CSObjectsMenu()
+{
+    // The chart submenu belongs to its own menu: it is taken out before either is destroyed.
+    if (m_chartInserted)
+        ::RemoveMenu(m_popup, 4, MF_BYPOSITION);
+    if (m_chartMenu)
+        ::DestroyMenu(m_chartMenu);
+    if (m_menu)
+        ::DestroyMenu(m_menu);
+}
+
+void ShowObjectContextMenu(CSSheetDrawingLayer& layer)
+{
+    CSObjectsMenu menu(layer);
+    if (!menu.Popup())
+        return;
     POINT at{0, 0};
     ::GetCursorPos(&at);
     // The choice goes to the view's window, which runs it on this selection.
     CMenu wrapper;
-    wrapper.Attach(popup);
+    wrapper.Attach(menu.Popup());
     layer.routeInput = false;
-    CXTPCommandBars::TrackPopupMenu(&wrapper, TPM_RIGHTBUTTON, at.x, at.y, CWnd::FromHandle(window));
+    CXTPCommandBars::TrackPopupMenu(&wrapper, TPM_RIGHTBUTTON, at.x, at.y, CWnd::FromHandle(layer.View()->GetHostWindow()));
     layer.routeInput = true;
     wrapper.Detach();
-    // The chart submenu belongs to its own menu: it is taken out before either is destroyed.
-    if (chartInserted)
-        ::RemoveMenu(popup, 4, MF_BYPOSITION);
-    if (chartMenu)
-        ::DestroyMenu(chartMenu);
-    ::DestroyMenu(menu);
 }
 
 CSSheetDrawingLayer* SyncViewDrawings(CSGridView& view, RECT* paneRect)

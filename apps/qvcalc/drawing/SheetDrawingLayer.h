@@ -123,8 +123,22 @@ void ReleaseViewDrawings(CSGridView& view);
 CSSheetDrawingLayer* ViewDrawingLayer(CSGridView& view);
 // The view's drawing layer when one was made; null otherwise (nothing is made).
 CSSheetDrawingLayer* FindViewDrawingLayer(const CSGridView& view);
-// The objects' context menu (17113) at the cursor, with the chart submenu (11471) at 4 after a
-// separator when the one selected object is a chart; nothing without a selection.
+// The objects' context menu (17113) for the layer's selection, with the chart submenu (11471)
+// at 4 after a separator when the one selected object is a chart. Its popup is null without a
+// selection, window or menu resource. The submenu is taken out before both menus go.
+class CSObjectsMenu {
+public:
+    explicit CSObjectsMenu(CSSheetDrawingLayer& layer);
+    ~CSObjectsMenu();
+    CSObjectsMenu(const CSObjectsMenu&) = delete;
+    CSObjectsMenu& operator=(const CSObjectsMenu&) = delete;
+    HMENU Popup() const { return m_popup; }
+
+private:
+    HMENU m_menu = nullptr, m_popup = nullptr, m_chartMenu = nullptr;
+    bool m_chartInserted = false;
+};
+// That menu at the cursor; nothing without a selection.
 void ShowObjectContextMenu(CSSheetDrawingLayer& layer);
 
 } // namespace calcdraw

@@ -1344,7 +1344,12 @@ struct Reader {
                         i = close == std::u16string::npos ? text.size() : close;
                         break;
                     }
-                    default: break; // bold, italic, a size's first digit, "&&"
+                    default:
+                        // A font size: all its digits go (bold, italic and "&&" are dropped too).
+                        while (code >= u'0' && code <= u'9' && i + 1 < text.size() && text[i + 1] >= u'0' &&
+                               text[i + 1] <= u'9')
+                            ++i;
+                        break;
                     }
                 }
                 for (int i = 0; i < 3; ++i)

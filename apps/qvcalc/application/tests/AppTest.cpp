@@ -11,6 +11,7 @@
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
+#include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvspell/Speller.h"
 #include "apps/qvcalc/frame/AppSettings.h"
@@ -42,6 +43,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,8 +104,9 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing session", "framework started", "ole", "field control",
-                            "template", "settings", "main frame", "placement", "shell command", "started"}));
+    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started", "ole",
+                            "field control", "template", "settings", "main frame", "placement", "shell command",
+                            "started"}));
     // A configuration no installer has run on gets the field control's class from the module
     // beside the program, so that field cells can be made.
     HKEY fieldClass = nullptr;
@@ -112,6 +115,14 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
               ERROR_SUCCESS);
     if (fieldClass)
         RegCloseKey(fieldClass);
+    // So do the drawing and chart servers, so that a workbook's shapes and charts open and print.
+    for (const char16_t* key : {u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32",
+                                u"CLSID\\{5BB9831C-F0A8-4AFE-9110-AC802D69949B}\\InprocServer32"}) {
+        HKEY serverClass = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &serverClass), ERROR_SUCCESS);
+        if (serverClass)
+            RegCloseKey(serverClass);
+    }
     ASSERT_NE(app->m_pMainWnd, nullptr);
     EXPECT_TRUE(::IsZoomed(app->m_pMainWnd->m_hWnd)) << "no stored placement: maximised";
     EXPECT_NE(app->GetWheelMessage(), 0u);
@@ -299,6 +310,82 @@ TEST_F(AppTest, TheProgramTakesTypedCellsThatASaveKeeps)
         EXPECT_EQ(again->GetCellEditText(c.col, c.row, kind), c.edit) << c.col << "," << c.row;
         EXPECT_EQ(again->GetCellDisplayText(c.col, c.row), c.shown) << c.col << "," << c.row;
     }
+    Finish(*app);
+}
+
+// A workbook LibreOffice wrote with a red rectangle over B2:D6, printed with "/p" on a
+// configuration no installer has run on: the page shows the rectangle and the cells beside it.
+TEST_F(AppTest, PrintingALibreOfficeWorkbookShowsItsShape)
+{
+    if (::access("/usr/bin/soffice", X_OK) != 0 || ::access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/soffice or /usr/bin/pdftoppm is missing";
+    const std::string dir = m_config.file("lo");
+    std::filesystem::create_directories(dir);
+    std::FILE* f = std::fopen((dir + "/shape.fods").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+ <office:automatic-styles><style:style style:name="gr1" style:family="graphic">
+  <style:graphic-properties draw:fill="solid" draw:fill-color="#ff0000" draw:stroke="none"/>
+ </style:style></office:automatic-styles>
+ <office:body><office:spreadsheet><table:table table:name="Sheet1">
+  <table:table-row><table:table-cell office:value-type="string"><text:p>Hello</text:p></table:table-cell></table:table-row>
+  <table:table-row><table:table-cell/><table:table-cell>
+   <draw:rect draw:style-name="gr1" svg:width="3cm" svg:height="2cm" svg:x="0.5cm" svg:y="0.2cm"
+    table:end-cell-address="Sheet1.D6" table:end-x="0.1cm" table:end-y="0.1cm"/>
+  </table:table-cell><table:table-cell table:number-columns-repeated="4"/>
+  <table:table-cell office:value-type="string"><text:p>Beside the shape</text:p></table:table-cell></table:table-row>
+ </table:table></office:spreadsheet></office:body>
+</office:document>
+)", f);
+    std::fclose(f);
+    const std::string convert = "cd '" + dir + "' && HOME='" + dir + "' /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                                "-env:UserInstallation=file://" + dir + "/profile --convert-to xlsx shape.fods > /dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    const std::string pdf = dir + "/shape.xlsx.pdf";
+    InstallXlsxRoute(); // as the program's entry point does
+    const int jobs = CSView::s_nJobsPrinted;
+    // The PDF printer writes into the working folder.
+    const std::filesystem::path was = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    auto app = Start({u"/p", qvwin::FromUtf8(dir + "/shape.xlsx")});
+    std::filesystem::current_path(was);
+    ASSERT_EQ(CSView::s_nJobsPrinted, jobs + 1) << "the job printed";
+    // The page at 40 dpi: red pixels, and dark ones in the shape's rows right of it.
+    std::string ppm;
+    if (std::FILE* p = ::popen(("/usr/bin/pdftoppm -r 40 -f 1 -l 1 '" + pdf + "'").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            ppm.append(buf, n);
+        ::pclose(p);
+    }
+    int w = 0, h = 0, max = 0, used = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used), 3) << pdf;
+    ASSERT_GE(ppm.size(), size_t(used) + 1 + size_t(w) * size_t(h) * 3);
+    const auto* px = reinterpret_cast<const unsigned char*>(ppm.data()) + used + 1;
+    auto at = [&](int x, int y) { return px + (size_t(y) * size_t(w) + size_t(x)) * 3; };
+    int top = h, bottom = -1, right = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (const unsigned char* c = at(x, y); c[0] > 200 && c[1] < 60 && c[2] < 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, top) << "no red on the page " << pdf;
+    int ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = right + 3; x < w; ++x)
+            if (const unsigned char* c = at(x, y); c[0] < 128 && c[1] < 128 && c[2] < 128)
+                ++ink;
+    EXPECT_GT(ink, 20) << "the cells beside the shape are printed " << pdf;
     Finish(*app);
 }
 

@@ -23,11 +23,18 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
 #include "platform/win/Module.h"
+#include "platform/win/Utf.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/WinApp.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/win/GlobalMemory.h"
 #include "servers/pptconv/public/Pptconv.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 #include "servers/qvdraw/public/Drawings.h"
 #include "support/graphics/public/GraphicsInterfaces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -319,6 +326,83 @@ TEST_F(Servers, AnImageThatDoesNotOpenInMemoryIsReadThroughATemporaryFile)
     VariantClear(&v);
     back->Release();
     fresh->Release();
+}
+
+// Bytes that open neither in memory nor as a file tell the user (10635) on every path; a
+// compound file without the chart's stream leaves the chart as it was and says nothing.
+TEST_F(Servers, AChartImageThatDoesNotOpenIsReportedOnEveryPath)
+{
+    IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, nullptr, qvChartType(0)), c);
+    ASSERT_TRUE(chart);
+    // An empty compound file.
+    std::vector<BYTE> bare;
+    {
+        ILockBytes* bytes = nullptr;
+        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+        IStorage* storage = nullptr;
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage),
+                  S_OK);
+        storage->Commit(STGC_DEFAULT);
+        storage->Release();
+        HGLOBAL global = nullptr;
+        GetHGlobalFromILockBytes(bytes, &global);
+        STATSTG st{};
+        bytes->Stat(&st, STATFLAG_NONAME);
+        const BYTE* p = static_cast<const BYTE*>(GlobalLock(global));
+        bare.assign(p, p + size_t(st.cbSize.QuadPart));
+        GlobalUnlock(global);
+        bytes->Release();
+    }
+    qvmfc::SetStringLoader([](HINSTANCE, UINT id, std::u16string& out) {
+        out = u"#" + qvwin::FromUtf8(std::to_string(id));
+        return TRUE;
+    });
+    static std::vector<std::u16string> shown;
+    shown.clear();
+    qvmfc::SetMessageBoxHook([](LPCWSTR text, UINT, UINT) {
+        shown.emplace_back(text ? text : u"");
+        return IDOK;
+    });
+    auto told = [] {
+        const int n = int(std::count(shown.begin(), shown.end(), u"#10635"));
+        shown.clear();
+        return n;
+    };
+    // The archive form: its size, then the bytes.
+    auto archived = [&](const std::vector<BYTE>& image) {
+        CMemFile file;
+        {
+            CArchive out(&file, CArchive::store);
+            out << DWORD(image.size());
+            out.Write(image.data(), UINT(image.size()));
+        }
+        file.SeekToBegin();
+        CArchive in(&file, CArchive::load);
+        calcdraw::SerializeChartData(chart, wb, in);
+    };
+    const std::vector<BYTE> junk{1, 2, 3};
+    struct Case {
+        const char* what;
+        bool failInMemory;
+        const std::vector<BYTE>* image;
+        int result, messages;
+    } cases[] = {
+        {"junk", false, &junk, 0, 1},
+        {"junk, memory refused", true, &junk, 0, 1},
+        {"no chart stream", false, &bare, 0, 0},
+        {"no chart stream, memory refused", true, &bare, 0, 0},
+    };
+    for (const Case& k : cases) {
+        calcdraw::FailChartImagesInMemoryForTesting(k.failInMemory);
+        EXPECT_EQ(calcdraw::LoadChartImage(chart, wb, *k.image), k.result) << k.what;
+        EXPECT_EQ(told(), k.messages) << k.what;
+        archived(*k.image);
+        EXPECT_EQ(told(), k.messages) << "archive form: " << k.what;
+    }
+    calcdraw::FailChartImagesInMemoryForTesting(false);
+    qvmfc::SetMessageBoxHook(nullptr);
+    qvmfc::SetStringLoader(nullptr);
+    chart->Release();
 }
 
 TEST_F(Servers, ChartRecordsForChartsAtAnyDepthAndTheirBinding)

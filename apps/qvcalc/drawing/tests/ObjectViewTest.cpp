@@ -116,6 +116,15 @@ protected:
         return true;
     }
     CSSheetDrawingLayer* Layer() { return calcdraw::FindViewDrawingLayer(grid()); }
+    // Items of the objects menu as the resource gives it.
+    static int ObjectsMenuCount()
+    {
+        HMENU menu = ::LoadMenuW(AfxFindResourceHandle(MAKEINTRESOURCEW(17113), RT_MENU), MAKEINTRESOURCEW(17113));
+        const int n = menu ? ::GetMenuItemCount(::GetSubMenu(menu, 0)) : -1;
+        if (menu)
+            ::DestroyMenu(menu);
+        return n;
+    }
     TPtr<I_selection> Selection() { return Layer()->Context().entity<I_selection>(ctx::keys::selection); }
     size_t Selected()
     {
@@ -311,6 +320,17 @@ TEST_F(ObjectView, TheObjectsMenuOfAChartHoldsTheChartSubmenu)
     const RECT cell = grid().RangeToClientRect(RECT{0, row, 0, row}, 0);
     LeftClick(POINT{cell.left + 1, (cell.top + cell.bottom) / 2});
     ASSERT_EQ(Selected(), 1u);
+    {
+        // After Cut, Copy and Paste: a separator at 3, the chart submenu at 4.
+        const int plain = ObjectsMenuCount();
+        calcdraw::CSObjectsMenu menu(*Layer());
+        ASSERT_TRUE(menu.Popup());
+        EXPECT_EQ(::GetMenuItemCount(menu.Popup()), plain + 2);
+        EXPECT_TRUE(::GetMenuState(menu.Popup(), 3, MF_BYPOSITION) & MF_SEPARATOR);
+        HMENU sub = ::GetSubMenu(menu.Popup(), 4);
+        ASSERT_TRUE(sub);
+        EXPECT_EQ(::GetMenuItemID(sub, 0), first);
+    }
     // The submenu's first command is an item of the popup only when the submenu was added; it
     // reaches the chart handler, which holds the selected chart.
     static int s_page = -2;
@@ -922,6 +942,11 @@ TEST_F(ObjectView, TheChartSubmenuIsOnlyForASingleSelectedChart)
     LeftClick(POINT{cell.left + 1, (cell.top + cell.bottom) / 2});
     LeftClick(CellCenter(5, 0), true);
     ASSERT_EQ(Selected(), 2u);
+    {
+        calcdraw::CSObjectsMenu menu(*Layer());
+        ASSERT_TRUE(menu.Popup());
+        EXPECT_EQ(::GetMenuItemCount(menu.Popup()), ObjectsMenuCount()) << "the objects menu as it is";
+    }
     // With the box selected beside the chart, the submenu's first command is no item.
     static int s_page = -2;
     s_page = -2;

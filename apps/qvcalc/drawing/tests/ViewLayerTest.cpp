@@ -22,6 +22,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/Print.h"
+#include "platform/user/TestInput.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
 #endif
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 using namespace qvo;
 
@@ -91,6 +94,90 @@ TEST_F(ViewLayer, ShapesLieOverTheCellsTheyCover)
         std::remove(path.c_str());
     else
         printf("picture %s\n", path.c_str());
+}
+
+// A printed page rendered in colour: its pixels, three bytes each, row by row.
+struct PrintedPage {
+    int width = 0, height = 0;
+    std::string rgb;
+    const unsigned char* At(int x, int y) const
+    {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    }
+};
+
+PrintedPage RenderPage(const std::string& pdf)
+{
+    PrintedPage page;
+    std::string ppm;
+    if (FILE* p = popen(("/usr/bin/pdftoppm -r 40 -f 1 -l 1 '" + pdf + "'").c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+            ppm.append(buf, n);
+        pclose(p);
+    }
+    int max = 0, used = 0;
+    if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &page.width, &page.height, &max, &used) != 3 || max != 255 ||
+        page.width <= 0 || page.height <= 0)
+        return {};
+    const size_t size = size_t(page.width) * size_t(page.height) * 3;
+    if (ppm.size() < size_t(used) + 1 + size)
+        return {};
+    page.rgb = ppm.substr(size_t(used) + 1, size);
+    return page;
+}
+
+TEST_F(ViewLayer, APrintedPageHoldsTheShapesOverItsCells)
+{
+    if (access("/usr/bin/pdftoppm", X_OK) != 0)
+        GTEST_SKIP() << "/usr/bin/pdftoppm is missing";
+    sheet().SetCellText(0, 0, u"Hello");
+    sheet().SetCellText(6, 3, u"Wide words here");
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    ASSERT_TRUE(stub);
+    const ctx::c_ctx c = stub->Context();
+    IAttributeSet* set = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_AttributeSet, nullptr, CLSCTX_ALL, IID_IAttributeSet, reinterpret_cast<void**>(&set)),
+              S_OK);
+    set->SetAttribute(0x181, RGB(255, 0, 0));
+    const double x0 = calcdraw::ColumnStart(1, sheet()), y0 = calcdraw::RowStart(2, sheet());
+    const double x1 = calcdraw::ColumnStart(3, sheet()), y1 = calcdraw::RowStart(6, sheet());
+    stub->insert(c, query<I_base_object>(zoo::create_autoshape(c, {x0, y0, x1, y1}, 1,
+                                                               TComPtr<IUnknown>(static_cast<IUnknown*>(set)))),
+                 -1);
+    set->Release();
+
+    const std::string pdf = TempPath("printed-shape.pdf");
+    std::remove(pdf.c_str());
+    const int jobs = CSView::s_nJobsPrinted;
+    HeadlessScriptSetForTesting({{u"Print", IDOK, {{QV_PD_TOFILE, u"1"}}}, {u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+    ::SendMessageW(hwnd(), WM_COMMAND, 57607, 0);
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(CSView::s_nJobsPrinted, jobs + 1);
+    const PrintedPage page = RenderPage(pdf);
+    ASSERT_GT(page.width, 0) << pdf;
+    // The shape's red, and its rows beside it keep their cells' grid and text (a page copied
+    // through an off-screen surface came back blank there).
+    int top = page.height, bottom = -1, left = page.width, right = -1;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if (const unsigned char* px = page.At(x, y); px[0] > 200 && px[1] < 60 && px[2] < 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(bottom, top) << "no red on the page " << pdf;
+    EXPECT_GT(right - left, bottom - top) << "two columns wide, four rows high";
+    int ink = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = right + 3; x < page.width; ++x)
+            if (const unsigned char* px = page.At(x, y); px[0] < 128 && px[1] < 128 && px[2] < 128)
+                ++ink;
+    EXPECT_GT(ink, 20) << "the cells beside the shape are printed " << pdf;
+    if (!HasFailure())
+        std::remove(pdf.c_str());
 }
 
 } // namespace

@@ -172,6 +172,9 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
             break;
         }
         default:
+            // A font size goes with all its digits.
+            while (text[i] >= u'0' && text[i] <= u'9' && i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'9')
+                ++i;
             break;
         }
     }
@@ -192,6 +195,9 @@ struct CSExcelExchange::ReadContext {
     std::map<int, std::u16string> formats;
     std::vector<std::span<const BYTE>> xfRecords;
     std::vector<CSFormat> xfs;
+    // The same formats with the cell lock cleared, for the cells of unprotected sheets (made once,
+    // not copied for every cell).
+    std::vector<CSFormat> unlockedXfs;
     std::vector<SheetEntry> sheets;
     std::vector<NameEntry> names;
     struct SupBook {
@@ -616,6 +622,9 @@ void CSExcelExchange::ReadContext::BuildFormats()
     xfs.clear();
     for (auto xf : xfRecords)
         xfs.push_back(XfToFormat(xf));
+    unlockedXfs = xfs;
+    for (CSFormat& f : unlockedXfs)
+        f.Engine().ClearLock();
 }
 
 CSFormat CSExcelExchange::ReadContext::XfToFormat(std::span<const BYTE> xf)
@@ -730,10 +739,8 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
     const CSFormat* xf = Xf(xfIndex);
     if (!xf || row > 65535 || col > 255)
         return;
-    CSFormat format = *xf;
     // Cells of an unprotected sheet arrive unlocked.
-    if (!protect)
-        format.Engine().ClearLock();
+    const CSFormat& format = protect ? *xf : unlockedXfs[xfIndex];
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     if (value)

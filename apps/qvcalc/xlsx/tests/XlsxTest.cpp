@@ -1002,7 +1002,7 @@ TEST_F(Xlsx, ImportEdgeCases)
     EXPECT_EQ(s->GetOrientation(), 2);
     const CSHeaderFooterData header = s->GetHeader();
     EXPECT_EQ(std::u16string(header.text[0].GetString()), u"Lead");
-    EXPECT_EQ(std::u16string(header.text[1].GetString()), u"&S page &Px2y");
+    EXPECT_EQ(std::u16string(header.text[1].GetString()), u"&S page &Pxy") << "the colour and the whole size go";
     EXPECT_EQ(std::u16string(header.text[2].GetString()), u"Right");
     EXPECT_EQ(s->GetColumnWidth(0), s->GetColumnWidth(255));
     EXPECT_NE(s->GetColumnWidth(0), s->GetDefaultColumnWidth());

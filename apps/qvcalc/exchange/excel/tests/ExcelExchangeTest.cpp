@@ -222,6 +222,36 @@ void BuildAndSave(BookTest& test, CSWorkbook& wb, const std::string& path)
 
 } // namespace
 
+// Cells of an unprotected sheet arrive unlocked whatever their format says; a protected sheet's
+// keep their format's lock, and a format left unlocked stays so on both.
+TEST_F(Excel, OnlyAProtectedSheetKeepsItsCellsLocked)
+{
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    const std::string path = TempPath("locks.xls");
+    Python(R"(
+import sys, xlwt
+wb = xlwt.Workbook()
+free = xlwt.easyxf('protection: cell_locked false')
+for name, protect in (('Open', False), ('Shut', True)):
+    ws = wb.add_sheet(name)
+    ws.protect = protect
+    ws.write(0, 0, 1)
+    ws.write(0, 1, 2, free)
+wb.save(sys.argv[1])
+)", "'" + path + "'");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_EQ(wb->GetSheetCount(), 2);
+    const struct {
+        int sheet, col;
+        bool locked;
+    } cases[] = {{0, 0, false}, {0, 1, false}, {1, 0, true}, {1, 1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(wb->GetSheet(c.sheet)->IsCellLocked(0, c.col), c.locked) << c.sheet << "," << c.col;
+    Close(wb);
+}
+
 TEST_F(Excel, WhatWeWriteReadsInXlrdAndSsconvert)
 {
     if (!HavePython("xlrd"))
@@ -729,7 +759,7 @@ TEST_F(Excel, SheetSettingsTravel)
     booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
     back = NewBook();
     ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
-    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "2Total &S");
+    EXPECT_EQ(booktest::U8(back->GetSheet(0)->GetFooter().text[1].GetString()), "Total &S") << "both digits of the size go";
     Close(back);
 }
 
