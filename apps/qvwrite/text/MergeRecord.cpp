@@ -14,6 +14,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/undo/TableOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/ModuleState.h"
@@ -144,6 +145,71 @@ void MapTableStyles(CTable& table, StyleMaps& maps)
             }
             cell->MarkAllForLayout();
         }
+}
+
+// A table pasted into a cell's text goes into the cell's own table from that cell on (as rows
+// or over cells), recorded as one change of that whole table, so that undo gives back the very
+// rows it had. False, with nothing changed, when the cell is not found in its table.
+bool MergeIntoCellTable(CTextBody& cellText, CTable& pasted, StyleMaps& maps)
+{
+    CTableItemCell* cell = CellOfText(cellText);
+    CTextBody* outer = cell ? cellText.firstFrame->anchorBody : nullptr;
+    CTable* table = cell && cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
+    const int index = outer && table ? outer->FindTableFieldIndex(table) : -1;
+    const POINT at = index >= 0 ? table->FindItem(cell) : POINT{-1, -1};
+    CWDocument* doc = outer ? outer->document : nullptr;
+    if (!doc || at.y < 0)
+        return false;
+    MapTableStyles(pasted, maps);
+    table->AddRef();
+    if (doc->recordUndo && doc->undoStack) {
+        // The live table keeps copies of its rows from here on, which the paste changes.
+        auto* op = new CWTableModify(outer, index, table, IdsPasteUndo, CWTableModify::WholeTable, -1, -1);
+        if (!doc->undoStack->Push(op))
+            delete op;
+        table->m_pBlockFirstRow = table->m_pBlockLastRow = nullptr;
+    }
+    const INT recording = doc->recordUndo;
+    doc->recordUndo = 0;
+    CTableItem* target = at.y < table->GetRowCount() && at.x < int(table->GetRow(at.y)->m_items.size())
+                             ? table->GetRow(at.y)->m_items[size_t(at.x)]
+                             : nullptr;
+    // The paste goes at the cell, whatever else of the table was selected.
+    if (target)
+        table->m_selection = {target};
+    CTable::PasteTable(target, table, &pasted);
+    doc->recordUndo = recording;
+    // Laid out once the paste has lowered its load depth again.
+    outer->MarkAllForLayout();
+    table->Release();
+    return true;
+}
+
+// The table's cells and its line in outer, laid out again.
+void RelayoutCellTable(CTextBody* outer, CTable* table)
+{
+    const int index = outer ? outer->FindTableFieldIndex(table) : -1;
+    if (index < 0)
+        return;
+    auto* head = static_cast<GFieldTable*>(outer->fields[index]);
+    head->ReformatCells();
+    outer->ReformatRange(head->m_nPos, head->m_nPos + 1, TRUE, FALSE, TRUE);
+}
+
+// The one table the range holds and nothing else (its first part, any continuations); null
+// otherwise.
+GFieldTable* SoleTableOf(const CTextBody& body, int start, int end)
+{
+    GField* f = start < end && body.text[start] == 1 ? body.GetFieldAt(start) : nullptr;
+    auto* first = f && f->m_nKind == GField::Table ? static_cast<GFieldTable*>(f) : nullptr;
+    if (!first || first->m_nFirstRow != 0 || !first->m_pTable)
+        return nullptr;
+    for (int i = start + 1; i < end; ++i) {
+        GField* part = body.text[i] == 1 ? body.GetFieldAt(i) : nullptr;
+        if (!part || part->m_nKind != GField::Table || static_cast<GFieldTable*>(part)->m_pTable != first->m_pTable)
+            return nullptr;
+    }
+    return first;
 }
 
 struct MergeField {
@@ -553,22 +619,40 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         DeleteRange(s, e, FALSE);
     pasteSpaceCount = 0;
     caretPos = selStart = selEnd = std::clamp(from, 0, GetTextLength() - 3);
-    const bool intoCell = CellOfText(*this) != nullptr;
+    CTableItemCell* targetCell = CellOfText(*this);
+    const bool intoCell = targetCell != nullptr;
+    // Captured before a merge, which may leave this body with the rows the undo step keeps.
+    CTextBody* outer = intoCell ? firstFrame->anchorBody : nullptr;
+    CTable* cellTable = intoCell && targetCell->m_pRow ? targetCell->m_pRow->m_pTable : nullptr;
+    bool merged = false;
     auto finish = [&] {
         --document->loadDepth;
+        if (merged)
+            RelayoutCellTable(outer, cellTable);
         document->LockLayout(1);
         if (group)
             group->Close();
     };
+    // Exactly one table pasted into a cell joins the cell's table and ends the paste.
+    auto mergeCopy = [&](CTable* copy) {
+        StyleMaps maps(document, source.document);
+        merged = MergeIntoCellTable(*this, *copy, maps);
+        copy->Release();
+        finish();
+    };
 
     // The selected cells of a cell's table go as a table of their own.
-    if (CTableItemCell* cell = table && !g_tablePaste && !intoCell ? CellOfText(source) : nullptr) {
+    if (CTableItemCell* cell = table && !g_tablePaste ? CellOfText(source) : nullptr) {
         CTable* whole = cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
         g_tablePaste = true;
         --document->loadDepth;
-        CTable* copy = whole ? whole->CopySelection(this) : nullptr;
+        CTable* copy = whole ? whole->CopySelection(intoCell ? outer : this) : nullptr;
         ++document->loadDepth;
         g_tablePaste = false;
+        if (copy && intoCell) {
+            mergeCopy(copy);
+            return;
+        }
         if (copy) {
             StyleMaps maps(document, source.document);
             MapTableStyles(*copy, maps);
@@ -592,6 +676,14 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
             ++a;
         while (b > a && source.text[b - 1] == u' ')
             --b;
+    }
+    if (GFieldTable* sole = intoCell ? SoleTableOf(source, a, b) : nullptr) {
+        const INT recording = document->recordUndo;
+        document->recordUndo = 0;
+        CTable* copy = sole->m_pTable->Clone(outer);
+        document->recordUndo = recording;
+        mergeCopy(copy);
+        return;
     }
     if (a < b) {
         StyleMaps maps(document, source.document);

@@ -295,3 +295,114 @@ TEST_F(PasteFromBody, ACopiedSectionBreakBringsTheHeaderAndFooterDistances)
     EXPECT_EQ(target->GetHeaderOffset(1), header);
     EXPECT_EQ(target->GetFooterOffset(1), footer);
 }
+
+namespace {
+
+// The cells' texts row by row, cells split by '|' and rows by '/'.
+std::u16string Grid(CTable* table)
+{
+    std::u16string out;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        if (r > 0)
+            out += u'/';
+        const auto& items = table->GetRow(r)->m_items;
+        for (size_t c = 0; c < items.size(); ++c) {
+            if (c > 0)
+                out += u'|';
+            if (items[c]->m_nKind != CTableItem::RealCell)
+                continue;
+            CTextBody* body = items[c]->GetCell()->GetContent()->GetBody();
+            out += body->GetTextRange(0, body->GetTextLength() - 3);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PasteFromBody, OneTablePastedIntoACellJoinsTheCellsTableAsOneStep)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    struct Case {
+        const char* label;
+        int sourceRows;
+        BYTE wholeRows;
+        int row, cell;
+        std::u16string_view expected;
+    };
+    // The host is a|b/c|d; the pasted table a|b or a|b/c|d of its own ("x" marks its texts).
+    const Case cases[] = {
+        {"over the cells from the cell on", 1, 0, 0, 0, u"xa|xb/c|d"},
+        {"cut at the row's end", 1, 0, 1, 1, u"a|b/c|xa"},
+        {"rows added at the end", 2, 0, 1, 0, u"a|b/xa|xb/xc|xd"},
+        {"whole rows before the cell's row", 1, 1, 1, 1, u"a|b/xa|xb/c|d"},
+    };
+    for (const Case& c : cases) {
+        Fill(from, u"");
+        CTable* pasted = AddTable(from, c.sourceRows);
+        for (int r = 0; r < c.sourceRows; ++r)
+            for (int k = 0; k < 2; ++k)
+                CellText(pasted, r, k)->InsertText(0, u"x", nullptr, FALSE);
+        pasted->m_bWholeRows = c.wholeRows;
+        from->SetSelection(0, 1);
+        Fill(into, u"");
+        CTable* host = AddTable(into, 2);
+        const std::vector<TableRow*> rows = host->m_rows;
+        CTextBody* cell = CellText(host, c.row, c.cell);
+        cell->SetSelection(0, 0);
+        cell->SetCaret(0);
+        const int steps = target->undoStack->GetUndoCount();
+        cell->PasteFromBody(*from, FALSE);
+        EXPECT_EQ(Grid(host), c.expected) << c.label;
+        EXPECT_TRUE(host->CheckGrid()) << c.label;
+        EXPECT_EQ(Shown(into), u"#") << c.label;
+        EXPECT_EQ(Grid(pasted).find(u'x'), 0u) << c.label; // the source is untouched
+        ASSERT_EQ(target->undoStack->GetUndoCount(), steps + 1) << c.label;
+        // Undo gives back the very rows, and so the cell's own text body.
+        target->UndoSteps(1);
+        EXPECT_EQ(Grid(host), u"a|b/c|d") << c.label;
+        EXPECT_EQ(host->m_rows, rows) << c.label;
+        EXPECT_EQ(CellText(host, c.row, c.cell), cell) << c.label;
+        target->RedoSteps(1);
+        EXPECT_EQ(Grid(host), c.expected) << c.label;
+        EXPECT_TRUE(host->CheckGrid()) << c.label;
+    }
+}
+
+TEST_F(PasteFromBody, SelectedCellsPastedIntoACellJoinTheCellsTable)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    Fill(from, u"");
+    CTable* table = AddTable(from, 2);
+    table->m_selection = {table->GetRow(1)->m_items[0], table->GetRow(1)->m_items[1]};
+    CTextBody* source = CellText(table, 1, 0);
+    source->SetSelection(0, 1);
+    Fill(into, u"");
+    CTable* host = AddTable(into, 1);
+    CTextBody* cell = CellText(host, 0, 0);
+    cell->PasteFromBody(*source, TRUE);
+    // A whole row: it goes in before the cell's row.
+    EXPECT_EQ(Grid(host), u"c|d/a|b");
+    EXPECT_TRUE(host->CheckGrid());
+    EXPECT_EQ(Grid(table), u"a|b/c|d");
+    target->UndoSteps(1);
+    EXPECT_EQ(Grid(host), u"a|b");
+}
+
+TEST_F(PasteFromBody, ATableWithTextPastedIntoACellLeavesTheCellsTableAlone)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    Fill(from, u"");
+    AddTable(from, 1);
+    from->InsertText(from->GetTextLength() - 3, u"z", nullptr, FALSE);
+    from->SetSelection(0, 2);
+    Fill(into, u"");
+    CTable* host = AddTable(into, 1);
+    CTextBody* cell = CellText(host, 0, 1);
+    cell->SetSelection(1, 1);
+    cell->SetCaret(1);
+    cell->PasteFromBody(*from, FALSE);
+    EXPECT_EQ(Grid(host), u"a|b z");
+    target->UndoSteps(1);
+    EXPECT_EQ(Grid(host), u"a|b");
+}
