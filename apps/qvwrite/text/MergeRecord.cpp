@@ -5,10 +5,12 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -232,6 +234,9 @@ struct Transfer {
     std::vector<MergeField> fields;
     std::u16string buffer;
     int bufferFrom = 0;
+    // The clipboard document keeps what it is given as it stands: its copies are not
+    // refreshed and borders and shading go in as they are (set here, not by the callers).
+    bool intoClipboard = IsClipboardDocument(target.document);
 
     void Flush()
     {
@@ -267,11 +272,18 @@ struct Transfer {
         }
         case GField::Cell:
             return merge ? nullptr : f->Duplicate();
+        case GField::Image: {
+            // Made for the target, so that a copy in the clipboard document shares the picture.
+            auto* image = new GImage(*static_cast<GImage*>(f), &target);
+            // Its picture object takes the palette's first colour, as a new picture's does.
+            if (!intoClipboard)
+                image->TakePaletteColour();
+            return image;
+        }
         case GField::Ole:
         case GField::DateTime:
         case GField::PageNum:
         case GField::DocTitle:
-        case GField::Image:
         case GField::FootNote:
         case GField::Caption:
         case GField::PageFX:
@@ -280,6 +292,17 @@ struct Transfer {
         default:
             return nullptr;
         }
+    }
+
+    // A copy shows what it shows in its new place (numbers, dates, notes on their pages);
+    // the contents objects regenerate with their whole table of contents.
+    void Refresh(GField* copy)
+    {
+        if (!merge && target.document)
+            target.document->LayoutHeadersFooters(0);
+        if (intoClipboard || (!merge && copy->m_nKind >= GField::TOC && copy->m_nKind <= GField::TOCEntryTail))
+            return;
+        copy->Update();
     }
 
     void SectionBreakCopied(int sourcePos)
@@ -329,6 +352,7 @@ struct Transfer {
                     target.InsertField(copy, FALSE);
                     if (copy->m_nKind == GField::Table)
                         static_cast<GFieldTable*>(copy)->ReformatCells();
+                    Refresh(copy);
                     copies.push_back(copy);
                     placed[size_t(i - start)] = at;
                     ++at;
@@ -386,14 +410,15 @@ struct Transfer {
     }
 
     // The paragraphs of the range get the mapped references; the first one only when
-    // takeFirst, the last one only when the range ends it.
+    // takeFirst.
     void CopyParaFormats(bool takeFirst)
     {
-        for (int para = source.FindParagraphAt(start); para < source.paragraphs.GetCount() - 1; ++para) {
+        const int firstPara = source.FindParagraphAt(start);
+        for (int para = firstPara; para < source.paragraphs.GetCount() - 1; ++para) {
             const int paraStart = source.ParagraphStart(para);
             if (paraStart >= end)
                 break;
-            if (paraStart < start && !takeFirst)
+            if (para == firstPara && !takeFirst)
                 continue;
             int first = -1;
             for (int k = std::max(paraStart, start); k < std::min(source.ParagraphStart(para + 1), end) && first < 0; ++k)
@@ -442,6 +467,13 @@ struct Transfer {
             const int s = std::max<int>(b.start, start), e = std::min<int>(b.end, end);
             if (s >= e)
                 continue;
+            if (intoClipboard) {
+                BorderGroup copy = b;
+                copy.start = Place(s);
+                copy.end = std::max(Place(s), Place(e - 1) + 1);
+                target.borderGroups.Append(copy);
+                continue;
+            }
             INT lines[12];
             std::copy_n(b.left, 3, lines);
             std::copy_n(b.right, 3, lines + 3);
@@ -454,6 +486,13 @@ struct Transfer {
             const int s = std::max<int>(h.start, start), e = std::min<int>(h.end, end);
             if (s >= e || h.density == 0)
                 continue;
+            if (intoClipboard) {
+                ShadeGroup copy = h;
+                copy.start = Place(s);
+                copy.end = std::max(Place(s), Place(e - 1) + 1);
+                target.shadeGroups.Append(copy);
+                continue;
+            }
             const INT words[4] = {INT(h.colour1), INT(h.colour2), h.density, h.pattern};
             target.SetSelection(Place(s), std::max(Place(s), Place(e - 1) + 1));
             target.SetParaShading(-1, -1, words, FALSE);
@@ -632,6 +671,9 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         document->LockLayout(1);
         if (group)
             group->Close();
+        // Filling the clipboard document or reading it changes no document the user keeps.
+        if (CWDocument* clipboard = GetClipboardDocument())
+            clipboard->SetModifiedFlag(FALSE);
     };
     // Exactly one table pasted into a cell joins the cell's table and ends the paste.
     auto mergeCopy = [&](CTable* copy) {
@@ -646,7 +688,12 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         CTable* whole = cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
         g_tablePaste = true;
         --document->loadDepth;
+        // The copy's cells are new: filling them is no step of the paste (a merged copy is
+        // freed at once).
+        const INT recording = document->recordUndo;
+        document->recordUndo = 0;
         CTable* copy = whole ? whole->CopySelection(intoCell ? outer : this) : nullptr;
+        document->recordUndo = recording;
         ++document->loadDepth;
         g_tablePaste = false;
         if (copy && intoCell) {
@@ -689,7 +736,9 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         StyleMaps maps(document, source.document);
         int at = caretPos;
         const int targetPara = FindParagraphAt(at);
-        const bool emptyParagraph = ParagraphStart(targetPara + 1) - ParagraphStart(targetPara) <= 1;
+        // The last paragraph's end is the text's (its mark is a terminator).
+        const bool emptyParagraph =
+            std::min(ParagraphStart(targetPara + 1) - 1, GetTextLength() - 3) <= ParagraphStart(targetPara);
         // A list at the range's start: its paragraph here takes the list, and the text goes in
         // after the label.
         if (GField* label = source.text[a] == 1 ? source.GetFieldAt(a) : nullptr; label && label->m_nKind == GField::List) {
@@ -708,7 +757,13 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         copy.CopyText();
         copy.RepointCaptions();
         copy.CopyCharFormats();
-        copy.CopyParaFormats(emptyParagraph || source.document != document);
+        // The paragraph at the paste start keeps its format when the clipboard document's text
+        // lands in the middle of a paragraph of another one with a sound format.
+        const ParaRecord& held = paragraphs[targetPara];
+        const int heldCount = int(held.named ? document->namedStyles.size() : document->paraStyles.size());
+        const bool takeFirst = !IsClipboardDocument(source.document) || IsClipboardDocument(document) ||
+                               emptyParagraph || held.style < 0 || held.style >= heldCount;
+        copy.CopyParaFormats(takeFirst);
         copy.CopyBordersAndShading();
         int end = copy.at;
         if (smart && at < end) {

@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
@@ -405,4 +406,69 @@ TEST_F(PasteFromBody, ATableWithTextPastedIntoACellLeavesTheCellsTableAlone)
     EXPECT_EQ(Grid(host), u"a|b z");
     target->UndoSteps(1);
     EXPECT_EQ(Grid(host), u"a|b");
+}
+
+TEST_F(PasteFromBody, TheClipboardDocumentKeepsWhatItIsGiven)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    // The first pasted paragraph's format (first-line indent 120) over a paragraph of the
+    // target's own (indent 40), by which document is the clipboard's.
+    struct Case {
+        const char* label;
+        int clipboard; // 0 none, 1 the source's document, 2 the target's
+        std::u16string_view target;
+        int caret;
+        int indent;
+    };
+    const Case cases[] = {
+        {"from the clipboard into a paragraph", 1, u"xyz", 1, 40},
+        {"from the clipboard into an empty paragraph", 1, u"", 0, 120},
+        {"from another body", 0, u"xyz", 1, 120},
+        {"into the clipboard", 2, u"xyz", 1, 120},
+    };
+    for (const Case& c : cases) {
+        SetClipboardDocumentForTesting(c.clipboard == 1 ? source : c.clipboard == 2 ? target : nullptr);
+        Fill(from, u"ab");
+        from->SetParaFirstLineIndent(0, 2, 120);
+        Fill(into, c.target);
+        into->SetParaFirstLineIndent(0, into->GetTextLength() - 3, 40);
+        target->SetModifiedFlag(TRUE);
+        source->SetModifiedFlag(TRUE);
+        from->SetSelection(0, 2);
+        into->SetSelection(c.caret, c.caret);
+        into->SetCaret(c.caret);
+        into->PasteFromBody(*from, FALSE);
+        EXPECT_EQ(into->GetParaStyle(0).m_nFirstIndent.value, c.indent) << c.label;
+        // The clipboard document never counts as modified after a paste.
+        EXPECT_EQ(source->IsModified(), c.clipboard != 1) << c.label;
+        EXPECT_EQ(target->IsModified(), c.clipboard != 2) << c.label;
+    }
+    SetClipboardDocumentForTesting(nullptr);
+}
+
+TEST_F(PasteFromBody, CopiesAreRefreshedExceptInTheClipboardDocument)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    // A caption numbered 1 in its source lands after a caption of the same label.
+    for (const bool clipboard : {false, true}) {
+        SetClipboardDocumentForTesting(clipboard ? target : nullptr);
+        Fill(from, u"x");
+        auto* caption = new GCaption(0, nullptr, from, 0);
+        from->InsertField(caption, FALSE);
+        caption->Update();
+        ASSERT_EQ(caption->m_nNumber, 1);
+        Fill(into, u"y");
+        auto* earlier = new GCaption(0, nullptr, into, 0);
+        into->InsertField(earlier, FALSE);
+        earlier->Update();
+        into->SetSelection(2, 2);
+        into->SetCaret(2);
+        from->SetSelection(0, 1);
+        into->PasteFromBody(*from, FALSE);
+        ASSERT_EQ(Shown(into), u"#y#");
+        auto* pasted = static_cast<GCaption*>(into->GetFieldAt(2));
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->m_nNumber, clipboard ? 1 : 2) << clipboard;
+    }
+    SetClipboardDocumentForTesting(nullptr);
 }
