@@ -1,6 +1,7 @@
 #include "apps/qvwrite/fields/Image.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -113,6 +114,11 @@ GImage::GImage(const GImage& source, CTextBody* body)
         m_pBody = body;
     if (!source.m_pImage)
         return;
+    if (m_pBody && IsClipboardDocument(m_pBody->document)) {
+        m_pImage = source.m_pImage;
+        m_pImage->AddRef();
+        return;
+    }
     CreatePicture();
     const std::vector<BYTE> dib = source.GetDib();
     if (m_pImage && !dib.empty()) {
@@ -120,6 +126,12 @@ GImage::GImage(const GImage& source, CTextBody* body)
         m_pImage->SetDib(packed);
         SysFreeString(packed);
     }
+}
+
+void GImage::TakePaletteColour()
+{
+    if (m_pImage)
+        m_pImage->put_BackColor(CWOptions::Get().m_colours[0]);
 }
 
 GImage::~GImage()

@@ -17,7 +17,8 @@ public:
     GImage(int pos, CTextBody* body);
     // A picture from a packed DIB; its size from the pixels at screen resolution.
     GImage(int pos, std::span<const BYTE> dib, CTextBody* body);
-    // Size, rectangle and a picture object of its own with the source's pixels.
+    // Size, rectangle and a picture object of its own with the source's pixels; in the
+    // clipboard document the source's picture object itself, shared.
     GImage(const GImage& source, CTextBody* body);
     ~GImage() override;
 
@@ -36,6 +37,11 @@ public:
     // The picture as a packed DIB; empty without one.
     std::vector<BYTE> GetDib() const;
     BOOL HasPicture() const { return m_pImage != nullptr; }
+    // The picture object takes the options palette's first colour, as a new one does; nothing
+    // without one.
+    void TakePaletteColour();
+    // Whether the two hold the same picture object.
+    BOOL SharesPicture(const GImage& other) const { return m_pImage && m_pImage == other.m_pImage; }
 
     // While the size is 0 by 0: the picture's pixels at screen resolution, fitted into the
     // line and the frame.

@@ -163,6 +163,47 @@ int CWTableCellContent::GetNeededHeight()
     return bottom - top + 2 * FrameVMargin + in.top + in.bottom;
 }
 
+POINT CWTableCellContent::GetCaretPoint()
+{
+    const int length = m_pBody->GetTextLength() - 3;
+    const int caret = std::clamp(m_pBody->caretPos, 0, std::max(length, 0));
+    const int para = m_pBody->FindParagraphAt(caret);
+    const int from = m_pBody->ParagraphStart(para);
+    const int before = caret > from ? m_pBody->MeasureSpan(from, caret, TRUE, nullptr, nullptr, -1).cx : 0;
+    const int at = caret < length ? m_pBody->MeasureSpan(caret, caret + 1, TRUE, nullptr, nullptr, -1).cx : 0;
+    return POINT{before + at / 2 + FrameHMargin, ParagraphTop(para) - ParagraphTop(0) + FrameVMargin};
+}
+
+int CWTableCellContent::ParagraphTop(int para) const
+{
+    const int line = std::clamp<int>(m_pBody->paragraphs[para].firstLine, 0, m_pBody->lines.GetCount() - 1);
+    return m_pBody->lines[line].top;
+}
+
+void CWTableCellContent::SplitAtHeight(int height, CWTableCellContent* other)
+{
+    if (!other || other == this)
+        return;
+    const int paragraphs = m_pBody->paragraphs.GetCount() - 1;
+    int next = 0;
+    while (next < paragraphs && ParagraphTop(next) - ParagraphTop(0) < height - 10)
+        ++next;
+    if (next >= paragraphs)
+        return;
+    const int from = std::max(m_pBody->ParagraphStart(std::max(next - 1, 0)) - 1, 0);
+    const int end = m_pBody->GetTextLength() - 3;
+    const int selStart = m_pBody->selStart, selEnd = m_pBody->selEnd;
+    m_pBody->selStart = from;
+    m_pBody->selEnd = end;
+    other->m_pBody->PasteFromBody(*m_pBody, FALSE);
+    m_pBody->selStart = std::min(selStart, from);
+    m_pBody->selEnd = std::min(selEnd, from);
+    m_pBody->DeleteRange(from, end, FALSE);
+    m_pBody->SetCaret(std::min(m_pBody->caretPos, from));
+    if (m_pCell && m_pCell->IsHeightFree())
+        m_pCell->SetHeight(GetNeededHeight(), FALSE);
+}
+
 void CWTableCellContent::ClearText()
 {
     const int length = m_pBody->GetTextLength() - 3;

@@ -77,6 +77,15 @@ public:
     CTextBody* GetBody() override { return m_pBody; }
     void AppendContent(CTableCellContent* other) override;
     CFrame* GetFrame() const { return m_pFrame; }
+    // Where the caret stands in the cell (0.1 mm from its text's top-left): the text before it
+    // in its paragraph, half the character at it and the frame's margin across; its
+    // paragraph's top below the first and the margin down.
+    POINT GetCaretPoint();
+    // The paragraph that crosses height (its next one starts at height - 10 or below it), the
+    // paragraph mark before it and all after go to other's text at its caret; a cell whose
+    // height is free then takes the height its text needs. Nothing when everything fits or
+    // other is this content.
+    void SplitAtHeight(int height, CWTableCellContent* other);
 
     // Insets between the cell's edge and the frame: left, top, right, bottom.
     RECT GetInsets() const;
@@ -85,5 +94,8 @@ public:
     CTextBody* m_pBody;
 
 private:
+    // The top of the paragraph's first line.
+    int ParagraphTop(int para) const;
+
     CFrame* m_pFrame;
 };

@@ -5,15 +5,18 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/undo/TableOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/ModuleState.h"
@@ -146,6 +149,71 @@ void MapTableStyles(CTable& table, StyleMaps& maps)
         }
 }
 
+// A table pasted into a cell's text goes into the cell's own table from that cell on (as rows
+// or over cells), recorded as one change of that whole table, so that undo gives back the very
+// rows it had. False, with nothing changed, when the cell is not found in its table.
+bool MergeIntoCellTable(CTextBody& cellText, CTable& pasted, StyleMaps& maps)
+{
+    CTableItemCell* cell = CellOfText(cellText);
+    CTextBody* outer = cell ? cellText.firstFrame->anchorBody : nullptr;
+    CTable* table = cell && cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
+    const int index = outer && table ? outer->FindTableFieldIndex(table) : -1;
+    const POINT at = index >= 0 ? table->FindItem(cell) : POINT{-1, -1};
+    CWDocument* doc = outer ? outer->document : nullptr;
+    if (!doc || at.y < 0)
+        return false;
+    MapTableStyles(pasted, maps);
+    table->AddRef();
+    if (doc->recordUndo && doc->undoStack) {
+        // The live table keeps copies of its rows from here on, which the paste changes.
+        auto* op = new CWTableModify(outer, index, table, IdsPasteUndo, CWTableModify::WholeTable, -1, -1);
+        if (!doc->undoStack->Push(op))
+            delete op;
+        table->m_pBlockFirstRow = table->m_pBlockLastRow = nullptr;
+    }
+    const INT recording = doc->recordUndo;
+    doc->recordUndo = 0;
+    CTableItem* target = at.y < table->GetRowCount() && at.x < int(table->GetRow(at.y)->m_items.size())
+                             ? table->GetRow(at.y)->m_items[size_t(at.x)]
+                             : nullptr;
+    // The paste goes at the cell, whatever else of the table was selected.
+    if (target)
+        table->m_selection = {target};
+    CTable::PasteTable(target, table, &pasted);
+    doc->recordUndo = recording;
+    // Laid out once the paste has lowered its load depth again.
+    outer->MarkAllForLayout();
+    table->Release();
+    return true;
+}
+
+// The table's cells and its line in outer, laid out again.
+void RelayoutCellTable(CTextBody* outer, CTable* table)
+{
+    const int index = outer ? outer->FindTableFieldIndex(table) : -1;
+    if (index < 0)
+        return;
+    auto* head = static_cast<GFieldTable*>(outer->fields[index]);
+    head->ReformatCells();
+    outer->ReformatRange(head->m_nPos, head->m_nPos + 1, TRUE, FALSE, TRUE);
+}
+
+// The one table the range holds and nothing else (its first part, any continuations); null
+// otherwise.
+GFieldTable* SoleTableOf(const CTextBody& body, int start, int end)
+{
+    GField* f = start < end && body.text[start] == 1 ? body.GetFieldAt(start) : nullptr;
+    auto* first = f && f->m_nKind == GField::Table ? static_cast<GFieldTable*>(f) : nullptr;
+    if (!first || first->m_nFirstRow != 0 || !first->m_pTable)
+        return nullptr;
+    for (int i = start + 1; i < end; ++i) {
+        GField* part = body.text[i] == 1 ? body.GetFieldAt(i) : nullptr;
+        if (!part || part->m_nKind != GField::Table || static_cast<GFieldTable*>(part)->m_pTable != first->m_pTable)
+            return nullptr;
+    }
+    return first;
+}
+
 struct MergeField {
     int pos;
     GField* source;
@@ -166,6 +234,9 @@ struct Transfer {
     std::vector<MergeField> fields;
     std::u16string buffer;
     int bufferFrom = 0;
+    // The clipboard document keeps what it is given as it stands: its copies are not
+    // refreshed and borders and shading go in as they are (set here, not by the callers).
+    bool intoClipboard = IsClipboardDocument(target.document);
 
     void Flush()
     {
@@ -201,11 +272,18 @@ struct Transfer {
         }
         case GField::Cell:
             return merge ? nullptr : f->Duplicate();
+        case GField::Image: {
+            // Made for the target, so that a copy in the clipboard document shares the picture.
+            auto* image = new GImage(*static_cast<GImage*>(f), &target);
+            // Its picture object takes the palette's first colour, as a new picture's does.
+            if (!intoClipboard)
+                image->TakePaletteColour();
+            return image;
+        }
         case GField::Ole:
         case GField::DateTime:
         case GField::PageNum:
         case GField::DocTitle:
-        case GField::Image:
         case GField::FootNote:
         case GField::Caption:
         case GField::PageFX:
@@ -214,6 +292,17 @@ struct Transfer {
         default:
             return nullptr;
         }
+    }
+
+    // A copy shows what it shows in its new place (numbers, dates, notes on their pages);
+    // the contents objects regenerate with their whole table of contents.
+    void Refresh(GField* copy)
+    {
+        if (!merge && target.document)
+            target.document->LayoutHeadersFooters(0);
+        if (intoClipboard || (!merge && copy->m_nKind >= GField::TOC && copy->m_nKind <= GField::TOCEntryTail))
+            return;
+        copy->Update();
     }
 
     void SectionBreakCopied(int sourcePos)
@@ -263,6 +352,7 @@ struct Transfer {
                     target.InsertField(copy, FALSE);
                     if (copy->m_nKind == GField::Table)
                         static_cast<GFieldTable*>(copy)->ReformatCells();
+                    Refresh(copy);
                     copies.push_back(copy);
                     placed[size_t(i - start)] = at;
                     ++at;
@@ -320,14 +410,15 @@ struct Transfer {
     }
 
     // The paragraphs of the range get the mapped references; the first one only when
-    // takeFirst, the last one only when the range ends it.
+    // takeFirst.
     void CopyParaFormats(bool takeFirst)
     {
-        for (int para = source.FindParagraphAt(start); para < source.paragraphs.GetCount() - 1; ++para) {
+        const int firstPara = source.FindParagraphAt(start);
+        for (int para = firstPara; para < source.paragraphs.GetCount() - 1; ++para) {
             const int paraStart = source.ParagraphStart(para);
             if (paraStart >= end)
                 break;
-            if (paraStart < start && !takeFirst)
+            if (para == firstPara && !takeFirst)
                 continue;
             int first = -1;
             for (int k = std::max(paraStart, start); k < std::min(source.ParagraphStart(para + 1), end) && first < 0; ++k)
@@ -376,6 +467,13 @@ struct Transfer {
             const int s = std::max<int>(b.start, start), e = std::min<int>(b.end, end);
             if (s >= e)
                 continue;
+            if (intoClipboard) {
+                BorderGroup copy = b;
+                copy.start = Place(s);
+                copy.end = std::max(Place(s), Place(e - 1) + 1);
+                target.borderGroups.Append(copy);
+                continue;
+            }
             INT lines[12];
             std::copy_n(b.left, 3, lines);
             std::copy_n(b.right, 3, lines + 3);
@@ -388,6 +486,13 @@ struct Transfer {
             const int s = std::max<int>(h.start, start), e = std::min<int>(h.end, end);
             if (s >= e || h.density == 0)
                 continue;
+            if (intoClipboard) {
+                ShadeGroup copy = h;
+                copy.start = Place(s);
+                copy.end = std::max(Place(s), Place(e - 1) + 1);
+                target.shadeGroups.Append(copy);
+                continue;
+            }
             const INT words[4] = {INT(h.colour1), INT(h.colour2), h.density, h.pattern};
             target.SetSelection(Place(s), std::max(Place(s), Place(e - 1) + 1));
             target.SetParaShading(-1, -1, words, FALSE);
@@ -553,22 +658,48 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         DeleteRange(s, e, FALSE);
     pasteSpaceCount = 0;
     caretPos = selStart = selEnd = std::clamp(from, 0, GetTextLength() - 3);
-    const bool intoCell = CellOfText(*this) != nullptr;
+    CTableItemCell* targetCell = CellOfText(*this);
+    const bool intoCell = targetCell != nullptr;
+    // Captured before a merge, which may leave this body with the rows the undo step keeps.
+    CTextBody* outer = intoCell ? firstFrame->anchorBody : nullptr;
+    CTable* cellTable = intoCell && targetCell->m_pRow ? targetCell->m_pRow->m_pTable : nullptr;
+    bool merged = false;
     auto finish = [&] {
         --document->loadDepth;
+        if (merged)
+            RelayoutCellTable(outer, cellTable);
         document->LockLayout(1);
         if (group)
             group->Close();
+        // Filling the clipboard document or reading it changes no document the user keeps.
+        if (CWDocument* clipboard = GetClipboardDocument())
+            clipboard->SetModifiedFlag(FALSE);
+    };
+    // Exactly one table pasted into a cell joins the cell's table and ends the paste.
+    auto mergeCopy = [&](CTable* copy) {
+        StyleMaps maps(document, source.document);
+        merged = MergeIntoCellTable(*this, *copy, maps);
+        copy->Release();
+        finish();
     };
 
     // The selected cells of a cell's table go as a table of their own.
-    if (CTableItemCell* cell = table && !g_tablePaste && !intoCell ? CellOfText(source) : nullptr) {
+    if (CTableItemCell* cell = table && !g_tablePaste ? CellOfText(source) : nullptr) {
         CTable* whole = cell->m_pRow ? cell->m_pRow->m_pTable : nullptr;
         g_tablePaste = true;
         --document->loadDepth;
-        CTable* copy = whole ? whole->CopySelection(this) : nullptr;
+        // The copy's cells are new: filling them is no step of the paste (a merged copy is
+        // freed at once).
+        const INT recording = document->recordUndo;
+        document->recordUndo = 0;
+        CTable* copy = whole ? whole->CopySelection(intoCell ? outer : this) : nullptr;
+        document->recordUndo = recording;
         ++document->loadDepth;
         g_tablePaste = false;
+        if (copy && intoCell) {
+            mergeCopy(copy);
+            return;
+        }
         if (copy) {
             StyleMaps maps(document, source.document);
             MapTableStyles(*copy, maps);
@@ -593,11 +724,21 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         while (b > a && source.text[b - 1] == u' ')
             --b;
     }
+    if (GFieldTable* sole = intoCell ? SoleTableOf(source, a, b) : nullptr) {
+        const INT recording = document->recordUndo;
+        document->recordUndo = 0;
+        CTable* copy = sole->m_pTable->Clone(outer);
+        document->recordUndo = recording;
+        mergeCopy(copy);
+        return;
+    }
     if (a < b) {
         StyleMaps maps(document, source.document);
         int at = caretPos;
         const int targetPara = FindParagraphAt(at);
-        const bool emptyParagraph = ParagraphStart(targetPara + 1) - ParagraphStart(targetPara) <= 1;
+        // The last paragraph's end is the text's (its mark is a terminator).
+        const bool emptyParagraph =
+            std::min(ParagraphStart(targetPara + 1) - 1, GetTextLength() - 3) <= ParagraphStart(targetPara);
         // A list at the range's start: its paragraph here takes the list, and the text goes in
         // after the label.
         if (GField* label = source.text[a] == 1 ? source.GetFieldAt(a) : nullptr; label && label->m_nKind == GField::List) {
@@ -616,7 +757,13 @@ void CTextBody::PasteFromBody(CTextBody& source, BOOL table)
         copy.CopyText();
         copy.RepointCaptions();
         copy.CopyCharFormats();
-        copy.CopyParaFormats(emptyParagraph || source.document != document);
+        // The paragraph at the paste start keeps its format when the clipboard document's text
+        // lands in the middle of a paragraph of another one with a sound format.
+        const ParaRecord& held = paragraphs[targetPara];
+        const int heldCount = int(held.named ? document->namedStyles.size() : document->paraStyles.size());
+        const bool takeFirst = !IsClipboardDocument(source.document) || IsClipboardDocument(document) ||
+                               emptyParagraph || held.style < 0 || held.style >= heldCount;
+        copy.CopyParaFormats(takeFirst);
         copy.CopyBordersAndShading();
         int end = copy.at;
         if (smart && at < end) {

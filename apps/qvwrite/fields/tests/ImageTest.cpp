@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/Ole.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/msgraphic/ZuzudoViduGraphic.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
@@ -320,4 +321,20 @@ TEST_F(Pictures, AnOlderGraphicIsStoredAsAPictureOfItsSize)
     EXPECT_EQ(DibPixel(pixels, 3, 10), RGB(255, 0, 0));
     EXPECT_EQ(DibPixel(pixels, w - 3, 10), CWOptions::Get().m_colours[0]);
     other->OnCloseDocument();
+}
+
+TEST_F(Pictures, ACopyInTheClipboardDocumentSharesThePictureObject)
+{
+    const std::vector<BYTE> dib = MakeDib(4, 2, Quadrants);
+    GImage source(0, dib, body);
+    ASSERT_TRUE(source.HasPicture());
+    auto* clipboard = new CWDocument;
+    for (const bool isClipboard : {false, true}) {
+        SetClipboardDocumentForTesting(isClipboard ? clipboard : nullptr);
+        GImage copy(source, clipboard->GetMainBody());
+        EXPECT_EQ(bool(copy.SharesPicture(source)), isClipboard);
+        EXPECT_EQ(copy.GetDib(), source.GetDib());
+    }
+    SetClipboardDocumentForTesting(nullptr);
+    clipboard->OnCloseDocument();
 }

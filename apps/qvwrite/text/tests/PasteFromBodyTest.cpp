@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/DateTime.h"
@@ -294,4 +295,180 @@ TEST_F(PasteFromBody, ACopiedSectionBreakBringsTheHeaderAndFooterDistances)
     ASSERT_EQ(target->GetSectionCount(), 2);
     EXPECT_EQ(target->GetHeaderOffset(1), header);
     EXPECT_EQ(target->GetFooterOffset(1), footer);
+}
+
+namespace {
+
+// The cells' texts row by row, cells split by '|' and rows by '/'.
+std::u16string Grid(CTable* table)
+{
+    std::u16string out;
+    for (int r = 0; r < table->GetRowCount(); ++r) {
+        if (r > 0)
+            out += u'/';
+        const auto& items = table->GetRow(r)->m_items;
+        for (size_t c = 0; c < items.size(); ++c) {
+            if (c > 0)
+                out += u'|';
+            if (items[c]->m_nKind != CTableItem::RealCell)
+                continue;
+            CTextBody* body = items[c]->GetCell()->GetContent()->GetBody();
+            out += body->GetTextRange(0, body->GetTextLength() - 3);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(PasteFromBody, OneTablePastedIntoACellJoinsTheCellsTableAsOneStep)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    struct Case {
+        const char* label;
+        int sourceRows;
+        BYTE wholeRows;
+        int row, cell;
+        std::u16string_view expected;
+    };
+    // The host is a|b/c|d; the pasted table a|b or a|b/c|d of its own ("x" marks its texts).
+    const Case cases[] = {
+        {"over the cells from the cell on", 1, 0, 0, 0, u"xa|xb/c|d"},
+        {"cut at the row's end", 1, 0, 1, 1, u"a|b/c|xa"},
+        {"rows added at the end", 2, 0, 1, 0, u"a|b/xa|xb/xc|xd"},
+        {"whole rows before the cell's row", 1, 1, 1, 1, u"a|b/xa|xb/c|d"},
+    };
+    for (const Case& c : cases) {
+        Fill(from, u"");
+        CTable* pasted = AddTable(from, c.sourceRows);
+        for (int r = 0; r < c.sourceRows; ++r)
+            for (int k = 0; k < 2; ++k)
+                CellText(pasted, r, k)->InsertText(0, u"x", nullptr, FALSE);
+        pasted->m_bWholeRows = c.wholeRows;
+        from->SetSelection(0, 1);
+        Fill(into, u"");
+        CTable* host = AddTable(into, 2);
+        const std::vector<TableRow*> rows = host->m_rows;
+        CTextBody* cell = CellText(host, c.row, c.cell);
+        cell->SetSelection(0, 0);
+        cell->SetCaret(0);
+        const int steps = target->undoStack->GetUndoCount();
+        cell->PasteFromBody(*from, FALSE);
+        EXPECT_EQ(Grid(host), c.expected) << c.label;
+        EXPECT_TRUE(host->CheckGrid()) << c.label;
+        EXPECT_EQ(Shown(into), u"#") << c.label;
+        EXPECT_EQ(Grid(pasted).find(u'x'), 0u) << c.label; // the source is untouched
+        ASSERT_EQ(target->undoStack->GetUndoCount(), steps + 1) << c.label;
+        // Undo gives back the very rows, and so the cell's own text body.
+        target->UndoSteps(1);
+        EXPECT_EQ(Grid(host), u"a|b/c|d") << c.label;
+        EXPECT_EQ(host->m_rows, rows) << c.label;
+        EXPECT_EQ(CellText(host, c.row, c.cell), cell) << c.label;
+        target->RedoSteps(1);
+        EXPECT_EQ(Grid(host), c.expected) << c.label;
+        EXPECT_TRUE(host->CheckGrid()) << c.label;
+    }
+}
+
+TEST_F(PasteFromBody, SelectedCellsPastedIntoACellJoinTheCellsTable)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    Fill(from, u"");
+    CTable* table = AddTable(from, 2);
+    table->m_selection = {table->GetRow(1)->m_items[0], table->GetRow(1)->m_items[1]};
+    CTextBody* source = CellText(table, 1, 0);
+    source->SetSelection(0, 1);
+    Fill(into, u"");
+    CTable* host = AddTable(into, 1);
+    CTextBody* cell = CellText(host, 0, 0);
+    cell->PasteFromBody(*source, TRUE);
+    // A whole row: it goes in before the cell's row.
+    EXPECT_EQ(Grid(host), u"c|d/a|b");
+    EXPECT_TRUE(host->CheckGrid());
+    EXPECT_EQ(Grid(table), u"a|b/c|d");
+    target->UndoSteps(1);
+    EXPECT_EQ(Grid(host), u"a|b");
+}
+
+TEST_F(PasteFromBody, ATableWithTextPastedIntoACellLeavesTheCellsTableAlone)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    Fill(from, u"");
+    AddTable(from, 1);
+    from->InsertText(from->GetTextLength() - 3, u"z", nullptr, FALSE);
+    from->SetSelection(0, 2);
+    Fill(into, u"");
+    CTable* host = AddTable(into, 1);
+    CTextBody* cell = CellText(host, 0, 1);
+    cell->SetSelection(1, 1);
+    cell->SetCaret(1);
+    cell->PasteFromBody(*from, FALSE);
+    EXPECT_EQ(Grid(host), u"a|b z");
+    target->UndoSteps(1);
+    EXPECT_EQ(Grid(host), u"a|b");
+}
+
+TEST_F(PasteFromBody, TheClipboardDocumentKeepsWhatItIsGiven)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    // The first pasted paragraph's format (first-line indent 120) over a paragraph of the
+    // target's own (indent 40), by which document is the clipboard's.
+    struct Case {
+        const char* label;
+        int clipboard; // 0 none, 1 the source's document, 2 the target's
+        std::u16string_view target;
+        int caret;
+        int indent;
+    };
+    const Case cases[] = {
+        {"from the clipboard into a paragraph", 1, u"xyz", 1, 40},
+        {"from the clipboard into an empty paragraph", 1, u"", 0, 120},
+        {"from another body", 0, u"xyz", 1, 120},
+        {"into the clipboard", 2, u"xyz", 1, 120},
+    };
+    for (const Case& c : cases) {
+        SetClipboardDocumentForTesting(c.clipboard == 1 ? source : c.clipboard == 2 ? target : nullptr);
+        Fill(from, u"ab");
+        from->SetParaFirstLineIndent(0, 2, 120);
+        Fill(into, c.target);
+        into->SetParaFirstLineIndent(0, into->GetTextLength() - 3, 40);
+        target->SetModifiedFlag(TRUE);
+        source->SetModifiedFlag(TRUE);
+        from->SetSelection(0, 2);
+        into->SetSelection(c.caret, c.caret);
+        into->SetCaret(c.caret);
+        into->PasteFromBody(*from, FALSE);
+        EXPECT_EQ(into->GetParaStyle(0).m_nFirstIndent.value, c.indent) << c.label;
+        // The clipboard document never counts as modified after a paste.
+        EXPECT_EQ(source->IsModified(), c.clipboard != 1) << c.label;
+        EXPECT_EQ(target->IsModified(), c.clipboard != 2) << c.label;
+    }
+    SetClipboardDocumentForTesting(nullptr);
+}
+
+TEST_F(PasteFromBody, CopiesAreRefreshedExceptInTheClipboardDocument)
+{
+    CWOptions::Get().m_nSmartCutPaste = 0;
+    // A caption numbered 1 in its source lands after a caption of the same label.
+    for (const bool clipboard : {false, true}) {
+        SetClipboardDocumentForTesting(clipboard ? target : nullptr);
+        Fill(from, u"x");
+        auto* caption = new GCaption(0, nullptr, from, 0);
+        from->InsertField(caption, FALSE);
+        caption->Update();
+        ASSERT_EQ(caption->m_nNumber, 1);
+        Fill(into, u"y");
+        auto* earlier = new GCaption(0, nullptr, into, 0);
+        into->InsertField(earlier, FALSE);
+        earlier->Update();
+        into->SetSelection(2, 2);
+        into->SetCaret(2);
+        from->SetSelection(0, 1);
+        into->PasteFromBody(*from, FALSE);
+        ASSERT_EQ(Shown(into), u"#y#");
+        auto* pasted = static_cast<GCaption*>(into->GetFieldAt(2));
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->m_nNumber, clipboard ? 1 : 2) << clipboard;
+    }
+    SetClipboardDocumentForTesting(nullptr);
 }
