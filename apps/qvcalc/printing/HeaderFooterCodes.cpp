@@ -96,7 +96,7 @@ std::u16string LoadHeaderFooterCodes()
     CString codes;
     if (codes.LoadString(CSSTR_HEADER_FOOTER_CODES) && codes.GetLength() == 8)
         return std::u16string(codes.GetString(), 8);
-    return u"&FPDTZAN";
+    return u"&FPDTLSN";
 }
 
 std::u16string ExpandHeaderFooterCodes(std::u16string_view text, std::u16string_view fileName,

@@ -13,7 +13,7 @@ class CTX;
 // time, path, sheet name and number of pages.
 enum : unsigned { CSSTR_HEADER_FOOTER_CODES = 10142 };
 
-// The escape and code letters from the resources; "&FPDTZAN" when the resource is missing or
+// The escape and code letters from the resources; "&FPDTLSN" when the resource is missing or
 // is not eight characters long.
 std::u16string LoadHeaderFooterCodes();
 // The first page number plus the 1-based page index less one.

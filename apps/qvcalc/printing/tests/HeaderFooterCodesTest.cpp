@@ -19,16 +19,19 @@ TEST(HeaderFooterCodes, ExpandByTable)
         {u"A && B", u"", u"A & B", 1, 1},
         {u"&Xyz", u"", u"Xyz", 1, 1},        // no code letter: the letter alone
         {u"50&", u"", u"50&", 1, 1},         // a trailing escape stays
-        {u"&Z", u"C:\\Books\\q1.qzs", u"C:\\Books\\", 1, 1},
-        {u"[&Z]", u"q1.qzs", u"[]", 1, 1},
-        {u"&Z&F", u"/home/u/q1.qzs", u"/home/u/q1.qzs", 1, 1},
-        {u"&A: &F", u"", u"Data: q1.qzs", 1, 1},
+        {u"&L", u"C:\\Books\\q1.qzs", u"C:\\Books\\", 1, 1},
+        {u"[&L]", u"q1.qzs", u"[]", 1, 1},
+        {u"&L&F", u"/home/u/q1.qzs", u"/home/u/q1.qzs", 1, 1},
+        {u"&S: &F", u"", u"Data: q1.qzs", 1, 1},
         {std::u16string(u"ab\0&P", 5), u"", u"ab", 1, 1}, // a 0 ends the text
     };
     cells::CTX ctx;
     for (const Case& c : cases)
-        EXPECT_EQ(ExpandHeaderFooterCodes(c.text, u"q1.qzs", c.path, u"Data", c.page, c.pages, ctx, u"&FPDTZAN"), c.want)
+        EXPECT_EQ(ExpandHeaderFooterCodes(c.text, u"q1.qzs", c.path, u"Data", c.page, c.pages, ctx, u"&FPDTLSN"), c.want)
             << std::string(c.want.begin(), c.want.end());
+    // The program's own letters are those the Excel exchanges turn "&A" and "&Z" into.
+    EXPECT_EQ(ExpandHeaderFooterCodes(u"&S / &L", u"q1.qzs", u"C:\\Books\\q1.qzs", u"Data", 1, 1, ctx),
+              u"Data / C:\\Books\\");
     // Localised codes: another escape and other letters.
     EXPECT_EQ(ExpandHeaderFooterCodes(u"S.#S/#G ##", u"", u"", u"", 4, 9, ctx, u"#DSXYZBG"), u"S.4/9 #");
     EXPECT_EQ(HeaderFooterPageNumber(10, 3), 12);
@@ -39,8 +42,8 @@ TEST(HeaderFooterCodes, DateAndTimeUseTheLocaleDefaults)
     const CSHeaderFooterClock clock{2026, 3, 4, 13, 5, 9};
     SetHeaderFooterClockForTesting(&clock);
     cells::CTX ctx(nullptr, &cells::invariant_LCTX);
-    const std::u16string date = ExpandHeaderFooterCodes(u"&D", u"", u"", u"", 1, 1, ctx, u"&FPDTZAN");
-    const std::u16string time = ExpandHeaderFooterCodes(u"&T", u"", u"", u"", 1, 1, ctx, u"&FPDTZAN");
+    const std::u16string date = ExpandHeaderFooterCodes(u"&D", u"", u"", u"", 1, 1, ctx, u"&FPDTLSN");
+    const std::u16string time = ExpandHeaderFooterCodes(u"&T", u"", u"", u"", 1, 1, ctx, u"&FPDTLSN");
     SetHeaderFooterClockForTesting(nullptr);
     const std::string d(date.begin(), date.end()), t(time.begin(), time.end());
     EXPECT_NE(d.find("2026"), std::string::npos) << d;

@@ -81,8 +81,8 @@ TEST_F(PrintPdf, WorkbookPagesFollowBreaksAreasAndCodes)
     header.text[1] = u"Page &P of &N";
     first.SetHeader(header);
     CSHeaderFooterData footer = first.GetFooter();
-    footer.text[0] = u"&Z";
-    footer.text[2] = u"&A";
+    footer.text[0] = u"&L";
+    footer.text[2] = u"&S";
     first.SetFooter(footer);
     // Sheet 3: a print area two pages wide and one sixty rows tall (two pages down); the cell
     // outside both areas does not print.

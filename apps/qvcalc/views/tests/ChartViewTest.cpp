@@ -308,7 +308,7 @@ TEST_F(ChartView, ThePageCarriesTheSheetsHeaderAndFooter)
         GTEST_SKIP() << "poppler-utils is missing";
     CSDoc& charts = *book->GetSheet(0);
     CSHeaderFooterData header = charts.GetHeader(), footer = charts.GetFooter();
-    header.text[1] = u"Sheet &A";
+    header.text[1] = u"Sheet &S";
     footer.text[2] = u"Page &P of &N";
     charts.SetHeader(header);
     charts.SetFooter(footer);

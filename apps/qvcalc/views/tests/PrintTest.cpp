@@ -131,7 +131,7 @@ TEST(PdfNames, TitlesBecomeFileNamesAndTheXpsSitsBeside)
 
 TEST(HeaderFooterCodes, PagesSheetAndBookExpand)
 {
-    EXPECT_EQ(CSExpandHeaderFooterCodes(u"&A of &F: page &P of &N &&", 7, 9, u"Data", u"Book"),
+    EXPECT_EQ(CSExpandHeaderFooterCodes(u"&S of &F: page &P of &N &&", 7, 9, u"Data", u"Book"),
               u"Data of Book: page 7 of 9 &");
 }
 
