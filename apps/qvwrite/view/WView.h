@@ -797,6 +797,11 @@ public:
     afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
     // The thumb's drag shows the page counter; the end of the scroll hides it.
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // The view becomes the frame's current view first.
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // This view becomes the frame's current view (with no frame data, the zoom text alone is
+    // reset), so the zoom box's next text applies to it even when it equals the last one.
+    void MakeFrameCurrentView();
     CScrollViewPageCounter* GetPageCounter() const { return m_pPageCounter; }
     // ---- screen colours: page (38972 default, 38984 colour dialog), workspace (38974, 38983)
     // and column lines (38976, 38982); the option and the view's remembered value change, and
