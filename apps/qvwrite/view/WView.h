@@ -882,6 +882,9 @@ private:
     bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void PaintDrawingLayer(HDC dc);
     void DrawingPagesChanged();
+    // The drawing layer's objects of headers and footers (on) or of the pages and frames (off)
+    // are the live ones.
+    void SetDrawingHeaderFooterMode(bool on);
     // Fills the record at a client point with the character step (nearest edge).
     void HitAt(CPoint point, CWHitTest& hit);
     void LineMove(BOOL down);

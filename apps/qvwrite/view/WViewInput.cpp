@@ -687,7 +687,11 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         return;
     }
     if (hit.pBody != active) {
-        // Entering or leaving a header or footer.
+        // Entering or leaving a header or footer: the bar and the drawing layer's mode first,
+        // while the body edited so far is still the active one.
+        const bool headerFooter = hit.pBody->kind >= 1 && hit.pBody->kind <= 6;
+        ShowHeaderFooterBar(headerFooter);
+        SetDrawingHeaderFooterMode(headerFooter);
         m_pDoc->LockLayout(0);
         const INT recording = m_pDoc->recordUndo;
         m_pDoc->recordUndo = 0;
@@ -711,6 +715,8 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     }
     if (active != main && hit.nKind >= CWHitTest::HitNothing) {
         // Outside the header's text: back to the main text.
+        ShowHeaderFooterBar(FALSE);
+        SetDrawingHeaderFooterMode(false);
         m_pDoc->activeBody = main;
         MoveCaretTo(main, main->caretPos);
         InvalidateView();

@@ -7,6 +7,8 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -640,6 +642,10 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     CTextBody* active = doc->GetActiveBody();
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->kind >= 1 && active->kind <= 3) << active->kind;
+    // The drawing layer's header objects are the live ones while the header is edited.
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    ASSERT_NE(view->GetDrawingStub()->layout(), nullptr);
+    EXPECT_TRUE(view->GetDrawingStub()->layout()->HeaderFooterMode());
     Type(u"Head");
     // Ctrl+Enter in a header inserts no page break.
     Press(VK_RETURN, {VK_CONTROL});
@@ -658,6 +664,7 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     TestPumpMessages();
     UserTestClockEnableForTesting(FALSE);
     EXPECT_EQ(doc->GetActiveBody(), body);
+    EXPECT_FALSE(view->GetDrawingStub()->layout()->HeaderFooterMode());
     const std::string png = m_config.file("header.png");
     ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
     const POINT headerTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin() - 127);
