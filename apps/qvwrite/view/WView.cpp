@@ -13,6 +13,7 @@
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
 #include "apps/qvwrite/view/ServerItem.h"
+#include "apps/qvwrite/view/Tool.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -94,6 +95,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_WM_CHAR()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
@@ -417,6 +419,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQVScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
+    m_pTool = std::make_unique<CWTool>(this);
     m_pDoc = GetWDocument();
     MakeFrameCurrentView();
     if (HDC screen = ::GetDC(nullptr)) {

@@ -25,6 +25,7 @@ class CToolTipCtrl;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
+class CWTool;
 class CWHRulerBar;
 class CWVRulerBar;
 struct CWHitTest;
@@ -462,8 +463,15 @@ public:
     // word) or selected; with Ctrl at the command it stays on until the command again ----
     afx_msg void OnFormatPainter();
     afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
-    BOOL IsFormatPainterOn() const { return m_painter.on; }
-    BOOL IsFormatPainterSticky() const { return m_painter.sticky; }
+    BOOL IsFormatPainterOn() const;
+    BOOL IsFormatPainterSticky() const;
+    // The painter state's halves (the tool calls them): the press fixes the source (once for a
+    // sticky painter) and collapses the selection; the release paints the word or selection at
+    // the point with the format at the source position (nothing when the source body is gone).
+    void FormatPainterPress();
+    void FormatPainterRelease(CPoint point, CTextBody* source, int sourcePos);
+    // The mouse's tool: it sees every mouse message first. Null before the window exists.
+    CWTool* GetTool() const { return m_pTool.get(); }
 
     afx_msg void OnFrameLinkMode();
     afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
@@ -475,14 +483,7 @@ public:
     static constexpr int FrameLinkMode = 1;
     int m_nFrameMode = 0;
     CFrame* m_pLinkFrame = nullptr;
-    struct FormatPainter {
-        BOOL on = FALSE, sticky = FALSE, started = FALSE;
-        CTextBody* source = nullptr;
-        int sourcePos = 0;
-    } m_painter;
-    // The press fixes the source (once for a sticky painter); the release paints the target.
-    void FormatPainterPress();
-    void FormatPainterRelease(CPoint point);
+    std::unique_ptr<CWTool> m_pTool;
     // The link tip: made on first use, shown while the mouse rests on a link.
     std::unique_ptr<CToolTipCtrl> m_pLinkTip;
     BOOL m_bLinkTipShown = FALSE;
@@ -564,6 +565,8 @@ public:
     // menu 14031) through the command bars; its commands act on that frame. FALSE elsewhere.
     BOOL ShowFrameMenu(CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    // The tool's alone.
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
     // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
     // the focus back to the document from a find or replace pane.

@@ -11,6 +11,7 @@
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/Tool.h"
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/Afx.h"
 #include "platform/mfcui/AfxCmn.h"

@@ -16,6 +16,7 @@
 #include "apps/qvwrite/view/BodyTransfer.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/Tool.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -535,8 +536,16 @@ BOOL CWView::ShowFrameMenu(CPoint point)
     return TRUE;
 }
 
+void CWView::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (m_pTool)
+        m_pTool->OnRButtonDblClk(nFlags, point.x, point.y);
+}
+
 void CWView::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnRButtonDown(nFlags, point.x, point.y) > 0)
+        return;
     m_bFrameMenuShown = FALSE;
     if (ShowFrameMenu(point))
         return;

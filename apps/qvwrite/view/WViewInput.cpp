@@ -14,6 +14,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/Tool.h"
 #include "apps/qvwrite/dialogs/Options.h"
 
 #include "libs/qvcore/app/QVApp.h"
@@ -501,15 +502,15 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // The tool first (the painter takes its source there and lets the press go on).
+    if (m_pTool && m_pTool->OnLButtonDown(nFlags, point.x, point.y) > 0)
+        return;
     if (::GetFocus() != m_hWnd)
         SetFocus();
     m_nDownX = point.x;
     m_nDownY = point.y;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
-    // The painter takes its source, then the press goes on as usual.
-    if (m_painter.on)
-        FormatPainterPress();
     CWHitTest hit;
     HitAt(point, hit);
     if (m_nInsertTool == InsertFrameTool) {
@@ -582,6 +583,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CWView::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnMouseMove(nFlags, point.x, point.y) > 0)
+        return;
     if (!m_bCapture || !m_pDoc) {
         if (m_pDoc)
             UpdateLinkTip(point);
@@ -645,8 +648,9 @@ void CWView::OnLButtonUp(UINT nFlags, CPoint point)
         ::ReleaseCapture();
         m_bCapture = FALSE;
     }
-    if (m_painter.on)
-        FormatPainterRelease(point);
+    // The tool's answer to the release is not looked at.
+    if (m_pTool)
+        m_pTool->OnLButtonUp(nFlags, point.x, point.y);
 }
 
 void CWView::OnTimer(UINT_PTR nIDEvent)
@@ -663,6 +667,8 @@ void CWView::OnTimer(UINT_PTR nIDEvent)
 
 void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnLButtonDblClk(flags, point.x, point.y) > 0)
+        return;
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     if (!m_pDoc || !m_pDoc->GetMainBody())
@@ -860,13 +866,13 @@ BOOL CWView::AddWordAtCaretToDictionary()
 
 BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    // The painter, as the mouse's tool, answers first.
-    if (m_painter.on) {
-        // The painter's cursor of the language library; the arrow while it is missing.
-        HCURSOR painter =
-            ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14278), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14278));
-        ::SetCursor(painter ? painter : ::LoadCursorW(nullptr, IDC_ARROW));
-        return TRUE;
+    // The tool (the painter's cursor) answers first.
+    if (m_pTool) {
+        POINT at{};
+        ::GetCursorPos(&at);
+        ::ScreenToClient(m_hWnd, &at);
+        if (m_pTool->OnSetCursor(nHitTest, at.x, at.y) != 0)
+            return TRUE;
     }
     if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
         return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
