@@ -10,6 +10,7 @@
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
+#include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
 #include "apps/qvwrite/view/ServerItem.h"

@@ -472,6 +472,9 @@ public:
     void FormatPainterRelease(CPoint point, CTextBody* source, int sourcePos);
     // The mouse's tool: it sees every mouse message first. Null before the window exists.
     CWTool* GetTool() const { return m_pTool.get(); }
+    // Where the last key press (the caret's point, line and body) or right press in the text
+    // was; null before the first.
+    const CWHitTest* GetInputPos() const { return m_pInputPos.get(); }
 
     afx_msg void OnFrameLinkMode();
     afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
@@ -484,6 +487,8 @@ public:
     int m_nFrameMode = 0;
     CFrame* m_pLinkFrame = nullptr;
     std::unique_ptr<CWTool> m_pTool;
+    std::unique_ptr<CWHitTest> m_pInputPos;
+    void PrepareInputPos(CTextBody& body);
     // The link tip: made on first use, shown while the mouse rests on a link.
     std::unique_ptr<CToolTipCtrl> m_pLinkTip;
     BOOL m_bLinkTipShown = FALSE;

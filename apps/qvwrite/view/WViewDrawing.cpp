@@ -10,6 +10,7 @@
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
+#include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/Tool.h"
 #include "libs/qvo/ctx/Context.h"

@@ -563,6 +563,12 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
             MoveCaretTo(hit.pBody, hit.GetPosition());
             UpdateCaret(TRUE);
         }
+        // The press's place in the text, for the context menu's commands.
+        if (hit.pBody && hit.nKind == CWHitTest::HitInText) {
+            if (!m_pInputPos)
+                m_pInputPos = std::make_unique<CWHitTest>();
+            *m_pInputPos = hit;
+        }
     }
     CQVScrollView::OnRButtonDown(nFlags, point);
 }

@@ -122,6 +122,7 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     // The table takes Tab and the arrows at a cell's edge first.
     if (body->kind == CTextBody::CellBody && TableKeyDown(nChar))
         return;
+    PrepareInputPos(*body);
     const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU);
     const int caret = body->caretPos, last = body->GetTextLength() - 3;
     auto move = [&](int pos) {
@@ -263,6 +264,21 @@ void CWView::InsertBreak(const char16_t* chars, char16_t last)
 void CWView::OnInsertPageBreak() { InsertBreak(u"\f", 12); }
 void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
 
+void CWView::PrepareInputPos(CTextBody& body)
+{
+    if (!m_pInputPos)
+        m_pInputPos = std::make_unique<CWHitTest>();
+    if (m_nGoalX >= 0 && m_nGoalY >= 0) {
+        m_pInputPos->Init(POINT{m_nGoalX, m_nGoalY}, this, FALSE);
+    } else {
+        POINT caret{};
+        ::GetCaretPos(&caret);
+        m_pInputPos->Init(caret, this, TRUE);
+    }
+    m_pInputPos->nLine = m_nCurLine;
+    m_pInputPos->pBody = &body;
+}
+
 void CWView::LineMove(BOOL down)
 {
     CTextBody* body = GetCaretBody();
@@ -299,8 +315,10 @@ void CWView::LineMove(BOOL down)
     } else {
         const bool main = body == m_pDoc->GetMainBody();
         const int frame = main ? std::max(body->FindFrameIndexAt(body->lines[target].start), 0) : 0;
-        CWHitTest hit;
-        hit.Init(POINT{0, 0}, this, FALSE);
+        // The key press's record, made ready by the key handler (a fresh one for other callers).
+        if (!m_pInputPos)
+            PrepareInputPos(*body);
+        CWHitTest& hit = *m_pInputPos;
         hit.pBody = body;
         hit.nPage = main ? frame : m_nCurPage;
         hit.nFrame = frame;

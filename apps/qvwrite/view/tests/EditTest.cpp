@@ -287,6 +287,30 @@ TEST_F(ViewEdit, UpAndDownKeepTheColumnAcrossShortLines)
     EXPECT_EQ(body->caretPos, 6);
 }
 
+TEST_F(ViewEdit, TheLastKeyOrRightPressIsKeptWithItsBodyAndLine)
+{
+    Type(u"abcdefgh\rab\rabcdefgh");
+    EXPECT_EQ(view->GetInputPos(), nullptr) << "made by the first key press";
+    Caret(6);
+    view->UpdateCaret(FALSE);
+    Press(VK_END);
+    const CWHitTest* record = view->GetInputPos();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->pBody, body);
+    EXPECT_EQ(record->nLine, 0) << "the caret's line at the press";
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetInputPos(), record) << "one record, overwritten";
+    EXPECT_EQ(record->nLine, 1) << "the line the move went to";
+    // A right press in the text takes its place there.
+    Mouse(WM_RBUTTONDOWN, PointOf(20));
+    Mouse(WM_RBUTTONUP, PointOf(20));
+    TestPumpMessages();
+    EXPECT_EQ(record->pBody, body);
+    EXPECT_EQ(record->nKind, CWHitTest::HitInText);
+    EXPECT_EQ(record->GetPosition(), 20);
+    EXPECT_EQ(record->nLine, 2);
+}
+
 TEST_F(ViewEdit, BreaksAndDeletionKeys)
 {
     Type(u"ab");
