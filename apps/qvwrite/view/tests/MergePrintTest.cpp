@@ -275,6 +275,10 @@ TEST_F(MergePrint, TheMergedDocumentsViewTakesTheZoomBoxsNextTextAndIsForgottenW
     Template(0);
     CWCustomFrameData* frame = GetCustomFrameData();
     ASSERT_NE(frame, nullptr);
+    // New views of later tests start at the usual zoom again.
+    struct ZoomReset {
+        ~ZoomReset() { CWView::ResetLastZoomForTesting(); }
+    } zoomReset;
     // The template's view got 130 % from the box; the new view starts at the zoom it left.
     CWZoomCombo::SetViewZoomText(*view, u"130");
     ASSERT_EQ(view->GetZoomPercent(), 130);
