@@ -253,6 +253,12 @@ CString& CWCustomFrameData::LastZoomText()
     return text;
 }
 
+void CWCustomFrameData::SetActiveView(CWView* view)
+{
+    m_pActiveView = view;
+    LastZoomText() = u"GGG";
+}
+
 void CWCustomFrameData::SetZoomAndResetZoomText(INT& zoomField, int value)
 {
     zoomField = value;

@@ -9,6 +9,7 @@
 
 class CFrameWnd;
 class CProgressCtrl;
+class CWView;
 class CXStatusBarZoomPane;
 
 class CWCustomFrameData {
@@ -49,6 +50,9 @@ public:
     // Stores the zoom and makes the next zoom text from a box count as new.
     static void SetZoomAndResetZoomText(INT& zoomField, int value);
     static CString& LastZoomText();
+    // Makes view (null: none) the frame's current view; the next zoom text counts as new.
+    void SetActiveView(CWView* view);
+    CWView* GetActiveView() const { return m_pActiveView; }
 
     int m_bPanesEnabled = 0;
     int m_nBorderCommand = 38500;
@@ -61,6 +65,7 @@ public:
     int m_nProgressPos = 0;
 
 private:
+    CWView* m_pActiveView = nullptr;
     void SetTextPane(UINT id, const CString& text, bool popout);
     bool HasBar() const { return m_pStatusBar && m_pStatusBar->m_hWnd; }
     CXTPStatusBarPane* Pane(UINT id) const { return HasBar() ? m_pStatusBar->FindPane(id) : nullptr; }

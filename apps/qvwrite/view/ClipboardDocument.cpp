@@ -109,38 +109,56 @@ void ClipboardDocumentCloser::operator()(CWDocument* document) const
         document->OnCloseDocument();
 }
 
-std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html, std::string* rtf)
+ClipboardDocumentPtr CopyRangeToClipboardDocument(const CTextBody& body, int start, int end)
 {
-    if (html)
-        html->clear();
-    if (rtf)
-        rtf->clear();
     ClipboardDocumentPtr doc = NewPrivateDocument();
     CopyBodyRange(*doc->GetMainBody(), 0, body, start, end);
-    std::string bytes;
-    {
-        PrivateFile file(u".qzw");
-        if (file.Valid() && doc->OnSaveDocument(file.Path().c_str()))
-            bytes = file.Read();
-    }
-    if (html && CWDocument::htmlWriter) {
-        PrivateFile file(u".html");
-        if (file.Valid() && CWDocument::htmlWriter(*doc, CString(file.Path().c_str())))
-            *html = MakeHtmlClipboardData(file.Read());
-    }
-    if (rtf) {
-        // Saved as the rich-text type; a filter writes it without page set-up or margins, and a
-        // failing one shows nothing: the copy still offers its other formats.
-        PrivateFile file(u".rtf");
-        doc->typeCode = RtfFileType;
-        TW4WWriter::s_clipboard = true;
-        w4w::SetFilterErrorReports(false);
-        const BOOL saved = file.Valid() && doc->OnSaveDocument(file.Path().c_str());
-        w4w::SetFilterErrorReports(true);
-        TW4WWriter::s_clipboard = false;
-        if (saved)
-            *rtf = file.Read();
-    }
+    return doc;
+}
+
+std::string SaveClipboardNative(CWDocument& doc)
+{
+    PrivateFile file(u".qzw");
+    if (file.Valid() && doc.OnSaveDocument(file.Path().c_str()))
+        return file.Read();
+    return {};
+}
+
+std::string SaveClipboardHtml(CWDocument& doc)
+{
+    if (!CWDocument::htmlWriter)
+        return {};
+    PrivateFile file(u".html");
+    if (file.Valid() && CWDocument::htmlWriter(doc, CString(file.Path().c_str())))
+        return MakeHtmlClipboardData(file.Read());
+    return {};
+}
+
+std::string SaveClipboardRtf(CWDocument& doc)
+{
+    // Saved as the rich-text type; a filter writes it without page set-up or margins, and a
+    // failing one shows nothing: the copy still offers its other formats. The document's own
+    // type comes back afterwards, so a later native rendering stays native.
+    PrivateFile file(u".rtf");
+    const INT type = doc.typeCode;
+    doc.typeCode = RtfFileType;
+    TW4WWriter::s_clipboard = true;
+    w4w::SetFilterErrorReports(false);
+    const BOOL saved = file.Valid() && doc.OnSaveDocument(file.Path().c_str());
+    w4w::SetFilterErrorReports(true);
+    TW4WWriter::s_clipboard = false;
+    doc.typeCode = type;
+    return saved ? file.Read() : std::string();
+}
+
+std::string SaveRangeForClipboard(const CTextBody& body, int start, int end, std::string* html, std::string* rtf)
+{
+    ClipboardDocumentPtr doc = CopyRangeToClipboardDocument(body, start, end);
+    std::string bytes = SaveClipboardNative(*doc);
+    if (html)
+        *html = SaveClipboardHtml(*doc);
+    if (rtf)
+        *rtf = SaveClipboardRtf(*doc);
     return bytes;
 }
 

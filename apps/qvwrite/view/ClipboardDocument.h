@@ -16,6 +16,15 @@ struct ClipboardDocumentCloser {
 };
 using ClipboardDocumentPtr = std::unique_ptr<CWDocument, ClipboardDocumentCloser>;
 
+// A hidden document (undo recording off) holding [start, end) of body in its main text.
+ClipboardDocumentPtr CopyRangeToClipboardDocument(const CTextBody& body, int start, int end);
+// A document's clipboard forms, each through a private file: its native file, its "HTML
+// Format" data (empty without the HTML route) and its rich-text file. Empty when it cannot be
+// written; the document's file type is left as it was.
+std::string SaveClipboardNative(CWDocument& doc);
+std::string SaveClipboardHtml(CWDocument& doc);
+std::string SaveClipboardRtf(CWDocument& doc);
+
 // The selection [start, end) of body as the bytes of a native file; html, when given, gets the
 // same as an HTML clipboard fragment ("HTML Format") when the HTML route is installed (else
 // empty), rtf the document's rich-text file (the conversion filter's when one is installed,

@@ -58,12 +58,15 @@ BOOL CWServerItem::OnDraw(CDC* pDC, CSize&)
     s_bDrawing = TRUE;
     // At the text's width, laid out for it, without the screen's page gaps.
     view->SetZoom(3, percent);
+    // The drawing layer's page areas follow the pages at the new zoom before they draw.
+    view->DrawingPagesChanged();
     view->OnPrepareDC(pDC);
     view->m_bScreenLayout = FALSE;
     view->OnDraw(pDC);
     view->m_bScreenLayout = TRUE;
     s_bDrawing = FALSE;
     view->SetZoom(mode, percent);
+    view->DrawingPagesChanged();
     return TRUE;
 }
 

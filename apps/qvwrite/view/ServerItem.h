@@ -49,8 +49,8 @@ private:
     static inline BOOL s_bDrawing = FALSE;
 };
 
-// A data source for the selection of body: its text as CF_UNICODETEXT and CF_TEXT at once,
-// and (unless plain) "Rich Text Format", the native file and "HTML Format" on request, plus a
-// page effect selected alone as its record and picture. Null when nothing is selected. The
-// caller owns it.
+// A data source for the selection of body: its text as CF_UNICODETEXT and CF_TEXT at once;
+// unless plain, a CWOleDataSource that also renders "Rich Text Format", the native file and
+// "HTML Format" on request from its own copy of the selection, plus a page effect selected
+// alone as its record and picture. Null when nothing is selected. The caller owns it.
 COleDataSource* MakeSelectionDataSource(CTextBody& body, BOOL plain);

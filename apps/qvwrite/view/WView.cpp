@@ -6,12 +6,15 @@
 #include "apps/qvwrite/drawing/QvoCmd.h"
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
+#include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/RulerBar.h"
 #include "apps/qvwrite/view/ServerItem.h"
+#include "apps/qvwrite/view/Tool.h"
 
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/mail/SendMail.h"
@@ -93,6 +96,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_WM_CHAR()
     ON_WM_LBUTTONDOWN()
     ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONDBLCLK()
     ON_WM_LBUTTONUP()
     ON_WM_LBUTTONDBLCLK()
     ON_WM_MOUSEMOVE()
@@ -396,7 +400,18 @@ CWView::~CWView()
 {
     if (g_lastActivated == this)
         g_lastActivated = nullptr;
+    // The frame keeps no view that is gone.
+    if (CWCustomFrameData* data = GetCustomFrameData(); data && data->GetActiveView() == this)
+        data->SetActiveView(nullptr);
     ReleaseSpellProvider();
+}
+
+void CWView::MakeFrameCurrentView()
+{
+    if (CWCustomFrameData* data = GetCustomFrameData())
+        data->SetActiveView(this);
+    else
+        CWCustomFrameData::LastZoomText() = u"GGG";
 }
 
 CWDocument* CWView::GetWDocument() const { return dynamic_cast<CWDocument*>(m_pDocument); }
@@ -405,7 +420,9 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CQVScrollView::OnCreate(lpCreateStruct) == -1)
         return -1;
+    m_pTool = std::make_unique<CWTool>(this);
     m_pDoc = GetWDocument();
+    MakeFrameCurrentView();
     if (HDC screen = ::GetDC(nullptr)) {
         m_nDpiX = GetDeviceCaps(screen, LOGPIXELSX);
         m_nDpiY = GetDeviceCaps(screen, LOGPIXELSY);
@@ -422,6 +439,7 @@ int CWView::OnCreate(LPCREATESTRUCT lpCreateStruct)
 void CWView::OnSetFocus(CWnd* pOldWnd)
 {
     CQVScrollView::OnSetFocus(pOldWnd);
+    MakeFrameCurrentView();
     UpdateCaret(TRUE);
 }
 
@@ -520,6 +538,8 @@ void CWView::OnDraw(CDC* pDC)
     const HDC dc = pDC->GetSafeHdc();
     RECT clip{};
     GetClipBox(dc, &clip);
+    if (screen)
+        MakeFrameCurrentView();
     const int k = ZoomScale();
     // The workspace around the pages (the screen only).
     if (screen) {

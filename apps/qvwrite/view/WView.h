@@ -25,6 +25,7 @@ class CToolTipCtrl;
 class GFieldTable;
 class CScrollViewPageCounter;
 class CWIMMgr;
+class CWTool;
 class CWHRulerBar;
 class CWVRulerBar;
 struct CWHitTest;
@@ -462,8 +463,18 @@ public:
     // word) or selected; with Ctrl at the command it stays on until the command again ----
     afx_msg void OnFormatPainter();
     afx_msg void OnUpdateFormatPainter(CCmdUI* pCmdUI);
-    BOOL IsFormatPainterOn() const { return m_painter.on; }
-    BOOL IsFormatPainterSticky() const { return m_painter.sticky; }
+    BOOL IsFormatPainterOn() const;
+    BOOL IsFormatPainterSticky() const;
+    // The painter state's halves (the tool calls them): the press fixes the source (once for a
+    // sticky painter) and collapses the selection; the release paints the word or selection at
+    // the point with the format at the source position (nothing when the source body is gone).
+    void FormatPainterPress();
+    void FormatPainterRelease(CPoint point, CTextBody* source, int sourcePos);
+    // The mouse's tool: it sees every mouse message first. Null before the window exists.
+    CWTool* GetTool() const { return m_pTool.get(); }
+    // Where the last key press (the caret's point, line and body) or right press in the text
+    // was; null before the first.
+    const CWHitTest* GetInputPos() const { return m_pInputPos.get(); }
 
     afx_msg void OnFrameLinkMode();
     afx_msg void OnUpdateFrameLinkMode(CCmdUI* pCmdUI);
@@ -475,14 +486,9 @@ public:
     static constexpr int FrameLinkMode = 1;
     int m_nFrameMode = 0;
     CFrame* m_pLinkFrame = nullptr;
-    struct FormatPainter {
-        BOOL on = FALSE, sticky = FALSE, started = FALSE;
-        CTextBody* source = nullptr;
-        int sourcePos = 0;
-    } m_painter;
-    // The press fixes the source (once for a sticky painter); the release paints the target.
-    void FormatPainterPress();
-    void FormatPainterRelease(CPoint point);
+    std::unique_ptr<CWTool> m_pTool;
+    std::unique_ptr<CWHitTest> m_pInputPos;
+    void PrepareInputPos(CTextBody& body);
     // The link tip: made on first use, shown while the mouse rests on a link.
     std::unique_ptr<CToolTipCtrl> m_pLinkTip;
     BOOL m_bLinkTipShown = FALSE;
@@ -564,6 +570,8 @@ public:
     // menu 14031) through the command bars; its commands act on that frame. FALSE elsewhere.
     BOOL ShowFrameMenu(CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    // The tool's alone.
+    afx_msg void OnRButtonDblClk(UINT nFlags, CPoint point);
     // Esc (38506): closes the embedded object edited in place (saving it when changed), leaves
     // full screen with Shift held, disarms the insert tools and the frame-link mode, and gives
     // the focus back to the document from a find or replace pane.
@@ -797,6 +805,11 @@ public:
     afx_msg void OnUpdateZoomPreset(CCmdUI* pCmdUI);
     // The thumb's drag shows the page counter; the end of the scroll hides it.
     void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // The view becomes the frame's current view first.
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    // This view becomes the frame's current view (with no frame data, the zoom text alone is
+    // reset), so the zoom box's next text applies to it even when it equals the last one.
+    void MakeFrameCurrentView();
     CScrollViewPageCounter* GetPageCounter() const { return m_pPageCounter; }
     // ---- screen colours: page (38972 default, 38984 colour dialog), workspace (38974, 38983)
     // and column lines (38976, 38982); the option and the view's remembered value change, and
@@ -877,6 +890,9 @@ private:
     bool RouteToDrawingLayer(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void PaintDrawingLayer(HDC dc);
     void DrawingPagesChanged();
+    // The drawing layer's objects of headers and footers (on) or of the pages and frames (off)
+    // are the live ones.
+    void SetDrawingHeaderFooterMode(bool on);
     // Fills the record at a client point with the character step (nearest edge).
     void HitAt(CPoint point, CWHitTest& hit);
     void LineMove(BOOL down);

@@ -19,6 +19,7 @@
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/TextRtf.h"
+#include "apps/qvwrite/view/WOleDataSource.h"
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
@@ -72,23 +73,31 @@ GPageFX* SelectedPageEffect(const CTextBody& body)
     return field && field->m_nKind == GField::PageFX ? static_cast<GPageFX*>(field) : nullptr;
 }
 
-// The copied text with its formats: Unicode and ANSI text cached at once; RTF, the native file
-// and HTML made at the copy and handed out when asked.
+// The copied text cached at once as Unicode and ANSI text; nothing for what has no text (an
+// object alone).
+void CacheText(COleDataSource& source, const std::u16string& text)
+{
+    if (text.empty())
+        return;
+    const std::u16string terminated = text + u'\0';
+    if (HGLOBAL h = GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
+        source.CacheGlobalData(CF_UNICODETEXT, h);
+    // The ANSI form for older programs: characters outside Latin-1 become '?'.
+    std::string ansi;
+    for (char16_t c : terminated)
+        ansi += c < 256 ? char(c) : '?';
+    if (HGLOBAL h = GlobalFromBytes(ansi.data(), ansi.size()))
+        source.CacheGlobalData(CF_TEXT, h);
+}
+
+// A dragged range with its formats: text cached at once; the formats made when the drag
+// started (it ends before the document can change) and handed out when asked.
 class CWTextDataSource : public COleDataSource {
 public:
     CWTextDataSource(std::u16string text, std::vector<std::pair<UINT, std::string>> delayed)
         : m_text(std::move(text)), m_delayed(std::move(delayed))
     {
-        // No text formats for what has no text (an object alone).
-        std::u16string terminated = m_text + u'\0';
-        if (HGLOBAL h = m_text.empty() ? nullptr : GlobalFromBytes(terminated.data(), terminated.size() * sizeof(char16_t)))
-            CacheGlobalData(CF_UNICODETEXT, h);
-        // The ANSI form for older programs: characters outside Latin-1 become '?'.
-        std::string ansi;
-        for (char16_t c : terminated)
-            ansi += c < 256 ? char(c) : '?';
-        if (HGLOBAL h = m_text.empty() ? nullptr : GlobalFromBytes(ansi.data(), ansi.size()))
-            CacheGlobalData(CF_TEXT, h);
+        CacheText(*this, m_text);
         std::erase_if(m_delayed, [](const auto& d) { return d.second.empty(); });
         for (const auto& d : m_delayed)
             DelayRenderData(CLIPFORMAT(d.first));
@@ -234,16 +243,15 @@ COleDataSource* MakeSelectionDataSource(CTextBody& body, BOOL plainOnly)
         else if (c != 1 && c != 12 && c != 8)
             plain += c;
     }
-    if (plainOnly)
-        return new CWTextDataSource(plain, {});
-    std::string html, rtf;
-    std::string native = SaveRangeForClipboard(body, body.selStart, body.selEnd, &html, &rtf);
-    // Rich text that could not be written is not offered (never as an empty block).
-    std::vector<std::pair<UINT, std::string>> delayed{
-        {RtfFormat(), std::move(rtf)},
-        {NativeFormat(), std::move(native)},
-        {HtmlFormat(), std::move(html)}};
-    auto* source = new CWTextDataSource(plain, std::move(delayed));
+    if (plainOnly) {
+        auto* source = new COleDataSource;
+        CacheText(*source, plain);
+        return source;
+    }
+    // The rich formats come from the source's own copy of the selection, written when asked.
+    auto* source = new CWOleDataSource(body);
+    CacheText(*source, plain);
+    source->DelayRichFormats();
     // One effect alone goes also as its own record, for other documents, and as a picture.
     if (GPageFX* effect = SelectedPageEffect(body)) {
         CSharedFile file(GMEM_MOVEABLE, 4096);

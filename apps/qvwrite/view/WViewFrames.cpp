@@ -16,6 +16,7 @@
 #include "apps/qvwrite/view/BodyTransfer.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/Tool.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
 #include "support/qvtool/commandbars/CommandBars.h"
@@ -535,8 +536,16 @@ BOOL CWView::ShowFrameMenu(CPoint point)
     return TRUE;
 }
 
+void CWView::OnRButtonDblClk(UINT nFlags, CPoint point)
+{
+    if (m_pTool)
+        m_pTool->OnRButtonDblClk(nFlags, point.x, point.y);
+}
+
 void CWView::OnRButtonDown(UINT nFlags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnRButtonDown(nFlags, point.x, point.y) > 0)
+        return;
     m_bFrameMenuShown = FALSE;
     if (ShowFrameMenu(point))
         return;
@@ -553,6 +562,12 @@ void CWView::OnRButtonDown(UINT nFlags, CPoint point)
             SetActiveTextBody(hit.pBody, FALSE);
             MoveCaretTo(hit.pBody, hit.GetPosition());
             UpdateCaret(TRUE);
+        }
+        // The press's place in the text, for the context menu's commands.
+        if (hit.pBody && hit.nKind == CWHitTest::HitInText) {
+            if (!m_pInputPos)
+                m_pInputPos = std::make_unique<CWHitTest>();
+            *m_pInputPos = hit;
         }
     }
     CQVScrollView::OnRButtonDown(nFlags, point);

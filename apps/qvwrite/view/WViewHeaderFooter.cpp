@@ -5,6 +5,8 @@
 // The document's OLE classes come before the window headers, whose macros rename members.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "libs/qvcore/frame/QVMDIFrame.h"
@@ -55,6 +57,7 @@ void CWView::EnterHeaderFooter(BOOL footer)
         return;
     const int pages = m_nPageCount;
     ShowHeaderFooterBar(TRUE);
+    SetDrawingHeaderFooterMode(true);
     SetActiveTextBody(target, TRUE);
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
@@ -73,9 +76,20 @@ void CWView::OnCloseHeaderFooter()
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
     ShowHeaderFooterBar(FALSE);
+    SetDrawingHeaderFooterMode(false);
     SetActiveTextBody(m_pDoc->GetMainBody(), TRUE);
     InvalidateView();
     UpdateCaret(TRUE);
+}
+
+void CWView::SetDrawingHeaderFooterMode(bool on)
+{
+    CWQVOLayout* layout = m_pStub ? m_pStub->layout() : nullptr;
+    if (!layout || layout->HeaderFooterMode() == on)
+        return;
+    layout->SetHeaderFooterMode(m_pStub->context(), on);
+    // The areas of the other mode come back with the next placement.
+    DrawingPagesChanged();
 }
 
 void CWView::ShowHeaderFooterBar(BOOL show)

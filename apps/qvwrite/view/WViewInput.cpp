@@ -14,6 +14,7 @@
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/ChartSource.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/Tool.h"
 #include "apps/qvwrite/dialogs/Options.h"
 
 #include "libs/qvcore/app/QVApp.h"
@@ -121,6 +122,7 @@ void CWView::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
     // The table takes Tab and the arrows at a cell's edge first.
     if (body->kind == CTextBody::CellBody && TableKeyDown(nChar))
         return;
+    PrepareInputPos(*body);
     const bool ctrl = KeyDown(VK_CONTROL), shift = KeyDown(VK_SHIFT), alt = KeyDown(VK_MENU);
     const int caret = body->caretPos, last = body->GetTextLength() - 3;
     auto move = [&](int pos) {
@@ -262,6 +264,21 @@ void CWView::InsertBreak(const char16_t* chars, char16_t last)
 void CWView::OnInsertPageBreak() { InsertBreak(u"\f", 12); }
 void CWView::OnInsertSectionBreak() { InsertBreak(u"\r\b", 8); }
 
+void CWView::PrepareInputPos(CTextBody& body)
+{
+    if (!m_pInputPos)
+        m_pInputPos = std::make_unique<CWHitTest>();
+    if (m_nGoalX >= 0 && m_nGoalY >= 0) {
+        m_pInputPos->Init(POINT{m_nGoalX, m_nGoalY}, this, FALSE);
+    } else {
+        POINT caret{};
+        ::GetCaretPos(&caret);
+        m_pInputPos->Init(caret, this, TRUE);
+    }
+    m_pInputPos->nLine = m_nCurLine;
+    m_pInputPos->pBody = &body;
+}
+
 void CWView::LineMove(BOOL down)
 {
     CTextBody* body = GetCaretBody();
@@ -298,8 +315,10 @@ void CWView::LineMove(BOOL down)
     } else {
         const bool main = body == m_pDoc->GetMainBody();
         const int frame = main ? std::max(body->FindFrameIndexAt(body->lines[target].start), 0) : 0;
-        CWHitTest hit;
-        hit.Init(POINT{0, 0}, this, FALSE);
+        // The key press's record, made ready by the key handler (a fresh one for other callers).
+        if (!m_pInputPos)
+            PrepareInputPos(*body);
+        CWHitTest& hit = *m_pInputPos;
         hit.pBody = body;
         hit.nPage = main ? frame : m_nCurPage;
         hit.nFrame = frame;
@@ -501,15 +520,15 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
 
 void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 {
+    // The tool first (the painter takes its source there and lets the press go on).
+    if (m_pTool && m_pTool->OnLButtonDown(nFlags, point.x, point.y) > 0)
+        return;
     if (::GetFocus() != m_hWnd)
         SetFocus();
     m_nDownX = point.x;
     m_nDownY = point.y;
     if (!m_pDoc || !m_pDoc->GetMainBody())
         return;
-    // The painter takes its source, then the press goes on as usual.
-    if (m_painter.on)
-        FormatPainterPress();
     CWHitTest hit;
     HitAt(point, hit);
     if (m_nInsertTool == InsertFrameTool) {
@@ -582,6 +601,8 @@ void CWView::OnLButtonDown(UINT nFlags, CPoint point)
 
 void CWView::OnMouseMove(UINT nFlags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnMouseMove(nFlags, point.x, point.y) > 0)
+        return;
     if (!m_bCapture || !m_pDoc) {
         if (m_pDoc)
             UpdateLinkTip(point);
@@ -645,8 +666,9 @@ void CWView::OnLButtonUp(UINT nFlags, CPoint point)
         ::ReleaseCapture();
         m_bCapture = FALSE;
     }
-    if (m_painter.on)
-        FormatPainterRelease(point);
+    // The tool's answer to the release is not looked at.
+    if (m_pTool)
+        m_pTool->OnLButtonUp(nFlags, point.x, point.y);
 }
 
 void CWView::OnTimer(UINT_PTR nIDEvent)
@@ -663,6 +685,8 @@ void CWView::OnTimer(UINT_PTR nIDEvent)
 
 void CWView::OnLButtonDblClk(UINT flags, CPoint point)
 {
+    if (m_pTool && m_pTool->OnLButtonDblClk(flags, point.x, point.y) > 0)
+        return;
     KillTimer(ClickTimer);
     m_nClickTimer = 0;
     if (!m_pDoc || !m_pDoc->GetMainBody())
@@ -687,7 +711,11 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         return;
     }
     if (hit.pBody != active) {
-        // Entering or leaving a header or footer.
+        // Entering or leaving a header or footer: the bar and the drawing layer's mode first,
+        // while the body edited so far is still the active one.
+        const bool headerFooter = hit.pBody->kind >= 1 && hit.pBody->kind <= 6;
+        ShowHeaderFooterBar(headerFooter);
+        SetDrawingHeaderFooterMode(headerFooter);
         m_pDoc->LockLayout(0);
         const INT recording = m_pDoc->recordUndo;
         m_pDoc->recordUndo = 0;
@@ -711,6 +739,8 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
     }
     if (active != main && hit.nKind >= CWHitTest::HitNothing) {
         // Outside the header's text: back to the main text.
+        ShowHeaderFooterBar(FALSE);
+        SetDrawingHeaderFooterMode(false);
         m_pDoc->activeBody = main;
         MoveCaretTo(main, main->caretPos);
         InvalidateView();
@@ -854,13 +884,13 @@ BOOL CWView::AddWordAtCaretToDictionary()
 
 BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
 {
-    // The painter, as the mouse's tool, answers first.
-    if (m_painter.on) {
-        // The painter's cursor of the language library; the arrow while it is missing.
-        HCURSOR painter =
-            ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(14278), RT_GROUP_CURSOR), MAKEINTRESOURCEW(14278));
-        ::SetCursor(painter ? painter : ::LoadCursorW(nullptr, IDC_ARROW));
-        return TRUE;
+    // The tool (the painter's cursor) answers first.
+    if (m_pTool) {
+        POINT at{};
+        ::GetCursorPos(&at);
+        ::ScreenToClient(m_hWnd, &at);
+        if (m_pTool->OnSetCursor(nHitTest, at.x, at.y) != 0)
+            return TRUE;
     }
     if (nHitTest != HTCLIENT || !m_pDoc || !m_pDoc->GetMainBody())
         return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);

@@ -439,6 +439,7 @@ void CWView::OnMailMergeToNewDoc()
         EndWaitCursor();
         return;
     }
+    view->MakeFrameCurrentView();
     CWDocument::MergeToDocument(*m_pDoc, *merged);
     EndWaitCursor();
     merged->SetModifiedFlag(TRUE);

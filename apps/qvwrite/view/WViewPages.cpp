@@ -59,6 +59,12 @@ void CWView::OnUpdateZoomPreset(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(id >= 38834 && id <= 38836 && m_nZoomMode == kPresetModes[id - 38834]);
 }
 
+void CWView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    MakeFrameCurrentView();
+    CQVScrollView::OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
 void CWView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     CQVScrollView::OnVScroll(nSBCode, nPos, pScrollBar);

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/HitTest.h"
+#include "apps/qvwrite/view/Tool.h"
 
 #include "platform/user/WinUser.h"
 
@@ -16,30 +17,42 @@
 
 void CWView::OnFormatPainter()
 {
-    if (!m_painter.sticky && !m_painter.on) {
-        m_painter = FormatPainter{};
-        m_painter.on = TRUE;
-        m_painter.sticky = ::GetKeyState(VK_CONTROL) < 0;
+    if (!m_pTool)
+        return;
+    CWFormatPainterState& painter = CWFormatPainterState::Instance();
+    if (!painter.sticky && !m_pTool->GetState().IsFormatPainter()) {
+        painter.source = nullptr;
+        painter.sourcePos = 0;
+        painter.started = FALSE;
+        painter.sticky = ::GetKeyState(VK_CONTROL) < 0;
+        m_pTool->SetState(painter);
         return;
     }
-    m_painter = FormatPainter{};
+    painter.source = nullptr;
+    painter.sticky = painter.started = FALSE;
+    m_pTool->SetState(CWInitialState::Instance());
 }
+
+BOOL CWView::IsFormatPainterOn() const { return m_pTool && m_pTool->GetState().IsFormatPainter(); }
+
+BOOL CWView::IsFormatPainterSticky() const { return IsFormatPainterOn() && CWFormatPainterState::Instance().sticky; }
 
 void CWView::OnUpdateFormatPainter(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetCheck(m_painter.on || m_painter.sticky);
+    pCmdUI->SetCheck(IsFormatPainterOn() || IsFormatPainterSticky());
 }
 
 void CWView::FormatPainterPress()
 {
     CTextBody* body = GetCaretBody();
-    if (!body)
+    if (!body || !m_pDoc)
         return;
-    if (!m_painter.started) {
-        m_painter.source = body;
-        m_painter.sourcePos = body->caretPos;
-        m_painter.started = m_painter.sticky;
+    CWFormatPainterState& painter = CWFormatPainterState::Instance();
+    if (!painter.started) {
+        painter.source = body;
+        painter.sourcePos = body->caretPos;
+        painter.started = painter.sticky;
     }
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
@@ -47,12 +60,8 @@ void CWView::FormatPainterPress()
     m_pDoc->recordUndo = recording;
 }
 
-void CWView::FormatPainterRelease(CPoint point)
+void CWView::FormatPainterRelease(CPoint point, CTextBody* source, int sourcePos)
 {
-    CTextBody* source = m_painter.source;
-    const int sourcePos = m_painter.sourcePos;
-    if (!m_painter.sticky)
-        m_painter = FormatPainter{};
     // The source may have gone since the press (a sticky painter over an undo).
     bool present = false;
     for (CTextBody* b : m_pDoc ? m_pDoc->bodies : std::vector<CTextBody*>{})

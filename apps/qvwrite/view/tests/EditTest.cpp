@@ -7,6 +7,8 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -283,6 +285,30 @@ TEST_F(ViewEdit, UpAndDownKeepTheColumnAcrossShortLines)
     Press(VK_UP);
     Press(VK_UP);
     EXPECT_EQ(body->caretPos, 6);
+}
+
+TEST_F(ViewEdit, TheLastKeyOrRightPressIsKeptWithItsBodyAndLine)
+{
+    Type(u"abcdefgh\rab\rabcdefgh");
+    EXPECT_EQ(view->GetInputPos(), nullptr) << "made by the first key press";
+    Caret(6);
+    view->UpdateCaret(FALSE);
+    Press(VK_END);
+    const CWHitTest* record = view->GetInputPos();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->pBody, body);
+    EXPECT_EQ(record->nLine, 0) << "the caret's line at the press";
+    Press(VK_DOWN);
+    EXPECT_EQ(view->GetInputPos(), record) << "one record, overwritten";
+    EXPECT_EQ(record->nLine, 1) << "the line the move went to";
+    // A right press in the text takes its place there.
+    Mouse(WM_RBUTTONDOWN, PointOf(20));
+    Mouse(WM_RBUTTONUP, PointOf(20));
+    TestPumpMessages();
+    EXPECT_EQ(record->pBody, body);
+    EXPECT_EQ(record->nKind, CWHitTest::HitInText);
+    EXPECT_EQ(record->GetPosition(), 20);
+    EXPECT_EQ(record->nLine, 2);
 }
 
 TEST_F(ViewEdit, BreaksAndDeletionKeys)
@@ -640,6 +666,10 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     CTextBody* active = doc->GetActiveBody();
     ASSERT_NE(active, nullptr);
     ASSERT_TRUE(active->kind >= 1 && active->kind <= 3) << active->kind;
+    // The drawing layer's header objects are the live ones while the header is edited.
+    ASSERT_NE(view->GetDrawingStub(), nullptr);
+    ASSERT_NE(view->GetDrawingStub()->layout(), nullptr);
+    EXPECT_TRUE(view->GetDrawingStub()->layout()->HeaderFooterMode());
     Type(u"Head");
     // Ctrl+Enter in a header inserts no page break.
     Press(VK_RETURN, {VK_CONTROL});
@@ -658,6 +688,7 @@ TEST_F(ViewEdit, DoubleClicksEnterAndLeaveTheHeaderWhichIsGreyedOtherwise)
     TestPumpMessages();
     UserTestClockEnableForTesting(FALSE);
     EXPECT_EQ(doc->GetActiveBody(), body);
+    EXPECT_FALSE(view->GetDrawingStub()->layout()->HeaderFooterMode());
     const std::string png = m_config.file("header.png");
     ASSERT_TRUE(UserSaveWindowPng(view->m_hWnd, png.c_str()));
     const POINT headerTop = client(f.LeftMargin(), view->GetPageOffset(0) + f.TopMargin() - 127);

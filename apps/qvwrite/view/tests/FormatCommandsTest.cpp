@@ -2,6 +2,7 @@
 // formatting, quick styles, the custom style, line spacing and the generated-list presets.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/view/Tool.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
@@ -783,4 +784,43 @@ TEST_F(ViewPainter, WithCtrlItStaysOnForSeveralWordsAndADragPaintsTheSelection)
     EXPECT_EQ(Checked(CmdFormatPainter), 0);
     Click(19);
     EXPECT_EQ(BoldMap(), "BBBBB-BBBB--BB--------");
+}
+
+namespace {
+
+// A state that takes every press it sees and counts the messages of each kind.
+class TakingState : public CWToolState {
+public:
+    int OnLButtonDown(CWTool&, UINT, int, int) override { return ++downs; }
+    int OnRButtonDblClk(CWTool&, UINT, int, int) override { return ++rightDoubles; }
+    void Exit(CWTool&) override { ++exits; }
+    int downs = 0, rightDoubles = 0, exits = 0;
+};
+
+} // namespace
+
+TEST_F(ViewPainter, TheToolSeesThePressFirstAndATakenPressNeverReachesTheText)
+{
+    Type(u"alpha beta");
+    body->SetCaret(2);
+    CWTool* tool = view->GetTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->GetState().IsFormatPainter());
+    TakingState taking;
+    tool->SetState(taking);
+    Click(8);
+    EXPECT_EQ(taking.downs, 1);
+    EXPECT_EQ(body->caretPos, 2) << "the view did not place the caret";
+    const POINT at = PointOf(8);
+    TestInputMouseAt(view->m_hWnd, WM_RBUTTONDBLCLK, at.x, at.y);
+    TestPumpMessages();
+    EXPECT_EQ(taking.rightDoubles, 1);
+    // The painter command leaves the current state for the painter, and back.
+    Command(CmdFormatPainter);
+    EXPECT_EQ(taking.exits, 1);
+    EXPECT_TRUE(tool->GetState().IsFormatPainter());
+    Command(CmdFormatPainter);
+    EXPECT_FALSE(tool->GetState().IsFormatPainter());
+    Click(8);
+    EXPECT_EQ(body->caretPos, 8);
 }

@@ -2,6 +2,8 @@
 // editing only when the main text is being edited.
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/QVOLayout.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/HeaderFooterToolBar.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
@@ -62,6 +64,10 @@ TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMa
     CTextBody* header = view->GetCaretBody();
     ASSERT_NE(header, doc->GetMainBody());
     EXPECT_TRUE(bar->IsVisible());
+    // The drawing layer's header and footer objects are the live ones meanwhile.
+    CWQVOLayout* layout = view->GetDrawingStub() ? view->GetDrawingStub()->layout() : nullptr;
+    ASSERT_NE(layout, nullptr);
+    EXPECT_TRUE(layout->HeaderFooterMode());
     // Hidden while the header is edited: the header stays active.
     bar->SetVisible(FALSE);
     EXPECT_EQ(view->GetCaretBody(), header);
@@ -73,6 +79,7 @@ TEST_F(HeaderFooterBar, ShowsWhileAHeaderIsEditedAndItsHidingLeavesOnlyFromTheMa
     view->SendMessage(WM_COMMAND, CmdViewHeader, 0);
     EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody());
     EXPECT_FALSE(bar->IsVisible());
+    EXPECT_FALSE(layout->HeaderFooterMode());
     CWView::OnHeaderFooterBarHidden();
     EXPECT_EQ(view->GetCaretBody(), doc->GetMainBody());
     EXPECT_FALSE(bar->IsVisible());

@@ -6,6 +6,8 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/fields/FieldCell.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/frames/ZoomCombo.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "libs/qvcore/app/ModuleState.h"
@@ -264,6 +266,35 @@ TEST_F(MergePrint, MergingIntoANewDocumentGivesOneCopyPerRecord)
     // The template is left as it was.
     EXPECT_EQ(Text(), before);
     EXPECT_EQ(body->fields.GetCount(), 2);
+}
+
+TEST_F(MergePrint, TheMergedDocumentsViewTakesTheZoomBoxsNextTextAndIsForgottenWhenClosed)
+{
+    Sql("CREATE TABLE People(Name TEXT, Age INTEGER);"
+        "INSERT INTO People VALUES('Annabel', 31), ('Bartholomew', 42);");
+    Template(0);
+    CWCustomFrameData* frame = GetCustomFrameData();
+    ASSERT_NE(frame, nullptr);
+    // New views of later tests start at the usual zoom again.
+    struct ZoomReset {
+        ~ZoomReset() { CWView::ResetLastZoomForTesting(); }
+    } zoomReset;
+    // The template's view got 130 % from the box; the new view starts at the zoom it left.
+    CWZoomCombo::SetViewZoomText(*view, u"130");
+    ASSERT_EQ(view->GetZoomPercent(), 130);
+    view->SetZoom(4, 90);
+    view->SendMessage(WM_COMMAND, CmdMergeToNewDocument, 0);
+    TestPumpMessages();
+    CWView* merged = GetActiveWView();
+    ASSERT_NE(merged, view);
+    EXPECT_EQ(frame->GetActiveView(), merged);
+    // The same text again applies to the new view: the last text was the other view's.
+    CWZoomCombo::SetViewZoomText(*merged, u"130");
+    EXPECT_EQ(merged->GetZoomPercent(), 130);
+    merged->GetWDocument()->SetModifiedFlag(FALSE);
+    merged->GetWDocument()->OnCloseDocument();
+    TestPumpMessages();
+    EXPECT_NE(frame->GetActiveView(), merged);
 }
 
 TEST_F(MergePrint, LabelsOfARecordFollowOneAnotherOnTheSheet)

@@ -112,6 +112,8 @@ protected:
         CWOptions::Get().m_colours = saved;
         if (app)
             Finish(*app);
+        // The whole-page zoom of a test is not the next test's starting zoom.
+        CWView::ResetLastZoomForTesting();
         AppFixture::TearDown();
     }
     void Command(UINT id)

@@ -6,6 +6,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WOleDataSource.h"
 #include "apps/qvwrite/view/WView.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
@@ -181,6 +182,18 @@ TEST_F(ServerItem, ACopyOffersTextAtOnceAndTheRichFormatsOnRequestADragTextAlone
         EXPECT_EQ(Offers(*source, rtf), c.rich) << c.plain;
         EXPECT_EQ(Offers(*source, native), c.rich) << c.plain;
         EXPECT_EQ(Offers(*source, embed), c.rich) << c.plain;
+        // The rich formats wait in the source's own copy until asked for.
+        auto* own = dynamic_cast<CWOleDataSource*>(source);
+        EXPECT_EQ(own != nullptr, c.rich) << c.plain;
+        if (own) {
+            EXPECT_EQ(own->RenderCountForTesting(), 0);
+        }
         source->InternalRelease();
     }
+    // The view's copy puts such a source on the clipboard.
+    ASSERT_TRUE(view->CopySelection());
+    auto* copied = dynamic_cast<CWOleDataSource*>(COleDataSource::GetClipboardOwner());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->RenderCountForTesting(), 0);
+    EXPECT_EQ(copied->GetClipboardDocument()->GetMainBody()->GetTextRange(0, 7), u"one\rtwo");
 }
