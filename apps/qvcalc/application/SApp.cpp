@@ -14,6 +14,7 @@
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
@@ -126,6 +127,7 @@ BOOL CSApp::InitInstance()
 
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
     BuildAppPalettes();
+    RegisterColorSelectorClass();
     LoadZoomRange();
     if (profile) {
         LoadFindHistory(*profile);
