@@ -6,6 +6,7 @@
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
@@ -24,11 +25,15 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
+#include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/user/WinUser.h"
@@ -100,6 +105,9 @@ BOOL CSApp::InitInstance()
     if (!CQVApp::InitInstance())
         return FALSE;
     Step("framework started");
+    // Its result is not examined: the spreadsheet goes on without the module.
+    BindConversionModule();
+    Step(IsConversionModuleBound() ? "conversion module" : "no conversion module");
     if (!AfxOleInit()) {
         AfxMessageBox(IdsOleFailed, MB_ICONWARNING, UINT(-1));
         return FALSE;
@@ -124,6 +132,9 @@ BOOL CSApp::InitInstance()
     m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
     Step("template");
+
+    SetUpDefaultPrinter();
+    Step(CSAppSettings::Get().defaultPrinterName.empty() ? "no printer" : "default printer");
 
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
     BuildAppPalettes();
@@ -209,6 +220,31 @@ BOOL CSApp::InitInstance()
     return TRUE;
 }
 
+void CSApp::SetUpDefaultPrinter()
+{
+    CPrintDialog dialog(FALSE);
+    HDC dc = dialog.GetDefaults() ? dialog.m_pd.hDC : nullptr;
+    if (dc) {
+        m_pFontDC = std::make_unique<CDC>();
+        m_pFontDC->Attach(dc);
+    }
+    m_pFontEnumerator = std::make_unique<CXEnumFont>(m_pFontDC.get(), 0);
+    m_pFontEnumerator->CacheFontItems();
+    for (int i = 0; i < m_pFontEnumerator->GetCount(); ++i)
+        FindOrAddFontIndex(m_pFontEnumerator->GetAt(i)->GetFaceName().GetString());
+    CSAppSettings& settings = CSAppSettings::Get();
+    if (DEVMODEW* mode = dialog.GetDevMode()) {
+        settings.newSheetPaperSize = mode->dmPaperSize;
+        settings.newSheetOrientation = mode->dmOrientation;
+        ::GlobalUnlock(dialog.m_pd.hDevMode);
+        if (dialog.m_pd.hDevNames)
+            settings.SetDefaultPrinterName(dialog.GetDeviceName().GetString());
+    }
+    ::GlobalFree(dialog.m_pd.hDevMode);
+    ::GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+}
+
 int CSApp::ExitInstance()
 {
     if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile()) {
@@ -219,6 +255,8 @@ int CSApp::ExitInstance()
     SetAppSpellingSettingsHook(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
+    m_pFontEnumerator.reset();
+    m_pFontDC.reset();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
@@ -226,6 +264,8 @@ int CSApp::ExitInstance()
     if (m_bSessionOpen)
         qvo::qvow_shutdown(m_nDrawingSession);
     m_bSessionOpen = FALSE;
+    // Last: the module's own objects must still be there for its shut-down.
+    ShutdownConversionModule();
     Step("exited");
     return result;
 }

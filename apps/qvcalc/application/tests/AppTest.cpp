@@ -2,16 +2,19 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -20,6 +23,7 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
@@ -102,8 +106,27 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing session", "framework started", "ole", "field control",
-                            "template", "settings", "main frame", "placement", "shell command", "started"}));
+    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing session", "framework started", "conversion module", "ole",
+                            "field control", "template", "default printer", "settings", "main frame", "placement",
+                            "shell command", "started"}));
+    // No converter is registered in the empty configuration: the module stays bound, the
+    // converters count as missing, and no message was shown.
+    EXPECT_TRUE(IsConversionModuleBound());
+    EXPECT_TRUE(AreConvertersMissing());
+    // The default printer is known by name with its options record; new sheets still start in
+    // A4 portrait; the enumerated fonts are in the application's font list.
+    const std::u16string printer = CSAppSettings::Get().defaultPrinterName;
+    EXPECT_EQ(printer, std::u16string(QV_PRINTER_DEVICE));
+    const std::vector<std::u16string> printers = CSPrinterOptions::Get().Names();
+    EXPECT_NE(std::find(printers.begin(), printers.end(), printer), printers.end());
+    EXPECT_EQ(CSAppSettings::Get().newSheetPaperSize, 9);
+    EXPECT_EQ(CSAppSettings::Get().newSheetOrientation, 1);
+    ASSERT_NE(app->GetFontEnumerator(), nullptr);
+    ASSERT_GT(app->GetFontEnumerator()->GetCount(), 0);
+    const CString face = app->GetFontEnumerator()->GetAt(0)->GetFaceName();
+    const short index = FindFontIndexByName(face.GetString());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(GetFontNameByIndex(index), std::u16string(face.GetString()));
     // A configuration no installer has run on gets the field control's class from the module
     // beside the program, so that field cells can be made.
     HKEY fieldClass = nullptr;
@@ -125,6 +148,8 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(folder.Right(11), CString(u"\\Templates\\"));
     Finish(*app);
     EXPECT_EQ(steps.back(), "exited");
+    EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
+    EXPECT_EQ(app->GetFontEnumerator(), nullptr);
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
