@@ -28,6 +28,7 @@
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
@@ -51,6 +52,10 @@ constexpr int DocObjectServer = 4;
 
 // The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
 constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
+// Classes of older versions, created as this program's workbook and the chart server's chart.
+constexpr GUID OlderWorkbookClsid = {0xEDB57AA0, 0xF724, 0x11CE, {0x8B, 0xFF, 0x00, 0x60, 0x8C, 0xF6, 0x75, 0x96}};
+constexpr GUID OlderChartClsid = {0xA4DC7027, 0x1772, 0x4CE0, {0x93, 0xD9, 0x3F, 0xED, 0x27, 0x30, 0xB4, 0x9B}};
+constexpr GUID ChartClsid = {0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80, 0x2D, 0x69, 0x94, 0x9B}};
 // Type library {5FD2196B-CBFB-11D2-B36D-0080AD4012B8} 1.0 and the application interface.
 constexpr GUID LibraryId = {0x5FD2196B, 0xCBFB, 0x11D2, {0xB3, 0x6D, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xB8}};
 constexpr GUID ApplicationIid = {0xEA0116F9, 0x8FA3, 0x4E43, {0xBD, 0xE7, 0xCE, 0x60, 0xCF, 0xDF, 0xC1, 0xCE}};
@@ -131,6 +136,8 @@ BOOL CSApp::InitInstance()
     // An embedded workbook edited in place gets the in-place frame with a sheet view.
     m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
+    ::CoTreatAsClass(OlderWorkbookClsid, WorkbookClsid);
+    ::CoTreatAsClass(OlderChartClsid, ChartClsid);
     Step("template");
 
     SetUpDefaultPrinter();

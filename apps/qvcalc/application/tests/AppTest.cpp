@@ -19,6 +19,7 @@
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/Format.h"
 
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
@@ -121,6 +122,16 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_NE(std::find(printers.begin(), printers.end(), printer), printers.end());
     EXPECT_EQ(CSAppSettings::Get().newSheetPaperSize, 9);
     EXPECT_EQ(CSAppSettings::Get().newSheetOrientation, 1);
+    // The older workbook and chart classes are created as today's.
+    CLSID treated{};
+    EXPECT_EQ(CoGetTreatAsClass(CLSID{0xEDB57AA0, 0xF724, 0x11CE, {0x8B, 0xFF, 0x00, 0x60, 0x8C, 0xF6, 0x75, 0x96}},
+                                &treated),
+              S_OK);
+    EXPECT_EQ(treated, (CLSID{0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}}));
+    EXPECT_EQ(CoGetTreatAsClass(CLSID{0xA4DC7027, 0x1772, 0x4CE0, {0x93, 0xD9, 0x3F, 0xED, 0x27, 0x30, 0xB4, 0x9B}},
+                                &treated),
+              S_OK);
+    EXPECT_EQ(treated, (CLSID{0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80, 0x2D, 0x69, 0x94, 0x9B}}));
     ASSERT_NE(app->GetFontEnumerator(), nullptr);
     ASSERT_GT(app->GetFontEnumerator()->GetCount(), 0);
     const CString face = app->GetFontEnumerator()->GetAt(0)->GetFaceName();
