@@ -1452,8 +1452,11 @@ BOOL CSSpreadView::OnCommand(UINT id)
     case kCmdSpelling:
     case kCmdCheckSpelling:
         // The session runs over the current range from the active cell; a second command ends it.
-        if (IsCommandEnabled(id))
-            RunSheetSpelling(*this, GetActiveCell(), ExtendOverMergedCells(Normalize(m_ranges.back().range)));
+        if (IsCommandEnabled(id)) {
+            const POINT a = GetActiveCell();
+            const RECT current = m_ranges.empty() ? RECT{a.x, a.y, a.x, a.y} : Normalize(m_ranges.back().range);
+            RunSheetSpelling(*this, a, ExtendOverMergedCells(current));
+        }
         return TRUE;
     case ID_EDIT_FIND:
     case ID_EDIT_REPLACE:
