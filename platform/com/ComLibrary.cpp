@@ -167,11 +167,46 @@ HRESULT CoRevokeClassObject(DWORD dwRegister)
     return S_OK;
 }
 
-HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv)
+HRESULT CoTreatAsClass(REFCLSID clsidOld, REFCLSID clsidNew)
+{
+    const std::u16string key = u"CLSID\\" + qvcom::GuidToString(clsidOld) + u"\\TreatAs";
+    if (clsidNew == GUID{} || clsidNew == clsidOld) {
+        const LSTATUS removed = RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+        return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND ? S_OK : REGDB_E_WRITEREGDB;
+    }
+    HKEY opened = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
+        ERROR_SUCCESS)
+        return REGDB_E_WRITEREGDB;
+    const std::u16string text = qvcom::GuidToString(clsidNew);
+    const LSTATUS written = RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                           DWORD((text.size() + 1) * sizeof(char16_t)));
+    RegCloseKey(opened);
+    return written == ERROR_SUCCESS ? S_OK : REGDB_E_WRITEREGDB;
+}
+
+HRESULT CoGetTreatAsClass(REFCLSID clsidOld, LPCLSID pClsidNew)
+{
+    if (!pClsidNew)
+        return E_INVALIDARG;
+    *pClsidNew = clsidOld;
+    std::u16string text;
+    GUID other{};
+    if (!ReadClassesRootString(u"CLSID\\" + qvcom::GuidToString(clsidOld) + u"\\TreatAs", text) ||
+        !qvcom::ParseGuid(text, other) || other == clsidOld)
+        return S_FALSE;
+    *pClsidNew = other;
+    return S_OK;
+}
+
+HRESULT CoGetClassObject(REFCLSID requested, DWORD dwClsContext, LPVOID, REFIID riid, LPVOID* ppv)
 {
     if (!ppv)
         return E_INVALIDARG;
     *ppv = nullptr;
+    // A class treated as another is served by that one (one step, as a chain could loop).
+    CLSID rclsid = requested;
+    CoGetTreatAsClass(requested, &rclsid);
     IUnknown* registered = nullptr;
     {
         auto& s = State();

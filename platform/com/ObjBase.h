@@ -45,6 +45,13 @@ HRESULT CoGetMalloc(DWORD dwMemContext, LPMALLOC* ppMalloc);
 // CO_E_ERRORINDLL when it has no DllGetClassObject.
 HRESULT CoGetClassObject(REFCLSID rclsid, DWORD dwClsContext, LPVOID pvReserved, REFIID riid, LPVOID* ppv);
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
+// The class's TreatAs entry: clsidNew (a different class) is created where clsidOld is asked
+// for (the class objects above follow it); GUID_NULL or clsidOld itself removes the entry.
+// REGDB_E_WRITEREGDB when the store cannot be written.
+HRESULT CoTreatAsClass(REFCLSID clsidOld, REFCLSID clsidNew);
+// The class clsidOld is treated as: S_OK with its TreatAs entry, S_FALSE (the class itself)
+// without one.
+HRESULT CoGetTreatAsClass(REFCLSID clsidOld, LPCLSID pClsidNew);
 HRESULT CoRegisterClassObject(REFCLSID rclsid, LPUNKNOWN pUnk, DWORD dwClsContext, DWORD flags,
                               LPDWORD lpdwRegister);
 // CO_E_OBJNOTREG for an unknown cookie.

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/drawing/DrawingContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
@@ -15,6 +16,7 @@
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
@@ -24,11 +26,16 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
+#include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/user/WinUser.h"
@@ -46,6 +53,10 @@ constexpr int DocObjectServer = 4;
 
 // The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
 constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
+// Classes of older versions, created as this program's workbook and the chart server's chart.
+constexpr GUID OlderWorkbookClsid = {0xEDB57AA0, 0xF724, 0x11CE, {0x8B, 0xFF, 0x00, 0x60, 0x8C, 0xF6, 0x75, 0x96}};
+constexpr GUID OlderChartClsid = {0xA4DC7027, 0x1772, 0x4CE0, {0x93, 0xD9, 0x3F, 0xED, 0x27, 0x30, 0xB4, 0x9B}};
+constexpr GUID ChartClsid = {0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80, 0x2D, 0x69, 0x94, 0x9B}};
 // Type library {5FD2196B-CBFB-11D2-B36D-0080AD4012B8} 1.0 and the application interface.
 constexpr GUID LibraryId = {0x5FD2196B, 0xCBFB, 0x11D2, {0xB3, 0x6D, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xB8}};
 constexpr GUID ApplicationIid = {0xEA0116F9, 0x8FA3, 0x4E43, {0xBD, 0xE7, 0xCE, 0x60, 0xCF, 0xDF, 0xC1, 0xCE}};
@@ -101,6 +112,9 @@ BOOL CSApp::InitInstance()
     if (!CQVApp::InitInstance())
         return FALSE;
     Step("framework started");
+    // Its result is not examined: the spreadsheet goes on without the module.
+    BindConversionModule();
+    Step(IsConversionModuleBound() ? "conversion module" : "no conversion module");
     if (!AfxOleInit()) {
         AfxMessageBox(IdsOleFailed, MB_ICONWARNING, UINT(-1));
         return FALSE;
@@ -124,10 +138,16 @@ BOOL CSApp::InitInstance()
     // An embedded workbook edited in place gets the in-place frame with a sheet view.
     m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
+    ::CoTreatAsClass(OlderWorkbookClsid, WorkbookClsid);
+    ::CoTreatAsClass(OlderChartClsid, ChartClsid);
     Step("template");
+
+    SetUpDefaultPrinter();
+    Step(CSAppSettings::Get().defaultPrinterName.empty() ? "no printer" : "default printer");
 
     const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
     BuildAppPalettes();
+    RegisterColorSelectorClass();
     LoadZoomRange();
     if (profile) {
         LoadFindHistory(*profile);
@@ -209,6 +229,31 @@ BOOL CSApp::InitInstance()
     return TRUE;
 }
 
+void CSApp::SetUpDefaultPrinter()
+{
+    CPrintDialog dialog(FALSE);
+    HDC dc = dialog.GetDefaults() ? dialog.m_pd.hDC : nullptr;
+    if (dc) {
+        m_pFontDC = std::make_unique<CDC>();
+        m_pFontDC->Attach(dc);
+    }
+    m_pFontEnumerator = std::make_unique<CXEnumFont>(m_pFontDC.get(), 0);
+    m_pFontEnumerator->CacheFontItems();
+    for (int i = 0; i < m_pFontEnumerator->GetCount(); ++i)
+        FindOrAddFontIndex(m_pFontEnumerator->GetAt(i)->GetFaceName().GetString());
+    CSAppSettings& settings = CSAppSettings::Get();
+    if (DEVMODEW* mode = dialog.GetDevMode()) {
+        settings.newSheetPaperSize = mode->dmPaperSize;
+        settings.newSheetOrientation = mode->dmOrientation;
+        ::GlobalUnlock(dialog.m_pd.hDevMode);
+        if (dialog.m_pd.hDevNames)
+            settings.SetDefaultPrinterName(dialog.GetDeviceName().GetString());
+    }
+    ::GlobalFree(dialog.m_pd.hDevMode);
+    ::GlobalFree(dialog.m_pd.hDevNames);
+    dialog.m_pd.hDevMode = dialog.m_pd.hDevNames = nullptr;
+}
+
 int CSApp::ExitInstance()
 {
     if (const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile()) {
@@ -219,6 +264,8 @@ int CSApp::ExitInstance()
     SetAppSpellingSettingsHook(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
+    m_pFontEnumerator.reset();
+    m_pFontDC.reset();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
@@ -226,6 +273,8 @@ int CSApp::ExitInstance()
     if (m_bSessionOpen)
         qvo::qvow_shutdown(m_nDrawingSession);
     m_bSessionOpen = FALSE;
+    // Last: the module's own objects must still be there for its shut-down.
+    ShutdownConversionModule();
     Step("exited");
     return result;
 }

@@ -8,8 +8,11 @@
 #include "libs/qvcore/app/QVApp.h"
 
 #include <functional>
+#include <memory>
 
+class CDC;
 class CSMultiDocTemplate;
+class CXEnumFont;
 
 class CSApp : public CQVApp {
     DECLARE_DYNAMIC(CSApp)
@@ -53,6 +56,9 @@ public:
     void ApplySpellingSettings();
     int GetSpellLanguageApplied() const { return m_nSpellLanguageApplied; }
     BYTE GetSpellErrorColor() const { return m_nSpellErrorColor; }
+    // The installed fonts, enumerated at start on the default printer's DC; null before the start
+    // and after the exit.
+    CXEnumFont* GetFontEnumerator() const { return m_pFontEnumerator.get(); }
     // The message number registered as "MSH_WHEELSUPPORT_MSG".
     UINT GetWheelMessage() const { return m_nWheelMessage; }
     // Warning 10057 naming the program of the command string (its line 1).
@@ -82,6 +88,9 @@ protected:
 
 private:
     void Step(const char* name) const;
+    // The default printer's paper, orientation and name into the settings, and the font
+    // enumerator on its DC (on none without a printer); the fonts join the application's list.
+    void SetUpDefaultPrinter();
 
     CSMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
     BOOL m_bRegisterOnly = FALSE;
@@ -93,4 +102,6 @@ private:
     // 0 or 1 once a print from the command line has run (printed or not), else -1.
     int m_nCommandLinePrint = -1;
     int m_nNativeSaveFilterIndex = 1;
+    std::unique_ptr<CDC> m_pFontDC; // the default printer's, kept for the enumerator
+    std::unique_ptr<CXEnumFont> m_pFontEnumerator;
 };

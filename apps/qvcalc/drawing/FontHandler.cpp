@@ -8,6 +8,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/UserTypes.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
+#include "support/qvtool/XTPDefines.h"
 
 #include <algorithm>
 
@@ -121,6 +122,20 @@ BOOL HANDLER_font::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
                 *notify->pResult = answered ? 1 : 0;
         } else {
             Fire(qvo::cmd::kind_execute, qvo::cmd_text_char_format, &exchange->format);
+        }
+        return m_handled ? TRUE : FALSE;
+    }
+    if (IsBoxOrColourCommand(id)) {
+        if (info)
+            return FALSE;
+        if (code == int(CN_UPDATE_COMMAND_UI) && extra)
+            OnBoxUpdate(id, *static_cast<CCmdUI*>(extra));
+        else if (code == CN_COMMAND)
+            OnBoxCommand(id);
+        else if (HIWORD(code) == WM_NOTIFY && LOWORD(code) == CBN_XTP_EXECUTE && extra) {
+            const auto* notify = static_cast<AFX_NOTIFY*>(extra);
+            const auto* header = notify->pNMHDR ? reinterpret_cast<const NMXTPCONTROL*>(notify->pNMHDR) : nullptr;
+            OnBoxNotify(id, header ? header->pControl : nullptr);
         }
         return m_handled ? TRUE : FALSE;
     }

@@ -9,6 +9,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/user/UserTypes.h"
 
+class CXTPControl;
 struct IQVChart;
 struct IUnknown;
 
@@ -69,9 +70,15 @@ private:
     bool Fire(LONG kind, LONG command, void* record);
     void OnCommand(UINT id);
     void OnUpdate(UINT id, CCmdUI& ui);
+    // The font-name (42307) and font-size (42308) boxes and the font-colour controls (40064,
+    // 37433, 40209): their updates, 40064's command and their execute notices (code 100).
+    static bool IsBoxOrColourCommand(UINT id);
+    void OnBoxUpdate(UINT id, CCmdUI& ui);
+    void OnBoxCommand(UINT id);
+    void OnBoxNotify(UINT id, CXTPControl* control);
 
-    // The sheet window whose frame keeps the font colour; no command reads it yet.
-    [[maybe_unused]] HWND m_owner;
+    // The sheet window whose frame keeps the remembered font colour.
+    HWND m_owner;
     qvo::ctx::c_ctx m_context;
     bool m_handled = false;
 };

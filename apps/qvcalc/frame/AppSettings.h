@@ -158,6 +158,8 @@ public:
     // Sections "Page Settings", "Header", "Footer", the six part sections "HeaderLeft" ...
     // "FooterRight", "View options", "Print options" and "Printers". Units: 1/96 inch.
     int pageMargins[4] = {96, 120, 96, 120}; // left, top, right, bottom
+    // The margins before the last change of each (sheets still at them follow the new ones).
+    int previousPageMargins[4] = {96, 120, 96, 120};
     DWORD metric = 0;                        // 0 centimetres, 1 inches
     CSHeaderFooterData header, previousHeader, footer, previousFooter;
     SSPrintViewOptions viewOptions = SSPrintViewOptions::ViewDefaults();

@@ -78,7 +78,7 @@ void CSAppSettings::LoadPageSettings(const qvmfc::AppProfile& profile)
     newSheetPaperSize = 9;
     newSheetOrientation = 1;
     for (int i = 0; i < 4; ++i)
-        pageMargins[i] = int(profile.GetProfileInt(kPage, kMarginNames[i], kMarginDefaults[i]));
+        previousPageMargins[i] = pageMargins[i] = int(profile.GetProfileInt(kPage, kMarginNames[i], kMarginDefaults[i]));
     viewOptions.mask = profile.GetProfileInt(kViewOptions, u"SetFlag", int(SSPrintViewOptions::ViewDefaults().mask));
     viewOptions.values =
         profile.GetProfileInt(kViewOptions, u"Options", int(SSPrintViewOptions::ViewDefaults().values));
@@ -103,24 +103,28 @@ void CSAppSettings::LoadPageSettings(const qvmfc::AppProfile& profile)
 
 void CSAppSettings::SetLeftMargin(const qvmfc::AppProfile& profile, int value)
 {
+    previousPageMargins[0] = pageMargins[0];
     pageMargins[0] = value;
     profile.WriteProfileInt(kPage, kMarginNames[0], value);
 }
 
 void CSAppSettings::SetTopMargin(const qvmfc::AppProfile& profile, int value)
 {
+    previousPageMargins[1] = pageMargins[1];
     pageMargins[1] = value;
     profile.WriteProfileInt(kPage, kMarginNames[1], value);
 }
 
 void CSAppSettings::SetRightMargin(const qvmfc::AppProfile& profile, int value)
 {
+    previousPageMargins[2] = pageMargins[2];
     pageMargins[2] = value;
     profile.WriteProfileInt(kPage, kMarginNames[2], value);
 }
 
 void CSAppSettings::SetBottomMargin(const qvmfc::AppProfile& profile, int value)
 {
+    previousPageMargins[3] = pageMargins[3];
     pageMargins[3] = value;
     profile.WriteProfileInt(kPage, kMarginNames[3], value);
 }
@@ -128,6 +132,7 @@ void CSAppSettings::SetBottomMargin(const qvmfc::AppProfile& profile, int value)
 void CSAppSettings::ResetPageMargins(const qvmfc::AppProfile& profile)
 {
     for (int i = 0; i < 4; ++i) {
+        previousPageMargins[i] = pageMargins[i];
         pageMargins[i] = kMarginDefaults[i];
         profile.WriteProfileString(kPage, kMarginNames[i], nullptr);
     }

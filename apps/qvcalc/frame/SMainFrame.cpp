@@ -15,6 +15,7 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "libs/qvcore/panes/SpellPanes.h"
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/OleApp.h"
@@ -428,6 +429,13 @@ void CSMainFrame::InitPanes()
     CreateFindReplacePanes(this, *panes);
     CreatePivotPane(this, *panes);
     CreatePropertiesPane(this, *panes);
+    // The framework's spelling pane on the application's speller: the sheets' spelling command
+    // shows it.
+    auto* spelling = new CQVSpellPane;
+    CRect client;
+    GetClientRect(&client);
+    if (!spelling->Create(WS_CHILD, client, this, 130) || !panes->addPane(spelling))
+        delete spelling;
 }
 
 void CSMainFrame::NotifySelectionFormat(BOOL force)

@@ -7,6 +7,7 @@
 #include "apps/qvcalc/printing/PrintOptionsDlg.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/DialogControls.h"
+#include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/WinUser.h"
 
 #include <array>
@@ -14,6 +15,10 @@
 #include <string>
 
 IMPLEMENT_DYNAMIC(CSPrintSetupDialog, CPrintDialog)
+
+BEGIN_MESSAGE_MAP(CSPrintSetupDialog, CPrintDialog)
+    ON_WM_VSCROLL()
+END_MESSAGE_MAP()
 
 CSPrintSetupDialog::CSPrintSetupDialog(CWnd* parent)
     : CPrintDialog(TRUE,
@@ -64,7 +69,33 @@ BOOL CSPrintSetupDialog::OnInitDialog()
         ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(device.GetString()));
         ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
     }
+    // Subclassed before the data exchange fills them, so each takes its first value.
+    const struct {
+        CSSpinEdit& edit;
+        UINT id;
+        DWORD maximum;
+    } spins[] = {{m_percentEdit, CSIDC_SETUP_PERCENT, 100},
+                 {m_wideEdit, CSIDC_SETUP_WIDE, DWORD(INT_MAX)},
+                 {m_tallEdit, CSIDC_SETUP_TALL, DWORD(INT_MAX)}};
+    for (const auto& s : spins) {
+        s.edit.SetMaximum(s.maximum);
+        if (::GetDlgItem(m_hWnd, int(s.id)))
+            s.edit.SubclassDlgItem(s.id, this);
+    }
     return CDialog::OnInitDialog();
+}
+
+void CSPrintSetupDialog::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    // The message's window arrives as the framework's object of the handle: a subclassed spin
+    // edit is that object itself.
+    const void* from = pScrollBar;
+    for (CSSpinEdit* edit : {&m_percentEdit, &m_wideEdit, &m_tallEdit})
+        if (from && edit->GetSafeHwnd() && from == static_cast<const void*>(static_cast<CWnd*>(edit))) {
+            edit->SendMessage(WM_VSCROLL, MAKEWPARAM(nSBCode, nPos), 0);
+            return;
+        }
+    CPrintDialog::OnVScroll(nSBCode, nPos, pScrollBar);
 }
 
 void CSPrintSetupDialog::DoDataExchange(CDataExchange* pDX)

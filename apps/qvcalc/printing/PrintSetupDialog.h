@@ -2,6 +2,7 @@
 // number of pages wide and tall) and the chosen printer's print options.
 #pragma once
 
+#include "apps/qvcalc/frame/SpinEdit.h"
 #include "platform/mfcui/Print.h"
 
 class CSDoc;
@@ -41,8 +42,21 @@ public:
     // default one when none was given).
     INT_PTR DoModal() override;
 
+    // The percentage (up to 100) and the page counts (up to 2147483647) are spin edits.
+    CSSpinEdit& GetPercentEdit() { return m_percentEdit; }
+    CSSpinEdit& GetWideEdit() { return m_wideEdit; }
+    CSSpinEdit& GetTallEdit() { return m_tallEdit; }
+
 protected:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // A scroll message naming one of the spin edits steps it.
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CSSpinEdit m_percentEdit;
+    CSSpinEdit m_wideEdit;
+    CSSpinEdit m_tallEdit;
 };

@@ -6,6 +6,7 @@
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/frame/SheetSpelling.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/Format.h"
@@ -51,6 +52,8 @@ namespace {
 
 constexpr UINT kMsgOneRangeOnly = 10068;
 constexpr UINT kCmdPasteSpecial = 57639;
+constexpr UINT kCmdSpelling = 37028;
+constexpr UINT kCmdCheckSpelling = 42055;
 constexpr DWORD kPasteEntryPasteAndLink = 0x200 | 0x1; // OLEUIPASTE_PASTE, OLEUIPASTE_LINKTYPE1
 
 // The sheet of the view a paste handler is given.
@@ -445,6 +448,8 @@ void CSSpreadView::OnDestroy()
 {
     if (m_pointing == 1 || m_pointing == 2)
         SetEditMode(0);
+    // The spelling session would go on walking a sheet without its window.
+    EndSheetSpelling(GetActiveSheet());
 }
 
 int CSSpreadView::ApplyNumberFormatToSelection(const CCNumberFormat& format)
@@ -1337,6 +1342,12 @@ std::optional<BOOL> CSSpreadView::RuledState(UINT id) const
     case ID_EDIT_FIND:
     case ID_EDIT_REPLACE:
         return !editing;
+    case kCmdSpelling:
+    case kCmdCheckSpelling:
+        // A session over this sheet (its cell in spelling entry) can always be ended.
+        if (sheet && GetSheetSpellingSheet() == sheet)
+            return TRUE;
+        return !editing && sheet && CountRanges() == 1 && sheet->GetCellCount() > 0;
     case ID_S_FIND_NEXT:
         return !editing && (GetFindMode() == 1 || GetFindMode() == 2);
     default:
@@ -1437,6 +1448,15 @@ BOOL CSSpreadView::OnCommand(UINT id)
     }
     case ID_S_INSERT_SYMBOL:
         InsertSymbol();
+        return TRUE;
+    case kCmdSpelling:
+    case kCmdCheckSpelling:
+        // The session runs over the current range from the active cell; a second command ends it.
+        if (IsCommandEnabled(id)) {
+            const POINT a = GetActiveCell();
+            const RECT current = m_ranges.empty() ? RECT{a.x, a.y, a.x, a.y} : Normalize(m_ranges.back().range);
+            RunSheetSpelling(*this, a, ExtendOverMergedCells(current));
+        }
         return TRUE;
     case ID_EDIT_FIND:
     case ID_EDIT_REPLACE:

@@ -223,3 +223,27 @@ TEST_F(ClassCreation, UserTypeNamesFromTheRegistry)
 }
 
 } // namespace
+
+TEST_F(ClassCreation, AClassTreatedAsAnotherIsServedByIt)
+{
+    const CLSID older = {0x1234ABCD, 0x0001, 0x0002, {1, 2, 3, 4, 5, 6, 7, 8}};
+    CLSID seen{};
+    EXPECT_EQ(CoGetTreatAsClass(older, &seen), S_FALSE);
+    EXPECT_EQ(seen, older);
+    ASSERT_EQ(CallServer("DllRegisterServer"), S_OK);
+    ASSERT_EQ(CoTreatAsClass(older, CLSID_TestCounter), S_OK);
+    EXPECT_EQ(CoGetTreatAsClass(older, &seen), S_OK);
+    EXPECT_EQ(seen, CLSID_TestCounter);
+    ICounter* counter = nullptr;
+    ASSERT_EQ(CoCreateInstance(older, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&counter)), S_OK);
+    counter->Release();
+    // Treating a class as itself, or as no class, ends the emulation.
+    for (const CLSID& back : {older, CLSID{}}) {
+        ASSERT_EQ(CoTreatAsClass(older, CLSID_TestCounter), S_OK);
+        ASSERT_EQ(CoTreatAsClass(older, back), S_OK);
+        EXPECT_EQ(CoGetTreatAsClass(older, &seen), S_FALSE);
+        EXPECT_EQ(CoCreateInstance(older, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&counter)), REGDB_E_CLASSNOTREG);
+    }
+    CoFreeUnusedLibraries();
+    ASSERT_EQ(CallServer("DllUnregisterServer"), S_OK);
+}

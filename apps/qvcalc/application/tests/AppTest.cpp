@@ -2,10 +2,12 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -13,14 +15,17 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/Format.h"
 
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/AppMain.h"
+#include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
@@ -104,9 +109,37 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
-    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started", "ole",
-                            "field control", "template", "settings", "main frame", "placement", "shell command",
-                            "started"}));
+    EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
+                            "conversion module", "ole", "field control", "template", "default printer", "settings",
+                            "main frame", "placement", "shell command", "started"}));
+    // No converter is registered in the empty configuration: the module stays bound, the
+    // converters count as missing, and no message was shown.
+    EXPECT_TRUE(IsConversionModuleBound());
+    EXPECT_TRUE(AreConvertersMissing());
+    // The default printer is known by name with its options record; new sheets still start in
+    // A4 portrait; the enumerated fonts are in the application's font list.
+    const std::u16string printer = CSAppSettings::Get().defaultPrinterName;
+    EXPECT_EQ(printer, std::u16string(QV_PRINTER_DEVICE));
+    const std::vector<std::u16string> printers = CSPrinterOptions::Get().Names();
+    EXPECT_NE(std::find(printers.begin(), printers.end(), printer), printers.end());
+    EXPECT_EQ(CSAppSettings::Get().newSheetPaperSize, 9);
+    EXPECT_EQ(CSAppSettings::Get().newSheetOrientation, 1);
+    // The older workbook and chart classes are created as today's.
+    CLSID treated{};
+    EXPECT_EQ(CoGetTreatAsClass(CLSID{0xEDB57AA0, 0xF724, 0x11CE, {0x8B, 0xFF, 0x00, 0x60, 0x8C, 0xF6, 0x75, 0x96}},
+                                &treated),
+              S_OK);
+    EXPECT_EQ(treated, (CLSID{0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}}));
+    EXPECT_EQ(CoGetTreatAsClass(CLSID{0xA4DC7027, 0x1772, 0x4CE0, {0x93, 0xD9, 0x3F, 0xED, 0x27, 0x30, 0xB4, 0x9B}},
+                                &treated),
+              S_OK);
+    EXPECT_EQ(treated, (CLSID{0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80, 0x2D, 0x69, 0x94, 0x9B}}));
+    ASSERT_NE(app->GetFontEnumerator(), nullptr);
+    ASSERT_GT(app->GetFontEnumerator()->GetCount(), 0);
+    const CString face = app->GetFontEnumerator()->GetAt(0)->GetFaceName();
+    const short index = FindFontIndexByName(face.GetString());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(GetFontNameByIndex(index), std::u16string(face.GetString()));
     // A configuration no installer has run on gets the field control's class from the module
     // beside the program, so that field cells can be made.
     HKEY fieldClass = nullptr;
@@ -136,6 +169,8 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(folder.Right(11), CString(u"\\Templates\\"));
     Finish(*app);
     EXPECT_EQ(steps.back(), "exited");
+    EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
+    EXPECT_EQ(app->GetFontEnumerator(), nullptr);
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)

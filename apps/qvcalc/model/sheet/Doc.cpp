@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 CSDoc::CSDoc(CSWorkbook* workbook, std::u16string_view name) : CSTable(name, workbook)
 {
@@ -231,6 +232,39 @@ const CSConditionalFormat* CSDoc::GetConditionalFormatAt(int col, int row) const
     if (const CSCell* cell = FindCell(WORD(row), BYTE(col)); cell && cell->GetConditionalFormat())
         return cell->GetConditionalFormat();
     return GetInheritedConditionalFormat(col, row);
+}
+
+void CSDoc::ApplyAppSettings()
+{
+    const CSAppSettings& s = CSAppSettings::Get();
+    bool changed = false;
+    auto follow = [&changed](auto& value, const auto& previous, const auto& now) {
+        if (value == previous && !(value == now)) {
+            value = now;
+            changed = true;
+        }
+    };
+    for (size_t i = 0; i < m_margins.size(); ++i)
+        follow(m_margins[i], s.previousPageMargins[i], s.pageMargins[i]);
+    auto followPart = [&](CSHeaderFooterData& own, const CSHeaderFooterData& previous, const CSHeaderFooterData& now) {
+        for (int part = 0; part < 3; ++part) {
+            follow(own.text[part], previous.text[part], now.text[part]);
+            // Fonts are compared byte for byte over the whole record.
+            if (std::memcmp(&own.font[part], &previous.font[part], sizeof(LOGFONTW)) == 0 &&
+                std::memcmp(&own.font[part], &now.font[part], sizeof(LOGFONTW)) != 0) {
+                own.font[part] = now.font[part];
+                changed = true;
+            }
+        }
+        follow(own.offset, previous.offset, now.offset);
+    };
+    followPart(m_header, s.previousHeader, s.header);
+    followPart(m_footer, s.previousFooter, s.footer);
+    CSTable::ApplyAppSettings();
+    // Only a sheet that took a new default has changed.
+    if (changed)
+        if (CSWorkbook* wb = GetWorkbookDocument())
+            wb->SetModifiedFlag();
 }
 
 void CSDoc::RepaintAll()

@@ -91,6 +91,10 @@ public:
     void OnColumnLayoutChanged() override;
     void OnRowLayoutChanged() override;
     void RecomputeAllBreaks() override;
+    // Changed application defaults: margins, header and footer texts, fonts and offsets still at
+    // the previous defaults take the new ones (the workbook is marked modified when one did),
+    // then the table level's options.
+    void ApplyAppSettings() override;
 
     // ---- what the views hear (nothing while view updates are off or without a workbook) ----
     // The workbook's views get the hint; object is the hint's record (a cell, a range, ...).

@@ -903,6 +903,20 @@ void CSTable::ApplyAppSettings()
     }
     if (std::clamp<int>(s.undoSteps, 1, 255) != m_depthLimit)
         SetUndoDepth(s.undoSteps);
+    // The view options that differ; a zoom of the sheet's own stays.
+    if (!m_ownZoom && int(s.zoom) != m_zoom)
+        m_zoom = short(s.zoom);
+    m_showGrid = s.viewGrid != 0;
+    m_showPageBreaks = s.viewPageBreaks != 0;
+    if ((s.viewFormulas != 0) != (IsShowingFormulas() != 0))
+        SetShowFormulas(s.viewFormulas != 0);
+    if ((s.autoCalc != 0) != (GetAutoCalc() != 0))
+        SetAutoCalc(s.autoCalc != 0, true);
+    NotifyDefaultFormatChanged();
+    OnZoomChanged(m_zoom);
+    OnExtentChanged();
+    RecomputeAllBreaks();
+    RepaintAll();
 }
 
 // ---- playback ----

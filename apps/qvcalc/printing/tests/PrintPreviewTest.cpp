@@ -17,6 +17,7 @@
 #include "platform/win/Utf.h"
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -359,7 +360,7 @@ TEST_F(PrintSetup, TheChoiceGoesIntoTheSheetsScaling)
     }
 }
 
-TEST_F(PrintSetup, TheDialogTakesPagesAndRefusesPercentagesOutOfRange)
+TEST_F(PrintSetup, TheDialogTakesPagesAndPullsTypedValuesIntoRange)
 {
     CSPrintSetupDialog fit;
     HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_FIT, u"1"}, {CSIDC_SETUP_WIDE, u"2"}, {CSIDC_SETUP_TALL, u"3"}}}});
@@ -370,14 +371,51 @@ TEST_F(PrintSetup, TheDialogTakesPagesAndRefusesPercentagesOutOfRange)
     EXPECT_NE(fit.m_pd.hDevNames, nullptr);
     GlobalFree(fit.m_pd.hDevNames);
     GlobalFree(fit.m_pd.hDevMode);
-    for (const char16_t* bad : {u"0", u"101"}) {
+    // The spin edits take typed numbers into their bounds before the data exchange reads them.
+    struct Case {
+        int id;
+        const char16_t* typed;
+        int percent, tall;
+    } cases[] = {{CSIDC_SETUP_PERCENT, u"0", 1, 1}, {CSIDC_SETUP_PERCENT, u"101", 100, 1}, {CSIDC_SETUP_TALL, u"0", 100, 1}};
+    for (const Case& c : cases) {
         CSPrintSetupDialog d;
-        HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_PERCENT, bad}}}});
-        EXPECT_EQ(d.DoModal(), IDCANCEL) << qvwin::ToUtf8(bad);
+        HeadlessScriptSetForTesting({{u"#11329", IDOK, {{c.id, c.typed}}}});
+        ASSERT_EQ(d.DoModal(), IDOK) << qvwin::ToUtf8(c.typed);
+        EXPECT_EQ(d.m_nPercent, c.percent) << qvwin::ToUtf8(c.typed);
+        EXPECT_EQ(d.m_nPagesTall, c.tall) << qvwin::ToUtf8(c.typed);
+        GlobalFree(d.m_pd.hDevNames);
+        GlobalFree(d.m_pd.hDevMode);
     }
-    CSPrintSetupDialog tall;
-    HeadlessScriptSetForTesting({{u"#11329", IDOK, {{CSIDC_SETUP_TALL, u"0"}}}});
-    EXPECT_EQ(tall.DoModal(), IDCANCEL);
+}
+
+TEST_F(PrintSetup, ScrollMessagesStepTheSpinEditsWithinTheirBounds)
+{
+    CSPrintSetupDialog d;
+    d.m_nPercent = 100;
+    d.m_nPagesWide = 2;
+    ASSERT_TRUE(d.Create(CSIDD_PRINT_SETUP, nullptr));
+    EXPECT_EQ(d.GetPercentEdit().GetMaximum(), 100u);
+    EXPECT_EQ(d.GetTallEdit().GetMaximum(), DWORD(INT_MAX));
+    auto scroll = [&](UINT id, UINT code) {
+        ::SendMessageW(d.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, 0), LPARAM(::GetDlgItem(d.m_hWnd, int(id))));
+    };
+    auto shown = [&](UINT id) {
+        CString text;
+        d.GetDlgItemText(int(id), text);
+        return std::u16string(text.GetString());
+    };
+    scroll(CSIDC_SETUP_PERCENT, SB_LINEUP);
+    EXPECT_EQ(shown(CSIDC_SETUP_PERCENT), u"100") << "at the limit";
+    scroll(CSIDC_SETUP_PERCENT, SB_LINEDOWN);
+    EXPECT_EQ(shown(CSIDC_SETUP_PERCENT), u"99");
+    scroll(CSIDC_SETUP_WIDE, SB_LINEUP);
+    EXPECT_EQ(shown(CSIDC_SETUP_WIDE), u"3");
+    scroll(CSIDC_SETUP_TALL, SB_LINEDOWN);
+    EXPECT_EQ(shown(CSIDC_SETUP_TALL), u"1") << "not below 1";
+    ASSERT_TRUE(d.UpdateData(TRUE));
+    EXPECT_EQ(d.m_nPercent, 99);
+    EXPECT_EQ(d.m_nPagesWide, 3);
+    d.DestroyWindow();
 }
 
 TEST_F(Preview, CancelInThePrintingBoxStopsAJobAndLeavesTheNextOneAlone)

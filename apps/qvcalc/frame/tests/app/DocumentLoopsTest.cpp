@@ -109,3 +109,54 @@ TEST_F(DocumentLoops, TheSpellingSwitchAndTheOptionsPushTheSpellingSettingsToThe
     EXPECT_EQ(app->GetSpellErrorColor(), CSAppSettings::Get().spellErrorColor) << "the defaults applied at once";
     EXPECT_NE(app->GetSpellErrorColor(), 5);
 }
+
+TEST_F(DocumentLoops, SheetsAtThePreviousDefaultsTakeTheNewOnesAndTheViewOptions)
+{
+    const qvmfc::AppProfile* profile = qvmfc::CurrentAppProfile();
+    ASSERT_NE(profile, nullptr);
+    CSWorkbook* second = SecondBook();
+    ASSERT_NE(second, nullptr);
+    CSDoc* own = second->GetSheet(0);
+    ASSERT_NE(own, nullptr);
+    // The second workbook's sheet has a margin, a header text and a zoom of its own.
+    std::array<int, 4> margins = own->GetMargins();
+    margins[0] = 50;
+    own->SetMargins(margins);
+    CSHeaderFooterData header = own->GetHeader();
+    header.text[0] = u"Own";
+    own->SetHeader(header);
+    own->SetZoom(150);
+    book->SetModifiedFlag(FALSE);
+    second->SetModifiedFlag(FALSE);
+
+    CSAppSettings& s = CSAppSettings::Get();
+    const int oldLeft = sheet->GetMargins()[0];
+    ASSERT_EQ(oldLeft, s.pageMargins[0]);
+    s.SetLeftMargin(*profile, oldLeft + 24);
+    CSHeaderFooterData newHeader = s.header;
+    newHeader.text[0] = u"Left text";
+    s.SetHeaderDefaults(*profile, newHeader);
+    s.zoom = 75;
+    s.viewGrid = 0;
+    s.viewFormulas = 1;
+    s.autoCalc = 0;
+    ApplySettingsToDocuments();
+
+    EXPECT_EQ(sheet->GetMargins()[0], oldLeft + 24);
+    EXPECT_EQ(sheet->GetHeader().text[0], CString(u"Left text"));
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_EQ(own->GetMargins()[0], 50) << "a margin of the sheet's own stays";
+    EXPECT_EQ(own->GetHeader().text[0], CString(u"Own"));
+    for (CSDoc* d : {sheet, own}) {
+        EXPECT_FALSE(d->GetShowGrid());
+        EXPECT_TRUE(d->IsShowingFormulas());
+        EXPECT_FALSE(d->GetAutoCalc());
+    }
+    EXPECT_EQ(sheet->GetZoom(), 75);
+    EXPECT_EQ(own->GetZoom(), 150) << "the sheet's own zoom";
+
+    // Options that change nothing of a sheet's defaults leave the workbooks unmodified.
+    book->SetModifiedFlag(FALSE);
+    ApplySettingsToDocuments();
+    EXPECT_FALSE(book->IsModified());
+}
