@@ -232,15 +232,30 @@ bool CSObjectView::DeleteSelectedItem()
     CSWorkbook* book = GetWorkbook();
     if (!item || !book)
         return false;
-    if (CSDoc* sheet = GetActiveSheet())
+    if (CSDoc* sheet = GetActiveSheet()) {
+        book->BeginWaitCursor();
+        const bool recorded = sheet->RecordObjectUndo(item, CSOBJ_DELETED, 0);
+        book->EndWaitCursor();
+        if (!recorded)
+            return true;
         sheet->ClearRepeat();
+    }
+    RemoveSelectedItem();
+    return true;
+}
+
+void CSObjectView::RemoveSelectedItem()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSWorkbook* book = GetWorkbook();
+    if (!item || !book)
+        return;
     InvalidateItem(item);
     m_pSelectedItem = nullptr;
     // Every view of the workbook lets the item go before it is deleted.
     book->UpdateAllViews(nullptr, kHintItemChanged, item);
     item->Delete(TRUE);
     book->SetModifiedFlag(TRUE);
-    return true;
 }
 
 bool CSObjectView::CopyItem(bool cut)
@@ -701,7 +716,8 @@ CQVOleRectItem* CSObjectView::PasteItemFromData(COleDataObject* data, bool link,
     } catch (CException* e) {
         e->Delete();
     }
-    if (!made) {
+    // The sheet refusing the insertion's undo record refuses the insertion.
+    if (!made || !sheet->RecordObjectUndo(item, CSOBJ_INSERTED, 0)) {
         item->Delete(TRUE);
         book->EndWaitCursor();
         return nullptr;
@@ -810,8 +826,9 @@ bool CSObjectView::DragSelectedItem(POINT pt, WORD pane)
     const bool here = m_droppedHere;
     m_dragSource = false;
     m_droppedHere = false;
+    // Moved into another window: the window it went to records its insertion, this one none.
     if (!here && (effect & DROPEFFECT_MOVE) && m_pSelectedItem == item)
-        DeleteSelectedItem(); // moved into another window
+        RemoveSelectedItem();
     return true;
 }
 

@@ -55,7 +55,8 @@ public:
     // the same splitter take the selection too (hint 10).
     void SelectItem(CQVOleRectItem* item, bool keepActive);
     void InvalidateItem(const CQVOleRectItem* item);
-    // The selected object leaves the sheet and the workbook; false without a selection.
+    // The selected object leaves the sheet and the workbook, as one undo step (nothing happens
+    // when the sheet refuses the step); false without a selection.
     bool DeleteSelectedItem();
     // The selected object (with its link) onto the clipboard; cut then deletes it. An object that
     // cannot be copied shows message 10036 and stays. False without a selection.
@@ -127,6 +128,8 @@ public:
 private:
     // The item active in place in the host window; null when none is.
     CQVOleRectItem* GetActiveItem() const;
+    // The selection unselected, let go of by every view and deleted, with no undo step.
+    void RemoveSelectedItem();
     void PaintObjects(HDC dc);
     // Objects left open or active in place on other sheets are closed.
     void CloseObjectsOfOtherSheets();

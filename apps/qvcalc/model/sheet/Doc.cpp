@@ -93,6 +93,12 @@ void CSDoc::Undo()
         CountDrawingUndone();
         return;
     }
+    if (IsObjectStep(UndoTop())) {
+        ReplayObjectStep(true);
+        PopUndo();
+        CountDrawingUndone();
+        return;
+    }
     CSTable::Undo();
     PopUndo();
     SetDirty();
@@ -103,6 +109,11 @@ void CSDoc::Redo()
     if (!CanRedo())
         return;
     if (calcdraw::RedoDrawingCommand(*this, RedoTop())) {
+        PopRedo();
+        return;
+    }
+    if (IsObjectStep(RedoTop())) {
+        ReplayObjectStep(false);
         PopRedo();
         return;
     }

@@ -505,3 +505,25 @@ TEST_F(ChartObjects, ADoubleClickOnTheChartEditsItInPlaceWithItsFormatSheetOnPag
     grid().OnLButtonDblClk(MK_LBUTTON, (p.left + p.right) / 2, (p.top + p.bottom) / 2);
     EXPECT_TRUE(g_sheetPages.empty());
 }
+
+TEST_F(ChartObjects, ADeletedChartComesBackAsAChartWithUndo)
+{
+    const DWORD handle = chart->GetHandle();
+    const CRect place = CSObjectView::ContainerOf(chart)->m_rect;
+    g_messages.clear();
+    qvmfc::SetMessageBoxHook(Record);
+    objects().SelectItem(chart, false);
+    Command(ID_EDIT_CLEAR);
+    ASSERT_EQ(book->GetItem(handle), nullptr);
+    Command(ID_EDIT_UNDO);
+    CQVOleRectItem* back = book->GetItem(handle);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(dynamic_cast<CSSpecialOleClientItem*>(back), nullptr);
+    EXPECT_EQ(CSObjectView::ContainerOf(back)->m_rect, place);
+    objects().SelectItem(back, false);
+    EXPECT_TRUE(objects().IsChartSelected());
+    EXPECT_TRUE(g_messages.empty());
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(book->GetItem(handle), nullptr);
+    qvmfc::SetMessageBoxHook(nullptr);
+}
