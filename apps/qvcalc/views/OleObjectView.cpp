@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/ChartTypes.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -11,6 +12,7 @@
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/view/QVView.h"
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
@@ -207,16 +209,38 @@ void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
     }
 }
 
+void NotifyPictureSelection(CQVOleRectItem* item, CSFrameData* frameData, BOOL selected)
+{
+    if (!frameData)
+        return;
+    if (!item) {
+        frameData->ShowPictureBar(FALSE);
+        return;
+    }
+    IUnknown* object = item->GetObjectUnknown();
+    IUnknown* picture = nullptr;
+    if (object && SUCCEEDED(object->QueryInterface(IID_IQVImageX, reinterpret_cast<void**>(&picture))) && picture) {
+        picture->Release();
+        frameData->ShowPictureBar(selected);
+    }
+}
+
 void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
 {
     if (!GetHostWindow() || item == m_pSelectedItem)
         return;
+    CSFrameData* frameData = GetFrameData();
     if (CQVOleRectItem* active = GetActiveItem(); active && active != item) {
         if (keepActive)
             return;
+        NotifyPictureSelection(active, frameData, FALSE);
         active->Close(OLECLOSE_SAVEIFDIRTY);
     }
+    // A picture that stops being the selection takes its bar away, whatever is selected next.
+    if (m_pSelectedItem)
+        NotifyPictureSelection(m_pSelectedItem, frameData, FALSE);
     InvalidateItem(m_pSelectedItem);
+    NotifyPictureSelection(item, frameData, TRUE);
     m_pSelectedItem = item && ContainerOf(item) ? item : nullptr;
     InvalidateItem(m_pSelectedItem);
     // A pane that already shows the selection answers nothing, so the notice ends there.
@@ -250,6 +274,7 @@ void CSObjectView::RemoveSelectedItem()
     CSWorkbook* book = GetWorkbook();
     if (!item || !book)
         return;
+    NotifyPictureSelection(item, GetFrameData(), FALSE);
     InvalidateItem(item);
     m_pSelectedItem = nullptr;
     // Every view of the workbook lets the item go before it is deleted.
@@ -507,8 +532,10 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         for (CQVOleRectItem* item : SheetItems())
             if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
                 InvalidateItem(item);
-                if (item == m_pSelectedItem)
+                if (item == m_pSelectedItem) {
+                    NotifyPictureSelection(item, GetFrameData(), FALSE);
                     m_pSelectedItem = nullptr;
+                }
             }
     } else if (hint == kHintObjectLook) {
         const CSWorkbook* book = GetWorkbook();

@@ -13,6 +13,12 @@ class COleDataObject;
 class CQVOleRectItem;
 class CRectTracker;
 class CSCntrItem;
+class CSFrameData;
+
+// The frame's picture bar follows the selection: without an item it hides; an item whose object
+// answers the picture interface shows it (selected) or hides it; any other item changes nothing.
+// Nothing without frame data.
+void NotifyPictureSelection(CQVOleRectItem* item, CSFrameData* frameData, BOOL selected);
 
 inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
 inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
@@ -51,8 +57,9 @@ public:
     // placeholders (button-face rectangles), 2 drawn; 2 where the options do not say.
     int GetObjectMode() const;
     // Nothing when the item is the selection already. An object active in place in this window
-    // is deactivated first (with keepActive: the selection stays as it is). The other panes of
-    // the same splitter take the selection too (hint 10).
+    // is deactivated first (with keepActive: the selection stays as it is). The frame's picture
+    // bar follows (see NotifyPictureSelection). The other panes of the same splitter take the
+    // selection too (hint 10).
     void SelectItem(CQVOleRectItem* item, bool keepActive);
     void InvalidateItem(const CQVOleRectItem* item);
     // The selected object leaves the sheet and the workbook, as one undo step (nothing happens

@@ -10,6 +10,7 @@
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/view/QVView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
@@ -526,4 +527,66 @@ TEST_F(ChartObjects, ADeletedChartComesBackAsAChartWithUndo)
     Command(ID_EDIT_REDO);
     EXPECT_EQ(book->GetItem(handle), nullptr);
     qvmfc::SetMessageBoxHook(nullptr);
+}
+
+namespace {
+
+// An object that answers the picture interface (and nothing else but IUnknown).
+class PictureObject : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IQVImageX) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// A rectangle item whose object is the picture above.
+class PictureItem : public CQVOleRectItem {
+public:
+    PictureItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    IUnknown* GetObjectUnknown() const override { return &s_picture; }
+    static inline PictureObject s_picture;
+};
+
+} // namespace
+
+TEST_F(ObjectItems, ThePictureBarShowsWhileAPictureIsTheSelection)
+{
+    auto* container = new CSCntrItem(0);
+    container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(RECT{1, 1, 2, 3})));
+    CQVOleRectItem* picture = new PictureItem(book, container);
+    CQVOleRectItem* plain = AddObject(RECT{5, 1, 6, 3});
+    CQVOleRectItem* second = AddObject(RECT{5, 5, 6, 7});
+    const struct {
+        const char* what;
+        CQVOleRectItem* select;
+        std::vector<int> told;
+    } steps[] = {
+        {"a plain object tells nothing", plain, {}},
+        {"the picture shows the bar", picture, {1}},
+        {"selecting it again changes nothing", picture, {}},
+        {"another object takes the picture's bar away", second, {0}},
+        {"the picture again", picture, {1}},
+        {"no selection hides the bar", nullptr, {0, 0}},
+        {"a plain object after none tells nothing", plain, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame.pictureBar.clear();
+        objects().SelectItem(step.select, false);
+        EXPECT_EQ(frame.pictureBar, step.told);
+    }
+    // The picture deleted while selected takes its bar with it.
+    objects().SelectItem(picture, false);
+    frame.pictureBar.clear();
+    grid().OnKeyDown(VK_DELETE, 1, 0);
+    EXPECT_EQ(frame.pictureBar, std::vector<int>{0});
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
 }
