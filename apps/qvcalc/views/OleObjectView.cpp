@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 
+#include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ChartTypes.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/Insertion.h"
@@ -682,17 +683,25 @@ SIZE CSObjectView::HimetricToSheet(SIZE size) const
                 MulDiv(MulDiv(size.cy, 96, 2540), 96, GetScaleY() ? GetScaleY() : 96)};
 }
 
+bool CSObjectView::CanMakeObjectFrom(COleDataObject& data)
+{
+    return COleClientItem::CanCreateFromData(&data) || calcdraw::OffersChartImage(data.m_lpDataObject);
+}
+
 bool CSObjectView::CanPasteObject()
 {
     COleDataObject data;
-    return data.AttachClipboard() && COleClientItem::CanCreateFromData(&data);
+    return data.AttachClipboard() && CanMakeObjectFrom(data);
 }
 
 bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item)
 {
     CSDoc* sheet = GetActiveSheet();
     CSCntrItem* container = ContainerOf(item);
-    if (link || !sheet || !container || !item->CreateFromData(&data))
+    if (link || !sheet || !container)
+        return false;
+    // A chart's own data make a chart over this workbook's cells; else the data's object.
+    if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) && !item->CreateFromData(&data))
         return false;
     POINT at{};
     if (sheetPoint) {
@@ -863,7 +872,7 @@ DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
 {
     CSDoc* sheet = GetActiveSheet();
     // Data that make no object are not offered a drop.
-    m_dragRefused = !sheet || !data || (!m_dragSource && !COleClientItem::CanCreateFromData(data));
+    m_dragRefused = !sheet || !data || (!m_dragSource && !CanMakeObjectFrom(*data));
     if (m_dragRefused)
         return DROPEFFECT_NONE;
     const POINT a = GetActiveCell();
