@@ -30,6 +30,8 @@
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/WinBase.h"
+#include "platform/win/Module.h"
+#include "platform/com/OleAuto.h"
 
 #include <algorithm>
 
@@ -71,6 +73,24 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
 // workbook's object stem.
 constexpr UINT kPictureEntryName = 10081;
 constexpr UINT kObjectStem = 10671;
+
+// The text-effect control's dual interface: two methods after IDispatch's.
+constexpr IID kTextEffectInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+struct TextEffectControl : IDispatch {
+    STDMETHOD(ShowProperties)() PURE;
+    // The control takes a module's base name only (a path is refused).
+    STDMETHOD(SetLanguageLibrary)(BSTR name) PURE;
+};
+
+// The file name of the program's resource module, without its folder.
+std::u16string ResourceModuleName()
+{
+    char16_t path[4096] = {};
+    const DWORD n = GetModuleFileNameW(AfxGetResourceHandle(), path, 4096);
+    const std::u16string full(path, n < 4096 ? n : 0);
+    const size_t cut = full.find_last_of(u"/\\");
+    return cut == std::u16string::npos ? full : full.substr(cut + 1);
+}
 
 // The start page of the chart's format sheet for a chart command; -1 for other commands.
 int ChartFormatPage(UINT id)
@@ -426,6 +446,24 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
         item->DoVerb(-1, dynamic_cast<CView*>(host));
         InvalidateItem(item);
         HANDLER_chart::ShowFormatSheetOf(item->GetObjectUnknown(), GetHostWindow(), 0);
+        return;
+    }
+    IUnknown* object = item->GetObjectUnknown();
+    // A text effect edits itself in its own sheet, in the language of the program's resources.
+    if (TextEffectControl* effect = nullptr;
+        object && SUCCEEDED(object->QueryInterface(kTextEffectInterface, reinterpret_cast<void**>(&effect))) && effect) {
+        BSTR language = SysAllocString(ResourceModuleName().c_str());
+        effect->SetLanguageLibrary(language);
+        SysFreeString(language);
+        effect->ShowProperties();
+        effect->Release();
+        InvalidateItem(item);
+        return;
+    }
+    // A picture has nothing to open: its commands work on it where it stands.
+    if (IUnknown* picture = nullptr;
+        object && SUCCEEDED(object->QueryInterface(IID_IQVImageX, reinterpret_cast<void**>(&picture))) && picture) {
+        picture->Release();
         return;
     }
     // Ctrl opens the object in a window of its own, else its primary verb.

@@ -590,3 +590,78 @@ TEST_F(ObjectItems, ThePictureBarShowsWhileAPictureIsTheSelection)
     EXPECT_EQ(frame.pictureBar, std::vector<int>{0});
     EXPECT_EQ(objects().GetSelectedItem(), nullptr);
 }
+
+namespace {
+
+// An object that answers the text-effect control's interface and records what it is asked.
+struct TextEffectObject : IDispatch {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == kInterface) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+    virtual HRESULT STDMETHODCALLTYPE ShowProperties()
+    {
+        calls.push_back(u"edit");
+        return S_OK;
+    }
+    virtual HRESULT STDMETHODCALLTYPE SetLanguageLibrary(BSTR name)
+    {
+        calls.push_back(u"language " + std::u16string(name ? name : u""));
+        return S_OK;
+    }
+    static constexpr IID kInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+    std::vector<std::u16string> calls;
+};
+
+class TextEffectItem : public CQVOleRectItem {
+public:
+    TextEffectItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    IUnknown* GetObjectUnknown() const override { return &s_effect; }
+    static inline TextEffectObject s_effect;
+};
+
+} // namespace
+
+TEST_F(ObjectItems, ADoubleClickEditsATextEffectAndLeavesAPictureAsItIs)
+{
+    auto place = [&](const RECT& cells) {
+        auto* container = new CSCntrItem(0);
+        container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(cells)));
+        return container;
+    };
+    CQVOleRectItem* picture = new PictureItem(book, place(RECT{1, 1, 2, 3}));
+    CQVOleRectItem* effect = new TextEffectItem(book, place(RECT{4, 1, 4, 3}));
+    CQVOleRectItem* plain = AddObject(RECT{1, 6, 2, 8});
+    auto doubleClick = [&](CQVOleRectItem* item) {
+        objects().SelectItem(item, false);
+        const RECT r = objects().ItemClientRect(item, 0);
+        grid().OnLButtonDblClk(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    doubleClick(picture);
+    EXPECT_EQ(picture->GetItemState(), UINT(COleClientItem::emptyState)) << "no verb ran";
+    TextEffectItem::s_effect.calls.clear();
+    doubleClick(effect);
+    ASSERT_EQ(TextEffectItem::s_effect.calls.size(), 2u);
+    const std::u16string& language = TextEffectItem::s_effect.calls[0];
+    EXPECT_EQ(language.rfind(u"language ", 0), 0u);
+    EXPECT_EQ(language.find_first_of(u"/\\"), std::u16string::npos) << "a module's name, never a path";
+    EXPECT_EQ(TextEffectItem::s_effect.calls[1], u"edit");
+    EXPECT_EQ(effect->GetItemState(), UINT(COleClientItem::emptyState));
+    // Any other object runs its verb (an item without a server object counts as active).
+    doubleClick(plain);
+    EXPECT_NE(plain->GetItemState(), UINT(COleClientItem::emptyState));
+}
