@@ -426,6 +426,10 @@ void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
                       ClientToPaneY(tracker.m_rect.top, pane) + PaneRowMap(pane).m_nOrigin,
                       ClientToPaneX(tracker.m_rect.right, pane) + PaneColumnMap(pane).m_nOrigin,
                       ClientToPaneY(tracker.m_rect.bottom, pane) + PaneRowMap(pane).m_nOrigin);
+    // The place it leaves is the step's; a sheet that refuses the step keeps the object there.
+    if (!sheet->RecordObjectUndo(hit, CSOBJ_MOVED, 0))
+        return;
+    sheet->ClearRepeat();
     InvalidateItem(hit);
     ContainerOf(hit)->PlaceAtRect(sheet, moved);
     InvalidateItem(hit);

@@ -39,8 +39,8 @@ enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
 class CSDoc;
 class CQVOleRectItem;
 
-// Undo steps on the sheet's embedded objects: an object inserted, an object deleted.
-enum : int { CSOBJ_INSERTED = 10161, CSOBJ_DELETED = 10166 };
+// Undo steps on the sheet's embedded objects: an object inserted, moved or resized, deleted.
+enum : int { CSOBJ_INSERTED = 10161, CSOBJ_MOVED = 10165, CSOBJ_DELETED = 10166 };
 
 // Hint 6's record: the ranges to select on the sheet and the cell that becomes active. A record
 // naming a sheet is only for the views that show that sheet; without one, for every view.
@@ -86,10 +86,11 @@ public:
     void Warn(UINT messageId) override;
 
     // ---- embedded objects on the undo lists ----
-    // A step for the item (CSOBJ_INSERTED or CSOBJ_DELETED) on the undo list, emptying the redo
-    // list: an insertion with flag 0 and a deletion with flag 1 keep the item's handle, the
-    // others a copy of the item. True without a record while undo is off; false when the record
-    // could not be made and the user chose not to go on (message 10049).
+    // A step for the item (CSOBJ_INSERTED, CSOBJ_MOVED or CSOBJ_DELETED) on the undo list,
+    // emptying the redo list: an insertion with flag 0 and a deletion with flag 1 keep the item's
+    // handle, the others a copy of the item; a move keeps the handle and the item's place. True
+    // without a record while undo is off; false when the record could not be made and the user
+    // chose not to go on (message 10049).
     bool RecordObjectUndo(CQVOleRectItem* item, int operation, int flag);
     // The same on the redo list, which keeps its steps.
     bool RecordObjectRedo(int operation, CQVOleRectItem* item, int flag);

@@ -1,7 +1,7 @@
 // The worksheet's steps on embedded objects on the sheet's undo and redo lists: an object
-// inserted (10161) or deleted (10166). A step either keeps a copy of the object, to make it again,
-// or the object's handle, to find and delete it; replaying one records its opposite on the other
-// list.
+// inserted (10161), moved or resized (10165) or deleted (10166). A step keeps a copy of the
+// object, to make it again, or the object's handle, to find it and delete it or put it back in its
+// place; replaying one records its opposite on the other list.
 #include "apps/qvcalc/model/sheet/Doc.h"
 
 #include "apps/qvcalc/model/objects/CntrItem.h"
@@ -79,7 +79,7 @@ bool CSDoc::IsObjectStep(const SSUndoRedoBuff* step)
     int id = 0;
     for (int i = 3; i >= 0; --i)
         id = int(unsigned(id) << 8 | step->data[size_t(i)]);
-    return id == CSOBJ_INSERTED || id == CSOBJ_DELETED;
+    return id == CSOBJ_INSERTED || id == CSOBJ_MOVED || id == CSOBJ_DELETED;
 }
 
 bool CSDoc::WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int flag, bool clearRedo)
@@ -87,7 +87,8 @@ bool CSDoc::WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int 
     if (!IsUndoEnabled())
         return true;
     CSWorkbook* book = GetWorkbookDocument();
-    if (!item || !book || (operation != CSOBJ_INSERTED && operation != CSOBJ_DELETED))
+    auto* container = item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;
+    if (!container || !book || (operation != CSOBJ_INSERTED && operation != CSOBJ_MOVED && operation != CSOBJ_DELETED))
         return true;
     auto step = std::make_unique<SSUndoRedoBuff>();
     bool failed = false;
@@ -97,7 +98,10 @@ bool CSDoc::WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int 
             CArchive ar(&file, CArchive::store, 4096);
             ar.m_pDocument = book;
             ar << operation << flag;
-            if (KeepsCopy(operation, flag)) {
+            if (operation == CSOBJ_MOVED) {
+                ar << item->GetHandle();
+                container->Serialize(ar);
+            } else if (KeepsCopy(operation, flag)) {
                 FileStorageAside aside(book);
                 ar << static_cast<CObject*>(item);
             } else {
@@ -159,7 +163,23 @@ void CSDoc::ReplayObjectStep(bool undo)
         ar.m_pDocument = book;
         int operation = 0, flag = 0;
         ar >> operation >> flag;
-        if (KeepsCopy(operation, flag)) {
+        if (operation == CSOBJ_MOVED) {
+            DWORD handle = 0;
+            ar >> handle;
+            CQVOleRectItem* item = book->GetItem(handle);
+            auto* container = item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;
+            if (container && recordOpposite(item, operation, 0)) {
+                // A place that does not read is reported; the object shows where it is left.
+                try {
+                    container->Serialize(ar);
+                } catch (CException* e) {
+                    ReportException(e);
+                    e->Delete();
+                }
+                book->SetModifiedFlag();
+                RepaintAll();
+            }
+        } else if (KeepsCopy(operation, flag)) {
             CObject* o = ar.ReadObject(RUNTIME_CLASS(CQVOleRectItem));
             auto* item = dynamic_cast<CQVOleRectItem*>(o);
             auto* container = item ? dynamic_cast<CSCntrItem*>(item->GetOleItem()) : nullptr;

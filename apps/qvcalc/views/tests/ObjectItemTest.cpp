@@ -665,3 +665,31 @@ TEST_F(ObjectItems, ADoubleClickEditsATextEffectAndLeavesAPictureAsItIs)
     doubleClick(plain);
     EXPECT_NE(plain->GetItemState(), UINT(COleClientItem::emptyState));
 }
+
+TEST_F(ObjectItems, AMoveWithTheTrackerIsOneStepThatUndoAndRedoReplay)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 5});
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
+    const CPoint startCell = CSObjectView::ContainerOf(item)->m_startCell;
+    const POINT inside = CellCenter(2, 3);
+    objects().SelectItem(item, false);
+    Click(WM_MOUSEMOVE, POINT{inside.x + 40, inside.y + 30});
+    Click(WM_LBUTTONUP, POINT{inside.x + 40, inside.y + 30});
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    TestPumpMessages();
+    const CRect after = CSObjectView::ContainerOf(item)->m_rect;
+    ASSERT_NE(after, before);
+    ASSERT_NE(CSObjectView::ContainerOf(item)->m_startCell, startCell);
+    EXPECT_EQ(sheet().GetUndoText(), CString(u"#10127 #10165"));
+    EXPECT_FALSE(sheet().CanRepeat());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, before);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_startCell, startCell) << "its cells came back too";
+        EXPECT_EQ(sheet().GetRedoText(), CString(u"#10125 #10165"));
+        view->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, after);
+    }
+    EXPECT_EQ(ItemCount(), 1) << "moves make and delete no object";
+}
