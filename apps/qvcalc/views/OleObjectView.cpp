@@ -15,6 +15,7 @@
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/view/QVView.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -29,9 +30,8 @@
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
-#include "platform/win/WinBase.h"
 #include "platform/win/Module.h"
-#include "platform/com/OleAuto.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 

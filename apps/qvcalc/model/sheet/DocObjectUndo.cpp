@@ -13,7 +13,9 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 
-#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
 
 namespace {
 
