@@ -74,13 +74,19 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
 constexpr UINT kPictureEntryName = 10081;
 constexpr UINT kObjectStem = 10671;
 
-// The text-effect control's dual interface: two methods after IDispatch's.
+// The text-effect control's dual interface, called through its dispatch part by name (its
+// methods take a module's base name, SetLanguageLibrary, and edit the effect, ShowProperties).
 constexpr IID kTextEffectInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
-struct TextEffectControl : IDispatch {
-    STDMETHOD(ShowProperties)() PURE;
-    // The control takes a module's base name only (a path is refused).
-    STDMETHOD(SetLanguageLibrary)(BSTR name) PURE;
-};
+
+void CallByName(IDispatch* object, const char16_t* name, VARIANT* argument)
+{
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id)))
+        return;
+    DISPPARAMS params{argument, nullptr, argument ? 1u : 0u, 0};
+    object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
 
 // The file name of the program's resource module, without its folder.
 std::u16string ResourceModuleName()
@@ -454,12 +460,15 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
     }
     IUnknown* object = item->GetObjectUnknown();
     // A text effect edits itself in its own sheet, in the language of the program's resources.
-    if (TextEffectControl* effect = nullptr;
+    if (IDispatch* effect = nullptr;
         object && SUCCEEDED(object->QueryInterface(kTextEffectInterface, reinterpret_cast<void**>(&effect))) && effect) {
-        BSTR language = SysAllocString(ResourceModuleName().c_str());
-        effect->SetLanguageLibrary(language);
-        SysFreeString(language);
-        effect->ShowProperties();
+        VARIANT language;
+        VariantInit(&language);
+        language.vt = VT_BSTR;
+        language.bstrVal = SysAllocString(ResourceModuleName().c_str());
+        CallByName(effect, u"SetLanguageLibrary", &language);
+        VariantClear(&language);
+        CallByName(effect, u"ShowProperties", nullptr);
         effect->Release();
         InvalidateItem(item);
         return;

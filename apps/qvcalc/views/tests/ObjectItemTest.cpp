@@ -593,7 +593,8 @@ TEST_F(ObjectItems, ThePictureBarShowsWhileAPictureIsTheSelection)
 
 namespace {
 
-// An object that answers the text-effect control's interface and records what it is asked.
+// An object that answers the text-effect control's interface and records what it is asked
+// through its dispatch part.
 struct TextEffectObject : IDispatch {
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
     {
@@ -608,20 +609,26 @@ struct TextEffectObject : IDispatch {
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
     HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
     {
-        return E_NOTIMPL;
+        if (count != 1)
+            return E_INVALIDARG;
+        const std::u16string name(names[0]);
+        *ids = name == u"ShowProperties" ? 1 : name == u"SetLanguageLibrary" ? 2 : DISPID_UNKNOWN;
+        return *ids == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
     }
-    virtual HRESULT STDMETHODCALLTYPE ShowProperties()
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
     {
-        calls.push_back(u"edit");
-        return S_OK;
-    }
-    virtual HRESULT STDMETHODCALLTYPE SetLanguageLibrary(BSTR name)
-    {
-        calls.push_back(u"language " + std::u16string(name ? name : u""));
-        return S_OK;
+        if (id == 1 && params && params->cArgs == 0) {
+            calls.push_back(u"edit");
+            return S_OK;
+        }
+        if (id == 2 && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_BSTR) {
+            const BSTR name = params->rgvarg[0].bstrVal;
+            calls.push_back(u"language " + std::u16string(name ? name : u""));
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
     }
     static constexpr IID kInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
     std::vector<std::u16string> calls;
