@@ -7,6 +7,7 @@
 #include "platform/com/StgApi.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
@@ -653,19 +654,48 @@ bool CopyChartToClipboard(IQVChart* chart)
     return true;
 }
 
+namespace {
+
+bool ReadChartData(IQVChart* chart, CSWorkbook* workbook, IDataObject* data)
+{
+    FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    STGMEDIUM medium{};
+    if (!chart || !data || FAILED(data->GetData(&format, &medium)))
+        return false;
+    const bool read = medium.tymed == TYMED_ISTORAGE && LoadChartStream(workbook, chart, medium.pstg, false);
+    ReleaseStgMedium(&medium);
+    return read;
+}
+
+} // namespace
+
 bool PasteChart(IQVChart* chart, CSWorkbook* workbook)
 {
     IDataObject* data = nullptr;
     if (!chart || FAILED(OleGetClipboard(&data)) || !data)
         return false;
-    FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
-    STGMEDIUM medium{};
-    const HRESULT got = data->GetData(&format, &medium);
+    const bool read = ReadChartData(chart, workbook, data);
     data->Release();
-    if (FAILED(got))
+    return read;
+}
+
+bool OffersChartImage(IDataObject* data)
+{
+    FORMATETC format{ChartFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+    return data && data->QueryGetData(&format) == S_OK;
+}
+
+bool CreateChartFromData(COleClientItem& item, CSWorkbook* workbook, IDataObject* data)
+{
+    if (!OffersChartImage(data) || !item.CreateNewItem(CLSID_QVChart))
         return false;
-    const bool read = medium.tymed == TYMED_ISTORAGE && LoadChartStream(workbook, chart, medium.pstg, false);
-    ReleaseStgMedium(&medium);
+    Com<IQVChart> chart;
+    IUnknown* object = item.GetOleObject();
+    const bool read = object &&
+                      SUCCEEDED(object->QueryInterface(IID_IQVChart, reinterpret_cast<void**>(chart.put()))) &&
+                      ReadChartData(chart.p, workbook, data);
+    if (!read)
+        item.Release(OLECLOSE_NOSAVE);
     return read;
 }
 

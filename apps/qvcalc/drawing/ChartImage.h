@@ -12,7 +12,9 @@ struct IQVChart;
 struct IStream;
 struct IStorage;
 class CArchive;
+class COleClientItem;
 class COleDataSource;
+struct IDataObject;
 class CSWorkbook;
 
 namespace calcdraw {
@@ -46,6 +48,12 @@ bool CopyChartToClipboard(IQVChart* chart);
 bool CacheChartImage(IQVChart* chart, COleDataSource& source);
 // The clipboard's chart image read into the chart; false when the clipboard has none.
 bool PasteChart(IQVChart* chart, CSWorkbook* workbook);
+// Whether the data offer a chart image in that form (null: false).
+bool OffersChartImage(IDataObject* data);
+// A new chart in the empty client item, read from the data's chart image over the workbook's
+// cells; false, with the item left empty, when the data offer none, the chart cannot be made or
+// the image does not read.
+bool CreateChartFromData(COleClientItem& item, CSWorkbook* workbook, IDataObject* data);
 
 // The series records of the chart; false when a write fails.
 bool WriteSeriesRecords(IQVChart* chart, IStream* stream);

@@ -1,8 +1,10 @@
 #include "apps/qvcalc/views/OleObjectView.h"
 
+#include "apps/qvcalc/drawing/ChartImage.h"
 #include "apps/qvcalc/drawing/ChartTypes.h"
 #include "apps/qvcalc/drawing/FontHandler.h"
 #include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
@@ -11,7 +13,9 @@
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/ObjectData.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/view/QVView.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/OleAuto.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/OleDataSource.h"
@@ -26,6 +30,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Module.h"
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
@@ -68,6 +73,30 @@ bool DescriptorOf(COleDataObject& data, calcviews::ObjectDescriptorInfo& info)
 // workbook's object stem.
 constexpr UINT kPictureEntryName = 10081;
 constexpr UINT kObjectStem = 10671;
+
+// The text-effect control's dual interface, called through its dispatch part by name (its
+// methods take a module's base name, SetLanguageLibrary, and edit the effect, ShowProperties).
+constexpr IID kTextEffectInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+
+void CallByName(IDispatch* object, const char16_t* name, VARIANT* argument)
+{
+    DISPID id = DISPID_UNKNOWN;
+    LPOLESTR names[1] = {const_cast<LPOLESTR>(name)};
+    if (FAILED(object->GetIDsOfNames(IID_NULL, names, 1, 0, &id)))
+        return;
+    DISPPARAMS params{argument, nullptr, argument ? 1u : 0u, 0};
+    object->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+}
+
+// The file name of the program's resource module, without its folder.
+std::u16string ResourceModuleName()
+{
+    char16_t path[4096] = {};
+    const DWORD n = GetModuleFileNameW(AfxGetResourceHandle(), path, 4096);
+    const std::u16string full(path, n < 4096 ? n : 0);
+    const size_t cut = full.find_last_of(u"/\\");
+    return cut == std::u16string::npos ? full : full.substr(cut + 1);
+}
 
 // The start page of the chart's format sheet for a chart command; -1 for other commands.
 int ChartFormatPage(UINT id)
@@ -207,16 +236,38 @@ void CSObjectView::InvalidateItem(const CQVOleRectItem* item)
     }
 }
 
+void NotifyPictureSelection(CQVOleRectItem* item, CSFrameData* frameData, BOOL selected)
+{
+    if (!frameData)
+        return;
+    if (!item) {
+        frameData->ShowPictureBar(FALSE);
+        return;
+    }
+    IUnknown* object = item->GetObjectUnknown();
+    IUnknown* picture = nullptr;
+    if (object && SUCCEEDED(object->QueryInterface(IID_IQVImageX, reinterpret_cast<void**>(&picture))) && picture) {
+        picture->Release();
+        frameData->ShowPictureBar(selected);
+    }
+}
+
 void CSObjectView::SelectItem(CQVOleRectItem* item, bool keepActive)
 {
     if (!GetHostWindow() || item == m_pSelectedItem)
         return;
+    CSFrameData* frameData = GetFrameData();
     if (CQVOleRectItem* active = GetActiveItem(); active && active != item) {
         if (keepActive)
             return;
+        NotifyPictureSelection(active, frameData, FALSE);
         active->Close(OLECLOSE_SAVEIFDIRTY);
     }
+    // A picture that stops being the selection takes its bar away, whatever is selected next.
+    if (m_pSelectedItem)
+        NotifyPictureSelection(m_pSelectedItem, frameData, FALSE);
     InvalidateItem(m_pSelectedItem);
+    NotifyPictureSelection(item, frameData, TRUE);
     m_pSelectedItem = item && ContainerOf(item) ? item : nullptr;
     InvalidateItem(m_pSelectedItem);
     // A pane that already shows the selection answers nothing, so the notice ends there.
@@ -232,15 +283,31 @@ bool CSObjectView::DeleteSelectedItem()
     CSWorkbook* book = GetWorkbook();
     if (!item || !book)
         return false;
-    if (CSDoc* sheet = GetActiveSheet())
+    if (CSDoc* sheet = GetActiveSheet()) {
+        book->BeginWaitCursor();
+        const bool recorded = sheet->RecordObjectUndo(item, CSOBJ_DELETED, 0);
+        book->EndWaitCursor();
+        if (!recorded)
+            return true;
         sheet->ClearRepeat();
+    }
+    RemoveSelectedItem();
+    return true;
+}
+
+void CSObjectView::RemoveSelectedItem()
+{
+    CQVOleRectItem* item = m_pSelectedItem;
+    CSWorkbook* book = GetWorkbook();
+    if (!item || !book)
+        return;
+    NotifyPictureSelection(item, GetFrameData(), FALSE);
     InvalidateItem(item);
     m_pSelectedItem = nullptr;
     // Every view of the workbook lets the item go before it is deleted.
     book->UpdateAllViews(nullptr, kHintItemChanged, item);
     item->Delete(TRUE);
     book->SetModifiedFlag(TRUE);
-    return true;
 }
 
 bool CSObjectView::CopyItem(bool cut)
@@ -365,6 +432,10 @@ void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
                       ClientToPaneY(tracker.m_rect.top, pane) + PaneRowMap(pane).m_nOrigin,
                       ClientToPaneX(tracker.m_rect.right, pane) + PaneColumnMap(pane).m_nOrigin,
                       ClientToPaneY(tracker.m_rect.bottom, pane) + PaneRowMap(pane).m_nOrigin);
+    // The place it leaves is the step's; a sheet that refuses the step keeps the object there.
+    if (!sheet->RecordObjectUndo(hit, CSOBJ_MOVED, 0))
+        return;
+    sheet->ClearRepeat();
     InvalidateItem(hit);
     ContainerOf(hit)->PlaceAtRect(sheet, moved);
     InvalidateItem(hit);
@@ -385,6 +456,27 @@ void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
         item->DoVerb(-1, dynamic_cast<CView*>(host));
         InvalidateItem(item);
         HANDLER_chart::ShowFormatSheetOf(item->GetObjectUnknown(), GetHostWindow(), 0);
+        return;
+    }
+    IUnknown* object = item->GetObjectUnknown();
+    // A text effect edits itself in its own sheet, in the language of the program's resources.
+    if (IDispatch* effect = nullptr;
+        object && SUCCEEDED(object->QueryInterface(kTextEffectInterface, reinterpret_cast<void**>(&effect))) && effect) {
+        VARIANT language;
+        VariantInit(&language);
+        language.vt = VT_BSTR;
+        language.bstrVal = SysAllocString(ResourceModuleName().c_str());
+        CallByName(effect, u"SetLanguageLibrary", &language);
+        VariantClear(&language);
+        CallByName(effect, u"ShowProperties", nullptr);
+        effect->Release();
+        InvalidateItem(item);
+        return;
+    }
+    // A picture has nothing to open: its commands work on it where it stands.
+    if (IUnknown* picture = nullptr;
+        object && SUCCEEDED(object->QueryInterface(IID_IQVImageX, reinterpret_cast<void**>(&picture))) && picture) {
+        picture->Release();
         return;
     }
     // Ctrl opens the object in a window of its own, else its primary verb.
@@ -492,8 +584,10 @@ void CSObjectView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         for (CQVOleRectItem* item : SheetItems())
             if (static_cast<const void*>(static_cast<const CObject*>(item)) == object) {
                 InvalidateItem(item);
-                if (item == m_pSelectedItem)
+                if (item == m_pSelectedItem) {
+                    NotifyPictureSelection(item, GetFrameData(), FALSE);
                     m_pSelectedItem = nullptr;
+                }
             }
     } else if (hint == kHintObjectLook) {
         const CSWorkbook* book = GetWorkbook();
@@ -640,17 +734,25 @@ SIZE CSObjectView::HimetricToSheet(SIZE size) const
                 MulDiv(MulDiv(size.cy, 96, 2540), 96, GetScaleY() ? GetScaleY() : 96)};
 }
 
+bool CSObjectView::CanMakeObjectFrom(COleDataObject& data)
+{
+    return COleClientItem::CanCreateFromData(&data) || calcdraw::OffersChartImage(data.m_lpDataObject);
+}
+
 bool CSObjectView::CanPasteObject()
 {
     COleDataObject data;
-    return data.AttachClipboard() && COleClientItem::CanCreateFromData(&data);
+    return data.AttachClipboard() && CanMakeObjectFrom(data);
 }
 
 bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item)
 {
     CSDoc* sheet = GetActiveSheet();
     CSCntrItem* container = ContainerOf(item);
-    if (link || !sheet || !container || !item->CreateFromData(&data))
+    if (link || !sheet || !container)
+        return false;
+    // A chart's own data make a chart over this workbook's cells; else the data's object.
+    if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) && !item->CreateFromData(&data))
         return false;
     POINT at{};
     if (sheetPoint) {
@@ -701,7 +803,8 @@ CQVOleRectItem* CSObjectView::PasteItemFromData(COleDataObject* data, bool link,
     } catch (CException* e) {
         e->Delete();
     }
-    if (!made) {
+    // The sheet refusing the insertion's undo record refuses the insertion.
+    if (!made || !sheet->RecordObjectUndo(item, CSOBJ_INSERTED, 0)) {
         item->Delete(TRUE);
         book->EndWaitCursor();
         return nullptr;
@@ -810,8 +913,9 @@ bool CSObjectView::DragSelectedItem(POINT pt, WORD pane)
     const bool here = m_droppedHere;
     m_dragSource = false;
     m_droppedHere = false;
+    // Moved into another window: the window it went to records its insertion, this one none.
     if (!here && (effect & DROPEFFECT_MOVE) && m_pSelectedItem == item)
-        DeleteSelectedItem(); // moved into another window
+        RemoveSelectedItem();
     return true;
 }
 
@@ -819,7 +923,7 @@ DWORD CSObjectView::OnDragEnter(COleDataObject* data, DWORD keyState, POINT pt)
 {
     CSDoc* sheet = GetActiveSheet();
     // Data that make no object are not offered a drop.
-    m_dragRefused = !sheet || !data || (!m_dragSource && !COleClientItem::CanCreateFromData(data));
+    m_dragRefused = !sheet || !data || (!m_dragSource && !CanMakeObjectFrom(*data));
     if (m_dragRefused)
         return DROPEFFECT_NONE;
     const POINT a = GetActiveCell();

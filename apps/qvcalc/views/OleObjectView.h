@@ -13,6 +13,12 @@ class COleDataObject;
 class CQVOleRectItem;
 class CRectTracker;
 class CSCntrItem;
+class CSFrameData;
+
+// The frame's picture bar follows the selection: without an item it hides; an item whose object
+// answers the picture interface shows it (selected) or hides it; any other item changes nothing.
+// Nothing without frame data.
+void NotifyPictureSelection(CQVOleRectItem* item, CSFrameData* frameData, BOOL selected);
 
 inline constexpr UINT ID_S_OBJECT_CLOSE = 37000;
 inline constexpr UINT CSIDM_OBJECT_MENU = 11458;
@@ -51,11 +57,13 @@ public:
     // placeholders (button-face rectangles), 2 drawn; 2 where the options do not say.
     int GetObjectMode() const;
     // Nothing when the item is the selection already. An object active in place in this window
-    // is deactivated first (with keepActive: the selection stays as it is). The other panes of
-    // the same splitter take the selection too (hint 10).
+    // is deactivated first (with keepActive: the selection stays as it is). The frame's picture
+    // bar follows (see NotifyPictureSelection). The other panes of the same splitter take the
+    // selection too (hint 10).
     void SelectItem(CQVOleRectItem* item, bool keepActive);
     void InvalidateItem(const CQVOleRectItem* item);
-    // The selected object leaves the sheet and the workbook; false without a selection.
+    // The selected object leaves the sheet and the workbook, as one undo step (nothing happens
+    // when the sheet refuses the step); false without a selection.
     bool DeleteSelectedItem();
     // The selected object (with its link) onto the clipboard; cut then deletes it. An object that
     // cannot be copied shows message 10036 and stays. False without a selection.
@@ -70,15 +78,18 @@ public:
     void ChooseObjectLocation();
 
     // ---- objects made from data (a drop, the clipboard, paste special) ----
-    // The data's object into the empty item, drawn in the data's aspect, at the sheet point (the
-    // active cell's top-left without one), sized by the data's descriptor, else the object's
-    // extent, else the default object size. False when the data holds no object to embed; links
-    // between programs do not exist here, so a link is never made.
+    // The data's object into the empty item (a chart's own data make a new chart over this
+    // workbook's cells), drawn in the data's aspect, at the sheet point (the active cell's
+    // top-left without one), sized by the data's descriptor, else the object's extent, else the
+    // default object size. False when the data holds no object to embed; links between
+    // programs do not exist here, so a link is never made.
     bool CreateItemFromData(COleDataObject& data, bool link, const POINT* sheetPoint, CQVOleRectItem* item);
     // A new object on the active sheet from the data (null: the clipboard), selected; null, with
     // nothing left behind, when none can be made.
     CQVOleRectItem* PasteItemFromData(COleDataObject* data, bool link, const POINT* sheetPoint);
-    // The clipboard holds an object to embed.
+    // The data hold an object to embed or a chart's own data.
+    static bool CanMakeObjectFrom(COleDataObject& data);
+    // The clipboard holds such data.
     static bool CanPasteObject();
     // Paste and Paste Special are also offered for an object on the clipboard, Paste Special
     // for a picture.
@@ -127,6 +138,8 @@ public:
 private:
     // The item active in place in the host window; null when none is.
     CQVOleRectItem* GetActiveItem() const;
+    // The selection unselected, let go of by every view and deleted, with no undo step.
+    void RemoveSelectedItem();
     void PaintObjects(HDC dc);
     // Objects left open or active in place on other sheets are closed.
     void CloseObjectsOfOtherSheets();

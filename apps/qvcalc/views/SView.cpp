@@ -745,6 +745,21 @@ BOOL CSView::PrintPages(CDC& printer, CSPrintJob& job, const std::vector<std::pa
     return TRUE;
 }
 
+void CSView::BeginMergeSession()
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (wb && wb->IsMailMerge() && m_nMergeSession < 0)
+        m_nMergeSession = wb->DoBeginSession();
+}
+
+void CSView::EndMergeSession()
+{
+    CSWorkbook* wb = GetWorkbook();
+    if (wb && m_nMergeSession >= 0)
+        wb->DoEndSession();
+    m_nMergeSession = -1;
+}
+
 BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const DOCINFOW& info,
                     const CString& device, const CString& port)
 {
@@ -755,6 +770,7 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<D
     job.optionValues = options.values;
     m_nLastPaper = m_nLastOrientation = -1;
     m_spread.BeginPrintJob(printer.GetSafeHdc(), job);
+    BeginMergeSession();
     printer.SetAbortProc(CSPrintingDialog::AbortProc);
     BOOL complete = FALSE;
     {
@@ -787,6 +803,7 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<D
     }
     if (wb)
         wb->SetActiveSheet(active);
+    EndMergeSession();
     m_spread.EndPrintJob(job);
     return complete;
 }
@@ -998,6 +1015,7 @@ void CSView::OnSheetBeginPrinting(HDC printer, CSPrintInfo*)
     m_previewJob->optionValues = options.values;
     m_nLastPaper = m_nLastOrientation = -1;
     m_spread.BeginPrintJob(printer, *m_previewJob);
+    BeginMergeSession();
 }
 
 void CSView::OnSheetPrepareDC(HDC printer, CSPrintInfo* info)
@@ -1044,6 +1062,7 @@ void CSView::OnSheetEndPrinting(CSPrintInfo*)
         return;
     if (CSWorkbook* wb = GetWorkbook())
         wb->SetActiveSheet(m_nPreviewActiveSheet);
+    EndMergeSession();
     m_spread.EndPrintJob(*m_previewJob);
     m_previewJob.reset();
     m_nPagesPerRecord = 0;

@@ -207,4 +207,11 @@ private:
     int m_nPreviewActiveSheet = 0;
     // Pages of one record in a mail merge's preview (0: no merge).
     UINT m_nPagesPerRecord = 0;
+    // The workbook's session count before a mail merge's print or preview began its session;
+    // -1 while none runs.
+    int m_nMergeSession = -1;
+    // A mail merge holds one session of the workbook over the whole job, so that its data
+    // source stays open from record to record.
+    void BeginMergeSession();
+    void EndMergeSession();
 };

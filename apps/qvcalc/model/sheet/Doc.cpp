@@ -94,6 +94,12 @@ void CSDoc::Undo()
         CountDrawingUndone();
         return;
     }
+    if (IsObjectStep(UndoTop())) {
+        ReplayObjectStep(true);
+        PopUndo();
+        CountDrawingUndone();
+        return;
+    }
     CSTable::Undo();
     PopUndo();
     SetDirty();
@@ -104,6 +110,11 @@ void CSDoc::Redo()
     if (!CanRedo())
         return;
     if (calcdraw::RedoDrawingCommand(*this, RedoTop())) {
+        PopRedo();
+        return;
+    }
+    if (IsObjectStep(RedoTop())) {
+        ReplayObjectStep(false);
         PopRedo();
         return;
     }

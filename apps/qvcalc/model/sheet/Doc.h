@@ -37,6 +37,10 @@ struct CSPageRect {
 enum : DWORD { CSPRINT_COLUMN_HEADINGS = 0x2, CSPRINT_ROW_HEADINGS = 0x4 };
 
 class CSDoc;
+class CQVOleRectItem;
+
+// Undo steps on the sheet's embedded objects: an object inserted, moved or resized, deleted.
+enum : int { CSOBJ_INSERTED = 10161, CSOBJ_MOVED = 10165, CSOBJ_DELETED = 10166 };
 
 // Hint 6's record: the ranges to select on the sheet and the cell that becomes active. A record
 // naming a sheet is only for the views that show that sheet; without one, for every view.
@@ -80,6 +84,20 @@ public:
     void Undo() override;
     void Redo() override;
     void Warn(UINT messageId) override;
+
+    // ---- embedded objects on the undo lists ----
+    // A step for the item (CSOBJ_INSERTED, CSOBJ_MOVED or CSOBJ_DELETED) on the undo list,
+    // emptying the redo list: an insertion with flag 0 and a deletion with flag 1 keep the item's
+    // handle, the others a copy of the item; a move keeps the handle and the item's place. True
+    // without a record while undo is off; false when the record could not be made and the user
+    // chose not to go on (message 10049).
+    bool RecordObjectUndo(CQVOleRectItem* item, int operation, int flag);
+    // The same on the redo list, which keeps its steps.
+    bool RecordObjectRedo(int operation, CQVOleRectItem* item, int flag);
+    // Whether the step is one of the object steps above.
+    static bool IsObjectStep(const SSUndoRedoBuff* step);
+    // Object records fail as when memory runs out.
+    static void FailObjectStepsForTesting(bool on);
     // A validated sheet would refuse here; every text is taken and the workbook marked modified.
     int SetCellText(int col, int row, std::u16string_view text) override;
     BOOL Protect(LPCWSTR password) override;
@@ -308,6 +326,11 @@ public:
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
 
 private:
+    bool WriteObjectStep(bool undo, CQVOleRectItem* item, int operation, int flag, bool clearRedo);
+    // The top undo (redo) object step played: the object made again from its copy, or found by
+    // its handle and deleted, its opposite recorded on the other list. A damaged record is
+    // reported and changes nothing.
+    void ReplayObjectStep(bool undo);
     WORD LineSize(bool rows, int index) const;
     void ComputeBreaks(bool rows, int start, int pageSize, int end);
 

@@ -245,6 +245,8 @@ public:
     // its label; clearRedo empties the redo list first. Nothing while undo is switched off.
     void PushDrawingUndo(std::unique_ptr<SSUndoRedoBuff> step, int action, const CString& label, bool clearRedo);
     void PushDrawingRedo(std::unique_ptr<SSUndoRedoBuff> step, const CString& label);
+    // Whether undo is switched on ("Perform Undo").
+    bool IsUndoEnabled() const { return m_undoOn != 0; }
     // Whether edits are recorded now (undo on, no playback running).
     bool IsRecordingUndo() const { return m_undoOn && m_recording; }
     // Switches recording and answers the previous state.
@@ -262,12 +264,16 @@ public:
     void ResetSheet();
 
 protected:
-    // After a drawing step left the undo list: one step fewer counts against the depth.
+    // After a drawing or object step left the undo list: one step fewer counts against the depth.
     void CountDrawingUndone()
     {
         if (m_stepCount > 0)
             --m_stepCount;
     }
+    // A step recorded by the worksheet itself (an object's) is the current operation.
+    void SetCurrentAction(int action) { m_currentAction = action; }
+    // Undo state back to the empty step (10123), the memory failure forgotten.
+    void ResetUndoState();
     // Pops the top undo (redo) step after playback and rebuilds both texts.
     void PopUndo();
     void PopRedo();
@@ -294,7 +300,6 @@ private:
     int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move = nullptr);
     int AppendStep(Stack stack, int redoFlag, const CSRange& range, int action);
     void PushUndo(std::unique_ptr<SSUndoRedoBuff> step);
-    void ResetUndoState();
     void InitUndoState();
     void Playback(Stack stack);
     void WriteLineRecords(CArchive& ar, bool rows, int first, int last) const;

@@ -10,6 +10,7 @@
 #include "apps/qvcalc/views/ChartSheetLocationDlg.h"
 #include "apps/qvcalc/views/OleObjectView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/view/QVView.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfc/Exceptions.h"
@@ -504,4 +505,198 @@ TEST_F(ChartObjects, ADoubleClickOnTheChartEditsItInPlaceWithItsFormatSheetOnPag
     objects().SelectItem(plain, false);
     grid().OnLButtonDblClk(MK_LBUTTON, (p.left + p.right) / 2, (p.top + p.bottom) / 2);
     EXPECT_TRUE(g_sheetPages.empty());
+}
+
+TEST_F(ChartObjects, ADeletedChartComesBackAsAChartWithUndo)
+{
+    const DWORD handle = chart->GetHandle();
+    const CRect place = CSObjectView::ContainerOf(chart)->m_rect;
+    g_messages.clear();
+    qvmfc::SetMessageBoxHook(Record);
+    objects().SelectItem(chart, false);
+    Command(ID_EDIT_CLEAR);
+    ASSERT_EQ(book->GetItem(handle), nullptr);
+    Command(ID_EDIT_UNDO);
+    CQVOleRectItem* back = book->GetItem(handle);
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(dynamic_cast<CSSpecialOleClientItem*>(back), nullptr);
+    EXPECT_EQ(CSObjectView::ContainerOf(back)->m_rect, place);
+    objects().SelectItem(back, false);
+    EXPECT_TRUE(objects().IsChartSelected());
+    EXPECT_TRUE(g_messages.empty());
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(book->GetItem(handle), nullptr);
+    qvmfc::SetMessageBoxHook(nullptr);
+}
+
+namespace {
+
+// An object that answers the picture interface (and nothing else but IUnknown).
+class PictureObject : public IUnknown {
+public:
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == IID_IQVImageX) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+};
+
+// A rectangle item whose object is the picture above.
+class PictureItem : public CQVOleRectItem {
+public:
+    PictureItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    IUnknown* GetObjectUnknown() const override { return &s_picture; }
+    static inline PictureObject s_picture;
+};
+
+} // namespace
+
+TEST_F(ObjectItems, ThePictureBarShowsWhileAPictureIsTheSelection)
+{
+    auto* container = new CSCntrItem(0);
+    container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(RECT{1, 1, 2, 3})));
+    CQVOleRectItem* picture = new PictureItem(book, container);
+    CQVOleRectItem* plain = AddObject(RECT{5, 1, 6, 3});
+    CQVOleRectItem* second = AddObject(RECT{5, 5, 6, 7});
+    const struct {
+        const char* what;
+        CQVOleRectItem* select;
+        std::vector<int> told;
+    } steps[] = {
+        {"a plain object tells nothing", plain, {}},
+        {"the picture shows the bar", picture, {1}},
+        {"selecting it again changes nothing", picture, {}},
+        {"another object takes the picture's bar away", second, {0}},
+        {"the picture again", picture, {1}},
+        {"no selection hides the bar", nullptr, {0, 0}},
+        {"a plain object after none tells nothing", plain, {}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        frame.pictureBar.clear();
+        objects().SelectItem(step.select, false);
+        EXPECT_EQ(frame.pictureBar, step.told);
+    }
+    // The picture deleted while selected takes its bar with it.
+    objects().SelectItem(picture, false);
+    frame.pictureBar.clear();
+    grid().OnKeyDown(VK_DELETE, 1, 0);
+    EXPECT_EQ(frame.pictureBar, std::vector<int>{0});
+    EXPECT_EQ(objects().GetSelectedItem(), nullptr);
+}
+
+namespace {
+
+// An object that answers the text-effect control's interface and records what it is asked
+// through its dispatch part.
+struct TextEffectObject : IDispatch {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override
+    {
+        if (iid == IID_IUnknown || iid == kInterface) {
+            *out = this;
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override
+    {
+        if (count != 1)
+            return E_INVALIDARG;
+        const std::u16string name(names[0]);
+        *ids = name == u"ShowProperties" ? 1 : name == u"SetLanguageLibrary" ? 2 : DISPID_UNKNOWN;
+        return *ids == DISPID_UNKNOWN ? DISP_E_UNKNOWNNAME : S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id == 1 && params && params->cArgs == 0) {
+            calls.push_back(u"edit");
+            return S_OK;
+        }
+        if (id == 2 && params && params->cArgs == 1 && params->rgvarg[0].vt == VT_BSTR) {
+            const BSTR name = params->rgvarg[0].bstrVal;
+            calls.push_back(u"language " + std::u16string(name ? name : u""));
+            return S_OK;
+        }
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    static constexpr IID kInterface = qvcom::ParseGuidLiteral("19D764C7-89D7-49FE-9E57-7DF6DE0A4780");
+    std::vector<std::u16string> calls;
+};
+
+class TextEffectItem : public CQVOleRectItem {
+public:
+    TextEffectItem(COleDocument* doc, CQVOleItem* companion) : CQVOleRectItem(doc, companion) {}
+    IUnknown* GetObjectUnknown() const override { return &s_effect; }
+    static inline TextEffectObject s_effect;
+};
+
+} // namespace
+
+TEST_F(ObjectItems, ADoubleClickEditsATextEffectAndLeavesAPictureAsItIs)
+{
+    auto place = [&](const RECT& cells) {
+        auto* container = new CSCntrItem(0);
+        container->PlaceAtRect(book->GetSheet(0), CRect(grid().CellRangeToRect(cells)));
+        return container;
+    };
+    CQVOleRectItem* picture = new PictureItem(book, place(RECT{1, 1, 2, 3}));
+    CQVOleRectItem* effect = new TextEffectItem(book, place(RECT{4, 1, 4, 3}));
+    CQVOleRectItem* plain = AddObject(RECT{1, 6, 2, 8});
+    auto doubleClick = [&](CQVOleRectItem* item) {
+        objects().SelectItem(item, false);
+        const RECT r = objects().ItemClientRect(item, 0);
+        grid().OnLButtonDblClk(MK_LBUTTON, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    };
+    doubleClick(picture);
+    EXPECT_EQ(picture->GetItemState(), UINT(COleClientItem::emptyState)) << "no verb ran";
+    TextEffectItem::s_effect.calls.clear();
+    doubleClick(effect);
+    ASSERT_EQ(TextEffectItem::s_effect.calls.size(), 2u);
+    const std::u16string& language = TextEffectItem::s_effect.calls[0];
+    EXPECT_EQ(language.rfind(u"language ", 0), 0u);
+    EXPECT_EQ(language.find_first_of(u"/\\"), std::u16string::npos) << "a module's name, never a path";
+    EXPECT_EQ(TextEffectItem::s_effect.calls[1], u"edit");
+    EXPECT_EQ(effect->GetItemState(), UINT(COleClientItem::emptyState));
+    // Any other object runs its verb (an item without a server object counts as active).
+    doubleClick(plain);
+    EXPECT_NE(plain->GetItemState(), UINT(COleClientItem::emptyState));
+}
+
+TEST_F(ObjectItems, AMoveWithTheTrackerIsOneStepThatUndoAndRedoReplay)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 5});
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
+    const CPoint startCell = CSObjectView::ContainerOf(item)->m_startCell;
+    const POINT inside = CellCenter(2, 3);
+    objects().SelectItem(item, false);
+    Click(WM_MOUSEMOVE, POINT{inside.x + 40, inside.y + 30});
+    Click(WM_LBUTTONUP, POINT{inside.x + 40, inside.y + 30});
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    TestPumpMessages();
+    const CRect after = CSObjectView::ContainerOf(item)->m_rect;
+    ASSERT_NE(after, before);
+    ASSERT_NE(CSObjectView::ContainerOf(item)->m_startCell, startCell);
+    EXPECT_EQ(sheet().GetUndoText(), CString(u"#10127 #10165"));
+    EXPECT_FALSE(sheet().CanRepeat());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        view->OnCmdMsg(ID_EDIT_UNDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, before);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_startCell, startCell) << "its cells came back too";
+        EXPECT_EQ(sheet().GetRedoText(), CString(u"#10125 #10165"));
+        view->OnCmdMsg(ID_EDIT_REDO, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, after);
+    }
+    EXPECT_EQ(ItemCount(), 1) << "moves make and delete no object";
 }

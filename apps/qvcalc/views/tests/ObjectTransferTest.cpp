@@ -212,6 +212,19 @@ TEST_F(ObjectTransfer, ACopiedObjectPastesAsANewObjectAtTheActiveCell)
     EXPECT_EQ(objects().SheetItems().size(), 2u);
 }
 
+TEST_F(ObjectTransfer, AnObjectCopiedAsAnIconPastesAsAnIcon)
+{
+    CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});
+    first->SetDrawAspect(DVASPECT_ICON);
+    objects().SelectItem(first, false);
+    Command(ID_EDIT_COPY);
+    objects().SelectItem(nullptr, false);
+    Command(ID_EDIT_PASTE);
+    const std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1]->GetDrawAspect(), DVASPECT_ICON) << "the descriptor's aspect";
+}
+
 TEST_F(ObjectTransfer, PasteSpecialOffersTheObjectAndPastesIt)
 {
     CQVOleRectItem* first = AddObject(RECT{1, 1, 2, 3});

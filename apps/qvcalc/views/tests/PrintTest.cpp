@@ -365,7 +365,10 @@ TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)
     info.m_bPreview = TRUE;
     ASSERT_TRUE(view->OnSheetPreparePrinting(&info));
     EXPECT_EQ(info.GetMaxPage(), 6u);
+    const int sessions = book->GetSessionCount();
+    EXPECT_GT(sessions, 0) << "the open data source holds a session";
     view->OnSheetBeginPrinting(info.GetPrintDlg()->m_pd.hDC, &info);
+    EXPECT_EQ(book->GetSessionCount(), sessions + 1) << "the preview holds one session of the workbook";
     const struct {
         UINT page;
         DWORD record;
@@ -380,6 +383,7 @@ TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)
     view->OnSheetPrepareDC(nullptr, &info);
     EXPECT_FALSE(info.m_bContinuePrinting);
     view->OnSheetEndPrinting(&info);
+    EXPECT_EQ(book->GetSessionCount(), sessions);
     book->m_bMailMerge = FALSE;
     book->CloseActiveDataSource();
     std::remove(database.c_str());

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace viewtest {
@@ -32,6 +33,9 @@ inline BOOL Strings(HINSTANCE, UINT id, std::u16string& out)
 class TestFrame : public CFrameWnd, public CSFrameData {
 public:
     CFrameWnd* GetFrameWnd() override { return this; }
+    // What the picture bar was told, in order (1 show, 0 hide).
+    void ShowPictureBar(BOOL show) override { pictureBar.push_back(show ? 1 : 0); }
+    std::vector<int> pictureBar;
 };
 
 class ViewTest : public ::testing::Test {
