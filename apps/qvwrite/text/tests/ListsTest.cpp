@@ -210,3 +210,21 @@ TEST_F(Lists, FindingLabelsAroundARange)
 }
 
 } // namespace
+
+TEST_F(Lists, AFirstLineIndentLeavesRoomForTheLabel)
+{
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+        body->columnBlocks[b].columns[0][0] = 500;
+    body->SetCaret(0);
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    SIZE size{};
+    int ascent = 0;
+    Label(0)->Measure(size, nullptr, ascent, 0);
+    ASSERT_GT(size.cx, 0);
+    const int two = body->ParagraphStart(1);
+    body->SetParaFirstLineIndent(0, two + 1, 450);
+    EXPECT_EQ(Para(0).m_nFirstIndent.value, 400 - size.cx) << "the label's width is kept free as well";
+    EXPECT_EQ(Para(1).m_nFirstIndent.value, 400 - size.cx) << "the tighter limit holds for both";
+    body->SetParaFirstLineIndent(two, two + 1, 450);
+    EXPECT_EQ(Para(1).m_nFirstIndent.value, 400) << "no label, 10 mm of the column";
+}
