@@ -228,3 +228,63 @@ TEST_F(Lists, AFirstLineIndentLeavesRoomForTheLabel)
     body->SetParaFirstLineIndent(two, two + 1, 450);
     EXPECT_EQ(Para(1).m_nFirstIndent.value, 400) << "no label, 10 mm of the column";
 }
+
+TEST_F(Lists, DeletingAnItemGivesBackItsIndentAndUndoBringsBothBack)
+{
+    doc->listStyles[Numbers].value.Level(1).m_para.m_nLeftIndent = {250, 0};
+    SelectAll();
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    body->SetSelection(0, 0);
+    doc->undoStack->Clear();
+    const std::u16string before = body->GetText();
+    const int two = body->ParagraphStart(1);
+    body->DeleteRange(two, two + 1, TRUE);
+    EXPECT_EQ(Label(1), nullptr);
+    EXPECT_EQ(Para(1).m_nLeftIndent.value, 0);
+    EXPECT_EQ(Number(2), u"2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(body->GetText(), before);
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Label(1)->m_bContinue, 1);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 250);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Number(2), u"3");
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(Label(1), nullptr);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 0);
+        EXPECT_EQ(Number(2), u"2");
+    }
+}
+
+TEST_F(Lists, AParagraphEndTypedInAListContinuesItAsOneUndoStep)
+{
+    doc->listStyles[Numbers].value.Level(1).m_para.m_nLeftIndent = {250, 0};
+    body->SetCaret(0);
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    doc->undoStack->Clear();
+    const std::u16string before = body->GetText();
+    CWOpBigUndo* group = CWOpBigUndo::Open(doc, CString());
+    CTextBody::listContinuation = TRUE;
+    body->InsertText(4, u"\r", nullptr, TRUE);
+    CTextBody::listContinuation = FALSE;
+    if (group)
+        group->Close();
+    ASSERT_NE(Label(1), nullptr);
+    EXPECT_EQ(Number(1), u"2");
+    EXPECT_EQ(body->caretPos, body->ParagraphStart(1) + 1);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(body->GetText(), before);
+        EXPECT_EQ(Para(0).m_nLeftIndent.value, 250);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 0) << "\"two\" as it was";
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(body->GetText(), std::u16string(u"\1one\r\1\rtwo\rthree\r\f"));
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 250);
+    }
+}
