@@ -69,6 +69,17 @@ void DropLevelIndent(CTextBody& body, int para, const GList& label)
     }
 }
 
+// Section s's page set-up applied again to its pages, frames and column blocks.
+void ReapplySectionPageSetup(CWDocument* document, int s)
+{
+    if (!document || s < 0 || s >= document->GetSectionCount())
+        return;
+    SectionRecord& sec = document->GetSection(s);
+    PageFormat& f = sec.alternative ? sec.labelFormat : sec.format;
+    const RECT margins{f.LeftMargin(), f.TopMargin(), f.RightEdge(), f.BottomEdge()};
+    document->SetSectionPageSetup(s, margins, SIZE{f.Width(), f.Height()}, FALSE, TRUE);
+}
+
 template <class Group>
 void MergeEqualGroups(GrowTable<Group>& groups)
 {
@@ -220,6 +231,9 @@ void CTextBody::RemoveFieldAt(int index)
                 DropLevelIndent(*this, FindParagraphAt(item->m_nPos), *item);
         }
     fields.RemoveAt(index);
+    for (int i = index; i < fields.GetCount(); ++i)
+        if (fields[i]->m_nKind == GField::Caption)
+            fields[i]->Update();
     // The parts of a table that continue into this one lose the link, so that no part points
     // at a freed one; pagination shows their rows again.
     if (f->m_nKind == GField::Table)
@@ -316,6 +330,7 @@ void CTextBody::RemoveSectionAt(int s, BOOL keepBodies)
     document->sections.erase(document->sections.begin() + s);
 }
 
+
 void CTextBody::CompactCharRuns(int pos)
 {
     const int r = FindCharRunAt(pos);
@@ -339,6 +354,7 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
     if (a >= b)
         return;
     int removedItem = -1;
+    int joinedSection = -1;
     for (int i = b - 1; i >= a; --i) {
         const char16_t c = text[i];
         if (c == 1) {
@@ -355,6 +371,7 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
             for (int s = 1; s < document->GetSectionCount(); ++s)
                 if (document->GetSection(s).start == i + 1) {
                     RemoveSectionAt(s, keep);
+                    joinedSection = s - 1;
                     break;
                 }
         } else if (c == 9) {
@@ -466,6 +483,10 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
     // The items after a removed one count again without it.
     if (removedItem >= 0)
         RefreshListNumbers(removedItem, TRUE);
+    // The text of a removed section takes the page set-up of the one it joined (once the tables
+    // are in step again).
+    if (joinedSection >= 0)
+        ReapplySectionPageSetup(document, joinedSection);
 }
 
 void CTextBody::ReplaceStyleRef(SHORT oldStyle, BYTE oldNamed, SHORT charStyle, BYTE charNamed, SHORT paraStyle,

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 
@@ -106,6 +107,34 @@ TEST_F(Bookkeeping, InsertsAndDeletesKeepEveryTableInStep)
              EXPECT_EQ(d->GetSectionCount(), 1);
              EXPECT_EQ(b->GetTextRange(0, 2), u"ab");
              EXPECT_EQ(b->columnBlocks.GetCount(), 2);
+         }},
+        {"a joined section's text takes the first section's width", u"a\bb\fc",
+         [](CWDocument* d, CTextBody*) {
+             d->SetSectionPageSetup(1, RECT{100, 100, 1100, 2000}, SIZE{1200, 2100}, FALSE, FALSE);
+         },
+         [](CTextBody* b) { b->RemoveRange(1, 3, FALSE, FALSE); },
+         [](CWDocument* d, CTextBody* b) {
+             ASSERT_EQ(d->GetSectionCount(), 1);
+             EXPECT_EQ(b->GetTextRange(0, 5), u"ab\r\fc");
+             const int width = d->GetSection(0).Effective().PrintableWidth();
+             ASSERT_NE(width, 1000);
+             for (int k = 0; k + 1 < b->columnBlocks.GetCount(); ++k)
+                 EXPECT_EQ(b->columnBlocks[k].columns[0][0], width) << k;
+         }},
+        {"removing a caption renumbers the later ones", u"abc",
+         [](CWDocument*, CTextBody* b) {
+             for (int pos : {0, 2, 4}) {
+                 auto* caption = new GCaption(pos, nullptr, b, 0);
+                 caption->Update();
+                 b->InsertField(caption, FALSE);
+             }
+             ASSERT_EQ(static_cast<GCaption*>(b->fields[2])->m_nNumber, 3);
+         },
+         [](CTextBody* b) { b->RemoveRange(0, 1, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             ASSERT_EQ(b->fields.GetCount(), 2);
+             EXPECT_EQ(static_cast<GCaption*>(b->fields[0])->m_nNumber, 1);
+             EXPECT_EQ(static_cast<GCaption*>(b->fields[1])->m_nNumber, 2);
          }},
         {"a page break opens a column block and a frame", u"ab", [](CWDocument*, CTextBody*) {},
          [](CTextBody* b) { b->InsertText(1, u"\f", nullptr, FALSE); },
