@@ -288,3 +288,39 @@ TEST_F(Lists, AParagraphEndTypedInAListContinuesItAsOneUndoStep)
         EXPECT_EQ(Para(1).m_nLeftIndent.value, 250);
     }
 }
+
+TEST_F(Lists, UndoingAnItemsDeletionGivesTheNextItemItsRestartBack)
+{
+    SelectAll();
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    body->SetSelection(0, 0);
+    Label(2)->m_bContinue = 0; // "three" starts a count of its own
+    Label(2)->Renumber();
+    ASSERT_EQ(Number(2), u"1");
+    doc->undoStack->Clear();
+    const int two = body->ParagraphStart(1);
+    body->DeleteRange(two, two + 1, TRUE);
+    EXPECT_EQ(Label(2)->m_bContinue, 1) << "the deleted item's continuation passes on";
+    EXPECT_EQ(Number(2), u"2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Label(2)->m_bContinue, 0);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Number(2), u"1");
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(Label(2)->m_bContinue, 1);
+        EXPECT_EQ(Number(2), u"2");
+    }
+    // Undoing the list's making hands nothing on either.
+    doc->undoStack->Clear();
+    body->SetCaret(body->ParagraphStart(1));
+    body->ApplyListStyle(Numbers, 1, Values(-1), TRUE, FALSE);
+    ASSERT_NE(Label(1), nullptr);
+    Label(2)->m_bContinue = 0;
+    Label(2)->Renumber();
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(Label(1), nullptr);
+    EXPECT_EQ(Label(2)->m_bContinue, 0);
+}
