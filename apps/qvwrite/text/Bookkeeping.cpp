@@ -4,8 +4,11 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 #include <climits>
@@ -36,6 +39,45 @@ void SetScriptAt(GrowTable<ScriptRun>& runs, int pos, int eastAsian)
     for (int k = runs.GetCount() - 1; k > 0; --k)
         if (runs[k].eastAsian == runs[k - 1].eastAsian)
             runs.RemoveAt(k);
+}
+
+// While undo or redo runs, the recorded steps bring back the indents these rules change.
+bool Replaying(const CWDocument* doc)
+{
+    return ::UndoReplayDepth > 0 || (doc && doc->undoStack && doc->undoStack->m_mode != 0);
+}
+
+// The left indent a label's level adds to its paragraph; 0 when the level gives none.
+int LevelIndent(const CTextBody& body, const GList& label)
+{
+    const GListFormat* format = body.ListFormatOf(label.m_nListStyle);
+    if (!format || label.m_nLevel < 1 || label.m_nLevel > GListFormat::Levels)
+        return 0;
+    return std::max(int(format->Level(label.m_nLevel).m_para.m_nLeftIndent.value), 0);
+}
+
+// Paragraph para's left indent less the label's level indent, never below 0.
+void DropLevelIndent(CTextBody& body, int para, const GList& label)
+{
+    if (para < 0 || para >= body.paragraphs.GetCount() - 1 || Replaying(body.document))
+        return;
+    const int left = body.GetParaStyle(para).m_nLeftIndent.value;
+    const int target = std::max(left - LevelIndent(body, label), 0);
+    if (target != left) {
+        const int p = body.ParagraphStart(para);
+        body.SetParaLeftIndent(p, p, target);
+    }
+}
+
+// Section s's page set-up applied again to its pages, frames and column blocks.
+void ReapplySectionPageSetup(CWDocument* document, int s)
+{
+    if (!document || s < 0 || s >= document->GetSectionCount())
+        return;
+    SectionRecord& sec = document->GetSection(s);
+    PageFormat& f = sec.alternative ? sec.labelFormat : sec.format;
+    const RECT margins{f.LeftMargin(), f.TopMargin(), f.RightEdge(), f.BottomEdge()};
+    document->SetSectionPageSetup(s, margins, SIZE{f.Width(), f.Height()}, FALSE, TRUE);
 }
 
 template <class Group>
@@ -128,6 +170,11 @@ void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
 {
     insertingParagraph = 1;
     paragraphs.InsertAt(i, para);
+    GList* item = i > 0 && i < paragraphs.GetCount() - 1 ? static_cast<GList*>(GetListFieldAt(ParagraphStart(i - 1)))
+                                                         : nullptr;
+    // The new paragraph has no label yet: it gives back the indent the label's level added.
+    if (item)
+        DropLevelIndent(*this, i, *item);
     for (int k = 0; k < anchoredFrames.GetCount(); ++k) {
         CFrame* f = anchoredFrames[k];
         if (f->vAnchor == 2 && f->vRef >= i)
@@ -140,6 +187,13 @@ void CTextBody::InsertParagraphRecord(int i, const ParaRecord& para)
             ++f->vRef;
         if (f->limitParagraph > 0 && f->limitParagraph >= i)
             ++f->limitParagraph;
+    }
+    // Continuing the list: the new paragraph becomes the next item, counted on from the one
+    // before (copying its own counters would number both alike).
+    if (item && listContinuation && document && !Replaying(document)) {
+        const std::array<INT, GList::Levels> counters = item->m_anCounter;
+        SetCaret(ParagraphStart(i));
+        ApplyListStyle(item->m_nListStyle, item->m_nLevel, counters, TRUE, FALSE);
     }
     insertingParagraph = 0;
 }
@@ -164,7 +218,22 @@ void CTextBody::RemoveFieldAt(int index)
     if (f->m_nKind == GField::FootNote)
         if (auto* note = dynamic_cast<GFootNote*>(f))
             note->OnRemoved();
+    if (f->m_nKind == GField::List)
+        if (auto* item = dynamic_cast<GList*>(f)) {
+            // An item that continued its list hands that on to the next item of its style.
+            if (item->m_bContinue)
+                for (int i = index + 1; i < fields.GetCount(); ++i)
+                    if (fields[i]->m_nKind == GField::List && fields[i]->GetListStyle() == item->m_nListStyle) {
+                        static_cast<GList*>(fields[i])->m_bContinue = 1;
+                        break;
+                    }
+            if (!keepListIndent)
+                DropLevelIndent(*this, FindParagraphAt(item->m_nPos), *item);
+        }
     fields.RemoveAt(index);
+    for (int i = index; i < fields.GetCount(); ++i)
+        if (fields[i]->m_nKind == GField::Caption)
+            fields[i]->Update();
     // The parts of a table that continue into this one lose the link, so that no part points
     // at a freed one; pagination shows their rows again.
     if (f->m_nKind == GField::Table)
@@ -261,6 +330,7 @@ void CTextBody::RemoveSectionAt(int s, BOOL keepBodies)
     document->sections.erase(document->sections.begin() + s);
 }
 
+
 void CTextBody::CompactCharRuns(int pos)
 {
     const int r = FindCharRunAt(pos);
@@ -283,14 +353,25 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
     b = std::clamp(b, a, length - 3);
     if (a >= b)
         return;
+    int removedItem = -1;
+    int joinedSection = -1;
     for (int i = b - 1; i >= a; --i) {
         const char16_t c = text[i];
         if (c == 1) {
-            RemoveFieldAt(FindFieldIndexAt(i));
+            const int index = FindFieldIndexAt(i);
+            // An item's paragraph that stays gives back its level's indent; one that goes
+            // (merged into a neighbour whose record stays) keeps what undo restores.
+            const bool item = index >= 0 && fields[index]->m_nKind == GField::List;
+            if (item)
+                removedItem = index;
+            keepListIndent = item && !(a == i && FindParagraphAt(b) == FindParagraphAt(i));
+            RemoveFieldAt(index);
+            keepListIndent = FALSE;
         } else if (c == 8 && kind == MainText && document) {
             for (int s = 1; s < document->GetSectionCount(); ++s)
                 if (document->GetSection(s).start == i + 1) {
                     RemoveSectionAt(s, keep);
+                    joinedSection = s - 1;
                     break;
                 }
         } else if (c == 9) {
@@ -399,6 +480,13 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
     charRuns.Last().start = lastIndex;
     lines.Last().start = lastIndex;
     columnBlocks.Last().start = lastIndex;
+    // The items after a removed one count again without it.
+    if (removedItem >= 0)
+        RefreshListNumbers(removedItem, TRUE);
+    // The text of a removed section takes the page set-up of the one it joined (once the tables
+    // are in step again).
+    if (joinedSection >= 0)
+        ReapplySectionPageSetup(document, joinedSection);
 }
 
 void CTextBody::ReplaceStyleRef(SHORT oldStyle, BYTE oldNamed, SHORT charStyle, BYTE charNamed, SHORT paraStyle,

@@ -5,8 +5,10 @@
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/undo/FieldOps.h"
+#include "apps/qvwrite/undo/ListOps.h"
 #include "apps/qvwrite/undo/TextOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -353,7 +355,7 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
         // Objects that keep no record go first, so the text pieces are recorded where undo puts
         // them back.
         for (int i = end - 1; i >= start; --i) {
-            if (text[i] != 1 || recorded(GetFieldAt(i)))
+            if (text[i] != 1 || recorded(GetFieldAt(i)) || GetListFieldAt(i))
                 continue;
             if (document)
                 ++document->loadDepth;
@@ -375,6 +377,8 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
                 Record(document, new CWOpDeleteText(this, i + 1, m, GetTextRange(i + 1, m)));
             if (recorded(f))
                 Record(document, new CWOpDeleteField(f, this, i));
+            else if (f && f->m_nKind == GField::List)
+                Record(document, new CWOpDeleteListLabel(this, *static_cast<GList*>(f)));
             m = i;
         }
         if (start < m)

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/undo/FormatOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "platform/win/WString.h"
@@ -142,6 +143,18 @@ namespace {
 
 enum Indent { Left, Right, First };
 
+// The width the paragraph's list label takes on its first line; 0 without a label.
+int ListLabelWidth(const CTextBody& b, int para)
+{
+    GField* label = b.GetListFieldAt(b.ParagraphStart(para));
+    if (!label)
+        return 0;
+    SIZE size{};
+    int ascent = 0;
+    label->Measure(size, nullptr, ascent, 0);
+    return std::max(int(size.cx), 0);
+}
+
 void SetIndent(CTextBody& b, int start, int end, int value, Indent which)
 {
     const int last = b.GetTextLength() - 3;
@@ -174,7 +187,7 @@ void SetIndent(CTextBody& b, int start, int end, int value, Indent which)
         else if (which == Right)
             value = std::min({value, width - f.m_nFirstIndent.value - 100, width - f.m_nLeftIndent.value - 100});
         else
-            value = std::min(value, width - f.m_nRightIndent.value - 100); // list labels: none before lists exist
+            value = std::min(value, width - f.m_nRightIndent.value - ListLabelWidth(b, p) - 100);
     }
     value = std::max(value, 0);
     const int sectionWidth = b.document->GetSection(b.FindSectionAt(start)).Effective().PrintableWidth();

@@ -573,8 +573,13 @@ public:
     std::vector<GField*> mergeCells;
     CWOperationItem* mergeUndo = nullptr;
     INT insertingParagraph = 0;
+    // Set (process-wide) while a typed paragraph end goes in: a paragraph made after a list item
+    // becomes the list's next item. Replays never continue a list: their steps hold the item.
+    static inline BOOL listContinuation = FALSE;
 
 private:
+    // Set while a range removal takes a list item whose paragraph goes with it.
+    BOOL keepListIndent = FALSE;
     void ApplyPending(int start, int end);
     bool Recording() const;
     void ChangeListLevels(int start, int end, bool promote);

@@ -331,8 +331,7 @@ void CTextBody::DeleteListLabel(int pos)
     GList* label = LabelAt(*this, pos);
     if (!label)
         return;
-    if (Recording())
-        Record(document, new CWOpDeleteListLabel(this, *label));
+    // The deletion records the label.
     const int style = label->m_nListStyle;
     DeleteRange(pos, pos + 1, FALSE);
     for (int i = LowerBoundField(pos); i < fields.GetCount(); ++i)

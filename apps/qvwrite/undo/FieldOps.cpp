@@ -6,6 +6,7 @@
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageFX.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -99,6 +100,88 @@ void AdoptSectionBodies(CWDocument* doc, const SectionRecord& record)
     }
 }
 
+// Kinds whose item moves with the object rather than being copied: a copy of a cell's item is
+// a new cell under a new name, and an embedded object's copy is another object.
+GOle* ItemHolder(GField* f)
+{
+    return f && (f->m_nKind == GField::Ole || f->m_nKind == GField::Cell) ? dynamic_cast<GOle*>(f) : nullptr;
+}
+
+// to takes from's item (its own, if any, is deleted); from is left without one.
+void TakeOverItem(GOle& to, GOle& from)
+{
+    if (!from.m_pItem || to.m_pItem == from.m_pItem)
+        return;
+    if (to.m_pItem)
+        to.m_pItem->Delete();
+    to.m_pItem = from.m_pItem;
+    from.m_pItem = nullptr;
+    to.GetOleItem(); // the item's companion names its new owner
+}
+
+// A copy of object by its kind; an item holder's copy takes the object's item over.
+GField* CopyTakingItem(GField* object)
+{
+    GOle* holder = ItemHolder(object);
+    if (!holder || !holder->m_pItem)
+        return object->Duplicate();
+    CQVOleRectItem* item = holder->m_pItem;
+    holder->m_pItem = nullptr; // copied without an item of its own
+    GField* copy = object->Duplicate();
+    holder->m_pItem = item;
+    if (GOle* to = ItemHolder(copy))
+        TakeOverItem(*to, *holder);
+    return copy;
+}
+
+CQVCell* CellItem(GField* f)
+{
+    GOle* holder = ItemHolder(f);
+    return holder && f->m_nKind == GField::Cell ? dynamic_cast<CQVCell*>(holder->m_pItem) : nullptr;
+}
+
+// A table of contents, an entry or a tail put back joins the chains around its position.
+void Relink(CTextBody& body, GField* fresh, int position)
+{
+    switch (fresh->m_nKind) {
+    case GField::TOC: {
+        // The entries that followed it, up to the next contents, are its entries again.
+        auto* toc = static_cast<GFieldTOC*>(fresh);
+        if (auto* first = static_cast<GFieldTOCEntry*>(body.FindTocEntryAfter(position - 1))) {
+            first->SetOwner(toc);
+            toc->m_pFirstEntry = first;
+        }
+        break;
+    }
+    case GField::TOCEntry: {
+        auto* entry = static_cast<GFieldTOCEntry*>(fresh);
+        auto* toc = static_cast<GFieldTOC*>(body.FindTocBefore(position));
+        if (auto* before = static_cast<GFieldTOCEntry*>(body.FindTocEntryBefore(position))) {
+            entry->m_pOwner = before->m_pOwner ? before->m_pOwner : toc;
+            entry->m_pNext = before->m_pNext;
+            before->m_pNext = entry;
+        } else if (toc) {
+            entry->m_pOwner = toc;
+            entry->m_pNext = toc->m_pFirstEntry;
+            toc->m_pFirstEntry = entry;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// A fresh object from an operation's copy: item holders take the copy's item over, tails are
+// built for the nearest entry before the position.
+GField* FreshFrom(CTextBody& body, GField* copy, int position)
+{
+    if (copy->m_nKind == GField::TOCEntryTail)
+        return new GFieldTOCEntryTail(static_cast<GFieldTOCEntry*>(body.FindTocEntryBefore(position)),
+                                      *static_cast<const GFieldTOCEntryTail*>(copy));
+    return CopyTakingItem(copy);
+}
+
 } // namespace
 
 CWOpInsertField::CWOpInsertField(GField* object, CTextBody* b, int pos) : body(b), position(pos), liveObject(object)
@@ -151,18 +234,24 @@ void CWOpInsertField::ReplaceTextBody(CTextBody* o, CTextBody* n)
 
 CWOpDeleteField::CWOpDeleteField(GField* object, CTextBody* b, int pos) : body(b), position(pos)
 {
-    if (object && Copied(object->m_nKind))
-        copy = object->Duplicate();
+    if (!object || !Copied(object->m_nKind))
+        return;
+    if (CQVCell* cell = CellItem(object))
+        cellName = cell->GetName();
+    copy = CopyTakingItem(object);
 }
 
 CWOpDeleteField::~CWOpDeleteField() { delete copy; }
 
 int CWOpDeleteField::Undo()
 {
-    if (!copy)
+    if (!copy || !body)
         return 1;
-    GField* fresh = copy->Duplicate();
+    GField* fresh = FreshFrom(*body, copy, position);
     fresh->m_nPos = position;
+    if (CQVCell* cell = CellItem(fresh); cell && !cellName.IsEmpty() && cell->GetName() != cellName)
+        cell->SetName(cellName);
+    Relink(*body, fresh, position);
     Activate(body);
     body->InsertField(fresh, TRUE);
     body->SetCaret(position + 1);
@@ -173,6 +262,10 @@ int CWOpDeleteField::Undo()
 
 int CWOpDeleteField::Redo()
 {
+    // The item goes back to the kept copy before its object is deleted.
+    if (GOle* live = body ? ItemHolder(body->GetFieldAt(position)) : nullptr)
+        if (GOle* kept = ItemHolder(copy); kept && live->m_nKind == kept->m_nKind)
+            TakeOverItem(*kept, *live);
     Activate(body);
     body->SetCaret(position);
     body->DeleteRange(position, position + 1, TRUE);

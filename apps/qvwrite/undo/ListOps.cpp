@@ -27,6 +27,15 @@ int FindOrAddListStyle(CWDocument& doc, const ListStyleEntry& entry)
 
 GList* LabelAt(CTextBody& body, int pos) { return static_cast<GList*>(body.GetListFieldAt(pos)); }
 
+// The first list item of the style after pos.
+GList* NextItem(CTextBody& body, int pos, int style)
+{
+    for (int i = body.UpperBoundField(pos); i < body.fields.GetCount(); ++i)
+        if (body.fields[i]->m_nKind == GField::List && body.fields[i]->GetListStyle() == style)
+            return static_cast<GList*>(body.fields[i]);
+    return nullptr;
+}
+
 } // namespace
 
 CWOpSetListStyle::CWOpSetListStyle(const std::array<INT, 9>& values, CTextBody* b, int s, int e, int style, int lv,
@@ -81,7 +90,9 @@ int CWOpSetListStyle::Undo()
         if (GList* present = LabelAt(*body, p)) {
             if (s)
                 present->SetListStyle(FindOrAddListStyle(*doc, s->style));
-            present->m_bContinue = 1;
+            // Not continuing, so the deletion hands nothing on: applying the list changed no
+            // other item's restart.
+            present->m_bContinue = 0;
             body->DeleteRange(p, p + 1, TRUE);
         }
         if (s) {
@@ -175,6 +186,8 @@ CWOpDeleteListLabel::CWOpDeleteListLabel(CTextBody* b, const GList& l)
     CWDocument* doc = body->document;
     if (doc && l.m_nListStyle >= 0 && size_t(l.m_nListStyle) < doc->listStyles.size())
         style = doc->listStyles[size_t(l.m_nListStyle)];
+    if (const GList* next = l.m_bContinue ? NextItem(*body, l.m_nPos, l.m_nListStyle) : nullptr)
+        nextRestarted = next->m_bContinue ? FALSE : TRUE;
 }
 
 CWOpDeleteListLabel::~CWOpDeleteListLabel() = default;
@@ -189,6 +202,8 @@ int CWOpDeleteListLabel::Undo()
     restored->m_nPos = pos;
     restored->m_nListStyle = FindOrAddListStyle(*doc, style);
     body->InsertField(restored, TRUE);
+    if (GList* next = nextRestarted ? NextItem(*body, pos, restored->m_nListStyle) : nullptr)
+        next->m_bContinue = 0;
     restored->Renumber();
     body->SetCaret(pos);
     return 1;

@@ -73,4 +73,7 @@ public:
     int pos;
     std::unique_ptr<GList> label;
     ListStyleEntry style;
+    // The deletion hands the label's continuation to the next item of its style, which
+    // restarted its count before: undo gives that item its restart back.
+    BOOL nextRestarted = FALSE;
 };

@@ -4,6 +4,8 @@
 
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/FieldOps.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 namespace {
 
@@ -150,4 +152,52 @@ TEST_F(SectionPages, ImportedGeometry)
     EXPECT_EQ(f.RightEdge(), right + 31);
     EXPECT_EQ(main->columnBlocks[0].columns[0][0], right - 318) << "an inset of 31 on both sides";
     EXPECT_EQ(main->firstFrame->x, 287);
+}
+
+TEST_F(SectionPages, DeletingASectionBreakKeepsSharedHeadersAndMovesOwnOnes)
+{
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own ? "own headers" : "shared headers");
+        doc->OnCloseDocument();
+        doc = new CWDocument;
+        main = doc->GetMainBody();
+        TwoSections();
+        if (own)
+            doc->CreateSectionHeaderFooters(1);
+        const auto first = doc->GetSection(0).headerFooter;
+        const auto second = doc->GetSection(1).headerFooter;
+        ASSERT_EQ(second == first, !own);
+        const int bodies = doc->GetBodyCount(), frames = int(doc->frames.size());
+        doc->undoStack->Clear();
+        main->DeleteRange(3, 4, TRUE);
+        ASSERT_EQ(doc->GetSectionCount(), 1);
+        auto* group = dynamic_cast<CWOpBigUndo*>(doc->undoStack->Slot(doc->undoStack->GetTop()));
+        ASSERT_NE(group, nullptr);
+        auto* op = dynamic_cast<CWOpDeleteSection*>(group->m_pNested->Slot(0));
+        ASSERT_NE(op, nullptr);
+        EXPECT_EQ(op->bodiesPrivate, own ? 1 : 0) << "shared bodies are not the step's";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            EXPECT_EQ(doc->GetSection(0).headerFooter, first) << "the first section keeps its own";
+            EXPECT_EQ(doc->GetBodyCount(), own ? bodies - 6 : bodies);
+            EXPECT_EQ(int(doc->frames.size()), own ? frames - 6 : frames);
+            doc->undoStack->Undo(-1);
+            ASSERT_EQ(doc->GetSectionCount(), 2);
+            EXPECT_EQ(doc->GetSection(1).headerFooter, second);
+            EXPECT_EQ(doc->GetSection(1).sharesHeaders, own ? 0 : 1);
+            EXPECT_EQ(doc->GetBodyCount(), bodies) << "no body twice in the list";
+            EXPECT_EQ(int(doc->frames.size()), frames);
+            doc->undoStack->Redo(-1);
+            ASSERT_EQ(doc->GetSectionCount(), 1);
+        }
+        // The step leaves the stack in its done state: only bodies of its own go with it.
+        doc->undoStack->Clear();
+        for (size_t k = 0; k < 6; ++k) {
+            ASSERT_EQ(doc->GetSection(0).headerFooter[k], first[k]);
+            EXPECT_EQ(first[k]->kind, int(k + 1));
+        }
+        EXPECT_EQ(doc->GetBodyCount(), own ? bodies - 6 : bodies);
+        main->InsertText(3, u"x", nullptr, TRUE);
+        EXPECT_EQ(main->GetText(), std::u16string(u"onextwo\r\f"));
+    }
 }

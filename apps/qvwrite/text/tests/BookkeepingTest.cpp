@@ -1,6 +1,9 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/Caption.h"
+#include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/formats/GListFormat.h"
 
 #include <functional>
 
@@ -23,6 +26,23 @@ struct Case {
     std::function<void(CTextBody*)> act;
     std::function<void(CWDocument*, CTextBody*)> check;
 };
+
+constexpr int Numbers = 6;
+
+// Every paragraph of the body numbered at level 1, whose level indents by 250.
+void Number(CWDocument* doc, CTextBody* b)
+{
+    doc->listStyles[Numbers].value.Level(1).m_para.m_nLeftIndent = {250, 0};
+    std::array<INT, 9> values;
+    values.fill(-1);
+    b->SetSelection(0, b->GetTextLength() - 3);
+    b->ApplyListStyle(Numbers, 1, values, FALSE, FALSE);
+    b->SetSelection(0, 0);
+}
+
+GList* Item(CTextBody* b, int para) { return static_cast<GList*>(b->GetListFieldAt(b->ParagraphStart(para))); }
+std::u16string NumberOf(CTextBody* b, int para) { return Item(b, para)->m_levelText[0].number; }
+int LeftIndent(CTextBody* b, int para) { return b->GetParaStyle(para).m_nLeftIndent.value; }
 
 BorderGroup Border(int start, int end)
 {
@@ -88,6 +108,34 @@ TEST_F(Bookkeeping, InsertsAndDeletesKeepEveryTableInStep)
              EXPECT_EQ(b->GetTextRange(0, 2), u"ab");
              EXPECT_EQ(b->columnBlocks.GetCount(), 2);
          }},
+        {"a joined section's text takes the first section's width", u"a\bb\fc",
+         [](CWDocument* d, CTextBody*) {
+             d->SetSectionPageSetup(1, RECT{100, 100, 1100, 2000}, SIZE{1200, 2100}, FALSE, FALSE);
+         },
+         [](CTextBody* b) { b->RemoveRange(1, 3, FALSE, FALSE); },
+         [](CWDocument* d, CTextBody* b) {
+             ASSERT_EQ(d->GetSectionCount(), 1);
+             EXPECT_EQ(b->GetTextRange(0, 5), u"ab\r\fc");
+             const int width = d->GetSection(0).Effective().PrintableWidth();
+             ASSERT_NE(width, 1000);
+             for (int k = 0; k + 1 < b->columnBlocks.GetCount(); ++k)
+                 EXPECT_EQ(b->columnBlocks[k].columns[0][0], width) << k;
+         }},
+        {"removing a caption renumbers the later ones", u"abc",
+         [](CWDocument*, CTextBody* b) {
+             for (int pos : {0, 2, 4}) {
+                 auto* caption = new GCaption(pos, nullptr, b, 0);
+                 caption->Update();
+                 b->InsertField(caption, FALSE);
+             }
+             ASSERT_EQ(static_cast<GCaption*>(b->fields[2])->m_nNumber, 3);
+         },
+         [](CTextBody* b) { b->RemoveRange(0, 1, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             ASSERT_EQ(b->fields.GetCount(), 2);
+             EXPECT_EQ(static_cast<GCaption*>(b->fields[0])->m_nNumber, 1);
+             EXPECT_EQ(static_cast<GCaption*>(b->fields[1])->m_nNumber, 2);
+         }},
         {"a page break opens a column block and a frame", u"ab", [](CWDocument*, CTextBody*) {},
          [](CTextBody* b) { b->InsertText(1, u"\f", nullptr, FALSE); },
          [](CWDocument*, CTextBody* b) {
@@ -113,6 +161,62 @@ TEST_F(Bookkeeping, InsertsAndDeletesKeepEveryTableInStep)
              ASSERT_EQ(b->tabs.GetCount(), 1);
              EXPECT_EQ(b->tabs[0].pos, 3);
              EXPECT_EQ(b->FindTabIndexAt(3), 0);
+         }},
+        {"a paragraph made after a list item gives back the level's indent", u"one",
+         [](CWDocument* d, CTextBody* b) {
+             b->SetParaLeftIndent(0, 0, 100);
+             Number(d, b);
+             ASSERT_EQ(LeftIndent(b, 0), 350);
+         },
+         [](CTextBody* b) { b->InsertText(4, u"\r", nullptr, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetText(), std::u16string(u"\1one\r\r\f"));
+             EXPECT_EQ(Item(b, 1), nullptr) << "no continuation asked";
+             EXPECT_EQ(LeftIndent(b, 1), 100);
+             EXPECT_EQ(LeftIndent(b, 0), 350);
+         }},
+        {"with continuation the new paragraph is the list's next item", u"one\rtwo", Number,
+         [](CTextBody* b) {
+             CTextBody::listContinuation = TRUE;
+             b->InsertText(4, u"\r", nullptr, FALSE);
+             CTextBody::listContinuation = FALSE;
+         },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetText(), std::u16string(u"\1one\r\1\r\1two\r\f"));
+             ASSERT_NE(Item(b, 1), nullptr);
+             EXPECT_EQ(Item(b, 1)->m_nListStyle, Numbers);
+             EXPECT_EQ(Item(b, 1)->m_bContinue, 1);
+             EXPECT_EQ(NumberOf(b, 1), u"2");
+             EXPECT_EQ(NumberOf(b, 2), u"3") << "the items after it count on";
+             EXPECT_EQ(LeftIndent(b, 1), 250);
+             EXPECT_EQ(b->caretPos, b->ParagraphStart(1) + 1) << "the caret is after the new label";
+         }},
+        {"removing a continuing item hands that on, gives back the indent and renumbers", u"a\rb\rc\rd",
+         [](CWDocument* d, CTextBody* b) {
+             Number(d, b);
+             Item(b, 2)->m_bContinue = 0; // "c" restarts the count
+             Item(b, 2)->Renumber();
+             ASSERT_EQ(NumberOf(b, 3), u"2");
+         },
+         [](CTextBody* b) { b->RemoveRange(b->ParagraphStart(1), b->ParagraphStart(1) + 1, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(b->GetText(), std::u16string(u"\1a\rb\r\1c\r\1d\r\f"));
+             EXPECT_EQ(LeftIndent(b, 1), 0);
+             EXPECT_EQ(LeftIndent(b, 2), 250);
+             EXPECT_EQ(Item(b, 2)->m_bContinue, 1);
+             EXPECT_EQ(NumberOf(b, 2), u"2");
+             EXPECT_EQ(NumberOf(b, 3), u"3");
+         }},
+        {"removing an item that starts a count leaves the next item as it was", u"a\rb\rc",
+         [](CWDocument* d, CTextBody* b) {
+             Number(d, b);
+             Item(b, 1)->m_bContinue = 0;
+             Item(b, 1)->Renumber();
+         },
+         [](CTextBody* b) { b->RemoveRange(b->ParagraphStart(1), b->ParagraphStart(1) + 1, FALSE, FALSE); },
+         [](CWDocument*, CTextBody* b) {
+             EXPECT_EQ(Item(b, 2)->m_bContinue, 1);
+             EXPECT_EQ(NumberOf(b, 2), u"2") << "continues from the first item now";
          }},
     };
     for (const Case& c : cases) {

@@ -210,3 +210,117 @@ TEST_F(Lists, FindingLabelsAroundARange)
 }
 
 } // namespace
+
+TEST_F(Lists, AFirstLineIndentLeavesRoomForTheLabel)
+{
+    for (int b = 0; b < body->columnBlocks.GetCount(); ++b)
+        body->columnBlocks[b].columns[0][0] = 500;
+    body->SetCaret(0);
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    SIZE size{};
+    int ascent = 0;
+    Label(0)->Measure(size, nullptr, ascent, 0);
+    ASSERT_GT(size.cx, 0);
+    const int two = body->ParagraphStart(1);
+    body->SetParaFirstLineIndent(0, two + 1, 450);
+    EXPECT_EQ(Para(0).m_nFirstIndent.value, 400 - size.cx) << "the label's width is kept free as well";
+    EXPECT_EQ(Para(1).m_nFirstIndent.value, 400 - size.cx) << "the tighter limit holds for both";
+    body->SetParaFirstLineIndent(two, two + 1, 450);
+    EXPECT_EQ(Para(1).m_nFirstIndent.value, 400) << "no label, 10 mm of the column";
+}
+
+TEST_F(Lists, DeletingAnItemGivesBackItsIndentAndUndoBringsBothBack)
+{
+    doc->listStyles[Numbers].value.Level(1).m_para.m_nLeftIndent = {250, 0};
+    SelectAll();
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    body->SetSelection(0, 0);
+    doc->undoStack->Clear();
+    const std::u16string before = body->GetText();
+    const int two = body->ParagraphStart(1);
+    body->DeleteRange(two, two + 1, TRUE);
+    EXPECT_EQ(Label(1), nullptr);
+    EXPECT_EQ(Para(1).m_nLeftIndent.value, 0);
+    EXPECT_EQ(Number(2), u"2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(body->GetText(), before);
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Label(1)->m_bContinue, 1);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 250);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Number(2), u"3");
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(Label(1), nullptr);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 0);
+        EXPECT_EQ(Number(2), u"2");
+    }
+}
+
+TEST_F(Lists, AParagraphEndTypedInAListContinuesItAsOneUndoStep)
+{
+    doc->listStyles[Numbers].value.Level(1).m_para.m_nLeftIndent = {250, 0};
+    body->SetCaret(0);
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    doc->undoStack->Clear();
+    const std::u16string before = body->GetText();
+    CWOpBigUndo* group = CWOpBigUndo::Open(doc, CString());
+    CTextBody::listContinuation = TRUE;
+    body->InsertText(4, u"\r", nullptr, TRUE);
+    CTextBody::listContinuation = FALSE;
+    if (group)
+        group->Close();
+    ASSERT_NE(Label(1), nullptr);
+    EXPECT_EQ(Number(1), u"2");
+    EXPECT_EQ(body->caretPos, body->ParagraphStart(1) + 1);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        EXPECT_EQ(body->GetText(), before);
+        EXPECT_EQ(Para(0).m_nLeftIndent.value, 250);
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 0) << "\"two\" as it was";
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(body->GetText(), std::u16string(u"\1one\r\1\rtwo\rthree\r\f"));
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Para(1).m_nLeftIndent.value, 250);
+    }
+}
+
+TEST_F(Lists, UndoingAnItemsDeletionGivesTheNextItemItsRestartBack)
+{
+    SelectAll();
+    body->ApplyListStyle(Numbers, 1, Values(-1), FALSE, FALSE);
+    body->SetSelection(0, 0);
+    Label(2)->m_bContinue = 0; // "three" starts a count of its own
+    Label(2)->Renumber();
+    ASSERT_EQ(Number(2), u"1");
+    doc->undoStack->Clear();
+    const int two = body->ParagraphStart(1);
+    body->DeleteRange(two, two + 1, TRUE);
+    EXPECT_EQ(Label(2)->m_bContinue, 1) << "the deleted item's continuation passes on";
+    EXPECT_EQ(Number(2), u"2");
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        doc->undoStack->Undo(-1);
+        ASSERT_NE(Label(1), nullptr);
+        EXPECT_EQ(Label(2)->m_bContinue, 0);
+        EXPECT_EQ(Number(1), u"2");
+        EXPECT_EQ(Number(2), u"1");
+        doc->undoStack->Redo(-1);
+        EXPECT_EQ(Label(2)->m_bContinue, 1);
+        EXPECT_EQ(Number(2), u"2");
+    }
+    // Undoing the list's making hands nothing on either.
+    doc->undoStack->Clear();
+    body->SetCaret(body->ParagraphStart(1));
+    body->ApplyListStyle(Numbers, 1, Values(-1), TRUE, FALSE);
+    ASSERT_NE(Label(1), nullptr);
+    Label(2)->m_bContinue = 0;
+    Label(2)->Renumber();
+    doc->undoStack->Undo(-1);
+    EXPECT_EQ(Label(1), nullptr);
+    EXPECT_EQ(Label(2)->m_bContinue, 0);
+}
