@@ -464,10 +464,19 @@ void CWView::OnChar(UINT nChar, UINT nRepCnt, UINT nFlags)
         }
     } else if (nChar == 9 || nChar == 13) {
         const char16_t c = nChar == 13 && KeyDown(VK_SHIFT) ? u'\n' : char16_t(nChar);
-        body->InsertText(caret, std::u16string(1, c), nullptr, TRUE);
+        {
+            // A typed paragraph end in a list item makes the list's next item.
+            struct Continuation {
+                explicit Continuation(bool on) { CTextBody::listContinuation = on; }
+                ~Continuation() { CTextBody::listContinuation = FALSE; }
+            } continuation(c == 13);
+            body->InsertText(caret, std::u16string(1, c), nullptr, TRUE);
+        }
         const int para = body->FindParagraphAt(caret + 1);
         GField* label = c == 13 ? body->GetListFieldAt(body->ParagraphStart(para)) : nullptr;
-        body->SetCaret(label ? caret : caret + 1);
+        // A new item leaves the caret after its label.
+        if (!label)
+            body->SetCaret(caret + 1);
     } else if (!m_bInsertMode) {
         body->OverwriteChar(caret, char16_t(nChar));
         body->SetCaret(caret + 1);

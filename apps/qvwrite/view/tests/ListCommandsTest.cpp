@@ -146,6 +146,24 @@ TEST_F(ViewLists, BulletsJoinTheNearestBulletedParagraphAbove)
     EXPECT_EQ(Update(CmdRestart).enabled, FALSE) << "bullets have no numbering to restart";
 }
 
+// Typing a paragraph end in a list item makes the next item, the typing going on after its label.
+TEST_F(ViewLists, EnterInAListItemMakesTheNextItem)
+{
+    SelectParagraphs(0, 1);
+    Command(CmdNumbers);
+    ASSERT_NE(Label(1), nullptr);
+    const int end = body->ParagraphStart(2) - 1;
+    body->SetSelection(end, end);
+    TestInputText(u"\rnew");
+    TestPumpMessages();
+    ASSERT_NE(Label(2), nullptr);
+    EXPECT_EQ(Label(2)->m_nListStyle, Label(1)->m_nListStyle);
+    EXPECT_EQ(std::u16string(Label(2)->m_levelText[0].number), u"3");
+    const int start = body->ParagraphStart(2);
+    EXPECT_EQ(body->GetTextRange(start + 1, body->ParagraphStart(3) - 1), u"new");
+    EXPECT_EQ(Label(3), nullptr);
+}
+
 } // namespace
 
 TEST_F(ViewLists, ContextMenuDropsTheListItemsOutsideLists)
