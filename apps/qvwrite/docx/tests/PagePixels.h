@@ -41,7 +41,7 @@ struct PagePixels {
     }
 };
 
-// The first page of a PDF at a resolution, through pdftoppm; empty when that fails.
+// The first page of a PDF at a resolution, through /usr/bin/pdftoppm; empty when that fails.
 inline PagePixels RenderFirstPage(const std::filesystem::path& pdf, int dpi, const std::filesystem::path& work)
 {
     PagePixels page;
