@@ -12,8 +12,7 @@
 #include "libs/qvow/session/Session.h"
 #include "libs/qvow/sheet/UiUnits.h"
 #include "libs/qvow/sty/StyleManager.h"
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 
 #include <algorithm>
 
@@ -169,30 +168,10 @@ void MarkAllScenesChanged(CSWorkbook& workbook, const qvo::ctx::c_ctx& ctx)
 bool RegisterDrawingServersIfMissing()
 {
     // The attribute sets of shapes, the pictures' surfaces and the charts.
-    static constexpr const char16_t* kClasses[] = {
-        u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32",
-        u"CLSID\\{E7E79430-BD08-4305-AC3F-A44124AA758D}\\InprocServer32",
-        u"CLSID\\{5BB9831C-F0A8-4AFE-9110-AC802D69949B}\\InprocServer32",
-    };
-    const auto registered = [] {
-        for (const char16_t* key : kClasses) {
-            HKEY h = nullptr;
-            if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &h) != ERROR_SUCCESS)
-                return false;
-            RegCloseKey(h);
-        }
-        return true;
-    };
-    if (registered())
-        return true;
-    bool all = true;
-    // Bare module names are looked up beside the program only.
-    for (const char16_t* module : {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics", u"qvchart"}) {
-        HMODULE m = LoadLibraryW(module);
-        auto registerServer = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
-        all = registerServer && SUCCEEDED(registerServer()) && all;
-    }
-    return all && registered();
+    return QVRegisterServersIfMissing({u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32",
+                                       u"CLSID\\{E7E79430-BD08-4305-AC3F-A44124AA758D}\\InprocServer32",
+                                       u"CLSID\\{5BB9831C-F0A8-4AFE-9110-AC802D69949B}\\InprocServer32"},
+                                      {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics", u"qvchart"});
 }
 
 } // namespace calcdraw

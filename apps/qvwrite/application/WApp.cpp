@@ -30,6 +30,7 @@
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 #include "platform/win/File.h"
 #include "platform/win/Module.h"
 #include "platform/win/Registry.h"
@@ -64,24 +65,8 @@ constexpr const char16_t* ProgId = u"OrvantaWrite.Document";
 // open and print with their drawings left out.
 bool RegisterDrawingServersIfMissing()
 {
-    const auto registered = [] {
-        HKEY h = nullptr;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32", 0, KEY_READ,
-                          &h) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(h);
-        return true;
-    };
-    if (registered())
-        return true;
-    bool all = true;
-    // Bare module names are looked up beside the program only.
-    for (const char16_t* module : {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics"}) {
-        HMODULE m = LoadLibraryW(module);
-        auto registerServer = m ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(m, "DllRegisterServer")) : nullptr;
-        all = registerServer && SUCCEEDED(registerServer()) && all;
-    }
-    return all && registered();
+    return QVRegisterServersIfMissing({u"CLSID\\{F823B88D-822C-4650-A166-D8585249F72A}\\InprocServer32"},
+                                      {u"qvdraw", u"pptconv", u"msxml6", u"support_graphics"});
 }
 // OAT_DOC_OBJECT_SERVER
 constexpr int DocObjectServer = 4;

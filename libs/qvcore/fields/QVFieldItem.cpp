@@ -9,8 +9,7 @@
 #include "platform/mfcui/ExternalDraw.h"
 #include "platform/mfcui/FontHolder.h"
 #include "platform/mfcui/GdiObject.h"
-#include "platform/win/Module.h"
-#include "platform/win/Registry.h"
+#include "libs/qvcore/app/ServerRegistration.h"
 
 #include <cstdlib>
 #include <string>
@@ -58,20 +57,8 @@ CLSID CQVFieldItem::GetClsid() { return kFieldControlClsid; }
 BOOL CQVFieldItem::RegisterControlIfMissing()
 {
     const std::u16string key = u"CLSID\\" + qvcom::GuidToString(kFieldControlClsid) + u"\\InprocServer32";
-    const auto registered = [&] {
-        HKEY h = nullptr;
-        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS)
-            return false;
-        RegCloseKey(h);
-        return true;
-    };
-    if (registered())
-        return TRUE;
-    // A bare module name is looked up beside the program only. The module stays loaded: the
-    // first field loads it again through COM anyway.
-    HMODULE module = LoadLibraryW(u"fieldctl");
-    auto registerServer = module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-    return registerServer && SUCCEEDED(registerServer()) && registered();
+    // The module stays loaded: the first field loads it again through COM anyway.
+    return QVRegisterServersIfMissing({key.c_str()}, {u"fieldctl"});
 }
 
 BOOL CQVFieldItem::Create()
