@@ -220,8 +220,6 @@ struct DocxExportContext {
     int headers = 0, footers = 0;
     // The part whose relationships the objects of the body being written go into.
     pkgzip::Part* current = nullptr;
-    // Pictures and charts written so far: the drawing's id and the chart part's number.
-    int shapes = 0;
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
@@ -1432,7 +1430,9 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         leftOut.push_back(u"a chart of a type the package has no form for");
         return false;
     }
-    const std::string number = std::to_string(++shapes);
+    // Charts share the pictures' numbering: a picture and then a chart give chart2.
+    const std::uint32_t drawingId = drawings.nextId++;
+    const std::string number = std::to_string(drawingId);
     const std::u16string n(number.begin(), number.end());
     pkgzip::Part* part = AddPart(u"/word/charts/chart" + n + u".xml",
                                  u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", space, u"chartSpace");
@@ -1453,7 +1453,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         const qvo::DRect r = placed->get_bounds(document->context);
         auto* a = drawing->append_anchor();
         a->set_simplePos_attr(xmlbind::opt_bool(false));
-        a->set_relativeHeight(xmlbind::opt_u32(std::uint32_t(shapes)));
+        a->set_relativeHeight(xmlbind::opt_u32(drawingId));
         a->set_behindDoc(xmlbind::opt_bool(false));
         a->set_locked(xmlbind::opt_bool(false));
         a->set_layoutInCell(xmlbind::opt_bool(true));
@@ -1484,7 +1484,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         docPr = inl->new_docPr();
         graphic = inl->new_graphic();
     }
-    docPr->set_id(xmlbind::opt_u32(drawings.nextId++)); // one id sequence with the pictures
+    docPr->set_id(xmlbind::opt_u32(drawingId));
     docPr->set_name(xmlbind::opt_string(u"Chart " + n));
     dml::C_CT_GraphicalObjectData* data = graphic->new_graphicData();
     data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));

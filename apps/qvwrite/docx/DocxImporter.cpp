@@ -767,8 +767,17 @@ GField* DocxImporter::CreateCaption(const DocxFieldRequest& request)
     if (space)
         --end;
     const int labelLength = int(request.label.size());
-    const bool typed = labelLength > 0 && end >= labelLength &&
-                       std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength)) == request.label;
+    // The label as typed, in any case ("figure" before SEQ Figure, as LibreOffice writes it): the
+    // caption shows the words the file shows.
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    const std::u16string_view before =
+        end >= labelLength ? std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength))
+                           : std::u16string_view();
+    const bool typed = labelLength > 0 && before.size() == request.label.size() &&
+                       std::equal(before.begin(), before.end(), request.label.begin(),
+                                  [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+    if (typed)
+        label = CString(std::u16string(before).c_str());
     if (typed || space)
         state.body->DeleteRange(typed ? end - labelLength : end, End(), FALSE);
     if (space)

@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -759,21 +760,22 @@ TEST_F(Import, LibreOfficeChangesCommentsFieldsAndSpansOpen)
     ASSERT_EQ(importer.Import(), DocxImporter::Imported);
     CTextBody* main = doc->GetMainBody();
     const FlowText flow(main);
-    EXPECT_EQ(flow.text, u"Kept added text end\rCommented words here\rDate \x01 link \x01 figure \x01 done\r"
+    // The typed label before the figure number is the caption's (in its own case); the link
+    // keeps its words (this document has no field control to make link cells).
+    EXPECT_EQ(flow.text, u"Kept added text end\rCommented words here\rDate \x01 link site \x01 done\r"
                          u"wide\rc1\ra2\rb2\rc2\rAfter\r\f");
     EXPECT_EQ(flow.text.find(u"gone"), std::u16string::npos);
     EXPECT_EQ(flow.text.find(u"remark"), std::u16string::npos);
-    // The three objects: a date, a link cell, a caption number.
-    std::vector<int> kinds;
+    // The two objects: a date and the figure's caption, which shows "figure 1".
+    std::vector<GField*> fields;
     for (size_t i = 0; i < flow.text.size(); ++i)
         if (flow.text[i] == u'\x01')
             if (GField* f = flow.from[i].first->GetFieldAt(flow.from[i].second))
-                kinds.push_back(f->m_nKind);
-    EXPECT_EQ(kinds.size(), 3u);
-    if (kinds.size() == 3) {
-        EXPECT_EQ(kinds[0], GField::DateTime);
-        EXPECT_EQ(kinds[2], GField::Caption);
-    }
+                fields.push_back(f);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->m_nKind, GField::DateTime);
+    EXPECT_EQ(fields[1]->m_nKind, GField::Caption);
+    EXPECT_EQ(std::u16string(static_cast<GCaption*>(fields[1])->m_strLabel.View()), u"figure ");
     CTable* table = importer.LastBuiltTableForTesting();
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->GetRowCount(), 2);
