@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPictureCrop.h"
+#include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxRecords.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "shared/dgxio/color/Color.h"
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -63,7 +65,6 @@ namespace docx {
 namespace {
 
 constexpr std::int64_t EmuPerTwip = 635;
-constexpr std::int64_t EmuPerMm10 = 3600;
 const std::u16string PictureUri = u"http://schemas.openxmlformats.org/drawingml/2006/picture";
 const std::u16string ImageRelationship = u"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 
@@ -1528,6 +1529,64 @@ private:
 
 } // namespace
 
+std::optional<std::int64_t> DrawingStackingKey(const A_CT_base* element)
+{
+    if (const auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr) {
+        for (std::uint32_t i = 0; i < drawing->count(); ++i)
+            if (drawing->kind(i) != 1)
+                if (const auto* anchor = drawing->anchor_at(i); anchor && anchor->get_relativeHeight().has())
+                    return std::int64_t(anchor->get_relativeHeight().value);
+        return std::nullopt;
+    }
+    const auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    const auto* object = element && !pict ? element->as<wml::C_CT_Object>() : nullptr;
+    const std::uint32_t count = pict ? pict->any_count() : object ? object->any_count() : 0;
+    auto zIndex = [](const xmlbind::opt_string& style) -> std::optional<std::int64_t> {
+        if (!style.has())
+            return std::nullopt;
+        for (const auto& [name, value] : VmlStyle(style.value)) {
+            if (name != u"z-index")
+                continue;
+            const std::string text(value.begin(), value.end());
+            char* end = nullptr;
+            const long long v = std::strtoll(text.c_str(), &end, 10);
+            if (end != text.c_str())
+                return std::clamp<long long>(v, INT32_MIN, UINT32_MAX);
+        }
+        return std::nullopt;
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const A_CT_base* any = pict ? pict->any_at(i) : object->any_at(i);
+        std::optional<std::int64_t> key;
+        if (!any)
+            continue;
+        if (auto* e = any->as<vml::C_CT_Shape>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Rect>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_RoundRect>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Oval>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Line>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Group>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_PolyLine>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Curve>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Arc>())
+            key = zIndex(e->get_style());
+        else if (auto* e = any->as<vml::C_CT_Image>())
+            key = zIndex(e->get_style());
+        else
+            continue; // shape types and others place nothing
+        return key;
+    }
+    return std::nullopt;
+}
+
 std::vector<A_CT_base*> VmlElements(A_CT_base* element)
 {
     std::vector<A_CT_base*> out;
@@ -1878,8 +1937,8 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         }
     INT b[4] = {};
     item->GetBoundRect(&b[0], &b[1], &b[2], &b[3]);
-    const std::int64_t cx = std::max<std::int64_t>(1, std::int64_t(b[2] - b[0]) * EmuPerMm10);
-    const std::int64_t cy = std::max<std::int64_t>(1, std::int64_t(b[3] - b[1]) * EmuPerMm10);
+    const std::int64_t cx = std::max<std::int64_t>(1, Mm10ToEmu(std::int64_t(b[2]) - b[0]));
+    const std::int64_t cy = std::max<std::int64_t>(1, Mm10ToEmu(std::int64_t(b[3]) - b[1]));
     INT wrap = 5;
     item->GetWrapMode(&wrap);
     const std::uint32_t id = state.nextId++;
@@ -1932,6 +1991,19 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         }
         data->add_any(picture);
     };
+    // The room the shadow takes beyond the picture's box on each side, in EMU (left, top, right,
+    // bottom): what readers keep clear of the text.
+    std::array<std::int64_t, 4> effect{};
+    if (shadow) {
+        auto emu = [](double points) { return Mm10ToEmu(std::clamp(points, 0.0, 1e6) * 254.0 / 72.0); };
+        effect = {emu(-shadow->dx), emu(-shadow->dy), emu(shadow->dx), emu(shadow->dy)};
+    }
+    auto setEffect = [&](wd::C_CT_EffectExtent* e) {
+        e->set_l(xmlbind::opt_i64(effect[0]));
+        e->set_t(xmlbind::opt_i64(effect[1]));
+        e->set_r(xmlbind::opt_i64(effect[2]));
+        e->set_b(xmlbind::opt_i64(effect[3]));
+    };
     auto* drawing = run->append_drawing();
     if (wrap == 5) {
         auto* in = drawing->append_inline_();
@@ -1940,6 +2012,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
             (in->*set)(xmlbind::opt_u32(0));
         in->new_extent()->set_cx(xmlbind::opt_i64(cx));
         in->get_extent()->set_cy(xmlbind::opt_i64(cy));
+        setEffect(in->new_effectExtent());
         in->new_docPr()->set_id(xmlbind::opt_u32(id));
         in->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
         fillGraphic(in->new_graphic());
@@ -1964,12 +2037,13 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     };
     auto* h = anchor->new_positionH();
     h->set_relativeFrom(xmlbind::opt_u32(FromPage));
-    offset(h->new_posOffset(), std::int64_t(b[0]) * EmuPerMm10);
+    offset(h->new_posOffset(), Mm10ToEmu(b[0]));
     auto* v = anchor->new_positionV();
     v->set_relativeFrom(xmlbind::opt_u32(FromPage));
-    offset(v->new_posOffset(), std::int64_t(b[1]) * EmuPerMm10);
+    offset(v->new_posOffset(), Mm10ToEmu(b[1]));
     anchor->new_extent()->set_cx(xmlbind::opt_i64(cx));
     anchor->get_extent()->set_cy(xmlbind::opt_i64(cy));
+    setEffect(anchor->new_effectExtent());
     if (wrap == 4)
         anchor->new_wrapNone();
     else

@@ -36,6 +36,11 @@ namespace docx {
 // load are skipped.
 int ImportDrawing(xmlbind::impl::A_CT_base* drawing, pkgzip::Part* part, CQVWordImpExSite& site);
 
+// Where a w:drawing, w:pict or w:object stands in the stacking order of floating drawings (the
+// higher above): its anchor's relativeHeight, or its first VML element's z-index. None for
+// in-line drawings, elements without either, or anything else. Call before VmlElements.
+std::optional<std::int64_t> DrawingStackingKey(const xmlbind::impl::A_CT_base* element);
+
 // The VML elements of a w:pict (or of a w:object) as the importers below take them: the members of a group (of
 // groups within it too, 16 deep) stand in the group's place, each member's style rewritten from
 // the group's coordinates into the group's own place and reference. Rewrites the tree: call once

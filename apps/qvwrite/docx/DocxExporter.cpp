@@ -33,6 +33,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/TextRtf.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvow/text/RtfHelper.h"
@@ -81,6 +82,37 @@ namespace wd = msox::ooxml::dml::_2006::wdraw;
 using xmlbind::impl::A_CT_base;
 
 namespace {
+
+// A link's relationship target: a local file's path ("/a b", "C:\\x", "\\\\host\\share") as
+// the file URL readers follow ("file:///a%20b", "file:///C:/x", "file://host/share"); any other
+// address as it stands.
+std::u16string LinkTarget(const std::u16string& address)
+{
+    auto letter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
+    std::u16string path;
+    if (address.size() > 2 && address[0] == u'\\' && address[1] == u'\\')
+        path = u"//" + address.substr(2); // a share: its host stands after the two slashes
+    else if (!address.empty() && address[0] == u'/' && (address.size() < 2 || address[1] != u'/'))
+        path = u"//" + address;
+    else if (address.size() > 2 && letter(address[0]) && address[1] == u':' && (address[2] == u'\\' || address[2] == u'/'))
+        path = u"///" + address;
+    else
+        return address;
+    std::u16string out = u"file:";
+    for (char16_t c : path) {
+        if (c == u'\\')
+            c = u'/';
+        if (c == u' ' || c == u'%' || c == u'#' || c == u'?' || c == u'"' || c == u'<' || c == u'>' || c < 0x20) {
+            static constexpr char kHex[] = "0123456789ABCDEF";
+            out += u'%';
+            out += char16_t(kHex[(c >> 4) & 15]);
+            out += char16_t(kHex[c & 15]);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 constexpr std::u16string_view kWordNs = u"http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::u16string_view kAppNs = u"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties";
@@ -188,8 +220,6 @@ struct DocxExportContext {
     int headers = 0, footers = 0;
     // The part whose relationships the objects of the body being written go into.
     pkgzip::Part* current = nullptr;
-    // Pictures and charts written so far: the drawing's id and the chart part's number.
-    int shapes = 0;
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
@@ -402,6 +432,16 @@ void DocxExportContext::WriteSettings()
         evenOdd = evenOdd || s.format.w[11] != 0;
     if (evenOdd)
         settings->new_evenAndOddHeaders();
+    // The active view's zoom: a named mode with its percentage, else the percentage alone (the
+    // binding holds a bare percent as a fraction of 100000). None without a view.
+    if (const CWView* view = document->GetActiveView()) {
+        auto* zoom = settings->new_zoom();
+        constexpr std::pair<int, std::uint32_t> kNamed[] = {{0, 3}, {1, 2}, {3, 4}}; // bestFit, fullPage, textFit
+        for (const auto& [mode, val] : kNamed)
+            if (view->GetZoomMode() == mode)
+                zoom->set_val(xmlbind::opt_u32(val));
+        zoom->set_percent(xmlbind::opt_percent(xmlbind::percent_value{view->GetZoomPercent() / 100000.0, false}));
+    }
     pkgzip::Part* part = AddPart(u"/word/settings.xml", kType + u"settings+xml", settings, u"settings");
     Relate(main, part, u"settings");
     // The numbering part is written even without lists, empty.
@@ -755,7 +795,7 @@ void DocxExportContext::WriteLinkCell(wml::C_CT_P* p, GCell& cell, const GFontSt
     const bool bookmark = address.size() > 1 && address.front() == u'#';
     pkgzip::Part* from = current ? current : main;
     pkgzip::Relationship* r = !link && from && !bookmark && !address.empty()
-                                  ? from->relationships().add_external(pkgzip::URI(address), kRel + u"hyperlink")
+                                  ? from->relationships().add_external(pkgzip::URI(LinkTarget(address)), kRel + u"hyperlink")
                                   : nullptr;
     // Inside a contents line (hyperlinks do not nest) or without an address the words stay.
     wml::C_CT_Hyperlink* const outer = link;
@@ -1124,10 +1164,33 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
             indent->set_type(xmlbind::opt_u32(3));
         }
     }
-    auto* grid = tbl->new_tblGrid();
-    for (CTableItem* item : table->GetRow(0)->m_items)
-        grid->append_gridCol()->set_w(xmlbind::opt_i32(twips(item->GetWidth())));
+    // The grid holds every row's cell edges (rows need not line up), edges closer than this
+    // merged; each cell spans the grid columns between its own edges.
+    constexpr std::int64_t kSameEdge = 2;
+    std::vector<std::int64_t> edges{0};
     for (TableRow* row : table->m_rows) {
+        std::int64_t at = 0;
+        for (CTableItem* item : row->m_items)
+            edges.push_back(at += std::max(item->GetWidth(), 0));
+    }
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::int64_t> kept;
+    for (std::int64_t e : edges)
+        if (kept.empty() || e - kept.back() > kSameEdge)
+            kept.push_back(e);
+    if (kept.size() < 2)
+        kept.push_back(kept.front() + 1);
+    auto edgeIndex = [&](std::int64_t at) {
+        const auto near = std::min_element(kept.begin(), kept.end(), [&](std::int64_t l, std::int64_t r) {
+            return std::llabs(l - at) < std::llabs(r - at);
+        });
+        return std::size_t(near - kept.begin());
+    };
+    auto* grid = tbl->new_tblGrid();
+    for (std::size_t i = 1; i < kept.size(); ++i)
+        grid->append_gridCol()->set_w(xmlbind::opt_i32(std::max(1, twips(int(kept[i])) - twips(int(kept[i - 1])))));
+    for (TableRow* row : table->m_rows) {
+        std::int64_t rowAt = 0;
         auto* tr = tbl->append_tr();
         // Exact and at-least rows keep their height (hRule 2 exact, 3 at least).
         if (row->m_nRule == TableRow::Exact || row->m_nRule == TableRow::AtLeast) {
@@ -1145,6 +1208,10 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
             w.fraction = double(twips(item->GetWidth())) / 100000.0;
             width->set_w(xmlbind::opt_percent(w));
             width->set_type(xmlbind::opt_u32(3));
+            const std::size_t from = edgeIndex(rowAt);
+            rowAt += std::max(item->GetWidth(), 0);
+            if (const std::size_t to = edgeIndex(rowAt); to > from + 1)
+                tcPr->new_gridSpan()->set_val(xmlbind::opt_i64(std::int64_t(to - from)));
             if (item->m_nKind != CTableItem::RealCell) {
                 tcPr->new_vMerge();
                 tc->append_p();
@@ -1363,7 +1430,9 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         leftOut.push_back(u"a chart of a type the package has no form for");
         return false;
     }
-    const std::string number = std::to_string(++shapes);
+    // Charts share the pictures' numbering: a picture and then a chart give chart2.
+    const std::uint32_t drawingId = drawings.nextId++;
+    const std::string number = std::to_string(drawingId);
     const std::u16string n(number.begin(), number.end());
     pkgzip::Part* part = AddPart(u"/word/charts/chart" + n + u".xml",
                                  u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml", space, u"chartSpace");
@@ -1372,9 +1441,9 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     pending.back().ns = kChartNs;
     pending.back().prefix = u"c";
     const std::u16string id = Relate(current ? current : main, part, u"chart");
-    // The object's size in 0.1 mm; a tenth of a millimetre is 3600 EMU.
+    // The object's size in 0.1 mm.
     const SIZE size = anchor.impl ? anchor.impl->get_object_size() : SIZE{0, 0};
-    const std::int64_t cx = std::max<std::int64_t>(size.cx, 0) * 3600, cy = std::max<std::int64_t>(size.cy, 0) * 3600;
+    const std::int64_t cx = docx::Mm10ToEmu(std::max<LONG>(size.cx, 0)), cy = docx::Mm10ToEmu(std::max<LONG>(size.cy, 0));
     wml::C_CT_Drawing* drawing = NewRun(p, format, base, run)->append_drawing();
     dml::C_CT_NonVisualDrawingProps* docPr = nullptr;
     dml::C_CT_GraphicalObject* graphic = nullptr;
@@ -1384,7 +1453,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         const qvo::DRect r = placed->get_bounds(document->context);
         auto* a = drawing->append_anchor();
         a->set_simplePos_attr(xmlbind::opt_bool(false));
-        a->set_relativeHeight(xmlbind::opt_u32(std::uint32_t(shapes)));
+        a->set_relativeHeight(xmlbind::opt_u32(drawingId));
         a->set_behindDoc(xmlbind::opt_bool(false));
         a->set_locked(xmlbind::opt_bool(false));
         a->set_layoutInCell(xmlbind::opt_bool(true));
@@ -1394,7 +1463,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         constexpr std::uint32_t kFromPage = 2; // the second literal of both references
         a->new_positionH()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
         auto offset = [](xmlbind::impl::A_string_element* e, double mm10) {
-            e->set(xmlbind::st_value::of_int(e->form(), std::int64_t(mm10) * 3600));
+            e->set(xmlbind::st_value::of_int(e->form(), docx::Mm10ToEmu(mm10)));
         };
         offset(a->new_positionH()->new_posOffset(), r.x0);
         a->new_positionV()->set_relativeFrom(xmlbind::opt_u32(kFromPage));
@@ -1415,7 +1484,7 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         docPr = inl->new_docPr();
         graphic = inl->new_graphic();
     }
-    docPr->set_id(xmlbind::opt_u32(drawings.nextId++)); // one id sequence with the pictures
+    docPr->set_id(xmlbind::opt_u32(drawingId));
     docPr->set_name(xmlbind::opt_string(u"Chart " + n));
     dml::C_CT_GraphicalObjectData* data = graphic->new_graphicData();
     data->set_uri(xmlbind::opt_string(std::u16string(kChartNs)));

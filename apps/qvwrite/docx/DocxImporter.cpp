@@ -8,6 +8,7 @@
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -25,8 +26,10 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/TextRtf.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/core/Anchor.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
 #include "support/xmlbind/DataObject.h"
@@ -39,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -228,7 +232,10 @@ int DocxImporter::Import()
     document->recordUndo = 0;
     ++document->layoutLock;
     CWOptions::Get().m_bUseSmartQuotes = 0;
-    return ImportDocument(root);
+    const int result = ImportDocument(root);
+    if (result == Imported)
+        ApplyZoom();
+    return result;
 }
 
 bool DocxImporter::Prepare()
@@ -261,6 +268,45 @@ void DocxImporter::ReadSettings(A_CT_base* root)
             compatibilityMode = mode;
         }
     ReadFootnoteProps(s->get_footnotePr(), documentNotes);
+    ReadZoom(s->get_zoom());
+}
+
+void DocxImporter::ReadZoom(const A_CT_base* e)
+{
+    const auto* z = e ? e->as<wml::C_CT_Zoom>() : nullptr;
+    if (!z)
+        return;
+    // The binding holds a bare percent as a fraction of 100000 and "N%" as a fraction of 100:
+    // both read back as the same percentage.
+    std::optional<int> percent;
+    if (const xmlbind::opt_percent p = z->get_percent(); p.has()) {
+        const double value = p.value.fraction * (p.value.percent_sign ? 100.0 : 100000.0);
+        if (std::isfinite(value) && value >= 1)
+            percent = int(std::llround(std::min(value, 500.0)));
+    }
+    // fullPage, bestFit and textFit (the literals' positions 2, 3, 4) name the view's modes;
+    // none, or no val, leaves the percentage.
+    constexpr std::pair<std::uint32_t, int> kModes[] = {{2, 1}, {3, 0}, {4, 3}};
+    Zoom out;
+    bool named = false;
+    if (z->get_val().has())
+        for (const auto& [val, mode] : kModes)
+            if (z->get_val().value == val)
+                out.mode = mode, named = true;
+    if (!named && !percent)
+        return;
+    if (percent)
+        out.percent = std::max(*percent, 10);
+    zoom = out;
+}
+
+void DocxImporter::ApplyZoom() const
+{
+    if (!zoom)
+        return;
+    for (POSITION at = document->GetFirstViewPosition(); at;)
+        if (auto* view = dynamic_cast<CWView*>(document->GetNextView(at)))
+            view->SetZoom(zoom->mode, zoom->percent);
 }
 
 void DocxImporter::ReadFootnoteProps(const A_CT_base* e, FootnoteNumbering& out)
@@ -376,6 +422,7 @@ int DocxImporter::ImportDocument(A_CT_base* root)
     PlacePendingLink(); // a link field the file never ends
     FinishPendingFrame();
     ResolveTocTargets();
+    SortStackedDrawings();
     // The labels count once every list is in place.
     for (CTextBody* b : document->bodies)
         if (b)
@@ -720,8 +767,17 @@ GField* DocxImporter::CreateCaption(const DocxFieldRequest& request)
     if (space)
         --end;
     const int labelLength = int(request.label.size());
-    const bool typed = labelLength > 0 && end >= labelLength &&
-                       std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength)) == request.label;
+    // The label as typed, in any case ("figure" before SEQ Figure, as LibreOffice writes it): the
+    // caption shows the words the file shows.
+    auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    const std::u16string_view before =
+        end >= labelLength ? std::u16string_view(text).substr(size_t(end - labelLength), size_t(labelLength))
+                           : std::u16string_view();
+    const bool typed = labelLength > 0 && before.size() == request.label.size() &&
+                       std::equal(before.begin(), before.end(), request.label.begin(),
+                                  [&](char16_t a, char16_t b) { return fold(a) == fold(b); });
+    if (typed)
+        label = CString(std::u16string(before).c_str());
     if (typed || space)
         state.body->DeleteRange(typed ? end - labelLength : end, End(), FALSE);
     if (space)
@@ -921,12 +977,64 @@ void DocxImporter::ResolveTocTargets()
             entry->m_nTarget = it->second;
 }
 
-int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view local)
+int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view)
 {
     if (!e || !e->as<wml::C_CT_Drawing>() || !state.body)
         return 0;
+    const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
+    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
     ImportChartsOf(e);
-    return ImportDrawingElement(e, local);
+    const int placed = PlaceDrawingElement(e);
+    if (key)
+        StackNewDrawings(before, *key);
+    return placed;
+}
+
+int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
+{
+    const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
+    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
+    const int placed = PlaceDrawingElement(e);
+    if (key)
+        StackNewDrawings(before, *key);
+    return placed;
+}
+
+std::set<qvo::I_entity*> DocxImporter::DrawingObjects() const
+{
+    std::set<qvo::I_entity*> out;
+    for (const auto& [page, group] : document->pageGroups)
+        if (group)
+            for (const auto& o : group->Objects())
+                if (qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o))
+                    out.insert(entity->identity());
+    return out;
+}
+
+void DocxImporter::StackNewDrawings(const std::set<qvo::I_entity*>& before, std::int64_t key)
+{
+    // The page groups order by a LONG; keys are kept in their order (relativeHeight is unsigned).
+    const LONG order = LONG(std::clamp<std::int64_t>(key, INT32_MIN, INT32_MAX));
+    for (const auto& [page, group] : document->pageGroups)
+        if (group)
+            for (const auto& o : group->Objects()) {
+                qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+                if (!entity || before.count(entity->identity()))
+                    continue;
+                if (qvo::TPtr<qvo::I_properties> p = qvo::query<qvo::I_properties>(o)) {
+                    p->set_property(document->context, IMP_page_group::StoredOrderKey, qvo::c_variant::make<LONG>(order));
+                    stackedDrawings = true;
+                }
+            }
+}
+
+void DocxImporter::SortStackedDrawings()
+{
+    if (!stackedDrawings)
+        return;
+    for (const auto& [page, group] : document->pageGroups)
+        if (group)
+            group->SortByStoredOrder(document->context);
 }
 
 void DocxImporter::ImportChartsOf(A_CT_base* e)
@@ -1009,8 +1117,8 @@ void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacem
         return;
     // EMU to 0.1 mm, on the page, kept on it.
     constexpr std::int64_t kLimit = 51206400;
-    x = (hAligned ? ax : std::clamp<std::int64_t>(x, -kLimit, kLimit) / 3600) + (hFrom == kMargin ? f.LeftMargin() : 0);
-    y = (vAligned ? ay : std::clamp<std::int64_t>(y, -kLimit, kLimit) / 3600) + (vFrom == kMargin ? f.TopMargin() : 0);
+    x = (hAligned ? ax : docx::EmuToMm10(std::clamp<std::int64_t>(x, -kLimit, kLimit))) + (hFrom == kMargin ? f.LeftMargin() : 0);
+    y = (vAligned ? ay : docx::EmuToMm10(std::clamp<std::int64_t>(y, -kLimit, kLimit))) + (vFrom == kMargin ? f.TopMargin() : 0);
     placement.inLine = false;
     placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
     placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));
@@ -1465,7 +1573,7 @@ int DocxImporter::ImportBookmark(A_CT_base* e, std::u16string_view local)
     return 0;
 }
 
-int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
+int DocxImporter::PlaceDrawingElement(A_CT_base* e)
 {
     if (!drawingSite) {
         drawingSite = std::make_unique<CQVWordImpExSite>();
@@ -1765,6 +1873,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
             widths[i][1] = record.cols[size_t(i)].second >= 0 ? docx::TwipsToMm10Int(record.cols[size_t(i)].second) : 0;
         }
     } else {
+        // More columns than a block holds: six equal ones.
         n = 6;
         for (int i = 0; i < n; ++i) {
             widths[i][0] = textWidth / 6 - 35;
@@ -1784,7 +1893,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
         block.columns[i][1] = widths[i][1];
     }
     block.separator = record.colSep.value_or(false) ? 1 : 0;
-    block.equalWidths = equal ? 1 : 0;
+    block.equalWidths = equal || record.cols.size() > 6 ? 1 : 0;
 }
 
 void DocxImporter::ApplyPageSetup(const DocxSectionProps& record)

@@ -36,6 +36,9 @@ struct DocxChartPlacement;
 }
 class DocxPackageReader;
 class CQVWordImpExSite;
+namespace qvo {
+class I_entity;
+}
 namespace pkgzip {
 class Part;
 }
@@ -82,6 +85,14 @@ public:
     // Parts other than the main document that were present but could not be read (the open warns
     // once, naming them); they count as missing.
     const std::vector<std::u16string>& UnreadParts() const;
+    // The settings' zoom as the view's mode (0 page width, 1 whole page, 3 text width, 4 a
+    // percentage) and percent; none when the file gives none or one not handled. A successful
+    // import applies it to the document's views.
+    struct Zoom {
+        int mode = 4;
+        int percent = 100;
+    };
+    const std::optional<Zoom>& FileZoom() const { return zoom; }
 
     // The walk of an element's children in document order: each child whose type has an importer
     // is imported with the state saved and restored around it; others are skipped whole.
@@ -119,6 +130,13 @@ private:
     int ImportFootnote(xmlbind::impl::A_CT_base* e, std::u16string_view local);
     // Pictures go to the drawing layer through the filter site, at the end of the current body.
     int ImportDrawingElement(xmlbind::impl::A_CT_base* e, std::u16string_view local);
+    int PlaceDrawingElement(xmlbind::impl::A_CT_base* e);
+    // The identities of every page group's objects.
+    std::set<qvo::I_entity*> DrawingObjects() const;
+    // Objects not in before take key as their place in the stacking order; the page groups are
+    // sorted by it once the text is in (objects without a key keep their order, at 0).
+    void StackNewDrawings(const std::set<qvo::I_entity*>& before, std::int64_t key);
+    void SortStackedDrawings();
     // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
     // frame at the end of the body holding the box's paragraphs, or as the text of a drawn
     // shape; the number made.
@@ -218,6 +236,8 @@ private:
     // A footnotePr of the settings or of a section into out; a missing one changes nothing.
     static void ReadFootnoteProps(const xmlbind::impl::A_CT_base* e, FootnoteNumbering& out);
     FootnoteNumbering documentNotes, sectionNotes;
+    void ReadZoom(const xmlbind::impl::A_CT_base* e);
+    void ApplyZoom() const;
     void ReadSettings(xmlbind::impl::A_CT_base* settings);
 
     std::u16string path;
@@ -250,6 +270,8 @@ private:
     BYTE evenAndOddHeaders = 0;
     // The settings' compatibilityMode (0 when none is given: the older modes).
     int compatibilityMode = 0;
+    std::optional<Zoom> zoom;
+    bool stackedDrawings = false;
     bool prevParaHadBorders = false;
     bool prevParaHadShading = false;
 

@@ -215,9 +215,14 @@ std::int32_t Mm10ToHalfPoints(std::int64_t mm10)
     return std::int32_t(RoundHalfAway(double(mm10) * 144.0 / 254.0));
 }
 
-std::int64_t Mm10ToEmu(std::int64_t mm10)
+std::int64_t Mm10ToEmu(double mm10)
 {
-    return mm10 * 36000;
+    // Through points, with a half added before truncation toward zero: -1 gives -3599, as the
+    // readers of these files round it back.
+    if (!std::isfinite(mm10))
+        return 0;
+    const double emu = std::clamp(mm10, -1e12, 1e12) * 0.28346456692913385 * 12700 + 0.5;
+    return std::int64_t(std::trunc(emu));
 }
 
 void KeepExplicitTabs(GParaStyle& format, int interval)

@@ -19,8 +19,9 @@ std::int32_t Mm10ToTwips(std::int64_t mm10);
 std::int32_t Mm10ToTwipsByPoints(std::int64_t mm10);
 // 0.1 mm to half-points, rounded (42 gives 24).
 std::int32_t Mm10ToHalfPoints(std::int64_t mm10);
-// 0.1 mm to EMU (10 gives 36000).
-std::int64_t Mm10ToEmu(std::int64_t mm10);
+// 0.1 mm to EMU, 3600 a tenth with a half added and truncated toward zero (10 gives 36000,
+// -1 gives -3599); not finite gives 0.
+std::int64_t Mm10ToEmu(double mm10);
 
 // Writes into rPr (a wml CT_RPr or CT_ParaRPr) what format has and base has not, or has
 // otherwise; a null base writes every value the format sets. A toggle that base has on and

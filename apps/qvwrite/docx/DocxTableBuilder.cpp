@@ -253,21 +253,29 @@ void DocxTableBuilder::ApplyCellProps(CTableItemCell* cell, const DocxCellProps&
     }
     for (int side = 0; side < 4; ++side)
         *cell->GetBorderLinePtr(kSlotOfSide[side]) = ConvertBorder(sides[side], side, theme);
-    if (const auto& m = props.tcMar) {
-        CWTableCellContentOption option = cell->GetContentOption();
-        auto margin = [](const std::optional<DocxTableWidth>& v) {
-            return v->type == 2 ? TwipsToMm10(v->w / kWidthScale) : 0;
+    // The cell's margins side by side over the table's (its own or its style's tblCellMar); left
+    // and right stand for start and end. A side neither gives keeps the cell's default.
+    CWTableCellContentOption option = cell->GetContentOption();
+    bool margins = false;
+    const std::optional<DocxCellMargins>* levels[] = {&source.props.tblCellMar, &props.tcMar};
+    for (const std::optional<DocxCellMargins>* level : levels) {
+        if (!*level)
+            continue;
+        const DocxCellMargins& m = **level;
+        auto take = [&](INT& to, const std::optional<DocxTableWidth>& side, const std::optional<DocxTableWidth>& other) {
+            const std::optional<DocxTableWidth>& v = side ? side : other;
+            if (!v)
+                return;
+            to = v->type == 2 ? std::max(TwipsToMm10(v->w / kWidthScale), 0) : 0;
+            margins = true;
         };
-        if (m->top)
-            option.top = margin(m->top);
-        if (m->left)
-            option.left = margin(m->left);
-        if (m->right)
-            option.right = margin(m->right);
-        if (m->bottom)
-            option.bottom = margin(m->bottom);
-        cell->SetContentOption(option);
+        take(option.top, m.top, m.top);
+        take(option.left, m.left, m.start);
+        take(option.right, m.right, m.end);
+        take(option.bottom, m.bottom, m.bottom);
     }
+    if (margins)
+        cell->SetContentOption(option);
     cell->MatchLineTypes();
 }
 

@@ -1,6 +1,7 @@
 #include "apps/qvwrite/docx/DocxWps.h"
 
 #include "apps/qvwrite/docx/DocxDrawings.h"
+#include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/color/XmlColor.h"
@@ -1279,7 +1280,7 @@ std::string HexText(std::uint32_t rgb)
 
 std::string Emu(double mm10)
 {
-    return std::to_string(std::llround(std::clamp(mm10, -1e9, 1e9) * 3600));
+    return std::to_string(Mm10ToEmu(mm10));
 }
 
 std::string Solid(std::uint32_t rgb)

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -277,6 +278,43 @@ TEST_F(CellFields, CellsGoOutAsHyperlinksAndFieldsAndComeBack)
         const std::string html = Shell("cat '" + (dir / "out.html").string() + "'");
         EXPECT_NE(html.find("href=\"http://example.org/x?a=1&amp;b=2\""), std::string::npos) << html;
         EXPECT_NE(html.find("the site"), std::string::npos);
+    }
+}
+
+// Links to local files go out as file URLs in external relationships, which python3-docx reads
+// and our import takes back as the link's address.
+TEST_F(CellFields, LinksToLocalFilesGoOutAsFileUrls)
+{
+    const struct {
+        const char16_t* address;
+        const char* target;
+    } cases[] = {
+        {u"/tmp/report 1.pdf", "file:///tmp/report%201.pdf"},
+        {u"C:\\data\\sheet.xls", "file:///C:/data/sheet.xls"},
+        {u"\\\\server\\share\\a.doc", "file://server/share/a.doc"},
+        {u"file:///home/a.txt", "file:///home/a.txt"},
+        {u"http://example.org/", "http://example.org/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Doc doc(new CWDocument);
+        CTextBody* body = doc->GetMainBody();
+        body->InsertText(0, u"See  now", nullptr, FALSE);
+        ASSERT_NE(hyperlinkcell::Insert(*body, 4, c.address, u"the file"), nullptr);
+        const std::filesystem::path file = Save(doc.get());
+        const std::string rels = Shell("/usr/bin/unzip -p '" + file.string() + "' word/_rels/document.xml.rels");
+        EXPECT_NE(rels.find(std::string("Target=\"") + c.target + "\" TargetMode=\"External\""), std::string::npos) << rels;
+        if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+            std::ofstream(dir / "rels.py") << "import docx,sys\n"
+                                              "d=docx.Document(sys.argv[1])\n"
+                                              "print([r.target_ref for r in d.part.rels.values() if r.is_external])\n";
+            EXPECT_EQ(Shell("/usr/bin/python3 '" + (dir / "rels.py").string() + "' '" + file.string() + "'"),
+                      std::string("['") + c.target + "']\n");
+        }
+        Doc back = Open(file);
+        const auto cells = Cells(back.get());
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(S(cells[0]->GetHyperlink()), docxtest::U16(c.target));
     }
 }
 

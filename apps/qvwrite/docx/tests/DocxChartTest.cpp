@@ -30,6 +30,7 @@
 #include <set>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 using namespace docxtest;
@@ -1040,4 +1041,55 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
             EXPECT_NEAR(r.y0, c.y0, 1);
         }
     }
+}
+
+// Charts share the drawings' numbering: a picture and then a chart save the chart as chart2.
+TEST_F(DocxChart, AChartAfterAPictureIsSavedAsChartTwo)
+{
+    if (std::system("test -x /usr/bin/convert") != 0)
+        GTEST_SKIP() << "ImageMagick is missing (/usr/bin/convert)";
+    const std::filesystem::path png = dir / "p.png";
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 40x20 xc:'#c03020' '" + png.string() + "'").c_str()), 0);
+    const std::filesystem::path file = dir / "both.docx";
+    {
+        auto pkg = pkgzip::zip_package(file.u16string());
+        pkgzip::Part* main = pkg->create_part(
+            u"/word/document.xml", u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+        pkg->relationships().add(main, kRel + u"officeDocument");
+        pkgzip::Part* picture = pkg->create_part(u"/word/media/image1.png", u"image/png");
+        std::ifstream in(png, std::ios::binary);
+        WritePart(picture, std::string(std::istreambuf_iterator<char>(in), {}));
+        const std::u16string pid = main->relationships().add(picture, kRel + u"image")->id();
+        pkgzip::Part* chart =
+            pkg->create_part(u"/word/charts/chart1.xml", u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+        WritePart(chart, ChartPart("<c:barChart><c:barDir val=\"col\"/>" + BarSeries(0, "A", {"1", "2"}) +
+                                   "<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"));
+        const std::u16string cid = main->relationships().add(chart, kRel + u"chart")->id();
+        const std::string p = "http://schemas.openxmlformats.org/drawingml/2006/picture";
+        const std::string inlinePicture =
+            "<w:p><w:r><w:drawing><wp:inline xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/"
+            "wordprocessingDrawing\"><wp:extent cx=\"914400\" cy=\"457200\"/><wp:docPr id=\"1\" name=\"Picture 1\"/>"
+            "<a:graphic xmlns:a=\"" + kA + "\"><a:graphicData uri=\"" + p + "\"><pic:pic xmlns:pic=\"" + p +
+            "\"><pic:nvPicPr><pic:cNvPr id=\"1\" name=\"p.png\"/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill>"
+            "<a:blip r:embed=\"" + std::string(pid.begin(), pid.end()) + "\"/><a:stretch><a:fillRect/></a:stretch>"
+            "</pic:blipFill><pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"914400\" cy=\"457200\"/></a:xfrm>"
+            "<a:prstGeom prst=\"rect\"/></pic:spPr></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>"
+            "</w:r></w:p>";
+        WritePart(main, Wrap("document", "<w:body>" + inlinePicture + ChartDrawing(std::string(cid.begin(), cid.end())) +
+                                             "</w:body>"));
+        pkg->commit();
+    }
+    Doc doc(new CWDocument);
+    {
+        DocxImporter importer(doc.get(), file.u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+    }
+    const std::filesystem::path out = dir / "both-saved.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    pkgzip::PackagePtr saved = pkgzip::zip_package(out.u16string());
+    EXPECT_TRUE(saved->part(pkgzip::URI(u"/word/charts/chart2.xml")));
+    EXPECT_FALSE(saved->part(pkgzip::URI(u"/word/charts/chart1.xml")));
+    EXPECT_TRUE(saved->part(pkgzip::URI(u"/word/media/image1.png")));
 }

@@ -22,11 +22,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -214,6 +216,57 @@ TEST_F(DocxDrawings, AFloatingPictureKeepsItsPlaceOnThePage)
     EXPECT_NEAR(r.x1 - r.x0, 254, 2);
 }
 
+// A picture standing partly left of and above the page writes negative offsets in EMU (a tenth of
+// a millimetre is 3600) and opens at the same place.
+TEST_F(DocxDrawings, APictureOffThePageEdgeKeepsItsNegativeOffsets)
+{
+    Doc doc(new CWDocument);
+    doc->GetMainBody()->InsertText(0, u"A picture over the page's corner.", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    {
+        CQVWordImpExSite site;
+        site.SetWDocument(doc.get());
+        CQVDrItem item;
+        item.SetType(CQVDrItem::PictureFrame);
+        item.SetBoundRect(0, 0, 1440, 1440);
+        WIE_AnchorInfo a;
+        a.nSurrtype = 2;
+        a.sHOrient.nRelation = WIE_REL_PAGE;
+        a.sHOrient.nPos = -1440; // -1 in, -254 tenths
+        a.sVOrient.nRelation = WIE_REL_PAGE;
+        a.sVOrient.nPos = -720;
+        item.SetAnchorInfo(a);
+        item.SetPicFileName(png.u16string());
+        ASSERT_EQ(site.AddDrItem(&item), S_OK);
+    }
+    ASSERT_EQ(Objects(doc.get()).size(), 1u);
+    const DRect placed = query<I_anchor>(Objects(doc.get())[0])->get_rect(doc->context);
+    ASSERT_LT(placed.x0, -250);
+    ASSERT_LT(placed.y0, -120);
+    const std::filesystem::path out = dir / "negative.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+        std::istringstream read(Output("/usr/bin/python3 '" + Script("read_pictures.py") + "' '" + out.string() + "'"));
+        std::string kind;
+        long long x = 0, y = 0;
+        ASSERT_TRUE(read >> kind >> x >> y);
+        EXPECT_EQ(kind, "anchor");
+        // 3600 a tenth, the half added truncated toward zero: -254 gives -914399.
+        EXPECT_NEAR(double(x), placed.x0 * 3600, 3601);
+        EXPECT_NEAR(double(y), placed.y0 * 3600, 3601);
+        EXPECT_EQ((x - 1) % 3600, 0) << x;
+        EXPECT_EQ((y - 1) % 3600, 0) << y;
+    }
+    Doc again = Open(out);
+    const std::vector<TPtr<I_entity>> objects = Objects(again.get());
+    ASSERT_EQ(objects.size(), 1u);
+    const DRect r = query<I_anchor>(objects[0])->get_rect(again->context);
+    EXPECT_NEAR(r.x0, placed.x0, 1);
+    EXPECT_NEAR(r.y0, placed.y0, 1);
+    EXPECT_NEAR(r.x1 - r.x0, placed.x1 - placed.x0, 1);
+}
+
 TEST_F(DocxDrawings, ALibreOfficePictureOnThePageOpensInItsPlaceAndPrints)
 {
     if (!Have("test -x /usr/bin/soffice"))
@@ -386,6 +439,55 @@ TEST_F(DocxDrawings, VmlShapesBecomeDrawingObjects)
         }
     }
     EXPECT_TRUE(red);
+}
+
+// Floating drawings stack by their anchors' relativeHeight and their VML z-index, not by where
+// they stand in the text; drawings without either keep their order among themselves.
+TEST_F(DocxDrawings, DrawingsStackByTheirRelativeHeight)
+{
+    const std::string v = "urn:schemas-microsoft-com:vml";
+    auto rect = [&](int left, const char* z) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + v + "\" style=\"position:absolute;"
+               "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;margin-left:" +
+               std::to_string(left) + "pt;margin-top:72pt;width:100pt;height:100pt" + z +
+               "\" fillcolor=\"red\"/></w:pict></w:r>";
+    };
+    const std::string wp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string wps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+    auto shape = [&](int left, const char* height) {
+        const std::string emu = std::to_string(std::int64_t(left) * 12700);
+        return "<w:r><w:drawing><wp:anchor xmlns:wp=\"" + wp + "\" distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" "
+               "simplePos=\"0\" relativeHeight=\"" + height + "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" "
+               "allowOverlap=\"1\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" +
+               emu + "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>3657600"
+               "</wp:posOffset></wp:positionV><wp:extent cx=\"1270000\" cy=\"1270000\"/><wp:wrapNone/>"
+               "<wp:docPr id=\"" + std::to_string(left) + "\" name=\"Shape\"/><a:graphic xmlns:a=\"" + a +
+               "\"><a:graphicData uri=\"" + wps + "\"><wps:wsp xmlns:wps=\"" + wps + "\"><wps:cNvSpPr/><wps:spPr>"
+               "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom "
+               "prst=\"ellipse\"><a:avLst/></a:prstGeom></wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic>"
+               "</wp:anchor></w:drawing></w:r>";
+    };
+    struct Case {
+        const char* name;
+        std::string runs;
+        std::vector<int> lefts; // pt from the page's edge, bottom first
+    };
+    const Case cases[] = {
+        {"VML z-index", rect(0, ";z-index:3") + rect(100, ";z-index:1") + rect(200, ";z-index:2"), {100, 200, 0}},
+        {"behind the text", rect(0, ";z-index:1") + rect(100, ";z-index:-251658240"), {100, 0}},
+        {"relativeHeight", shape(0, "251659264") + shape(100, "251658240"), {100, 0}},
+        {"without keys", rect(0, "") + rect(100, ""), {0, 100}},
+    };
+    for (const Case& c : cases) {
+        Doc doc = OpenParts({"<w:p><w:r><w:t>Stacked</w:t></w:r>" + c.runs + "</w:p>", {}, {}});
+        ASSERT_TRUE(doc) << c.name;
+        doc->LayoutAllBodies();
+        std::vector<int> lefts;
+        for (const TPtr<I_entity>& o : Objects(doc.get()))
+            lefts.push_back(int(std::lround(query<I_anchor>(o)->get_rect(doc->context).x0 * 72 / 254)));
+        EXPECT_EQ(lefts, c.lefts) << c.name;
+    }
 }
 
 // Pictures of headers and footers open in their bodies, print on the page, and save back into
@@ -986,6 +1088,46 @@ TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
                     EXPECT_NEAR(oursShadow[i], theirShadow[i], 2) << "LibreOffice's shadow, side " << i;
                 }
             }
+        }
+    }
+}
+
+// Saved, a picture gives the room its shadow takes beyond its box as its effect extent, in EMU
+// like its other lengths (none for a picture without shadow); python3-docx and LibreOffice open
+// the file.
+TEST_F(DocxDrawings, EffectExtentsGiveTheShadowsRoomInEmu)
+{
+    // 9 pt at 45 degrees: 80822 EMU right and down.
+    const std::string effects = "<a:effectLst><a:outerShdw dist=\"114300\" dir=\"2700000\" algn=\"tl\" "
+                                "rotWithShape=\"0\"><a:srgbClr val=\"0000FF\"/></a:outerShdw></a:effectLst>";
+    const struct {
+        const char* name;
+        std::string effects;
+        std::array<long long, 4> extent; // l, t, r, b
+    } cases[] = {{"shadow", effects, {0, 0, 80822, 80822}}, {"none", "", {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = Open(OnePicturePackage(dir / "in.docx", png, FloatingPicture(c.effects)));
+        ASSERT_TRUE(doc);
+        const std::filesystem::path out = dir / (std::string(c.name) + ".docx");
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        static const std::regex extent("<wp:effectExtent l=\"(-?\\d+)\" t=\"(-?\\d+)\" r=\"(-?\\d+)\" b=\"(-?\\d+)\"/>");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(xml, m, extent)) << xml;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(std::stoll(m[i + 1].str()), c.extent[size_t(i)], 2) << "side " << i;
+        if (Have("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1")) {
+            std::istringstream read(Output("/usr/bin/python3 '" + Script("read_pictures.py") + "' '" + out.string() + "'"));
+            std::string kind;
+            ASSERT_TRUE(read >> kind);
+            EXPECT_EQ(kind, "anchor");
+        }
+        if (Have("test -x /usr/bin/soffice")) {
+            ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
+                              (dir / "lo").string() + "' '" + out.string() + "' >/dev/null 2>&1").c_str()));
+            EXPECT_TRUE(std::filesystem::exists(dir / "lo" / (std::string(c.name) + ".pdf")));
         }
     }
 }

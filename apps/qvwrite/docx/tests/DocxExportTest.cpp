@@ -391,6 +391,15 @@ TEST_F(Export, PackagePartsAndValues)
     EXPECT_EQ(ReadPart(second, u"/word/document.xml"), xml);
 }
 
+// Drawing lengths go from 0.1 mm to EMU with a half added before truncation toward zero.
+TEST(DocxUnits, TenthsOfAMillimetreToEmu)
+{
+    const std::pair<double, std::int64_t> cases[] = {
+        {10, 36000}, {1, 3600}, {0, 0}, {-1, -3599}, {-254, -914399}, {2540, 9144000}, {12.5, 45000}};
+    for (const auto& [mm10, emu] : cases)
+        EXPECT_EQ(docx::Mm10ToEmu(mm10), emu) << mm10;
+}
+
 TEST_F(Export, ToggleOffAgainstAStyleThatHasItOn)
 {
     Doc doc(new CWDocument);
@@ -606,6 +615,60 @@ TEST_F(Export, TableObjectsAreWrittenAsTablesPeersRead)
     EXPECT_NE(out.find("'After'"), std::string::npos) << out;
     // 100 (0.1 mm) is 567 twips exactly.
     EXPECT_NE(out.find("H 360045 EXACTLY (2) None"), std::string::npos) << out;
+}
+
+// Rows whose cells do not line up: the grid holds every row's cell edges and each cell spans the
+// grid columns between its own; python3-docx reads the merged grid, LibreOffice the same words.
+TEST_F(Export, CellsSpanTheGridColumnsBetweenTheirEdges)
+{
+    auto cell = [](const std::string& text, int twips, const std::string& more = "") {
+        return "<w:tc><w:tcPr><w:tcW w:w=\"" + std::to_string(twips) + "\" w:type=\"dxa\"/>" + more + "</w:tcPr>" +
+               P(R(text)) + "</w:tc>";
+    };
+    // Two columns over the first row; the second row has a narrow cell and a wide one.
+    Doc doc = OpenParts({"<w:tbl><w:tblGrid><w:gridCol w:w=\"1440\"/><w:gridCol w:w=\"1440\"/><w:gridCol "
+                         "w:w=\"2880\"/></w:tblGrid><w:tr>" + cell("a", 2880, "<w:gridSpan w:val=\"2\"/>") +
+                             cell("b", 2880) + "</w:tr><w:tr>" + cell("c", 1440) +
+                             cell("d", 4320, "<w:gridSpan w:val=\"2\"/>") + "</w:tr></w:tbl>" + P(R("After")),
+                         {},
+                         {}});
+    const std::filesystem::path file = Save(doc.get(), "spans.docx");
+    EXPECT_EQ(SchemaFailures(file, dir), "");
+    const std::string xml = ReadPart(file, u"/word/document.xml");
+    static const std::regex gridCol("<w:gridCol w:w=\"(\\d+)\"/>");
+    std::vector<int> grid;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), gridCol); it != std::sregex_iterator(); ++it)
+        grid.push_back(std::stoi((*it)[1].str()));
+    ASSERT_EQ(grid.size(), 3u) << xml;
+    EXPECT_NEAR(grid[0], 1440, 6);
+    EXPECT_NEAR(grid[1], 1440, 6);
+    EXPECT_NEAR(grid[2], 2880, 6);
+    static const std::regex span("<w:gridSpan w:val=\"(\\d+)\"/>");
+    std::vector<int> spans;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), span); it != std::sregex_iterator(); ++it)
+        spans.push_back(std::stoi((*it)[1].str()));
+    EXPECT_EQ(spans, (std::vector<int>{2, 2})) << xml;
+    // Read back, the cells keep their widths.
+    Doc back = Open(file);
+    const CTable* table = static_cast<GFieldTable*>(back->GetMainBody()->GetTableFieldAt(0))->m_pTable;
+    ASSERT_EQ(table->GetRowCount(), 2);
+    ASSERT_EQ(table->GetRow(1)->m_items.size(), 2u);
+    EXPECT_NEAR(table->GetRow(1)->m_items[1]->GetWidth(), 762, 1);
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "spans.py") << "import docx,sys\n"
+                                           "t=docx.Document(sys.argv[1]).tables[0]\n"
+                                           "print(len(t.columns))\n"
+                                           "for r in t.rows: print('|'.join(c.text for c in r.cells))\n";
+        const std::string out = Shell("/usr/bin/python3 '" + (dir / "spans.py").string() + "' '" + file.string() + "'");
+        EXPECT_EQ(out, "3\na|a|b\nc|d|d\n");
+    }
+    if (Have("/usr/bin/soffice") && Have("/usr/bin/pdftotext")) {
+        Shell("cd '" + dir.string() + "' && HOME='" + dir.string() +
+              "' /usr/bin/soffice --headless --convert-to pdf spans.docx >/dev/null 2>&1");
+        const std::string words = Shell("/usr/bin/pdftotext '" + (dir / "spans.pdf").string() + "' -");
+        for (const char* w : {"a", "b", "c", "d", "After"})
+            EXPECT_NE(words.find(w), std::string::npos) << w << "\n" << words;
+    }
 }
 
 TEST_F(Export, SeedDocumentsRoundTrip)

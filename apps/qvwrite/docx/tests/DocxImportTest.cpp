@@ -113,6 +113,14 @@ TEST_F(Import, TextBreaksAndContainers)
                                                  "<w:customXml w:element=\"e\">" + R("c") + "</w:customXml>") +
              "</w:sdtContent></w:sdt>",
          u"abc\r\f"},
+        {"moved text arrives at its new place only",
+         P(R("a") + "<w:moveFrom w:id=\"3\" w:author=\"a\"><w:r><w:t>old</w:t></w:r></w:moveFrom>" + R("b") +
+           "<w:moveTo w:id=\"4\" w:author=\"a\">" + R("moved") + "</w:moveTo>"),
+         u"abmoved\r\f"},
+        {"row- and cell-level content controls pass their cells' text",
+         "<w:tbl><w:sdt><w:sdtContent><w:tr><w:sdt><w:sdtContent><w:tc>" + P(R("r1")) +
+             "</w:tc></w:sdtContent></w:sdt><w:tc>" + P(R("r2")) + "</w:tc></w:tr></w:sdtContent></w:sdt></w:tbl>",
+         u"r1\rr2\r\f"},
         {"quotes stay as written", P(R("'a' \"b\"")), u"'a' \"b\"\r\f"},
         {"a hyperlink without target imports its text", P("<w:hyperlink>" + R("link") + "</w:hyperlink>"), u"link\r\f"},
         {"a field without an object shows its result, not its instruction",
@@ -169,6 +177,10 @@ TEST(DocxUnits, ConversionsUseTheStatedConstants)
     EXPECT_EQ(docx::HalfPointsToMm10(24), 42);
     EXPECT_EQ(docx::HalfPointsToMm10(22), 39);
     EXPECT_EQ(docx::EmuToMm10(3600000), 1000);
+    // A half is added before truncation toward zero, negative offsets too: -1799 EMU is 0.
+    const std::pair<std::int64_t, INT> offsets[] = {{-1799, 0}, {1799, 0}, {1801, 1}, {-7200, -1}, {-914400, -253}};
+    for (const auto& [emu, mm10] : offsets)
+        EXPECT_EQ(docx::EmuToMm10(emu), mm10) << emu;
 }
 
 TEST_F(Import, RunFormats)
@@ -413,6 +425,45 @@ TEST_F(Import, SectionsAndPageSetup)
     EXPECT_EQ(block.Columns(), 6);
     EXPECT_EQ(block.columns[0][1], 127);
     EXPECT_EQ(block.equalWidths, 1);
+}
+
+// Columns of their own widths: up to six keep them; more become six equal ones.
+TEST_F(Import, UnequalColumns)
+{
+    auto cols = [](std::initializer_list<int> widths) {
+        std::string out = "<w:cols w:num=\"" + std::to_string(widths.size()) + "\" w:equalWidth=\"0\">";
+        for (int w : widths)
+            out += "<w:col w:w=\"" + std::to_string(w) + "\" w:space=\"360\"/>";
+        return out + "</w:cols>";
+    };
+    const struct {
+        const char* name;
+        std::string cols;
+        int count, equal;
+        std::vector<int> widths; // 0.1 mm, the first columns
+    } cases[] = {
+        {"three", cols({1440, 2880, 720}), 3, 0, {254, 508, 127}},
+        {"eight", cols({500, 600, 700, 800, 900, 1000, 1100, 1200}), 6, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sect = "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                                 "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/>" + c.cols + "</w:sectPr>";
+        Doc doc = OpenParts(PackageParts{P(R("text")) + sect, {}, {}});
+        CTextBody* main = doc->GetMainBody();
+        const ColumnBlock& block = main->columnBlocks[main->FindColumnBlockAt(0)];
+        EXPECT_EQ(block.Columns(), c.count);
+        EXPECT_EQ(block.equalWidths, c.equal);
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            EXPECT_EQ(block.columns[i][0], c.widths[i]) << i;
+            EXPECT_EQ(block.columns[i][1], 63) << i;
+        }
+        if (c.widths.empty()) {
+            // A4 less two inches: 1592 across six columns, each less the 3.5 mm gap.
+            for (int i = 0; i < 6; ++i)
+                EXPECT_EQ(block.columns[i][0], (2100 - 508) / 6 - 35) << i;
+        }
+    }
 }
 
 TEST_F(Import, HeadersAndFootersByKind)

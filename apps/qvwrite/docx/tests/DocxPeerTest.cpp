@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 
+#include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -710,4 +711,77 @@ TEST_F(Import, AListCountsOnThroughATablesCells)
     const std::vector<std::string> theirs = numbers(dir / "lo" / "cells.pdf");
     EXPECT_EQ(theirs, (std::vector<std::string>{"1.", "2.", "3.", "4.", "5.", "6."}));
     EXPECT_EQ(numbers(ours), theirs);
+}
+
+// A file LibreOffice writes from flat ODF with tracked changes, a comment, fields and a table with
+// a horizontal span: changes arrive accepted (the insertion's words come, the deletion's stay
+// out), the commented words come without the comment, the date, link and figure number are
+// objects, and the wide cell spans two of the grid's columns.
+TEST_F(Import, LibreOfficeChangesCommentsFieldsAndSpansOpen)
+{
+    if (!std::filesystem::exists("/usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    std::ofstream(dir / "peer.fodt")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+           "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" office:version=\"1.3\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:automatic-styles>"
+           "<number:date-style style:name=\"N1\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+           "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+           "</number:date-style></office:automatic-styles><office:body><office:text><text:tracked-changes>"
+           "<text:changed-region text:id=\"ct1\"><text:insertion><office:change-info><dc:creator>A</dc:creator>"
+           "<dc:date>2024-01-01T00:00:00</dc:date></office:change-info></text:insertion></text:changed-region>"
+           "<text:changed-region text:id=\"ct2\"><text:deletion><office:change-info><dc:creator>A</dc:creator>"
+           "<dc:date>2024-01-01T00:00:00</dc:date></office:change-info><text:p>gone</text:p></text:deletion>"
+           "</text:changed-region></text:tracked-changes>"
+           "<text:p>Kept <text:change-start text:change-id=\"ct1\"/>added<text:change-end text:change-id=\"ct1\"/> "
+           "text<text:change text:change-id=\"ct2\"/> end</text:p>"
+           "<text:p>Commented <office:annotation office:name=\"c1\"><dc:creator>A</dc:creator><text:p>the remark</text:p>"
+           "</office:annotation>words<office:annotation-end office:name=\"c1\"/> here</text:p>"
+           "<text:p>Date <text:date style:data-style-name=\"N1\" text:date-value=\"2024-03-05\" text:fixed=\"true\">"
+           "2024-03-05</text:date> link <text:a xlink:type=\"simple\" xlink:href=\"http://example.org/\">site</text:a> "
+           "figure <text:sequence text:ref-name=\"refFigure0\" text:name=\"Figure\" text:formula=\"ooow:Figure+1\" "
+           "style:num-format=\"1\">1</text:sequence> done</text:p>"
+           "<table:table table:name=\"T1\"><table:table-column table:number-columns-repeated=\"3\"/><table:table-row>"
+           "<table:table-cell table:number-columns-spanned=\"2\"><text:p>wide</text:p></table:table-cell>"
+           "<table:covered-table-cell/><table:table-cell><text:p>c1</text:p></table:table-cell></table:table-row>"
+           "<table:table-row><table:table-cell><text:p>a2</text:p></table:table-cell><table:table-cell><text:p>b2</text:p>"
+           "</table:table-cell><table:table-cell><text:p>c2</text:p></table:table-cell></table:table-row></table:table>"
+           "<text:p>After</text:p></office:text></office:body></office:document>";
+    const std::string cmd = "cd '" + dir.string() + "' && /usr/bin/soffice --headless -env:UserInstallation=file://" +
+                            (dir / "profile").string() +
+                            " --convert-to 'docx:MS Word 2007 XML' --outdir . peer.fodt >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "peer.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    CTextBody* main = doc->GetMainBody();
+    const FlowText flow(main);
+    // The typed label before the figure number is the caption's (in its own case); the link
+    // keeps its words (this document has no field control to make link cells).
+    EXPECT_EQ(flow.text, u"Kept added text end\rCommented words here\rDate \x01 link site \x01 done\r"
+                         u"wide\rc1\ra2\rb2\rc2\rAfter\r\f");
+    EXPECT_EQ(flow.text.find(u"gone"), std::u16string::npos);
+    EXPECT_EQ(flow.text.find(u"remark"), std::u16string::npos);
+    // The two objects: a date and the figure's caption, which shows "figure 1".
+    std::vector<GField*> fields;
+    for (size_t i = 0; i < flow.text.size(); ++i)
+        if (flow.text[i] == u'\x01')
+            if (GField* f = flow.from[i].first->GetFieldAt(flow.from[i].second))
+                fields.push_back(f);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0]->m_nKind, GField::DateTime);
+    EXPECT_EQ(fields[1]->m_nKind, GField::Caption);
+    EXPECT_EQ(std::u16string(static_cast<GCaption*>(fields[1])->m_strLabel.View()), u"figure ");
+    CTable* table = importer.LastBuiltTableForTesting();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    ASSERT_EQ(table->GetRow(0)->m_items.size(), 2u);
+    ASSERT_EQ(table->GetRow(1)->m_items.size(), 3u);
+    const int wide = table->GetRow(0)->m_items[0]->GetWidth();
+    EXPECT_NEAR(wide, table->GetRow(1)->m_items[0]->GetWidth() + table->GetRow(1)->m_items[1]->GetWidth(), 1);
+    EXPECT_TRUE(table->CheckGrid());
 }

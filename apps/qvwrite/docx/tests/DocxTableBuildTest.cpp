@@ -7,6 +7,8 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 
+#include <array>
+
 using namespace docxtest;
 
 namespace {
@@ -274,6 +276,51 @@ TEST_F(TableBuild, NestedAndFloatingTablesStandInFrames)
 // is given), as Word and LibreOffice place it: its paragraph's indent is tblInd less the cell's
 // left inset (its margin, 1 mm, its left line), in the older compatibility modes python-docx and
 // LibreOffice write. A centred table keeps its paragraph's place.
+// Cell margins: the table's (its own tblCellMar or its style's) for every cell, each side the
+// cell's tcMar gives replacing the table's; start and end stand for left and right.
+TEST_F(TableBuild, TableAndCellMarginsReachEveryCell)
+{
+    const std::string tableMargins = "<w:tblCellMar><w:top w:w=\"57\" w:type=\"dxa\"/><w:left w:w=\"108\" "
+                                     "w:type=\"dxa\"/><w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"216\" "
+                                     "w:type=\"dxa\"/></w:tblCellMar>";
+    const std::string style =
+        Wrap("styles", "<w:style w:type=\"table\" w:styleId=\"Grid\"><w:name w:val=\"Grid\"/><w:tblPr>" +
+                           tableMargins + "</w:tblPr></w:style>");
+    struct Case {
+        const char* name;
+        std::string tblPr, tcPr;
+        std::map<std::string, std::string> related;
+        std::array<INT, 4> first, second; // top, left, right, bottom (0.1 mm) of the two cells
+    };
+    const Case cases[] = {
+        {"none", "", "", {}, {0, 0, 0, 0}, {0, 0, 0, 0}},
+        {"the table's", tableMargins, "", {}, {10, 19, 38, 0}, {10, 19, 38, 0}},
+        {"the cell's over the table's", tableMargins,
+         "<w:tcMar><w:left w:w=\"0\" w:type=\"dxa\"/><w:bottom w:w=\"567\" w:type=\"dxa\"/></w:tcMar>",
+         {}, {10, 0, 38, 100}, {10, 19, 38, 0}},
+        {"start and end", "<w:tblCellMar><w:start w:w=\"567\" w:type=\"dxa\"/><w:end w:w=\"284\" "
+                          "w:type=\"dxa\"/></w:tblCellMar>",
+         "<w:tcMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tcMar>", {}, {0, 19, 50, 0}, {0, 100, 50, 0}},
+        {"the table style's", "<w:tblStyle w:val=\"Grid\"/>", "", {{"styles", style}}, {10, 19, 38, 0},
+         {10, 19, 38, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string body = "<w:tbl><w:tblPr>" + c.tblPr + "</w:tblPr>" + Grid({2000, 2000}) + "<w:tr>" +
+                                 Cell("a", c.tcPr) + Cell("b") + "</w:tr></w:tbl>";
+        doc.reset(new CWDocument);
+        DocxImporter importer(doc.get(), WritePackage(dir / "m.docx", PackageParts{body, c.related, {}}).u16string());
+        ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+        CTable* t = importer.LastBuiltTableForTesting();
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            const CWTableCellContentOption m = CellAt(t, 0, i)->GetContentOption();
+            const std::array<INT, 4>& want = i == 0 ? c.first : c.second;
+            EXPECT_EQ((std::array<INT, 4>{m.top, m.left, m.right, m.bottom}), want) << "cell " << i;
+        }
+    }
+}
+
 TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
 {
     const std::string lines = "<w:tblBorders><w:left w:val=\"single\" w:sz=\"8\"/><w:top w:val=\"single\" "
@@ -291,6 +338,7 @@ TEST_F(TableBuild, TablesLineTheirCellTextUpWithTheirIndent)
         {"negative tblInd", "<w:tblInd w:w=\"-288\" w:type=\"dxa\"/>", "", -50 - 10},
         {"tblInd in percent", "<w:tblInd w:w=\"720\" w:type=\"pct\"/>", "", -10},
         {"cell margin", "", "<w:tcMar><w:left w:w=\"216\" w:type=\"dxa\"/></w:tcMar>", -(38 + 10)},
+        {"table margin", "<w:tblCellMar><w:left w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar>", "", -(19 + 10)},
         {"left aligned", "<w:jc w:val=\"left\"/>", "", -10},
         {"centred", "<w:jc w:val=\"center\"/>", "", 0},
     };
