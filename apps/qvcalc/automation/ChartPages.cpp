@@ -5,6 +5,7 @@
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CString.h"
 #include "platform/mfcui/Wnd.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
@@ -142,14 +143,19 @@ public:
             return E_UNEXPECTED;
         if (!parent || !rect)
             return E_INVALIDARG;
-        // The dialogs' templates are found through the resource chain, which the library joins
-        // once for the process.
-        static const bool joined = (InitQvdialogsDLL(), true);
-        (void)joined;
         std::unique_ptr<CDialog> dialog = m_kind.make();
         m_kind.bind(*dialog, First());
-        if (!dialog->Create(m_kind.templateId(), CWnd::FromHandle(parent)))
-            return E_FAIL;
+        {
+            // The dialogs library's own module first while its template is made; the library
+            // is not put into the process's resource chain for good.
+            const HINSTANCE previous = AfxGetResourceHandle();
+            if (hComDlgResources)
+                AfxSetResourceHandle(hComDlgResources);
+            const BOOL created = dialog->Create(m_kind.templateId(), CWnd::FromHandle(parent));
+            AfxSetResourceHandle(previous);
+            if (!created)
+                return E_FAIL;
+        }
         m_kind.bind(*dialog, First());
         dialog->MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, FALSE);
         m_dialog = std::move(dialog);
