@@ -24,27 +24,38 @@
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
 #include "apps/qvcalc/views/SView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvshare/ui/EnumFont.h"
+#include "support/qvshare/ui/Windows.h"
 #include "support/qvspell/Speller.h"
 
 #include "platform/com/ObjBase.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
+#include "platform/mfcui/AfxSock.h"
 #include "platform/mfcui/AppMain.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/OleApp.h"
+#include "platform/user/ShellDrop.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/Module.h"
+#include "platform/win/Registry.h"
 
 #include <vector>
 
 namespace {
 
 constexpr UINT IdsOleFailed = 10030;
+constexpr UINT IdsSocketsFailed = 10032;
+constexpr UINT IdbSplash = 1234;
+// The native workbook's extension and the document's ProgID (the workbook's registry script).
+constexpr const char16_t* NativeExtension = u".qzs";
+constexpr const char16_t* WorkbookProgId = u"OrvantaSpreadsheet.Workbook";
 constexpr UINT IdsRunFailed = 10057;
 constexpr UINT IdsSavingAll = 10093;
 // OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
@@ -115,6 +126,14 @@ BOOL CSApp::InitInstance()
     // Its result is not examined: the spreadsheet goes on without the module.
     BindConversionModule();
     Step(IsConversionModuleBound() ? "conversion module" : "no conversion module");
+    InitQvctrlsDLL();
+    if (!m_pSplash)
+        m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
+    if (!AfxSocketInit()) {
+        AfxMessageBox(IdsSocketsFailed, MB_ICONWARNING, UINT(-1));
+        return FALSE;
+    }
+    Step("sockets");
     if (!AfxOleInit()) {
         AfxMessageBox(IdsOleFailed, MB_ICONWARNING, UINT(-1));
         return FALSE;
@@ -126,6 +145,19 @@ BOOL CSApp::InitInstance()
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     cmdInfo.m_strFileName.TrimRight();
+    // The command line's splash flag (off for embedded and automation starts) decides.
+    const bool splash = cmdInfo.m_bShowSplash && !m_bRegisterOnly;
+    if (splash && m_pSplash->BeginLogo())
+        Step("splash");
+    // Every way out from here ends the splash.
+    struct SplashEnd {
+        CXLogoWnd* logo;
+        ~SplashEnd()
+        {
+            if (logo)
+                logo->EndLogo();
+        }
+    } splashEnd{splash ? m_pSplash.get() : nullptr};
     // The automation server: the Application class object serves this process only, and only
     // when started for automation or to register.
     calcauto::CSModule& automation = calcauto::CSModule::Get();
@@ -140,6 +172,7 @@ BOOL CSApp::InitInstance()
     AddDocTemplate(m_pTemplate);
     ::CoTreatAsClass(OlderWorkbookClsid, WorkbookClsid);
     ::CoTreatAsClass(OlderChartClsid, ChartClsid);
+    COleObjectFactory::RegisterAll();
     Step("template");
 
     SetUpDefaultPrinter();
@@ -177,6 +210,8 @@ BOOL CSApp::InitInstance()
         return TRUE;
     }
     if (m_bRegisterOnly) {
+        RegisterFileTypes();
+        Step("file types registered");
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
         QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
         automation.RegisterServer();
@@ -187,6 +222,7 @@ BOOL CSApp::InitInstance()
     QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
     // Every ordinary start rewrites the server's scripts and its type library registration.
     automation.RegisterServer();
+    ::DragAcceptFiles(frame->m_hWnd, TRUE);
 
     const int shell = cmdInfo.m_nShellCommand;
     const bool placed = shell == CCommandLineInfo::FileNew || shell == CCommandLineInfo::FileOpen ||
@@ -206,6 +242,10 @@ BOOL CSApp::InitInstance()
             frame->ShowWindow(SW_SHOWMAXIMIZED);
         }
         Step("placement");
+    }
+    if (splashEnd.logo) {
+        splashEnd.logo->EndLogo();
+        splashEnd.logo = nullptr;
     }
     // Besides new file, the open and print commands run here, so that "/p book.qzs" prints.
     const bool print = shell == CCommandLineInfo::FilePrint || shell == CCommandLineInfo::FilePrintTo;
@@ -227,6 +267,37 @@ BOOL CSApp::InitInstance()
     ShowIPMMessages();
     Step("started");
     return TRUE;
+}
+
+void CSApp::RegisterFileTypes()
+{
+    // The whole tree goes first, so that no entry of an earlier registration is left.
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, NativeExtension);
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, NativeExtension);
+    char16_t path[MAX_PATH] = {};
+    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const std::u16string program(path, n);
+    CString typeName;
+    if (!m_pTemplate || !m_pTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName) || typeName.IsEmpty())
+        typeName = u"Orvanta Spreadsheet Workbook";
+    const std::u16string id = WorkbookProgId;
+    auto set = [](const std::u16string& key, const std::u16string& value) {
+        HKEY opened = nullptr;
+        if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        RegSetValueExW(opened, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                       DWORD((value.size() + 1) * sizeof(char16_t)));
+        RegCloseKey(opened);
+    };
+    set(NativeExtension, id);
+    set(id, typeName.GetString());
+    if (!program.empty()) {
+        set(id + u"\\DefaultIcon", program + u",0");
+        set(id + u"\\shell\\open\\command", u"\"" + program + u"\" \"%1\"");
+        set(id + u"\\shell\\print\\command", u"\"" + program + u"\" /p \"%1\"");
+        set(id + u"\\shell\\printto\\command", u"\"" + program + u"\" /pt \"%1\" \"%2\" \"%3\" \"%4\"");
+    }
 }
 
 void CSApp::SetUpDefaultPrinter()
@@ -266,6 +337,7 @@ int CSApp::ExitInstance()
     calcauto::CSModule::Get().Stop();
     m_pFontEnumerator.reset();
     m_pFontDC.reset();
+    ClearCustomFillLists();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

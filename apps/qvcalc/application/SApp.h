@@ -1,5 +1,6 @@
 // CSApp: the spreadsheet's application object. Start-up opens the drawing-object session, runs
-// the framework's start-up, starts OLE, registers the workbook template, builds the palettes
+// the framework's start-up, starts sockets and OLE, shows the splash when the command line asks
+// for it, registers the workbook template, builds the palettes
 // and loads the settings and fill lists, creates the main frame, places it and carries out the
 // shell command (new, open and print; a print from the command line ends the program with 0
 // when the job printed, else 1). Exit runs in the reverse order.
@@ -13,6 +14,7 @@
 class CDC;
 class CSMultiDocTemplate;
 class CXEnumFont;
+class CXLogoWnd;
 
 class CSApp : public CQVApp {
     DECLARE_DYNAMIC(CSApp)
@@ -91,6 +93,9 @@ private:
     // The default printer's paper, orientation and name into the settings, and the font
     // enumerator on its DC (on none without a printer); the fonts join the application's list.
     void SetUpDefaultPrinter();
+    // Register-only start: the ".qzs" tree of the classes root goes, then the extension is
+    // registered afresh for the workbook's ProgID with its icon and open and print commands.
+    void RegisterFileTypes();
 
     CSMultiDocTemplate* m_pTemplate = nullptr; // owned by the application's template list
     BOOL m_bRegisterOnly = FALSE;
@@ -104,4 +109,5 @@ private:
     int m_nNativeSaveFilterIndex = 1;
     std::unique_ptr<CDC> m_pFontDC; // the default printer's, kept for the enumerator
     std::unique_ptr<CXEnumFont> m_pFontEnumerator;
+    std::unique_ptr<CXLogoWnd> m_pSplash; // made once; shown for the start-up when asked
 };

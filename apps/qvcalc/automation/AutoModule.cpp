@@ -1,6 +1,7 @@
 #include "apps/qvcalc/automation/AutoModule.h"
 
 #include "apps/qvcalc/automation/AutoApp.h"
+#include "apps/qvcalc/automation/ChartPages.h"
 #include "platform/atl/AtlRegistrar.h"
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -132,6 +133,17 @@ void CSModule::Start()
     m_started = TRUE;
     m_ending = false;
     m_threadId = GetCurrentThreadId();
+    if (!m_pageCookies.empty())
+        return;
+    for (const CLSID& page : ChartPageClasses()) {
+        IUnknown* factory = NewChartPageFactory(page);
+        DWORD cookie = 0;
+        // A page that cannot be served is left out: its sheet then shows the others.
+        if (factory && SUCCEEDED(CoRegisterClassObject(page, factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie)))
+            m_pageCookies.push_back(cookie);
+        if (factory)
+            factory->Release();
+    }
 }
 
 void CSModule::RegisterClassObjects(BOOL flag)
@@ -210,6 +222,9 @@ void CSModule::Stop()
         CoRevokeClassObject(m_classCookie);
         m_classCookie = 0;
     }
+    for (DWORD cookie : m_pageCookies)
+        CoRevokeClassObject(cookie);
+    m_pageCookies.clear();
     // The entry goes at exit, so that no client finds an application that is ending.
     if (m_activeCookie) {
         RevokeActiveObject(m_activeCookie, nullptr);

@@ -7,6 +7,8 @@
 
 #include "platform/win/WinDef.h"
 
+#include <vector>
+
 struct IUnknown;
 class CWnd;
 class CSMultiDocTemplate;
@@ -22,7 +24,8 @@ class CSModule {
 public:
     static CSModule& Get();
 
-    // The module start: the main thread noted; nothing is registered yet.
+    // The module start: the main thread noted and the chart property pages' class objects
+    // registered for this process (any start: the chart commands open them); nothing else yet.
     void Start();
     BOOL IsStarted() const { return m_started; }
     // The Application class object, registered for this process when `flag` (an automation or
@@ -36,7 +39,7 @@ public:
     // Scripts 11469, 11468, 11467 and the type library of the program file; the first failure
     // (a missing script, a path the registrar refuses), the rest still applied.
     HRESULT RegisterServer();
-    // Shut-down: class objects revoked, the running-object entry revoked, the user's lock on
+    // Shut-down: class objects (the pages' too) revoked, the running-object entry revoked, the user's lock on
     // the application object given back and the module ended.
     void Stop();
 
@@ -58,6 +61,7 @@ private:
     LONG m_lockCount = 0;
     DWORD m_classCookie = 0;
     DWORD m_activeCookie = 0;
+    std::vector<DWORD> m_pageCookies;
     CSAutoApp* m_app = nullptr;
 };
 

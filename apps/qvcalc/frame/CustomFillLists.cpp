@@ -73,6 +73,11 @@ void LoadCustomFillLists()
     ParseCustomFillLists(lists(), CSAppSettings::Get().customLists);
 }
 
+void ClearCustomFillLists()
+{
+    std::vector<CSFillList>().swap(lists());
+}
+
 int GetCustomFillListCount()
 {
     return int(lists().size());

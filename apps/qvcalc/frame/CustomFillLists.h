@@ -12,6 +12,8 @@ void ParseCustomFillLists(std::vector<CSFillList>& lists, std::u16string_view te
 std::u16string FormatCustomFillLists(const std::vector<CSFillList>& lists);
 // The process-wide lists from the settings' "Custom Lists" text.
 void LoadCustomFillLists();
+// Empties the process-wide lists and frees their storage (the program's exit).
+void ClearCustomFillLists();
 int GetCustomFillListCount();
 const CSFillList* GetCustomFillList(int index);
 // Entries compare without case; the first hit wins.

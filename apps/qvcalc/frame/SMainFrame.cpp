@@ -20,10 +20,13 @@
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/ShellDrop.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Init.h"
 
 #include <clocale>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,7 @@ BEGIN_MESSAGE_MAP(CSMainFrame, CQVMDIFrame)
     ON_WM_CREATE()
     ON_MESSAGE(ShowContextBarMessage, &CSMainFrame::OnShowContextBar)
     ON_MESSAGE(2038, &CSMainFrame::OnSheetPaneNotify)
+    ON_MESSAGE(WM_DROPFILES, &CSMainFrame::OnDropFilesMessage)
     ON_MESSAGE(10331, &CSMainFrame::OnInitCommandsPopupMessage)
     ON_MESSAGE(10334, &CSMainFrame::OnCreateControlMessage)
     ON_MESSAGE(10337, &CSMainFrame::OnCreateCommandBarMessage)
@@ -455,6 +459,27 @@ void CSMainFrame::NotifySelectionFormat(BOOL force)
     view->GetDisplayFormat(cell.x, cell.y, format);
     const PaneNotify notify{PaneNotifySelectionFormat, &format};
     panes->notifyActivePane(this, &notify);
+}
+
+LRESULT CSMainFrame::OnDropFilesMessage(WPARAM wParam, LPARAM)
+{
+    HDROP drop = reinterpret_cast<HDROP>(wParam);
+    if (!drop)
+        return 0;
+    ::SetActiveWindow(m_hWnd);
+    std::vector<CString> paths;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+        std::u16string path(length, u'\0');
+        if (length && ::DragQueryFileW(drop, i, path.data(), length + 1) == length)
+            paths.emplace_back(path.c_str());
+    }
+    // Freed before the workbooks open: an open can show messages and run a modal loop.
+    ::DragFinish(drop);
+    for (const CString& path : paths)
+        AfxGetApp()->OpenDocumentFile(path);
+    return 0;
 }
 
 LRESULT CSMainFrame::OnSheetPaneNotify(WPARAM wParam, LPARAM lParam)

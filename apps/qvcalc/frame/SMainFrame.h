@@ -110,6 +110,9 @@ public:
     static constexpr UINT ShowContextBarMessage = 0x850;
     afx_msg LRESULT OnShowContextBar(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnSheetPaneNotify(WPARAM wParam, LPARAM lParam);
+    // Files dropped on the frame (WM_DROPFILES): each opens as File Open would (a workbook
+    // already open is activated); the drop block is freed.
+    afx_msg LRESULT OnDropFilesMessage(WPARAM wParam, LPARAM lParam);
 
     // The painting server's class is registered (probed once by the first frame).
     static BOOL IsPaintingServerRegistered();

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
+#include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
@@ -30,6 +31,7 @@
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/WinUser.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/win/Path.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Utf.h"
@@ -109,9 +111,12 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     BOOL started = FALSE;
     auto app = Start({}, &started);
     ASSERT_TRUE(started);
+    // Sockets before OLE; no splash bitmap is in the resources, so none shows.
     EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
-                            "conversion module", "ole", "field control", "template", "default printer", "settings",
-                            "main frame", "placement", "shell command", "started"}));
+                            "conversion module", "sockets", "ole", "field control", "template", "default printer",
+                            "settings", "main frame", "placement", "shell command", "started"}));
+    EXPECT_NE(::GetWindowLongPtrW(app->m_pMainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0)
+        << "the main window takes dropped files";
     // No converter is registered in the empty configuration: the module stays bound, the
     // converters count as missing, and no message was shown.
     EXPECT_TRUE(IsConversionModuleBound());
@@ -171,6 +176,7 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(steps.back(), "exited");
     EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
     EXPECT_EQ(app->GetFontEnumerator(), nullptr);
+    EXPECT_EQ(GetCustomFillListCount(), 0) << "the fill lists go at the exit";
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
@@ -191,6 +197,85 @@ TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
         }
         Finish(*app);
     }
+}
+
+// A register-only start puts the native extension under the workbook's ProgID afresh: what an
+// earlier registration left below ".qzs" goes.
+TEST_F(AppTest, RegisterOnlyRegistersTheNativeFileTypeAfresh)
+{
+    HKEY stale = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CLASSES_ROOT, u".qzs\\ShellNew\\Old", 0, nullptr, 0, KEY_WRITE, nullptr, &stale,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(stale);
+    auto read = [](const char16_t* key) {
+        HKEY opened = nullptr;
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
+            return std::u16string(u"<none>");
+        char16_t value[1024] = {};
+        DWORD size = sizeof value, type = 0;
+        const LSTATUS got = RegQueryValueExW(opened, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+        RegCloseKey(opened);
+        return got == ERROR_SUCCESS ? std::u16string(value) : std::u16string(u"<no value>");
+    };
+    auto app = Start({u"/registeronly"});
+    EXPECT_NE(std::find(steps.begin(), steps.end(), "file types registered"), steps.end());
+    EXPECT_EQ(read(u".qzs"), u"OrvantaSpreadsheet.Workbook");
+    EXPECT_EQ(read(u".qzs\\ShellNew\\Old"), u"<none>") << "the old tree went";
+    const std::u16string open = read(u"OrvantaSpreadsheet.Workbook\\shell\\open\\command");
+    EXPECT_EQ(open.substr(0, 1), u"\"");
+    EXPECT_EQ(open.substr(open.size() - 4), u"\"%1\"") << qvwin::ToUtf8(open);
+    const std::u16string print = read(u"OrvantaSpreadsheet.Workbook\\shell\\print\\command");
+    EXPECT_NE(print.find(u"\" /p \"%1\""), std::u16string::npos) << qvwin::ToUtf8(print);
+    Finish(*app);
+}
+
+// Files dropped on the main window open as File Open opens them: each once, an open one is
+// activated, a missing one opens nothing; the drop block is freed.
+TEST_F(AppTest, FilesDroppedOnTheMainWindowOpen)
+{
+    auto app = Start({u"/Automation"});
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    const std::u16string one = qvwin::FromUtf8(m_config.file("one.qzs"));
+    const std::u16string two = qvwin::FromUtf8(m_config.file("two.qzs"));
+    for (const std::u16string& path : {one, two}) {
+        auto* book = new CSWorkbook;
+        ASSERT_TRUE(book->OnNewDocument());
+        ASSERT_TRUE(book->OnSaveDocument(path.c_str()));
+        book->OnCloseDocument();
+    }
+    auto drop = [](const std::vector<std::u16string>& paths) {
+        std::u16string list;
+        for (const auto& p : paths)
+            list += p + u'\0';
+        list += u'\0';
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 20 + list.size() * 2);
+        auto* b = static_cast<BYTE*>(GlobalLock(block));
+        std::fill(b, b + 20, BYTE(0));
+        b[0] = 20;
+        b[16] = 1;
+        for (size_t i = 0; i < list.size(); ++i) {
+            b[20 + 2 * i] = BYTE(list[i]);
+            b[21 + 2 * i] = BYTE(list[i] >> 8);
+        }
+        GlobalUnlock(block);
+        return block;
+    };
+    auto openCount = [&] {
+        int n = 0;
+        for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos; ++n)
+            app->GetSTemplate()->GetNextDoc(pos);
+        return n;
+    };
+    const int before = openCount();
+    const std::u16string missing = qvwin::FromUtf8(m_config.file("missing.qzs"));
+    ::SendMessageW(app->m_pMainWnd->m_hWnd, WM_DROPFILES, WPARAM(drop({one, missing, two})), 0);
+    TestPumpMessages();
+    EXPECT_EQ(openCount(), before + 2);
+    ::SendMessageW(app->m_pMainWnd->m_hWnd, WM_DROPFILES, WPARAM(drop({two})), 0);
+    TestPumpMessages();
+    EXPECT_EQ(openCount(), before + 2) << "an open workbook is activated, not opened again";
+    Finish(*app);
 }
 
 TEST_F(AppTest, AutomationAndEmbeddingShowNoWindow)

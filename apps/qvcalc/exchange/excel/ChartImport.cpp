@@ -5,7 +5,10 @@
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
@@ -558,6 +561,17 @@ void ApplyFont(IQVFont* font, const CSImportedFont& f)
     SysFreeString(name);
 }
 
+// The screen's logical pixels per inch, across and down (96 when there is no screen).
+std::pair<int, int> ScreenDpi()
+{
+    HDC screen = ::GetDC(nullptr);
+    const int x = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    const int y = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 0;
+    if (screen)
+        ::ReleaseDC(nullptr, screen);
+    return {x > 0 ? x : 96, y > 0 ? y : 96};
+}
+
 template <class Element>
 void ApplyBox(Element* element, const CSImportedPos& pos, float width, float height, bool offset)
 {
@@ -575,9 +589,10 @@ void ApplyBox(Element* element, const CSImportedPos& pos, float width, float hei
     element->put_Top(top);
     element->put_Left(left);
     if (pos.bottomRightMode == 1) {
-        // Points at the screen's 96 pixels per inch.
-        element->put_Height(float(pos.y2) * 96 / 72);
-        element->put_Width(float(pos.x2) * 96 / 72);
+        // The size is in points; the element takes screen pixels.
+        const auto [dpiX, dpiY] = ScreenDpi();
+        element->put_Height(float(pos.y2) * float(dpiY) / 72);
+        element->put_Width(float(pos.x2) * float(dpiX) / 72);
     }
 }
 
@@ -668,6 +683,8 @@ void ApplyLook(Element* element, const CSImportedLook& look, const std::vector<L
             if (size_t(f.picture) < pictureIds.size() && pictureIds[size_t(f.picture)] != 0)
                 set->SetAttribute(f.id, pictureIds[size_t(f.picture)]);
         }
+        // The table is done: the set is told so, and the element draws with it.
+        set->_dump(0);
         support->Update();
     }
     for (IUnknown* p : {static_cast<IUnknown*>(set), unknown, static_cast<IUnknown*>(support)})
@@ -781,6 +798,12 @@ void Apply(const CSChartImportInput& in, const CSImportedChart& d)
         plot->Release();
     }
     chart->put_LockUpdates(0);
+    // The imported chart counts as saved: only a later change makes it dirty.
+    IPersistStreamInit* persist = nullptr;
+    if (SUCCEEDED(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist))) && persist) {
+        persist->Save(nullptr, TRUE);
+        persist->Release();
+    }
     chart->Release();
 }
 

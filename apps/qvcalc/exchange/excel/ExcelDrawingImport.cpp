@@ -26,7 +26,6 @@ using namespace qvo;
 
 namespace {
 
-constexpr WORD kObjComment = 0x19;
 constexpr WORD kObjChart = 0x05;
 constexpr LONG kShapeNumber = 0x43005; // the drawing exchange's number of a loaded shape
 constexpr LONG kChartFrame = 0x43003;  // a loaded chart's empty frame
@@ -407,7 +406,7 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
             if (!object)
                 continue;
             const CSExcelObjectText* text = TextOf(entry);
-            CSCell* cell = entry.type == kObjComment ? CommentCellOf(entry) : nullptr;
+            CSCell* cell = CommentCellOf(entry);
             CSCommentData* comment = cell ? cell->GetComment() : nullptr;
             TPtr<I_anchor> anchor = query<I_anchor>(object);
             if (comment && anchor && stub->index_of(c, object) >= 0) {

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -223,6 +224,8 @@ struct CSExcelExchange::ReadContext {
     std::vector<RangeFormula> arrays;
     bool protect = false;
     int lastObject = -1;
+    // The sheet's OBJ ids, and the TXO text of each object that has one, for its NOTE.
+    std::set<int> objectIds;
     std::map<int, std::u16string> notes;
     CSCell* lastNote = nullptr;
     WORD window2 = 0;
@@ -789,6 +792,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     shared.clear();
     arrays.clear();
     notes.clear();
+    objectIds.clear();
     lastObject = -1;
     lastNote = nullptr;
     protect = false;
@@ -1096,7 +1100,8 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
                     const WORD type = in.U16();
                     const WORD id = in.U16();
                     if (!in.Failed()) {
-                        lastObject = type == 0x19 ? int(id) : -1;
+                        lastObject = int(id);
+                        objectIds.insert(int(id));
                         drawings.AddObject(type, id);
                     }
                     break;
@@ -1151,10 +1156,12 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (biff8) {
             in.U16();
             objectId = in.U16();
-            const auto it = notes.find(objectId);
-            if (in.Failed() || it == notes.end())
+            // The note's object is the OBJ of that id on this sheet, of whatever type; its text
+            // is that object's TXO (none: an empty comment). No such OBJ: the NOTE is ignored.
+            if (in.Failed() || !objectIds.count(objectId))
                 return !in.Failed();
-            text = it->second;
+            if (const auto it = notes.find(objectId); it != notes.end())
+                text = it->second;
         } else {
             const size_t count = in.U16();
             for (BYTE b : in.Take(std::min(count, in.Remaining())))

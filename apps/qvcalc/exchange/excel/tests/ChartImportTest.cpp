@@ -9,6 +9,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
+#include "platform/com/OcIdl.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
 #include <cstdio>
@@ -625,6 +626,11 @@ TEST_F(ChartFormatsOnSheet, TheChartsElementsCarryTheImportedFormats)
     borderOf(plot, colour, style);
     EXPECT_EQ(colour, 0xFF) << "the line colour given as RGB";
     plot->Release();
+    // The import ends with the chart saved: a new chart is dirty, an imported one is not.
+    IPersistStreamInit* persist = nullptr;
+    ASSERT_EQ(chart->QueryInterface(IID_IPersistStreamInit, reinterpret_cast<void**>(&persist)), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    persist->Release();
     chart->Release();
     Close(wb);
 }

@@ -9,9 +9,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 
 #include <sys/stat.h>
 #include <sstream>
+#include <tuple>
 
 using booktest::BookTest;
 using booktest::Shown;
@@ -1087,4 +1090,251 @@ TEST_F(Excel, FontsSkipIndexFourAndTakeTheirColourFromThePalette)
     EXPECT_EQ(weights, (std::vector<WORD>{400, 400, 400, 400, 700}));
     ASSERT_LT(cellXf, xfFonts.size());
     EXPECT_EQ(xfFonts[cellXf], 5);
+}
+
+// A globals record that does not hold its own fields refuses the open: nothing of the file
+// lands in the workbook and one message says so.
+TEST_F(Excel, DamagedGlobalsRecordsRefuseTheOpen)
+{
+    const struct {
+        const char* what;
+        WORD id;
+        std::vector<BYTE> body;
+    } cases[] = {
+        {"BOUNDSHEET without its name", 0x0085, Body().U32(0).U8(0).b},
+        {"FONT cut in its fields", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).b},
+        {"FONT name past the record", 0x0031, Body().U16(200).U16(0).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).U8(30).U8(0).U8('A').b},
+        {"XF shorter than its layout", 0x00E0, Body().U16(0).U16(0).U16(1).U16(0).b},
+        {"PALETTE counting past its colours", 0x0092, Body().U16(56).U32(0).U32(0).b},
+        {"FORMAT without its text", 0x041E, Body().U16(164).U16(10).U8(0).U8('0').b},
+        {"NAME cut in its header", 0x0018, Body().U16(0).U8(0).b},
+    };
+    for (const auto& c : cases) {
+        StreamBuilder book;
+        book.sheets.push_back({u"One", 0, {{0x0203, Body().Raw(Cell(0, 0, 0)).F64(1).b}}});
+        book.globals.emplace_back(c.id, c.body);
+        const std::string path = TempPath("globals.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        Shown().clear();
+        CSWorkbook* wb = NewBook();
+        EXPECT_FALSE(wb->OnOpenDocument(booktest::Path16(path))) << c.what;
+        EXPECT_EQ(Shown().size(), 1u) << c.what;
+        EXPECT_EQ(Dump(*wb), "Sheet1\n") << c.what;
+        Close(wb);
+    }
+}
+
+// WINDOW1's tab counts every sheet of the file, macro and module sheets too, which the
+// workbook does not read: the tab is mapped onto the sheets read.
+TEST_F(Excel, TheActiveTabCountsTheSheetsTheWorkbookDoesNotRead)
+{
+    const struct {
+        WORD tab;
+        BYTE secondState;
+        const char* active;
+    } cases[] = {
+        {0, 0, "A"},
+        {2, 0, "B"},  // past the macro sheet
+        {3, 0, "B"},  // the module sheet: the worksheet before it
+        {1, 0, "A"},  // the macro sheet itself
+        {4, 0, "C"},
+        {9, 0, "A"},  // past the file's sheets
+        {2, 1, "A"},  // a hidden sheet gives way to the first shown
+    };
+    for (const auto& c : cases) {
+        StreamBuilder book;
+        book.globals.emplace_back(0x003D, Body().U16(0).U16(0).U16(0x3000).U16(0x2000).U16(0x38).U16(c.tab).U16(0).U16(1).U16(500).b);
+        book.sheets.push_back({u"A", 0, {}});
+        StreamBuilder::Sheet macro{u"M", 0, {}};
+        macro.type = 1;
+        book.sheets.push_back(macro);
+        book.sheets.push_back({u"B", c.secondState, {}});
+        StreamBuilder::Sheet module{u"Module1", 0, {}};
+        module.type = 6;
+        book.sheets.push_back(module);
+        book.sheets.push_back({u"C", 0, {}});
+        const std::string path = TempPath("tabs.xls");
+        booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << c.tab;
+        ASSERT_EQ(wb->GetSheetCount(), 3) << c.tab;
+        EXPECT_EQ(booktest::U8(wb->GetActiveSheet()->GetSheetName()), c.active) << c.tab << " " << int(c.secondState);
+        Close(wb);
+    }
+}
+
+// BIFF8 texts keep every UTF-16 character and their whole count: a label of 300 Cyrillic
+// letters, a header in 16-bit characters and a footer in the compressed 8-bit form.
+TEST_F(Excel, Biff8LabelsHeadersAndFootersKeepEveryCharacter)
+{
+    std::u16string letters;
+    for (int i = 0; i < 300; ++i)
+        letters += char16_t(0x0410 + i % 32);
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {
+        {0x0204, Body().Raw(Cell(0, 0, 0)).Str16(letters).b},
+        {0x0014, Body().Str16(u"&C\u0416\u0443\u0440\u043D\u0430\u043B \u20AC").b},
+        {0x0015, Body().U16(7).U8(0).U8('&').U8('R').U8('c').U8('a').U8('f').U8(0xE9).U8('s').b},
+    }});
+    const std::string path = TempPath("wide.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Text(s, 0, 0), letters);
+    EXPECT_EQ(s.GetHeader().text[1], u"\u0416\u0443\u0440\u043D\u0430\u043B \u20AC");
+    EXPECT_EQ(s.GetFooter().text[2], u"caf\u00e9s");
+    Close(wb);
+}
+
+// A MULBLANK over a cell with a value formats that cell alone: the XF it names stays as the
+// file gave it for the cells read after it.
+TEST_F(Excel, AMultipleBlankLeavesItsFormatEntryAsItWas)
+{
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {
+        {0x0203, Body().Raw(Cell(0, 0, 0)).F64(7).b},
+        {0x00BE, Body().U16(0).U16(0).U16(1).U16(1).U16(1).b}, // A1:B1 with the date XF
+        {0x0203, Body().Raw(Cell(0, 2, 1)).F64(45000).b},
+        {0x0203, Body().Raw(Cell(0, 3, 0)).F64(45000).b},
+    }});
+    const std::string path = TempPath("mulblank.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    EXPECT_EQ(Number(s, 0, 0), 7);
+    EXPECT_EQ(Text8(s, 2, 0), "3/15/2023");
+    EXPECT_EQ(Text8(s, 3, 0), "45000");
+    Close(wb);
+}
+
+// Over 1027 merged areas go in several MERGEDCELLS records; every sheet has its DIMENSIONS.
+TEST_F(Excel, ManyMergesSplitAndEverySheetHasItsDimensions)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    for (int row = 0; row < 1030; ++row)
+        s.MergeCells(CSRange{1, row, 2, row}, nullptr);
+    s.SetCellText(3, 1040, u"last");
+    wb->GetSheet(1)->SetCellText(4, 2, u"x");
+    const std::string path = TempPath("merges.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+
+    const auto streams = booktest::ReadStreams(path, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    int bofs = 0;
+    std::vector<std::pair<int, WORD>> mergeCounts;
+    std::vector<std::string> dimensions;
+    while (walk.Next(r)) {
+        biff::Cursor in(r.data);
+        if (r.id == 0x0809)
+            ++bofs;
+        if (r.id == 0x00E5)
+            mergeCounts.emplace_back(bofs, in.U16());
+        if (r.id == 0x0200) {
+            const DWORD firstRow = in.U32(), endRow = in.U32();
+            const WORD firstCol = in.U16(), endCol = in.U16();
+            dimensions.push_back(std::to_string(firstRow) + "-" + std::to_string(endRow) + " " +
+                                 std::to_string(firstCol) + "-" + std::to_string(endCol));
+        }
+    }
+    EXPECT_EQ(mergeCounts, (std::vector<std::pair<int, WORD>>{{2, 1027}, {2, 3}}));
+    ASSERT_EQ(dimensions.size(), 2u);
+    EXPECT_EQ(dimensions[1], "0-3 0-5");
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(
+import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+s = b.sheet_by_index(0)
+print(len(s.merged_cells), sorted(s.merged_cells)[-1], s.nrows, s.ncols, s.cell_value(1040, 3))
+)", "'" + path + "'");
+        EXPECT_EQ(out, "1030 (1029, 1030, 1, 3) 1041 4 last\n");
+    }
+}
+
+// A NOTE names its object by the OBJ id on its own sheet, whatever the object's type: the
+// object's TXO gives the comment's text; an id no OBJ of the sheet carries gives no comment.
+TEST_F(Excel, NotesNameTheirObjectByItsIdOnTheirSheet)
+{
+    auto obj = [](unsigned type, unsigned id) {
+        return Body().U16(0x0015).U16(18).U16(type).U16(id).U16(0).U32(0).U32(0).U32(0).U16(0).U16(0).b;
+    };
+    auto note = [](unsigned row, unsigned col, unsigned id) {
+        return Body().U16(row).U16(col).U16(0).U16(id).U16(0).U8(0).U8(0).b;
+    };
+    const auto txo = Body().U16(0x0212).U16(0).U32(0).U16(0).U16(5).U16(16).U32(0).b;
+    const auto text = Body().U8(0).U8('b').U8('o').U8('x').U8('e').U8('d').b;
+    const auto runs = Body().U32(0).U32(0).U32(0x00050000).U32(0).b;
+    StreamBuilder book;
+    book.sheets.push_back({u"One", 0, {
+        {0x005D, obj(0x06, 2)}, {0x01B6, txo}, {0x003C, text}, {0x003C, runs},
+        {0x005D, obj(0x19, 3)},
+        {0x001C, note(0, 0, 2)},
+        {0x001C, note(1, 1, 7)},
+        {0x001C, note(2, 2, 3)},
+    }});
+    book.sheets.push_back({u"Two", 0, {{0x001C, note(0, 0, 2)}}});
+    const std::string path = TempPath("noteids.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    auto commentOf = [&](int sheet, int col, int row) -> std::string {
+        CSCell* c = wb->GetSheet(sheet)->FindCell(WORD(row), BYTE(col));
+        return c && c->GetComment() ? "[" + booktest::U8(c->GetComment()->GetText()) + "]" : "none";
+    };
+    EXPECT_EQ(commentOf(0, 0, 0), "[boxed]");
+    EXPECT_EQ(commentOf(0, 1, 1), "none");
+    EXPECT_EQ(commentOf(0, 2, 2), "[]");
+    EXPECT_EQ(commentOf(1, 0, 0), "none") << "ids are a sheet's own";
+    Close(wb);
+
+    // Written: each NOTE carries the id of its comment's OBJ (type 0x19) on the same sheet.
+    CSAppSettings::Get().worksheetCount = 2;
+    wb = NewBook();
+    for (const auto& [sheet, col, row] : {std::tuple{0, 1, 4}, std::tuple{0, 3, 0}, std::tuple{1, 0, 2}}) {
+        CSCell* cell = wb->GetSheet(sheet)->GetOrCreateCell(WORD(row), BYTE(col));
+        auto comment = std::make_unique<CSCommentData>(cell);
+        comment->SetText(u"n" + std::u16string(1, char16_t(u'0' + col + row)));
+        cell->SetComment(std::move(comment));
+    }
+    const std::string ours = TempPath("ournotes.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    const auto streams = booktest::ReadStreams(ours, {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    int bofs = 0;
+    std::map<int, std::set<WORD>> commentObjects;
+    std::vector<std::string> notes;
+    while (walk.Next(r)) {
+        biff::Cursor in(r.data);
+        if (r.id == 0x0809)
+            ++bofs;
+        if (r.id == 0x005D && in.U16() == 0x0015) {
+            in.U16();
+            const WORD type = in.U16(), id = in.U16();
+            if (type == 0x19)
+                commentObjects[bofs].insert(id);
+        }
+        if (r.id == 0x001C) {
+            const WORD row = in.U16(), col = in.U16();
+            in.U16();
+            const WORD id = in.U16();
+            notes.push_back(std::to_string(bofs) + ":" + std::to_string(col) + "," + std::to_string(row) +
+                            (commentObjects[bofs].count(id) ? " obj" : " no obj"));
+        }
+    }
+    EXPECT_EQ(notes, (std::vector<std::string>{"2:3,0 obj", "2:1,4 obj", "3:0,2 obj"}));
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(ours)));
+    EXPECT_EQ(commentOf(0, 1, 4), "[n5]");
+    EXPECT_EQ(commentOf(0, 3, 0), "[n3]");
+    EXPECT_EQ(commentOf(1, 0, 2), "[n2]");
+    Close(wb);
 }

@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string Decode(const std::string& hex, char16_t sep = u',', BYTE col = 0, WORD row = 0)
+std::string Decode(const std::string& hex, char16_t sep = u',', BYTE col = 0, WORD row = 0,
+                   const std::string& trailingHex = {})
 {
     ExcelFormulaTables tables;
     tables.sheetNames = {u"Data 1", u""};
@@ -23,7 +24,8 @@ std::string Decode(const std::string& hex, char16_t sep = u',', BYTE col = 0, WO
     const std::vector<BYTE> tokens = calctest::Unhex(hex);
     CSExcelFormulaDecoder decoder(col, row, tables, sep);
     std::u16string out;
-    if (decoder.Decode(tokens, {}, out) != 0)
+    const std::vector<BYTE> trailing = calctest::Unhex(trailingHex);
+    if (decoder.Decode(tokens, trailing, out) != 0)
         return "<fail>";
     return std::string(out.begin(), out.end());
 }
@@ -35,12 +37,13 @@ struct NoTables : ExcelEncodeTables {
     int AddInName(std::u16string_view name) override { return name == u"EDATE" ? 1 : 2; }
 };
 
-std::string Encode(const char16_t* text)
+std::string Encode(std::u16string_view text)
 {
     CCSheet sheet(u"S");
     cells::CTX& ctx = *sheet.ctx();
     cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
-    std::unique_ptr<CCFormula> f(ParseFormula(ctx, text));
+    const std::u16string owned(text);
+    std::unique_ptr<CCFormula> f(ParseFormula(ctx, owned.c_str()));
     if (!f)
         return "<no parse>";
     NoTables tables;
@@ -175,4 +178,58 @@ TEST(ExcelFunctionTable, MapsBothWays)
     EXPECT_EQ(EngineToExcelFunction(13104), 5); // AVG
     EXPECT_EQ(EngineToExcelFunction(13240), -1); // the 0-based FIND has no Excel twin
     EXPECT_EQ(EngineToExcelFunction(100), -1);
+}
+
+// An array constant's values come from the formula's trailing data and from nowhere else: a
+// table that is missing, cut or larger than that data leaves the formula untranslated.
+TEST(ExcelFormulaDecoder, ArrayConstantsStayInsideTheTrailingData)
+{
+    const std::string array = "2000000000000000";
+    const struct {
+        const char* trailing;
+        const char* text;
+    } cases[] = {
+        {"010000" "01000000000000F03F" "0201000061", "{1,\"a\"}"},
+        {"000100" "0400" "00000000000000" "102A" "00000000000000", "{FALSE;#N/A}"},
+        {"", "<fail>"},
+        {"010000" "01000000000000F03F", "<fail>"},                 // the second value is missing
+        {"010000" "01000000000000F03F" "020500006162", "<fail>"},   // a text past the data
+        {"FFFFFF" "01000000000000F03F", "<fail>"},                 // 256 x 65536 values
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(array, u',', 0, 0, c.trailing), c.text) << c.trailing;
+}
+
+// The functions whose Excel forms take arguments the engine's forms lack: the engine keeps
+// every argument it takes; an argument it cannot take leaves the formula untranslated (the
+// cell keeps its cached value), and only a value the engine's form implies is dropped.
+TEST(ExcelFormulaDecoder, ArgumentsTheEngineLacksAreDroppedOnlyWhenImplied)
+{
+    const std::string a1 = "24000000C0", area = "250000010000C001C0";
+    const struct {
+        std::string hex;
+        const char* text;
+    } cases[] = {
+        {a1 + "1E0200" "42024600", "WEEKDAY(A1,2)"},
+        {a1 + area + "1E0200" "1D00" "42046600", "VLOOKUP(A1,A1..B2,2,FALSE)"},
+        {a1 + area + "1E0200" "1D01" "42046500", "HLOOKUP(A1,A1..B2,2,TRUE)"},
+        {"1E0100" "1E0200" "1E0100" "1D00" "170100" "53" "4205DB00", "ADDRESS(1,2,1,FALSE,\"S\")"},
+        {"1E0100" "1E0000" "1E0100" "1D01" "42042501", "NORMDIST(1,0,1,TRUE)"},
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "42033900", "FV(-100,0.05,10)"},
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1E0000" "1E0000" "42053900", "FV(-100,0.05,10)"},
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1EE803" "42043900", "<fail>"}, // a present value
+        {"1F9A9999999999A93F" "1E0A00" "1E6400" "1E0000" "1E0100" "42053800", "<fail>"}, // paid at the start
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decode(c.hex), c.text) << c.hex;
+}
+
+// A string constant holds at most 255 characters in a token: a longer one leaves the formula
+// unwritten (the cell's value goes instead), never cut.
+TEST(ExcelFormulaEncoder, AStringConstantOver255CharactersFailsItsFormula)
+{
+    const std::u16string fits = u"LEN(\"" + std::u16string(255, u'x') + u"\")";
+    const std::u16string over = u"LEN(\"" + std::u16string(256, u'x') + u"\")";
+    EXPECT_EQ(Encode(fits).substr(0, 10), "17FF017800");
+    EXPECT_EQ(Encode(over), "<fail>");
 }
