@@ -13,6 +13,7 @@
 #include "apps/qvwrite/frames/WChildFrame.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
+#include "apps/qvwrite/view/InPlaceFrame.h"
 #include "apps/qvwrite/view/WView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
@@ -56,6 +57,9 @@ constexpr UINT IdsSocketsFailed = 14642;
 constexpr UINT IdbSplash = 1235;
 constexpr UINT IdAbout = 14000;
 constexpr UINT IdsDefaultTemplateName = 14800;
+// The menus and accelerators of the container while an item is active in place, of an embedded
+// document and of in-place editing.
+constexpr UINT ContainerResourceId = 14002, EmbeddingResourceId = 14003, InPlaceResourceId = 14004;
 constexpr int CaptionValuesCleared = 40;
 constexpr const char16_t* BarsKey = u"Software\\Orvanta 5.0\\Orvanta Write\\EN_Bars-Controls\\";
 constexpr const char16_t* ProgId = u"OrvantaWrite.Document";
@@ -276,6 +280,8 @@ BOOL CWApp::InitInstance()
 
     m_pTemplate = new CWMultiDocTemplate(CWMultiDocTemplate::ResourceId, RUNTIME_CLASS(CWDocument),
                                          RUNTIME_CLASS(CWChildFrame), RUNTIME_CLASS(CWView));
+    m_pTemplate->SetContainerInfo(ContainerResourceId);
+    m_pTemplate->SetServerInfo(EmbeddingResourceId, InPlaceResourceId, RUNTIME_CLASS(CWInPlaceFrame));
     AddDocTemplate(m_pTemplate);
     AddBaseTemplates(5);
     Step("template");

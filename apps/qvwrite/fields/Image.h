@@ -42,6 +42,10 @@ public:
     void TakePaletteColour();
     // Whether the two hold the same picture object.
     BOOL SharesPicture(const GImage& other) const { return m_pImage && m_pImage == other.m_pImage; }
+    // The picture object (not referenced for the caller); null without one.
+    IQVImage* GetPictureObject() const { return m_pImage; }
+    // Replaces the pixels by a packed DIB; nothing without a picture or for no bytes.
+    void SetDib(std::span<const BYTE> dib);
 
     // While the size is 0 by 0: the picture's pixels at screen resolution, fitted into the
     // line and the frame.
@@ -67,7 +71,6 @@ public:
 
 private:
     void CreatePicture();
-    void SetDib(std::span<const BYTE> dib);
 
     IQVImage* m_pImage = nullptr; // owned reference
 };

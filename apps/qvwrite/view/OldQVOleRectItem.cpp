@@ -1,8 +1,14 @@
 #include "apps/qvwrite/view/OldQVOleRectItem.h"
 
+// The document's OLE classes come before the window headers, whose macros rename members.
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/items/QVOleItem.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/CodePage.h"
 #include "platform/win/WinBase.h"
 
 #include <algorithm>
@@ -69,4 +75,53 @@ BOOL CWOldQVOleRectItem::UpdateSizeFromExtent()
     }
     SetBaseSize(extent);
     return TRUE;
+}
+
+BOOL CWOldQVOleRectItem::ParseOldRecord(std::span<const BYTE> bytes, OldRecord& record)
+{
+    if (bytes.size() < OldRecordSize)
+        return FALSE;
+    auto i16 = [&](size_t at) { return INT(SHORT(WORD(bytes[at] | bytes[at + 1] << 8))); };
+    const std::span<const BYTE> name = bytes.subspan(4, 32);
+    int length = 0;
+    while (length < 32 && name[size_t(length)] != 0)
+        ++length;
+    std::u16string wide(size_t(length), u'\0');
+    const int n = length == 0 ? 0
+                              : MultiByteToWideChar(CP_ACP, 0, reinterpret_cast<LPCSTR>(name.data()), length,
+                                                    wide.data(), length);
+    wide.resize(size_t(std::max(n, 0)));
+    // A negative size is no size.
+    record.width = std::max(i16(0), 0);
+    record.height = std::max(i16(2), 0);
+    record.storageName = std::move(wide);
+    return TRUE;
+}
+
+GOle* CWOldQVOleRectItem::CreateFromOldRecord(const OldRecord& record, CTextBody& body, int pos, HRESULT* pError)
+{
+    if (pError)
+        *pError = S_OK;
+    CWDocument* doc = body.document;
+    if (!doc || record.storageName.empty()) {
+        if (pError)
+            *pError = E_INVALIDARG;
+        return nullptr;
+    }
+    auto* item = new CWOldQVOleRectItem(doc, nullptr);
+    item->SetStorageName(record.storageName.c_str());
+    try {
+        item->LoadObjectFromStorage();
+    } catch (COleException* e) {
+        if (pError)
+            *pError = e->m_sc;
+        e->Delete();
+        item->Delete();
+        return nullptr;
+    }
+    auto* object = new GOle(pos, item, &body);
+    item->UpdateSizeFromExtent();
+    object->m_nWidth = record.width;
+    object->m_nHeight = record.height;
+    return object;
 }

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/PictureRectItem.h"
 #include "apps/qvwrite/view/RulerBar.h"
 #include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/Tool.h"
@@ -440,7 +441,20 @@ void CWView::OnSetFocus(CWnd* pOldWnd)
 {
     CQVScrollView::OnSetFocus(pOldWnd);
     MakeFrameCurrentView();
+    // An object being edited in place with its own window keeps the typing.
+    if (auto* item = m_pDoc ? dynamic_cast<COleClientItem*>(m_pDoc->GetInPlaceActiveItem(this)) : nullptr;
+        item && item->GetItemState() == COleClientItem::activeUIState)
+        if (CWnd* window = item->GetInPlaceWindow(); window && window->GetSafeHwnd()) {
+            window->SetFocus();
+            return;
+        }
     UpdateCaret(TRUE);
+}
+
+void CWView::RepositionInPlaceItem()
+{
+    if (auto* item = m_pDoc ? dynamic_cast<COleClientItem*>(m_pDoc->GetInPlaceActiveItem(this)) : nullptr)
+        item->SetItemRects();
 }
 
 void CWView::OnKillFocus(CWnd* pNewWnd)
@@ -454,6 +468,7 @@ void CWView::OnSize(UINT nType, int cx, int cy)
     CQVScrollView::OnSize(nType, cx, cy);
     if (m_pDoc && cx > 0 && cy > 0)
         ApplyZoom(FALSE);
+    RepositionInPlaceItem();
 }
 
 BOOL CWView::OnEraseBkgnd(CDC*) { return TRUE; }

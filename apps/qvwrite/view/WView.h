@@ -40,6 +40,7 @@ class CWSpellTextProvider;
 class CXTPControlGalleryItem;
 class CWLimitedTracker;
 class CWRectTracker;
+class CWPictureRectItem;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -542,6 +543,10 @@ public:
     void SelectGraphic(GField* object);
     // Every slot emptied (nothing when all are).
     void DeselectObjects();
+    // The rectangle item of the picture at the start of the caret body's selection, while an
+    // object is selected or exactly one character is; null otherwise. The framework's picture
+    // commands (brightness, contrast, levels, save) act on it.
+    CQVOleRectItem* GetSelectedOleRectItem() override;
     // The object of a slot; null when none is selected.
     GField* GetSelectedObject(ObjectSlot slot) const;
     // The tracker of the inline object at pos of body, in client pixels: its drawn rectangle,
@@ -639,6 +644,9 @@ public:
     COLORREF m_crBorder = RGB(0, 0, 0);
     int m_nBorderStyle = 0;
     int m_nBorderPenStyle = 5;
+    // The object active in place in this view follows a change of the view's size or scroll
+    // position; nothing without one.
+    void RepositionInPlaceItem();
     // Borders (38629) with the sides of the last side command (38500..38505: all, bottom,
     // left, none, right, top), a line style (38931..38939, all four sides when none was chosen)
     // or none (38940, paragraphs only): on the selected cells in a table, else the selection's
@@ -648,6 +656,8 @@ public:
     afx_msg void OnBorderLine(UINT nID);
     afx_msg void OnBorderNone();
     void ApplyBorders(BOOL lineChoice);
+    // The same with the sides given (bits 1 left, 2 right, 4 top, 8 bottom; 0 none).
+    void ApplyBorderSides(int mask, BOOL lineChoice);
     static UINT GetLastBorderCommand();
     // The colour the border-colour picker shows: the view's border colour, else (CLR_INVALID
     // there) the colour of the side the last side command named, of the border group at the
@@ -974,6 +984,8 @@ private:
     _devicemodeW* m_pOwnMode = nullptr;
     // The table that holds the caret, with its selection.
     TableTracker m_pCurCell;
+    // What the framework's picture commands reach the selected picture through.
+    std::unique_ptr<CWPictureRectItem> m_pPictureItem;
     // A child window that deletes itself with the view's window.
     CScrollViewPageCounter* m_pPageCounter = nullptr;
 };

@@ -35,14 +35,15 @@ int SidesOf(UINT command)
 UINT CWView::GetLastBorderCommand() { return g_lastBorderCommand; }
 void CWView::ResetBorderCommandForTesting() { g_lastBorderCommand = 0; }
 
-void CWView::ApplyBorders(BOOL lineChoice)
+void CWView::ApplyBorders(BOOL lineChoice) { ApplyBorderSides(SidesOf(g_lastBorderCommand), lineChoice); }
+
+void CWView::ApplyBorderSides(int mask, BOOL lineChoice)
 {
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return;
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
-    int mask = SidesOf(g_lastBorderCommand);
     CTableItemCell* cell = nullptr;
     GFieldTable* part = nullptr;
     if (FindCellOfBody(body, &cell, &part) && part && part->m_pTable) {

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/frames/SpellWalk.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
+#include "apps/qvwrite/view/PictureRectItem.h"
 #include "apps/qvwrite/view/Tool.h"
 #include "libs/qvo/ctx/Context.h"
 #include "platform/mfc/Afx.h"

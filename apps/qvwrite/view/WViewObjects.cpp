@@ -16,10 +16,12 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/PictureRectItem.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfcui/WinApp.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -91,6 +93,28 @@ void CWView::DeselectObjects()
         return;
     for (const ObjectSlot slot : {PictureSlot, PageEffectSlot, GraphicSlot, OleSlot})
         SelectObjectSlot(slot, nullptr);
+}
+
+CQVOleRectItem* CWView::GetSelectedOleRectItem()
+{
+    CTextBody* body = m_pDoc ? GetCaretBody() : nullptr;
+    if (!body)
+        return nullptr;
+    const bool objectSelected =
+        std::any_of(m_pDoc->currentObjects.begin(), m_pDoc->currentObjects.end(), [](GField* f) { return f; });
+    const int start = std::min(body->selStart, body->selEnd);
+    const int length = std::abs(body->selEnd - body->selStart);
+    if (!objectSelected && length != 1)
+        return nullptr;
+    GField* object = start >= 0 && start < body->GetTextLength() - 3 && body->text[start] == 1
+                         ? body->GetFieldAt(start)
+                         : nullptr;
+    if (!object || object->m_nKind != GField::Image)
+        return nullptr;
+    if (!m_pPictureItem)
+        m_pPictureItem = std::make_unique<CWPictureRectItem>(this);
+    m_pPictureItem->SetPicture(static_cast<GImage*>(object));
+    return m_pPictureItem.get();
 }
 
 void CWView::AnnouncePicture(GField* picture)

@@ -63,11 +63,13 @@ void CWView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     MakeFrameCurrentView();
     CQVScrollView::OnHScroll(nSBCode, nPos, pScrollBar);
+    RepositionInPlaceItem();
 }
 
 void CWView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     CQVScrollView::OnVScroll(nSBCode, nPos, pScrollBar);
+    RepositionInPlaceItem();
     if (nSBCode == SB_THUMBTRACK) {
         if (!m_pPageCounter && m_hWnd)
             m_pPageCounter = new CScrollViewPageCounter(this);

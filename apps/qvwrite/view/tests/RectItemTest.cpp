@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -269,6 +270,93 @@ TEST_F(RectItem, AnOlderDocumentsObjectLoadsFromItsNamedStorage)
     EXPECT_TRUE(FAILED(code));
     EXPECT_EQ(missing->GetOleObject(), nullptr);
     missing->Delete();
+
+    doc->m_lpRootStg = previous;
+    root->Release();
+    std::remove(path.c_str());
+}
+
+namespace {
+
+// An older record: width, height, then the name in 32 bytes (padded with zeros when shorter).
+std::vector<BYTE> OldRecordBytes(int width, int height, const std::string& name)
+{
+    std::vector<BYTE> b{BYTE(width), BYTE(width >> 8), BYTE(height), BYTE(height >> 8)};
+    for (size_t i = 0; i < 32; ++i)
+        b.push_back(i < name.size() ? BYTE(name[i]) : 0);
+    return b;
+}
+
+} // namespace
+
+TEST(OldRectItemRecord, ReadsTheSizeAndTheAnsiStorageName)
+{
+    CWOldQVOleRectItem::OldRecord record;
+    ASSERT_TRUE(CWOldQVOleRectItem::ParseOldRecord(OldRecordBytes(300, 150, "QVObject 3"), record));
+    EXPECT_EQ(record.width, 300);
+    EXPECT_EQ(record.height, 150);
+    EXPECT_EQ(record.storageName, u"QVObject 3");
+    // A name filling all 32 bytes has no end mark; ANSI letters become their characters.
+    ASSERT_TRUE(CWOldQVOleRectItem::ParseOldRecord(OldRecordBytes(1, 2, std::string(31, 'x') + "\xE9"), record));
+    EXPECT_EQ(record.storageName, std::u16string(31, u'x') + u"\u00E9");
+    // A negative size is none; a short record is refused and leaves the record alone.
+    ASSERT_TRUE(CWOldQVOleRectItem::ParseOldRecord(OldRecordBytes(-5, 20, "a"), record));
+    EXPECT_EQ(record.width, 0);
+    EXPECT_EQ(record.height, 20);
+    std::vector<BYTE> shortRecord = OldRecordBytes(7, 8, "b");
+    shortRecord.pop_back();
+    EXPECT_FALSE(CWOldQVOleRectItem::ParseOldRecord(shortRecord, record));
+    EXPECT_EQ(record.storageName, u"a");
+}
+
+TEST_F(RectItem, AnOldRecordsObjectComesFromItsNamedStorageOrNotAtAll)
+{
+    // A document file of the older form by hand: a root storage holding the object's storage.
+    const std::string path = std::string(::testing::TempDir()) + "qvw-oldrecord-" + std::to_string(getpid()) + ".stg";
+    const std::u16string name = qvwin::FromUtf8(path);
+    IStorage* root = nullptr;
+    ASSERT_TRUE(SUCCEEDED(StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root)));
+    {
+        IStorage* sub = nullptr;
+        ASSERT_TRUE(SUCCEEDED(root->CreateStorage(u"QVObject 3", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &sub)));
+        IPersistStorage* persist = nullptr;
+        ASSERT_TRUE(SUCCEEDED(CoCreateInstance(oletest::kClass, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistStorage,
+                                               reinterpret_cast<void**>(&persist))));
+        persist->InitNew(sub);
+        EXPECT_TRUE(SUCCEEDED(OleSave(persist, sub, TRUE)));
+        sub->Commit(0);
+        persist->Release();
+        sub->Release();
+    }
+    IStorage* previous = doc->m_lpRootStg;
+    doc->m_lpRootStg = root;
+    body->InsertText(0, u"ab", nullptr, FALSE);
+
+    CWOldQVOleRectItem::OldRecord record;
+    ASSERT_TRUE(CWOldQVOleRectItem::ParseOldRecord(OldRecordBytes(300, 150, "QVObject 3"), record));
+    HRESULT hr = E_FAIL;
+    GOle* object = CWOldQVOleRectItem::CreateFromOldRecord(record, *body, 1, &hr);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(object->m_nPos, 1);
+    EXPECT_EQ(object->m_nWidth, 300);
+    EXPECT_EQ(object->m_nHeight, 150);
+    auto* item = dynamic_cast<CWOldQVOleRectItem*>(object->GetItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_NE(item->GetOleObject(), nullptr);
+    EXPECT_EQ(item->GetBaseSize(), CSize(5080, 2540)); // the object's extent was taken
+    ASSERT_NE(CompanionOf(object), nullptr);
+    EXPECT_EQ(CompanionOf(object)->GetOwner(), object);
+    delete object;
+
+    // A name the file does not hold, and no name at all: no object, the reason given.
+    for (const char* missing : {"QVObject 4", ""}) {
+        SCOPED_TRACE(missing);
+        ASSERT_TRUE(CWOldQVOleRectItem::ParseOldRecord(OldRecordBytes(10, 10, missing), record));
+        hr = S_OK;
+        EXPECT_EQ(CWOldQVOleRectItem::CreateFromOldRecord(record, *body, 1, &hr), nullptr);
+        EXPECT_TRUE(FAILED(hr));
+    }
 
     doc->m_lpRootStg = previous;
     root->Release();

@@ -1,0 +1,293 @@
+// The in-place frame: its toolbars, pickers and status bar in the container's frame, the
+// pickers' choices applied to the active view, the update handlers with and without a view;
+// and the small controls it and the pages place (the icon button, the colour button).
+#include "apps/qvwrite/document/WDocument.h"
+
+#include "apps/qvwrite/view/InPlaceFrame.h"
+
+#include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/frames/IPBorderPickers.h"
+#include "apps/qvwrite/frames/IPColorPicker.h"
+#include "apps/qvwrite/frames/IPZoomCombo.h"
+#include "apps/qvwrite/text/BodyRecords.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/ButtonControl.h"
+#include "apps/qvwrite/view/ButtonCalloutColor.h"
+#include "apps/qvwrite/view/ControlButtonColor.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GdiSurface.h"
+#include "platform/mfcui/ToolBar.h"
+#include "platform/user/TestInput.h"
+#include "support/qvtool/statusbar/StatusBar.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CheckUI : public CCmdUI {
+public:
+    explicit CheckUI(UINT id) { m_nID = id; }
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    int enabled = -1;
+};
+
+// Whether the frame's update handler enabled (1), disabled (0) or left (-1) the command.
+int Enabled(CFrameWnd* frame, UINT id)
+{
+    CheckUI ui(id);
+    frame->CCmdTarget::OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &ui, nullptr);
+    return ui.enabled;
+}
+
+class InPlaceFrame : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        TestInputResetForTesting();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        doc = view->GetWDocument();
+        body = doc->GetMainBody();
+        view->SetFocus();
+        TestInputText(u"one\rtwo");
+        TestPumpMessages();
+        container = new CFrameWnd;
+        ASSERT_TRUE(container->Create(nullptr, u"Container"));
+        frame = new CWInPlaceFrame;
+        ASSERT_TRUE(frame->Create(nullptr, u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), container));
+        ASSERT_TRUE(frame->OnCreateControlBars(container, nullptr));
+    }
+    void TearDown() override
+    {
+        if (frame && frame->GetSafeHwnd())
+            frame->DestroyWindow();
+        if (container && container->GetSafeHwnd())
+            container->DestroyWindow();
+        HeadlessScriptSetForTesting({});
+        TestInputResetForTesting();
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    // The sides of the paragraph borders at the caret; 0 without borders.
+    int Sides() const
+    {
+        const int g = body->FindBorderGroupAtSelection();
+        return g < 0 ? 0 : body->borderGroups[g].sides;
+    }
+    // A picker's choice as its popup would end it.
+    void Pick(UINT id, int index)
+    {
+        auto* picker = dynamic_cast<CWIPIndexPicker*>(frame->GetPicker(id));
+        ASSERT_NE(picker, nullptr);
+        picker->SetCurSel(index);
+        frame->OnPickerApplied(id);
+    }
+    void PickColour(UINT id, COLORREF colour)
+    {
+        CWIPColorPicker* picker = frame->GetColourPicker(id);
+        ASSERT_NE(picker, nullptr);
+        picker->SetColour(colour);
+        frame->OnPickerApplied(id);
+    }
+
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+    CWDocument* doc = nullptr;
+    CTextBody* body = nullptr;
+    CFrameWnd* container = nullptr;
+    CWInPlaceFrame* frame = nullptr;
+};
+
+TEST_F(InPlaceFrame, BuildsItsToolbarsPickersAndStatusBarInTheContainersFrame)
+{
+    for (UINT id : {CWInPlaceFrame::StandardBarId, CWInPlaceFrame::FormattingBarId, CWInPlaceFrame::BorderBarId}) {
+        SCOPED_TRACE(id);
+        CToolBar* bar = frame->GetBar(id);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(::IsChild(container->m_hWnd, bar->m_hWnd)); // docked in the container
+        EXPECT_EQ(bar->GetOwner(), frame);
+    }
+    CToolBar* standard = frame->GetBar(CWInPlaceFrame::StandardBarId);
+    // The zoom button became a separator 94 wide under the zoom box.
+    const int zoom = standard->CommandToIndex(CWInPlaceFrame::IdZoomBox);
+    ASSERT_GE(zoom, 0);
+    EXPECT_TRUE(standard->GetButtonStyle(zoom) & TBBS_SEPARATOR);
+    CRect zoomRect;
+    standard->GetItemRect(zoom, &zoomRect);
+    EXPECT_EQ(zoomRect.Width(), 94);
+    ASSERT_NE(frame->GetZoomBox(), nullptr);
+    EXPECT_EQ(::GetParent(frame->GetZoomBox()->m_hWnd), standard->m_hWnd);
+
+    // Every picker over its button, the separators wider than the buttons were.
+    for (UINT id : {CWInPlaceFrame::IdFontColour, CWInPlaceFrame::IdBorderKind, CWInPlaceFrame::IdLineStyle,
+                    CWInPlaceFrame::IdBorderColour, CWInPlaceFrame::IdShading, CWInPlaceFrame::IdShadingFore,
+                    CWInPlaceFrame::IdShadingBack}) {
+        SCOPED_TRACE(id);
+        CWnd* picker = frame->GetPicker(id);
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->GetDlgCtrlID(), int(id));
+    }
+    auto* kinds = dynamic_cast<CWIPBorderStylePicker*>(frame->GetPicker(CWInPlaceFrame::IdBorderKind));
+    auto* lines = dynamic_cast<CWIPBorderStylePicker*>(frame->GetPicker(CWInPlaceFrame::IdLineStyle));
+    ASSERT_TRUE(kinds && lines);
+    EXPECT_EQ(kinds->GetEntryCount(), 6);
+    EXPECT_EQ(lines->GetEntryCount(), 9);
+    EXPECT_EQ(kinds->GetColumns(), 3);
+    EXPECT_EQ(lines->GetColumns(), 1);
+    EXPECT_FALSE(kinds->GetToolTipNames().IsEmpty());
+    EXPECT_EQ(frame->GetColourPicker(CWInPlaceFrame::IdShadingBack)->GetColourValue(), RGB(255, 255, 255));
+    EXPECT_TRUE(frame->GetColourPicker(CWInPlaceFrame::IdFontColour)->GetTrackSelection());
+
+    // The status bar with the word processor's panes.
+    ASSERT_NE(frame->m_pStatusBar, nullptr);
+    EXPECT_TRUE(::IsChild(container->m_hWnd, frame->m_pStatusBar->m_hWnd));
+    EXPECT_NE(frame->m_pStatusBar->FindPane(CWCustomFrameData::IdPage), nullptr);
+    EXPECT_EQ(frame->GetOwnerFrame(), frame);
+}
+
+TEST_F(InPlaceFrame, BorderKindsSetAndRemoveTheParagraphsBorders)
+{
+    body->SetSelection(0, 5);
+    ASSERT_EQ(Sides(), 0);
+    // A colour applies the borders of the kind picker's entry (at first all sides).
+    PickColour(CWInPlaceFrame::IdBorderColour, RGB(200, 0, 0));
+    EXPECT_EQ(view->m_crBorder, RGB(200, 0, 0));
+    EXPECT_EQ(Sides(), 15);
+    // A single side is switched off or on, as the side commands do; all and none set them.
+    struct Case {
+        int kind;
+        int sides;
+    } cases[] = {{2, 11}, {3, 10}, {4, 2}, {5, 0}, {2, 4}, {1, 0}, {0, 15}, {1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Pick(CWInPlaceFrame::IdBorderKind, c.kind);
+        EXPECT_EQ(Sides(), c.sides);
+    }
+    // A line style takes the style and its pen from the standard table.
+    Pick(CWInPlaceFrame::IdBorderKind, 0);
+    Pick(CWInPlaceFrame::IdLineStyle, 7);
+    EXPECT_EQ(view->m_nBorderStyle, 7);
+    EXPECT_EQ(view->m_nBorderPenStyle, 2);
+    EXPECT_EQ(Sides(), 15);
+}
+
+TEST_F(InPlaceFrame, AShadingColourRecoloursEveryPresetAndTheParagraphs)
+{
+    body->SetSelection(0, 5);
+    std::vector<WShading> before(ShadingPresets(), ShadingPresets() + kShadingPresetCount);
+    PickColour(CWInPlaceFrame::IdShadingFore, RGB(0, 0, 255));
+    for (int i = 0; i < kShadingPresetCount; ++i)
+        EXPECT_EQ(ShadingPresets()[i].foreground, RGB(0, 0, 255)) << i;
+    // A preset with the pickers' colours goes to the paragraphs.
+    Pick(CWInPlaceFrame::IdShading, 5);
+    EXPECT_EQ(frame->m_shading.percent, ShadingPresets()[5].percent);
+    EXPECT_EQ(frame->m_shading.foreground, RGB(0, 0, 255));
+    ASSERT_GT(body->shadeGroups.GetCount(), 0);
+    // The shading picker shows the preset equal to the shading in use.
+    Pick(CWInPlaceFrame::IdShading, 0);
+    frame->m_shading = ShadingPresets()[7];
+    EXPECT_EQ(Enabled(frame, CWInPlaceFrame::IdShading), 1);
+    EXPECT_EQ(dynamic_cast<CWIPIndexPicker*>(frame->GetPicker(CWInPlaceFrame::IdShading))->GetCurSel(), 7);
+    std::copy(before.begin(), before.end(), ShadingPresets());
+}
+
+TEST_F(InPlaceFrame, WithoutAViewThePickersStayAndTheBoxesAreDisabled)
+{
+    // With a view: the boxes enabled, the line picker follows the view.
+    view->m_nBorderStyle = 3;
+    EXPECT_EQ(Enabled(frame, CWInPlaceFrame::IdZoomBox), 1);
+    EXPECT_EQ(Enabled(frame, CWInPlaceFrame::IdFontName), 1);
+    EXPECT_EQ(Enabled(frame, CWInPlaceFrame::IdLineStyle), 1);
+    auto* lines = dynamic_cast<CWIPIndexPicker*>(frame->GetPicker(CWInPlaceFrame::IdLineStyle));
+    EXPECT_EQ(lines->GetCurSel(), 3);
+
+    doc->OnCloseDocument();
+    TestPumpMessages();
+    ASSERT_EQ(frame->GetTargetView(), nullptr);
+    lines->SetCurSel(5);
+    frame->GetColourPicker(CWInPlaceFrame::IdFontColour)->SetColour(RGB(1, 2, 3));
+    for (UINT id : {CWInPlaceFrame::IdZoomBox, CWInPlaceFrame::IdFontName, CWInPlaceFrame::IdStyleName,
+                    CWInPlaceFrame::IdFontSize})
+        EXPECT_EQ(Enabled(frame, id), 0) << id;
+    for (UINT id : {CWInPlaceFrame::IdFontColour, CWInPlaceFrame::IdLineStyle, CWInPlaceFrame::IdShading,
+                    CWInPlaceFrame::IdShadingFore, CWInPlaceFrame::IdShadingBack})
+        EXPECT_EQ(Enabled(frame, id), -1) << id;
+    EXPECT_EQ(lines->GetCurSel(), 5);
+    EXPECT_EQ(frame->GetColourPicker(CWInPlaceFrame::IdFontColour)->GetColourValue(), RGB(1, 2, 3));
+    // A choice without a view changes nothing.
+    frame->OnPickerApplied(CWInPlaceFrame::IdBorderKind);
+}
+
+TEST_F(InPlaceFrame, AProgramThatDoesNotStartIsNamedInAMessage)
+{
+    // The suite's other programs are not installed beside the tests.
+    HeadlessScriptSetForTesting({{u"spreadsheet program could not be started", IDOK, {}}});
+    frame->SendMessage(WM_COMMAND, 38590, 0);
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"The spreadsheet program could not be started.", &unused));
+}
+
+// ---- small controls ----
+
+TEST_F(InPlaceFrame, TheIconButtonPaintsItsIconAtTheTopLeftCorner)
+{
+    CWButtonControl button(14000); // the program's icon
+    ASSERT_TRUE(button.CreateEx(0, CWButtonCalloutColorControl::RegisterWindowClass(), u"", WS_CHILD | WS_VISIBLE,
+                                CRect(0, 0, 40, 40), container, 100));
+    EXPECT_TRUE(button.HasIcon());
+    // Painted on white paper.
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    ::ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    button.Paint(dc);
+    // Something of the icon inside its 16 x 16 corner, nothing of it beyond.
+    bool inked = false;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            inked = inked || GetPixel(dc, x, y) != GetPixel(dc, 39, 39);
+    EXPECT_TRUE(inked);
+    EXPECT_EQ(GetPixel(dc, 30, 30), GetPixel(dc, 39, 39));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+
+    CWButtonControl missing(65000);
+    EXPECT_FALSE(missing.HasIcon());
+    button.DestroyWindow();
+}
+
+TEST(ControlButtonColor, TheSwatchFillsTheIconsMiddleWithAFrame)
+{
+    const int w = 6, h = 4;
+    const std::vector<DWORD> clear(size_t(w * h), 0);
+    const std::vector<DWORD> icon = CWControlButtonColor::ColourIcon(w, h, clear, RGB(255, 0, 0));
+    const DWORD K = 0xFF000000, R = 0xFFFF0000, _ = 0;
+    EXPECT_EQ(icon, (std::vector<DWORD>{_, _, _, _, _, _, //
+                                        _, _, K, K, _, _, //
+                                        _, _, K, K, _, _, //
+                                        _, _, _, _, _, _}));
+    const std::vector<DWORD> big = CWControlButtonColor::ColourIcon(8, 5, std::vector<DWORD>(40, 0), RGB(255, 0, 0));
+    EXPECT_EQ(big[size_t(2 * 8 + 3)], R);
+    EXPECT_EQ(big[size_t(1 * 8 + 2)], K);
+    // Pixels that do not fit the size, and icons too small, come back as they were.
+    EXPECT_EQ(CWControlButtonColor::ColourIcon(6, 4, std::vector<DWORD>(5, 7), 0), std::vector<DWORD>(5, 7));
+    EXPECT_EQ(CWControlButtonColor::ColourIcon(4, 2, std::vector<DWORD>(8, 7), 0), std::vector<DWORD>(8, 7));
+    // The toolkit makes it by its class.
+    CObject* made = RUNTIME_CLASS(CWControlButtonColor)->CreateObject();
+    EXPECT_NE(dynamic_cast<CWControlButtonColor*>(made), nullptr);
+    delete made;
+}
+
+} // namespace
