@@ -367,7 +367,7 @@ public:
     // The process-wide form of the next native write: 281 for the older form (a save of type
     // 20003), else 0 for the current one; every save clears it.
     static inline INT writeVersion = 0;
-    // The form the last native read found: 281 or 288.
+    // The form the last native read found: 280 (the oldest), 281 or 288.
     INT loadedVersion = 288;
 
     // ---- scripts: the Document object's members (automation/ADocument.cpp) ----
@@ -431,6 +431,11 @@ private:
     void NotifyEmbeddedItemClients();
     void DestroyContents();
     void Store281(CArchive& ar);
+    // The document stream of version 280 and below, after its version; damage throws
+    // CArchiveException and leaves an empty document.
+    void LoadOldest(CArchive& ar);
+    // An empty document with its first section, after a read that failed part-way.
+    void ResetAfterFailedLoad();
     // "NEWDATASTREAM": empty in the current form, the label-sheet record in the older one.
     void WriteNewData(bool older);
     // Its records; a record running past the stream's end is damage.
