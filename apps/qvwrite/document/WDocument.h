@@ -233,6 +233,13 @@ public:
     void DrawPage(HDC dc, int page);
     // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
     BOOL SavePdf(const CString& target);
+    // An OOXML word-processing file (source) into the binary Word form at target, through the
+    // conversion module of the program's folder: 0x80004005 without the module (or for a path
+    // over 260 units), 0 when one of its entries is missing, else the module's last result
+    // (the converter pack's installer offered while its converters are missing).
+    HRESULT ConvertOoxmlFile(const CString& target, const CString& source);
+    // The module's file name in the program's folder ("oxconvert.dll"); null restores it.
+    static void SetConversionModuleForTesting(LPCWSTR name);
     // Command 2503: asks for an .odt name and exports to it.
     void ExportOdt();
     // The document as DOCX into a private temporary folder, turned by the outside ODF converter
