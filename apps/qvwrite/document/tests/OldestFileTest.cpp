@@ -380,3 +380,27 @@ TEST_F(OldestFile, EveryTruncationIsAClearError)
         d->OnCloseDocument();
     }
 }
+
+TEST_F(OldestFile, FlippedBytesOpenOrFailCleanly)
+{
+    const std::vector<BYTE> bytes = OldDocument().Build();
+    // A fixed sequence of flips over the whole stream (past the version): each load ends in a
+    // document or in a clear error with an empty one, never in a crash.
+    UINT seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<BYTE> damaged = bytes;
+        for (int k = 0; k < 3; ++k)
+            damaged[4 + next() % (damaged.size() - 4)] ^= BYTE(1u << (next() % 8));
+        auto* d = new CWDocument;
+        d->recordUndo = 0;
+        if (Load(*d, damaged) != 0) {
+            EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3) << round;
+            EXPECT_EQ(d->loadDepth, 0) << round;
+        }
+        d->OnCloseDocument();
+    }
+}
