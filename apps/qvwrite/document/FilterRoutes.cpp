@@ -100,17 +100,48 @@ INT DetectFilterType(LPCTSTR path)
     return type == UnknownType || IsFilterType(type) ? type : 0;
 }
 
+namespace {
+
+void ShowUnknownFormat(LPCTSTR path)
+{
+    CString format;
+    format.LoadString(UnknownFormatMessage);
+    CString text;
+    const std::u16string full(path);
+    const size_t slash = full.find_last_of(u"\\/");
+    text.Format(format.GetString(), full.substr(slash == std::u16string::npos ? 0 : slash + 1).c_str());
+    AfxMessageBox(text.GetString());
+}
+
+// A DOCX file the recognition takes for Word goes through the binary Word form first: a
+// private temporary file that the import reads and that is deleted afterwards.
+struct ConvertedCopy {
+    std::u16string path;
+    ~ConvertedCopy()
+    {
+        if (!path.empty())
+            DeleteFileW(path.c_str());
+    }
+};
+
+} // namespace
+
 BOOL OpenThroughFilter(CWDocument& document, LPCTSTR path, INT type)
 {
     if (type == UnknownType) {
-        CString format;
-        format.LoadString(UnknownFormatMessage);
-        CString text;
-        const std::u16string full(path);
-        const size_t slash = full.find_last_of(u"\\/");
-        text.Format(format.GetString(), full.substr(slash == std::u16string::npos ? 0 : slash + 1).c_str());
-        AfxMessageBox(text.GetString());
+        ShowUnknownFormat(path);
         return FALSE;
+    }
+    ConvertedCopy converted;
+    if (IsWordType(type) && TypeFromExtension(path) == 350) {
+        WCHAR folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
+        const bool named = GetTempPathW(MAX_PATH, folder) && GetTempFileNameW(folder, u"WTI", 0, temporary);
+        if (named)
+            converted.path = temporary;
+        if (!named || FAILED(document.ConvertOoxmlFile(CString(temporary), CString(path)))) {
+            ShowUnknownFormat(path);
+            return FALSE;
+        }
     }
     // No Word filter component exists here: the conversion filters take Word files.
     if (IsWordType(type))
@@ -126,11 +157,15 @@ BOOL OpenThroughFilter(CWDocument& document, LPCTSTR path, INT type)
     document.sourcePath = path;
     document.typeCode = type;
     INT result = 2;
+    if (!converted.path.empty())
+        document.SetPathName(converted.path.c_str(), FALSE);
     try {
         result = w4w::ConvertWithFilter(document, 'F');
     } catch (CException* e) {
         e->Delete();
     }
+    if (!converted.path.empty())
+        document.SetPathName(path, FALSE);
     document.recordUndo = 1;
     if (result != 0)
         return FALSE;

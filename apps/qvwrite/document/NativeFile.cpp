@@ -321,18 +321,27 @@ void CWDocument::LoadNewData()
     }
 }
 
+void CWDocument::ResetAfterFailedLoad()
+{
+    ResetContents();
+    // The first section gets the permanent header and footer bodies back.
+    SectionRecord first = SectionRecord::MakeDefault();
+    for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
+        first.headerFooter[k] = bodies[k + 1];
+    sections.assign(1, first);
+}
+
 void CWDocument::LoadFromStorage()
 {
     CQVDoc::LoadFromStorage();
+    // The oldest form keeps nothing beside its document stream.
+    if (loadedVersion < OlderVersion)
+        return;
     LoadPageFx();
     try {
         LoadNewData();
     } catch (...) {
-        ResetContents();
-        SectionRecord first = SectionRecord::MakeDefault();
-        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
-            first.headerFooter[k] = bodies[k + 1];
-        sections.assign(1, first);
+        ResetAfterFailedLoad();
         throw;
     }
     if (loadedVersion == OlderVersion)
@@ -343,11 +352,7 @@ void CWDocument::LoadFromStorage()
     int unbound = 0;
     bool any = false;
     if (!wdraw::LoadDrawings(*this, m_lpRootStg, unbound, any)) {
-        ResetContents();
-        SectionRecord first = SectionRecord::MakeDefault();
-        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
-            first.headerFooter[k] = bodies[k + 1];
-        sections.assign(1, first);
+        ResetAfterFailedLoad();
         AfxThrowArchiveException(CArchiveException::badSchema, GetPathName());
     }
     unboundAnchors = unbound;
@@ -374,11 +379,7 @@ void CWDocument::LoadPageFx()
             fieldlist::ReadExtensionList(ar, *b, loadedVersion == OlderVersion ? TRUE : FALSE);
     } catch (...) {
         --loadDepth;
-        ResetContents();
-        SectionRecord first = SectionRecord::MakeDefault();
-        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
-            first.headerFooter[k] = bodies[k + 1];
-        sections.assign(1, first);
+        ResetAfterFailedLoad();
         throw;
     }
     --loadDepth;
@@ -476,9 +477,10 @@ void CWDocument::Serialize(CArchive& ar)
         AfxMessageBox(IdsNewerVersion);
         AfxThrowUserException();
     }
-    // The oldest form (280 and below) is not read by this build.
-    if (version < OlderVersion)
-        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    if (version < OlderVersion) {
+        LoadOldest(ar);
+        return;
+    }
     const bool old = version < CurrentVersion;
     loadedVersion = old ? OlderVersion : CurrentVersion;
     ++loadDepth;
@@ -679,12 +681,7 @@ void CWDocument::Serialize(CArchive& ar)
         // Nothing half-read stays: the open fails and the document is empty again.
         --loadDepth;
         layoutLock = 0;
-        ResetContents();
-        // The first section gets the permanent header and footer bodies back.
-        SectionRecord first = SectionRecord::MakeDefault();
-        for (size_t k = 0; k < 6 && k + 1 < bodies.size(); ++k)
-            first.headerFooter[k] = bodies[k + 1];
-        sections.assign(1, first);
+        ResetAfterFailedLoad();
         throw;
     }
     layoutLock = 0;

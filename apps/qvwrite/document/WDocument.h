@@ -233,6 +233,13 @@ public:
     void DrawPage(HDC dc, int page);
     // Prints every page through the PDF printer into target; FALSE (nothing left) on failure.
     BOOL SavePdf(const CString& target);
+    // An OOXML word-processing file (source) into the binary Word form at target, through the
+    // conversion module of the program's folder: 0x80004005 without the module (or for a path
+    // over 260 units), 0 when one of its entries is missing, else the module's last result
+    // (the converter pack's installer offered while its converters are missing).
+    HRESULT ConvertOoxmlFile(const CString& target, const CString& source);
+    // The module's file name in the program's folder ("oxconvert.dll"); null restores it.
+    static void SetConversionModuleForTesting(LPCWSTR name);
     // Command 2503: asks for an .odt name and exports to it.
     void ExportOdt();
     // The document as DOCX into a private temporary folder, turned by the outside ODF converter
@@ -367,7 +374,7 @@ public:
     // The process-wide form of the next native write: 281 for the older form (a save of type
     // 20003), else 0 for the current one; every save clears it.
     static inline INT writeVersion = 0;
-    // The form the last native read found: 281 or 288.
+    // The form the last native read found: 280 (the oldest), 281 or 288.
     INT loadedVersion = 288;
 
     // ---- scripts: the Document object's members (automation/ADocument.cpp) ----
@@ -431,6 +438,11 @@ private:
     void NotifyEmbeddedItemClients();
     void DestroyContents();
     void Store281(CArchive& ar);
+    // The document stream of version 280 and below, after its version; damage throws
+    // CArchiveException and leaves an empty document.
+    void LoadOldest(CArchive& ar);
+    // An empty document with its first section, after a read that failed part-way.
+    void ResetAfterFailedLoad();
     // "NEWDATASTREAM": empty in the current form, the label-sheet record in the older one.
     void WriteNewData(bool older);
     // Its records; a record running past the stream's end is damage.

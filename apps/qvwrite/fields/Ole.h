@@ -46,6 +46,10 @@ public:
     static RECT ViewRectOf(CTextBody* body, int pos, const RECT& drawn, CWView* view);
     GField* Clone() override;
     GField* Duplicate() const override;
+    // Puts a drawing object of a copy of the item, in line, at the object's position in body;
+    // the caller then removes the object's own character. FALSE (nothing changed) without a
+    // document, an item with its object, or when the copy cannot be made.
+    BOOL ConvertToDrawingObject(CTextBody* body);
 
     CQVOleRectItem* GetItem() const { return m_pItem; }
 

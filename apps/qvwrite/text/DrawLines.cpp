@@ -37,32 +37,12 @@ void FillRectColour(HDC dc, int left, int top, int right, int bottom, COLORREF c
     DeleteObject(brush);
 }
 
-// A tab's leader: the gap [x0, x1) underlined in the tab's format, by its underline kind
-// (2 dots, 3 dashes, 4 a heavy line, any other a line).
+// A tab's leader: the gap [x0, x1) underlined in the tab's format, by its underline kind.
 void DrawTabLeader(HDC dc, const GFontStyle& f, COLORREF colour, int x0, int x1, int baseline)
 {
-    if (x1 <= x0 || !(f.m_wEffects & f.m_wEffectMask & GFontStyle::Underline))
+    if (!HasContinuousUnderline(f))
         return;
-    const int size = f.m_nSize > 0 ? f.m_nSize : 42;
-    int width = std::max(1, size / 16);
-    const DWORD unit = DWORD(std::max(width, 5));
-    DWORD dots[2] = {unit, unit}, dashes[2] = {3 * unit, 2 * unit};
-    const DWORD* pattern = nullptr;
-    switch (f.m_nUnderlineKind) {
-    case 2: pattern = dots; break;
-    case 3: pattern = dashes; break;
-    case 4: width *= 2; break;
-    default: break;
-    }
-    const int y = baseline + size / 8 + width / 2;
-    LOGBRUSH brush{BS_SOLID, colour, 0};
-    HPEN pen = ExtCreatePen(PS_GEOMETRIC | (pattern ? PS_USERSTYLE : PS_SOLID) | PS_ENDCAP_FLAT, DWORD(width), &brush,
-                            pattern ? 2 : 0, pattern);
-    HGDIOBJ old = SelectObject(dc, pen);
-    MoveToEx(dc, x0, DevY(y), nullptr);
-    LineTo(dc, x1, DevY(y));
-    SelectObject(dc, old);
-    DeleteObject(pen);
+    DrawUnderline(dc, f.m_nUnderlineKind, f.m_nSize > 0 ? f.m_nSize : 42, colour, x0, x1, baseline);
 }
 
 } // namespace
@@ -213,6 +193,8 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
             ComputeAdvances(k, a);
         ResetJustification();
         const INT* adv = (*segs)[k].advances;
+        // Underlines first, whole across format changes; the text then draws without its own.
+        DrawUnderlineSpans(dc, adv, from, to, POINT{x0 + x, baseline});
         // Pieces at format changes, placed by the summed advances.
         long long sum = 0;
         int p = from;
@@ -247,7 +229,12 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
                     dx[size_t(i - p)] = int(next / 10 - run10 / 10);
                     run10 = next;
                 }
+                HFONT plain = adv ? SelectWithoutUnderline(dc) : nullptr;
                 ExtTextOutW(dc, px, DevY(baseline), 0, nullptr, &text[p], UINT(q - p), adv ? dx.data() : nullptr);
+                if (plain) {
+                    SelectRunFont(dc, f);
+                    DeleteObject(plain);
+                }
             }
             if (ch == 1)
                 if (GField* field = GetFieldAt(p)) {

@@ -31,6 +31,16 @@ INT ScriptSpacingOption();
 // to the stock GUI font.
 void SelectRunFont(HDC dc, GFontStyle& format, int* ascent = nullptr, int* descent = nullptr);
 
+// An underline of a kind (2 dots, 3 dashes, 4 heavy, any other a line) under [x0, x1) at a
+// baseline of the flow, its width and depth from thickness (a font size, 0.1 mm).
+void DrawUnderline(HDC dc, int kind, int thickness, COLORREF colour, int x0, int x1, int baseline);
+bool HasContinuousUnderline(const GFontStyle& format);
+// Text colour of a format (automatic: black).
+COLORREF InkOf(const GFontStyle& format);
+// Selects a copy of dc's font without its underline and returns it for the caller to delete;
+// null (nothing selected) when the font has no underline.
+HFONT SelectWithoutUnderline(HDC dc);
+
 // The standard frame-line styles 0..9: the pen style and width (0.1 mm) of each; 9 is no line.
 // Styles outside the table count as no line.
 struct FrameLineStyle {

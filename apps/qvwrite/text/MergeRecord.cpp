@@ -7,11 +7,13 @@
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -237,6 +239,8 @@ struct Transfer {
     // The clipboard document keeps what it is given as it stands: its copies are not
     // refreshed and borders and shading go in as they are (set here, not by the callers).
     bool intoClipboard = IsClipboardDocument(target.document);
+    // The last table of contents copied: the entries after it join it.
+    GFieldTOC* lastToc = nullptr;
 
     void Flush()
     {
@@ -289,9 +293,46 @@ struct Transfer {
         case GField::PageFX:
         case GField::FieldMSG:
             return f->Duplicate();
+        // Contents and index objects are pasted, not merged (a record drops them).
+        case GField::TOC: {
+            if (merge)
+                return nullptr;
+            auto* toc = new GFieldTOC(*static_cast<const GFieldTOC*>(f), &target);
+            lastToc = toc;
+            return toc;
+        }
+        case GField::TOCEntry: {
+            if (merge)
+                return nullptr;
+            // It joins the contents pasted before it and points at where it is pasted.
+            auto* entry = new GFieldTOCEntry(*static_cast<const GFieldTOCEntry*>(f), lastToc, &target);
+            entry->m_nTarget = at;
+            return entry;
+        }
+        case GField::IndexEntry:
+            return merge ? nullptr : new GFieldIndexEntry(*static_cast<const GFieldIndexEntry*>(f), &target);
         default:
             return nullptr;
         }
+    }
+
+    // A drawing object's anchor: a copy of its object in the target document's drawing
+    // context, inserted by the anchor itself; false when nothing was copied.
+    bool CopyAnchor(GField* f)
+    {
+        CWDocument* doc = target.document;
+        auto* source = dynamic_cast<GFieldAnchor*>(f);
+        if (merge || !doc || !source)
+            return false;
+        GFieldAnchor* copy = GFieldAnchor::IMPL::clone_with_object(*source, doc->context);
+        if (!copy)
+            return false;
+        if (!copy->impl->insert_copy(&target, at, doc->context)) {
+            delete copy;
+            return false;
+        }
+        copies.push_back(copy);
+        return true;
     }
 
     // A copy shows what it shows in its new place (numbers, dates, notes on their pages);
@@ -346,7 +387,12 @@ struct Transfer {
                     at += target.GetTextLength() - before;
                     continue;
                 }
-                if (GField* copy = CopyObject(f)) {
+                if (f->m_nKind == GField::Anchor && CopyAnchor(f)) {
+                    if (target.document)
+                        target.document->LayoutHeadersFooters(0);
+                    placed[size_t(i - start)] = at;
+                    ++at;
+                } else if (GField* copy = f->m_nKind == GField::Anchor ? nullptr : CopyObject(f)) {
                     copy->m_nPos = at;
                     copy->m_pBody = &target;
                     target.InsertField(copy, FALSE);

@@ -3,6 +3,7 @@
 // separates them; the main text gets exactly one frame per page.
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -363,7 +364,8 @@ int CTextBody::Paginate(int a)
             frameStarts.Append(0);
         frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
         from = std::max(from, frameStarts[i]);
-        const bool tables = (kind == MainText || kind == FrameBody);
+        // The clipboard document keeps its tables whole: they are fitted where they are pasted.
+        const bool tables = (kind == MainText || kind == FrameBody) && !IsClipboardDocument(document);
         // Later passes only add pages: the parts made so far stay, the last one splits on.
         if (tables && pass == 0)
             JoinTables(*this, columnBlocks[from].start);

@@ -425,6 +425,9 @@ public:
     // frame's text area (MM_LOMETRIC, y upward).
     void DrawLines(int end, int first, HDC dc, int frame, int page);
     void DrawLine(HDC dc, int line, int frame, int page);
+    // Continuous underlines over [from, to), placed by the stretch's advances from start (x in
+    // device units, y the baseline in the flow); nothing without advances.
+    void DrawUnderlineSpans(HDC dc, const INT* advances, int from, int to, POINT start);
     // Word-count statistics of the selection (or the whole text), or of text when given;
     // separator is the caller's state between words (1 before the first call).
     void CountWords(int& characters, int& eastAsian, int& spaces, int& lineCount, int& paragraphCount, int& pages,
