@@ -558,9 +558,13 @@ struct SeriesRecord {
         }
         const WORD head = WORD(4 | instance << 4);
         const DWORD n = DWORD(inside.size());
-        std::vector<BYTE> out{BYTE(head), BYTE(head >> 8), BYTE(type), BYTE(type >> 8),
-                              BYTE(n), BYTE(n >> 8), BYTE(n >> 16), BYTE(n >> 24)};
-        out.insert(out.end(), inside.begin(), inside.end());
+        std::vector<BYTE> out;
+        out.reserve(8 + inside.size());
+        for (const BYTE b : {BYTE(head), BYTE(head >> 8), BYTE(type), BYTE(type >> 8), BYTE(n), BYTE(n >> 8),
+                             BYTE(n >> 16), BYTE(n >> 24)})
+            out.push_back(b);
+        for (const BYTE b : inside)
+            out.push_back(b);
         return out;
     }
 };
