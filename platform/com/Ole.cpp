@@ -281,6 +281,17 @@ void ReleaseStgMedium(LPSTGMEDIUM m)
             if (m->hEnhMetaFile)
                 DeleteEnhMetaFile(m->hEnhMetaFile);
             break;
+        case TYMED_MFPICT:
+            // The METAFILEPICT block and the metafile it names.
+            if (m->hGlobal) {
+                if (auto* pict = static_cast<METAFILEPICT*>(GlobalLock(m->hGlobal))) {
+                    if (pict->hMF)
+                        DeleteMetaFile(pict->hMF);
+                    GlobalUnlock(m->hGlobal);
+                }
+                GlobalFree(m->hGlobal);
+            }
+            break;
         case TYMED_GDI:
             if (m->hBitmap)
                 DeleteObject(m->hBitmap);

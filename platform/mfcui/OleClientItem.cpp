@@ -5,6 +5,8 @@
 #include "platform/com/OcIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/MetafileCopy.h"
 #include "platform/mfcui/Dc.h"
 #include "platform/mfcui/FrameWnd.h"
 #include "platform/mfcui/Menu.h"
@@ -188,6 +190,8 @@ COleClientItem::COleClientItem(COleDocument* pContainerDoc)
 
 COleClientItem::~COleClientItem()
 {
+    if (m_hIconicPicture)
+        DeleteEnhMetaFile(m_hIconicPicture);
     Release(OLECLOSE_NOSAVE);
     ReleaseAndClear(m_lpStorage);
     ReleaseAndClear(m_lpLockBytes);
@@ -601,12 +605,27 @@ void COleClientItem::Delete(BOOL bAutoDelete)
     }
 }
 
+BOOL COleClientItem::SetIconicMetafile(HGLOBAL hMetaPict)
+{
+    HENHMETAFILE picture = nullptr;
+    if (hMetaPict && !(picture = QvEnhMetaFileFromPicture(hMetaPict)))
+        return FALSE;
+    if (m_hIconicPicture)
+        DeleteEnhMetaFile(m_hIconicPicture);
+    m_hIconicPicture = picture;
+    return TRUE;
+}
+
 BOOL COleClientItem::Draw(CDC* pDC, LPCRECT lpBounds, DWORD nDrawAspect)
 {
-    if (!m_lpViewObject || !pDC || !lpBounds)
+    if (!pDC || !lpBounds)
         return FALSE;
     RECT r = *lpBounds;
     DWORD aspect = nDrawAspect == DWORD(-1) ? DWORD(m_nDrawAspect) : nDrawAspect;
+    if (aspect == DVASPECT_ICON && m_hIconicPicture)
+        return PlayEnhMetaFile(pDC->m_hDC, m_hIconicPicture, &r);
+    if (!m_lpViewObject)
+        return FALSE;
     return SUCCEEDED(m_lpViewObject->Draw(aspect, -1, nullptr, nullptr, nullptr, pDC->m_hDC, &r, nullptr, nullptr, 0));
 }
 

@@ -90,8 +90,13 @@ public:
     virtual void Release(OLECLOSE dwCloseOption = OLECLOSE_NOSAVE);
     // Releases the object and, with bAutoDelete, leaves the document and deletes the item.
     virtual void Delete(BOOL bAutoDelete = TRUE);
-    // Draws through the object's view; FALSE without one.
+    // Draws through the object's view; FALSE without one. In the icon aspect a picture given by
+    // SetIconicMetafile is drawn instead.
     BOOL Draw(CDC* pDC, LPCRECT lpBounds, DWORD nDrawAspect = DWORD(-1));
+    // A copy of the METAFILEPICT block becomes the picture the item shows as its icon; null
+    // drops it. FALSE (the picture as it was) for a block that holds no records.
+    BOOL SetIconicMetafile(HGLOBAL hMetaPict);
+    BOOL HasIconicMetafile() const { return m_hIconicPicture != nullptr; }
 
     // ---- clipboard ----
     // A new data source with the object (owned by the caller).
@@ -136,6 +141,7 @@ public:
     ILockBytes* m_lpLockBytes = nullptr;  // held, under m_lpStorage
     DWORD m_dwItemNumber = 0;
     DVASPECT m_nDrawAspect = DVASPECT_CONTENT;
+    HENHMETAFILE m_hIconicPicture = nullptr; // owned
     UINT m_nItemState = emptyState;
     CView* m_pView = nullptr;
     DWORD m_dwConnection = 0; // of the advise sink on the object

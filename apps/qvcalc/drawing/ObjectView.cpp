@@ -28,6 +28,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "servers/qvdraw/public/Drawings.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
@@ -49,6 +50,13 @@ constexpr LONG kTextEditTakes = 2; // mode: does the text being edited take the 
 // The text paste commands' data: two pointer-sized words, the second the data object.
 using PasteData = std::array<void*, 2>;
 constexpr LONG kTextArtShape = 136;
+
+// An object the user asked for that could not be made: the sheet is as it was, and says so.
+void ReportIfNotInserted(bool inserted)
+{
+    if (!inserted)
+        AfxMessageBox(10031, MB_OK | MB_ICONWARNING);
+}
 
 struct ZOrder {
     UINT id;
@@ -151,7 +159,81 @@ CString FormatSizeText(float value, const ctx::c_ctx& c)
 
 CSQVObjectView::CSQVObjectView() = default;
 
-CSQVObjectView::~CSQVObjectView() = default;
+CSQVObjectView::~CSQVObjectView()
+{
+    if (m_snapshot)
+        m_snapshot->Release();
+}
+
+void CSQVObjectView::FreezeScreenImage(bool freeze)
+{
+    if (m_snapshot) {
+        m_snapshot->Release();
+        m_snapshot = nullptr;
+    }
+    m_frozen = false;
+    if (!freeze || !GetHostWindow())
+        return;
+    RECT client{};
+    GetClientRect(&client);
+    if (client.right <= 0 || client.bottom <= 0 ||
+        FAILED(CoCreateInstance(CLSID_QVSurface, nullptr, CLSCTX_INPROC_SERVER, IID_ISurface,
+                                reinterpret_cast<void**>(&m_snapshot))) ||
+        !m_snapshot)
+        return;
+    HDC dc = nullptr;
+    if (FAILED(m_snapshot->CreateSurface32(client.right, client.bottom)) || FAILED(m_snapshot->GetDC(&dc)) || !dc) {
+        m_snapshot->Release();
+        m_snapshot = nullptr;
+        return;
+    }
+    // The picture is the window as painted now: background, cells, embedded and drawing objects.
+    OnEraseBkgnd(dc);
+    OnDraw(dc);
+    m_snapshot->ReleaseDC(dc);
+    m_frozen = true;
+}
+
+namespace {
+
+bool IsScreenDC(HDC dc)
+{
+    const DWORD type = GetObjectType(dc);
+    return type != OBJ_ENHMETADC && type != OBJ_METADC && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER;
+}
+
+} // namespace
+
+void CSQVObjectView::OnDraw(HDC dc)
+{
+    if (!m_frozen || !m_snapshot || !IsScreenDC(dc)) {
+        CSObjectView::OnDraw(dc);
+        return;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    LONG w = 0, h = 0;
+    m_snapshot->Width(&w);
+    m_snapshot->Height(&h);
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    HBRUSH grey = CreateSolidBrush(RGB(200, 200, 200));
+    FillRect(dc, &client, grey);
+    DeleteObject(grey);
+    const LONG cw = std::min<LONG>(w, client.right), ch = std::min<LONG>(h, client.bottom);
+    if (cw > 0 && ch > 0)
+        m_snapshot->StretchDIBits(dc, 0, 0, cw, ch, 0, 0, cw, ch);
+    RestoreDC(dc, saved);
+}
+
+BOOL CSQVObjectView::OnEraseBkgnd(HDC dc)
+{
+    if (m_frozen)
+        return TRUE;
+    return CSObjectView::OnEraseBkgnd(dc);
+}
 
 LONG CSQVObjectView::ShapeCommandCode(UINT id)
 {
@@ -407,14 +489,14 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         calcdraw::StartShapeTool(*this, kTextArtShape, 0, nullptr);
         return true;
     case 37049:
-        InsertChartFromSelection(0, 0);
+        ReportIfNotInserted(InsertChartFromSelection(0, 0));
         return true;
     case 37041:
-        calcdraw::InsertChartSheet(*this, sel.left, sel.top, sel.right, sel.bottom);
+        ReportIfNotInserted(calcdraw::InsertChartSheet(*this, sel.left, sel.top, sel.right, sel.bottom));
         return true;
     case 37198:
     case 45163:
-        calcdraw::InsertPainting(*this, sel.left, sel.top, sel.right, sel.bottom);
+        ReportIfNotInserted(calcdraw::InsertPainting(*this, sel.left, sel.top, sel.right, sel.bottom));
         return true;
     case 57856: {
         // Any insertable class but the suite's own document class and the PDF printer's.
@@ -427,7 +509,7 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         dialog.m_io.lpClsidExclude = excluded.data();
         dialog.m_io.cClsidExclude = UINT(excluded.size());
         if (dialog.DoModal() == IDOK)
-            calcdraw::InsertOleObject(*this, dialog.GetClassID(), sel.left, sel.top);
+            ReportIfNotInserted(calcdraw::InsertOleObject(*this, dialog.GetClassID(), sel.left, sel.top));
         return true;
     }
     case 42020:

@@ -10,6 +10,7 @@ struct AFX_CMDHANDLERINFO;
 struct tagNMHDR;
 struct tagFORMATETC;
 struct tagSTGMEDIUM;
+struct ISurface;
 
 // Paste Special: the text being edited in an object takes it, else the grid.
 inline constexpr UINT ID_EDIT_PASTE_SPECIAL = 57639;
@@ -32,6 +33,14 @@ public:
     void OnMouseMove(UINT flags, int x, int y) override;
     void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
     BOOL OnSetCursor(UINT hitTest) override;
+
+    // While a print job lays the view out for the printer, the window shows the picture it
+    // showed when the job began (grey where the window has grown since), and erases nothing.
+    // Printers and metafiles are drawn as always. Without an off-screen surface nothing is kept.
+    void FreezeScreenImage(bool freeze) override;
+    bool IsScreenFrozen() const { return m_frozen; }
+    void OnDraw(HDC dc) override;
+    BOOL OnEraseBkgnd(HDC dc) override;
 
     // A chart of the type over the selected cells, placed below them (the chart galleries); false
     // when none could be made.
@@ -56,4 +65,7 @@ private:
     // The ribbon's drawing requests: a shape picked in the galleries (42142, 42171), the gallery's
     // status, and attribute sets applied to or read from the selected objects (1001).
     bool OnDrawingNotify(UINT id, UINT code, tagNMHDR& header, LRESULT& result);
+
+    ISurface* m_snapshot = nullptr; // counted; only while frozen
+    bool m_frozen = false;
 };

@@ -87,6 +87,9 @@ public:
     // The classic tool bars (and the framework's) that exist, shown, hidden or removed.
     void ShowToolbars(BOOL bShow) override;
     void RemoveToolbars() override;
+    // The framework's picture bar (23178), when it exists and floats or is hidden, shown or
+    // hidden; a bar the user docked and shows stays as it is.
+    void ShowPictureBar(BOOL show) override;
     // The first popup of the menu resource at the cursor, with the quick macros; with the mini
     // bar above it when the context menus hold that. The chosen id (0: dismissed or no menu).
     UINT ShowContextMenu(UINT menuId);

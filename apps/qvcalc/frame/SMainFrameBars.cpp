@@ -218,6 +218,14 @@ void CSMainFrame::RemoveToolbars()
             bars->Remove(bar);
 }
 
+void CSMainFrame::ShowPictureBar(BOOL show)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    CXTPToolBar* bar = bars ? bars->GetToolBar(23178) : nullptr;
+    if (bar && (bar->GetPosition() == xtpBarFloating || !bar->IsVisible()))
+        bar->SetVisible(show);
+}
+
 int CSMainFrame::OnCreateToolbars()
 {
     CXTPCommandBars* bars = GetCommandBars();

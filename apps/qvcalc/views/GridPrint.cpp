@@ -36,6 +36,8 @@ void CSGridView::BeginPrintJob(HDC printer, CSPrintJob& job)
     CSDoc* sheet = GetActiveSheet();
     if (!sheet)
         return;
+    // The window keeps what it shows now while the view is laid out for the printer.
+    FreezeScreenImage(true);
     job.savedState = SaveViewState();
     m_nSavedZoom = sheet->GetZoom();
     m_bWasModified = GetWorkbook() ? GetWorkbook()->IsModified() : FALSE;
@@ -145,6 +147,7 @@ void CSGridView::EndPrintJob(CSPrintJob& job)
     if (CSWorkbook* wb = GetWorkbook())
         wb->SetModifiedFlag(m_bWasModified);
     SetupZoom(nullptr);
+    FreezeScreenImage(false);
     if (HWND host = GetHostWindow()) {
         SendMessageW(host, WM_SETREDRAW, TRUE, 0);
         ::InvalidateRect(host, nullptr, TRUE);

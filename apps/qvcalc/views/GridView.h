@@ -259,6 +259,9 @@ public:
     // footer; nothing for a page outside the job's list.
     void PrintPage(HDC printer, CSPrintJob& job);
     void EndPrintJob(CSPrintJob& job);
+    // A print job starts (true) or has ended (false): a level that draws the window from a
+    // picture of its own keeps it meanwhile; nothing here.
+    virtual void FreezeScreenImage(bool) {}
     // The cells the job prints: the used extent, or the selection.
     RECT GetPrintRange() const { return m_rcPrintRange; }
     // The page's cells while printing ({-1, ...} otherwise).

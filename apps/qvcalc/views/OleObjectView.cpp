@@ -754,6 +754,16 @@ bool CSObjectView::CreateItemFromData(COleDataObject& data, bool link, const POI
     // A chart's own data make a chart over this workbook's cells; else the data's object.
     if (!calcdraw::CreateChartFromData(*item, GetWorkbook(), data.m_lpDataObject) && !item->CreateFromData(&data))
         return false;
+    // The icon picture that comes with the object is what it shows as an icon.
+    if (IDataObject* source = data.m_lpDataObject) {
+        FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
+        STGMEDIUM medium{};
+        if (SUCCEEDED(source->GetData(&icon, &medium))) {
+            if (medium.tymed == TYMED_MFPICT && medium.hGlobal)
+                item->SetIconicMetafile(medium.hGlobal);
+            ReleaseStgMedium(&medium);
+        }
+    }
     POINT at{};
     if (sheetPoint) {
         at = *sheetPoint;
@@ -1028,7 +1038,11 @@ BOOL CSObjectView::OnDrop(COleDataObject* data, DWORD effect, POINT pt)
         m_droppedHere = true;
         CSCntrItem* container = ContainerOf(m_pSelectedItem);
         CSDoc* sheet = GetActiveSheet();
-        if (container && sheet && (topLeft.x != container->m_rect.left || topLeft.y != container->m_rect.top)) {
+        // A move by drop is a step like one by the tracker: the place it leaves is the step's,
+        // and a sheet that refuses the step keeps the object there.
+        if (container && sheet && (topLeft.x != container->m_rect.left || topLeft.y != container->m_rect.top) &&
+            sheet->RecordObjectUndo(m_pSelectedItem, CSOBJ_MOVED, 0)) {
+            sheet->ClearRepeat();
             InvalidateItem(m_pSelectedItem);
             container->PlaceAtRect(sheet, CRect(CPoint(topLeft), container->m_rect.Size()));
             InvalidateItem(m_pSelectedItem);

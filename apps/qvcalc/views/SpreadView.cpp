@@ -671,6 +671,33 @@ CWnd* CSSpreadView::PaneSplitter() const
     return splitter && (splitter->GetRowCount() > 1 || splitter->GetColumnCount() > 1) ? splitter : nullptr;
 }
 
+void CSSpreadView::FitSplitToFrozenPart(bool columns)
+{
+    auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
+    CSDoc* sheet = GetActiveSheet();
+    int row = -1, col = -1;
+    // The first pane's view measures for the splitter; the others follow its layout.
+    if (!splitter || !sheet || !splitter->IsChildPane(CWnd::FromHandle(GetHostWindow()), &row, &col) || row != 0 ||
+        col != 0)
+        return;
+    if (columns ? splitter->GetColumnCount() < 2 || !HasFrozenColumns() : splitter->GetRowCount() < 2 || !HasFrozenRows())
+        return;
+    const RECT frozen = GetPaneRect(columns ? CSPANE_FROZEN_COLS : CSPANE_FROZEN_ROWS);
+    const int size = columns ? frozen.right : frozen.bottom;
+    int current = 0, minimum = 0;
+    if (columns)
+        splitter->GetColumnInfo(0, current, minimum);
+    else
+        splitter->GetRowInfo(0, current, minimum);
+    if (size <= 0 || size == current)
+        return;
+    if (columns)
+        splitter->SetColumnInfo(0, size, std::min(minimum, size));
+    else
+        splitter->SetRowInfo(0, size, std::min(minimum, size));
+    splitter->RecalcLayout();
+}
+
 bool CSSpreadView::IsOtherPane(const CSBaseView* other, int* row, int* col, int* myRow, int* myCol) const
 {
     auto* splitter = static_cast<CSplitterWnd*>(PaneSplitter());
@@ -813,6 +840,8 @@ void CSSpreadView::OnUpdate(CSBaseView* sender, LPARAM hint, const void* object)
         hint == 3)
         UpdateFormatControls(255);
     CSGridView::OnUpdate(sender, hint, object);
+    if (hint == 7 || hint == 8)
+        FitSplitToFrozenPart(hint == 7);
     // The spelling walk selected another cell: its editor starts again over that cell's text.
     if (hint == 6)
         if (CSFrameData* data = GetFrameData(); data && data->GetEditMode() == CSEDIT_SPELL && data->GetActiveGrid() == this)

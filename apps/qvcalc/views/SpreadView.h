@@ -229,6 +229,10 @@ protected:
     virtual bool PasteObjectFormat(const tagOLEUIPASTEENTRYW&) { return false; }
     // The splitter of the host window when it has more than one pane; null otherwise.
     CWnd* PaneSplitter() const;
+    // After column widths (columns) or row heights changed: in a window split on that axis whose
+    // sheet has frozen lines there, the first splitter column (row) is sized to show the headings
+    // and the frozen part. Nothing without a split or frozen lines on that axis.
+    void FitSplitToFrozenPart(bool columns);
     // Whether the other view's window is another pane of this view's splitter (its row and
     // column in the splitter through the pointers).
     bool IsOtherPane(const CSBaseView* other, int* row = nullptr, int* col = nullptr, int* myRow = nullptr,

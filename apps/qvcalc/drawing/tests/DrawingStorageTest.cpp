@@ -543,6 +543,157 @@ TEST_F(Servers, TypedSeriesValuesGoInA1039RecordOfTheirCells)
     EXPECT_EQ(length, q - (p + 8)) << "the header's length covers C, R and the cells";
 }
 
+// A chart's series records written from a readable description: each record is its header
+// (version 4 and instance, type, length) and body; containers hold their children.
+struct SeriesRecord {
+    WORD type, instance;
+    std::vector<BYTE> body;
+    std::vector<SeriesRecord> children;
+    std::vector<BYTE> Bytes() const
+    {
+        std::vector<BYTE> inside = body;
+        for (const SeriesRecord& child : children) {
+            const std::vector<BYTE> b = child.Bytes();
+            inside.insert(inside.end(), b.begin(), b.end());
+        }
+        const WORD head = WORD(4 | instance << 4);
+        const DWORD n = DWORD(inside.size());
+        std::vector<BYTE> out;
+        out.reserve(8 + inside.size());
+        for (const BYTE b : {BYTE(head), BYTE(head >> 8), BYTE(type), BYTE(type >> 8), BYTE(n), BYTE(n >> 8),
+                             BYTE(n >> 16), BYTE(n >> 24)})
+            out.push_back(b);
+        for (const BYTE b : inside)
+            out.push_back(b);
+        return out;
+    }
+};
+
+void Put32(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(v >> (8 * i)));
+}
+
+// A 1039 body: C, R, then the cells as given (already encoded).
+std::vector<BYTE> ValuesBody(DWORD columns, DWORD rows, std::initializer_list<std::vector<BYTE>> cells)
+{
+    std::vector<BYTE> out;
+    Put32(out, columns);
+    Put32(out, rows);
+    for (const std::vector<BYTE>& cell : cells)
+        out.insert(out.end(), cell.begin(), cell.end());
+    return out;
+}
+
+std::vector<BYTE> TextCell(DWORD count, std::u16string_view text)
+{
+    std::vector<BYTE> out;
+    Put32(out, 2);
+    Put32(out, count);
+    for (char16_t ch : text) {
+        out.push_back(BYTE(ch));
+        out.push_back(BYTE(ch >> 8));
+    }
+    return out;
+}
+
+// Series 0's data 1 as text: its range, else its first cell; empty for none.
+std::u16string SeriesData(IQVChart* chart)
+{
+    std::u16string got;
+    IQVChartSeriesCollection* series = nullptr;
+    chart->get_Series(&series);
+    IQVChartSeries* first = nullptr;
+    if (series) {
+        VARIANT index;
+        VariantInit(&index);
+        index.vt = VT_I4;
+        index.lVal = 0;
+        series->DoGetSeries(index, &first);
+        series->Release();
+    }
+    IQVDataSource* data = nullptr;
+    if (first) {
+        first->get_Data(1, &data);
+        first->Release();
+    }
+    if (!data)
+        return got;
+    BSTR text = nullptr;
+    if (SUCCEEDED(data->get_DataRange(&text)) && text && *text) {
+        got = text;
+    } else {
+        VARIANT v;
+        VariantInit(&v);
+        data->ValueOf(0, 0, &v);
+        if (v.vt == VT_BSTR && v.bstrVal)
+            got = v.bstrVal;
+        else if (v.vt == VT_R8)
+            got = qvwin::FromUtf8(std::to_string(static_cast<long long>(v.dblVal)));
+        VariantClear(&v);
+    }
+    SysFreeString(text);
+    data->Release();
+    return got;
+}
+
+TEST_F(Servers, TheSeriesRecordsAreReadWithinTheirLengths)
+{
+    const std::vector<BYTE> abc = TextCell(3, u"abc");
+    EXPECT_EQ(abc.size(), 4u + 4u + 6u) << "kind 2, count 3, six bytes";
+    std::vector<BYTE> number;
+    Put32(number, 1);
+    const double two = 2.0;
+    const BYTE* d = reinterpret_cast<const BYTE*>(&two);
+    number.insert(number.end(), d, d + 8);
+    std::vector<BYTE> range;
+    for (char16_t ch : std::u16string_view(u"Sheet1!A1:A2"))
+        range.insert(range.end(), {BYTE(ch), BYTE(ch >> 8)});
+    std::vector<BYTE> oddRange = range;
+    oddRange.push_back(u'9');
+    struct Case {
+        const char* what;
+        SeriesRecord data; // the record series 0 holds as its data 1
+        bool read;         // the reader ends well
+        std::u16string value; // series 0's data 1, cell (0, 0), or its range; empty for none
+    } cases[] = {
+        {"typed text", {1039, 1, ValuesBody(1, 1, {abc}), {}}, true, u"abc"},
+        {"typed number", {1039, 1, ValuesBody(1, 1, {number}), {}}, true, u"2"},
+        {"a range", {1038, 1, range, {}}, true, u"Sheet1!A1:A2"},
+        {"a range of odd length loses its last byte", {1038, 1, oddRange, {}}, true, u"Sheet1!A1:A2"},
+        {"a count past the record", {1039, 1, ValuesBody(1, 1, {TextCell(1000, u"abc")}), {}}, false, u""},
+        {"more cells than bytes", {1039, 1, ValuesBody(0x10000, 0x10000, {abc}), {}}, false, u""},
+        {"C and R missing", {1039, 1, {1, 0, 0, 0}, {}}, false, u""},
+    };
+    for (const Case& k : cases) {
+        IQVDataSource* own = Values({{Num(7)}});
+        IQVChart* chart = calcdraw::GetDrawingChart(Chart(*stub, {0, 0, 100, 100}, own, qvChartType(0)), c);
+        own->Release();
+        ASSERT_TRUE(chart) << k.what;
+        const std::u16string before = SeriesData(chart);
+        const SeriesRecord list{1036, 1, {}, {SeriesRecord{1037, 0, {}, {k.data}}}};
+        const std::vector<BYTE> bytes = list.Bytes();
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+        ULONG written = 0;
+        stream->Write(bytes.data(), ULONG(bytes.size()), &written);
+        stream->Write("tail", 4, &written);
+        LARGE_INTEGER zero{};
+        stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+        EXPECT_EQ(calcdraw::ReadSeriesRecords(chart, stream, wb, 0x0101), k.read) << k.what;
+        if (k.read) {
+            ULARGE_INTEGER at{};
+            stream->Seek(zero, STREAM_SEEK_CUR, &at);
+            EXPECT_EQ(at.QuadPart, bytes.size()) << k.what << ": the reader ends after the list";
+        }
+        const std::u16string got = SeriesData(chart);
+        EXPECT_EQ(got, k.value.empty() ? before : k.value) << k.what;
+        stream->Release();
+        chart->Release();
+    }
+}
+
 TEST_F(Servers, ChartsTravelThroughArchivesAndTheClipboard)
 {
     IQVDataSource* typed = Values({{Num(3), Num(4)}});

@@ -27,6 +27,9 @@
 #include "platform/com/Guid.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/Exceptions.h"
+#include "apps/qvcalc/model/print/PrintViewOptions.h"
+#include "apps/qvcalc/views/GridView.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
 #include "platform/user/Clipboard.h"
@@ -619,6 +622,87 @@ TEST_F(ObjectView, TheInsertObjectDialogPutsTheChosenClassAtTheSelection)
 } // namespace
 
 namespace {
+
+std::vector<std::u16string> g_shown;
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_shown.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+TEST_F(ObjectView, AnObjectThatCannotBeMadeIsReportedAndChangesNothing)
+{
+    if (!UseLanguageLibrary())
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    qvmfc::SetStringLoader(nullptr); // the library's texts, not the tests' stand-ins
+    g_shown.clear();
+    qvmfc::SetMessageBoxHook(RecordMessage);
+    grid().SelectRange(RECT{1, 1, 2, 3});
+    book->SetModifiedFlag(FALSE);
+    const size_t steps = sheet().GetUndoStackSize();
+    // No painting application is registered: both of its commands fail.
+    EXPECT_TRUE(Command(37198));
+    EXPECT_TRUE(Command(45163));
+    // Cancelled: nothing to report.
+    HeadlessScriptSetForTesting({{u"Insert Object", IDCANCEL, {}}});
+    EXPECT_TRUE(Command(57856));
+    HeadlessScriptSetForTesting({});
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(g_shown, (std::vector<std::u16string>(2, u"The object could not be inserted.")));
+    EXPECT_EQ(stub->count(), 0);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+    EXPECT_FALSE(book->IsModified());
+    CSDrawingContext* holder = calcdraw::GetDrawingHolder(*book);
+    EXPECT_TRUE(!holder || holder->items.empty()) << "no client item is left behind";
+}
+
+TEST_F(ObjectView, PrintingKeepsTheWindowsPictureUntilItEnds)
+{
+    Box(1, 1, 2, 2);
+    sheet().SetCellText(0, 0, u"shown");
+    auto picture = [&](const char* name) {
+        const std::string path = TempPath(name);
+        // As when another window lay over it: what the window showed is gone and it repaints.
+        HDC dc = ::GetDC(hwnd());
+        RECT all{};
+        ::GetClientRect(hwnd(), &all);
+        ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::ReleaseDC(hwnd(), dc);
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+        EXPECT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+        std::ifstream in(path, std::ios::binary);
+        std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        std::remove(path.c_str());
+        return bytes;
+    };
+    const std::vector<char> before = picture("frozen-before.png");
+    ASSERT_FALSE(before.empty());
+    CSPrintJob job;
+    job.optionMask = SSPrintViewOptions::PrintDefaults().mask;
+    job.optionValues = SSPrintViewOptions::PrintDefaults().values;
+    ASSERT_GT(sheet().PaginateForPrint(job.pages, false), 0);
+    HDC printer = CreateDCW(u"winspool", u"PDF Printer", nullptr, nullptr);
+    ASSERT_NE(printer, nullptr);
+    auto& objects = dynamic_cast<CSQVObjectView&>(grid());
+    grid().BeginPrintJob(printer, job);
+    EXPECT_TRUE(objects.IsScreenFrozen());
+    // Laid out for the printer, and with a cell changed, the window still shows its picture.
+    sheet().SetCellText(0, 0, u"changed while printing");
+    EXPECT_EQ(picture("frozen-during.png"), before);
+    HDC screen = ::GetDC(hwnd());
+    EXPECT_TRUE(objects.OnEraseBkgnd(screen)) << "nothing is erased meanwhile";
+    ::ReleaseDC(hwnd(), screen);
+    for (UINT page = 1; page <= job.pages.size(); ++page) {
+        job.curPage = page;
+        grid().PrintPage(printer, job);
+        grid().OnDraw(printer);
+    }
+    EXPECT_EQ(picture("frozen-pages.png"), before) << "the pages go to the printer, not to the window";
+    grid().EndPrintJob(job);
+    DeleteDC(printer);
+    EXPECT_FALSE(objects.IsScreenFrozen());
+    EXPECT_NE(picture("frozen-after.png"), before) << "after the job the window shows the sheet as it is";
+}
 
 TEST_F(ObjectView, HeadersStayTheGridsOverAnObjectScrolledBeneathThem)
 {

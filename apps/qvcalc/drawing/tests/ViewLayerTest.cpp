@@ -22,6 +22,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/user/Clipboard.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Print.h"
 #include "platform/user/TestInput.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
@@ -579,6 +580,79 @@ protected:
         driver->on_message(c, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
     }
 };
+
+// The language library as the resource handle for a test's span, as the program has it.
+class LanguageLibrary {
+public:
+    LanguageLibrary() : m_module(::LoadLibraryW(u"QVEnu.dll"))
+    {
+        if (m_module) {
+            m_old = AfxGetResourceHandle();
+            AfxSetResourceHandle(m_module);
+        }
+    }
+    ~LanguageLibrary()
+    {
+        if (m_module) {
+            AfxSetResourceHandle(m_old);
+            ::FreeLibrary(m_module);
+        }
+    }
+    LanguageLibrary(const LanguageLibrary&) = delete;
+    LanguageLibrary& operator=(const LanguageLibrary&) = delete;
+    explicit operator bool() const { return m_module != nullptr; }
+
+private:
+    HMODULE m_module = nullptr;
+    HINSTANCE m_old = nullptr;
+};
+
+TEST_F(ViewTools, NewObjectsTakeTheirTextAndStepNameFromTheLanguageLibrary)
+{
+    LanguageLibrary language;
+    if (!language)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+    const ctx::c_ctx c = stub->Context();
+    auto textOf = [&](const TPtr<I_base_object>& o, const char16_t* decorator) {
+        TPtr<I_the_object> shell = query<I_the_object>(o);
+        auto item = shell ? query<zoo::text::I_text_item>(shell->find_decorator(c, decorator))
+                          : TPtr<zoo::text::I_text_item>();
+        return item ? zoo::text::buffer_text(item->get_plain_text(c).get()) : std::u16string(u"(none)");
+    };
+    struct Case {
+        LONG type;
+        const char16_t* decorator; // of the object's text; null for none
+        const char16_t* text;
+        const char16_t* step;
+    } cases[] = {
+        {136, u"textart", u"Your Text Here", u"Insert Text Art"}, // 19135 and 19108
+        {calcdraw::kShapeTextBox, u"text", u"", u"Insert Text Box"}, // no 19136: empty; 19140
+        {1, nullptr, nullptr, u"Insert Shape"},                     // 19139
+    };
+    int row = 1;
+    for (const Case& k : cases) {
+        const RECT from = grid().RangeToClientRect(RECT{1, row, 1, row}, 0);
+        const RECT to = grid().RangeToClientRect(RECT{3, row + 2, 3, row + 2}, 0);
+        row += 3;
+        const LONG before = stub->count();
+        ASSERT_TRUE(calcdraw::StartShapeTool(grid(), k.type, 0, nullptr)) << k.type;
+        Drag({from.left + 2, from.top + 2}, {to.left, to.top});
+        ASSERT_EQ(stub->count(), before + 1) << k.type;
+        if (k.decorator) {
+            EXPECT_EQ(textOf(stub->Objects().at(before), k.decorator), std::u16string(k.text)) << k.type;
+        }
+        EXPECT_EQ(std::u16string(sheet().GetUndoText().GetString()), std::u16string(k.step)) << k.type;
+    }
+    // A picture from a file: 19107.
+    if (access("/usr/bin/convert", X_OK) != 0)
+        return;
+    const std::string png = TempPath("language.png");
+    ASSERT_EQ(std::system(("/usr/bin/convert -size 20x10 xc:red " + png).c_str()), 0);
+    ASSERT_TRUE(calcdraw::InsertPictureFile(grid(), qvwin::FromUtf8(png), 6, 1));
+    EXPECT_EQ(std::u16string(sheet().GetUndoText().GetString()), u"Insert Picture");
+    std::remove(png.c_str());
+}
 
 TEST_F(ViewTools, ATextBoxDraggedOutIsOneStep)
 {

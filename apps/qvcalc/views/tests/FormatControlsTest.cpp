@@ -209,6 +209,30 @@ TEST_F(SplitPanes, TheOtherPaneFollowsSelectionPointingAndRows)
     EXPECT_EQ(grid().RowMap().m_nFirst, 0);
 }
 
+TEST_F(SplitPanes, TheFirstPaneShowsTheFrozenColumnsAfterWidthsChange)
+{
+    int width = 0, minimum = 0, height = 0, minHeight = 0;
+    splitter.GetColumnInfo(0, width, minimum);
+    splitter.GetRowInfo(0, height, minHeight);
+    const int split = width, rows = height;
+    // Without frozen columns the user's split stays where it is.
+    sheet().SetColumnWidth(0, 120);
+    splitter.GetColumnInfo(0, width, minimum);
+    EXPECT_EQ(width, split);
+    sheet().SetPrintTitles(std::pair{0, 1}, std::pair{0, 2});
+    ASSERT_TRUE(Spread(0).HasFrozenColumns());
+    sheet().SetColumnWidth(1, 90);
+    const RECT frozen = Spread(0).GetPaneRect(CSPANE_FROZEN_COLS);
+    ASSERT_GT(frozen.right, 0);
+    splitter.GetColumnInfo(0, width, minimum);
+    EXPECT_EQ(width, frozen.right) << "the headings and columns A:B";
+    EXPECT_NE(width, split);
+    // The window is not split into rows: new heights leave it alone.
+    sheet().SetRowHeights({0, 0, 255, 2}, 40);
+    splitter.GetRowInfo(0, height, minHeight);
+    EXPECT_EQ(height, rows);
+}
+
 TEST_F(FormatControls, TheFormatPainterHasItsCursorAndAKeyEndsIt)
 {
     grid().SetFormatPainter(true);

@@ -4,7 +4,10 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/win/Module.h"
+#include "platform/win/Utf.h"
 
 #include <string>
 #include <vector>
@@ -167,6 +170,37 @@ TEST_F(InsertDelete, MergingIsOneUndoStepForAllBlocks)
     EXPECT_NE(plain.Record().GetHAlign(), 1);
     Command(ID_EDIT_REDO);
     EXPECT_TRUE(sheet().IsMergedRegion(CSRange{4, 4, 5, 6}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(InsertDelete, TheStepsAreNamedByTheLanguageLibrary)
+{
+    HMODULE language = ::LoadLibraryW(u"QVEnu.dll");
+    if (!language)
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    HINSTANCE old = AfxGetResourceHandle();
+    AfxSetResourceHandle(language);
+    qvmfc::SetStringLoader(nullptr); // the library's texts, not the tests' stand-ins
+    auto endsWith = [](const CString& text, std::u16string_view tail) {
+        const std::u16string_view all(text.GetString(), size_t(text.GetLength()));
+        return all.size() >= tail.size() && all.substr(all.size() - tail.size()) == tail;
+    };
+    sheet().SetCellText(0, 0, u"a");
+    Rows(2, 3, false);
+    Command(ID_S_EDIT_INSERT_ROWS);
+    EXPECT_TRUE(endsWith(sheet().GetUndoText(), u"Insert Cells")) << qvwin::ToUtf8(sheet().GetUndoText().GetString());
+    Rows(2, 3, false);
+    Command(ID_S_EDIT_DELETE_ROWS);
+    EXPECT_TRUE(endsWith(sheet().GetUndoText(), u"Delete Cells")) << qvwin::ToUtf8(sheet().GetUndoText().GetString());
+    // Repeat names what it repeats, with its key.
+    const std::u16string repeat = grid().GetRepeatText();
+    EXPECT_EQ(repeat.substr(0, 7), u"Repeat ");
+    EXPECT_EQ(repeat.substr(repeat.size() - 7), u"\tCtrl+Y");
+    AfxSetResourceHandle(old);
+    ::FreeLibrary(language);
 }
 
 } // namespace

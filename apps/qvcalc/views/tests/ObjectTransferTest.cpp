@@ -16,6 +16,7 @@
 #include "platform/com/ObjBase.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
@@ -286,6 +287,97 @@ TEST_F(ObjectTransfer, DroppedDataBecomeAnObjectWhereTheyLandUnlessTheyLeaveTheS
     EXPECT_EQ(objects().SheetItems().size(), 2u);
 }
 
+// A Windows metafile filling its 100 x 100 window with the colour, as a METAFILEPICT block
+// (owned by the caller) for the icon aspect.
+HGLOBAL IconPicture(COLORREF colour)
+{
+    std::vector<WORD> words;
+    auto record = [&](WORD function, std::initializer_list<WORD> params) {
+        const DWORD size = DWORD(3 + params.size());
+        words.push_back(WORD(size));
+        words.push_back(WORD(size >> 16));
+        words.push_back(function);
+        words.insert(words.end(), params);
+    };
+    record(0x020B, {0, 0});     // window origin
+    record(0x020C, {100, 100}); // window extent
+    record(0x02FC, {0, WORD(colour & 0xFFFF), WORD(colour >> 16), 0}); // solid brush
+    record(0x012D, {0});                                             // select it
+    record(0x041B, {100, 100, 0, 0});                                // rectangle
+    record(0x0000, {});
+    const DWORD total = DWORD(9 + words.size());
+    std::vector<WORD> file{1, 9, 0x0300, WORD(total), WORD(total >> 16), 1, 7, 0, 0};
+    file.insert(file.end(), words.begin(), words.end());
+    std::vector<BYTE> bytes;
+    for (WORD w : file) {
+        bytes.push_back(BYTE(w));
+        bytes.push_back(BYTE(w >> 8));
+    }
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+    auto* pict = static_cast<METAFILEPICT*>(GlobalLock(block));
+    pict->mm = MM_ANISOTROPIC;
+    pict->xExt = 1270;
+    pict->yExt = 1270;
+    pict->hMF = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
+    GlobalUnlock(block);
+    return block;
+}
+
+// An object's data that render its icon picture when asked, as a server's data do.
+class IconData : public COleDataSource {
+public:
+    explicit IconData(COLORREF colour) : m_colour(colour)
+    {
+        FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
+        DelayRenderData(CF_METAFILEPICT, &icon);
+    }
+
+protected:
+    BOOL OnRenderData(LPFORMATETC format, LPSTGMEDIUM medium) override
+    {
+        if (format->cfFormat != CF_METAFILEPICT || format->dwAspect != DVASPECT_ICON)
+            return COleDataSource::OnRenderData(format, medium);
+        medium->tymed = TYMED_MFPICT;
+        medium->hGlobal = IconPicture(m_colour);
+        medium->pUnkForRelease = nullptr;
+        return TRUE;
+    }
+
+private:
+    COLORREF m_colour;
+};
+
+TEST_F(ObjectTransfer, TheIconThatComesWithDroppedDataIsTheObjectsIcon)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    IconData data(RGB(255, 0, 0));
+    SIZE himetric{2540, 1270};
+    source->GetClipboardData(&data, FALSE, nullptr, &himetric);
+    ASSERT_NE(DropAt(data, CellCenter(3, 4), 0), DROPEFFECT_NONE);
+    const std::vector<CQVOleRectItem*> items = objects().SheetItems();
+    ASSERT_EQ(items.size(), 2u);
+    CQVOleRectItem* dropped = items[1];
+    EXPECT_TRUE(dropped->HasIconicMetafile());
+    EXPECT_FALSE(source->HasIconicMetafile());
+    // Shown as an icon, the object draws the picture that came with it.
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(40, 40, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    CDC* wrapped = CDC::FromHandle(dc);
+    EXPECT_TRUE(dropped->Draw(wrapped, &all, DVASPECT_ICON));
+    EXPECT_EQ(GetPixel(dc, 20, 20), RGB(255, 0, 0));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    // Data without an icon picture leave the object's own icon.
+    std::unique_ptr<COleDataSource> plain(DataOf(source, SIZE{2540, 1270}));
+    ASSERT_NE(DropAt(*plain, CellCenter(1, 12), 0), DROPEFFECT_NONE);
+    ASSERT_EQ(objects().SheetItems().size(), 3u);
+    EXPECT_FALSE(objects().SheetItems()[2]->HasIconicMetafile());
+}
+
 TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
 {
     CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
@@ -295,6 +387,7 @@ TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
     ASSERT_EQ(objects().GetSelectedItem(), item);
     const CRect before = CSObjectView::ContainerOf(item)->m_rect;
     book->SetModifiedFlag(FALSE);
+    const size_t steps = sheet().GetUndoStackSize();
     POINT screen{inside.x + 50, inside.y + 40};
     ::ClientToScreen(hwnd(), &screen);
     qvcom::SetDragDropTargetForTesting(hwnd(), POINTL{screen.x, screen.y}, 0);
@@ -310,6 +403,13 @@ TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
     EXPECT_EQ(after.Size(), before.Size());
     EXPECT_EQ(objects().GetSelectedItem(), item);
     EXPECT_TRUE(book->IsModified());
+    // The move is one step (10165), as a move by the tracker is.
+    ASSERT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(sheet().GetUndoText(), CString(u"#10127 #10165"));
+    sheet().Undo();
+    EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, before);
+    sheet().Redo();
+    EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, after);
 }
 
 TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
