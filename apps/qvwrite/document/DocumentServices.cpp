@@ -224,6 +224,17 @@ CWView* CWDocument::GetActiveView()
     return last;
 }
 
+void CWDocument::InvalidateActiveView()
+{
+    CWView* view = loadDepth > 0 ? nullptr : GetActiveView();
+    if (!view || !view->GetSafeHwnd())
+        return;
+    // The window itself, not the view's own invalidation: under a layout lock that one would
+    // count the change as a selection change and skip the layout the lock owes.
+    view->Invalidate(FALSE);
+    view->UpdateRulers();
+}
+
 CPageBackground& CWDocument::GetPageBackground()
 {
     POSITION pos = GetFirstViewPosition();

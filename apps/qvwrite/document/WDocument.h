@@ -279,6 +279,9 @@ public:
     LRESULT SetViewsRedraw(BOOL redraw);
     // The view with the focus, else the last; null without views.
     CWView* GetActiveView();
+    // Repaints the active view and shows the caret's paragraph (its list indents) on its
+    // rulers again; nothing without a view or while a file loads.
+    void InvalidateActiveView();
     void RedrawAllViews();
     // The page background the "PageFX" stream ends with: the first view's; while the document
     // has no view, one of its own, which the first view takes over.

@@ -312,13 +312,15 @@ GField* GFieldTOC::Duplicate() const { return new GFieldTOC(*this, m_pBody); }
 
 GFieldTOCEntry::GFieldTOCEntry(int pos, CTextBody* body, GFieldTOC* owner, const CString& text, int target,
                                BOOL pageNumber)
-    : GField(body, pos), m_bPageNumber(pageNumber ? 1 : 0), m_strText(text), m_nTarget(target), m_pOwner(owner)
+    : GField(body, pos), m_bPageNumber(pageNumber ? 1 : 0), m_strText(text), m_nTarget(target), m_nEnd(pos),
+      m_pOwner(owner)
 {
     m_nKind = TOCEntry;
 }
 
 GFieldTOCEntry::GFieldTOCEntry(const GFieldTOCEntry& source, GFieldTOC* owner, CTextBody* body)
-    : GField(source), m_bPageNumber(source.m_bPageNumber), m_strText(source.m_strText), m_nTarget(source.m_nTarget)
+    : GField(source), m_bPageNumber(source.m_bPageNumber), m_strText(source.m_strText), m_nTarget(source.m_nTarget),
+      m_nEnd(source.m_nPos)
 {
     m_pBody = body;
     if (owner)
@@ -340,6 +342,15 @@ GFieldTOCEntry::~GFieldTOCEntry()
 }
 
 void GFieldTOCEntry::Release() { delete this; }
+
+void GFieldTOCEntry::RefreshEnd()
+{
+    m_nEnd = m_nPos;
+    int guard = 0;
+    for (const GFieldTOCEntryTail* t = m_pFirstTail; t && guard < kMaxTails; t = t->m_pNextTail, ++guard)
+        if (t->m_pBody == m_pBody && m_pBody && m_pBody->GetFieldAt(t->m_nPos) == t)
+            m_nEnd = std::max(m_nEnd, t->m_nPos);
+}
 
 void GFieldTOCEntry::SetOwner(GFieldTOC* owner)
 {
@@ -379,6 +390,7 @@ BOOL GFieldTOCEntry::Split(int width, BOOL breakInWord)
     m_pBody->InsertField(tail, FALSE);
     splittails::ShiftSelectionForTail(*m_pBody, pos);
     m_pFirstTail = tail;
+    RefreshEnd();
     return TRUE;
 }
 
@@ -398,6 +410,7 @@ void GFieldTOCEntry::Unsplit()
         t->DetachFromHead();
     }
     splittails::DeleteTails(*body, tails);
+    RefreshEnd();
 }
 
 void GFieldTOCEntry::RegenerateContent()
@@ -420,6 +433,7 @@ void GFieldTOCEntry::Load(CArchive& ar)
     BYTE page = 0;
     ar >> page >> m_strText >> m_nTarget;
     m_bPageNumber = page ? 1 : 0;
+    m_nEnd = m_nPos;
     if (GField* owner = FieldFromFile(ar, m_pBody, TOC))
         static_cast<GFieldTOC*>(owner)->AppendEntry(this);
 }
@@ -456,17 +470,20 @@ GFieldTOCEntryTail::~GFieldTOCEntryTail()
 {
     if (!m_pHead)
         return;
-    if (m_pHead->m_pFirstTail == this) {
-        m_pHead->m_pFirstTail = m_pNextTail;
-        return;
+    GFieldTOCEntry* head = m_pHead;
+    m_pHead = nullptr;
+    if (head->m_pFirstTail == this) {
+        head->m_pFirstTail = m_pNextTail;
+    } else {
+        GFieldTOCEntryTail* before = head->m_pFirstTail;
+        for (int guard = 0; before && before->m_pNextTail != this && guard < kMaxTails; ++guard)
+            before = before->m_pNextTail;
+        if (before && before->m_pNextTail == this) {
+            before->m_pNextTail = m_pNextTail;
+            before->m_nTo = m_nTo;
+        }
     }
-    GFieldTOCEntryTail* before = m_pHead->m_pFirstTail;
-    for (int guard = 0; before && before->m_pNextTail != this && guard < kMaxTails; ++guard)
-        before = before->m_pNextTail;
-    if (before && before->m_pNextTail == this) {
-        before->m_pNextTail = m_pNextTail;
-        before->m_nTo = m_nTo;
-    }
+    head->RefreshEnd();
 }
 
 void GFieldTOCEntryTail::Release() { delete this; }
@@ -505,6 +522,7 @@ BOOL GFieldTOCEntryTail::Split(int width, BOOL breakInWord)
     splittails::ShiftSelectionForTail(*m_pBody, pos);
     m_nTo = at;
     m_pNextTail = tail;
+    m_pHead->RefreshEnd();
     return TRUE;
 }
 
@@ -526,6 +544,8 @@ void GFieldTOCEntryTail::Load(CArchive& ar)
     for (int guard = 0; *link && guard < kMaxTails; ++guard)
         link = &(*link)->m_pNextTail;
     *link = this;
+    if (head->m_pBody == m_pBody)
+        head->m_nEnd = std::max(head->m_nEnd, m_nPos);
 }
 
 void GFieldTOCEntryTail::Store(CArchive& ar)

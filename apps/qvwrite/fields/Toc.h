@@ -89,9 +89,15 @@ public:
     BOOL HasGeneratedContent() override { return TRUE; }
     void RegenerateContent() override;
 
+    // The entry's end: the place of its last part in the text (its own, or its last tail's
+    // standing in the body), taken again whenever a tail joins or leaves.
+    void RefreshEnd();
+
     BYTE m_bPageNumber = 0;
     CString m_strText;
     INT m_nTarget = 0;
+    // The entry covers [m_nPos, m_nEnd]; the text bookkeeping moves it with the edits.
+    INT m_nEnd = 0;
     GFieldTOC* m_pOwner = nullptr;
     GFieldTOCEntry* m_pNext = nullptr;
     GFieldTOCEntryTail* m_pFirstTail = nullptr; // not owned

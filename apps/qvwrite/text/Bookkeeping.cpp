@@ -5,6 +5,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
 #include "apps/qvwrite/fields/ListLabel.h"
+#include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GListFormat.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -116,6 +117,12 @@ void CTextBody::ShiftForInsert(int p, int n, const char16_t* chars)
         columnBlocks[i].start += n;
     for (int i = fields.GetCount() - 1; i >= 0 && fields[i]->m_nPos >= p; --i)
         fields[i]->SetPos(fields[i]->m_nPos + n);
+    // A contents entry's end moves with the text at or before it, also when the entry itself
+    // stands before p.
+    for (int i = 0; i < fields.GetCount(); ++i)
+        if (fields[i]->m_nKind == GField::TOCEntry)
+            if (auto* entry = dynamic_cast<GFieldTOCEntry*>(fields[i]); entry && entry->m_nEnd >= p)
+                entry->m_nEnd = std::min(entry->m_nEnd + n, GetTextLength() - 3);
     for (int i = tabs.GetCount() - 1; i >= 0 && tabs[i].pos >= p; --i)
         tabs[i].pos += n;
     auto shiftGroup = [&](auto& g) {
@@ -415,9 +422,16 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
         shiftBack(g.end);
     }
     MergeEqualGroups(borderGroups);
-    for (int i = 0; i < fields.GetCount(); ++i)
+    for (int i = 0; i < fields.GetCount(); ++i) {
         if (fields[i]->m_nPos > a)
             fields[i]->SetPos(fields[i]->m_nPos - d);
+        // An entry's end loses the part of the range before it.
+        if (fields[i]->m_nKind == GField::TOCEntry)
+            if (auto* entry = dynamic_cast<GFieldTOCEntry*>(fields[i])) {
+                const int end = entry->m_nEnd;
+                entry->m_nEnd = std::max(end - std::max(std::min(b, end) - a, 0), 0);
+            }
+    }
     // Paragraphs and lines inside the range.
     {
         int g = FindParagraphAt(a), j = FindParagraphAt(b);

@@ -7,6 +7,10 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/Ole.h"
+#include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/undo/ListOps.h"
 #include "apps/qvwrite/undo/TextOps.h"
@@ -27,6 +31,53 @@ void Record(CWDocument* doc, CWOperationItem* op)
 }
 
 bool Replaying(const CWDocument* doc) { return doc && doc->undoStack && doc->undoStack->m_mode != 0; }
+
+// A part of a contents block counts only where it stands in the body; a chain may still name
+// a part that has left the text.
+bool Stands(const CTextBody& body, const GField* f)
+{
+    return f && f->m_pBody == &body && body.GetFieldAt(f->m_nPos) == f;
+}
+
+// A deletion that takes a table of contents takes its whole list, and one that takes an entry
+// takes the entry's tails: no list or tail is left without its head. Only objects inside
+// [start, end) widen it, so that undoing text typed just before a contents block never takes
+// the block.
+int WidenOverContents(const CTextBody& body, int start, int end)
+{
+    constexpr int kGuard = 1 << 20;
+    const auto lastBefore = [&](int limit, BYTE kind) -> GField* {
+        for (int i = body.LowerBoundField(limit) - 1; i >= 0; --i) {
+            const BYTE k = body.fields[i]->m_nKind;
+            if (k == kind)
+                return body.fields[i];
+            if (kind == GField::TOCEntry && k == GField::TOC)
+                return nullptr;
+        }
+        return nullptr;
+    };
+    if (auto* toc = dynamic_cast<GFieldTOC*>(lastBefore(end, GField::TOC)); toc && toc->m_nPos >= start) {
+        const GFieldTOCEntry* last = nullptr;
+        int guard = 0;
+        for (const GFieldTOCEntry* e = toc->m_pFirstEntry; e && guard < kGuard; e = e->m_pNext, ++guard)
+            if (Stands(body, e))
+                last = e;
+        if (last && last->m_nPos + 2 >= end)
+            end = last->m_nPos + 2;
+    }
+    end = std::min(end, body.GetTextLength() - 3);
+    auto* entry = dynamic_cast<GFieldTOCEntry*>(lastBefore(end, GField::TOCEntry));
+    if (entry && entry->m_nPos >= start) {
+        const GField* last = entry;
+        int guard = 0;
+        for (const GFieldTOCEntryTail* t = entry->m_pFirstTail; t && guard < kGuard; t = t->m_pNextTail, ++guard)
+            if (Stands(body, t) && t->m_nPos > last->m_nPos)
+                last = t;
+        if (last->m_nPos + 1 >= end)
+            end = last->m_nPos + 1;
+    }
+    return std::min(end, body.GetTextLength() - 3);
+}
 
 } // namespace
 
@@ -346,6 +397,7 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
     end = std::clamp(end, 0, last);
     if (start >= end)
         return;
+    end = WidenOverContents(*this, start, end);
     CWOpBigUndo* group = Recording() ? CWOpBigUndo::Open(document, CString()) : nullptr;
     const auto recorded = [](const GField* f) {
         const int k = f ? f->m_nKind : 0;
@@ -401,6 +453,11 @@ void CTextBody::DeleteRange(int start, int end, BOOL refresh)
         if (document)
             document->SetModifiedFlag(TRUE);
     }
+    // A row shrinks as text leaves its cell, unless its height is exact.
+    if (kind == CellBody && firstFrame && firstFrame->anchorBody)
+        if (CTableItemCell* cell = firstFrame->anchorBody->FindTableCellByBody(this))
+            if (TableRow* row = cell->GetLastRow(); row && row->m_nRule != TableRow::Exact)
+                row->FitHeight(1);
     GField* atStart = GetFieldAt(start);
     const bool keepPending = pendingActive;
     SetCaret(atStart && atStart->m_nKind == GField::List ? start + 1 : start);
@@ -441,6 +498,12 @@ void CTextBody::InsertField(GField* field, BOOL refresh)
     field->m_nPos = pos;
     const int index = LowerBoundField(pos);
     fields.InsertAt(index, field);
+    // A contents entry ends at its last part standing in the text.
+    if (auto* entry = k == GField::TOCEntry ? dynamic_cast<GFieldTOCEntry*>(field) : nullptr)
+        entry->RefreshEnd();
+    else if (auto* tail = k == GField::TOCEntryTail ? dynamic_cast<GFieldTOCEntryTail*>(field) : nullptr)
+        if (tail->m_pHead)
+            tail->m_pHead->RefreshEnd();
     // Anchors of drawing objects record their own steps.
     if (Recording() && !(k >= 4 && k <= 7) && k != 16 && k != GField::Anchor)
         Record(document, new CWOpInsertField(field, this, pos));

@@ -131,6 +131,7 @@ int CTextBody::ApplyListStyle(int style, int level, const std::array<INT, 9>& va
     }
     MarkAllForLayout();
     document->LockLayout(1);
+    document->InvalidateActiveView();
     finish();
     return 1;
 }
@@ -189,7 +190,7 @@ void CTextBody::RefreshListNumbers(int index, BOOL all)
         if (!all) {
             label->Renumber();
             MarkLabelDirty(*this, label);
-            return;
+            break;
         }
         // Each label renumbers the rest of its style, so one call per change of style will do.
         if (!restarted || label->m_nListStyle != previousStyle)
@@ -198,6 +199,8 @@ void CTextBody::RefreshListNumbers(int index, BOOL all)
         previousStyle = label->m_nListStyle;
         MarkLabelDirty(*this, label);
     }
+    if (document)
+        document->InvalidateActiveView();
 }
 
 int CTextBody::FindListAround(int start, int end, BOOL& usesStyleValues) const
@@ -276,6 +279,7 @@ void CTextBody::ChangeListLevels(int start, int end, bool promote)
     }
     MarkAllForLayout();
     document->LockLayout(1);
+    document->InvalidateActiveView();
     if (group)
         group->Close();
 }
@@ -321,6 +325,7 @@ int CTextBody::RemoveListFormatting()
         SetSelection(start, end);
     MarkAllForLayout();
     document->LockLayout(1);
+    document->InvalidateActiveView();
     if (group)
         group->Close();
     return 1;

@@ -61,6 +61,7 @@ TEST_F(TocTails, LayoutSplitsALongEntryOverLinesAndJoinsItBack)
     EXPECT_EQ(first->GetHead(), entry);
     EXPECT_EQ(first->GetString(), CString(u"aaaa bbbb cccc"));
     EXPECT_EQ(body->GetTextRange(0, 4), std::u16string(u"\1\1\1x"));
+    EXPECT_EQ(entry->m_nEnd, 2) << "the entry ends at its last tail";
     ASSERT_EQ(body->lines.GetCount(), 4) << "three lines and the sentinel";
     EXPECT_EQ(body->caretPos, 4) << "the caret stays behind the x";
 
@@ -70,12 +71,13 @@ TEST_F(TocTails, LayoutSplitsALongEntryOverLinesAndJoinsItBack)
     SetWidth(1000);
     body->ReformatAll();
     EXPECT_EQ(entry->m_pFirstTail, nullptr);
+    EXPECT_EQ(entry->m_nEnd, 0);
     EXPECT_EQ(Shown(entry), u"aaaa bbbb cccc");
     EXPECT_EQ(body->GetTextRange(0, 2), std::u16string(u"\1x"));
     EXPECT_EQ(body->caretPos, 2);
 }
 
-TEST_F(TocTails, ATailWhoseEntryIsGoneIsDroppedByLayout)
+TEST_F(TocTails, DeletingAnEntryTakesItsTailsWithIt)
 {
     GFieldTOCEntry* entry = Insert();
     ASSERT_TRUE(entry->Split(300, FALSE));
@@ -83,8 +85,19 @@ TEST_F(TocTails, ATailWhoseEntryIsGoneIsDroppedByLayout)
     EXPECT_EQ(tail->m_nFrom, 5);
     EXPECT_EQ(tail->m_nTo, -1);
     EXPECT_EQ(Shown(tail), u"bbbb cccc");
-    // The entry leaves the text; its tail stays behind, without head.
+    EXPECT_EQ(entry->m_nEnd, 1) << "the entry ends at its tail";
+    // Deleting the entry alone widens over its tail: no tail is left without its head.
     body->DeleteRange(0, 1, FALSE);
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(body->GetTextRange(0, 1), std::u16string(u"x"));
+}
+
+TEST_F(TocTails, ATailWhoseEntryIsGoneIsDroppedByLayout)
+{
+    GFieldTOCEntry* entry = Insert();
+    ASSERT_TRUE(entry->Split(300, FALSE));
+    // The entry leaves the text by the bookkeeping alone; its tail stays behind, without head.
+    body->RemoveRange(0, 1, FALSE, FALSE);
     ASSERT_EQ(body->fields.GetCount(), 1);
     EXPECT_EQ(body->fields[0]->GetOpeningPart(), nullptr);
     EXPECT_EQ(Shown(body->fields[0]), u"");
@@ -113,6 +126,7 @@ TEST_F(TocTails, RecordsNameTheirEntryAndLinkWhenRead)
     ASSERT_NE(head, nullptr);
     ASSERT_EQ(head->m_pFirstTail, target->fields[1]);
     EXPECT_EQ(head->m_pFirstTail->m_pNextTail, target->fields[2]);
+    EXPECT_EQ(head->m_nEnd, 2) << "a read entry ends at its last tail";
     EXPECT_EQ(Shown(head), u"aaaa ");
     EXPECT_EQ(Shown(target->fields[1]), u"bbbb ");
     EXPECT_EQ(Shown(target->fields[2]), u"cccc");

@@ -157,9 +157,10 @@ TEST_F(Tocs, RecordsAndOwnerlessEntries)
     }
     EXPECT_TRUE(damaged);
 
-    // Deleting the table of contents leaves its entries without owner; updating one does nothing.
+    // The table of contents leaving the text alone (by the bookkeeping: a deletion would take
+    // its list with it) leaves its entries without owner; updating one does nothing.
     GFieldTOCEntry* orphan = toc->m_pFirstEntry;
-    body->DeleteRange(0, 1, FALSE);
+    body->RemoveRange(0, 1, FALSE, FALSE);
     EXPECT_EQ(orphan->m_pOwner, nullptr);
     const std::u16string text = body->GetText();
     orphan->Update();

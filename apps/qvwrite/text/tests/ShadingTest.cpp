@@ -60,3 +60,20 @@ TEST(ShadingCells, PatternStyleOfDensityAndKind)
     for (const Case& c : cases)
         EXPECT_EQ(CTextBody::CellPatternStyle(c.density, c.kind), c.style) << c.density << "," << c.kind;
 }
+
+TEST_F(Shading, ARangeEndingAtAMarkStopsThereAndARepeatRecordsAgain)
+{
+    const INT grey[4] = {0, 0xFFFFFF, 20, 1};
+    doc->undoStack->Clear();
+    // [0, 3) ends right after the first paragraph's mark: the second paragraph stays plain.
+    body->SetParaShading(0, 3, grey, FALSE);
+    ASSERT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 3}}));
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 1);
+    body->SetParaShading(0, 3, grey, FALSE);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 3}})) << "nothing changes";
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), 2) << "but the repeat is a step of its own";
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(Spans(), (std::vector<std::pair<int, int>>{{0, 3}}));
+    doc->undoStack->Undo(1);
+    EXPECT_EQ(body->shadeGroups.GetCount(), 0);
+}

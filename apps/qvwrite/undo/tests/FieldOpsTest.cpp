@@ -155,20 +155,47 @@ Contents MakeContents(CTextBody* body, bool withTail)
 TEST_F(FieldOps, ContentsPutBackTakeTheirEntriesAgain)
 {
     const Contents c = MakeContents(body, false);
-    body->DeleteRange(0, 1, FALSE);
+    // The contents object alone leaves the text, its entries staying behind without owner (a
+    // deletion would take the whole list with it).
+    {
+        CWOpBigUndo* group = CWOpBigUndo::Open(doc, CString());
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(doc->undoStack->Push(new CWOpDeleteField(c.toc, body, 0)));
+        body->RemoveRange(0, 1, TRUE, FALSE);
+        group->Close();
+    }
     EXPECT_EQ(c.first->m_pOwner, nullptr);
+    EXPECT_EQ(c.second->m_pOwner, nullptr);
+    doc->undoStack->Undo(-1);
+    auto* toc = At<GFieldTOC>(0);
+    ASSERT_NE(toc, nullptr);
+    EXPECT_EQ(toc->m_pFirstEntry, c.first);
+    EXPECT_EQ(c.first->m_pOwner, toc);
+    EXPECT_EQ(c.second->m_pOwner, toc) << "the entries chained to the first come too";
+    EXPECT_EQ(c.first->m_pNext, c.second);
+}
+
+TEST_F(FieldOps, DeletingContentsTakesTheirListAndUndoBringsItAllBack)
+{
+    MakeContents(body, true);
+    body->DeleteRange(0, 1, FALSE);
+    EXPECT_EQ(body->GetText(), std::u16string(u"\r\f")) << "the list goes with its contents";
+    EXPECT_EQ(body->fields.GetCount(), 0);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         doc->undoStack->Undo(-1);
+        EXPECT_EQ(body->GetText(), std::u16string(u"\1a\1\1b\1c\r\f"));
         auto* toc = At<GFieldTOC>(0);
         ASSERT_NE(toc, nullptr);
-        EXPECT_EQ(toc->m_pFirstEntry, c.first);
-        EXPECT_EQ(c.first->m_pOwner, toc);
-        EXPECT_EQ(c.second->m_pOwner, toc) << "the entries chained to the first come too";
-        EXPECT_EQ(c.first->m_pNext, c.second);
+        auto* first = At<GFieldTOCEntry>(2);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(toc->m_pFirstEntry, first);
+        EXPECT_EQ(first->m_pNext, At<GFieldTOCEntry>(5));
+        ASSERT_NE(At<GFieldTOCEntryTail>(3), nullptr);
+        EXPECT_EQ(first->m_pFirstTail, At<GFieldTOCEntryTail>(3));
+        EXPECT_EQ(first->m_nEnd, 3);
         doc->undoStack->Redo(-1);
-        EXPECT_EQ(At<GFieldTOC>(0), nullptr);
-        EXPECT_EQ(c.first->m_pOwner, nullptr);
+        EXPECT_EQ(body->fields.GetCount(), 0);
     }
 }
 
