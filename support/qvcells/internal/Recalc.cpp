@@ -5,6 +5,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
 
 #include <algorithm>
 #include <memory>
@@ -349,8 +350,10 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
             }
         }
         // The sheet's list of what follows the changes (names' users beside the engine's own
-        // registrations): each joins as a formula to evaluate, the graph orders them all.
-        if (!changed.empty()) {
+        // registrations): each joins as a formula to evaluate, the graph orders them all. The
+        // graph holds the engine's own already, so a workbook without names skips the lists.
+        const CCWorkbook* book = changed.empty() ? nullptr : m->GetWorkbook();
+        if (book && book->HasNames()) {
             CCRecalcList pending;
             std::vector<uint32_t> changedKeys;
             for (auto& r : changed) {
