@@ -76,7 +76,8 @@ void Fill(CSDoc& s)
             if (n % 10 == 9) {
                 const std::string row = std::to_string(r + 1);
                 const std::u16string ref = c ? std::u16string(1, char16_t(u'A' + c - 1)) : u"B";
-                cell->SetText(ctx, u"=" + ref + std::u16string(row.begin(), row.end()) + u"*2");
+                const std::u16string formula = u"=" + ref + std::u16string(row.begin(), row.end()) + u"*2";
+                cell->SetText(ctx, formula.c_str());
             } else if (c % 4 == 3) {
                 CCCellValue v;
                 v.SetText(u"text " + std::u16string(1, char16_t(u'a' + n % 26)));
