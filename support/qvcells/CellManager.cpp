@@ -12,6 +12,7 @@
 #include "support/qvcells/internal/Registry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <set>
@@ -81,6 +82,62 @@ std::vector<std::unique_ptr<CCRef>> CCRecalcList::Take()
     out.swap(m->items);
     m->keys.clear();
     return out;
+}
+
+void CCRecalcList::Exclude(const CCRef& ref)
+{
+    uint32_t k;
+    const bool keyed = cells::Recalculator::RefKey(ref, k);
+    // A keyed reference is found in the set first, so absent ones cost no walk.
+    if (keyed && !m->keys.count(k))
+        return;
+    auto& v = m->items;
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const std::unique_ptr<CCRef>& r) { return r->IsEqual(&ref); }), v.end());
+    if (keyed)
+        m->keys.erase(k);
+}
+
+void CCRecalcList::AddLast(const CCRef& ref)
+{
+    InsertAt(GetCount(), ref);
+}
+
+void CCRecalcList::InsertAt(int at, const CCRef& ref)
+{
+    uint32_t k;
+    if (cells::Recalculator::RefKey(ref, k))
+        m->keys.insert(k);
+    auto& v = m->items;
+    const size_t pos = at < 0 ? 0 : std::min(size_t(at), v.size());
+    v.emplace(v.begin() + long(pos), ref.Copy());
+}
+
+void CCRecalcList::RemoveAt(int at)
+{
+    auto& v = m->items;
+    if (at < 0 || size_t(at) >= v.size())
+        return;
+    std::unique_ptr<CCRef> gone = std::move(v[size_t(at)]);
+    v.erase(v.begin() + at);
+    uint32_t k;
+    if (cells::Recalculator::RefKey(*gone, k) && Find(*gone) < 0)
+        m->keys.erase(k);
+}
+
+int CCRecalcList::Find(const CCRef& ref) const
+{
+    uint32_t k;
+    if (cells::Recalculator::RefKey(ref, k) && !m->keys.count(k))
+        return -1;
+    for (size_t i = 0; i < m->items.size(); ++i)
+        if (m->items[i]->IsEqual(&ref))
+            return int(i);
+    return -1;
+}
+
+const CCRef* CCRecalcList::GetAt(int at) const
+{
+    return at >= 0 && size_t(at) < m->items.size() ? m->items[size_t(at)].get() : nullptr;
 }
 
 // ---- CCCellManager ----
@@ -396,6 +453,36 @@ std::vector<std::unique_ptr<CCRef>> CCCellManager::LoadDependencies(const CCRef*
     }
     return out;
 }
+
+SIZE CCCellManager::GetRefSize(const CCRef* ref)
+{
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!ref || (ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->GetRect(c1, r1, c2, r2))
+        return SIZE{0, 0};
+    return SIZE{std::abs(c2 - c1) + 1, std::abs(r2 - r1) + 1};
+}
+
+BOOL CCCellManager::RefSize(const CCRef* ref, SIZE& size)
+{
+    size = GetRefSize(ref);
+    if (size.cx <= 0 || size.cy <= 0) {
+        size = SIZE{0, 0};
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CCCellManager::ProcessDependents(const CCRef* ref, CCRecalcList& list)
+{
+    if (!ref)
+        return;
+    // The engine's own registrations only: a sheet's override adds what it knows beside them.
+    for (const auto& dep : CCCellManager::LoadDependencies(ref))
+        if (list.Find(*dep) < 0)
+            list.AddLast(*dep);
+}
+
+void CCCellManager::PatchProcessDependents(const CCRef*, CCRecalcList&) {}
 
 void CCCellManager::InitIdleRecalc(CCItem* item, int)
 {

@@ -31,6 +31,17 @@ public:
     bool Contains(const CCRef& ref) const;
     // Takes the entries out (the list is empty after).
     std::vector<std::unique_ptr<CCRef>> Take();
+    // Removes the entries equal to the reference (nothing when absent).
+    void Exclude(const CCRef& ref);
+    // Appends a copy at the end, also when an equal entry stands earlier.
+    void AddLast(const CCRef& ref);
+    // A copy inserted before entry `at` (at the end when at is past it).
+    void InsertAt(int at, const CCRef& ref);
+    void RemoveAt(int at);
+    // The first entry equal to the reference, -1 when none.
+    int Find(const CCRef& ref) const;
+    // Null past the end.
+    const CCRef* GetAt(int at) const;
 
 private:
     struct Impl;
@@ -96,6 +107,16 @@ public:
     // the ranges holding them), each once in the order found: this manager's as plain
     // references, another's as 3-D ones. Empty for other kinds.
     virtual std::vector<std::unique_ptr<CCRef>> LoadDependencies(const CCRef* ref);
+    // Columns × rows a reference covers: a cell 1 × 1, a region its rectangle, else 0 × 0.
+    virtual SIZE GetRefSize(const CCRef* ref);
+    // The reference's size as this sheet answers it; FALSE (size 0 × 0) when it covers nothing.
+    BOOL RefSize(const CCRef* ref, SIZE& size);
+    // A changed reference's dependents join the recalculation list: the formulas registered
+    // on it, each queued once at the end. A null reference adds nothing.
+    virtual void ProcessDependents(const CCRef* ref, CCRecalcList& list);
+    // Dependents the list holds before the changed reference follow it. The engine's own
+    // dependents are ordered by its graph when they are evaluated, so nothing moves here.
+    virtual void PatchProcessDependents(const CCRef* ref, CCRecalcList& list);
 
     // ---- recalculation ----
     BOOL IsAutoCalc() const { return m_autoCalc; }

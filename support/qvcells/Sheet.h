@@ -52,6 +52,7 @@ public:
     CCRef* ResolveName(std::u16string_view name) const;
     // Every area of the name in that form; empty when none.
     std::vector<std::unique_ptr<CCRef>> ResolveNameAreas(std::u16string_view name) const;
+    bool HasNames() const { return !m_names.empty(); }
 
     virtual BOOL IsProtected() const { return m_protected; }
     virtual BOOL Protect(LPCWSTR password);

@@ -4,6 +4,7 @@
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/TextSpelling.h"
+#include "apps/qvcalc/model/cells/SimpleTextProvider.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/views/SView.h"
@@ -49,51 +50,6 @@ const FunctionCommand* FunctionCommands()
 constexpr int kFunctionCommands = 6;
 
 } // namespace
-
-// The words of one text for the pane's check: runs of letters and digits. Owned by the pane,
-// never by the speller.
-class CSSimpleTextProvider : public CSpellTextProviderBase {
-public:
-    explicit CSSimpleTextProvider(std::u16string text) : m_text(std::move(text)) {}
-    void Reset(std::u16string text)
-    {
-        m_text = std::move(text);
-        m_pos = 0;
-        m_wordStart = 0;
-    }
-    bool StartCheck() override
-    {
-        m_pos = 0;
-        return true;
-    }
-    bool ReturnToStart() override
-    {
-        m_pos = 0;
-        return true;
-    }
-    int GetNextWord(SpellItem& item) override
-    {
-        while (m_pos < m_text.size() && !IsCharAlphaNumericW(m_text[m_pos]))
-            ++m_pos;
-        if (m_pos >= m_text.size())
-            return 1;
-        m_wordStart = m_pos;
-        while (m_pos < m_text.size() && IsCharAlphaNumericW(m_text[m_pos]))
-            ++m_pos;
-        m_word = m_text.substr(m_wordStart, m_pos - m_wordStart);
-        item.text = m_word.c_str();
-        item.language = langPrimary;
-        return 0;
-    }
-    bool ReplaceWord(const SpellItem&) override { return false; }
-    bool ReplaceAll(const SpellItem&) override { return false; }
-    bool DeleteWord(const SpellItem&) override { return false; }
-    void Destroy() override {}
-
-private:
-    std::u16string m_text, m_word;
-    size_t m_pos = 0, m_wordStart = 0;
-};
 
 CSStatusBarImpl::CSStatusBarImpl(CWnd* owner) : m_owner(owner)
 {

@@ -5,6 +5,7 @@
 #include "support/qvcells/Formula.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvcells/Parse.h"
+#include "support/qvcells/Sheet.h"
 
 #include <algorithm>
 #include <memory>
@@ -346,6 +347,37 @@ long long Recalculator::Run(const std::vector<CCCellManager*>& scope, bool all)
                 if (const auto* deps = m->Graph().RemoteDependents(rid))
                     for (DepKey d : *deps)
                         add(d, true);
+            }
+        }
+        // The sheet's list of what follows the changes (names' users beside the engine's own
+        // registrations): each joins as a formula to evaluate, the graph orders them all. The
+        // graph holds the engine's own already, so a workbook without names skips the lists.
+        const CCWorkbook* book = changed.empty() ? nullptr : m->GetWorkbook();
+        if (book && book->HasNames()) {
+            CCRecalcList pending;
+            std::vector<uint32_t> changedKeys;
+            for (auto& r : changed) {
+                pending.AddLast(*r);
+                if (RefKey(*r, k))
+                    changedKeys.push_back(k);
+            }
+            for (auto& r : changed)
+                m->ProcessDependents(r.get(), pending);
+            for (auto& r : changed)
+                m->PatchProcessDependents(r.get(), pending);
+            std::sort(changedKeys.begin(), changedKeys.end());
+            for (int i = 0; const CCRef* d = pending.GetAt(i); ++i) {
+                DWORD owner = m->GetId();
+                const CCRef* inner = d;
+                if (d->GetType() == RK_3D) {
+                    owner = static_cast<const CCRef3D*>(d)->GetSheetId();
+                    inner = static_cast<const CCRef3D*>(d)->GetRef();
+                }
+                if (!inner || !RefKey(*inner, k))
+                    continue;
+                if (owner == m->GetId() && std::binary_search(changedKeys.begin(), changedKeys.end(), k))
+                    continue;
+                add(MakeKey(owner, k), true);
             }
         }
         if (all)

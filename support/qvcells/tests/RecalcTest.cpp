@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -564,5 +565,132 @@ TEST(Recalc, TheManagerCalculatesEachCell)
     CCRCRef c1(2, 0), a1(0, 0);
     EXPECT_EQ(s->CCPlainSheet::RecalcCell(&c1), 1);
     EXPECT_EQ(s->CCPlainSheet::RecalcCell(&a1), 0);
+    wb.RemoveSheet(s);
+}
+
+namespace {
+
+std::vector<std::string> Entries(const CCRecalcList& list)
+{
+    std::vector<std::string> out;
+    for (int i = 0; const CCRef* r = list.GetAt(i); ++i)
+        out.push_back(U8(r->PrintText(nullptr)));
+    return out;
+}
+
+// A sheet that knows one more user of A1 than its formulas tell the engine (as a sheet knows
+// the users of defined names): its hook adds it and the recalculation reaches it.
+class HookedSheet : public CCPlainSheet {
+public:
+    using CCPlainSheet::CCPlainSheet;
+    int processed = 0, patched = 0;
+    void ProcessDependents(const CCRef* ref, CCRecalcList& list) override
+    {
+        ++processed;
+        if (ref && ref->IsEqual(&a1)) {
+            list.Exclude(c9);
+            list.AddLast(c9);
+        }
+        CCPlainSheet::ProcessDependents(ref, list);
+    }
+    void PatchProcessDependents(const CCRef* ref, CCRecalcList& list) override
+    {
+        ++patched;
+        CCPlainSheet::PatchProcessDependents(ref, list);
+    }
+    const CCRCRef a1{0, 0}, c9{2, 8};
+};
+
+} // namespace
+
+TEST(Recalc, TheRecalculationListsOperations)
+{
+    CCRecalcList list;
+    const CCRCRef a1(0, 0), b2(1, 1), c3(2, 2);
+    const CCRegionRef block(0, 0, 3, 3);
+    list.AddLast(a1);
+    list.AddLast(b2);
+    list.AddLast(block);
+    list.AddLast(a1); // AddLast appends even when an equal entry stands earlier
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"A1", "B2", "A1..D4", "A1"}));
+    EXPECT_EQ(list.Find(a1), 0);
+    EXPECT_EQ(list.Find(block), 2);
+    EXPECT_EQ(list.Find(c3), -1);
+    list.Exclude(a1);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"B2", "A1..D4"}));
+    EXPECT_EQ(list.Find(a1), -1);
+    list.Exclude(c3); // absent: nothing
+    list.InsertAt(1, c3);
+    list.InsertAt(99, a1);
+    list.InsertAt(-5, a1);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"A1", "B2", "C3", "A1..D4", "A1"}));
+    list.RemoveAt(0);
+    EXPECT_EQ(list.Find(a1), 3); // the later equal entry is still found
+    list.RemoveAt(3);
+    list.RemoveAt(7); // past the end: nothing
+    EXPECT_EQ(list.Find(a1), -1);
+    EXPECT_EQ(list.GetAt(3), nullptr);
+    EXPECT_EQ(list.GetCount(), 3);
+    // Add keeps its once-only rule beside them.
+    list.Add(b2);
+    EXPECT_EQ(list.GetCount(), 3);
+}
+
+TEST(Recalc, ASheetsHookAddsDependentsTheGraphDoesNotKnow)
+{
+    CCPlainWorkbook wb;
+    auto* s = new HookedSheet(u"Sheet1");
+    std::unique_ptr<HookedSheet> own(s);
+    wb.AddSheet(s);
+    s->ctx()->SetLCTX(&cells::invariant_LCTX);
+    s->Enter(u"A1", u"1");
+    s->Enter(u"B1", u"=A1*2");
+    s->Enter(u"C9", u"=Z5+1"); // the hook's extra user of A1: no registration on it
+    s->Enter(u"C8", u"=B1+1");
+    s->DoIdle(TRUE);
+
+    // The engine's own hooks: the formulas registered on the reference, each queued once.
+    CCRecalcList list;
+    const CCRCRef b1(1, 0);
+    s->CCCellManager::ProcessDependents(&b1, list);
+    EXPECT_EQ(Entries(list), (std::vector<std::string>{"C8"}));
+    s->CCCellManager::ProcessDependents(&b1, list);
+    EXPECT_EQ(list.GetCount(), 1);
+    s->CCCellManager::PatchProcessDependents(&b1, list);
+    EXPECT_EQ(list.GetCount(), 1);
+    s->CCCellManager::ProcessDependents(nullptr, list);
+    EXPECT_EQ(list.GetCount(), 1);
+
+    // The engine's size of a reference.
+    SIZE size{};
+    const CCRegionRef back(3, 9, 1, 2);
+    EXPECT_TRUE(s->RefSize(&back, size));
+    EXPECT_EQ(size.cx, 3);
+    EXPECT_EQ(size.cy, 8);
+    const CCNameRef name(u"Nothing");
+    EXPECT_FALSE(s->RefSize(&name, size));
+    EXPECT_EQ(size.cx, 0);
+
+    // Without defined names the recalculation needs no lists (the graph holds the engine's
+    // own): B1 and C8 only.
+    long long before = s->GetEvaluationCount();
+    s->Enter(u"A1", u"5");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->processed, 0);
+    EXPECT_EQ(s->GetEvaluationCount() - before, 2);
+    EXPECT_EQ(U8(s->Shown(u"C8")), "11");
+    // With a name the sheet's hooks run for each change before the evaluation: C9 joins.
+    const CCRCRef z1(25, 0);
+    ASSERT_TRUE(wb.DefineName(u"Spot", s, z1));
+    s->DoIdle(TRUE);
+    before = s->GetEvaluationCount();
+    s->Enter(u"A1", u"6");
+    s->DoIdle(TRUE);
+    EXPECT_EQ(s->processed, 1);
+    EXPECT_EQ(s->patched, 1);
+    EXPECT_EQ(s->GetEvaluationCount() - before, 3);
+    EXPECT_EQ(U8(s->Shown(u"B1")), "12");
+    EXPECT_EQ(U8(s->Shown(u"C8")), "13");
+    EXPECT_EQ(U8(s->Shown(u"C9")), "1");
     wb.RemoveSheet(s);
 }

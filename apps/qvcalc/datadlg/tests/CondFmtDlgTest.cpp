@@ -194,3 +194,32 @@ TEST_F(CondFmt, TheNamePromptAsksAgainForAnEmptyNameAndCancelSavesNothing)
     HeadlessScriptSetForTesting({});
     d->DestroyWindow();
 }
+
+// Add follows the texts as they are typed (edit-change notifications of either value box):
+// the first value must be there, the second too while its box shows.
+TEST_F(CondFmt, AddIsEnabledByTheTypedValues)
+{
+    struct Case {
+        int op; // 0 between (two boxes), 2 equal (one box)
+        const char16_t* one;
+        const char16_t* two;
+        bool enabled;
+    } cases[] = {
+        {2, u"5", u"", true},    {2, u"", u"", false},    {2, u"", u"9", false}, {2, u"5", u"9", true},
+        {0, u"5", u"", false},   {0, u"", u"9", false},   {0, u"", u"", false},  {0, u"5", u"9", true},
+    };
+    auto d = Open(nullptr, 1, 1);
+    for (const Case& c : cases) {
+        Select(*d, CSIDC_COND_OPERATOR, c.op);
+        EXPECT_EQ(Visible(*d, CSIDC_COND_VALUE2), c.op == 0);
+        d->SetDlgItemText(CSIDC_COND_VALUE1, c.one);
+        ::SendMessageW(d->m_hWnd, WM_COMMAND, MAKEWPARAM(CSIDC_COND_VALUE1, EN_CHANGE),
+                       LPARAM(::GetDlgItem(d->m_hWnd, CSIDC_COND_VALUE1)));
+        d->SetDlgItemText(CSIDC_COND_VALUE2, c.two);
+        ::SendMessageW(d->m_hWnd, WM_COMMAND, MAKEWPARAM(CSIDC_COND_VALUE2, EN_CHANGE),
+                       LPARAM(::GetDlgItem(d->m_hWnd, CSIDC_COND_VALUE2)));
+        EXPECT_EQ(Enabled(*d, CSIDC_COND_ADD), c.enabled)
+            << c.op << " '" << booktest::U8(c.one) << "' '" << booktest::U8(c.two) << "'";
+    }
+    d->DestroyWindow();
+}

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/frame/TextSpelling.h"
 
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
+#include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
@@ -127,9 +128,10 @@ void CSCell::Save(cells::CTX& ctx, CArchive& ar) const
         AfxThrowArchiveException(CArchiveException::readOnly);
     WriteRef(ar, &m_pos);
     ar << m_mergeCols << m_mergeRows;
-    if (m_comment)
+    if (m_comment) {
+        CSNoteTable::Get().HandOut(m_comment->GetNoteId());
         ar << 1 << int(m_comment->GetNoteId());
-    else
+    } else
         ar << 0;
     CSCellFormatTable::Current()->GetAt(m_recordIndex).WriteTo(ar);
     CCCell::Write(ctx, ar);
@@ -151,10 +153,15 @@ void CSCell::Read(cells::CTX& ctx, CArchive& ar)
     if (marker != 0) {
         int noteId = 0;
         ar >> noteId;
-        // A note binds only to a live note of this process; the drawing layer binds the stored
-        // id to its note once the drawings are read.
+        // An in-process form binds the note through the identities handed out here (anything
+        // else leaves the comment without a note); a file's form keeps the stored id until the
+        // drawing layer binds it to the note it read.
         m_comment = std::make_unique<CSCommentData>(this);
-        m_comment->SetStoredNoteId(DWORD(noteId));
+        CSNoteTable& notes = CSNoteTable::Get();
+        if (!notes.IsBinding())
+            m_comment->SetStoredNoteId(DWORD(noteId));
+        else if (notes.Binds(DWORD(noteId)))
+            m_comment->SetNote(DWORD(noteId));
     } else {
         m_comment.reset();
     }

@@ -170,7 +170,15 @@ public:
 
     // ---- answers to the engine's reference questions (cells, ranges, names, 3-D) ----
     // Columns × rows a reference covers (0 × 0 for kinds without cells).
-    virtual SIZE GetRefSize(const CCRef* ref);
+    SIZE GetRefSize(const CCRef* ref) override;
+    // The engine's size of a reference on this sheet; FALSE (0 × 0) when it covers nothing.
+    virtual BOOL GetRefSizeFor(const CCRef* ref, SIZE& size) { return RefSize(ref, size); }
+    // The users of every defined name whose areas on this sheet meet the changed reference,
+    // name by name in the names' order, each moved to the list's end; then the engine's own.
+    void ProcessDependents(const CCRef* ref, CCRecalcList& list) override;
+    // The same names' users placed after the reference's entry: one standing before it moves
+    // right behind it, one after it stays, one absent is appended; then the engine's own.
+    void PatchProcessDependents(const CCRef* ref, CCRecalcList& list) override;
     // The one cell a reference names (a one-cell range, a name of one cell); null otherwise.
     virtual CCCell* GetCellForRef(const CCRef* ref);
     virtual BOOL IsValidRef(const CCRef* ref);

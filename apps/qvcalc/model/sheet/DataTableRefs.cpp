@@ -81,7 +81,74 @@ std::unique_ptr<CCRef> SeenFrom(const CCCellManager& to, const CCCellManager& fr
     return std::make_unique<CCRef3D>(from.GetId(), *dep);
 }
 
+// The defined names whose areas on this sheet meet a cell or range reference, in the names'
+// order.
+std::vector<std::u16string> NamesMeeting(CSDataTable& sheet, const CCRef* ref)
+{
+    std::vector<std::u16string> meeting;
+    CSWorkbook* book = sheet.GetWorkbookDocument();
+    if (!book || !ref || (ref->GetType() != RK_CELL && ref->GetType() != RK_REGION))
+        return meeting;
+    std::vector<std::u16string> names;
+    book->GetNameManager().GetNameList(names);
+    for (std::u16string& text : names) {
+        const CSNamedRegion* name = book->GetNameManager().FindName(text);
+        if (!name || &NameSheet(sheet, *name) != &sheet)
+            continue;
+        bool meets = false;
+        for (int i = 0; !meets && i < name->areas.GetCount(); ++i)
+            meets = Meets(name->areas.GetAt(i), ref);
+        if (meets)
+            meeting.push_back(std::move(text));
+    }
+    return meeting;
+}
+
+// The formulas that use a name, as this sheet sees them. Formulas register under the names
+// they use on their own sheet, so every sheet is asked.
+std::vector<std::unique_ptr<CCRef>> NameDependents(CSDataTable& sheet, const std::u16string& text)
+{
+    std::vector<std::unique_ptr<CCRef>> found;
+    CSWorkbook* book = sheet.GetWorkbookDocument();
+    if (!book)
+        return found;
+    const CCNameRef key(text);
+    for (int i = 0; i < book->GetSheetCount(); ++i)
+        if (CSDoc* other = book->PeekSheet(i))
+            for (auto& dep : other->CCCellManager::LoadDependencies(&key))
+                found.push_back(SeenFrom(sheet, *other, std::move(dep)));
+    return found;
+}
+
 } // namespace
+
+void CSDataTable::ProcessDependents(const CCRef* ref, CCRecalcList& list)
+{
+    for (const std::u16string& text : NamesMeeting(*this, ref))
+        for (const auto& dep : NameDependents(*this, text)) {
+            list.Exclude(*dep);
+            list.AddLast(*dep);
+        }
+    CCCellManager::ProcessDependents(ref, list);
+}
+
+void CSDataTable::PatchProcessDependents(const CCRef* ref, CCRecalcList& list)
+{
+    if (ref)
+        for (const std::u16string& text : NamesMeeting(*this, ref))
+            for (const auto& dep : NameDependents(*this, text)) {
+                const int own = list.Find(*ref);
+                const int at = list.Find(*dep);
+                if (at < 0) {
+                    list.AddLast(*dep);
+                } else if (own >= 0 && at < own) {
+                    // Right behind the reference's entry, which moves up one as the dependent leaves.
+                    list.RemoveAt(at);
+                    list.InsertAt(own, *dep);
+                }
+            }
+    CCCellManager::PatchProcessDependents(ref, list);
+}
 
 CCItem* CSDataTable::GetItemForRef(const CCRef* ref)
 {
@@ -117,26 +184,9 @@ std::vector<std::unique_ptr<CCRef>> CSDataTable::LoadDependencies(const CCRef* r
             found.push_back(SeenFrom(*this, *sheet, std::move(dep)));
         return found;
     }
-    // Formulas register under the names they use on their own sheet, so every sheet is asked.
-    if (CSWorkbook* book = GetWorkbookDocument(); book && (ref->GetType() == RK_CELL || ref->GetType() == RK_REGION)) {
-        std::vector<std::u16string> names;
-        book->GetNameManager().GetNameList(names);
-        for (const std::u16string& text : names) {
-            const CSNamedRegion* name = book->GetNameManager().FindName(text);
-            if (!name || &NameSheet(*this, *name) != this)
-                continue;
-            bool meets = false;
-            for (int i = 0; !meets && i < name->areas.GetCount(); ++i)
-                meets = Meets(name->areas.GetAt(i), ref);
-            if (!meets)
-                continue;
-            const CCNameRef key(text);
-            for (int i = 0; i < book->GetSheetCount(); ++i)
-                if (CSDoc* sheet = book->PeekSheet(i))
-                    for (auto& dep : sheet->CCCellManager::LoadDependencies(&key))
-                        found.push_back(SeenFrom(*this, *sheet, std::move(dep)));
-        }
-    }
+    for (const std::u16string& text : NamesMeeting(*this, ref))
+        for (auto& dep : NameDependents(*this, text))
+            found.push_back(std::move(dep));
     for (auto& dep : CCCellManager::LoadDependencies(ref))
         found.push_back(std::move(dep));
     std::vector<std::unique_ptr<CCRef>> once;

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/sheet/DataTable.h"
 
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/ranges/Region.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
@@ -337,6 +338,7 @@ void CSDataTable::PasteCellTiled(CSCellTransfer& t, const CSCell& cell)
 BOOL CSDataTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
 {
     RequireLoading(ar);
+    const CSNoteTable::BindScope notes;
     const CSRange s = t.source;
     if (!IsValidRange(s) || s.left > s.right || s.top > s.bottom)
         AfxThrowArchiveException(CArchiveException::badIndex);
@@ -439,6 +441,7 @@ void CSDataTable::SaveRangeSnapshot(CArchive& ar, const CSRange& range, int acti
 void CSDataTable::RestoreRangeSnapshot(CArchive& ar, const CSRange& range, int action, BOOL redo)
 {
     RequireLoading(ar);
+    const CSNoteTable::BindScope notes;
     BYTE flag = 0;
     ar >> flag;
     if (flag == 0)

@@ -180,6 +180,8 @@ public:
     std::u16string RangeAsText(const CSRange& range, char16_t separator);
     // The native block's clipboard format (registered once).
     static UINT NativeClipboardFormat();
+    // Whether a window of this process owns the clipboard (false when no window owns it).
+    static bool ClipboardIsOurs();
 
     // ---- queries of the views and the printing ----
     // The last column and row that show something, spilling text included.

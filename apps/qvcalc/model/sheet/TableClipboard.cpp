@@ -3,6 +3,7 @@
 
 #include "apps/qvcalc/exchange/text/TextExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/NoteTable.h"
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/CString.h"
@@ -12,6 +13,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Thread.h"
 
 #include <cstring>
 
@@ -206,6 +208,13 @@ void CSTable::CopyRange(const CSRange& range)
     OfferBlock(*this, FileBytes(file));
 }
 
+bool CSTable::ClipboardIsOurs()
+{
+    DWORD process = 0;
+    const HWND owner = GetClipboardOwner();
+    return owner && GetWindowThreadProcessId(owner, &process) && process == GetCurrentProcessId();
+}
+
 void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
 {
     IDataObject* data = nullptr;
@@ -229,6 +238,9 @@ void CSTable::PasteFromClipboard(const CSRange& target, CSCellTransfer& t)
     int col0 = 0, row0 = 0;
     GetLastCell(col0, row0);
     t.target = target;
+    // Note identities name notes of the process that wrote the block: one another process (or
+    // no known window) owns gives comments without notes.
+    const CSNoteTable::BindScope notes(!ClipboardIsOurs());
     BeginSession();
     try {
         CMemFile file(block.data(), UINT(block.size()));
@@ -409,6 +421,7 @@ void CSTable::CopyBlock(const CSRange& source, const CSRange& target, int mask, 
         }
         file.SeekToBegin();
         {
+            const CSNoteTable::BindScope notes;
             CArchive ar(&file, CArchive::load);
             while (CSCell* cell = block.ReadCellEntry(ar))
                 block.InsertCell(cell);

@@ -1,9 +1,12 @@
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using calctest::FormatTables;
 
@@ -253,4 +256,61 @@ TEST(CellStorage, DamagedBlocksAreArchiveErrors)
         ar << BYTE(1) << BYTE(1) << BYTE(0) << WORD(0) << -1 << 0;
     });
     EXPECT_EQ(readInto(negativeSpan), CArchiveException::badIndex);
+}
+
+// A note identity binds only through the identities this process's archive forms handed out:
+// not one another writer made, not one whose note is gone, not in a block from elsewhere; a
+// file's form keeps it for the drawing layer to bind.
+TEST(CellStorage, NoteIdentitiesBindThroughTheProcesssTable)
+{
+    FormatTables tables;
+    CSCellContainer s;
+    CSCell* cell = s.GetOrCreateCell(4, 2);
+    cell->SetComment(std::make_unique<CSCommentData>(cell));
+    cell->GetComment()->SetNote(0x7A11CE);
+    const auto handedOut = calctest::Store([&](CArchive& ar) { s.WriteCellEntry(ar, cell); });
+    // The same form with an identity nothing here handed out (as another process would write).
+    auto stranger = handedOut;
+    const size_t at = 1 + 1 + 1 + 2 + 4 + 4 + 4;
+    ASSERT_EQ(calctest::Hex(std::vector<BYTE>(stranger.begin() + long(at), stranger.begin() + long(at) + 4)), "CE117A00");
+    stranger[at + 3] = 0x55;
+
+    struct Case {
+        const char* what;
+        const std::vector<BYTE>* bytes;
+        int scope; // 0 none (a file), 1 in-process, 2 foreign
+        DWORD note, stored;
+    } cases[] = {
+        {"snapshot", &handedOut, 1, 0x7A11CE, 0},
+        {"stranger's identity", &stranger, 1, 0, 0},
+        {"block from elsewhere", &handedOut, 2, 0, 0},
+        {"file form", &handedOut, 0, 0, 0x7A11CE},
+        {"file form, stranger's", &stranger, 0, 0, 0x557A11CE},
+    };
+    for (const Case& c : cases) {
+        CSCellContainer t;
+        std::unique_ptr<CSCell> back;
+        {
+            std::optional<CSNoteTable::BindScope> scope;
+            if (c.scope)
+                scope.emplace(c.scope == 2);
+            calctest::Load(*c.bytes, [&](CArchive& ar) { back.reset(t.ReadCellEntry(ar)); });
+        }
+        ASSERT_TRUE(back && back->GetComment()) << c.what;
+        EXPECT_EQ(back->GetComment()->GetNoteId(), c.note) << c.what;
+        EXPECT_EQ(back->GetComment()->GetStoredNoteId(), c.stored) << c.what;
+        EXPECT_EQ(back->GetComment()->IsPlaced(), c.note != 0) << c.what;
+    }
+
+    // The note gone for good: its identity binds no more.
+    CSNoteTable::Get().Forget(0x7A11CE);
+    CSCellContainer t;
+    std::unique_ptr<CSCell> back;
+    {
+        const CSNoteTable::BindScope scope;
+        calctest::Load(handedOut, [&](CArchive& ar) { back.reset(t.ReadCellEntry(ar)); });
+    }
+    ASSERT_TRUE(back && back->GetComment());
+    EXPECT_EQ(back->GetComment()->GetNoteId(), 0u);
+    EXPECT_FALSE(CSNoteTable::Get().IsBinding());
 }

@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/user/Clipboard.h"
 #include "support/qvcells/FindData.h"
 
 using booktest::BookTest;
@@ -290,5 +291,42 @@ TEST_F(EditUndo, AFillByDragIsOneStepAndCannotBeRepeated)
     EXPECT_FALSE(s.CanRepeat());
     s.Undo();
     EXPECT_EQ(Cells(s), "A1=1 A2=2 A5=old");
+    Close(wb);
+}
+
+// Undo brings a cleared comment back with the note it showed: the snapshot's identity was
+// handed out here and binds again.
+TEST_F(EditUndo, UndoingAClearBindsTheCommentsNoteAgain)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 1, 1, u"noted");
+    CSCell* b2 = s.FindCell(1, 1);
+    b2->SetComment(std::make_unique<CSCommentData>(b2));
+    b2->GetComment()->SetNote(0x0BEEF1);
+    s.ClearRange({1, 1, 1, 1}, CSCLEAR_ALL);
+    ASSERT_TRUE(!s.FindCell(1, 1) || !s.FindCell(1, 1)->GetComment());
+    s.Undo();
+    b2 = s.FindCell(1, 1);
+    ASSERT_TRUE(b2 && b2->GetComment());
+    EXPECT_EQ(b2->GetComment()->GetNoteId(), 0x0BEEF1u);
+    EXPECT_EQ(b2->GetComment()->GetStoredNoteId(), 0u);
+    EXPECT_EQ(Cells(s), "B2=noted");
+    Close(wb);
+}
+
+// A native block on a clipboard that no window of this process owns is read as another
+// process's: its comments come without notes.
+TEST_F(EditUndo, TheClipboardsOwnerDecidesWhetherNotesBind)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"1");
+    s.CopyRange({0, 0, 0, 0});
+    EXPECT_TRUE(CSTable::ClipboardIsOurs());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_FALSE(CSTable::ClipboardIsOurs());
     Close(wb);
 }

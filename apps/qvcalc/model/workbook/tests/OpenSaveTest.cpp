@@ -1,4 +1,5 @@
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "platform/win/File.h"
 
 #include <sys/stat.h>
 
@@ -147,9 +148,10 @@ TEST_F(OpenSave, SaveAsACopyKeepsTheWorkbooksTypeAndPath)
 TEST_F(OpenSave, AReadOnlyFileAsksForANewName)
 {
     const std::string path = SavedFile("locked.qzs", u"1");
+    // The file's own mode makes it read-only, as the attribute Windows keeps would: rights that
+    // may write any file (the superuser's) change nothing.
     ::chmod(path.c_str(), 0444);
-    if (::access(path.c_str(), W_OK) == 0)
-        GTEST_SKIP() << "running with rights that ignore read-only files";
+    ASSERT_NE(GetFileAttributesW(booktest::Path16(path)) & FILE_ATTRIBUTE_READONLY, 0u);
     CSWorkbook* wb = NewBook();
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     wb->SetPathName(booktest::Path16(path), FALSE);
@@ -336,4 +338,94 @@ TEST_F(OpenSave, ANotebookSaveThatFailsKeepsTheOldFile)
     EXPECT_EQ(Shown()[0].substr(0, 6), u"#61698");
     EXPECT_EQ(booktest::ReadFile(path), (std::vector<BYTE>{'o', 'l', 'd'}));
     Close(wb);
+}
+
+namespace {
+
+// A notebook file with a label at A1 of one sheet (the import the tests below start from).
+std::string NotebookAt(const std::string& path)
+{
+    booktest::WriteFile(path, NotebookFile(0x1001).sheet(0, "A", "imported").end());
+    return path;
+}
+
+} // namespace
+
+// Save after an import asks for a name, proposing the workbook's own: the import's file is
+// never written over in its foreign format unasked, and the probe of the path creates nothing.
+TEST_F(OpenSave, SaveAfterAnImportAsksANameAndTheProbeCreatesNothing)
+{
+    const std::string path = NotebookAt(TempPath("imported.wb1"));
+    const auto before = booktest::ReadFile(path);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    wb->SetPathName(booktest::Path16(path), FALSE);
+    ASSERT_FALSE(wb->GetSaveInPlace());
+    EXPECT_EQ(Text(*wb->GetSheet(0), 0, 0), u"imported");
+    Enter(*wb->GetSheet(0), 1, 0, u"changed");
+    int asked = 0;
+    CSWorkbook::SetSaveAsPrompt([&](CString& name, int& type, BOOL replace) {
+        ++asked;
+        EXPECT_NE(std::u16string(name.GetString()).find(u"imported"), std::u16string::npos);
+        EXPECT_EQ(type, 9);
+        EXPECT_TRUE(replace);
+        return FALSE;
+    });
+    EXPECT_FALSE(wb->DoFileSave());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(booktest::ReadFile(path), before);
+
+    // The imported file gone meanwhile: the probe does not bring it back.
+    ::unlink(path.c_str());
+    EXPECT_FALSE(wb->DoFileSave());
+    EXPECT_EQ(asked, 2);
+    EXPECT_NE(::access(path.c_str(), F_OK), 0);
+
+    // Given a name, the save goes there natively and later saves stay there without asking.
+    const std::string native = TempPath("imported-now.qzs");
+    CSWorkbook::SetSaveAsPrompt([&](CString& name, int& type, BOOL) {
+        ++asked;
+        name = booktest::Path16(native);
+        type = 1;
+        return TRUE;
+    });
+    EXPECT_TRUE(wb->DoFileSave());
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(wb->GetSaveInPlace());
+    Enter(*wb->GetSheet(0), 2, 0, u"again");
+    EXPECT_TRUE(wb->DoFileSave());
+    EXPECT_EQ(asked, 3);
+    Close(wb);
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(native)));
+    EXPECT_EQ(back->GetFileType(), 1);
+    EXPECT_EQ(Text(*back->GetSheet(0), 2, 0), u"again");
+    Close(back);
+}
+
+// The probe of an imported workbook's path fails where nothing can be written (here a folder
+// took the file's name, which no rights open for writing): 61698, no dialog, nothing made.
+TEST_F(OpenSave, AProbeThatCannotWriteReportsAndSavesNothing)
+{
+    const std::string path = NotebookAt(TempPath("probed.wb1"));
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    wb->SetPathName(booktest::Path16(path), FALSE);
+    ::unlink(path.c_str());
+    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    int asked = 0;
+    CSWorkbook::SetSaveAsPrompt([&](CString&, int&, BOOL) {
+        ++asked;
+        return FALSE;
+    });
+    EXPECT_FALSE(wb->DoFileSave());
+    EXPECT_EQ(asked, 0);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_NE(Shown()[0].find(u"61698"), std::u16string::npos) << booktest::U8(Shown()[0]);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    Close(wb);
+    ::rmdir(path.c_str());
 }

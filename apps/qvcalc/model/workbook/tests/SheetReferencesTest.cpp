@@ -253,3 +253,171 @@ TEST_F(SheetReferences, DependentsLoadMoveAndGo)
     s.UnRegisterDependent(farA1, CCRCRef(3, 0));
     EXPECT_EQ(Texts(s, s.LoadDependencies(&farA1)), (Texts16{u"Sheet2!B1"}));
 }
+
+namespace {
+
+// The list's entries as this sheet prints them, in order.
+std::vector<std::u16string> Entries(CSDoc& sheet, const CCRecalcList& list)
+{
+    std::vector<std::u16string> out;
+    for (int i = 0; const CCRef* r = list.GetAt(i); ++i)
+        out.push_back(r->PrintText(sheet.ctx(), 0));
+    return out;
+}
+
+} // namespace
+
+// Two names over A5 (Alpha = A5:A6, Beta = A5), their users on both sheets and a formula that
+// reads A5 itself: how a change of A5 orders the recalculation list.
+class NameDependents : public SheetReferences {
+protected:
+    void SetUp() override
+    {
+        SheetReferences::SetUp();
+        CSDoc& s = *m_sheet;
+        CSDoc& other = *m_book->GetSheet(1);
+        ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=A5..A6", *s.ctx(), 0, &s, u"Alpha"));
+        ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=A5", *s.ctx(), 0, &s, u"Beta"));
+        Enter(s, 0, 4, u"2");
+        Enter(s, 2, 0, u"=SUM(Alpha)");
+        Enter(s, 2, 1, u"=Beta*2");
+        Enter(s, 2, 2, u"=A5+1");
+        Enter(other, 0, 0, u"=Beta+1");
+    }
+    std::u16string Print(const CCRef& ref) { return ref.PrintText(m_sheet->ctx(), 0); }
+};
+
+TEST_F(NameDependents, ProcessingMovesEachNamesUsersToTheEndThenAddsTheEnginesOwn)
+{
+    CSDoc& s = *m_sheet;
+    using Texts16 = std::vector<std::u16string>;
+    const CCRCRef a5(0, 4), c1(2, 0), z9(25, 8), a7(0, 6);
+    CCRecalcList list;
+    list.AddLast(a5);
+    list.AddLast(c1);
+    list.AddLast(z9);
+    s.ProcessDependents(&a5, list);
+    // Alpha's user C1 leaves its place for the end; then Beta's users, sheet by sheet; then
+    // the formula registered on A5 alone.
+    EXPECT_EQ(Entries(s, list), (Texts16{u"A5", u"Z9", u"C1", u"C2", u"Sheet2!A1", u"C3"}));
+    // Processing again moves the names' users behind what the engine added.
+    s.ProcessDependents(&a5, list);
+    EXPECT_EQ(Entries(s, list), (Texts16{u"A5", u"Z9", u"C3", u"C1", u"C2", u"Sheet2!A1"}));
+
+    // A cell no name covers and nothing reads adds nothing; A6 is Alpha's only.
+    CCRecalcList other;
+    s.ProcessDependents(&a7, other);
+    EXPECT_EQ(other.GetCount(), 0);
+    const CCRCRef a6(0, 5);
+    s.ProcessDependents(&a6, other);
+    EXPECT_EQ(Entries(s, other), (Texts16{u"C1"}));
+    s.ProcessDependents(nullptr, other);
+    EXPECT_EQ(other.GetCount(), 1);
+}
+
+TEST_F(NameDependents, PatchingPlacesTheNamesUsersAfterTheChangedCell)
+{
+    CSDoc& s = *m_sheet;
+    using Texts16 = std::vector<std::u16string>;
+    const CCRCRef a5(0, 4), c1(2, 0), c2(2, 1), z9(25, 8);
+    CCRecalcList list;
+    list.AddLast(c2);
+    list.AddLast(z9);
+    list.AddLast(a5);
+    list.AddLast(c1);
+    s.PatchProcessDependents(&a5, list);
+    // C1 already follows A5 and stays; C2 stood before and moves right behind A5; Sheet2!A1
+    // was absent and is appended. C3 is no name's user: the engine orders it itself.
+    EXPECT_EQ(Entries(s, list), (Texts16{u"Z9", u"A5", u"C2", u"C1", u"Sheet2!A1"}));
+    s.PatchProcessDependents(&a5, list);
+    EXPECT_EQ(Entries(s, list), (Texts16{u"Z9", u"A5", u"C2", u"C1", u"Sheet2!A1"}));
+}
+
+// A change reaches every user of the names, on both sheets and through a chain that comes
+// back, each formula evaluated once and after what it reads.
+TEST_F(NameDependents, RecalculationReachesTheNamesUsersInOrder)
+{
+    CSDoc& s = *m_sheet;
+    CSDoc& other = *m_book->GetSheet(1);
+    Enter(s, 3, 0, u"=Sheet2!A1*10");
+    Enter(s, 4, 0, u"=SUM(Alpha)+D1");
+    Enter(other, 1, 0, u"=Sheet1!E1+Beta");
+    s.RecalculateAll();
+    other.RecalculateAll();
+    EXPECT_EQ(Text(s, 4, 0), u"32");
+    EXPECT_EQ(Text(other, 1, 0), u"34");
+
+    const long long before = s.GetEvaluationCount() + other.GetEvaluationCount();
+    Enter(s, 0, 4, u"5");
+    EXPECT_EQ(Text(s, 2, 0), u"5");
+    EXPECT_EQ(Text(s, 2, 1), u"10");
+    EXPECT_EQ(Text(s, 2, 2), u"6");
+    EXPECT_EQ(Text(other, 0, 0), u"6");
+    EXPECT_EQ(Text(s, 3, 0), u"60");
+    EXPECT_EQ(Text(s, 4, 0), u"65");
+    EXPECT_EQ(Text(other, 1, 0), u"70");
+    // C1, C2, C3, Sheet2!A1, D1, E1 and Sheet2!B1: once each.
+    EXPECT_EQ(s.GetEvaluationCount() + other.GetEvaluationCount() - before, 7);
+
+    // A name redefined away from A5 no longer follows it.
+    ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=A9", *s.ctx(), 0, &s, u"Beta"));
+    Enter(s, 0, 4, u"1");
+    other.DoIdle(TRUE); // the other sheet's users of the redefined name wait for idle time
+    EXPECT_EQ(Text(s, 2, 1), u"0");
+    EXPECT_EQ(Text(other, 0, 0), u"1");
+    EXPECT_EQ(Text(s, 2, 0), u"1");
+}
+
+TEST_F(SheetReferences, TheEnginesSizeOfAReference)
+{
+    CSDoc& s = *m_sheet;
+    ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=B2..D3", *s.ctx(), 0, &s, u"Block"));
+    ASSERT_TRUE(m_book->GetNameManager().DefineName(u"=A1,C1..C4", *s.ctx(), 0, &s, u"Two"));
+    struct Case {
+        std::unique_ptr<CCRef> ref;
+        BOOL ok;
+        LONG cx, cy;
+    };
+    Case cases[] = {
+        {std::make_unique<CCRCRef>(9, 9), TRUE, 1, 1},
+        {std::make_unique<CCRegionRef>(3, 2, 1, 1), TRUE, 3, 2},
+        {std::make_unique<CCNameRef>(u"Block"), TRUE, 3, 2},
+        {std::make_unique<CCNameRef>(u"Two"), TRUE, 1, 5},
+        {std::make_unique<CCNameRef>(u"Nowhere"), FALSE, 0, 0},
+        {std::make_unique<CCRef3D>(m_book->GetSheet(1)->GetId(), CCRegionRef(0, 0, 1, 9)), TRUE, 2, 10},
+    };
+    for (const Case& c : cases) {
+        SIZE size{7, 7};
+        EXPECT_EQ(s.GetRefSizeFor(c.ref.get(), size), c.ok) << booktest::U8(c.ref->PrintText(s.ctx(), 0));
+        EXPECT_EQ(size.cx, c.cx) << booktest::U8(c.ref->PrintText(s.ctx(), 0));
+        EXPECT_EQ(size.cy, c.cy) << booktest::U8(c.ref->PrintText(s.ctx(), 0));
+    }
+    SIZE size{7, 7};
+    EXPECT_FALSE(s.GetRefSizeFor(nullptr, size));
+    EXPECT_EQ(size.cx, 0);
+}
+
+// A name is hidden only when every area it resolves to is.
+TEST_F(SheetReferences, ANameIsHiddenOnlyWhenAllItsAreasAre)
+{
+    CSDoc& s = *m_sheet;
+    Enter(s, 0, 0, u"=1");
+    Enter(s, 2, 2, u"=2");
+    Enter(s, 3, 3, u"=3");
+    CSFormat hidden;
+    hidden.Engine().SetHide(TRUE);
+    s.ApplyFormatToRange({0, 0, 0, 0}, hidden, nullptr);
+    s.ApplyFormatToRange({3, 3, 3, 3}, hidden, nullptr);
+    CSNameManager& names = m_book->GetNameManager();
+    ASSERT_TRUE(names.DefineName(u"=A1,C3", *s.ctx(), 0, &s, u"Mixed"));
+    ASSERT_TRUE(names.DefineName(u"=A1,D4", *s.ctx(), 0, &s, u"Both"));
+    ASSERT_TRUE(names.DefineName(u"=C3", *s.ctx(), 0, &s, u"Open"));
+    struct Case {
+        const char16_t* name;
+        bool hidden;
+    } cases[] = {{u"Mixed", false}, {u"Both", true}, {u"Open", false}, {u"Nowhere", false}};
+    for (const Case& c : cases) {
+        const CCNameRef ref(c.name);
+        EXPECT_EQ(s.IsReferenceHidden(&ref), c.hidden) << booktest::U8(c.name);
+    }
+}

@@ -663,3 +663,95 @@ TEST_F(Storage, ChartSheetRecordsNameSheetsOfTheWorkbook)
     EXPECT_EQ(scan.content.chartSheets, (std::vector<int>{0, 2}));
     EXPECT_EQ(ScanCause(bytes, 2), CArchiveException::badIndex);
 }
+
+namespace {
+
+// Asks for protection from inside its own load, as a reader meeting a protection record does,
+// and notes whether any sheet was protected at that moment.
+class ProtectingBook : public CSWorkbook {
+public:
+    void SetModifiedFlag(BOOL modified = TRUE) override
+    {
+        if (IsLoading() && modified && !asked) {
+            asked = true;
+            Protect(u"late");
+            secondProtectedWhileLoading = PeekSheet(1) && PeekSheet(1)->IsProtected();
+            engineProtectedWhileLoading = CCWorkbook::IsProtected();
+        }
+        CSWorkbook::SetModifiedFlag(modified);
+    }
+    bool asked = false;
+    bool secondProtectedWhileLoading = false;
+    BOOL engineProtectedWhileLoading = FALSE;
+};
+
+} // namespace
+
+// Workbook protection reaches every sheet, also one not yet made; unprotecting the workbook
+// leaves the sheets' own protection; both mark the workbook modified.
+TEST_F(Storage, WorkbookProtectionReachesEverySheet)
+{
+    CSAppSettings::Get().worksheetCount = 3;
+    CSAppSettings::Get().lock = 1; // cells locked by default, as a new workbook's are
+    CSWorkbook* wb = NewBook();
+    ASSERT_EQ(wb->PeekSheet(2), nullptr);
+    wb->SetModifiedFlag(FALSE);
+    EXPECT_TRUE(wb->Protect(u"pw"));
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_TRUE(wb->CCWorkbook::IsProtected());
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(wb->PeekSheet(i), nullptr) << i;
+        EXPECT_TRUE(wb->GetSheet(i)->IsProtected()) << i;
+    }
+    // A protected sheet refuses its locked cells (10041) and changes nothing.
+    CSDoc& s = *wb->GetSheet(1);
+    Shown().clear();
+    s.SetCellText(0, 0, u"refused");
+    EXPECT_EQ(s.FindCell(0, 0), nullptr);
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], u"#10041");
+
+    wb->SetModifiedFlag(FALSE);
+    EXPECT_FALSE(wb->UnProtect(u"wrong"));
+    EXPECT_TRUE(wb->CCWorkbook::IsProtected());
+    EXPECT_TRUE(wb->UnProtect(u"pw"));
+    EXPECT_FALSE(wb->CCWorkbook::IsProtected());
+    EXPECT_TRUE(wb->IsModified());
+    EXPECT_TRUE(wb->GetSheet(1)->IsProtected());
+    EXPECT_FALSE(wb->GetSheet(1)->UnProtect(u"wrong"));
+    EXPECT_TRUE(wb->GetSheet(1)->UnProtect(u"pw"));
+    Close(wb);
+}
+
+// A sheet's protection and password are kept by the file; a request made while loading takes
+// effect only after the last stream.
+TEST_F(Storage, ProtectionSurvivesTheFileAndALoadsRequestWaitsForItsEnd)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSWorkbook* wb = NewBook();
+    Enter(*wb->GetSheet(0), 0, 0, u"kept");
+    Enter(*wb->GetSheet(1), 0, 0, u"open");
+    ASSERT_TRUE(wb->GetSheet(0)->Protect(u"secret"));
+    const std::string path = TempPath("protected.qzs");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+
+    CSWorkbook* back = NewBook();
+    ASSERT_TRUE(back->OnOpenDocument(booktest::Path16(path)));
+    EXPECT_TRUE(back->GetSheet(0)->IsProtected());
+    EXPECT_FALSE(back->GetSheet(1)->IsProtected());
+    EXPECT_FALSE(back->GetSheet(0)->UnProtect(u"other"));
+    EXPECT_TRUE(back->GetSheet(0)->UnProtect(u"secret"));
+    Close(back);
+
+    auto* late = new ProtectingBook;
+    ASSERT_TRUE(late->OnOpenDocument(booktest::Path16(path)));
+    ASSERT_TRUE(late->asked);
+    EXPECT_FALSE(late->engineProtectedWhileLoading);
+    EXPECT_FALSE(late->secondProtectedWhileLoading);
+    EXPECT_TRUE(late->CCWorkbook::IsProtected());
+    EXPECT_TRUE(late->GetSheet(1)->IsProtected());
+    EXPECT_TRUE(late->GetSheet(1)->UnProtect(u"late"));
+    EXPECT_EQ(Text(*late->GetSheet(1), 0, 0), u"open");
+    Close(late);
+}
