@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -208,6 +209,17 @@ TEST_F(FindNext, ATypographicApostropheIsFoundWithThePlainOne)
     FindRequest r;
     EXPECT_TRUE(FindNextInDocument(r, u"it's"));
     EXPECT_EQ(Selection(), "main:0-4");
+}
+
+TEST_F(FindNext, ACodeThatNamesAnObjectFindsTheObjectItself)
+{
+    SetText(u"abcd", 0);
+    body->InsertField(new GDateTime(2, nullptr), FALSE);
+    FindRequest r;
+    r.m_nDirection = FindRequest::Down;
+    // A date object carries code 0 (p): a match may start at the object.
+    EXPECT_TRUE(FindNextInDocument(r, u"^pcd"));
+    EXPECT_EQ(Selection(), "main:2-5");
 }
 
 TEST_F(FindNext, AOneWordSelectionIsNoRangeButAPhraseIs)
