@@ -1323,7 +1323,23 @@ def bar_cursors():
     vsplit = double_arrow(15, 4, 15, 26) | line_pixels(6, 14, 24, 14) | line_pixels(6, 16, 24, 16)
     four = double_arrow(4, 15, 26, 15) | double_arrow(15, 4, 15, 26)
     marker = double_arrow(6, 15, 24, 15, 3) | line_pixels(15, 8, 15, 22)
-    return {
+    # The table's cursors: a cell (Ctrl), the column and row boundaries, a row from the margin
+    # (an arrow up and right) and a column from the top band (an arrow down), each again with
+    # the Ctrl plus that adds to the selection.
+    cell = line_pixels(4, 4, 4, 14) | line_pixels(4, 4, 14, 4) | line_pixels(14, 4, 14, 14) | line_pixels(4, 14, 14, 14)
+    row_arrow = line_pixels(6, 24, 20, 10) | line_pixels(20, 10, 13, 10) | line_pixels(20, 10, 20, 17)
+    column_arrow = line_pixels(15, 4, 15, 24) | line_pixels(15, 24, 10, 19) | line_pixels(15, 24, 20, 19)
+    corner_plus = line_pixels(22, 26, 28, 26) | line_pixels(25, 23, 25, 29)
+    table = {
+        14271: (outlined(cell | line_pixels(9, 6, 9, 12) | line_pixels(6, 9, 12, 9)), (9, 9)),
+        14272: (outlined(hsplit), (15, 15)),
+        14273: (outlined(vsplit), (15, 15)),
+        14274: (outlined(row_arrow), (20, 10)),
+        14275: (outlined(row_arrow | corner_plus), (20, 10)),
+        14276: (outlined(column_arrow), (15, 24)),
+        14277: (outlined(column_arrow | corner_plus), (15, 24)),
+    }
+    return table | {
         5711: (outlined(arrow | plus), (0, 0)),
         5712: (outlined(arrow | cross), (0, 0)),
         14266: (outlined(marker), (15, 15)),

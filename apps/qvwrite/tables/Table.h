@@ -273,6 +273,11 @@ struct TableTracker {
     BOOL CanSplitTable() const;
     // The selection becomes the content's cell alone (empty without content).
     void SelectContentCell(CTableCellContent* content);
+    // The content of the caret cell (the last selected item's); null without one.
+    CTableCellContent* GetCurrentContent() const;
+    // Tab (Shift+Tab back) and the arrows at the caret cell's edges move the caret cell; TRUE
+    // when the move leaves a caret cell with content. Nothing without a caret cell's content.
+    BOOL OnKeyDown(UINT key, const TableHitScale& scale = TableHitScale());
     // The cell's rectangle with the rows above the first shown row taken off.
     RECT GetShownCellRect(CTableItem* cell) const;
 

@@ -5,6 +5,8 @@
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/TableItem.h"
 
+#include "platform/user/WinUser.h"
+
 #include <algorithm>
 
 namespace {
@@ -291,4 +293,55 @@ void TableTracker::SelectContentCell(CTableCellContent* content)
     m_pCurTable->m_selection.clear();
     if (content && content->GetCell())
         m_pCurTable->SelectCell(content->GetCell(), FALSE);
+}
+
+CTableCellContent* TableTracker::GetCurrentContent() const
+{
+    if (!m_pCurTable || m_pCurTable->m_selection.empty())
+        return nullptr;
+    CTableItemCell* cell = m_pCurTable->m_selection.back()->GetCell();
+    return cell ? cell->GetContent() : nullptr;
+}
+
+BOOL TableTracker::OnKeyDown(UINT key, const TableHitScale& scale)
+{
+    CTableCellContent* content = GetCurrentContent();
+    if (!content)
+        return FALSE;
+    CTable* table = m_pCurTable;
+    // The caret's x in the cell, for the cell above or below.
+    auto caretX = [content]() {
+        auto* own = dynamic_cast<CWTableCellContent*>(content);
+        return own ? own->GetCaretPoint().x : 0;
+    };
+    switch (key) {
+    case VK_TAB:
+        if (::GetKeyState(VK_SHIFT) < 0)
+            table->SelectPreviousCell();
+        else
+            table->TabToNextCell();
+        break;
+    case VK_LEFT:
+        if (!content->IsCaretAtStart())
+            return FALSE;
+        table->SelectPreviousCell();
+        break;
+    case VK_UP:
+        if (!content->IsCaretInFirstLine())
+            return FALSE;
+        table->MoveUp(caretX(), scale);
+        break;
+    case VK_RIGHT:
+        if (!content->IsCaretAtEnd())
+            return FALSE;
+        table->MoveToNextCell();
+        break;
+    case VK_DOWN:
+        if (!content->IsCaretInLastLine())
+            return FALSE;
+        table->MoveDown(caretX(), scale);
+        break;
+    default: return FALSE;
+    }
+    return GetCurrentContent() != nullptr ? TRUE : FALSE;
 }

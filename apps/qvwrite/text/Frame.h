@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CDC;
 class CWDocument;
 class CTextBody;
 struct PageFormat;
@@ -125,6 +126,11 @@ public:
     // the view's client pixels (page units without a view). Only for frames whose content is
     // not a page, header or footer, and only when a tracker exists.
     void UpdateAttachedObjectRect(int page, CWView* view);
+
+    // Draws the frame's part of a page (its lines, the selection and tracker on screen, the
+    // frames anchored in a text frame, then its drawing objects); clip (page units) may be null.
+    // 0 when the frame lies wholly outside clip, else 1.
+    int Paint(CDC* dc, CWView* view, const RECT* clip, int page);
 
     // "Frame %d" with the smallest number no other frame of the same list uses.
     CString MakeUniqueName() const;

@@ -327,3 +327,28 @@ TEST_F(LanguageLibrary, ThePresentationsShowAndSlideViewResources)
             DestroyCursor(static_cast<HCURSOR>(cursor));
     }
 }
+
+TEST_F(LanguageLibrary, TheWordProcessorsTableCursorsAndFindQuestions)
+{
+    // The table's cursors: the cell, the two boundaries, rows and columns with and without Ctrl.
+    const struct {
+        UINT id;
+        WORD x, y;
+    } cursors[] = {{14271, 9, 9},   {14272, 15, 15}, {14273, 15, 15}, {14274, 20, 10},
+                   {14275, 20, 10}, {14276, 15, 24}, {14277, 15, 24}};
+    for (const auto& c : cursors) {
+        const Bytes file = Resource(m_lib, MAKEINTRESOURCEW(12), MAKEINTRESOURCEW(c.id));
+        ASSERT_GE(file.size, 22u) << c.id;
+        EXPECT_EQ(file.data[10] | file.data[11] << 8, c.x) << c.id;
+        EXPECT_EQ(file.data[12] | file.data[13] << 8, c.y) << c.id;
+        HANDLE cursor = LoadImageW(m_lib, MAKEINTRESOURCEW(c.id), IMAGE_CURSOR, 0, 0, 0);
+        EXPECT_TRUE(cursor) << c.id;
+        if (cursor)
+            DestroyCursor(static_cast<HCURSOR>(cursor));
+    }
+    // The find questions and the table options' undo description.
+    for (UINT id : {15029u, 15113u, 15114u, 15115u}) {
+        WCHAR text[256];
+        EXPECT_GT(LoadStringW(m_lib, id, text, 256), 0) << id;
+    }
+}

@@ -1,0 +1,128 @@
+// A frame's part of a page: its lines, the selection and its tracker, the frames anchored in a
+// text frame and its drawing objects.
+#include "apps/qvwrite/text/Frame.h"
+
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/frames/Trackers.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsHeaderOrFooter(INT kind)
+{
+    return kind == CTextBody::Header || kind == CTextBody::EvenHeader || kind == CTextBody::Footer ||
+           kind == CTextBody::EvenFooter;
+}
+
+// The stub's objects over the frame's rectangle (the whole page for a page of the main text):
+// drawing units are 0.1 mm from that rectangle's corner, the DC maps y upward.
+void DrawStubObjects(CFrame& frame, HDC dc, int page)
+{
+    if (!frame.stub)
+        return;
+    RECT r{};
+    if (frame.contentBody && frame.contentBody->kind == CTextBody::MainText) {
+        PageFormat* f = frame.GetPageFormat();
+        if (!f)
+            return;
+        r = RECT{0, 0, f->Width(), f->Height()};
+    } else {
+        frame.GetPageRect(page, r, FALSE);
+    }
+    const double w = double(r.right - r.left), h = double(r.bottom - r.top);
+    frame.stub->DrawObjects(dc, RECT{r.left, -r.top, r.right, -r.bottom}, qvo::DRect{0, 0, w, h});
+}
+
+} // namespace
+
+int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
+{
+    CTextBody* body = contentBody;
+    if (!body)
+        return 1;
+    if (!dc || !dc->GetSafeHdc())
+        return 1;
+    const HDC hdc = dc->GetSafeHdc();
+    const BOOL printing = dc->IsPrinting();
+    const INT kind = body->kind;
+
+    // The drawing layer keeps no objects behind the text: every object of the frame is drawn
+    // after the text (step below), as the page's own drawing does.
+
+    RECT frameRect{};
+    GetPageRect(page, frameRect, FALSE);
+    if (!IsHeaderOrFooter(kind) && clip &&
+        (frameRect.right < clip->left || frameRect.left > clip->right || frameRect.bottom < clip->top ||
+         frameRect.top > clip->bottom))
+        return 0;
+
+    // The frame's lines: the page's for the main text, else the frame's place in its chain.
+    int frameIndex = page;
+    if (kind != CTextBody::MainText)
+        frameIndex = std::clamp(GetChainIndex(), 0, std::max(body->frameStarts.GetCount() - 2, 0));
+    int first = 0, end = 0;
+    const BOOL hasLines = body->GetFrameLines(frameIndex, first, end);
+    RECT inner{};
+    GetPageRect(page, inner, TRUE);
+    // On the screen a view paints the selection; paper and a view-less paint never do.
+    const bool paintsSelection = view != nullptr && !printing;
+    if (hasLines && clip && paintsSelection) {
+        const int clipTop = clip->top - inner.top, clipBottom = clip->bottom - inner.top;
+        while (end > first && body->GetLineOriginInFrame(end - 1, frameIndex).y > clipBottom)
+            --end;
+        while (first < end &&
+               body->GetLineOriginInFrame(first, frameIndex).y + body->lines[first].height < clipTop)
+            ++first;
+    }
+
+    const int saved = SaveDC(hdc);
+    SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
+    if (hasLines && end > first)
+        body->DrawLines(end, first, hdc, frameIndex, page);
+    if (paintsSelection && hasLines) {
+        int s = std::min(body->selStart, body->selEnd), e = std::max(body->selStart, body->selEnd);
+        if (s == e)
+            s = e = body->caretPos;
+        const int frameFirstChar = body->lines[std::max(first, 0)].start;
+        const int frameEndChar = body->lines[std::min(end, body->lines.GetCount() - 1)].start;
+        s = std::max(s, frameFirstChar);
+        e = std::min(e, frameEndChar);
+        if (s < e && end > first)
+            body->DrawSelection(hdc, first, end, s, e, frameIndex, page);
+    }
+    RestoreDC(hdc, saved);
+
+    if (paintsSelection) {
+        const bool active = document && document->GetActiveBody() == body;
+        if (active && trackerShown) {
+            UpdateAttachedObjectRect(page, view);
+            if (attachedObject) {
+                const int t = SaveDC(hdc);
+                attachedObject->DrawDeviceUnits(dc);
+                RestoreDC(hdc, t);
+            }
+        } else {
+            calloutTracker.reset();
+            attachedObject.reset();
+        }
+    }
+
+    // The frames anchored in a text frame's body.
+    if (!anchorBody && document && body != document->GetMainBody())
+        for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
+            if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this)
+                inside->Paint(dc, view, clip, page);
+
+    // A cell's objects belong to the page of its table: a cell draws none of its own.
+    if (kind != CTextBody::CellBody)
+        DrawStubObjects(*this, hdc, page);
+    return 1;
+}

@@ -1,0 +1,156 @@
+// A frame's paint: which frames the clip rectangle leaves out, which draw their drawing
+// objects, and the text that reaches the DC.
+#include "apps/qvwrite/text/Frame.h"
+
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
+
+#include <memory>
+
+namespace {
+
+// Counts the stub's object paints instead of drawing.
+class RecordingStub : public STUB_frame {
+public:
+    using STUB_frame::STUB_frame;
+    ~RecordingStub() override = default;
+    void DrawObjects(HDC, const RECT&, const qvo::DRect&) override { ++drawn; }
+    int drawn = 0;
+};
+
+class FramePaint : public qvwtest::LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        if (IsSkipped())
+            return;
+        screen = ::CreateCompatibleDC(nullptr);
+        HDC display = ::GetDC(nullptr);
+        bitmap = ::CreateCompatibleBitmap(display, kWidth, kHeight);
+        ::ReleaseDC(nullptr, display);
+        old = ::SelectObject(screen, bitmap);
+        RECT all{0, 0, kWidth, kHeight};
+        ::FillRect(screen, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        ::SetMapMode(screen, MM_LOMETRIC);
+        dc.Attach(screen);
+    }
+    void TearDown() override
+    {
+        if (screen) {
+            dc.Detach();
+            ::SelectObject(screen, old);
+            ::DeleteObject(bitmap);
+            ::DeleteDC(screen);
+        }
+        LayoutTest::TearDown();
+    }
+    RecordingStub* Record(CFrame* frame)
+    {
+        auto stub = std::make_unique<RecordingStub>(frame);
+        RecordingStub* raw = stub.get();
+        frame->stub = std::move(stub);
+        return raw;
+    }
+    CFrame* TextFrame(INT x, INT y, INT width, INT height)
+    {
+        auto* b = new CTextBody(doc, CTextBody::FrameBody);
+        doc->bodies.push_back(b);
+        auto* frame = new CFrame(doc, nullptr, b, x, y, width, height, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+        b->firstFrame = frame;
+        doc->frames.push_back(frame);
+        frame->UpdateRect(TRUE);
+        return frame;
+    }
+    // Pixels that are not white, read in device units.
+    int DarkPixels()
+    {
+        const int saved = ::SaveDC(screen);
+        ::SetMapMode(screen, MM_TEXT);
+        ::SetWindowOrgEx(screen, 0, 0, nullptr);
+        ::SetViewportOrgEx(screen, 0, 0, nullptr);
+        int n = 0;
+        for (int y = 0; y < kHeight; y += 1)
+            for (int x = 0; x < kWidth; x += 1)
+                if ((::GetPixel(screen, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    ++n;
+        ::RestoreDC(screen, saved);
+        return n;
+    }
+
+    static constexpr int kWidth = 800, kHeight = 400;
+    HDC screen = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    CDC dc;
+};
+
+TEST_F(FramePaint, TheClipLeavesOutFramesItMissesButNeverAHeader)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    Put(u"Hello");
+    doc->LayoutAllBodies();
+    CFrame* page = body->firstFrame;
+    ASSERT_NE(page, nullptr);
+    RecordingStub* pageStub = Record(page);
+    EXPECT_EQ(page->Paint(&dc, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(pageStub->drawn, 1) << "the page's objects lie over its text";
+    EXPECT_GT(DarkPixels(), 0) << "the text reached the DC";
+
+    CFrame* text = TextFrame(200, 1500, 400, 300);
+    RecordingStub* textStub = Record(text);
+    RECT text_rect{};
+    text->GetPageRect(0, text_rect, FALSE);
+    const RECT above{0, 0, 2000, text_rect.top - 10};
+    EXPECT_EQ(text->Paint(&dc, nullptr, &above, 0), 0) << "wholly below the clip";
+    EXPECT_EQ(textStub->drawn, 0);
+    const RECT over{0, text_rect.top, 2000, text_rect.top + 10};
+    EXPECT_EQ(text->Paint(&dc, nullptr, &over, 0), 1);
+    EXPECT_EQ(textStub->drawn, 1);
+
+    CTextBody* header = doc->GetBody(CTextBody::Header);
+    ASSERT_EQ(header->kind, CTextBody::Header);
+    ASSERT_NE(header->firstFrame, nullptr);
+    RecordingStub* headerStub = Record(header->firstFrame);
+    const RECT far{0, 100000, 10, 100010};
+    EXPECT_EQ(header->firstFrame->Paint(&dc, nullptr, &far, 0), 1);
+    EXPECT_EQ(headerStub->drawn, 1);
+}
+
+TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 100);
+    table->m_rows.push_back(row);
+    auto* cell = new CTableItemCell(row, 1000);
+    row->AddItem(cell);
+    auto* content = new CWTableCellContent(body, cell, 1000, 100);
+    cell->SetContent(content);
+    CTextBody* cellBody = content->GetBody();
+    cellBody->InsertText(0, u"in a cell", nullptr, FALSE);
+    cellBody->ReformatAll();
+    ASSERT_EQ(cellBody->kind, CTextBody::CellBody);
+    CFrame* frame = cellBody->firstFrame;
+    ASSERT_NE(frame, nullptr);
+    RecordingStub* stub = Record(frame);
+    EXPECT_EQ(frame->Paint(&dc, nullptr, nullptr, 0), 1);
+    EXPECT_EQ(stub->drawn, 0);
+    table->Release();
+
+    CFrame empty;
+    EXPECT_EQ(empty.Paint(&dc, nullptr, nullptr, 0), 1);
+}
+
+} // namespace
