@@ -235,6 +235,14 @@ void CWDocument::InvalidateActiveView()
     view->UpdateRulers();
 }
 
+void CWDocument::ForgetTableSelection(const GField* part)
+{
+    POSITION pos = GetFirstViewPosition();
+    while (pos)
+        if (auto* view = dynamic_cast<CWView*>(GetNextView(pos)))
+            view->ForgetTableSelection(part);
+}
+
 CPageBackground& CWDocument::GetPageBackground()
 {
     POSITION pos = GetFirstViewPosition();

@@ -282,6 +282,9 @@ public:
     // Repaints the active view and shows the caret's paragraph (its list indents) on its
     // rulers again; nothing without a view or while a file loads.
     void InvalidateActiveView();
+    // A table leaving its body: the views whose table selection is in it drop that selection,
+    // so that none keeps a pointer to the freed table.
+    void ForgetTableSelection(const GField* part);
     void RedrawAllViews();
     // The page background the "PageFX" stream ends with: the first view's; while the document
     // has no view, one of its own, which the first view takes over.

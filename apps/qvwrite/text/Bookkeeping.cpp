@@ -243,10 +243,13 @@ void CTextBody::RemoveFieldAt(int index)
             fields[i]->Update();
     // The parts of a table that continue into this one lose the link, so that no part points
     // at a freed one; pagination shows their rows again.
-    if (f->m_nKind == GField::Table)
+    if (f->m_nKind == GField::Table) {
         for (int i = 0; i < fields.GetCount(); ++i)
             if (fields[i]->m_nKind == GField::Table && static_cast<GFieldTable*>(fields[i])->m_pNextPart == f)
                 static_cast<GFieldTable*>(fields[i])->m_pNextPart = nullptr;
+        if (document)
+            document->ForgetTableSelection(f);
+    }
     f->Release();
 }
 
@@ -269,7 +272,7 @@ void CTextBody::RemoveColumnBlock(int k)
     columnBlocks.RemoveAt(k);
 }
 
-void CTextBody::RemoveLineRecord(int a, BOOL)
+void CTextBody::RemoveLineRecord(int a, BOOL redrawFlag)
 {
     if (a < 0 || a >= lines.GetCount() - 1)
         return;
@@ -299,6 +302,9 @@ void CTextBody::RemoveLineRecord(int a, BOOL)
             columnBlocks[b].start = lines[first == a ? std::min(a + 1, lines.GetCount() - 1) : first].start;
     }
     RemoveLine(a);
+    // The lines around the gap only: a removal of many lines recomputes the rest once at its end.
+    if (redrawFlag)
+        UpdateLineTops(a, FALSE, -1);
 }
 
 void CTextBody::RemoveParagraphRecord(int i)
@@ -497,6 +503,10 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
     // The items after a removed one count again without it.
     if (removedItem >= 0)
         RefreshListNumbers(removedItem, TRUE);
+    // The lines below the removed ones move up; without the flag only the first two are put
+    // right and the next layout does the rest.
+    if (lines.GetCount() > 1)
+        UpdateLineTops(0, redrawFlag, -1);
     // The text of a removed section takes the page set-up of the one it joined (once the tables
     // are in step again).
     if (joinedSection >= 0)

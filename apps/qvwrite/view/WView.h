@@ -711,6 +711,8 @@ public:
     // The cell holding the caret; null outside tables.
     CTableItemCell* GetCurrentCell() const;
     const TableTracker& GetTableTracker() const { return m_pCurCell; }
+    // The table selection ends when it is in the table of part (a table part leaving its body).
+    void ForgetTableSelection(const GField* part);
     // The cell, its table part and the body holding the part for a cell body; null otherwise.
     CTextBody* FindCellOfBody(const CTextBody* cellBody, CTableItemCell** cell, GFieldTable** part) const;
     // Top-left of a cell body's text area in the document plane, and the page of its table part.

@@ -84,6 +84,16 @@ int RowTop(const GFieldTable& part, int r)
 
 } // namespace
 
+void CWView::ForgetTableSelection(const GField* part)
+{
+    const CTable* table = part ? static_cast<const GFieldTable*>(part)->m_pTable : nullptr;
+    if (!part || (m_pCurCell.m_pField != part && (!table || m_pCurCell.m_pCurTable != table)))
+        return;
+    CWnd* window = m_pCurCell.m_pWnd;
+    m_pCurCell = TableTracker{};
+    m_pCurCell.m_pWnd = window;
+}
+
 CTextBody* CWView::FindCellOfBody(const CTextBody* cellBody, CTableItemCell** cell, GFieldTable** part) const
 {
     if (cell)

@@ -251,3 +251,24 @@ TEST_F(Bookkeeping, ColumnWidthsRescaleToTheNewTotal)
     EXPECT_EQ(body->columnBlocks[0].columns[1][0], 2000);
     doc->OnCloseDocument();
 }
+
+TEST_F(Bookkeeping, ARemovalRecomputesTheLineTopsToTheEndWhenAskedToRedraw)
+{
+    for (const BOOL redraw : {TRUE, FALSE}) {
+        SCOPED_TRACE(redraw ? "redraw" : "no redraw");
+        CWDocument* doc = new CWDocument;
+        CTextBody* body = doc->GetMainBody();
+        body->InsertText(0, u"ab\rcd\ref\rgh", nullptr, FALSE);
+        body->ReformatAll();
+        ASSERT_EQ(body->lines.GetCount(), 5); // four lines and the sentinel
+        const int second = body->lines[1].top, third = body->lines[2].top, fourth = body->lines[3].top;
+        ASSERT_GT(fourth, third);
+        body->RemoveRange(3, 6, FALSE, redraw); // the second paragraph and its line
+        ASSERT_EQ(body->lines.GetCount(), 4);
+        // The lines below move up into the removed one's place; without the redraw flag only the
+        // line after the first is put right and the rest waits for the next layout.
+        EXPECT_EQ(body->lines[1].top, second);
+        EXPECT_EQ(body->lines[2].top, redraw ? third : fourth);
+        doc->OnCloseDocument();
+    }
+}

@@ -1362,3 +1362,21 @@ TEST_F(ViewTable, WhileAHeaderIsEditedTheMainTextsTablesTakeNoPresses)
     EXPECT_TRUE(table->m_selection.empty());
     EXPECT_EQ(view->GetCaretBody(), header);
 }
+
+TEST_F(ViewTable, ATableThatLeavesItsBodyTakesTheViewsTableSelectionWithIt)
+{
+    AddTable(2);
+    ClickCell(0, 1);
+    GFieldTable* part = TableFields(body)[0];
+    ASSERT_EQ(view->GetTableTracker().m_pCurTable, part->m_pTable);
+    // Another table's removal leaves the selection.
+    view->ForgetTableSelection(nullptr);
+    EXPECT_EQ(view->GetTableTracker().m_pCurTable, part->m_pTable);
+    // The caret's table deleted from the main text: no view keeps the freed table.
+    doc->activeBody = body;
+    body->DeleteRange(part->m_nPos, part->m_nPos + 1, FALSE);
+    EXPECT_TRUE(TableFields(body).empty());
+    EXPECT_EQ(view->GetTableTracker().m_pCurTable, nullptr);
+    EXPECT_EQ(view->GetTableTracker().m_pField, nullptr);
+    EXPECT_EQ(view->GetTableTracker().m_pWnd, view);
+}
