@@ -102,6 +102,9 @@ public:
     // Each named submenu of the menu with its name (access keys dropped): submenus 1 and 7
     // without their last item, submenu 5 without its last two.
     static void ForEachMenuCategory(CMenu& menu, const std::function<void(const CString&, CMenu*)>& add);
+    // The customise sheet's "Built-in Menus" category (each menu of menuId whole, as a popup to
+    // place on a bar) and its "New Menu" category.
+    static void AddMenuPopupCategories(CXTPCommandBars* bars, CXTPCustomizeCommandsPage* commands, UINT menuId);
     // Ribbon style's customise sheet at the page: the quick-access and keyboard pages with the
     // documents' menu categories; 1, or -1 (nothing shown) when tool bar 14010 cannot be loaded.
     int ShowQuickAccessCustomize(int nPage) override;

@@ -60,24 +60,11 @@ void CWMainFrame::ForEachMenuCategory(CMenu& menu, const std::function<void(cons
     }
 }
 
-void CWMainFrame::FillCustomizeCategories(CXTPCustomizeCommandsPage* commands, CXTPCustomizeKeyboardPage* keyboard)
+void CWMainFrame::AddMenuPopupCategories(CXTPCommandBars* bars, CXTPCustomizeCommandsPage* commands, UINT menuId)
 {
-    CXTPCommandBars* bars = GetCommandBars();
-    if (!bars || !commands || !keyboard)
-        return;
     CMenu menu;
-    if (menu.LoadMenu(DocumentMenuId)) {
-        const CString all = Text(kAllCommands);
-        ForEachMenuCategory(menu, [&](const CString& name, CMenu* sub) {
-            commands->AddCategory(name, sub);
-            keyboard->AddCategory(name, sub);
-            commands->AddCategory(all, sub);
-        });
-        menu.DestroyMenu();
-    }
-    // The built-in menus themselves, whole, as popups to place on a bar.
     auto* builtIn = new XTP_COMMANDBARS_CATEGORYINFO(Text(kBuiltInMenus), bars);
-    if (menu.LoadMenu(DocumentMenuId)) {
+    if (menu.LoadMenu(menuId)) {
         for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
             CString name;
             menu.GetMenuString(UINT(i), name, MF_BYPOSITION);
@@ -99,6 +86,24 @@ void CWMainFrame::FillCustomizeCategories(CXTPCustomizeCommandsPage* commands, C
     if (CXTPControl* popup = newMenu->pControls->Add(xtpControlPopup, 0))
         popup->SetCaption(Text(kNewMenu));
     commands->GetCategories()->AddCategory(newMenu);
+}
+
+void CWMainFrame::FillCustomizeCategories(CXTPCustomizeCommandsPage* commands, CXTPCustomizeKeyboardPage* keyboard)
+{
+    CXTPCommandBars* bars = GetCommandBars();
+    if (!bars || !commands || !keyboard)
+        return;
+    CMenu menu;
+    if (menu.LoadMenu(DocumentMenuId)) {
+        const CString all = Text(kAllCommands);
+        ForEachMenuCategory(menu, [&](const CString& name, CMenu* sub) {
+            commands->AddCategory(name, sub);
+            keyboard->AddCategory(name, sub);
+            commands->AddCategory(all, sub);
+        });
+        menu.DestroyMenu();
+    }
+    AddMenuPopupCategories(bars, commands, DocumentMenuId);
     // The standard bar's controls by their categories.
     if (CXTPToolBar* standard = bars->GetToolBar(kStandardBar)) {
         CXTPControls* controls = standard->GetControls();

@@ -37,7 +37,7 @@ constexpr UINT CmdNothing = 38603, CmdCustomize = 38604, CmdToolbars = 38620, Cm
                CmdRedo = 57644;
 constexpr UINT IdsLauncherFailed = 14618, IdsDataFailed = 14619, IdsDrawFailed = 14620, IdsPaintFailed = 14621,
                IdsSpreadFailed = 14622;
-constexpr UINT DocumentMenu = 14001, AllCommands = 9169, BuiltInMenus = 9174, NewMenu = 9162;
+constexpr UINT DocumentMenu = 14001, AllCommands = 9169;
 
 // The buttons each bar shows (0 for separators); the rest of a loaded bar is hidden.
 constexpr UINT kStandardShown[] = {38527, 38529, 57603, 0,     57607, 57609, 38611, 0,     38513, 38512, 38521, 38872,
@@ -594,30 +594,7 @@ void CWInPlaceFrame::OnCustomizePage(int nPage)
         CWMainFrame::ForEachMenuCategory(menu, [&](const CString&, CMenu* sub) { commands->AddCategory(all, sub); });
         menu.DestroyMenu();
     }
-    // The built-in menus whole, as popups to place on a bar, and an empty new menu.
-    auto* builtIn = new XTP_COMMANDBARS_CATEGORYINFO(Text(BuiltInMenus), bars);
-    if (menu.LoadMenu(DocumentMenu)) {
-        for (int i = 0; i < int(menu.GetMenuItemCount()); ++i) {
-            CString name;
-            menu.GetMenuString(UINT(i), name, MF_BYPOSITION);
-            HMENU handle = menu.GetSubMenuHandle(i);
-            if (name.IsEmpty() || !handle)
-                continue;
-            CMenu sub;
-            sub.Attach(handle);
-            if (CXTPControl* popup = builtIn->pControls->Add(xtpControlPopup, 0)) {
-                popup->SetCaption(name);
-                popup->SetCommandBar(&sub);
-            }
-            sub.Detach();
-        }
-        menu.DestroyMenu();
-    }
-    commands->GetCategories()->AddCategory(builtIn);
-    auto* newMenu = new XTP_COMMANDBARS_CATEGORYINFO(Text(NewMenu), bars);
-    if (CXTPControl* popup = newMenu->pControls->Add(xtpControlPopup, 0))
-        popup->SetCaption(Text(NewMenu));
-    commands->GetCategories()->AddCategory(newMenu);
+    CWMainFrame::AddMenuPopupCategories(bars, commands, DocumentMenu);
     sheet.AddPage(&keyboard);
     sheet.AddPage(&options);
     sheet.SetActivePage(nPage);
