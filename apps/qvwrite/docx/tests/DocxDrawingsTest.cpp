@@ -1078,7 +1078,8 @@ TEST_F(DocxDrawings, PictureShadowsPrintWhereLibreOfficePrintsThem)
             EXPECT_NEAR(double(oursArea), c.area, 500);
         }
         if (Have("test -x /usr/bin/soffice")) {
-            ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
+            ASSERT_TRUE(Have(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                              (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" +
                               (dir / "lo").string() + "' '" + file.string() + "' >/dev/null 2>&1").c_str()));
             const auto [theirs, theirShadow, theirArea] = measure(dir / "lo" / (std::string(c.name) + ".pdf"));
             EXPECT_NEAR(double(oursArea), double(theirArea), 0.12 * double(theirArea)) << "LibreOffice's shadow";
@@ -1125,7 +1126,8 @@ TEST_F(DocxDrawings, EffectExtentsGiveTheShadowsRoomInEmu)
             EXPECT_EQ(kind, "anchor");
         }
         if (Have("test -x /usr/bin/soffice")) {
-            ASSERT_TRUE(Have(("HOME='" + dir.string() + "' /usr/bin/soffice --headless --convert-to pdf --outdir '" +
+            ASSERT_TRUE(Have(("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+                              (dir / "lo-profile").string() + " --headless --convert-to pdf --outdir '" +
                               (dir / "lo").string() + "' '" + out.string() + "' >/dev/null 2>&1").c_str()));
             EXPECT_TRUE(std::filesystem::exists(dir / "lo" / (std::string(c.name) + ".pdf")));
         }

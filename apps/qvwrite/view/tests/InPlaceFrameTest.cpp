@@ -228,11 +228,12 @@ TEST_F(InPlaceFrame, WithoutAViewThePickersStayAndTheBoxesAreDisabled)
 
 TEST_F(InPlaceFrame, AProgramThatDoesNotStartIsNamedInAMessage)
 {
-    // The suite's other programs are not installed beside the tests.
-    HeadlessScriptSetForTesting({{u"spreadsheet program could not be started", IDOK, {}}});
-    frame->SendMessage(WM_COMMAND, 38590, 0);
+    // The drawing program is not part of this suite, so it is never beside the tests (the
+    // suite's own programs may be: the build puts them in the tests' folder).
+    HeadlessScriptSetForTesting({{u"drawing program could not be started", IDOK, {}}});
+    frame->SendMessage(WM_COMMAND, 38588, 0);
     HeadlessAnswer unused;
-    EXPECT_FALSE(HeadlessScriptTake(u"", u"The spreadsheet program could not be started.", &unused));
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"The drawing program could not be started.", &unused));
 }
 
 // ---- small controls ----
