@@ -32,6 +32,35 @@ protected:
     }
 };
 
+// A key pressed while a drag selects keeps the drag running only while Ctrl, Shift or Alt is
+// held; Escape and plain keys are not the tool's, and the drag ends there.
+TEST_F(Selection, ADragGoesOnThroughModifierKeysOnly)
+{
+    Click(WM_LBUTTONDOWN, CellCenter(3, 3));
+    Click(WM_MOUSEMOVE, CellCenter(2, 2));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestPumpMessages();
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{3, 3, 1, 1}));
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+
+    CSGridSelTool* tool = grid().GetSelectionTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->OnKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(tool->OnKeyDown('A'));
+    TestInputKey(VK_SHIFT, TRUE);
+    TestPumpMessages();
+    EXPECT_TRUE(tool->OnKeyDown('A'));
+    EXPECT_FALSE(tool->OnKeyDown(VK_ESCAPE));
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+}
+
 TEST_F(Selection, ADragKeepsItsCornersAsMade)
 {
     Click(WM_LBUTTONDOWN, CellCenter(3, 3));
