@@ -441,7 +441,11 @@ void CSGridSelTool::DragTo(POINT pt)
     CSDoc* sheet = v.GetActiveSheet();
     if (!sheet || v.GetRangeList().empty())
         return;
-    const POINT cell = ClampedCell(v, pt);
+    // Over the headings or past the panes the range stops at the cells shown at that edge.
+    const RECT area = v.GetCellAreaRect();
+    const POINT at{std::clamp(pt.x, area.left, std::max(area.left, area.right - 1)),
+                   std::clamp(pt.y, area.top, std::max(area.top, area.bottom - 1))};
+    const POINT cell = ClampedCell(v, at);
     if (cell.x != m_pressCell.x || cell.y != m_pressCell.y)
         m_moved = true;
     RECT cur = v.GetRangeList().back().range;

@@ -61,6 +61,21 @@ TEST_F(Selection, ADragGoesOnThroughModifierKeysOnly)
     TestPumpMessages();
 }
 
+// Dragged up over the column headings of a scrolled window, the range stops at the top row
+// shown, not at the rows scrolled out above it.
+TEST_F(Selection, ADragOverTheHeadingsStopsAtTheCellsShown)
+{
+    grid().ScrollRows(10);
+    TestPumpMessages();
+    const POINT top = CellCenter(2, 10);
+    ASSERT_GT(top.y, 0);
+    Click(WM_LBUTTONDOWN, CellCenter(2, 13));
+    Click(WM_MOUSEMOVE, POINT{top.x, 2});
+    Click(WM_LBUTTONUP, POINT{top.x, 2});
+    TestPumpMessages();
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{2, 10, 2, 13}));
+}
+
 TEST_F(Selection, ADragKeepsItsCornersAsMade)
 {
     Click(WM_LBUTTONDOWN, CellCenter(3, 3));
