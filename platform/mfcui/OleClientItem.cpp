@@ -43,6 +43,90 @@ Q* QueryOf(IUnknown* unk)
 }
 
 const OLECHAR kContents[] = u"Contents";
+// The cached presentation of the object, where OLE keeps its icon picture.
+const OLECHAR kPresentation[] = u"\x02OlePres000";
+constexpr DWORD kEnhMetafileFormat = 14;
+// Marker, format, target-device size, aspect, lindex, advise flags, reserved, width, height
+// and data size, 4 bytes each, before the picture's bytes.
+constexpr size_t kPresentationHeader = 40;
+// A picture larger than this is not read back.
+constexpr DWORD kMaxPresentation = 64u * 1024 * 1024;
+
+void Put32(std::vector<BYTE>& out, DWORD v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(BYTE(v >> (8 * i)));
+}
+
+DWORD Get32(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+
+// Writes the icon picture as the storage's icon presentation.
+HRESULT WriteIconPresentation(IStorage* stg, HENHMETAFILE picture)
+{
+    const UINT size = GetEnhMetaFileBits(picture, 0, nullptr);
+    if (size == 0)
+        return E_FAIL;
+    std::vector<BYTE> bits(size);
+    if (GetEnhMetaFileBits(picture, size, bits.data()) != size)
+        return E_FAIL;
+    ENHMETAHEADER head{};
+    LONG cx = 0, cy = 0;
+    if (GetEnhMetaFileHeader(picture, sizeof head, &head) != 0) {
+        cx = head.rclFrame.right - head.rclFrame.left;
+        cy = head.rclFrame.bottom - head.rclFrame.top;
+    }
+    std::vector<BYTE> out;
+    out.reserve(kPresentationHeader + size);
+    Put32(out, 0xFFFFFFFFu);
+    Put32(out, kEnhMetafileFormat);
+    Put32(out, 4); // no target device: the size field alone
+    Put32(out, DVASPECT_ICON);
+    Put32(out, DWORD(-1));
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, DWORD(cx));
+    Put32(out, DWORD(cy));
+    Put32(out, size);
+    out.insert(out.end(), bits.begin(), bits.end());
+    IStream* stm = nullptr;
+    HRESULT hr = stg->CreateStream(kPresentation, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stm);
+    if (FAILED(hr))
+        return hr;
+    ULONG written = 0;
+    hr = stm->Write(out.data(), ULONG(out.size()), &written);
+    stm->Release();
+    return SUCCEEDED(hr) && written != out.size() ? STG_E_WRITEFAULT : hr;
+}
+
+// The icon picture of the storage's presentation; null when it has none, it is of another
+// aspect or format, or it is damaged.
+HENHMETAFILE ReadIconPresentation(IStorage* stg)
+{
+    IStream* stm = nullptr;
+    if (FAILED(stg->OpenStream(kPresentation, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stm)))
+        return nullptr;
+    STATSTG st{};
+    std::vector<BYTE> bytes;
+    if (SUCCEEDED(stm->Stat(&st, STATFLAG_NONAME)) && st.cbSize.QuadPart >= kPresentationHeader &&
+        st.cbSize.QuadPart <= kPresentationHeader + kMaxPresentation) {
+        bytes.resize(size_t(st.cbSize.QuadPart));
+        ULONG got = 0;
+        if (FAILED(stm->Read(bytes.data(), ULONG(bytes.size()), &got)) || got != bytes.size())
+            bytes.clear();
+    }
+    stm->Release();
+    if (bytes.size() < kPresentationHeader)
+        return nullptr;
+    const BYTE* p = bytes.data();
+    // A target device would move every later field: only the bare size is read.
+    if (Get32(p) != 0xFFFFFFFFu || Get32(p + 4) != kEnhMetafileFormat || Get32(p + 8) != 4 ||
+        Get32(p + 12) != DVASPECT_ICON)
+        return nullptr;
+    const DWORD size = Get32(p + 36);
+    if (size == 0 || size > bytes.size() - kPresentationHeader)
+        return nullptr;
+    return SetEnhMetaFileBits(size, p + kPresentationHeader);
+}
 
 // An item storage is at most this large when read back from an archive.
 constexpr DWORD kMaxInlineStorage = 256u * 1024 * 1024;
@@ -276,6 +360,10 @@ HRESULT COleClientItem::SaveObject(IStorage* pStorage, BOOL bSameAsLoad)
         HRESULT hr = OleSave(ps, pStorage, bSameAsLoad);
         ps->SaveCompleted(nullptr);
         ps->Release();
+        if (SUCCEEDED(hr))
+            hr = SaveIconPresentation(pStorage);
+        if (SUCCEEDED(hr))
+            hr = pStorage->Commit(0);
         return hr;
     }
     // Controls keep their state in one stream.
@@ -296,8 +384,23 @@ HRESULT COleClientItem::SaveObject(IStorage* pStorage, BOOL bSameAsLoad)
         stm->Release();
     }
     if (SUCCEEDED(hr))
+        hr = SaveIconPresentation(pStorage);
+    if (SUCCEEDED(hr))
         hr = pStorage->Commit(0);
     return hr;
+}
+
+HRESULT COleClientItem::SaveIconPresentation(IStorage* pStorage)
+{
+    if (m_hIconicPicture)
+        return WriteIconPresentation(pStorage, m_hIconicPicture);
+    // An icon picture dropped since must not come back on the next load; a presentation of
+    // any other kind stays as the storage holds it.
+    if (HENHMETAFILE old = ReadIconPresentation(pStorage)) {
+        DeleteEnhMetaFile(old);
+        return pStorage->DestroyElement(kPresentation);
+    }
+    return S_OK;
 }
 
 HRESULT COleClientItem::LoadObject(IStorage* pStorage)
@@ -333,6 +436,12 @@ HRESULT COleClientItem::LoadObject(IStorage* pStorage)
     unk->Release();
     if (SUCCEEDED(hr))
         hr = m_lpObject->SetClientSite(&m_xOleClientSite);
+    if (SUCCEEDED(hr))
+        if (HENHMETAFILE icon = ReadIconPresentation(pStorage)) {
+            if (m_hIconicPicture)
+                DeleteEnhMetaFile(m_hIconicPicture);
+            m_hIconicPicture = icon;
+        }
     return hr;
 }
 

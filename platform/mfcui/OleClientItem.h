@@ -149,14 +149,18 @@ public:
     IOleInPlaceActiveObject* m_lpActiveObject = nullptr; // held while UI-active
 
 protected:
-    // Saves the object into a storage (its own or another); an S_ code or the object's error.
+    // Saves the object into a storage (its own or another), with the icon picture as its icon
+    // presentation; an S_ code or the object's error.
     HRESULT SaveObject(IStorage* pStorage, BOOL bSameAsLoad);
-    // Loads the object of a storage into m_lpObject with the item's site.
+    // Loads the object of a storage into m_lpObject with the item's site; an icon presentation
+    // in the storage becomes the icon picture (a damaged one is passed over).
     HRESULT LoadObject(IStorage* pStorage);
     // A fresh, empty storage in memory for the item.
     HRESULT CreateItemStorage();
     // The frame the in-place object sees (the view's frame), made on first use.
     IOleInPlaceFrame* GetInPlaceFrame();
+    // Writes the icon picture into the storage, or removes an icon presentation left there.
+    HRESULT SaveIconPresentation(IStorage* pStorage);
 
     DECLARE_INTERFACE_MAP()
 public:

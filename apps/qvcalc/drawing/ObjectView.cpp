@@ -518,7 +518,9 @@ bool CSQVObjectView::OnInsertCommand(UINT id)
         CString path;
         if (!OrvantaGetImageName(path, AfxGetMainWnd(), u"dsd", nullptr) || path.IsEmpty())
             return true;
-        calcdraw::InsertPictureFile(*this, std::u16string(path.GetString()), sel.left, sel.top);
+        // A file that is there but holds no picture this program reads is reported as every
+        // other insertion that fails.
+        ReportIfNotInserted(calcdraw::InsertPictureFile(*this, std::u16string(path.GetString()), sel.left, sel.top));
         return true;
     }
     default:

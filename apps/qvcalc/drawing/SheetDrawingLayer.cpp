@@ -6,6 +6,8 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/views/GridView.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvctrls/setup/LangMan.h"
 #include "libs/qvo/cmd/CommandManager.h"
 #include "libs/qvo/commands/Arrange.h"
 #include "libs/qvo/commands/Edit.h"
@@ -118,6 +120,29 @@ void RegisterDrawingCommands(const ctx::c_ctx& c)
     setup_cmd_format_text(c, name(19120));
 }
 
+// The dialogs library speaks the program's active language. Its language manager drops the
+// loaded library before it loads the next one, so a language whose library does not load gets
+// the one that was loaded back: the dialogs keep their texts.
+void SetDialogsLanguage()
+{
+    auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
+    if (app == nullptr)
+        return;
+    const UINT langId = app->GetActiveLanguageData().lcid;
+    CLangMan& lang = GetLangMan();
+    const bool hadLibrary = lang.resourceLibrary != nullptr;
+    DWORD loadedId = 0;
+    bool loadedKnown = false;
+    for (const CLangMan::Language& l : lang.languages)
+        if (hadLibrary && l.fileName == lang.loadedName) {
+            loadedId = l.langId;
+            loadedKnown = true;
+            break;
+        }
+    if (!lang.SetLang(langId) && loadedKnown)
+        (void)lang.SetLang(loadedId);
+}
+
 } // namespace
 
 CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CView* hostView)
@@ -144,6 +169,7 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CVie
     // Window pixels per point at 100 %.
     m_ctx.put_value_at(ctx::level_view, ctx::keys::view_scale, 4.0 / 3.0);
     text::setup_renderer(m_ctx);
+    SetDialogsLanguage();
     // The ribbon's font commands reach the selected text objects through the view's commands;
     // they follow the selection through the view's bus.
     if (TPtr<signals::I_bus> bus = signals::create_bus(m_ctx)) {

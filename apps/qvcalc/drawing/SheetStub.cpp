@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -492,6 +493,22 @@ smart_pointer<arg::I_buff> STUB_sheet::decode_client_anchor(ctx::c_ctx ctx, cons
     std::memcpy(in, anchor->data(), 18);
     LONG box[4];
     ClientAnchorToRect(in, *m_doc, box);
+    // Kept as read, but with the cells and offsets held as the rectangle reads them.
+    std::array<BYTE, 18>& kept = m_readAnchors[{box[0], box[1], box[2], box[3]}];
+    std::copy(std::begin(in), std::end(in), kept.begin());
+    const auto hold = [&](size_t at, WORD most) {
+        const WORD v = std::min<WORD>(WORD(in[at] | in[at + 1] << 8), most);
+        kept[at] = BYTE(v & 0xFF);
+        kept[at + 1] = BYTE(v >> 8);
+    };
+    for (size_t at : {2u, 10u}) {
+        hold(at, 255);
+        hold(at + 2, 1023);
+    }
+    for (size_t at : {6u, 14u}) {
+        hold(at, 65535);
+        hold(at + 2, 255);
+    }
     smart_pointer<arg::I_buff> out(arg::create_buff(nullptr, sizeof box, true));
     std::memcpy(out->data(), box, sizeof box);
     return out;
@@ -504,8 +521,23 @@ smart_pointer<arg::I_buff> STUB_sheet::encode_client_anchor(ctx::c_ctx ctx, TPtr
     TPtr<I_anchor> a = query<I_anchor>(object);
     if (!a)
         return {};
+    const DRect r = a->get_rect(ctx);
+    const double left = std::min(r.x0, r.x1), right = std::max(r.x0, r.x1);
+    const double top = std::min(r.y0, r.y1), bottom = std::max(r.y0, r.y1);
     BYTE record[18];
-    RectToClientAnchor(a->get_rect(ctx), *m_doc, record);
+    RectToClientAnchor(r, *m_doc, record);
+    const auto whole = [](double v) { return v >= -2147483648.0 && v <= 2147483647.0 && v == double(LONG(v)); };
+    if (whole(left) && whole(top) && whole(right) && whole(bottom)) {
+        const std::array<LONG, 4> box{LONG(left), LONG(top), LONG(right), LONG(bottom)};
+        const auto kept = m_readAnchors.find(box);
+        if (kept != m_readAnchors.end()) {
+            // Only while the cells still give the same rectangle (no width or height changed).
+            LONG again[4];
+            ClientAnchorToRect(kept->second.data(), *m_doc, again);
+            if (std::equal(std::begin(again), std::end(again), box.begin()))
+                std::copy(kept->second.begin(), kept->second.end(), record);
+        }
+    }
     smart_pointer<arg::I_buff> out(arg::create_buff(nullptr, sizeof record, true));
     std::memcpy(out->data(), record, sizeof record);
     return out;

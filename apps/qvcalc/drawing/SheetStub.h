@@ -10,6 +10,7 @@
 #include "libs/qvo/objects/OrderedMap.h"
 #include "libs/qvow/impex/Escher.h"
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -161,7 +162,8 @@ public:
     qvo::result32 render(qvo::ctx::c_ctx ctx) override;
 
     // ---- Excel client anchors (only while key 0x604 holds 1) ----
-    // 18 bytes in, four LONGs (left, top, right, bottom) out; null for anything else.
+    // 18 bytes in, four LONGs (left, top, right, bottom) out; null for anything else. An object
+    // written while it still has the rectangle a read anchor gave it gets that anchor back.
     qvo::smart_pointer<qvo::arg::I_buff> decode_client_anchor(qvo::ctx::c_ctx ctx, const qvo::arg::I_buff* anchor) override;
     qvo::smart_pointer<qvo::arg::I_buff> encode_client_anchor(qvo::ctx::c_ctx ctx, qvo::TPtr<qvo::I_node> object) override;
 
@@ -190,6 +192,9 @@ private:
     bool m_chartSheet = false;
     SceneCache* m_scene = nullptr; // counted
     std::map<ULONG, qvo::TPtr<qvo::I_base_object>> m_notes;
+    // The anchors read, by the whole-unit rectangle each gave: that rectangle cannot hold the
+    // anchor's finer offsets, so an unmoved object is written with the words it was read with.
+    std::map<std::array<LONG, 4>, std::array<BYTE, 18>> m_readAnchors;
 };
 
 namespace calcdraw {

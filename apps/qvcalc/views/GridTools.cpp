@@ -1,5 +1,6 @@
 #include "apps/qvcalc/views/GridTools.h"
 
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -39,7 +40,7 @@ bool Editing(CSGridView& v)
 
 BOOL CSResizeTool::HitTest(UINT, POINT pt, int kind)
 {
-    if ((kind != 0 && kind != 1 && kind != 3) || m_nDragState)
+    if (kind < 0 || kind > 3 || m_nDragState)
         return FALSE;
     CSGridView& v = *m_pView;
     CSDoc* sheet = v.GetActiveSheet();
@@ -101,18 +102,36 @@ void CSResizeTool::DrawGuide()
     ::ReleaseDC(host, dc);
 }
 
-BOOL CSResizeTool::OnLButtonDown(UINT, POINT pt)
+BOOL CSResizeTool::Begin(POINT pt, int state)
 {
     CSDoc* sheet = m_pView->GetActiveSheet();
-    if (!sheet || m_index < 0)
+    if (!sheet || m_index < 0 || m_nDragState)
         return FALSE;
-    m_nDragState = 1;
+    m_nDragState = state;
     m_startSize = m_rows ? sheet->GetRowHeight(m_index) : sheet->GetColumnWidth(m_index);
     m_startPos = m_rows ? m_pView->ClientToSheetY(pt.y) : m_pView->ClientToSheetX(pt.x);
     m_guide = m_rows ? pt.y : pt.x;
     DrawGuide();
     m_pView->SetCapture();
+    ShowStatus(pt);
     return TRUE;
+}
+
+BOOL CSResizeTool::OnLButtonDown(UINT, POINT pt) { return Begin(pt, 1); }
+
+BOOL CSResizeTool::OnRButtonDown(UINT, POINT pt) { return Begin(pt, 2); }
+
+void CSResizeTool::ShowStatus(POINT pt)
+{
+    if (auto* spread = dynamic_cast<CSSpreadView*>(m_pView))
+        if (CSFrameData* data = spread->GetFrameData())
+            data->SetReferenceText(GetStatusText(pt));
+}
+
+void CSResizeTool::ShowRange()
+{
+    if (auto* spread = dynamic_cast<CSSpreadView*>(m_pView))
+        spread->UpdateFormatControls(64);
 }
 
 void CSResizeTool::OnMouseMove(UINT, POINT pt)
@@ -131,6 +150,7 @@ void CSResizeTool::OnMouseMove(UINT, POINT pt)
         m_guide = guide;
         DrawGuide();
     }
+    ShowStatus(pt);
 }
 
 void CSResizeTool::Apply(int size)
@@ -173,27 +193,36 @@ void CSResizeTool::Apply(int size)
     v.Invalidate(TRUE);
 }
 
-BOOL CSResizeTool::OnLButtonUp(UINT, POINT pt)
+BOOL CSResizeTool::Finish(int state, POINT pt)
 {
-    if (!m_nDragState)
-        return TRUE;
+    // The other button's release is not this gesture's end.
+    if (m_nDragState != state)
+        return m_nDragState == 0;
     DrawGuide();
     m_guide = -1;
     m_nDragState = 0;
     ReleaseCapture();
     Apply(SizeAt(pt));
     m_pView->UpdateWindow();
+    ShowRange();
     return TRUE;
 }
 
+BOOL CSResizeTool::OnLButtonUp(UINT, POINT pt) { return Finish(1, pt); }
+
+BOOL CSResizeTool::OnRButtonUp(UINT, POINT pt) { return Finish(2, pt); }
+
 void CSResizeTool::Cancel()
 {
-    if (m_nDragState) {
+    const bool running = m_nDragState != 0;
+    if (running) {
         DrawGuide();
         ReleaseCapture();
     }
     m_guide = -1;
     m_nDragState = 0;
+    if (running)
+        ShowRange();
 }
 
 BOOL CSResizeTool::OnLButtonDblClk(UINT, POINT pt)
@@ -412,7 +441,11 @@ void CSGridSelTool::DragTo(POINT pt)
     CSDoc* sheet = v.GetActiveSheet();
     if (!sheet || v.GetRangeList().empty())
         return;
-    const POINT cell = ClampedCell(v, pt);
+    // Over the headings or past the panes the range stops at the cells shown at that edge.
+    const RECT area = v.GetCellAreaRect();
+    const POINT at{std::clamp(pt.x, area.left, std::max(area.left, area.right - 1)),
+                   std::clamp(pt.y, area.top, std::max(area.top, area.bottom - 1))};
+    const POINT cell = ClampedCell(v, at);
     if (cell.x != m_pressCell.x || cell.y != m_pressCell.y)
         m_moved = true;
     RECT cur = v.GetRangeList().back().range;
@@ -504,6 +537,23 @@ void CSGridSelTool::OpenHyperlink(const std::u16string& link)
     auto* app = dynamic_cast<CQVApp*>(AfxGetApp());
     if (!app || !app->OpenDocMacro(CString(link.c_str())))
         shell();
+}
+
+BOOL CSGridSelTool::OnKeyDown(UINT key)
+{
+    if (key == VK_ESCAPE)
+        return FALSE;
+    const bool held = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
+    if (!held)
+        return FALSE;
+    // The tool's own cursor shows only over a link or at a small zoom.
+    POINT pt{0, 0};
+    GetCursorPos(&pt);
+    if (HWND host = m_pView->GetHostWindow())
+        ScreenToClient(host, &pt);
+    if (const UINT id = CursorIdAt(pt); id != 10030)
+        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
+    return TRUE;
 }
 
 UINT CSGridSelTool::CursorIdAt(POINT pt)

@@ -49,10 +49,14 @@ public:
     // Not while a cell is edited; within 3 pixels of a boundary in the header (the boundary
     // above or left of a line belongs to the nearest shown line before it).
     BOOL HitTest(UINT flags, POINT pt, int kind) override;
+    // While the drag runs the name box shows the size; at its end the range again.
     BOOL OnLButtonDown(UINT flags, POINT pt) override;
     BOOL OnLButtonDblClk(UINT flags, POINT pt) override;
     void OnMouseMove(UINT flags, POINT pt) override;
     BOOL OnLButtonUp(UINT flags, POINT pt) override;
+    // A right-button drag of a boundary resizes as a left one does.
+    BOOL OnRButtonDown(UINT flags, POINT pt) override;
+    BOOL OnRButtonUp(UINT flags, POINT pt) override;
     void Cancel() override;
     int GetIndex() const { return m_index; }
     // The size the pointer gives (sheet pixels, 0 to 16384).
@@ -63,6 +67,10 @@ public:
 private:
     void DrawGuide();
     void Apply(int size);
+    BOOL Begin(POINT pt, int state);
+    BOOL Finish(int state, POINT pt);
+    void ShowStatus(POINT pt);
+    void ShowRange();
 
     bool m_rows;
     int m_index = -1;    // the line being resized
@@ -86,6 +94,10 @@ public:
     void OnMouseMove(UINT flags, POINT pt) override;
     BOOL OnLButtonUp(UINT flags, POINT pt) override;
     void OnTimer(UINT_PTR id) override;
+    // Escape is not the tool's; another key keeps the gesture running (and sets the tool's
+    // cursor) only while Ctrl, Shift or Alt is held.
+    BOOL OnKeyDown(UINT key) override;
+    BOOL OnKeyUp(UINT key) override { return OnKeyDown(key); }
     // The context menu for the selection: 11460 the whole sheet, 11457 whole rows, 11456 whole
     // columns, else 11474 when the active cell (or its merged area's far column) holds a
     // comment and 11455 when not.

@@ -923,9 +923,16 @@ bool CSObjectView::DragSelectedItem(POINT pt, WORD pane)
     const bool here = m_droppedHere;
     m_dragSource = false;
     m_droppedHere = false;
-    // Moved into another window: the window it went to records its insertion, this one none.
-    if (!here && (effect & DROPEFFECT_MOVE) && m_pSelectedItem == item)
+    // Moved into another window: that window records the insertion, this sheet the removal,
+    // so Undo here brings the object back. A sheet that refuses the step keeps its object.
+    if (!here && (effect & DROPEFFECT_MOVE) && m_pSelectedItem == item) {
+        CSDoc* sheet = GetActiveSheet();
+        if (sheet && !sheet->RecordObjectUndo(item, CSOBJ_DELETED, 0))
+            return true;
+        if (sheet)
+            sheet->ClearRepeat();
         RemoveSelectedItem();
+    }
     return true;
 }
 

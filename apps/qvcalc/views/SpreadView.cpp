@@ -4,6 +4,7 @@
 #include "apps/qvcalc/exchange/text/TextPaste.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/FrameData.h"
+#include "apps/qvcalc/model/sheet/ActionNames.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/frame/SheetSpelling.h"
@@ -1019,7 +1020,8 @@ std::u16string CSSpreadView::GetRepeatText() const
     };
     const CSDoc* sheet = GetActiveSheet();
     const UINT action = sheet ? sheet->GetRepeatTextId() : UINT(CSACT_NOREPEAT);
-    const std::u16string what = action == CSACT_NOREPEAT ? str(CSACT_NOREPEAT) : str(10134) + u" " + str(action);
+    const std::u16string what =
+        action == CSACT_NOREPEAT ? str(CSACT_NOREPEAT) : str(10134) + u" " + str(ActionNameId(int(action)));
     return what + u"\t" + str(10133);
 }
 

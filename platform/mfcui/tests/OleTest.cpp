@@ -621,6 +621,67 @@ TEST_F(OleFixture, ClientItemsEmbedSaveReloadAndCloneTheirObjects)
     }
 }
 
+// An icon presentation that is damaged, or of another aspect or format, is passed over: the
+// object loads and shows no icon picture, and the stream stays as it was.
+TEST_F(OleFixture, ADamagedIconPresentationIsPassedOver)
+{
+    auto* multi = new CMultiDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));
+    app.AddDocTemplate(multi);
+    server.ConnectTemplate(kServerClsid, multi, FALSE);
+    ASSERT_TRUE(server.Register());
+    struct Case {
+        const char* what;
+        std::vector<DWORD> header; // marker, format, device size, aspect, lindex, advise, reserved, cx, cy, size
+        size_t bytes;               // of picture data after the header
+    } cases[] = {
+        {"a size past the stream", {0xFFFFFFFF, 14, 4, 4, DWORD(-1), 0, 0, 10, 10, 1000}, 16},
+        {"no picture", {0xFFFFFFFF, 14, 4, 4, DWORD(-1), 0, 0, 10, 10, 0}, 0},
+        {"garbage for a picture", {0xFFFFFFFF, 14, 4, 4, DWORD(-1), 0, 0, 10, 10, 16}, 16},
+        {"the content aspect", {0xFFFFFFFF, 14, 4, 1, DWORD(-1), 0, 0, 10, 10, 16}, 16},
+        {"a named format", {6, 0x41424344, 0, 4, 4, DWORD(-1), 0, 0, 10, 10}, 16},
+        {"a target device", {0xFFFFFFFF, 14, 40, 4, DWORD(-1), 0, 0, 10, 10, 16}, 16},
+        {"a short header", {0xFFFFFFFF, 14, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCntrDoc cntr;
+        auto* item = new CCntrItem(&cntr);
+        ASSERT_TRUE(item->CreateNewItem(kServerClsid));
+        std::vector<BYTE> bytes;
+        for (DWORD v : c.header)
+            for (int i = 0; i < 4; ++i)
+                bytes.push_back(BYTE(v >> (8 * i)));
+        bytes.resize(bytes.size() + c.bytes, 0x5A);
+        IStorage* stg = item->GetItemStorage();
+        ASSERT_TRUE(stg);
+        IStream* stm = nullptr;
+        ASSERT_EQ(stg->CreateStream(u"\x02OlePres000", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &stm), S_OK);
+        ULONG written = 0;
+        stm->Write(bytes.data(), ULONG(bytes.size()), &written);
+        stm->Release();
+        const std::u16string path = File("presentation.qzp");
+        ASSERT_TRUE(cntr.OnSaveDocument(path.c_str()));
+
+        CCntrDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(path.c_str()));
+        POSITION pos = back.GetStartPosition();
+        auto* again = pos ? dynamic_cast<CCntrItem*>(back.GetNextItem(pos)) : nullptr;
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->GetItemState(), COleClientItem::loadedState);
+        EXPECT_FALSE(again->HasIconicMetafile());
+        // Saved again without a picture of its own, the item leaves what is not its icon.
+        ASSERT_TRUE(again->SaveObjectToItemStorage());
+        stm = nullptr;
+        ASSERT_EQ(again->GetItemStorage()->OpenStream(u"\x02OlePres000", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &stm), S_OK);
+        std::vector<BYTE> kept(bytes.size() + 8);
+        ULONG got = 0;
+        stm->Read(kept.data(), ULONG(kept.size()), &got);
+        stm->Release();
+        kept.resize(got);
+        EXPECT_EQ(kept, bytes);
+    }
+}
+
 TEST_F(OleFixture, DocumentsSaveAndCommitTheirItemsApart)
 {
     auto* multi = new CMultiDocTemplate(200, RUNTIME_CLASS(CServerDoc), RUNTIME_CLASS(CFrameWnd), RUNTIME_CLASS(CNoteView));

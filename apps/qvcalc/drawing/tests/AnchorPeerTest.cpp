@@ -164,4 +164,46 @@ TEST_F(AnchorPeer, ShapesOpenWithTheCellsAndOffsetsLibreOfficeAnchoredThemAt)
     Close(wb);
 }
 
+// Opened and saved again as .xls, unmoved shapes keep the anchor words LibreOffice wrote, and
+// LibreOffice reads our file with the same anchors.
+TEST_F(AnchorPeer, AnchorsReadAreWrittenBackWordForWord)
+{
+    const std::string xls = ToXls("again", kSheet);
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    std::vector<Anchor> theirs = AnchorsIn(booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook"));
+    ASSERT_EQ(theirs.size(), 3u);
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(xls)));
+    const std::string ours = folder + "/ours.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    std::vector<Anchor> written = AnchorsIn(booktest::ReadStreams(ours, {u"Workbook"}).at(u"Workbook"));
+    std::sort(theirs.begin(), theirs.end(), CellsFirst);
+    std::sort(written.begin(), written.end(), CellsFirst);
+    EXPECT_EQ(written, theirs);
+
+    // LibreOffice opens our file on the same cells; its own rounding, through the column
+    // widths and row heights it reads, moves an offset by a unit or two when it saves again.
+    const std::string profile = folder + "/profile";
+    const std::string to = folder + "/fromOurs";
+    std::filesystem::create_directories(to);
+    const std::string command = "HOME='" + profile + "' XDG_CONFIG_HOME='" + profile +
+                                "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
+                                "-env:UserInstallation=file://" +
+                                profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + to + "' '" + ours +
+                                "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<Anchor> again = AnchorsIn(booktest::ReadStreams(to + "/ours.xls", {u"Workbook"}).at(u"Workbook"));
+    std::sort(again.begin(), again.end(), CellsFirst);
+    ASSERT_EQ(again.size(), theirs.size());
+    for (size_t i = 0; i < again.size(); ++i)
+        for (size_t k = 0; k < 8; ++k) {
+            if (k % 2 == 0)
+                EXPECT_EQ(again[i][k], theirs[i][k]) << "shape " << i << ", cell word " << k;
+            else
+                EXPECT_NEAR(again[i][k], theirs[i][k], 2) << "shape " << i << ", offset word " << k;
+        }
+}
+
 } // namespace

@@ -35,10 +35,12 @@
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
+#include "platform/win/Path.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -654,6 +656,35 @@ TEST_F(ObjectView, AnObjectThatCannotBeMadeIsReportedAndChangesNothing)
     EXPECT_FALSE(book->IsModified());
     CSDrawingContext* holder = calcdraw::GetDrawingHolder(*book);
     EXPECT_TRUE(!holder || holder->items.empty()) << "no client item is left behind";
+}
+
+// A picture file that is there but does not load is reported as a failed insertion and leaves
+// nothing behind; a cancelled choice says nothing.
+TEST_F(ObjectView, APictureFileThatDoesNotLoadIsReported)
+{
+    if (!UseLanguageLibrary())
+        GTEST_SKIP() << "QVEnu.dll is not built";
+    qvmfc::SetStringLoader(nullptr);
+    const std::string path = TempPath("not-a-picture.png");
+    std::ofstream(path, std::ios::binary) << "these bytes are no picture";
+    g_shown.clear();
+    qvmfc::SetMessageBoxHook(RecordMessage);
+    grid().SelectRange(RECT{1, 1, 2, 3});
+    book->SetModifiedFlag(FALSE);
+    const size_t steps = sheet().GetUndoStackSize();
+    for (UINT id : {42020u, 45164u, 37199u}) {
+        HeadlessScriptSetForTesting({{u"Insert Picture", IDOK, {{32321, qvwin::FromLinuxPath(path)}}}});
+        EXPECT_TRUE(Command(id)) << id;
+    }
+    HeadlessScriptSetForTesting({{u"Insert Picture", IDCANCEL, {}}});
+    EXPECT_TRUE(Command(42020));
+    HeadlessScriptSetForTesting({});
+    qvmfc::SetMessageBoxHook(nullptr);
+    std::remove(path.c_str());
+    EXPECT_EQ(g_shown, (std::vector<std::u16string>(3, u"The object could not be inserted.")));
+    EXPECT_EQ(stub->count(), 0);
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+    EXPECT_FALSE(book->IsModified());
 }
 
 TEST_F(ObjectView, PrintingKeepsTheWindowsPictureUntilItEnds)

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "libs/qvo/commands/ArgBuff.h"
 
+#include <array>
 #include <cstring>
 
 using namespace qvo;
@@ -182,6 +183,73 @@ TEST_F(ClientAnchors, OffsetsBeyondTheCellAreHeldAtItsEnd)
     EXPECT_EQ(box[1], LONG(255 * h / 256));
     EXPECT_EQ(box[2], LONG(w));
     EXPECT_EQ(box[3], LONG(h));
+}
+
+// A rectangle in whole units cannot carry offsets finer than one unit, so an object read and
+// written again unmoved keeps the very words it was read with; a moved one, or one whose cells
+// changed size, is anchored afresh.
+TEST_F(ClientAnchors, AnAnchorReadAndWrittenAgainIsTheSame)
+{
+    doc->SetColumnWidth(1, 40);
+    doc->SetRowHeight(2, 10);
+    struct Case {
+        std::array<WORD, 9> words; // flags, col, dx, row, dy, col, dx, row, dy
+        std::array<WORD, 9> written;
+    } cases[] = {
+        {{0, 1, 100, 2, 7, 3, 1001, 5, 250}, {0, 1, 100, 2, 7, 3, 1001, 5, 250}},
+        {{2, 1, 13, 2, 3, 1, 1013, 2, 253}, {2, 1, 13, 2, 3, 1, 1013, 2, 253}},
+        // Offsets past the cell are written as the rectangle read them.
+        {{0, 1, 2000, 2, 300, 4, 5, 6, 9}, {0, 1, 1023, 2, 255, 4, 5, 6, 9}},
+    };
+    auto record = [](const std::array<WORD, 9>& w) {
+        booktest::Bytes b;
+        for (WORD v : w)
+            b.u16(v);
+        return b;
+    };
+    auto words = [](const smart_pointer<arg::I_buff>& b) {
+        std::array<WORD, 9> w{};
+        for (size_t k = 0; k < 9; ++k)
+            w[k] = At(b, int(2 * k));
+        return w;
+    };
+    for (const Case& k : cases) {
+        booktest::Bytes in = record(k.words);
+        smart_pointer<arg::I_buff> b(arg::create_buff(in.b.data(), 18, false));
+        smart_pointer<arg::I_buff> out = stub->decode_client_anchor(Excel(), b.get());
+        ASSERT_TRUE(out);
+        LONG box[4];
+        std::memcpy(box, out->data(), sizeof box);
+        const DRect r{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
+        smart_pointer<arg::I_buff> again = Encode(r, Excel());
+        ASSERT_TRUE(again);
+        EXPECT_EQ(words(again), k.written) << k.words[2];
+        // One unit to the right: a new anchor, as the rectangle gives it.
+        smart_pointer<arg::I_buff> moved = Encode({r.x0 + 1, r.y0, r.x1 + 1, r.y1}, Excel());
+        BYTE expected[18];
+        calcdraw::RectToClientAnchor({r.x0 + 1, r.y0, r.x1 + 1, r.y1}, *doc, expected);
+        EXPECT_EQ(std::memcmp(moved->data(), expected, 18), 0) << k.words[2];
+    }
+    // The words of the first case would not come back from its rectangle alone.
+    {
+        const booktest::Bytes in = record(cases[0].words);
+        LONG box[4];
+        calcdraw::ClientAnchorToRect(in.b.data(), *doc, box);
+        BYTE fresh[18];
+        calcdraw::RectToClientAnchor({double(box[0]), double(box[1]), double(box[2]), double(box[3])}, *doc, fresh);
+        EXPECT_NE(std::memcmp(fresh, in.b.data(), 18), 0);
+    }
+    // Column B grows: the kept words would now give another rectangle, so they are not used.
+    const booktest::Bytes in = record(cases[0].words);
+    LONG box[4];
+    calcdraw::ClientAnchorToRect(in.b.data(), *doc, box);
+    doc->SetColumnWidth(1, 80);
+    const DRect r{double(box[0]), double(box[1]), double(box[2]), double(box[3])};
+    BYTE expected[18];
+    calcdraw::RectToClientAnchor(r, *doc, expected);
+    smart_pointer<arg::I_buff> after = Encode(r, Excel());
+    ASSERT_TRUE(after);
+    EXPECT_EQ(std::memcmp(after->data(), expected, 18), 0);
 }
 
 TEST_F(ClientAnchors, AboveTheSheetMovesDownOntoRowZero)

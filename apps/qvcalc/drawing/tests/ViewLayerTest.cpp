@@ -11,6 +11,9 @@
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvcore/app/Languages.h"
+#include "libs/qvcore/app/QVApp.h"
+#include "libs/qvctrls/setup/LangMan.h"
 #include "libs/qvo/input/Input.h"
 #include "libs/qvo/layers/LayerInterfaces.h"
 #include "libs/qvow/zoo/Creators.h"
@@ -25,6 +28,7 @@
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/Print.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/tests/RegistryTestDir.h"
 #ifndef QV_HAVE_ISPECIFYPROPERTYPAGES
 #define QV_HAVE_ISPECIFYPROPERTYPAGES
 #endif
@@ -652,6 +656,46 @@ TEST_F(ViewTools, NewObjectsTakeTheirTextAndStepNameFromTheLanguageLibrary)
     ASSERT_TRUE(calcdraw::InsertPictureFile(grid(), qvwin::FromUtf8(png), 6, 1));
     EXPECT_EQ(std::u16string(sheet().GetUndoText().GetString()), u"Insert Picture");
     std::remove(png.c_str());
+}
+
+// The drawing layer's set-up gives the dialogs library the program's active language; a
+// language whose library is missing leaves the loaded one and its texts in place.
+TEST_F(ViewLayer, SetUpGivesTheDialogsTheActiveLanguageAndKeepsThemOnAFailedLoad)
+{
+    CLangMan& lang = GetLangMan();
+    const bool hadLibrary = lang.resourceLibrary != nullptr;
+    TempConfigDir registry;
+    auto app = std::make_unique<CQVApp>();
+    app->m_pszAppName = u"CalcDrawingLanguageTest";
+    app->SetActiveLanguageID(qvcore::kEnglishLanguageId);
+    ASSERT_EQ(app->GetActiveLanguageData().lcid, 0x0409u);
+    (void)lang.SetLang(0);
+    ASSERT_EQ(lang.resourceLibrary, nullptr);
+    {
+        CSSheetDrawingLayer layer(*book, nullptr);
+    }
+    if (lang.languages.empty())
+        GTEST_SKIP() << "the framework library's language table is not built";
+    ASSERT_NE(lang.resourceLibrary, nullptr) << "QVEnu.dll is not built";
+    EXPECT_EQ(lang.loadedName, CString(u"QVEnu.dll"));
+    std::unique_ptr<WCHAR[]> before(lang.LoadLangString(16600));
+    ASSERT_NE(before, nullptr);
+
+    // German's library is not installed: the English texts stay.
+    app->SetActiveLanguageID(qvcore::kFirstLanguageId + 6);
+    ASSERT_EQ(app->GetActiveLanguageData().lcid, 0x0407u);
+    {
+        CSSheetDrawingLayer layer(*book, nullptr);
+    }
+    ASSERT_NE(lang.resourceLibrary, nullptr);
+    EXPECT_EQ(lang.loadedName, CString(u"QVEnu.dll"));
+    std::unique_ptr<WCHAR[]> after(lang.LoadLangString(16600));
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(std::u16string(after.get()), std::u16string(before.get()));
+
+    app.reset();
+    if (!hadLibrary)
+        (void)lang.SetLang(0);
 }
 
 TEST_F(ViewTools, ATextBoxDraggedOutIsOneStep)

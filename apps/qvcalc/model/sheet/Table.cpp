@@ -1,5 +1,7 @@
 #include "apps/qvcalc/model/sheet/Table.h"
 
+#include "apps/qvcalc/model/sheet/ActionNames.h"
+
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
@@ -662,7 +664,7 @@ CString CSTable::ActionText(UINT prefix, int action) const
 {
     CString head, name;
     head.LoadString(prefix);
-    name.LoadString(UINT(action < 0 ? -action : action));
+    name.LoadString(ActionNameId(action));
     return head + u" " + name;
 }
 

@@ -3,6 +3,7 @@
 // first range.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/InsertDeleteCommands.h"
 #include "platform/mfc/AfxResource.h"
 #include "platform/mfc/Exceptions.h"
@@ -199,6 +200,15 @@ TEST_F(InsertDelete, TheStepsAreNamedByTheLanguageLibrary)
     const std::u16string repeat = grid().GetRepeatText();
     EXPECT_EQ(repeat.substr(0, 7), u"Repeat ");
     EXPECT_EQ(repeat.substr(repeat.size() - 7), u"\tCtrl+Y");
+    // A format is named as one, in Undo and in Repeat; the string of its action id stays the
+    // table element's format caption.
+    grid().SelectRange(RECT{1, 1, 2, 2});
+    Command(ID_S_FONT_BOLD);
+    EXPECT_TRUE(endsWith(sheet().GetUndoText(), u" Format Cells")) << qvwin::ToUtf8(sheet().GetUndoText().GetString());
+    EXPECT_EQ(grid().GetRepeatText(), u"Repeat Format Cells\tCtrl+Y");
+    CString caption;
+    caption.LoadString(10098);
+    EXPECT_EQ(caption, CString(u"Format Table Element"));
     AfxSetResourceHandle(old);
     ::FreeLibrary(language);
 }

@@ -24,7 +24,9 @@
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
 #include "platform/win/Module.h"
+#include "platform/win/Path.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +380,80 @@ TEST_F(ObjectTransfer, TheIconThatComesWithDroppedDataIsTheObjectsIcon)
     EXPECT_FALSE(objects().SheetItems()[2]->HasIconicMetafile());
 }
 
+namespace {
+
+// The colour at the middle of what the item draws in the icon aspect; white when it draws nothing.
+COLORREF IconColour(COleClientItem* item)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bm = CreateBitmap(40, 40, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(dc, bm);
+    const RECT all{0, 0, 40, 40};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    item->Draw(CDC::FromHandle(dc), &all, DVASPECT_ICON);
+    const COLORREF c = GetPixel(dc, 20, 20);
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return c;
+}
+
+std::vector<COleClientItem*> ItemsOf(CSWorkbook& wb)
+{
+    std::vector<COleClientItem*> out;
+    for (POSITION pos = wb.GetStartPosition(); pos;)
+        if (auto* item = dynamic_cast<COleClientItem*>(wb.GetNextItem(pos)))
+            out.push_back(item);
+    return out;
+}
+
+} // namespace
+
+// The icon picture is saved with the object, so the reopened workbook shows it; an object
+// whose picture was dropped since comes back without one.
+TEST_F(ObjectTransfer, TheIconPictureIsSavedWithTheWorkbook)
+{
+    CQVOleRectItem* source = AddObject(RECT{0, 0, 0, 0});
+    IconData data(RGB(0, 0, 255));
+    SIZE himetric{2540, 1270};
+    source->GetClipboardData(&data, FALSE, nullptr, &himetric);
+    ASSERT_NE(DropAt(data, CellCenter(3, 4), 0), DROPEFFECT_NONE);
+    ASSERT_EQ(objects().SheetItems().size(), 2u);
+    CQVOleRectItem* dropped = objects().SheetItems()[1];
+    ASSERT_TRUE(dropped->HasIconicMetafile());
+    const DWORD number = dropped->GetItemNumber();
+    const std::string folder = TempPath("icon-save");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto reopen = [&](const std::string& name) {
+        const std::string path = folder + "/" + name;
+        EXPECT_TRUE(book->OnSaveDocument(qvwin::FromLinuxPath(path).c_str()));
+        auto* back = new CSWorkbook;
+        EXPECT_TRUE(back->OnOpenDocument(qvwin::FromLinuxPath(path).c_str()));
+        return back;
+    };
+    CSWorkbook* back = reopen("icon.qzs");
+    COleClientItem* again = nullptr;
+    for (COleClientItem* item : ItemsOf(*back)) {
+        if (item->GetItemNumber() == number)
+            again = item;
+        else
+            EXPECT_FALSE(item->HasIconicMetafile()) << "the object without a picture gains none";
+    }
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->HasIconicMetafile());
+    EXPECT_EQ(IconColour(again), RGB(0, 0, 255));
+    back->OnCloseDocument();
+
+    // The picture dropped: saved again, the object opens with its own icon.
+    ASSERT_TRUE(dropped->SetIconicMetafile(nullptr));
+    back = reopen("plain.qzs");
+    for (COleClientItem* item : ItemsOf(*back))
+        EXPECT_FALSE(item->HasIconicMetafile()) << item->GetItemNumber();
+    back->OnCloseDocument();
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(ObjectTransfer, TheSelectionDraggedInsideItsViewMovesAndIsNotCopied)
 {
     CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
@@ -434,9 +510,12 @@ TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
     auto& otherObjects = dynamic_cast<CSObjectView&>(*otherView->GetSpreadView());
 
     CQVOleRectItem* item = AddObject(RECT{1, 1, 2, 3});
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
     const POINT inside = CellCenter(1, 2);
     grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
     ASSERT_EQ(objects().GetSelectedItem(), item);
+    const size_t steps = sheet().GetUndoStackSize();
+    const size_t otherSteps = other->GetActiveSheet()->GetUndoStackSize();
     const RECT target = otherView->GetSpreadView()->RangeToClientRect(RECT{3, 3, 3, 3}, 0);
     POINT screen{target.left + 5, target.top + 5};
     ::ClientToScreen(otherView->m_hWnd, &screen);
@@ -450,6 +529,20 @@ TEST_F(ObjectTransfer, TheSelectionMovedIntoAnotherWindowLeavesTheSheet)
     const std::vector<CQVOleRectItem*> moved = otherObjects.SheetItems();
     ASSERT_EQ(moved.size(), 1u);
     EXPECT_EQ(ClassOf(moved[0]), CQVFieldItem::GetClsid());
+    // Each side is one step: the insertion there, the removal here, whose Undo brings the
+    // object back where it was and whose Redo takes it away again.
+    EXPECT_EQ(other->GetActiveSheet()->GetUndoStackSize(), otherSteps + 1);
+    EXPECT_EQ(other->GetActiveSheet()->GetUndoText(), CString(u"#10127 #10161"));
+    ASSERT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(sheet().GetUndoText(), CString(u"#10127 #10166"));
+    sheet().Undo();
+    std::vector<CQVOleRectItem*> back = objects().SheetItems();
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(ClassOf(back[0]), CQVFieldItem::GetClsid());
+    EXPECT_EQ(CSObjectView::ContainerOf(back[0])->m_rect, before);
+    EXPECT_EQ(otherObjects.SheetItems().size(), 1u) << "the other window keeps its copy";
+    sheet().Redo();
+    EXPECT_TRUE(objects().SheetItems().empty());
     otherFrame.SetActiveView(nullptr);
     otherFrame.DestroyWindow();
 }

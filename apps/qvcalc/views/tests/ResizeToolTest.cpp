@@ -3,6 +3,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/views/GridTools.h"
+#include "apps/qvcalc/views/RangeNameCombo.h"
 
 #include <string>
 
@@ -105,6 +106,50 @@ TEST_F(Resize, DoubleClickFitsTheColumnBeforeTheBoundary)
     CSResizeTool probe(&grid(), false);
     EXPECT_FALSE(probe.HitTest(0, POINT{grid().RangeToClientRect(RECT{1, 0, 1, 0}, 0).right, 10}, 1));
     frame.CancelEdit();
+}
+
+// While a boundary is dragged the name box shows the size the pointer gives; at the release it
+// names the selection again. A right-button drag resizes as a left one does.
+TEST_F(Resize, TheNameBoxShowsTheSizeWhileDraggingAndARightDragResizesToo)
+{
+    ASSERT_TRUE(frame.GetNameBox()->Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, RECT{0, 0, 120, 200}, &frame, 40101));
+    auto nameBox = [&] {
+        CString text;
+        frame.GetNameBox()->GetWindowText(text);
+        return std::u16string(text.GetString());
+    };
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    const int h = sheet().GetRowHeight(2);
+    const POINT b = RowBorder(2);
+    Click(WM_LBUTTONDOWN, b);
+    TestPumpMessages();
+    const std::string start = std::to_string(h);
+    EXPECT_EQ(nameBox(), std::u16string(start.begin(), start.end()));
+    Click(WM_MOUSEMOVE, POINT{b.x, b.y + 5});
+    TestPumpMessages();
+    const std::string moved = std::to_string(h + 5);
+    EXPECT_EQ(nameBox(), std::u16string(moved.begin(), moved.end()));
+    Click(WM_LBUTTONUP, POINT{b.x, b.y + 5});
+    TestPumpMessages();
+    EXPECT_EQ(sheet().GetRowHeight(2), h + 5);
+    EXPECT_EQ(nameBox(), u"B2");
+
+    const POINT c = RowBorder(3);
+    const int h3 = sheet().GetRowHeight(3);
+    Click(WM_RBUTTONDOWN, c);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, POINT{c.x, c.y + 4});
+    TestPumpMessages();
+    // The left button's release is not the right gesture's end.
+    Click(WM_LBUTTONUP, POINT{c.x, c.y + 4});
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_RBUTTONUP, POINT{c.x, c.y + 4});
+    TestPumpMessages();
+    EXPECT_EQ(sheet().GetRowHeight(3), h3 + 4);
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    EXPECT_EQ(nameBox(), u"B2");
 }
 
 } // namespace

@@ -32,6 +32,50 @@ protected:
     }
 };
 
+// A key pressed while a drag selects keeps the drag running only while Ctrl, Shift or Alt is
+// held; Escape and plain keys are not the tool's, and the drag ends there.
+TEST_F(Selection, ADragGoesOnThroughModifierKeysOnly)
+{
+    Click(WM_LBUTTONDOWN, CellCenter(3, 3));
+    Click(WM_MOUSEMOVE, CellCenter(2, 2));
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(1, 1));
+    Click(WM_LBUTTONUP, CellCenter(1, 1));
+    TestPumpMessages();
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{3, 3, 1, 1}));
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+
+    CSGridSelTool* tool = grid().GetSelectionTool();
+    ASSERT_NE(tool, nullptr);
+    EXPECT_FALSE(tool->OnKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(tool->OnKeyDown('A'));
+    TestInputKey(VK_SHIFT, TRUE);
+    TestPumpMessages();
+    EXPECT_TRUE(tool->OnKeyDown('A'));
+    EXPECT_FALSE(tool->OnKeyDown(VK_ESCAPE));
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+}
+
+// Dragged up over the column headings of a scrolled window, the range stops at the top row
+// shown, not at the rows scrolled out above it.
+TEST_F(Selection, ADragOverTheHeadingsStopsAtTheCellsShown)
+{
+    grid().ScrollRows(10);
+    TestPumpMessages();
+    const POINT top = CellCenter(2, 10);
+    ASSERT_GT(top.y, 0);
+    Click(WM_LBUTTONDOWN, CellCenter(2, 13));
+    Click(WM_MOUSEMOVE, POINT{top.x, 2});
+    Click(WM_LBUTTONUP, POINT{top.x, 2});
+    TestPumpMessages();
+    EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{2, 10, 2, 13}));
+}
+
 TEST_F(Selection, ADragKeepsItsCornersAsMade)
 {
     Click(WM_LBUTTONDOWN, CellCenter(3, 3));
