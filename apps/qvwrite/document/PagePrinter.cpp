@@ -8,6 +8,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/GlobalMemory.h"
@@ -174,21 +175,31 @@ void CWDocument::DrawPage(HDC dc, int page)
         SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
     wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
+    // Each frame paints its own lines and drawing objects; the page's own frame (a body
+    // without one keeps its place from the page format) draws the objects over the whole page.
+    CDC* cdc = CDC::FromHandle(dc);
+    auto paint = [&](CTextBody& body, int frameIndex, INT x, INT y) {
+        if (CFrame* frame = body.firstFrame ? body.firstFrame->GetChainFrame(frameIndex) : nullptr)
+            frame->Paint(cdc, nullptr, nullptr, page);
+        else
+            DrawBodyFrame(dc, body, frameIndex, page, x, y);
+    };
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))
-            DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
-    DrawBodyFrame(dc, *main, page, page, left, top);
-    // Text frames on the page, each frame of a chain with its own lines.
+            paint(*header, 0, left, top - HeaderDistance);
+    paint(*main, page, left, top);
+    // Text frames on the page, each frame of a chain with its own lines; a frame anchored in
+    // a page-level text frame is painted by that frame.
     for (CTextBody* b : bodies) {
         if (!b || b->kind != CTextBody::FrameBody)
             continue;
-        int index = 0;
-        for (CFrame* frame = b->firstFrame; frame; frame = frame->next, ++index) {
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next) {
             if (frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
                 continue;
-            RECT r{};
-            frame->GetPageRect(page, r, TRUE);
-            DrawBodyFrame(dc, *b, index, page, r.left, r.top);
+            const CTextBody* in = frame->anchorBody;
+            if (in && in->kind == CTextBody::FrameBody && in->firstFrame && !in->firstFrame->anchorBody)
+                continue;
+            frame->Paint(cdc, nullptr, nullptr, page);
         }
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
@@ -198,9 +209,7 @@ void CWDocument::DrawPage(HDC dc, int page)
         CTextBody* text = note->GetNoteBody();
         if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
             continue;
-        RECT r{};
-        frame->GetPageRect(page, r, TRUE);
-        DrawBodyFrame(dc, *text, 0, page, r.left, r.top);
+        frame->Paint(cdc, nullptr, nullptr, page);
         RECT outer{};
         frame->GetPageRect(page, outer, FALSE);
         if (!firstNote || outer.top < firstNote->y)
@@ -210,9 +219,7 @@ void CWDocument::DrawPage(HDC dc, int page)
         DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
     if (f.FooterOn())
         if (CTextBody* footer = GetPageFooterBody(page))
-            DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
-    // The drawing objects lie over the text.
-    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
+            paint(*footer, 0, left, f.BottomEdge() + HeaderDistance - 50);
 }
 
 BOOL CWDocument::SavePdf(const CString& target)
