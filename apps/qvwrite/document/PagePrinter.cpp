@@ -175,19 +175,15 @@ void CWDocument::DrawPage(HDC dc, int page)
         SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
     wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
-    // Each frame paints its own lines and drawing objects; the page's own frame (a body
-    // without one keeps its place from the page format) draws the objects over the whole page.
+    // The header, the main text and the footer stand where the page format puts them (their
+    // frames' inner rectangles make room for paragraph borders the page draws in the margin);
+    // their objects are the page's, drawn over everything at the end. Text frames and notes
+    // paint through their frames.
     CDC* cdc = CDC::FromHandle(dc);
-    auto paint = [&](CTextBody& body, int frameIndex, INT x, INT y) {
-        if (CFrame* frame = body.firstFrame ? body.firstFrame->GetChainFrame(frameIndex) : nullptr)
-            frame->Paint(cdc, nullptr, nullptr, page);
-        else
-            DrawBodyFrame(dc, body, frameIndex, page, x, y);
-    };
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))
-            paint(*header, 0, left, top - HeaderDistance);
-    paint(*main, page, left, top);
+            DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
+    DrawBodyFrame(dc, *main, page, page, left, top);
     // Text frames on the page, each frame of a chain with its own lines; a frame anchored in
     // a page-level text frame is painted by that frame.
     for (CTextBody* b : bodies) {
@@ -219,7 +215,9 @@ void CWDocument::DrawPage(HDC dc, int page)
         DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
     if (f.FooterOn())
         if (CTextBody* footer = GetPageFooterBody(page))
-            paint(*footer, 0, left, f.BottomEdge() + HeaderDistance - 50);
+            DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
+    // The drawing objects lie over the text.
+    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
 }
 
 BOOL CWDocument::SavePdf(const CString& target)
