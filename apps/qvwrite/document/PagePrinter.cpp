@@ -8,6 +8,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
+#include "platform/mfcui/Dc.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/GlobalMemory.h"
@@ -174,21 +175,27 @@ void CWDocument::DrawPage(HDC dc, int page)
         SetMapMode(dc, MM_LOMETRIC);
     const INT left = f.LeftMargin(), top = f.TopMargin();
     wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
+    // The header, the main text and the footer stand where the page format puts them (their
+    // frames' inner rectangles make room for paragraph borders the page draws in the margin);
+    // their objects are the page's, drawn over everything at the end. Text frames and notes
+    // paint through their frames.
+    CDC* cdc = CDC::FromHandle(dc);
     if (f.HeaderOn())
         if (CTextBody* header = GetPageHeaderBody(page))
             DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
     DrawBodyFrame(dc, *main, page, page, left, top);
-    // Text frames on the page, each frame of a chain with its own lines.
+    // Text frames on the page, each frame of a chain with its own lines; a frame anchored in
+    // a page-level text frame is painted by that frame.
     for (CTextBody* b : bodies) {
         if (!b || b->kind != CTextBody::FrameBody)
             continue;
-        int index = 0;
-        for (CFrame* frame = b->firstFrame; frame; frame = frame->next, ++index) {
+        for (CFrame* frame = b->firstFrame; frame; frame = frame->next) {
             if (frame->rect.left == CFrame::NeverLaidOut || !frame->IsOnPage(page))
                 continue;
-            RECT r{};
-            frame->GetPageRect(page, r, TRUE);
-            DrawBodyFrame(dc, *b, index, page, r.left, r.top);
+            const CTextBody* in = frame->anchorBody;
+            if (in && in->kind == CTextBody::FrameBody && in->firstFrame && !in->firstFrame->anchorBody)
+                continue;
+            frame->Paint(cdc, nullptr, nullptr, page);
         }
     }
     // The notes of the page's references, at the foot of its text, under a short rule.
@@ -198,9 +205,7 @@ void CWDocument::DrawPage(HDC dc, int page)
         CTextBody* text = note->GetNoteBody();
         if (!frame || !text || CFrame::FirstPage(frame->GetPageRange(TRUE)) != page)
             continue;
-        RECT r{};
-        frame->GetPageRect(page, r, TRUE);
-        DrawBodyFrame(dc, *text, 0, page, r.left, r.top);
+        frame->Paint(cdc, nullptr, nullptr, page);
         RECT outer{};
         frame->GetPageRect(page, outer, FALSE);
         if (!firstNote || outer.top < firstNote->y)

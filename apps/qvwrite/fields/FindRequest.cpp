@@ -162,6 +162,7 @@ public:
     }
 
     void Run();
+    bool Recorded() const { return recorded; }
 
 private:
     void Prepare();
@@ -185,6 +186,7 @@ private:
     CTextFinder::TextFinderContext context;
     std::unique_ptr<textFRG::IFormatCheckerArray> checkers;
     bool up = false;
+    bool recorded = false;
 };
 
 void Step::Prepare()
@@ -282,10 +284,9 @@ Hit Step::Search(CTextBody* from)
 {
     CTextBody* b = from;
     Hit hit;
-    if (R.m_nState == FindRequest::InSelection)
-        hit = SearchBody(b, R.m_nStart, R.m_nEnd, 0);
-    else
-        hit = SearchBody(b, R.m_nStart < 0 ? 0 : R.m_nStart, R.m_nEnd < 0 ? LastIndex(b) : R.m_nEnd, 0);
+    // Every step sets its range first: an end below 0 is the empty range before a match or
+    // a caret at 0 (going up), never an open one.
+    hit = SearchBody(b, std::max(R.m_nStart, 0), R.m_nEnd, 0);
     // From a cell the search goes on in the cells after it, then after its table.
     for (int guard = 0; !hit && b->kind == CTextBody::CellBody && guard < 16; ++guard) {
         CTableItemCell* cell = nullptr;
@@ -357,6 +358,7 @@ void Step::RecordMatch(const Hit& hit)
     match->m_nState = R.m_nState;
     match->m_pBody = hit.body;
     R.m_pLast = std::move(match);
+    recorded = true;
     if (up) {
         R.m_nStart = 0;
         R.m_nEnd = INT(hit.position);
@@ -509,15 +511,20 @@ void FindRequest::SetFont(const textFRG::Font& font)
     m_pFontFormat->SetColor(1, font.color);
 }
 
-BOOL FindNextInDocument(FindRequest& request, std::u16string_view text)
+BOOL FindNextInDocument(FindRequest& request, std::u16string_view text, BOOL* newMatch)
 {
+    if (newMatch)
+        *newMatch = FALSE;
     if (text.empty())
         return FALSE;
     CWView* view = GetActiveWView();
     CTextBody* body = view ? view->GetCaretBody() : nullptr;
     if (!body)
         return FALSE;
-    Step(request, text, *view, *body).Run();
+    Step step(request, text, *view, *body);
+    step.Run();
+    if (newMatch)
+        *newMatch = step.Recorded() ? TRUE : FALSE;
     return request.m_pLast ? TRUE : FALSE;
 }
 

@@ -72,7 +72,9 @@ struct FindRequest {
 // One step of the search in the active view's active body: selects the next match and scrolls
 // it into view, or asks whether to go on from the other end, or ends the search with its
 // message. True while the request holds a match; an empty text or no view finds nothing.
-BOOL FindNextInDocument(FindRequest& request, std::u16string_view text);
+// newMatch, when given, tells whether this step selected a match of its own (a question
+// answered no keeps the earlier match and selects nothing).
+BOOL FindNextInDocument(FindRequest& request, std::u16string_view text, BOOL* newMatch = nullptr);
 
 // Document order of two places: in one body by position, a cell of a table of the main text
 // by the position of its table, two such cells by the tables' order, rows top to bottom and

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
+#include "platform/mfcui/Dc.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -119,6 +120,21 @@ void CWTableCellContent::UpdateSize()
 {
     UpdateHeight();
     UpdateWidth();
+}
+
+void CWTableCellContent::Paint(HDC dc, int x, int y, int page)
+{
+    if (!dc || !m_pFrame)
+        return;
+    // The cell's frame is not moved on the page at every paint (moving it lays the body out
+    // again): its text origin goes where the table draws the cell, inside its insets.
+    const RECT in = GetInsets();
+    const int saved = SaveDC(dc);
+    POINT org{};
+    GetWindowOrgEx(dc, &org);
+    SetWindowOrgEx(dc, org.x - (x + in.left), org.y + (y + in.top), nullptr);
+    m_pFrame->Paint(CDC::FromHandle(dc), nullptr, nullptr, page);
+    RestoreDC(dc, saved);
 }
 
 RECT CWTableCellContent::GetInsets() const

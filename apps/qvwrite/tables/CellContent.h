@@ -87,6 +87,10 @@ public:
     // other is this content.
     void SplitAtHeight(int height, CWTableCellContent* other);
 
+    // The cell's text through its frame, the cell's corner at (x, y) in the DC's flow units on
+    // page; nothing without a frame.
+    void Paint(HDC dc, int x, int y, int page);
+
     // Insets between the cell's edge and the frame: left, top, right, bottom.
     RECT GetInsets() const;
 

@@ -22,14 +22,16 @@ bool IsHeaderOrFooter(INT kind)
            kind == CTextBody::EvenFooter;
 }
 
-// The stub's objects over the frame's rectangle (the whole page for a page of the main text):
-// drawing units are 0.1 mm from that rectangle's corner, the DC maps y upward.
+// The stub's objects over the frame's rectangle (the whole page for a page of the main text,
+// a header or a footer, whose objects are placed on the page): drawing units are 0.1 mm from
+// that rectangle's corner, the DC maps y upward.
 void DrawStubObjects(CFrame& frame, HDC dc, int page)
 {
     if (!frame.stub)
         return;
     RECT r{};
-    if (frame.contentBody && frame.contentBody->kind == CTextBody::MainText) {
+    const INT kind = frame.contentBody ? frame.contentBody->kind : -1;
+    if (kind >= CTextBody::MainText && kind <= CTextBody::EvenFooter) {
         PageFormat* f = frame.GetPageFormat();
         if (!f)
             return;
@@ -84,7 +86,9 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     }
 
     const int saved = SaveDC(hdc);
-    SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
+    // A cell's text is placed by its table, which moves the origin into the cell first.
+    if (kind != CTextBody::CellBody)
+        SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
     if (hasLines && end > first)
         body->DrawLines(end, first, hdc, frameIndex, page);
     if (paintsSelection && hasLines) {
@@ -118,7 +122,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     // The frames anchored in a text frame's body.
     if (!anchorBody && document && body != document->GetMainBody())
         for (int i = 0; i < body->anchoredFrames.GetCount(); ++i)
-            if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this)
+            if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this && inside->IsOnPage(page))
                 inside->Paint(dc, view, clip, page);
 
     // A cell's objects belong to the page of its table: a cell draws none of its own.

@@ -38,6 +38,21 @@ struct TableHitScale {
 // Hit codes of table hit tests.
 enum TableHit : int { HitNothing = 0, HitInCell = 1, HitRightEdge = 2, HitBottomEdge = 3 };
 
+// One paint of a range of a table's rows: the rows drawn (a cell spanning past the last is cut
+// there), the page, whether the DC prints, the selection and the border segments the cells
+// collect, drawn last in device pixels.
+struct TableDrawPass {
+    struct Segment {
+        POINT a, b;
+        const TableBorderLine* line;
+    };
+    CTable* table = nullptr;
+    int first = 0, last = 0, page = 0;
+    bool printing = false;
+    std::vector<CTableItem*> selection;
+    std::vector<Segment> segments;
+};
+
 struct TableRow {
     enum Rule : INT { Auto = 0, Exact = 1, AtLeast = 2 };
 
@@ -52,6 +67,9 @@ struct TableRow {
     // The row takes the request unless a cell ending in it needs more (by its rule).
     void FitHeight(int request);
     int GetWidth() const;
+    // Each real cell at its place from (x, y) in the DC's flow units (y downward); references
+    // only take their width.
+    void Draw(HDC dc, int x, int y, TableDrawPass& pass);
     // x from the row's left, y from its top (0.1 mm): the item under the point and whether the
     // point is inside it or within 2 pixels of its right or bottom edge; HitNothing past the row.
     int HitTest(CTableItem*& item, int x, int y, const TableHitScale& scale) const;

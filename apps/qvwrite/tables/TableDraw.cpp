@@ -23,10 +23,7 @@ namespace {
 // Flow y grows downward; MM_LOMETRIC's grows upward.
 int DevY(int y) { return -y; }
 
-struct Segment {
-    POINT a, b;
-    const TableBorderLine* line;
-};
+using Segment = TableDrawPass::Segment;
 
 void Fill(HDC dc, const RECT& flow, COLORREF colour)
 {
@@ -114,25 +111,6 @@ void FillBackground(HDC dc, CWTableCellBackground& background, const RECT& flow)
     FillRect(dc, &r, hatch);
     SetBkMode(dc, mode);
     DeleteObject(hatch);
-}
-
-void DrawCellText(HDC dc, CTableItemCell* cell, const RECT& box, int page)
-{
-    auto* content = dynamic_cast<CWTableCellContent*>(cell->GetContent());
-    CTextBody* body = content ? content->GetBody() : nullptr;
-    int first = 0, end = 0;
-    if (!body || !body->GetFrameLines(0, first, end))
-        return;
-    const RECT in = content->GetInsets();
-    const int saved = SaveDC(dc);
-    IntersectClipRect(dc, box.left + 1, DevY(box.bottom), box.right, DevY(box.top + 1));
-    // The cell body draws from its own origin: move the window so that origin lands inside the
-    // cell's insets.
-    POINT org{};
-    GetWindowOrgEx(dc, &org);
-    SetWindowOrgEx(dc, org.x - (box.left + in.left), org.y + (box.top + in.top), nullptr);
-    body->DrawLines(end, first, dc, 0, page);
-    RestoreDC(dc, saved);
 }
 
 // A line's width in device pixels as the reference context (MM_LOMETRIC) gives it, plus 1.
@@ -240,63 +218,80 @@ void CTable::Draw(HDC dc, int first, int last, int left, int top, int page)
 {
     if (!dc || m_rows.empty() || (m_rows.size() == 1 && m_rows[0]->m_items.empty()))
         return;
-    first = std::max(first, 0);
-    last = last < 0 || last >= GetRowCount() ? GetRowCount() - 1 : last;
-    const bool printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
-    std::vector<Segment> segments;
+    TableDrawPass pass;
+    pass.table = this;
+    pass.first = std::max(first, 0);
+    pass.last = last < 0 || last >= GetRowCount() ? GetRowCount() - 1 : last;
+    pass.page = page;
+    pass.printing = GetDeviceCaps(dc, TECHNOLOGY) == DT_RASPRINTER;
+    pass.selection = m_selection;
     int y = top;
-    for (int r = first; r <= last; ++r) {
-        TableRow* row = m_rows[size_t(r)];
-        int x = left;
-        for (CTableItem* item : row->m_items) {
-            const int w = item->GetWidth();
-            if (item->m_nKind == CTableItem::RealCell) {
-                auto* cell = static_cast<CTableItemCell*>(item);
-                // A cell spanning rows beyond the range is cut at the range's end.
-                int h = row->m_nHeight;
-                for (TableRow* spanned : cell->m_spannedRows) {
-                    const int index = IndexOfRow(spanned);
-                    if (index > r && index <= last)
-                        h += spanned->m_nHeight;
-                }
-                const RECT box{x, y, x + w, y + h};
-                // Picture lines stretch their picture over the cell as last drawn, in pixels.
-                POINT extent[2]{{x, DevY(y)}, {x + w, DevY(y + h)}};
-                LPtoDP(dc, extent, 2);
-                for (TableBorderLine& line : cell->m_lines) {
-                    line.pictureWidth = std::abs(extent[1].x - extent[0].x);
-                    line.pictureHeight = std::abs(extent[1].y - extent[0].y);
-                }
-                if (cell->m_pBackground)
-                    FillBackground(dc, *cell->m_pBackground, RECT{x + 1, y + 1, x + w, y + h});
-                const bool selected = std::any_of(m_selection.begin(), m_selection.end(),
-                                                  [&](CTableItem* s) { return s->GetCell() == cell; });
-                if (selected && !printing) {
-                    const int band = std::min(w - 1, 30) + (cell->m_drawSide[0] ? cell->m_lines[0].width : 0);
-                    Fill(dc, RECT{x + 1, y + 1, x + 1 + band, y + h}, GetSysColor(COLOR_BTNFACE));
-                }
-                DrawCellText(dc, cell, box, page);
-                // Sides in the order top, right, bottom, left; flags run left, top, right, bottom
-                // and lines left, right, top, bottom.
-                // An edge two cells share is drawn once, by the cell left of it or above it: each
-                // side is drawn inside its own cell, so both would double its width.
-                auto flags = cell->GetSideFlags();
-                if (flags[0] && SharedEdgeDrawnBefore(cell, 0, first, last))
-                    flags[0] = 0;
-                if (flags[1] && SharedEdgeDrawnBefore(cell, 1, first, last))
-                    flags[1] = 0;
-                if (flags[1])
-                    segments.push_back({POINT{x, DevY(y)}, POINT{x + w, DevY(y)}, &cell->m_lines[2]});
-                if (flags[2])
-                    segments.push_back({POINT{x + w, DevY(y)}, POINT{x + w, DevY(y + h)}, &cell->m_lines[1]});
-                if (flags[3])
-                    segments.push_back({POINT{x, DevY(y + h)}, POINT{x + w, DevY(y + h)}, &cell->m_lines[3]});
-                if (flags[0])
-                    segments.push_back({POINT{x, DevY(y)}, POINT{x, DevY(y + h)}, &cell->m_lines[0]});
-            }
-            x += w;
-        }
-        y += row->m_nHeight;
+    for (int r = pass.first; r <= pass.last; ++r) {
+        m_rows[size_t(r)]->Draw(dc, left, y, pass);
+        y += m_rows[size_t(r)]->m_nHeight;
     }
-    DrawSegments(dc, segments);
+    DrawSegments(dc, pass.segments);
+}
+
+void TableRow::Draw(HDC dc, int x, int y, TableDrawPass& pass)
+{
+    for (CTableItem* item : m_items) {
+        if (item->m_nKind == CTableItem::RealCell)
+            static_cast<CTableItemCell*>(item)->Draw(dc, x, y, pass);
+        x += item->GetWidth();
+    }
+}
+
+void CTableItemCell::Draw(HDC dc, int x, int y, TableDrawPass& pass)
+{
+    CTable* table = pass.table;
+    if (!table || !m_pRow)
+        return;
+    const int w = GetWidth();
+    const int r = table->IndexOfRow(m_pRow);
+    // A cell spanning rows beyond the range is cut at the range's end.
+    int h = m_pRow->m_nHeight;
+    for (TableRow* spanned : m_spannedRows) {
+        const int index = table->IndexOfRow(spanned);
+        if (index > r && index <= pass.last)
+            h += spanned->m_nHeight;
+    }
+    // Picture lines stretch their picture over the cell as last drawn, in pixels.
+    POINT extent[2]{{x, DevY(y)}, {x + w, DevY(y + h)}};
+    LPtoDP(dc, extent, 2);
+    for (TableBorderLine& line : m_lines) {
+        line.pictureWidth = std::abs(extent[1].x - extent[0].x);
+        line.pictureHeight = std::abs(extent[1].y - extent[0].y);
+    }
+    if (m_pBackground)
+        FillBackground(dc, *m_pBackground, RECT{x + 1, y + 1, x + w, y + h});
+    const bool selected = std::any_of(pass.selection.begin(), pass.selection.end(),
+                                      [&](CTableItem* s) { return s->GetCell() == this; });
+    if (selected && !pass.printing) {
+        const int band = std::min(w - 1, 30) + (m_drawSide[0] ? m_lines[0].width : 0);
+        Fill(dc, RECT{x + 1, y + 1, x + 1 + band, y + h}, GetSysColor(COLOR_BTNFACE));
+    }
+    if (auto* content = dynamic_cast<CWTableCellContent*>(GetContent())) {
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, x + 1, DevY(y + h), x + w, DevY(y + 1));
+        content->Paint(dc, x, y, pass.page);
+        RestoreDC(dc, saved);
+    }
+    // Sides in the order top, right, bottom, left; flags run left, top, right, bottom and lines
+    // left, right, top, bottom. An edge two cells share is drawn once, by the cell left of it or
+    // above it: each side is drawn inside its own cell, so both would double its width.
+    auto flags = GetSideFlags();
+    if (flags[0] && table->SharedEdgeDrawnBefore(this, 0, pass.first, pass.last))
+        flags[0] = 0;
+    if (flags[1] && table->SharedEdgeDrawnBefore(this, 1, pass.first, pass.last))
+        flags[1] = 0;
+    auto& segments = pass.segments;
+    if (flags[1])
+        segments.push_back({POINT{x, DevY(y)}, POINT{x + w, DevY(y)}, &m_lines[2]});
+    if (flags[2])
+        segments.push_back({POINT{x + w, DevY(y)}, POINT{x + w, DevY(y + h)}, &m_lines[1]});
+    if (flags[3])
+        segments.push_back({POINT{x, DevY(y + h)}, POINT{x + w, DevY(y + h)}, &m_lines[3]});
+    if (flags[0])
+        segments.push_back({POINT{x, DevY(y)}, POINT{x, DevY(y + h)}, &m_lines[0]});
 }

@@ -16,6 +16,7 @@ class CTableCellContent;
 class CWTableCellBackground;
 class CTableItemCell;
 struct TableRow;
+struct TableDrawPass;
 
 class CTableItem {
 public:
@@ -100,6 +101,9 @@ public:
     TableRow* GetLastRow() override;
     void SetSideFlags(BYTE left, BYTE top, BYTE right, BYTE bottom) override;
     std::array<BYTE, 4> GetSideFlags() override { return m_drawSide; }
+    // Background, selection mark (not on a printer), clipped text, and the segments of the
+    // sides it draws, with the cell's corner at (x, y) in the DC's flow units.
+    void Draw(HDC dc, int x, int y, TableDrawPass& pass);
 
     // A copy for another row: width, lines, margins and background (shared); the content
     // copied with or without its text; all draw flags set, no spanned rows.

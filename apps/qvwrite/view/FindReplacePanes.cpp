@@ -42,7 +42,6 @@ HFONT GuiFont() { return HFONT(::GetStockObject(DEFAULT_GUI_FONT)); }
 // CB_SETEDITSEL and CB_GETEDITSEL.
 constexpr UINT kComboSetEditSel = 0x0142;
 constexpr UINT kComboGetEditSel = 0x0140;
-constexpr UINT kNotFound = 14635;
 
 bool IsPlainChar(char16_t c)
 {
@@ -272,7 +271,15 @@ void CWFindReplaceBasePane::onDeactivate()
 void CWFindReplaceBasePane::ResetSearch()
 {
     m_nSavedSelStart = m_nSavedSelEnd = 0;
-    m_state = SearchState{};
+    m_state.m_nDirection = FindRequest::Down;
+    m_state.m_bWholeWord = m_state.m_bMatchCase = 0;
+    m_state.m_pStyleFormat.reset();
+    m_state.m_pFontFormat.reset();
+    m_state.m_nStart = m_state.m_nEnd = -1;
+    m_state.m_nState = FindRequest::FirstDown;
+    m_state.m_pLast.reset();
+    m_state.m_bAfterReplace = 0;
+    m_state.m_nReplaceLength = 0;
     // The caption of the criteria that went.
     if (m_hWnd)
         RefreshCriteriaCaption();
@@ -339,21 +346,15 @@ BOOL CWFindReplaceBasePane::OnItemClick(UINT id)
     case IdFormatMenu: PopupCriteriaMenu(1); return TRUE;
     case IdSpecialMenu: PopupCriteriaMenu(0); return TRUE;
     case IdClearCriteria:
-        m_state.style.reset();
-        m_state.font.reset();
+        ClearStyleCriterion();
+        ClearFontCriterion();
         RefreshCriteriaCaption();
         return TRUE;
     default: return FALSE;
     }
 }
 
-void CWFindReplaceBasePane::SetStyleCriterion(int style)
-{
-    if (m_state.style)
-        m_state.style->SetStyle(style);
-    else
-        m_state.style = std::make_unique<textFRG::CStyleFormat>(style);
-}
+void CWFindReplaceBasePane::SetStyleCriterion(int style) { m_state.SetStyle(style); }
 
 namespace {
 
@@ -367,7 +368,7 @@ std::unique_ptr<textFRG::CFontFormat> MakeFontCriterion(const textFRG::Font& fon
 
 } // namespace
 
-void CWFindReplaceBasePane::SetFontCriterion(const textFRG::Font& font) { m_state.font = MakeFontCriterion(font); }
+void CWFindReplaceBasePane::SetFontCriterion(const textFRG::Font& font) { m_state.m_pFontFormat = MakeFontCriterion(font); }
 
 void CWFindReplaceBasePane::RefreshCriteriaCaption()
 {
@@ -474,60 +475,16 @@ BOOL CWFindReplaceBasePane::FindNext()
     const std::u16string text = TextOf(m_findField);
     if (text.empty())
         return FALSE;
-    CWView* view = GetActiveWView();
-    CTextBody* body = view ? view->GetCaretBody() : nullptr;
-    if (!body)
+    m_state.m_bWholeWord = IsChecked(IdWholeWord) ? 1 : 0;
+    m_state.m_bMatchCase = IsChecked(IdMatchCase) ? 1 : 0;
+    m_state.m_nDirection = IsChecked(IdDirectionDown) ? FindRequest::Down
+                           : IsChecked(IdDirectionUp) ? FindRequest::Up
+                                                      : FindRequest::All;
+    // A step that ends with a question answered no keeps the match it had: only a new one
+    // counts, so that replace all stops there.
+    BOOL selected = FALSE;
+    if (!FindNextInDocument(m_state, text, &selected) || !selected)
         return FALSE;
-    m_state.wholeWord = IsChecked(IdWholeWord) ? 1 : 0;
-    m_state.matchCase = IsChecked(IdMatchCase) ? 1 : 0;
-    m_state.direction = IsChecked(IdDirectionDown) ? 2 : IsChecked(IdDirectionUp) ? 1 : 0;
-
-    CWTextExpression expression(text);
-    CWDocRegText doc(body);
-    textFRG::CTextFinder::TextFinderContext context;
-    context.wholeWord = m_state.wholeWord;
-    context.matchCase = m_state.matchCase;
-    textFRG::VectCheckerArray criteria;
-    if (m_state.style)
-        criteria.Add(m_state.style.get());
-    if (m_state.font)
-        criteria.Add(m_state.font.get());
-    context.checkers = &criteria;
-    const int lo = std::min(body->selStart, body->selEnd);
-    const bool selected = body->selStart != body->selEnd;
-    const LONG last = doc.GetTextEnd();
-    // A replace step goes on from the caret, after what it inserted; otherwise one past the
-    // selected match, so that the same match is not found again.
-    const int from = m_state.replaceStep ? body->caretPos : selected ? lo : body->caretPos;
-    if (m_state.direction == 1) {
-        context.start = 0;
-        context.end = from - 1;
-        context.direction = 0;
-    } else {
-        context.start = selected && !m_state.replaceStep ? lo + 1 : from;
-        context.end = last;
-        context.direction = 1;
-    }
-    textFRG::CTextFinder::FoundInfo found;
-    if (context.start <= context.end)
-        found = textFRG::CTextFinder::FindTextW(doc, expression, context);
-    // All: once round from the start, but never while a replace step goes on (what it
-    // inserted could be matched again).
-    if (!found.IsTextFounded() && m_state.direction == 0 && !m_state.replaceStep && context.start > 0) {
-        context.start = 0;
-        found = textFRG::CTextFinder::FindTextW(doc, expression, context);
-    }
-    if (!found.IsTextFounded()) {
-        body->ClearSelection();
-        ShowInView(view);
-        AfxMessageBox(kNotFound);
-        return FALSE;
-    }
-    const int p = int(found.position), end = int(found.position + found.length);
-    body->SetSelection(p, end);
-    body->SetCaret(end);
-    body->SetSelection(p, end);
-    ShowInView(view);
 
     bool listed = false;
     for (int i = 0, n = m_findField.GetCount(); i < n && !listed; ++i) {
@@ -791,15 +748,17 @@ void CWReplacePane::Replace()
     if (doc)
         doc->LockLayout(1);
 
-    // Up goes on before the replacement, else after it: what was inserted is never searched.
-    const int next = IsChecked(IdDirectionUp) ? start : start + inserted;
-    body->SetCaret(next);
-    body->SetSelection(next, next);
-    m_state.replaceStep = 1;
-    m_state.replaceLength = inserted;
+    // The match now covers the replacement: the next step goes on behind it (up: before it),
+    // so that what was inserted is never searched.
+    if (FindMatch* match = m_state.m_pLast.get(); match && match->m_pBody == body && match->m_nPosition == start)
+        match->m_nLength = inserted;
+    body->SetSelection(start, start + inserted);
+    body->SetCaret(IsChecked(IdDirectionUp) ? start : start + inserted);
+    m_state.m_bAfterReplace = 1;
+    m_state.m_nReplaceLength = inserted;
     const BOOL found = FindNext();
-    m_state.replaceStep = 0;
-    m_state.replaceLength = 0;
+    m_state.m_bAfterReplace = 0;
+    m_state.m_nReplaceLength = 0;
     if (!found)
         m_bNeedsFind = 1;
 }

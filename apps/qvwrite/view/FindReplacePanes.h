@@ -4,6 +4,7 @@
 // search the active view's current text body.
 #pragma once
 
+#include "apps/qvwrite/fields/FindRequest.h"
 #include "libs/qvcore/panes/PaneBase.h"
 #include "libs/qvcore/textfind/FormatCheckers.h"
 #include "platform/mfcui/GdiObject.h"
@@ -70,18 +71,6 @@ public:
         CBrush m_brush;
     };
 
-    // What one search keeps between find-next runs.
-    struct SearchState {
-        int direction = 0; // 0 all (wraps), 1 up, 2 down
-        int wholeWord = 0;
-        int matchCase = 0;
-        int replaceStep = 0;   // a replace step searches on from the caret
-        int replaceLength = 0; // the length that replace step inserted
-        // The format the found text must have; none when unset.
-        std::unique_ptr<textFRG::CStyleFormat> style;
-        std::unique_ptr<textFRG::CFontFormat> font;
-    };
-
     CWFindReplaceBasePane();
     ~CWFindReplaceBasePane() override;
 
@@ -114,12 +103,12 @@ public:
 
     // The format criteria of the target field: the search state's for the find field, the
     // replace pane's own for its replace field. A style number is 1-based.
-    virtual void ClearStyleCriterion() { m_state.style.reset(); }
-    virtual void ClearFontCriterion() { m_state.font.reset(); }
+    virtual void ClearStyleCriterion() { m_state.m_pStyleFormat.reset(); }
+    virtual void ClearFontCriterion() { m_state.m_pFontFormat.reset(); }
     virtual void SetStyleCriterion(int style);
     virtual void SetFontCriterion(const textFRG::Font& font);
-    virtual textFRG::CStyleFormat* GetStyleCriterion() { return m_state.style.get(); }
-    virtual textFRG::CFontFormat* GetFontCriterion() { return m_state.font.get(); }
+    virtual textFRG::CStyleFormat* GetStyleCriterion() { return m_state.m_pStyleFormat.get(); }
+    virtual textFRG::CFontFormat* GetFontCriterion() { return m_state.m_pFontFormat.get(); }
     virtual CXTPTaskPanelGroupItem* GetCriteriaItem() { return m_pCriteria; }
     // The target's criteria in words into its criteria item (empty without criteria); a style
     // outside the document's named styles leaves the caption as it was.
@@ -132,8 +121,9 @@ public:
 
     // The options back to their start and the search state emptied.
     void ResetSearch();
-    // The next match selected in the active view: FALSE with an empty find text, without a
-    // body, or when nothing (more) is found (after the end message).
+    // One step of the document's search: TRUE when it selected a new match; FALSE with an
+    // empty find text, without a body, at the end (after its message) or when the user chose
+    // not to go on from the other end.
     BOOL FindNext();
 
     COrvantaTaskPanelBase& GetPanel() { return m_panel; }
@@ -142,7 +132,8 @@ public:
     CXTPTaskPanelGroupItem* m_pCriteria = nullptr;
     CWFndRlpEdit m_findField;
     CWPaneButton m_buttons[5]; // 208 to 212
-    SearchState m_state;
+    // The search the document runs for this pane, with the pane's options and criteria.
+    FindRequest m_state;
     int m_nSavedSelStart = 0, m_nSavedSelEnd = 0;
 
 protected:

@@ -373,6 +373,8 @@ void CWView::SetActiveTextBody(CTextBody* body, BOOL clear)
 
 BOOL CWView::TableKeyDown(UINT nChar)
 {
+    if (nChar != VK_TAB && nChar != VK_LEFT && nChar != VK_RIGHT && nChar != VK_UP && nChar != VK_DOWN)
+        return FALSE;
     CTextBody* body = GetCaretBody();
     CTableItemCell* cell = nullptr;
     GFieldTable* part = nullptr;
@@ -381,94 +383,52 @@ BOOL CWView::TableKeyDown(UINT nChar)
         return FALSE;
     CTable* table = part->m_pTable;
     SetActiveTextBody(body, FALSE);
-    const int last = body->GetTextLength() - 3;
-    const int caretLine = body->FindLineAt(body->caretPos);
-    const POINT at = table->FindItem(cell);
-    TableRow* row = cell->m_pRow;
-    const int rowIndex = table->IndexOfRow(row);
-    auto nextItem = [&](bool wrap) -> CTableItem* {
-        if (at.x + 1 < int(row->m_items.size()))
-            return row->m_items[size_t(at.x) + 1];
-        if (rowIndex + 1 < table->GetRowCount())
-            return table->GetRow(rowIndex + 1)->m_items.front();
-        return wrap ? table->GetRow(0)->m_items.front() : nullptr;
-    };
-    auto previousItem = [&]() -> CTableItem* {
-        if (at.x > 0)
-            return row->m_items[size_t(at.x) - 1];
-        return rowIndex > 0 ? table->GetRow(rowIndex - 1)->m_items.back() : nullptr;
-    };
-    CTableItem* target = nullptr;
-    bool addRow = false;
-    switch (nChar) {
-    case VK_TAB:
-        if (KeyDown(VK_SHIFT)) {
-            target = previousItem();
-        } else {
-            target = nextItem(false);
-            addRow = target == nullptr;
-        }
-        break;
-    case VK_LEFT:
-        if (body->caretPos == 0 && !KeyDown(VK_SHIFT))
-            target = previousItem();
-        break;
-    case VK_RIGHT:
-        if (body->caretPos >= last && !KeyDown(VK_SHIFT))
-            target = nextItem(false);
-        break;
-    case VK_UP:
-    case VK_DOWN: {
-        const bool down = nChar == VK_DOWN;
-        if (down ? caretLine < body->lines.GetCount() - 2 : caretLine > 0)
-            break;
-        int x = 0, y = 0;
-        GetCaretRect(body, body->caretPos, x, y, nullptr);
-        const int inCell = x - GetCellOrigin(body).x;
-        const int left = ItemLeft(cell);
-        // The rows a spanning cell covers hit the same cell: they are passed over.
-        for (int r = rowIndex + (down ? 1 : -1); r >= 0 && r < table->GetRowCount(); r += down ? 1 : -1) {
-            CTableItem* hitItem = ItemAtX(table->GetRow(r), left + inCell);
-            if (!hitItem)
-                break;
-            if (hitItem->GetCell() != cell) {
-                target = hitItem;
-                break;
-            }
-        }
-        break;
+    // The keys move from the caret cell; a selection of several cells comes back when the
+    // table leaves the key to the view.
+    std::vector<CTableItem*> selection = table->m_selection;
+    table->m_selection.assign(1, cell);
+    // Tab in the table's last cell appends a row as one undo step, which takes the rows the
+    // change touches aside and leaves copies in the table: the caret cell is found again.
+    const int rows = table->GetRowCount();
+    const int index = outer->FindTableFieldIndex(table);
+    const INT recording = m_pDoc->recordUndo;
+    const TableRow* lastRow = table->GetRow(rows - 1);
+    const bool grows = nChar == VK_TAB && !KeyDown(VK_SHIFT) && lastRow && !lastRow->m_items.empty() &&
+                       lastRow->m_items.back() == cell;
+    if (grows && recording == 1 && m_pDoc->undoStack && index >= 0) {
+        auto* op = new CWTableModify(outer, index, table, 15001, CWTableModify::InsertRows, 1, 0);
+        if (!m_pDoc->undoStack->Push(op))
+            delete op;
+        if (table->m_selection.empty())
+            return TRUE;
+        cell = table->m_selection.back()->GetCell();
+        table->m_selection.assign(1, cell);
+        selection = table->m_selection;
     }
-    default:
-        return FALSE;
-    }
-    if (addRow) {
-        // Tab in the last cell: a row like the last one, one undo step.
-        const int index = outer->FindTableFieldIndex(table);
-        const INT recording = m_pDoc->recordUndo;
-        if (recording == 1 && m_pDoc->undoStack && index >= 0) {
-            auto* op = new CWTableModify(outer, index, table, 15001, CWTableModify::InsertRows, 1, 0);
-            if (!m_pDoc->undoStack->Push(op))
-                delete op;
-        }
-        m_pDoc->recordUndo = 0;
-        TableRow* added = table->InsertRowLike(table->GetRow(table->GetRowCount() - 1), table->GetRowCount());
-        m_pDoc->recordUndo = recording;
-        target = added && !added->m_items.empty() ? added->m_items.front() : nullptr;
-        m_pDoc->SetModifiedFlag(TRUE);
-    }
-    CTextBody* next = CellBodyOf(target);
+    const TableHitScale scale{ZoomScale(), DeviceScale(TRUE), DeviceScale(FALSE)};
+    m_pDoc->recordUndo = 0;
+    const BOOL moved = m_pCurCell.OnKeyDown(nChar, scale);
+    m_pDoc->recordUndo = recording;
+    const bool added = table->GetRowCount() > rows;
+    CTextBody* next = moved ? CellBodyOf(table->m_selection.back()) : nullptr;
     // The pending character of the key is not typed: a Tab never becomes a tab in a cell, even
     // when there is no cell to go to.
     MSG msg;
     if (next || nChar == VK_TAB)
         ::PeekMessageW(&msg, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE);
-    if (!next)
+    if (!next) {
+        // Nowhere to go (Shift+Tab in the first cell, Right at the table's end): the caret
+        // stays in its cell.
+        table->m_selection = selection;
+        if (std::find(table->m_selection.begin(), table->m_selection.end(), cell) == table->m_selection.end())
+            table->m_selection.push_back(cell);
         return nChar == VK_TAB;
+    }
+    if (added)
+        m_pDoc->SetModifiedFlag(TRUE);
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
-    if (addRow)
-        outer->ReformatRange(part->m_nPos, part->m_nPos + 1, TRUE, FALSE, TRUE);
-    const INT recording = m_pDoc->recordUndo;
+    outer->ReformatRange(part->m_nPos, part->m_nPos + 1, TRUE, FALSE, TRUE);
     m_pDoc->recordUndo = 0;
     // Tab selects the next cell's text; the arrows put the caret at its near edge.
     const int end = next->GetTextLength() - 3;
@@ -480,7 +440,7 @@ BOOL CWView::TableKeyDown(UINT nChar)
     m_pDoc->recordUndo = recording;
     SetActiveTextBody(next, TRUE);
     m_pDoc->LockLayout(1);
-    if (addRow)
+    if (added)
         AfterEdit(pages);
     m_nGoalX = m_nGoalY = -1;
     UpdateCaret(TRUE);

@@ -187,6 +187,32 @@ TEST_F(FindNext, UpFromTheEndAsksNothing)
     EXPECT_EQ(g_shown, std::vector<UINT>{14635});
 }
 
+TEST_F(FindNext, UpFromAMatchOrACaretAtTheStartSearchesNothingBeforeIt)
+{
+    // The range before position 0 is empty: it is never read as the whole text.
+    SetText(u"ab x ab", 3);
+    FindRequest r;
+    r.m_nDirection = FindRequest::Up;
+    g_answers = {IDNO};
+    ASSERT_TRUE(FindNextInDocument(r, u"ab"));
+    EXPECT_EQ(Selection(), "main:0-2");
+    BOOL selected = TRUE;
+    EXPECT_TRUE(FindNextInDocument(r, u"ab", &selected)) << "the question answered no keeps the match";
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(g_shown, std::vector<UINT>{15115});
+    EXPECT_EQ(Selection(), "main:0-2");
+
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    FindRequest fresh;
+    fresh.m_nDirection = FindRequest::Up;
+    g_shown.clear();
+    g_answers = {IDNO};
+    EXPECT_FALSE(FindNextInDocument(fresh, u"ab", &selected));
+    EXPECT_FALSE(selected);
+    EXPECT_EQ(g_shown, std::vector<UINT>{15115}) << "nothing above the caret: only the question";
+}
+
 TEST_F(FindNext, UpGoesRoundFromTheEndAndStopsAtTheCaret)
 {
     // Nothing above the caret: the pass from the end finds every match below it, nearest the

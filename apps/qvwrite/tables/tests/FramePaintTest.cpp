@@ -14,6 +14,7 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfcui/Dc.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,6 +152,38 @@ TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
 
     CFrame empty;
     EXPECT_EQ(empty.Paint(&dc, nullptr, nullptr, 0), 1);
+}
+
+TEST_F(FramePaint, APageIsPaintedFrameByFrameWithEachFramesObjectsOnce)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    Put(u"Hello");
+    doc->LayoutAllBodies();
+    ASSERT_NE(body->firstFrame, nullptr);
+    RecordingStub* pageStub = Record(body->firstFrame);
+    CFrame* text = TextFrame(1000, 100, 400, 300);
+    text->contentBody->InsertText(0, u"framed", nullptr, FALSE);
+    text->contentBody->ReformatAll();
+    ASSERT_TRUE(text->IsOnPage(0));
+    RecordingStub* textStub = Record(text);
+    doc->DrawPage(screen, 0);
+    EXPECT_EQ(pageStub->drawn, 1) << "the page's objects, once";
+    EXPECT_EQ(textStub->drawn, 1) << "the text frame's own objects";
+    // The frame's text lands inside the frame's rectangle on the page.
+    RECT r{};
+    text->GetPageRect(0, r, FALSE);
+    POINT corners[2]{{r.left, -r.top}, {r.right, -r.bottom}};
+    ::LPtoDP(screen, corners, 2);
+    const int saved = ::SaveDC(screen);
+    ::SetMapMode(screen, MM_TEXT);
+    int inside = 0;
+    for (int y = std::min(corners[0].y, corners[1].y); y < std::max(corners[0].y, corners[1].y) && y < kHeight; ++y)
+        for (int x = corners[0].x; x < corners[1].x && x < kWidth; ++x)
+            if ((::GetPixel(screen, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                ++inside;
+    ::RestoreDC(screen, saved);
+    EXPECT_GT(inside, 0);
 }
 
 } // namespace

@@ -141,21 +141,28 @@ TEST_F(ViewFindReplacePanes, FindNextByDirectionWithOneHistoryEntry)
     EXPECT_FALSE(pane->FindNext()) << "an empty find text";
     EXPECT_EQ(g_shown, 0);
     pane->m_findField.SetWindowText(u"fish");
-    // All: every match in turn, case ignored, then round to the first.
-    for (int at : {0, 9, 18, 0}) {
+    // All: every match in turn, case ignored; a search that began at the start ends with its
+    // message and the caret back where it began.
+    for (int at : {0, 9, 18}) {
         ASSERT_TRUE(pane->FindNext());
         EXPECT_EQ(body->selStart, at);
         EXPECT_EQ(body->selEnd, at + 4);
     }
-    EXPECT_EQ(PaneFindHistory(), std::vector<std::u16string>{u"fish"});
-    EXPECT_EQ(pane->m_findField.GetCount(), 1);
-    // Match case, down from the first: the last match, then nothing and the end message.
-    pane->Button(CWFindReplaceBasePane::IdMatchCase).SetCheck(BST_CHECKED);
-    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_CHECKED);
-    ASSERT_TRUE(pane->FindNext());
-    EXPECT_EQ(body->selStart, 18);
     EXPECT_FALSE(pane->FindNext());
     EXPECT_EQ(g_shown, 1);
+    EXPECT_EQ(body->selStart, body->selEnd);
+    EXPECT_EQ(body->caretPos, 0);
+    EXPECT_EQ(PaneFindHistory(), std::vector<std::u16string>{u"fish"});
+    EXPECT_EQ(pane->m_findField.GetCount(), 1);
+    // Match case, down from the start: the two lower-case ones, then the end message.
+    pane->Button(CWFindReplaceBasePane::IdMatchCase).SetCheck(BST_CHECKED);
+    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_CHECKED);
+    for (int at : {0, 18}) {
+        ASSERT_TRUE(pane->FindNext());
+        EXPECT_EQ(body->selStart, at);
+    }
+    EXPECT_FALSE(pane->FindNext());
+    EXPECT_EQ(g_shown, 2);
     EXPECT_EQ(body->selStart, body->selEnd);
     // Up from the end, whole words: "fish" at 0 only ("fishy" is no whole word).
     pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_UNCHECKED);
@@ -209,6 +216,23 @@ TEST_F(ViewFindReplacePanes, ReplaceSearchesFirstAndReplacesOnlyAMatch)
     pane->m_replaceField.SetWindowText(std::u16string(300, u'x').c_str());
     pane->Replace();
     EXPECT_EQ(Text(), u"a bird, a " + std::u16string(255, u'x') + u", a dog") << "the field's limit";
+}
+
+TEST_F(ViewFindReplacePanes, ReplaceAllEndsWhereTheUserWillNotGoRound)
+{
+    auto* pane = FramePane<CWReplacePane>();
+    ASSERT_NE(pane, nullptr);
+    SetText(u"ab x ab");
+    body->SetCaret(3);
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_CHECKED);
+    pane->m_findField.SetWindowText(u"ab");
+    pane->m_replaceField.SetWindowText(u"X");
+    // Up from the middle: the match before the caret, then the question whether to go on
+    // from the end, answered no.
+    pane->ReplaceAll();
+    EXPECT_EQ(Text(), u"X x ab");
+    EXPECT_EQ(g_shown, 1) << "asked once";
+    pane->Button(CWFindReplaceBasePane::IdDirectionUp).SetCheck(BST_UNCHECKED);
 }
 
 TEST_F(ViewFindReplacePanes, ReplaceAllIsOneUndoStep)
@@ -307,10 +331,13 @@ TEST_F(ViewFindReplacePanes, AFontCriterionFromTheFormatMenuNarrowsTheSearchUnti
     EXPECT_FALSE(pane->GetFontCriterion()->IsSizeSet());
     EXPECT_EQ(Caption(pane->m_pCriteria), u"Format:\tFont: Bold");
     pane->m_findField.SetWindowText(u"bold");
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_TRUE(pane->FindNext());
-        EXPECT_EQ(body->selStart, 11) << "only the bold one, round " << round;
-    }
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 11) << "only the bold one";
+    EXPECT_FALSE(pane->FindNext()) << "the search began at the start: it ends there";
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(body->selStart, 11) << "a new search";
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
     pane->OnItemClick(CWFindReplaceBasePane::IdClearCriteria);
     EXPECT_EQ(pane->GetFontCriterion(), nullptr);
     EXPECT_EQ(Caption(pane->m_pCriteria), u"");
@@ -353,7 +380,7 @@ TEST_F(ViewFindReplacePanes, TheCriteriaCaptionNamesTheStyleAndTheFontsChoices)
     pane->OnItemClick(CWReplacePane::IdReplaceClearCriteria);
     EXPECT_EQ(pane->m_pReplaceFont, nullptr);
     EXPECT_EQ(Caption(pane->m_pReplaceCriteria), u"");
-    EXPECT_NE(pane->m_state.font, nullptr) << "the find field's stay";
+    EXPECT_NE(pane->m_state.m_pFontFormat, nullptr) << "the find field's stay";
 }
 
 TEST_F(ViewFindReplacePanes, ANewDocumentStartsANewSearch)
@@ -365,9 +392,9 @@ TEST_F(ViewFindReplacePanes, ANewDocumentStartsANewSearch)
         if ((pane = dynamic_cast<CWFindReplaceBasePane*>(p)) != nullptr)
             break;
     ASSERT_NE(pane, nullptr);
-    pane->m_state.direction = 2;
-    pane->m_state.wholeWord = 1;
-    pane->m_state.matchCase = 1;
+    pane->m_state.m_nDirection = FindRequest::All;
+    pane->m_state.m_bWholeWord = 1;
+    pane->m_state.m_bMatchCase = 1;
     pane->m_nSavedSelStart = 2;
     pane->m_nSavedSelEnd = 5;
     pane->SetStyleCriterion(2);
@@ -376,10 +403,10 @@ TEST_F(ViewFindReplacePanes, ANewDocumentStartsANewSearch)
     app->OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr);
     TestPumpMessages();
     ASSERT_NE(GetActiveWView(), view);
-    EXPECT_EQ(pane->m_state.direction, 0);
-    EXPECT_EQ(pane->m_state.wholeWord, 0);
-    EXPECT_EQ(pane->m_state.matchCase, 0);
-    EXPECT_EQ(pane->m_state.style, nullptr);
+    EXPECT_EQ(pane->m_state.m_nDirection, FindRequest::Down);
+    EXPECT_EQ(pane->m_state.m_bWholeWord, 0);
+    EXPECT_EQ(pane->m_state.m_bMatchCase, 0);
+    EXPECT_EQ(pane->m_state.m_pStyleFormat, nullptr);
     EXPECT_EQ(pane->m_nSavedSelStart, 0);
     EXPECT_EQ(pane->m_nSavedSelEnd, 0);
     EXPECT_EQ(Caption(pane->m_pCriteria), u"");

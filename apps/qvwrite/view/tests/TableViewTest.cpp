@@ -1249,6 +1249,31 @@ TEST_F(ViewTable, ReplaceAllFromACellRunsOverTheMainText)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), steps + 1);
 }
 
+TEST_F(ViewTable, TheFindPaneSearchesIntoTheCellsAndOnFromThem)
+{
+    AddTable(2);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    CWFindPane* pane = nullptr;
+    for (COrvantaPaneBase* p : frame->m_taskPanes)
+        if (auto* found = dynamic_cast<CWFindPane*>(p))
+            pane = found;
+    ASSERT_NE(pane, nullptr);
+    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_CHECKED);
+    body->SetSelection(0, 0);
+    body->SetCaret(0);
+    pane->m_findField.SetWindowText(u"c");
+    // Down from the start: the match in the second row's first cell, which becomes the
+    // caret's body.
+    ASSERT_TRUE(pane->FindNext());
+    EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
+    EXPECT_EQ(CellBody(1, 0)->selStart, 0);
+    EXPECT_EQ(CellBody(1, 0)->selEnd, 1);
+    // Nothing further: the search went on through the cells and past the table.
+    EXPECT_FALSE(pane->FindNext());
+    pane->Button(CWFindReplaceBasePane::IdDirectionDown).SetCheck(BST_UNCHECKED);
+}
+
 TEST_F(ViewTable, PressesOnTheRowMarginColumnBandAndCellsSelectThroughTheTracker)
 {
     AddTable(3, true);
