@@ -1809,7 +1809,7 @@ std::array<std::optional<DWORD>, 4> DistancesOf(const Element* e)
 
 // A wrap element's sides, effect extent (EMU to 0.1 mm) and outline into wrap.
 template <class Element>
-void WrapElementInto(const Element* e, DrawingWrap& wrap)
+void WrapElementInto(const Element* e, FileWrap& wrap)
 {
     if (!e)
         return;
@@ -1842,9 +1842,9 @@ void WrapElementInto(const Element* e, DrawingWrap& wrap)
 }
 
 // What an anchor says of the wrap: its kind, the drawing's distances and the wrap's own values.
-std::unique_ptr<DrawingWrap> WrapOfAnchor(const wd::C_CT_Anchor* anchor)
+std::unique_ptr<FileWrap> WrapOfAnchor(const wd::C_CT_Anchor* anchor)
 {
-    auto wrap = std::make_unique<DrawingWrap>();
+    auto wrap = std::make_unique<FileWrap>();
     wrap->distance = DistancesOf(anchor);
     if (const auto* e = anchor->get_wrapSquare()) {
         wrap->kind = 1;
@@ -1885,7 +1885,7 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         item.SetType(CQVDrItem::PictureFrame);
         dml::C_CT_GraphicalObject* graphic = nullptr;
         dml::C_CT_PositiveSize2D* extent = nullptr;
-        std::unique_ptr<DrawingWrap> wrap;
+        std::unique_ptr<FileWrap> wrap;
         if (drawing->kind(i) == 1) {
             auto* in = drawing->inline__at(i);
             if (!in)
@@ -1893,7 +1893,7 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             graphic = in->get_graphic();
             extent = in->get_extent();
             item.SetWriteWrapMode(5);
-            wrap = std::make_unique<DrawingWrap>();
+            wrap = std::make_unique<FileWrap>();
             wrap->distance = DistancesOf(in);
         } else {
             auto* anchor = drawing->anchor_at(i);
@@ -1953,7 +1953,7 @@ namespace {
 
 // Each wrap element gets the values its type has; false when the kind has no wrapped element
 // (the mode decides then).
-bool WriteWrapDetail(wd::C_CT_Anchor* anchor, const DrawingWrap& wrap)
+bool WriteWrapDetail(wd::C_CT_Anchor* anchor, const FileWrap& wrap)
 {
     auto u32 = [](const std::optional<DWORD>& v) { return v ? xmlbind::opt_u32(*v) : xmlbind::opt_u32(); };
     const xmlbind::opt_u32 side = xmlbind::opt_u32(std::uint32_t(wrap.side && *wrap.side >= 0 && *wrap.side <= 3 ? *wrap.side + 1 : 1));
@@ -2175,7 +2175,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         e->set_b(xmlbind::opt_i64(effect[3]));
     };
     // What the file this came from said of the wrap beyond the mode.
-    const DrawingWrap* detail = nullptr;
+    const FileWrap* detail = nullptr;
     if (field->m_nKind == GField::Anchor)
         if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get(); impl && impl->holder)
             detail = impl->holder->wrap.get();

@@ -16,7 +16,7 @@ class GFieldAnchor;
 
 // How a file had the text wrap round the object beyond the placeholder's mode (its wrap kind,
 // sides, distances and outline), kept so that saving in that format writes it back.
-struct DrawingWrap {
+struct FileWrap {
     INT kind = 1; // 0 none, 1 square, 2 tight, 3 through, 4 top and bottom
     std::optional<INT> side; // 0 both sides, 1 left, 2 right, 3 largest
     std::array<std::optional<DWORD>, 4> distance; // the drawing's own from the text: top, bottom, left, right (EMU)
@@ -76,7 +76,7 @@ public:
     INT mode = FloatingWrapped;
     GFieldAnchor* anchor = nullptr;
     // Set by an import that read more of the wrap than the mode holds; none otherwise.
-    std::unique_ptr<DrawingWrap> wrap;
+    std::unique_ptr<FileWrap> wrap;
 
 private:
     CWPlaceHolder(CTextBody* body, qvo::TPtr<qvo::I_entity> entity);
