@@ -20,6 +20,7 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/parse/Parse.h"
 #include "apps/qvwrite/docx/DocxCurve.h"
@@ -1783,6 +1784,95 @@ std::string DmlShadowScale(const ShadowScale& scale)
     return out;
 }
 
+// The four distances from the text of a drawing or a wrap element, top, bottom, left, right;
+// a getter the element has not gives none.
+template <class Element>
+std::array<std::optional<DWORD>, 4> DistancesOf(const Element* e)
+{
+    std::array<std::optional<DWORD>, 4> out;
+    if (!e)
+        return out;
+    auto take = [&](size_t i, const xmlbind::opt_u32& v) {
+        if (v.has())
+            out[i] = DWORD(v.value);
+    };
+    if constexpr (requires { e->get_distT(); })
+        take(0, e->get_distT());
+    if constexpr (requires { e->get_distB(); })
+        take(1, e->get_distB());
+    if constexpr (requires { e->get_distL(); })
+        take(2, e->get_distL());
+    if constexpr (requires { e->get_distR(); })
+        take(3, e->get_distR());
+    return out;
+}
+
+// A wrap element's sides, effect extent (EMU to 0.1 mm) and outline into wrap.
+template <class Element>
+void WrapElementInto(const Element* e, FileWrap& wrap)
+{
+    if (!e)
+        return;
+    wrap.wrapDistance = DistancesOf(e);
+    if constexpr (requires { e->get_wrapText(); })
+        if (e->get_wrapText().has() && e->get_wrapText().value >= 1 && e->get_wrapText().value <= 4)
+            wrap.side = INT(e->get_wrapText().value) - 1;
+    if constexpr (requires { e->get_effectExtent(); })
+        if (const auto* x = e->get_effectExtent()) {
+            auto mm10 = [](const xmlbind::opt_i64& v) {
+                return v.has() ? LONG(std::clamp<std::int64_t>(EmuToMm10(v.value), -0x3FFFFFFF, 0x3FFFFFFF)) : LONG(0);
+            };
+            wrap.effect = std::array<LONG, 4>{mm10(x->get_l()), mm10(x->get_t()), mm10(x->get_r()), mm10(x->get_b())};
+        }
+    if constexpr (requires { e->get_wrapPolygon(); })
+        if (const auto* polygon = e->get_wrapPolygon()) {
+            if (polygon->get_edited().has())
+                wrap.edited = polygon->get_edited().value;
+            auto point = [&](const dml::C_CT_Point2D* p) {
+                if (p)
+                    wrap.polygon.emplace_back(p->get_x().has() ? p->get_x().value : 0, p->get_y().has() ? p->get_y().value : 0);
+            };
+            // An outline without its start is no outline.
+            if (polygon->get_start()) {
+                point(polygon->get_start());
+                for (std::uint32_t k = 0; k < polygon->lineTo_count() && k < 100000; ++k)
+                    point(polygon->lineTo_at(k));
+            }
+        }
+}
+
+// What an anchor says of the wrap: its kind, the drawing's distances and the wrap's own values.
+std::unique_ptr<FileWrap> WrapOfAnchor(const wd::C_CT_Anchor* anchor)
+{
+    auto wrap = std::make_unique<FileWrap>();
+    wrap->distance = DistancesOf(anchor);
+    if (const auto* e = anchor->get_wrapSquare()) {
+        wrap->kind = 1;
+        WrapElementInto(e, *wrap);
+    } else if (const auto* e = anchor->get_wrapTight()) {
+        wrap->kind = 2;
+        WrapElementInto(e, *wrap);
+    } else if (const auto* e = anchor->get_wrapThrough()) {
+        wrap->kind = 3;
+        WrapElementInto(e, *wrap);
+    } else if (const auto* e = anchor->get_wrapTopAndBottom()) {
+        wrap->kind = 4;
+        WrapElementInto(e, *wrap);
+    } else if (anchor->get_wrapNone()) {
+        wrap->kind = 0;
+    }
+    return wrap;
+}
+
+// The placeholder of the object the site placed at pos of its current body; null without one.
+CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
+{
+    CTextBody* body = site.CurrentBody();
+    GField* field = body ? body->GetFieldAt(pos) : nullptr;
+    auto* anchor = field && field->m_nKind == GField::Anchor ? static_cast<GFieldAnchor*>(field) : nullptr;
+    return anchor && anchor->impl ? anchor->impl->holder : nullptr;
+}
+
 int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
@@ -1795,6 +1885,7 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         item.SetType(CQVDrItem::PictureFrame);
         dml::C_CT_GraphicalObject* graphic = nullptr;
         dml::C_CT_PositiveSize2D* extent = nullptr;
+        std::unique_ptr<FileWrap> wrap;
         if (drawing->kind(i) == 1) {
             auto* in = drawing->inline__at(i);
             if (!in)
@@ -1802,12 +1893,15 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             graphic = in->get_graphic();
             extent = in->get_extent();
             item.SetWriteWrapMode(5);
+            wrap = std::make_unique<FileWrap>();
+            wrap->distance = DistancesOf(in);
         } else {
             auto* anchor = drawing->anchor_at(i);
             if (!anchor)
                 continue;
             graphic = anchor->get_graphic();
             extent = anchor->get_extent();
+            wrap = WrapOfAnchor(anchor);
             WIE_AnchorInfo a;
             if (anchor->get_wrapNone()) {
                 a.nSurrtype = 0;
@@ -1847,11 +1941,87 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
         if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
             continue;
         ++placed;
+        if (CWPlaceHolder* holder = HolderAt(site, pos))
+            holder->wrap = std::move(wrap);
         if (const std::optional<VmlShadowLook> shadow = PictureShadow(graphic))
             SetShapeShadow(site, pos, *shadow);
     }
     return placed;
 }
+
+namespace {
+
+// Each wrap element gets the values its type has; false when the kind has no wrapped element
+// (the mode decides then).
+bool WriteWrapDetail(wd::C_CT_Anchor* anchor, const FileWrap& wrap)
+{
+    auto u32 = [](const std::optional<DWORD>& v) { return v ? xmlbind::opt_u32(*v) : xmlbind::opt_u32(); };
+    const xmlbind::opt_u32 side = xmlbind::opt_u32(std::uint32_t(wrap.side && *wrap.side >= 0 && *wrap.side <= 3 ? *wrap.side + 1 : 1));
+    auto effect = [&](wd::C_CT_EffectExtent* e) {
+        e->set_l(xmlbind::opt_i64(Mm10ToEmu((*wrap.effect)[0])));
+        e->set_t(xmlbind::opt_i64(Mm10ToEmu((*wrap.effect)[1])));
+        e->set_r(xmlbind::opt_i64(Mm10ToEmu((*wrap.effect)[2])));
+        e->set_b(xmlbind::opt_i64(Mm10ToEmu((*wrap.effect)[3])));
+    };
+    auto polygon = [&](wd::C_CT_WrapPath* path) {
+        if (wrap.edited)
+            path->set_edited(xmlbind::opt_bool(*wrap.edited));
+        path->new_start()->set_x(xmlbind::opt_i64(wrap.polygon[0].first));
+        path->get_start()->set_y(xmlbind::opt_i64(wrap.polygon[0].second));
+        for (size_t k = 1; k < wrap.polygon.size(); ++k) {
+            auto* to = path->append_lineTo();
+            to->set_x(xmlbind::opt_i64(wrap.polygon[k].first));
+            to->set_y(xmlbind::opt_i64(wrap.polygon[k].second));
+        }
+    };
+    // An outline needs its start and two more points.
+    const bool outlined = wrap.polygon.size() >= 3;
+    switch (wrap.kind) {
+    case 1: {
+        auto* e = anchor->new_wrapSquare();
+        e->set_wrapText(side);
+        e->set_distT(u32(wrap.wrapDistance[0]));
+        e->set_distB(u32(wrap.wrapDistance[1]));
+        e->set_distL(u32(wrap.wrapDistance[2]));
+        e->set_distR(u32(wrap.wrapDistance[3]));
+        if (wrap.effect)
+            effect(e->new_effectExtent());
+        return true;
+    }
+    case 2:
+        if (!outlined)
+            return false;
+        if (auto* e = anchor->new_wrapTight()) {
+            e->set_wrapText(side);
+            e->set_distL(u32(wrap.wrapDistance[2]));
+            e->set_distR(u32(wrap.wrapDistance[3]));
+            polygon(e->new_wrapPolygon());
+        }
+        return true;
+    case 3:
+        if (!outlined)
+            return false;
+        if (auto* e = anchor->new_wrapThrough()) {
+            e->set_wrapText(side);
+            e->set_distL(u32(wrap.wrapDistance[2]));
+            e->set_distR(u32(wrap.wrapDistance[3]));
+            polygon(e->new_wrapPolygon());
+        }
+        return true;
+    case 4: {
+        auto* e = anchor->new_wrapTopAndBottom();
+        e->set_distT(u32(wrap.wrapDistance[0]));
+        e->set_distB(u32(wrap.wrapDistance[1]));
+        if (wrap.effect)
+            effect(e->new_effectExtent());
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>()) {}
 DrawingExport::~DrawingExport() = default;
@@ -2004,12 +2174,19 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         e->set_r(xmlbind::opt_i64(effect[2]));
         e->set_b(xmlbind::opt_i64(effect[3]));
     };
+    // What the file this came from said of the wrap beyond the mode.
+    const FileWrap* detail = nullptr;
+    if (field->m_nKind == GField::Anchor)
+        if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get(); impl && impl->holder)
+            detail = impl->holder->wrap.get();
+    auto distance = [&](size_t i) { return xmlbind::opt_u32(detail && detail->distance[i] ? *detail->distance[i] : 0); };
     auto* drawing = run->append_drawing();
     if (wrap == 5) {
         auto* in = drawing->append_inline_();
-        for (auto set : {&wd::C_CT_Inline::set_distT, &wd::C_CT_Inline::set_distB, &wd::C_CT_Inline::set_distL,
-                         &wd::C_CT_Inline::set_distR})
-            (in->*set)(xmlbind::opt_u32(0));
+        in->set_distT(distance(0));
+        in->set_distB(distance(1));
+        in->set_distL(distance(2));
+        in->set_distR(distance(3));
         in->new_extent()->set_cx(xmlbind::opt_i64(cx));
         in->get_extent()->set_cy(xmlbind::opt_i64(cy));
         setEffect(in->new_effectExtent());
@@ -2020,9 +2197,11 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     }
     // A floating picture stands on its page at its place there.
     auto* anchor = drawing->append_anchor();
-    for (auto set : {&wd::C_CT_Anchor::set_distT, &wd::C_CT_Anchor::set_distB, &wd::C_CT_Anchor::set_distL,
-                     &wd::C_CT_Anchor::set_distR, &wd::C_CT_Anchor::set_relativeHeight})
-        (anchor->*set)(xmlbind::opt_u32(0));
+    anchor->set_distT(distance(0));
+    anchor->set_distB(distance(1));
+    anchor->set_distL(distance(2));
+    anchor->set_distR(distance(3));
+    anchor->set_relativeHeight(xmlbind::opt_u32(0));
     for (auto set : {&wd::C_CT_Anchor::set_simplePos_attr, &wd::C_CT_Anchor::set_behindDoc,
                      &wd::C_CT_Anchor::set_locked, &wd::C_CT_Anchor::set_allowOverlap})
         (anchor->*set)(xmlbind::opt_bool(false));
@@ -2046,7 +2225,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     setEffect(anchor->new_effectExtent());
     if (wrap == 4)
         anchor->new_wrapNone();
-    else
+    else if (!detail || !WriteWrapDetail(anchor, *detail))
         anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
     anchor->new_docPr()->set_id(xmlbind::opt_u32(id));
     anchor->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));

@@ -304,6 +304,15 @@ struct DocxExportContext {
     // the shape's text box. False when the object is no shape or text box (nothing is added).
     bool WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                     const CharRun& run);
+    // The VML elements of one shape, in writing order (a shape type the part has not had yet
+    // first), placed by style; floating adds the wrap, and outside a group the newer markup's
+    // twin is kept for the part. False when the object is no shape, curve or text box.
+    bool VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qvo::TPtr<qvo::I_anchor> placed, std::u16string style,
+                          bool floating, bool free, bool inGroup, std::vector<A_CT_base*>& out);
+    // A drawn group as a v:group placed by style, its members in its own coordinates (127 to a
+    // whole point); members without a VML form are listed as left out. Null past 16 levels.
+    msox::vml::C_CT_Group* VmlGroupElement(qvo::TPtr<qvo::I_group> group, const qvo::DRect& bounds,
+                                           const std::u16string& style, int depth);
     // An anchored embedded OLE object as a w:object: a VML picture-frame shape of the object's
     // size and place showing its picture, and an o:OLEObject naming its class and the embedding
     // part that holds its storage. False when the object is no OLE object, or one that cannot
@@ -1936,8 +1945,139 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     const qvo::ctx::c_ctx c = document->context;
     qvo::TPtr<qvo::I_entity> entity = anchor.impl ? anchor.impl->object() : qvo::TPtr<qvo::I_entity>();
     qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(entity);
-    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
     qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(entity);
+    // A group is no single object: it has members instead.
+    const LONG kind = qvo::query<qvo::I_group>(entity) ? 0 : object ? object->get_kind(c) : -1;
+    if (!placed || kind < 0)
+        return false;
+    const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
+    const bool free = floating && anchor.impl->holder->mode == CWPlaceHolder::FloatingFree;
+    // Size and place: floating objects stand on the page, others in the line.
+    const qvo::DRect r = placed->get_rect(c);
+    std::u16string style;
+    if (floating)
+        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
+                Points(std::min(r.y0, r.y1)) + u";";
+    style += u"width:" + Points(std::fabs(r.x1 - r.x0)) + u";height:" + Points(std::fabs(r.y1 - r.y0));
+    if (floating)
+        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    std::vector<A_CT_base*> elements;
+    if (kind == 0) {
+        qvo::TPtr<qvo::I_group> group = qvo::query<qvo::I_group>(entity);
+        auto* e = group ? VmlGroupElement(group, r, style, 0) : nullptr;
+        if (!e)
+            return false;
+        if (floating)
+            AddWrap(e, Ct(), free);
+        elements.push_back(e);
+    } else if (!VmlShapeElements(object, placed, style, floating, free, false, elements)) {
+        return false;
+    }
+    auto* pict = NewRun(p, format, base, run)->append_pict();
+    for (A_CT_base* e : elements)
+        pict->add_any(e);
+    return true;
+}
+
+namespace {
+
+// Whole points of a length of 0.1 mm, as a group's coordinates count them.
+LONG GroupPoints(double mm10)
+{
+    return LONG(std::trunc(std::trunc(std::clamp(mm10, -1e9, 1e9)) * 0.28346456692913385 + 0.5));
+}
+
+} // namespace
+
+std::u16string docx::GroupCoordSize(double left, double top, double right, double bottom)
+{
+    const double x0 = std::min(left, right), x1 = std::max(left, right);
+    const double y0 = std::min(top, bottom), y1 = std::max(top, bottom);
+    const std::string w = std::to_string(std::int64_t(GroupPoints(x1) - GroupPoints(x0)) * 127);
+    const std::string h = std::to_string(std::int64_t(GroupPoints(y1) - GroupPoints(y0)) * 127);
+    return std::u16string(w.begin(), w.end()) + u", " + std::u16string(h.begin(), h.end());
+}
+
+msox::vml::C_CT_Group* DocxExportContext::VmlGroupElement(qvo::TPtr<qvo::I_group> group, const qvo::DRect& bounds,
+                                                          const std::u16string& style, int depth)
+{
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(group);
+    auto* e = msox::vml::C_CT_Group::create(Ct());
+    if (!e || !group || !placed || depth > 16)
+        return nullptr;
+    const std::string number = std::to_string(1024 + ++vmlShapes);
+    e->set_element_name(kVmlNs, u"v", u"group");
+    e->set_id(xmlbind::opt_string(u"_x0000_s" + std::u16string(number.begin(), number.end())));
+    std::u16string own = style;
+    const double turn = -double(placed->get_angle(c)) * 57.29577951308232;
+    if (std::fabs(turn) >= 0.005)
+        own += u";rotation:" + dgxio::format_general(turn);
+    e->set_style(xmlbind::opt_string(own));
+    const qvo::DRect& b = bounds;
+    e->set_coordsize(xmlbind::opt_string(docx::GroupCoordSize(b.x0, b.y0, b.x1, b.y1)));
+    // Members keep the places they had when the group was last mapped (its reference); the
+    // group's own box may have moved or been scaled since.
+    const qvo::DRect ref = group->get_reference_rect();
+    const double rw = ref.x1 - ref.x0, rh = ref.y1 - ref.y0;
+    const double sx = std::fabs(rw) > 1e-9 ? (b.x1 - b.x0) / rw : 1, sy = std::fabs(rh) > 1e-9 ? (b.y1 - b.y0) / rh : 1;
+    auto mapped = [&](const qvo::DRect& m) {
+        return qvo::DRect{b.x0 + (m.x0 - ref.x0) * sx, b.y0 + (m.y0 - ref.y0) * sy, b.x0 + (m.x1 - ref.x0) * sx,
+                          b.y0 + (m.y1 - ref.y0) * sy};
+    };
+    // Members are placed in the group's units: 127 to a whole point from its top-left corner.
+    const LONG gx = GroupPoints(std::min(b.x0, b.x1)), gy = GroupPoints(std::min(b.y0, b.y1));
+    std::unique_ptr<qvo::object_iterator> members(group->iterate());
+    for (; members && !members->is_done(); members->next()) {
+        qvo::TPtr<qvo::I_base_object> member = members->current();
+        qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(member);
+        qvo::TPtr<qvo::I_anchor> at = qvo::query<qvo::I_anchor>(member);
+        qvo::TPtr<qvo::I_group> inner = qvo::query<qvo::I_group>(member);
+        if ((!object && !inner) || !at)
+            continue;
+        const qvo::DRect m = mapped(at->get_rect(c));
+        const LONG x0 = GroupPoints(std::min(m.x0, m.x1)), y0 = GroupPoints(std::min(m.y0, m.y1));
+        const LONG x1 = GroupPoints(std::max(m.x0, m.x1)), y1 = GroupPoints(std::max(m.y0, m.y1));
+        auto units = [](std::int64_t v) {
+            const std::string text = std::to_string(v * 127);
+            return std::u16string(text.begin(), text.end());
+        };
+        const std::u16string place = u"position:absolute;left:" + units(std::int64_t(x0) - gx) + u";top:" +
+                                     units(std::int64_t(y0) - gy) + u";width:" + units(std::int64_t(x1) - x0) +
+                                     u";height:" + units(std::int64_t(y1) - y0) +
+                                     u";mso-position-horizontal:absolute;mso-position-vertical:absolute";
+        std::vector<A_CT_base*> written;
+        const LONG kind = inner ? 0 : object->get_kind(c);
+        if (kind == 0) {
+            if (auto* g = VmlGroupElement(inner, m, place, depth + 1))
+                written.push_back(g);
+        } else if (!VmlShapeElements(object, at, place, false, false, true, written)) {
+            leftOut.push_back(kind == 6 ? u"a picture inside a drawn group" : u"an object inside a drawn group");
+        }
+        for (A_CT_base* w : written) {
+            if (auto* x = w->as<msox::vml::C_CT_Group>())
+                e->push_group(x);
+            else if (auto* x = w->as<msox::vml::C_CT_Shapetype>())
+                e->push_shapetype(x);
+            else if (auto* x = w->as<msox::vml::C_CT_Shape>())
+                e->push_shape(x);
+            else if (auto* x = w->as<msox::vml::C_CT_Rect>())
+                e->push_rect(x);
+            else if (auto* x = w->as<msox::vml::C_CT_RoundRect>())
+                e->push_roundrect(x);
+            else if (auto* x = w->as<msox::vml::C_CT_Oval>())
+                e->push_oval(x);
+        }
+    }
+    return e;
+}
+
+bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qvo::TPtr<qvo::I_anchor> placed,
+                                         std::u16string style, bool floating, bool free, bool inGroup,
+                                         std::vector<A_CT_base*>& out)
+{
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<qvo::I_shape> shape = object ? object->get_shape(c) : qvo::TPtr<qvo::I_shape>();
     // Shapes, curves and text boxes; text art, pictures and embedded objects have other forms.
     const LONG kind = object ? object->get_kind(c) : -1;
     if (!shape || !placed || (kind != 2 && kind != 3 && kind != 5))
@@ -1952,17 +2092,8 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     pkgzip::Part* part = current ? current : main;
     xmlbind::impl::CTSCOPE* scope = Ct();
 
-    // Size and place: floating objects stand on the page, others in the line.
     const qvo::DRect r = placed->get_rect(c);
     const double width = std::fabs(r.x1 - r.x0), height = std::fabs(r.y1 - r.y0);
-    const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
-    std::u16string style;
-    if (floating)
-        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
-                Points(std::min(r.y0, r.y1)) + u";";
-    style += u"width:" + Points(width) + u";height:" + Points(height);
-    if (floating)
-        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
     // The drawing layer turns counter-clockwise in radians, VML clockwise in degrees.
     const double degrees = -double(placed->get_angle(c)) * 57.29577951308232;
     if (std::fabs(degrees) >= 0.005)
@@ -1977,7 +2108,6 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     const std::string number = std::to_string(1024 + ++vmlShapes);
     const std::u16string id = u"_x0000_s" + std::u16string(number.begin(), number.end());
     qvo::smart_pointer<qvo::I_attributes_wrapper> look = shape->get_attributes();
-    const bool free = floating && anchor.impl->holder->mode == CWPlaceHolder::FloatingFree;
     // The text box of the shape, from its rich text.
     auto textbox = [&]() -> msox::vml::C_CT_Textbox* {
         qvo::smart_pointer<qvo::arg::I_buff> rich = text ? text->get_rich_text(c) : qvo::smart_pointer<qvo::arg::I_buff>();
@@ -1999,13 +2129,12 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
     };
     std::vector<std::pair<std::u16string, std::int32_t>> guides;
     auto finish = [&](auto* e, std::u16string_view local) {
-        auto* pict = NewRun(p, format, base, run)->append_pict();
         // Presets without an element of their own refer to a shape type of the part, written once.
         if (type > 3 && shapetypes.insert({part, type}).second) {
             msox::vml::C_CT_Shapetype* shapetype = nullptr;
             if (dgxio::make_shapetype(std::int32_t(type), io, shapetype) && shapetype) {
                 shapetype->set_element_name(kVmlNs, u"v", u"shapetype");
-                pict->add_any(shapetype);
+                out.push_back(shapetype);
             }
         }
         e->set_element_name(kVmlNs, u"v", local);
@@ -2024,7 +2153,10 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         }
         if (floating)
             AddWrap(e, scope, free);
-        pict->add_any(e);
+        out.push_back(e);
+        // A group's members are VML alone: the newer markup's twin stands for whole drawings.
+        if (inGroup)
+            return true;
         // A curve's outline is a custom geometry of the newer markup.
         const std::string geometry = kind == 3 ? docx::CustomGeometryXmlOfCurve(c, object) : std::string();
         if (kind == 3 && geometry.empty())

@@ -27,3 +27,9 @@ public:
 private:
     std::unique_ptr<DocxExportContext> context;
 };
+
+namespace docx {
+// A drawn group's coordsize ("w, h") from its bounds in 0.1 mm: each edge rounded to whole
+// points, 127 units a point.
+std::u16string GroupCoordSize(double left, double top, double right, double bottom);
+} // namespace docx

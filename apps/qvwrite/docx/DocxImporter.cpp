@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace wml = msox::ooxml::wml::_2006::main;
 namespace dml = msox::ooxml::dml::_2006::main;
@@ -1073,12 +1074,17 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
 
 void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacement& placement) const
 {
-    // Offsets from the page or its margins float the chart there; offsets from a column, a
-    // paragraph or a line, or an alignment, need the laid-out text: such a chart stays in the line.
+    // The chart floats at its place on the page: horizontally from the page, its margins or the
+    // column holding the anchor (characters count as the column), vertically from the page, its
+    // margins or the top of the anchor's paragraph (lines count as the paragraph).
     const auto* anchor = e->as<wd::C_CT_Anchor>();
     const wd::C_CT_PosH* h = anchor ? anchor->get_positionH() : nullptr;
     const wd::C_CT_PosV* v = anchor ? anchor->get_positionV() : nullptr;
-    constexpr std::uint32_t kMargin = 1, kPage = 2; // the first two literals of both references
+    if (!anchor)
+        return;
+    // The references by their literals' places: margin 1, page 2, column or paragraph 3,
+    // character or line 4.
+    constexpr std::uint32_t kMargin = 1, kPage = 2, kColumn = 3, kCharacter = 4;
     auto offset = [](const xmlbind::impl::A_string_element* e, std::int64_t& out) {
         if (!e || !e->has_value())
             return false;
@@ -1087,38 +1093,101 @@ void DocxImporter::PlaceAnchoredChart(const A_CT_base* e, ooxml::DocxChartPlacem
         out = value.n.i;
         return !value.failed;
     };
-    std::int64_t x = 0, y = 0;
-    const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : 0;
-    const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : 0;
-    if ((hFrom != kMargin && hFrom != kPage) || (vFrom != kMargin && vFrom != kPage))
-        return;
-    PageFormat& f = document->GetSection(document->GetSectionCount() - 1).Effective();
+    const std::uint32_t hFrom = h && h->get_relativeFrom().has() ? h->get_relativeFrom().value : kColumn;
+    const std::uint32_t vFrom = v && v->get_relativeFrom().has() ? v->get_relativeFrom().value : kColumn;
+    const int end = End();
+    PageFormat& f = document->GetSection(std::max(0, document->FindSectionAt(end))).Effective();
     const dml::C_CT_PositiveSize2D* extent = anchor->get_extent();
-    const std::int64_t cx = extent && extent->get_cx().has() ? std::int64_t(extent->get_cx().value) / 3600 : 0;
-    const std::int64_t cy = extent && extent->get_cy().has() ? std::int64_t(extent->get_cy().value) / 3600 : 0;
-    // An alignment within the page or its margins (0.1 mm from the reference's start).
-    auto aligned = [](std::u16string_view a, std::int64_t span, std::int64_t size, std::int64_t& out) {
-        if (a == u"left" || a == u"top")
-            out = 0;
+    const std::int64_t cx = extent && extent->get_cx().has() ? docx::EmuToMm10(std::int64_t(extent->get_cx().value)) : 0;
+    const std::int64_t cy = extent && extent->get_cy().has() ? docx::EmuToMm10(std::int64_t(extent->get_cy().value)) : 0;
+
+    // The column and paragraph need the text laid out up to the anchor.
+    std::optional<std::pair<std::int64_t, std::int64_t>> columnBox;
+    std::int64_t paragraphTop = f.TopMargin();
+    CTextBody* body = state.body;
+    const bool byColumn = hFrom == kColumn || hFrom == kCharacter;
+    const bool byParagraph = vFrom == kColumn || vFrom == kCharacter;
+    if (body && (byColumn || byParagraph)) {
+        const INT lock = document->layoutLock;
+        document->layoutLock = 0;
+        body->MarkAllForLayout();
+        body->ReformatAll();
+        document->layoutLock = lock;
+        const int index = body->FindFrameIndexAt(end);
+        const CFrame* frame = body->firstFrame;
+        for (int i = 0; frame && i < index; ++i)
+            frame = frame->next;
+        int first = 0, last = 0;
+        const bool laid = frame && frame->rect.left != CFrame::NeverLaidOut && frame->rect.right > frame->rect.left &&
+                          body->GetFrameLines(index, first, last) && first >= 0 && first < body->lines.GetCount();
+        // The frame's box runs across the text area (its left from the margin, its top on the
+        // page); the column block splits it into columns, each from its own first line.
+        const int block = laid ? body->FindColumnBlockAt(end) : -1;
+        const int lineAtEnd = body->FindLineAt(end);
+        const int para = body->FindParagraphAt(end);
+        const int paraLine = para >= 0 && para < body->paragraphs.GetCount() ? body->paragraphs[para].firstLine : -1;
+        auto topOf = [&](int line) { return std::int64_t(body->lines[line].top); };
+        if (laid && block >= 0 && block < body->columnBlocks.GetCount()) {
+            const ColumnBlock& columns = body->columnBlocks[block];
+            const int count = std::clamp(columns.Columns(), 1, 6);
+            int at = 0;
+            for (int i = 1; i < count; ++i)
+                if (columns.firstLine[i] >= 0 && lineAtEnd >= columns.firstLine[i])
+                    at = i;
+            std::int64_t left = std::int64_t(f.LeftMargin()) + frame->rect.left;
+            for (int i = 0; i < at; ++i)
+                left += std::int64_t(columns.columns[i][0]) + columns.columns[i][1];
+            columnBox = {left, left + std::max<std::int64_t>(1, count == 1 ? frame->rect.right - frame->rect.left
+                                                                                 : columns.columns[at][0])};
+            const int base = at > 0 && columns.firstLine[at] >= 0 && columns.firstLine[at] < body->lines.GetCount()
+                                 ? columns.firstLine[at]
+                                 : first;
+            const std::int64_t blockTop = columns.firstLine[0] >= 0 && columns.firstLine[0] < body->lines.GetCount()
+                                              ? topOf(columns.firstLine[0]) - topOf(first)
+                                              : 0;
+            const std::int64_t within =
+                paraLine >= base && paraLine < body->lines.GetCount() ? topOf(paraLine) - topOf(base) : 0;
+            paragraphTop = frame->rect.top + std::max<std::int64_t>(0, (at > 0 ? blockTop : 0) + within);
+        }
+    }
+    std::int64_t hStart = 0, hEnd = f.Width();
+    if (hFrom == kMargin || (byColumn && !columnBox)) {
+        hStart = f.LeftMargin();
+        hEnd = f.RightEdge();
+    } else if (byColumn) {
+        hStart = columnBox->first;
+        hEnd = columnBox->second;
+    }
+    std::int64_t vStart = f.TopMargin(), vEnd = f.BottomEdge();
+    if (vFrom == kPage) {
+        vStart = 0;
+        vEnd = f.Height();
+    } else if (byParagraph) {
+        vStart = vEnd = paragraphTop;
+    }
+    // An alignment within the box; inside and outside have no place of their own.
+    auto aligned = [](std::u16string_view a, std::int64_t start, std::int64_t stop, std::int64_t size, std::int64_t& out) {
+        if (a == u"right" || a == u"bottom")
+            out = stop - size;
         else if (a == u"center")
-            out = (span - size) / 2;
-        else if (a == u"right" || a == u"bottom")
-            out = span - size;
+            out = (start + stop) / 2 - size / 2;
+        else if (!a.empty())
+            out = start;
         else
             return false;
         return true;
     };
-    const std::int64_t hSpan = hFrom == kMargin ? f.RightEdge() - f.LeftMargin() : f.Width();
-    const std::int64_t vSpan = vFrom == kMargin ? f.BottomEdge() - f.TopMargin() : f.Height();
-    std::int64_t ax = 0, ay = 0;
-    const bool hAligned = aligned(docx::AlignLiteral(h->get_align(), false), hSpan, cx, ax);
-    const bool vAligned = aligned(docx::AlignLiteral(v->get_align(), true), vSpan, cy, ay);
-    if ((!hAligned && !offset(h->get_posOffset(), x)) || (!vAligned && !offset(v->get_posOffset(), y)))
-        return;
-    // EMU to 0.1 mm, on the page, kept on it.
     constexpr std::int64_t kLimit = 51206400;
-    x = (hAligned ? ax : docx::EmuToMm10(std::clamp<std::int64_t>(x, -kLimit, kLimit))) + (hFrom == kMargin ? f.LeftMargin() : 0);
-    y = (vAligned ? ay : docx::EmuToMm10(std::clamp<std::int64_t>(y, -kLimit, kLimit))) + (vFrom == kMargin ? f.TopMargin() : 0);
+    std::int64_t x = 0, y = 0;
+    if (!h || !aligned(docx::AlignLiteral(h->get_align(), false), hStart, hEnd, cx, x)) {
+        std::int64_t emu = 0;
+        x = hStart + (h && offset(h->get_posOffset(), emu) ? docx::EmuToMm10(std::clamp<std::int64_t>(emu, -kLimit, kLimit)) : 0);
+    }
+    if (!v || !aligned(docx::AlignLiteral(v->get_align(), true), vStart, vEnd, cy, y)) {
+        std::int64_t emu = 0;
+        y = vStart + (v && offset(v->get_posOffset(), emu) ? docx::EmuToMm10(std::clamp<std::int64_t>(emu, -kLimit, kLimit)) : 0);
+    }
+    // Kept on the page.
     placement.inLine = false;
     placement.x = INT(std::clamp<std::int64_t>(x, 0, f.Width()));
     placement.y = INT(std::clamp<std::int64_t>(y, 0, f.Height()));

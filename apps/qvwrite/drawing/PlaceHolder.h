@@ -5,8 +5,27 @@
 
 #include "libs/qvo/objects/ObjectInterfaces.h"
 
+#include <array>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 class CTextBody;
 class GFieldAnchor;
+
+// How a file had the text wrap round the object beyond the placeholder's mode (its wrap kind,
+// sides, distances and outline), kept so that saving in that format writes it back.
+struct FileWrap {
+    INT kind = 1; // 0 none, 1 square, 2 tight, 3 through, 4 top and bottom
+    std::optional<INT> side; // 0 both sides, 1 left, 2 right, 3 largest
+    std::array<std::optional<DWORD>, 4> distance; // the drawing's own from the text: top, bottom, left, right (EMU)
+    std::array<std::optional<DWORD>, 4> wrapDistance; // the wrap's own, in the same order
+    std::optional<std::array<LONG, 4>> effect; // the wrap's effect extent: left, top, right, bottom (0.1 mm)
+    std::optional<bool> edited;
+    // The outline's start and the points it runs to, in the outline's own units.
+    std::vector<std::pair<LONGLONG, LONGLONG>> polygon;
+};
 
 class CWPlaceHolder {
 public:
@@ -56,6 +75,8 @@ public:
     CTextBody* body = nullptr;
     INT mode = FloatingWrapped;
     GFieldAnchor* anchor = nullptr;
+    // Set by an import that read more of the wrap than the mode holds; none otherwise.
+    std::unique_ptr<FileWrap> wrap;
 
 private:
     CWPlaceHolder(CTextBody* body, qvo::TPtr<qvo::I_entity> entity);

@@ -44,15 +44,16 @@ struct ParaRecord {
 };
 
 // Sides: 1 left, 2 right, 4 top, 8 bottom; each side {colour, pattern, line style 0..8, 9 none}.
+// A new record covers nothing and draws no side.
 struct BorderGroup {
-    INT start;
-    INT end;
-    INT distance;
-    INT sides;
-    INT top[3];
-    INT bottom[3];
-    INT left[3];
-    INT right[3];
+    INT start = 0;
+    INT end = 0;
+    INT distance = 0;
+    INT sides = 0;
+    INT top[3] = {0, 0, 9};
+    INT bottom[3] = {0, 0, 9};
+    INT left[3] = {0, 0, 9};
+    INT right[3] = {0, 0, 9};
 };
 
 struct ShadeGroup {

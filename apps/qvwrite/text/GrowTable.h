@@ -39,7 +39,8 @@ public:
         GetData()[Clamp(index, m_count - 1)] = value;
     }
     void Append(const T& value) { InsertAt(m_count, value); }
-    // Opens n zero-filled elements at index; a non-positive n does nothing.
+    // Opens n new elements at index, zero-filled or, for a record with defaults of its own, as
+    // the record's default; a non-positive n does nothing.
     void OpenGap(int index, int n)
     {
         if (n <= 0)
@@ -51,6 +52,9 @@ public:
         }
         std::memmove(GetData() + index + n, GetData() + index, size_t(m_count - index) * sizeof(T));
         std::memset(static_cast<void*>(GetData() + index), 0, size_t(n) * sizeof(T));
+        if constexpr (!std::is_trivially_default_constructible_v<T>)
+            for (int i = 0; i < n; ++i)
+                GetData()[index + i] = T{};
         m_count += n;
     }
     // Removes n elements at index (a negative n opens a zero-filled gap of -n), then trims.

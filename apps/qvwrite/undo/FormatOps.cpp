@@ -282,7 +282,7 @@ std::array<INT, 16> Words(const BorderGroup& g)
 BorderGroup FromWords(const std::array<INT, 16>& w)
 {
     BorderGroup g{};
-    std::memcpy(&g, w.data(), sizeof g);
+    std::memcpy(static_cast<void*>(&g), w.data(), sizeof g);
     return g;
 }
 

@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     const std::filesystem::path out = Dir() / "peer";
     std::filesystem::create_directories(out);
     const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
                             " --convert-to docx --outdir '" + out.string() + "' '" + file.string() + "' >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -1,5 +1,6 @@
 // The DOCX import of a long document written by python3-docx (QV_BENCH_PAGES pages, default a
-// thousand), and beside it LibreOffice converting the same file to PDF in the same run.
+// thousand), alone and with printing it to PDF, and beside them LibreOffice converting the same
+// file to PDF in the same run.
 #include "apps/qvwrite/docx/DocxImporter.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -67,6 +68,36 @@ void BM_ImportDocx(benchmark::State& state)
 }
 BENCHMARK(BM_ImportDocx)->Iterations(2)->Unit(benchmark::kMillisecond);
 
+// Open and print: the import, then the whole document laid out and printed to a PDF file.
+void BM_OpenAndPrintDocx(benchmark::State& state)
+{
+    const std::filesystem::path& file = Document();
+    if (file.empty()) {
+        state.SkipWithError("python3-docx could not write the document");
+        return;
+    }
+    const std::filesystem::path pdf = Dir() / "ours.pdf";
+    for (auto _ : state) {
+        CWDocument* doc = new CWDocument;
+        bool imported = false;
+        {
+            DocxImporter importer(doc, file.u16string());
+            imported = importer.Import() == DocxImporter::Imported;
+        }
+        const bool printed = imported && doc->SavePdf(CString(pdf.u16string().c_str()));
+        state.PauseTiming();
+        doc->OnCloseDocument();
+        state.ResumeTiming();
+        if (!printed) {
+            state.SkipWithError(imported ? "printing failed" : "the import failed");
+            return;
+        }
+    }
+    std::error_code ec;
+    state.counters["pdf_bytes"] = double(std::filesystem::file_size(pdf, ec));
+}
+BENCHMARK(BM_OpenAndPrintDocx)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,10 +112,11 @@ int main(int argc, char** argv)
         return 0;
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::string cmd = "/usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
+    const std::string cmd = "/usr/bin/timeout 180 /usr/bin/soffice --headless -env:UserInstallation=file://" + (Dir() / "profile").string() +
                             " --convert-to pdf --outdir '" + Dir().string() + "' '" + file.string() + "' >/dev/null 2>&1";
     const int rc = std::system(cmd.c_str());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Exit 124: stopped after 180 s.
     std::printf("/usr/bin/soffice --convert-to pdf: %.1f s (exit %d)\n", seconds, rc);
     return 0;
 }

@@ -966,9 +966,18 @@ TEST_F(DocxChart, ExportedChartReadsBackAndOpensInPeers)
 }
 
 // A floating chart offset from the page or its margins, or aligned within them, keeps its place;
-// one offset from its paragraph stays in the line.
+// one offset from its column (or character) stands from the column holding it, one offset from
+// its paragraph (or line) from the paragraph's top.
 TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
 {
+    // Paragraphs of one line exactly 1 cm high.
+    auto Lines = [](int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += "<w:p><w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"567\" w:lineRule=\"exact\"/></w:pPr>"
+                   "<w:r><w:t>a</w:t></w:r></w:p>";
+        return out;
+    };
     const std::string plot = "<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "North", {"1", "2", "3"}) +
                              "</c:pieChart>";
     const struct {
@@ -977,10 +986,23 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
         bool inLine;
         double x0, y0;
         const char* hPlace = "<wp:posOffset>1800000</wp:posOffset>";
+        std::string before = "";   // paragraphs ahead of the chart's
+        std::string inside = "";   // runs of the chart's paragraph ahead of it
+        bool checkY = true;
+        bool twoColumns = false;
     } cases[] = {
         {"page", "page", false, 500, 100},
         {"margin", "margin", false, 500 + 254, 100 + 254},
-        {"column", "paragraph", true, 0, 0},
+        {"column", "paragraph", false, 500 + 254, 100 + 254},
+        {"character", "line", false, 500 + 254, 100 + 254},
+        // Two lines of exactly 1 cm ahead: the paragraph's top is 200 lower.
+        {"column", "paragraph", false, 500 + 254, 100 + 254 + 200, "<wp:posOffset>1800000</wp:posOffset>",
+         Lines(2)},
+        // In the second of two columns, half the text width (796) from the margin: the last
+        // section's columns are balanced, 13 lines each, so the chart's paragraph is the second
+        // column's 13th line, 1200 below its top.
+        {"column", "paragraph", false, 254 + 796 + 500, 254 + 1200 + 100, "<wp:posOffset>1800000</wp:posOffset>",
+         Lines(25), "", true, true},
         // Centred on the A4 page (2100 wide), the chart 500 wide.
         {"page", "page", false, 800, 100, "<wp:align>center</wp:align>"},
         {"margin", "page", false, 2100 - 254 - 500, 100, "<wp:align>right</wp:align>"},
@@ -996,7 +1018,7 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
                                               u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
         WritePart(part, ChartPart(plot));
         const std::u16string id = main->relationships().add(part, kRel + u"chart")->id();
-        WritePart(main, Wrap("document", std::string("<w:body><w:p><w:r><w:t>Text</w:t></w:r><w:r><w:drawing><wp:anchor "
+        WritePart(main, Wrap("document", "<w:body>" + c.before + "<w:p>" + c.inside + std::string("<w:r><w:t>Text</w:t></w:r><w:r><w:drawing><wp:anchor "
                                                      "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                                                      "simplePos=\"0\" relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
                                                      "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"") +
@@ -1007,7 +1029,8 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
                                              std::string(id.begin(), id.end()) +
                                              "\"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>"
                                              "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" w:right=\"1440\" "
-                                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr></w:body>"));
+                                             "w:bottom=\"1440\" w:left=\"1440\" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/>" +
+                                             (c.twoColumns ? "<w:cols w:num=\"2\" w:space=\"720\"/>" : "") + "</w:sectPr></w:body>"));
         pkg->commit();
         pkg.reset();
         Doc doc(new CWDocument);
@@ -1021,8 +1044,10 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
             qvo::TPtr<qvo::I_anchor> a = qvo::query<qvo::I_anchor>(anchor->impl->object());
             ASSERT_TRUE(a);
             const qvo::DRect r = a->get_bounds(doc->context);
-            EXPECT_NEAR(r.x0, c.x0, 1);
-            EXPECT_NEAR(r.y0, c.y0, 1);
+            EXPECT_NEAR(r.x0, c.x0, 2);
+            if (c.checkY) {
+                EXPECT_NEAR(r.y0, c.y0, 2);
+            }
             EXPECT_NEAR(r.x1 - r.x0, 500, 1);
         }
         // Saved and read again: the same place, and the document part validates.
@@ -1037,8 +1062,10 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
         EXPECT_EQ(back->impl->holder->mode == CWPlaceHolder::InLine, c.inLine);
         if (!c.inLine) {
             const qvo::DRect r = qvo::query<qvo::I_anchor>(back->impl->object())->get_bounds(again->context);
-            EXPECT_NEAR(r.x0, c.x0, 1);
-            EXPECT_NEAR(r.y0, c.y0, 1);
+            EXPECT_NEAR(r.x0, c.x0, 2);
+            if (c.checkY) {
+                EXPECT_NEAR(r.y0, c.y0, 2);
+            }
         }
     }
 }

@@ -1133,3 +1133,127 @@ TEST_F(DocxDrawings, EffectExtentsGiveTheShadowsRoomInEmu)
         }
     }
 }
+
+namespace {
+
+// The anchor's distances and wrap element of a saved package's first drawing, as written.
+std::string WrapOf(const std::string& xml)
+{
+    static const std::regex wrap("<wp:wrap(Square|Tight|Through|TopAndBottom|None)\\b([^>]*/>|[^>]*[^/]>.*?</wp:wrap\\1>)");
+    static const std::regex distances("<wp:anchor[^>]*?(distT=\"\\d+\" distB=\"\\d+\" distL=\"\\d+\" distR=\"\\d+\")");
+    std::smatch w, d;
+    if (!std::regex_search(xml, w, wrap) || !std::regex_search(xml, d, distances))
+        return {};
+    return d[1].str() + " " + w[0].str();
+}
+
+// The document part against WordprocessingML with its drawings; empty when it validates or
+// xmllint is absent.
+std::string DrawingSchemaFailures(const std::string& xml, const std::filesystem::path& work)
+{
+    if (!std::filesystem::exists("/usr/bin/xmllint"))
+        return {};
+    const std::filesystem::path data =
+        std::filesystem::weakly_canonical(std::filesystem::path(QV_SOURCE_ROOT) / ".." / "shared" / "data" / "ooxml");
+    const std::filesystem::path driver = work / "driver.xsd", part = work / "part.xml";
+    std::ofstream d(driver);
+    d << "<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'>";
+    for (const auto& [ns, file] : std::vector<std::pair<std::string, std::string>>{
+             {"http://www.w3.org/XML/1998/namespace", "xml.xsd"},
+             {"http://schemas.openxmlformats.org/wordprocessingml/2006/main", "wml.xsd"},
+             {"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing", "dml-wordprocessingDrawing.xsd"}})
+        d << "<xs:import namespace='" << ns << "' schemaLocation='" << (data / file).string() << "'/>";
+    d << "</xs:schema>\n";
+    d.close();
+    std::ofstream(part, std::ios::binary) << xml;
+    const std::string verdict =
+        Output("/usr/bin/xmllint --noout --nonet --schema '" + driver.string() + "' '" + part.string() + "' 2>&1");
+    return verdict.find(" validates") != std::string::npos ? std::string() : verdict;
+}
+
+} // namespace
+
+// What a file says of the text's wrap round a picture beyond wrapping or not (tight and through
+// outlines, the sides, the distances of the drawing and of its wrap, a wrap's effect extent)
+// comes back on save, each wrap element with the values its type has; a second round gives the
+// same again, and the parts validate.
+TEST_F(DocxDrawings, WrapOutlinesAndDistancesComeBackOnSave)
+{
+    const std::string outline = "<wp:wrapPolygon edited=\"1\"><wp:start x=\"-77\" y=\"0\"/><wp:lineTo x=\"-77\" "
+                                "y=\"21375\"/><wp:lineTo x=\"21600\" y=\"21375\"/><wp:lineTo x=\"21600\" y=\"0\"/>"
+                                "<wp:lineTo x=\"-77\" y=\"0\"/></wp:wrapPolygon>";
+    const struct {
+        const char* name;
+        std::string distances, wrap, expected;
+    } cases[] = {
+        {"tight", "distT=\"12700\" distB=\"25400\" distL=\"114300\" distR=\"76200\"",
+         "<wp:wrapTight wrapText=\"largest\" distL=\"114300\" distR=\"76200\">" + outline + "</wp:wrapTight>",
+         "distT=\"12700\" distB=\"25400\" distL=\"114300\" distR=\"76200\" <wp:wrapTight wrapText=\"largest\" "
+         "distL=\"114300\" distR=\"76200\">" + outline + "</wp:wrapTight>"},
+        {"through", "distT=\"0\" distB=\"0\" distL=\"91440\" distR=\"91440\"",
+         "<wp:wrapThrough wrapText=\"left\">" + outline + "</wp:wrapThrough>",
+         "distT=\"0\" distB=\"0\" distL=\"91440\" distR=\"91440\" <wp:wrapThrough wrapText=\"left\">" + outline +
+             "</wp:wrapThrough>"},
+        {"square", "distT=\"45720\" distB=\"45720\" distL=\"114300\" distR=\"114300\"",
+         "<wp:wrapSquare wrapText=\"right\" distT=\"45720\" distB=\"45720\" distL=\"114300\" distR=\"114300\">"
+         "<wp:effectExtent l=\"36000\" t=\"0\" r=\"7200\" b=\"3600\"/></wp:wrapSquare>",
+         "distT=\"45720\" distB=\"45720\" distL=\"114300\" distR=\"114300\" <wp:wrapSquare wrapText=\"right\" "
+         "distT=\"45720\" distB=\"45720\" distL=\"114300\" distR=\"114300\"><wp:effectExtent l=\"36000\" t=\"0\" "
+         "r=\"7200\" b=\"3600\"/></wp:wrapSquare>"},
+        {"top and bottom", "distT=\"91440\" distB=\"45720\" distL=\"0\" distR=\"0\"",
+         "<wp:wrapTopAndBottom distT=\"91440\" distB=\"45720\"><wp:effectExtent l=\"0\" t=\"3600\" r=\"0\" "
+         "b=\"3600\"/></wp:wrapTopAndBottom>",
+         "distT=\"91440\" distB=\"45720\" distL=\"0\" distR=\"0\" <wp:wrapTopAndBottom distT=\"91440\" "
+         "distB=\"45720\"><wp:effectExtent l=\"0\" t=\"3600\" r=\"0\" b=\"3600\"/></wp:wrapTopAndBottom>"},
+        // A tight wrap without an outline is no tight wrap: the mode's square wrap goes out.
+        {"tight without outline", "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"", "<wp:wrapTight wrapText=\"bothSides\"/>",
+         "distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" <wp:wrapSquare wrapText=\"bothSides\"/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string run = FloatingPicture("");
+        run.replace(run.find("distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\""), 39, c.distances);
+        run.replace(run.find("<wp:wrapNone/>"), 14, c.wrap);
+        Doc doc = Open(OnePicturePackage(dir / "in.docx", png, run));
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(Objects(doc.get()).size(), 1u);
+        std::filesystem::path from;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const std::filesystem::path out = dir / ("round" + std::to_string(round) + ".docx");
+            Doc again = round == 1 ? Doc() : Open(from);
+            DocxExporter exporter(round == 1 ? doc.get() : again.get(), out.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+            const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+            EXPECT_EQ(WrapOf(xml), c.expected);
+            EXPECT_EQ(DrawingSchemaFailures(xml, dir), "");
+            from = out;
+        }
+    }
+}
+
+// LibreOffice's tight wrap (text along the picture's outline, 0.2 cm from it at the sides)
+// opens floating and wrapped, and our save writes LibreOffice's outline and distances back.
+TEST_F(DocxDrawings, ALibreOfficeTightWrapComesBackOnSave)
+{
+    if (!Have("test -x /usr/bin/soffice"))
+        GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
+    ASSERT_TRUE(Have(("/usr/bin/python3 '" + Script("make_floating_fodt.py") + "' '" + dir.string() + "' '" +
+                      png.string() + "' contour")
+                         .c_str()));
+    Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+           (dir / "lo-profile").string() + " --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" +
+           dir.string() + "' '" + (dir / "floating.fodt").string() + "' >/dev/null 2>&1");
+    ASSERT_TRUE(std::filesystem::exists(dir / "floating.docx"));
+    const std::string theirs = WrapOf(Output("/usr/bin/unzip -p '" + (dir / "floating.docx").string() + "' word/document.xml"));
+    ASSERT_NE(theirs.find("<wp:wrapTight"), std::string::npos) << theirs;
+    ASSERT_NE(theirs.find("<wp:wrapPolygon"), std::string::npos) << theirs;
+    Doc doc = Open(dir / "floating.docx");
+    const std::vector<TPtr<I_entity>> objects = Objects(doc.get());
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(CWPlaceHolder::FromEntity(objects[0])->mode, CWPlaceHolder::FloatingWrapped);
+    const std::filesystem::path out = dir / "ours.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(WrapOf(Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml")), theirs);
+}

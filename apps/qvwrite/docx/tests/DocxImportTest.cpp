@@ -974,6 +974,42 @@ TEST_F(Import, FieldsBecomeObjects)
     EXPECT_EQ(b->GetFontStyleAt(0).GetEffect(GFontStyle::Bold), 0);
 }
 
+// A SEQ field is a caption that shows its label before its number, whether or not the label
+// was typed before the field: a typed label (in any case) and the white space before the field
+// become the caption's own, so the words stay as the file shows them where it typed the label.
+TEST_F(Import, SeqFieldsShowTheirLabelTypedOrNot)
+{
+    auto seq = [](const std::string& instruction, const std::string& result) {
+        return "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\">" + instruction +
+               "</w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>" + R(result) +
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string before;
+        const char16_t* body;
+        const char16_t* label;
+        const char16_t* shown;
+    } cases[] = {
+        // Captions number in one roman case: ROMAN reads as roman.
+        {"typed with a space", R("Figure "), u"\x01 a caption\r\f", u"Figure ", u"Figure iii"},
+        {"typed in another case", R("figure "), u"\x01 a caption\r\f", u"figure ", u"figure iii"},
+        {"not typed, a space before", R("See "), u"See\x01 a caption\r\f", u"Figure ", u"Figure iii"},
+        {"not typed, nothing before", "", u"\x01 a caption\r\f", u"Figure", u"Figureiii"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc doc = OpenParts({P(c.before + seq(" SEQ Figure \\* ROMAN \\r 3 ", "III") + R(" a caption")), {}, {}});
+        CTextBody* b = doc->GetMainBody();
+        EXPECT_EQ(b->GetText(), c.body);
+        auto* caption = dynamic_cast<GCaption*>(b->GetFieldAt(int(std::u16string_view(c.body).find(u'\x01'))));
+        ASSERT_TRUE(caption);
+        EXPECT_EQ(caption->m_strLabel, CString(c.label));
+        EXPECT_EQ(caption->m_nFixedNumber, 3);
+        EXPECT_EQ(std::u16string(caption->GetText(0)), c.shown);
+    }
+}
+
 TEST_F(Import, FramedParagraphs)
 {
     const std::string a = "<w:framePr w:w=\"2880\" w:hAnchor=\"page\" w:xAlign=\"center\" w:vAnchor=\"page\" w:y=\"1440\"/>";

@@ -13,6 +13,7 @@
 #include "apps/qvwrite/view/TextRtf.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/objects/Group.h"
 #include "libs/qvow/session/Session.h"
 #include "libs/qvow/text/RtfHelper.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -607,6 +608,114 @@ TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
         EXPECT_NEAR(shapes[i].rect.y0, cases[i].y0, 4);
         EXPECT_NEAR(shapes[i].rect.x1 - shapes[i].rect.x0, 400, 4);
         EXPECT_NEAR(shapes[i].rect.y1 - shapes[i].rect.y0, 200, 4);
+    }
+}
+
+// A group's coordsize counts its size in whole points, 127 units a point.
+TEST(DocxGroupCoordinates, CoordSizeRoundsTheBoundsToWholePoints)
+{
+    const struct {
+        double x0, y0, x1, y1;
+        const char16_t* expected;
+    } cases[] = {
+        {0, 0, 200, 100, u"7239, 3556"},    // 57 pt by 28 pt
+        {200, 100, 0, 0, u"7239, 3556"},    // corners in either order
+        {100, 50, 300, 150, u"7239, 3683"}, // each edge rounded on its own: 28..85, 14..43
+        {-100, 0, 100, 0.9, u"6985, 0"},   // half a point added before the cut: -27..28
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(docx::GroupCoordSize(k.x0, k.y0, k.x1, k.y1), k.expected) << k.x0 << "," << k.y0;
+}
+
+// A drawn group goes out as one v:group whose members sit in its coordinates: our import and
+// LibreOffice open it with the members in their places and with their words.
+TEST_F(DocxShapes, GroupsGoOutAsVmlGroupsWithTheirMembers)
+{
+    auto at = [](int left, int top) {
+        return kPage + "margin-left:" + std::to_string(left) + "pt;margin-top:" + std::to_string(top) +
+               "pt;width:108pt;height:54pt";
+    };
+    const std::string body =
+        Para(TextRun("Grouped shapes") +
+             Vml("oval", "fillcolor=\"#ffcc00\"", at(72, 144), Para(TextRun("Member one"))) +
+             Vml("shape", "type=\"#_x0000_t5\" fillcolor=\"#00ff00\"", at(216, 216) + ";rotation:30",
+                 Para(TextRun("Member two")))) +
+        Para(TextRun("After the group."));
+    Doc doc = OpenParts({body, {}, {}});
+    const std::vector<Seen> before = Shapes(doc.get());
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(doc->pageGroups.size(), 1u);
+    const ctx::c_ctx c = doc->context;
+    {
+        TPtr<IMP_page_group> page = doc->pageGroups.begin()->second;
+        std::vector<TPtr<I_base_object>> members(page->Objects().begin(), page->Objects().end());
+        for (const TPtr<I_base_object>& o : members)
+            ASSERT_EQ(page->remove(c, o), ok);
+        TPtr<I_group> group = create_group_object(c, iterators::impl::make_simple<object_iterator>(members));
+        ASSERT_TRUE(group);
+        ASSERT_EQ(page->insert(c, query<I_base_object>(group), -1), ok);
+        ASSERT_EQ(page->Objects().size(), 1u);
+    }
+    const std::filesystem::path out = dir / "group.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    for (const std::u16string& item : exporter.LeftOut())
+        ADD_FAILURE() << "left out: " << std::string(item.begin(), item.end());
+
+    ASSERT_TRUE(Have("test -x /usr/bin/unzip"));
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const size_t open = xml.find("<v:group "), close = xml.find("</v:group>");
+    ASSERT_NE(open, std::string::npos) << xml;
+    ASSERT_NE(close, std::string::npos);
+    const std::string group = xml.substr(open, close - open);
+    // 72..324 pt across (252 pt) and 144..270 pt down (126 pt) before the triangle's turn.
+    EXPECT_NE(group.find("coordsize=\"32004, 16002\""), std::string::npos) << group;
+    EXPECT_NE(group.find("<v:oval "), std::string::npos);
+    EXPECT_NE(group.find("<v:shapetype "), std::string::npos);
+    EXPECT_NE(group.find("type=\"#_x0000_t5\""), std::string::npos);
+    EXPECT_NE(group.find("left:18288;top:9144;width:13716;height:6858"), std::string::npos) << group;
+    EXPECT_NE(group.find("rotation:30"), std::string::npos);
+    EXPECT_NE(group.find("Member one"), std::string::npos);
+    EXPECT_NE(group.find("Member two"), std::string::npos);
+    // The group is VML alone, with no twin in the newer markup.
+    EXPECT_EQ(xml.find("<mc:AlternateContent"), std::string::npos);
+    EXPECT_EQ(DocumentSchemaFailures(out, dir), "");
+
+    Doc again = Open(out);
+    const std::vector<Seen> after = Shapes(again.get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].type, before[i].type);
+        EXPECT_EQ(after[i].text, before[i].text);
+        EXPECT_NEAR(after[i].angle, before[i].angle, 1e-4);
+        EXPECT_NEAR(after[i].rect.x0, before[i].rect.x0, 4);
+        EXPECT_NEAR(after[i].rect.y0, before[i].rect.y0, 4);
+        EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 4);
+        EXPECT_NEAR(after[i].rect.y1, before[i].rect.y1, 4);
+    }
+    // Our import places a group's members one by one, each with its own anchor.
+    auto words = [](std::u16string text) {
+        std::erase(text, u'\x1');
+        return text;
+    };
+    EXPECT_EQ(words(MainText(again.get())), words(MainText(doc.get())));
+
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path fodt = Convert(out, "fodt", dir / "lo");
+        const std::string odf = Slurp(fodt);
+        ASSERT_FALSE(odf.empty());
+        const size_t g = odf.find("<draw:g");
+        ASSERT_NE(g, std::string::npos) << odf;
+        const std::string inside = odf.substr(g, odf.find("</draw:g>", g) - g);
+        size_t drawn = 0;
+        for (const std::string shape : {"<draw:custom-shape", "<draw:ellipse"})
+            for (size_t p = inside.find(shape); p != std::string::npos; p = inside.find(shape, p + 1))
+                ++drawn;
+        EXPECT_EQ(drawn, 2u) << inside;
+        for (const char* words : {"Member one", "Member two"})
+            EXPECT_NE(inside.find(words), std::string::npos) << words;
+        EXPECT_NE(odf.find("After the group."), std::string::npos);
     }
 }
 
