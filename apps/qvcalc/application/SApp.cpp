@@ -178,6 +178,9 @@ BOOL CSApp::InitInstance()
     automation.Start();
     automation.RegisterClassObjects(cmdInfo.m_bRunAutomated || m_bRegisterOnly);
     m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    // A wheel driver's window, where one runs, learns the message's number.
+    if (HWND wheel = FindWindowW(u"MouseZ", u"Magellan MSWHEEL"); wheel && m_nWheelMessage)
+        ::SendMessageW(wheel, m_nWheelMessage, 0, 0);
 
     m_pTemplate =
         new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));

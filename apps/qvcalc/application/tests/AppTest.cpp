@@ -111,6 +111,38 @@ protected:
     Steps steps;
 };
 
+namespace {
+
+std::vector<UINT> g_wheelMessages;
+
+LRESULT CALLBACK WheelDriverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= 0xC000)
+        g_wheelMessages.push_back(message);
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+} // namespace
+
+// A wheel driver's window, when one runs, is sent the registered wheel message.
+TEST_F(AppTest, AWheelDriversWindowLearnsTheWheelMessage)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WheelDriverProc;
+    wc.lpszClassName = u"MouseZ";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND driver = CreateWindowExW(0, u"MouseZ", u"Magellan MSWHEEL", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(driver, nullptr);
+    g_wheelMessages.clear();
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_wheelMessages, (std::vector<UINT>{app->GetWheelMessage()}));
+    Finish(*app);
+    DestroyWindow(driver);
+    UnregisterClassW(u"MouseZ", nullptr);
+}
+
 TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
 {
     BOOL started = FALSE;
