@@ -12,26 +12,32 @@
 #include "apps/qvcalc/frame/DocumentLoops.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/frame/OptionsSheet.h"
+#include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SInPlaceFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
 #include "apps/qvcalc/frame/XTPColorSelector.h"
+#include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
+#include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvow/session/Session.h"
 #include "support/qvcells/CellFormat.h"
+#include "support/qvpivot/PivotResources.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 #include "support/qvspell/Speller.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/CommandLineInfo.h"
 #include "platform/mfcui/AfxSock.h"
@@ -127,8 +133,16 @@ BOOL CSApp::InitInstance()
     BindConversionModule();
     Step(IsConversionModuleBound() ? "conversion module" : "no conversion module");
     InitQvctrlsDLL();
+    // The dialogs library's own templates, bitmaps and cursors, after the language library;
+    // once for the process, as the library joins the resource chain for good.
+    static const bool dialogsLinked = (InitQvdialogsDLL(), true);
+    (void)dialogsLinked;
+    // The paste formats and their handlers, one list for the process.
+    Step(CSSpreadView::PasteFormats().GetFormats().empty() ? "no clipboard formats" : "clipboard formats");
     if (!m_pSplash)
         m_pSplash = std::make_unique<CXLogoWnd>(IdbSplash);
+    // The framework has made the language library the resource module.
+    setPivotResourceHandle(AfxGetResourceHandle());
     if (!AfxSocketInit()) {
         AfxMessageBox(IdsSocketsFailed, MB_ICONWARNING, UINT(-1));
         return FALSE;
@@ -164,6 +178,9 @@ BOOL CSApp::InitInstance()
     automation.Start();
     automation.RegisterClassObjects(cmdInfo.m_bRunAutomated || m_bRegisterOnly);
     m_nWheelMessage = RegisterWindowMessageW(u"MSH_WHEELSUPPORT_MSG");
+    // A wheel driver's window, where one runs, learns the message's number.
+    if (HWND wheel = FindWindowW(u"MouseZ", u"Magellan MSWHEEL"); wheel && m_nWheelMessage)
+        ::SendMessageW(wheel, m_nWheelMessage, 0, 0);
 
     m_pTemplate =
         new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));
@@ -175,6 +192,7 @@ BOOL CSApp::InitInstance()
     COleObjectFactory::RegisterAll();
     Step("template");
 
+    ReadScreenResolution();
     SetUpDefaultPrinter();
     Step(CSAppSettings::Get().defaultPrinterName.empty() ? "no printer" : "default printer");
 

@@ -14,6 +14,7 @@
 
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -65,7 +66,7 @@ HFONT CSCreateCellFont(HDC dc, const CSFormat& format, int zoom)
     face = face.substr(0, 31);
     std::copy(face.begin(), face.end(), lf.lfFaceName);
     const int points = f.IsSet(CSCF_SIZE) && f.size ? f.size : CSAppSettings::Get().fontSize;
-    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : GetScreenResolutionY();
     lf.lfHeight = -MulDiv(points, zoom * dpi, 7200);
     lf.lfWeight = (f.style & 0x1) && f.IsSet(CSCF_BOLD) ? 700 : 400;
     lf.lfItalic = (f.style & 0x2) && f.IsSet(CSCF_ITALIC) ? 1 : 0;

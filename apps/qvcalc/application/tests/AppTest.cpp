@@ -4,9 +4,11 @@
 #include "apps/qvcalc/application/SApp.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
+#include "apps/qvcalc/frame/ScreenResolution.h"
 #include "apps/qvcalc/frame/SChildFrame.h"
 #include "apps/qvcalc/frame/SMainFrame.h"
 #include "apps/qvcalc/frame/SessionState.h"
+#include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
@@ -16,12 +18,15 @@
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
 #include "support/qvcells/Functions.h"
+#include "support/qvpivot/PivotResources.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvspell/Speller.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/formats/Format.h"
 
 #include "platform/com/ObjBase.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfc/AppProfile.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
@@ -106,6 +111,38 @@ protected:
     Steps steps;
 };
 
+namespace {
+
+std::vector<UINT> g_wheelMessages;
+
+LRESULT CALLBACK WheelDriverProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= 0xC000)
+        g_wheelMessages.push_back(message);
+    return DefWindowProcW(hWnd, message, wParam, lParam);
+}
+
+} // namespace
+
+// A wheel driver's window, when one runs, is sent the registered wheel message.
+TEST_F(AppTest, AWheelDriversWindowLearnsTheWheelMessage)
+{
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = WheelDriverProc;
+    wc.lpszClassName = u"MouseZ";
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    HWND driver = CreateWindowExW(0, u"MouseZ", u"Magellan MSWHEEL", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(driver, nullptr);
+    g_wheelMessages.clear();
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(g_wheelMessages, (std::vector<UINT>{app->GetWheelMessage()}));
+    Finish(*app);
+    DestroyWindow(driver);
+    UnregisterClassW(u"MouseZ", nullptr);
+}
+
 TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
 {
     BOOL started = FALSE;
@@ -113,10 +150,21 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     ASSERT_TRUE(started);
     // Sockets before OLE; no splash bitmap is in the resources, so none shows.
     EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
-                            "conversion module", "sockets", "ole", "field control", "template", "default printer",
-                            "settings", "main frame", "placement", "shell command", "started"}));
+                            "conversion module", "clipboard formats", "sockets", "ole", "field control", "template",
+                            "default printer", "settings", "main frame", "placement", "shell command", "started"}));
     EXPECT_NE(::GetWindowLongPtrW(app->m_pMainWnd->m_hWnd, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0)
         << "the main window takes dropped files";
+    // The process-wide parts of the start: the four paste formats, the pivot library's
+    // resource module (the language library the framework chose), the screen's resolution for
+    // fonts made without a DC, and the dialogs library's own templates in the resource chain.
+    EXPECT_EQ(CSSpreadView::PasteFormats().GetFormats().size(), 4u);
+    EXPECT_EQ(getPivotResourceHandle(), AfxGetResourceHandle());
+    HDC screen = ::GetDC(::GetDesktopWindow());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(GetScreenResolutionY(), ::GetDeviceCaps(screen, LOGPIXELSY));
+    EXPECT_EQ(GetScreenResolutionX(), ::GetDeviceCaps(screen, LOGPIXELSX));
+    ::ReleaseDC(::GetDesktopWindow(), screen);
+    EXPECT_NE(AfxFindResourceHandle(MAKEINTRESOURCE(16209), RT_DIALOG), nullptr) << "the colours page's template";
     // No converter is registered in the empty configuration: the module stays bound, the
     // converters count as missing, and no message was shown.
     EXPECT_TRUE(IsConversionModuleBound());

@@ -3,6 +3,13 @@
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/automation/ChartPages.h"
 #include "apps/qvcalc/drawing/ChartDataSource.h"
+#include "apps/qvcalc/drawing/Insertion.h"
+#include "apps/qvcalc/drawing/SheetStub.h"
+#include "apps/qvcalc/drawing/tests/DrawingTesting.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "libs/qvdialogs/chart/ChartScalePages.h"
+#include "libs/qvdialogs/chart/ChartTextPages.h"
+#include "libs/qvdialogs/format/FormatPage.h"
 #include "apps/qvcalc/model/tests/ModelTesting.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/com/Guid.h"
@@ -18,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,7 +80,7 @@ TEST(ChartPages, TheModuleServesEachPageClassWhileStarted)
         EXPECT_EQ(made, nullptr);
         factory->Release();
     }
-    EXPECT_EQ(calcauto::NewChartPage(CLSID_QVPage93AC49FE), nullptr) << "a page the program does not serve";
+    EXPECT_EQ(calcauto::NewChartPage(CLSID_QVPage1D6BC7C0), nullptr) << "a page the program does not serve";
     started.reset();
     EXPECT_FALSE(module.IsStarted());
     HRESULT hr = S_OK;
@@ -123,4 +131,154 @@ TEST(ChartPages, TheDataSourcePageShowsItsSourceAndGoesWithItsWindow)
     host.DestroyWindow();
     source->Release();
     book->OnCloseDocument();
+}
+
+namespace {
+
+// A chart of the sheet's first cells, its parts the chart server's own objects.
+class ChartFormatPages : public viewtest::ViewTest {
+protected:
+    static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
+    static void TearDownTestSuite() { drawtest::UnregisterServers(); }
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        if (!s_ready)
+            GTEST_SKIP() << "the servers are not built beside the tests";
+        m_started = std::make_unique<Started>();
+        for (int row = 0; row < 3; ++row)
+            sheet().SetCellText(0, row, std::u16string(1, char16_t(u'1' + row)).c_str());
+        STUB_sheet* stub = calcdraw::GetSheetStub(sheet());
+        ASSERT_TRUE(stub);
+        ASSERT_TRUE(calcdraw::InsertChartFromSelection(grid(), 0, 0, 0, 2, 0, 0));
+        m_chart = calcdraw::GetDrawingChart(stub->Objects().at(0), stub->Context());
+        ASSERT_NE(m_chart, nullptr);
+        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), u"host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        if (m_host.GetSafeHwnd())
+            m_host.DestroyWindow();
+        if (m_chart)
+            m_chart->Release();
+        m_started.reset();
+        ViewTest::TearDown();
+    }
+    static IAttributeSet* SetOf(IUnknown* part)
+    {
+        IQVAttrSupport* support = nullptr;
+        if (FAILED(part->QueryInterface(IID_IQVAttrSupport, reinterpret_cast<void**>(&support))) || !support)
+            return nullptr;
+        IUnknown* unknown = nullptr;
+        IAttributeSet* set = nullptr;
+        if (SUCCEEDED(support->GetAttributtes(&unknown)) && unknown) {
+            unknown->QueryInterface(IID_IAttributeSet, reinterpret_cast<void**>(&set));
+            unknown->Release();
+        }
+        support->Release();
+        return set;
+    }
+    // The page's dialog, active over the part in the host.
+    CDialog* Open(IPropertyPage* page, IUnknown* part)
+    {
+        IUnknown* objects[] = {part};
+        EXPECT_EQ(page->SetObjects(1, objects), S_OK);
+        const RECT r{0, 0, 400, 300};
+        if (page->Activate(m_host.GetSafeHwnd(), &r, TRUE) != S_OK)
+            return nullptr;
+        HWND dialog = GetWindow(m_host.GetSafeHwnd(), GW_CHILD);
+        return dialog ? dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(dialog)) : nullptr;
+    }
+
+    static inline bool s_ready = false;
+    std::unique_ptr<Started> m_started;
+    IQVChart* m_chart = nullptr;
+    CWnd m_host;
+};
+
+} // namespace
+
+// Each format page edits a copy of the element's set: opening it leaves the element's own
+// attributes in place, a change makes the page dirty, Apply writes it to the element.
+TEST_F(ChartFormatPages, FormatPagesEditACopyThatApplyWritesToTheElement)
+{
+    IQVPlotArea* plot = nullptr;
+    ASSERT_EQ(m_chart->get_PlotArea(&plot), S_OK);
+    ASSERT_NE(plot, nullptr);
+    IAttributeSet* own = SetOf(plot);
+    ASSERT_NE(own, nullptr);
+    constexpr LONG kFillColour = 385, kProbe = 60001;
+    ASSERT_EQ(own->SetAttribute(kFillColour, 0x00FF00), S_OK);
+    ASSERT_EQ(own->SetAttribute(kProbe, 7), S_OK);
+    for (const CLSID* clsid : {&CLSID_QVPage93AC49FE, &CLSID_QVPage4BE2278F, &CLSID_QVPage8AA9810E,
+                               &CLSID_QVPage5CC3A53F, &CLSID_QVPage957934B8}) {
+        const std::string name = qvwin::ToUtf8(qvcom::GuidToString(*clsid));
+        IPropertyPage* page = Create(*clsid);
+        ASSERT_NE(page, nullptr) << name;
+        CDialog* dialog = Open(page, plot);
+        ASSERT_NE(dialog, nullptr) << name;
+        LONG_PTR v = -1;
+        EXPECT_EQ(own->GetAttribute1(kFillColour, &v), S_OK) << name << ": the element keeps what the page loaded";
+        EXPECT_EQ(v, 0x00FF00) << name;
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE) << name;
+
+        // What a dialog does on a change: the value goes into the set it was given.
+        IAttributeSet* copy = nullptr;
+        if (auto* format = dynamic_cast<QVComDlg::CFormatPage*>(dialog))
+            copy = format->GetAttributeSet();
+        else if (auto* align = dynamic_cast<CChartTextAlignPage*>(dialog))
+            copy = align->GetAttributeSet();
+        ASSERT_NE(copy, nullptr) << name;
+        EXPECT_NE(copy, own) << name;
+        copy->SetAttribute(kProbe, 8);
+        copy->Release();
+        EXPECT_EQ(own->GetAttribute1(kProbe, &v), S_OK);
+        EXPECT_EQ(v, 7) << name << ": nothing is written before Apply";
+        EXPECT_EQ(page->IsPageDirty(), S_OK) << name;
+        EXPECT_EQ(page->Apply(), S_OK) << name;
+        EXPECT_EQ(own->GetAttribute1(kProbe, &v), S_OK);
+        EXPECT_EQ(v, 8) << name;
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE) << name;
+        EXPECT_EQ(own->GetAttribute1(kFillColour, &v), S_OK);
+        EXPECT_EQ(v, 0x00FF00) << name;
+        own->SetAttribute(kProbe, 7);
+
+        // Shown again, the page loads from the element as it is now.
+        EXPECT_EQ(page->Deactivate(), S_OK);
+        ASSERT_NE(Open(page, plot), nullptr) << name;
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE) << name;
+        EXPECT_EQ(page->Deactivate(), S_OK);
+        EXPECT_EQ(page->SetObjects(0, nullptr), S_OK);
+        EXPECT_EQ(page->IsPageDirty(), S_FALSE) << name << ": without an object";
+        page->Release();
+    }
+    own->Release();
+    plot->Release();
+}
+
+// The scale page follows the axis it is given: the value axis' scale or the category axis'
+// page; the number page only says where number formats are set.
+TEST_F(ChartFormatPages, TheScalePageIsTheAxisKindsAndTheNumberPageShows)
+{
+    IQVChartAxis* value = nullptr;
+    IQVChartAxis* category = nullptr;
+    ASSERT_EQ(m_chart->get_ValueAxis(&value), S_OK);
+    ASSERT_EQ(m_chart->get_CategoryAxis(&category), S_OK);
+    ASSERT_TRUE(value && category);
+    IPropertyPage* page = Create(CLSID_QVPage55829A67);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<CChartScaleY*>(Open(page, value)), nullptr);
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE) << "the scale page writes the axis at once";
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_NE(dynamic_cast<CChartScaleXPage*>(Open(page, category)), nullptr);
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    page->Release();
+
+    page = Create(CLSID_QVPageF69476A4);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(Open(page, value), nullptr);
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    page->Release();
+    value->Release();
+    category->Release();
 }

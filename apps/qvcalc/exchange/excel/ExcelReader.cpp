@@ -185,6 +185,24 @@ void ParseHeaderFooter(std::u16string_view text, CSHeaderFooterData& data)
         data.text[section] = pending.c_str();
 }
 
+// The regions of a MERGEDCELLS record, appended to out; false when its count overruns the
+// record. The sheet keeps a cell for every merged position: areas beyond any real use (a whole
+// sheet) are left out.
+bool ReadMergedCells(std::span<const BYTE> data, std::vector<CSRange>& out)
+{
+    biff::Cursor in(data);
+    const size_t n = in.U16();
+    if (n > in.Remaining() / 8)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        const int r1 = in.U16(), r2 = in.U16(), c1 = in.U16(), c2 = in.U16();
+        const long long area = (long long)(r2 - r1 + 1) * (c2 - c1 + 1);
+        if (r1 <= r2 && c1 <= c2 && c2 <= 255 && area > 1 && area <= kMaxMergeCells)
+            out.push_back(CSRange{c1, r1, c2, r2});
+    }
+    return true;
+}
+
 } // namespace
 
 struct CSExcelExchange::ReadContext {
@@ -222,6 +240,8 @@ struct CSExcelExchange::ReadContext {
     CSDoc* sheet = nullptr;
     std::vector<RangeFormula> shared;
     std::vector<RangeFormula> arrays;
+    // The sheet's merged regions, gathered before its cells: MERGEDCELLS follows the cells.
+    std::vector<CSRange> merges;
     bool protect = false;
     int lastObject = -1;
     // The sheet's OBJ ids, and the TXO text of each object that has one, for its NOTE.
@@ -276,6 +296,8 @@ struct CSExcelExchange::ReadContext {
     }
     const CSFormat* Xf(size_t index) const { return index < xfs.size() ? &xfs[index] : nullptr; }
     void Place(int row, int col, size_t xf, const CCCellValue* value);
+    void PlaceMultipleBlank(int row, int col, size_t xf);
+    void GatherMerges(size_t offset);
     void PlaceNumber(int row, int col, size_t xf, double v);
     void PlaceFormula(int row, int col, size_t xf, std::span<const BYTE> tokens, std::span<const BYTE> trailing,
                       const CCCellValue& cached);
@@ -752,6 +774,47 @@ void CSExcelExchange::ReadContext::Place(int row, int col, size_t xfIndex, const
         cell->ApplyFormat(ctx, format);
 }
 
+void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t xfIndex)
+{
+    const CSFormat* xf = Xf(xfIndex);
+    if (!xf || row > 65535 || col > 255)
+        return;
+    // A blank inside a merged region formats the region's anchor, which the region shows.
+    for (const CSRange& m : merges)
+        if (col >= m.left && col <= m.right && row >= m.top && row <= m.bottom) {
+            col = m.left;
+            row = m.top;
+            break;
+        }
+    CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
+    cells::CTX& ctx = *sheet->ctx();
+    // The cell's own attributes win over the blank's: the covered blanks of a region add only
+    // what its anchor leaves open. The shared entry stays as it was for the cells after.
+    CSFormat format = protect ? *xf : unlockedXfs[xfIndex];
+    CSFormat own;
+    cell->GetFormat(own);
+    if (!own.Engine().IsEmpty() || own.Record().flags != 0)
+        format.Merge(own);
+    cell->ApplyFormat(ctx, format);
+}
+
+void CSExcelExchange::ReadContext::GatherMerges(size_t offset)
+{
+    merges.clear();
+    biff::RecordWalker w(image, offset);
+    biff::Record rec;
+    // Depth 1 is the sheet's own substream; embedded chart substreams lie deeper.
+    int depth = 0;
+    while (w.Next(rec)) {
+        if (rec.id == biff::kBof)
+            ++depth;
+        else if (rec.id == biff::kEof && --depth <= 0)
+            break;
+        else if (depth == 1 && rec.id == kMergeCells)
+            (void)ReadMergedCells(rec.data, merges);
+    }
+}
+
 void CSExcelExchange::ReadContext::PlaceNumber(int row, int col, size_t xfIndex, double v)
 {
     const CSFormat* xf = Xf(xfIndex);
@@ -813,6 +876,7 @@ bool CSExcelExchange::ReadContext::ReadSheet(const SheetEntry& entry)
     }
     if (kind != 0x0010)
         return true;
+    GatherMerges(entry.offset);
     sheet->BeginSession();
     drawings.BeginSheet(sheet);
     bool ended = false;
@@ -884,7 +948,7 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         const int row = in.U16();
         int col = in.U16();
         while (in.Remaining() >= 4)
-            Place(row, col++, in.U16(), nullptr);
+            PlaceMultipleBlank(row, col++, in.U16());
         break;
     }
     case kLabel:
@@ -1072,17 +1136,11 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         break;
     }
     case kMergeCells: {
-        const size_t n = in.U16();
-        if (n > in.Remaining() / 8)
+        std::vector<CSRange> ranges;
+        if (!ReadMergedCells(rec.data, ranges))
             return false;
-        for (size_t i = 0; i < n; ++i) {
-            const int r1 = in.U16(), r2 = in.U16(), c1 = in.U16(), c2 = in.U16();
-            // The sheet keeps a cell for every merged position: areas beyond any real use
-            // (a whole sheet) are not merged.
-            const long long area = (long long)(r2 - r1 + 1) * (c2 - c1 + 1);
-            if (r1 <= r2 && c1 <= c2 && c2 <= 255 && area > 1 && area <= kMaxMergeCells)
-                sheet->CSDataTable::MergeCells(CSRange{c1, r1, c2, r2}, nullptr);
-        }
+        for (const CSRange& range : ranges)
+            sheet->CSDataTable::MergeCells(range, nullptr);
         break;
     }
     case 0x01BE: // DV

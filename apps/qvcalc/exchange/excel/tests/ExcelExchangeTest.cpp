@@ -5,10 +5,16 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
+#include "support/qvcells/CTX.h"
+#include "support/qvcells/Formula.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -1336,5 +1342,166 @@ TEST_F(Excel, NotesNameTheirObjectByItsIdOnTheirSheet)
     EXPECT_EQ(commentOf(0, 1, 4), "[n5]");
     EXPECT_EQ(commentOf(0, 3, 0), "[n3]");
     EXPECT_EQ(commentOf(1, 0, 2), "[n2]");
+    Close(wb);
+}
+
+// The blanks of a merged region format its anchor: the anchor's own attributes win and the
+// covered blanks add what it leaves open, although MERGEDCELLS comes after the cells. The
+// shared entries stay as they were for the cells after them.
+TEST_F(Excel, MultipleBlanksOfAMergedRegionFormatItsAnchor)
+{
+    auto font = [](unsigned options, unsigned weight) {
+        return Body().U16(200).U16(options).U16(0x7FFF).U16(weight).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b;
+    };
+    // font, border styles (left, right, top, bottom nibbles), left/right colours, top/bottom
+    // colours with the pattern, fill colours.
+    auto xf = [](unsigned fontIndex, unsigned border, unsigned lr, DWORD tb, unsigned fill) {
+        return Body().U16(fontIndex).U16(0).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0xFC).U16(border).U16(lr).U32(tb).U16(fill).b;
+    };
+    StreamBuilder book;
+    book.fonts = {font(0, 700), font(0x2, 400)};
+    book.xfs = {
+        xf(1, 0, 0, 0, 0),                // 2: bold
+        xf(2, 0, 0, DWORD(1) << 26, 10),  // 3: italic, solid red
+        xf(0, 1 << 4, 8 << 7, 0, 0),      // 4: a thin right line
+    };
+    book.sheets.push_back({u"One", 0, {
+        {0x00BE, Body().U16(1).U16(1).U16(2).U16(3).U16(4).U16(3).b}, // B2:D2
+        {0x00BE, Body().U16(2).U16(1).U16(3).U16(3).U16(3).U16(3).b}, // B3:D3
+        {0x0203, Body().Raw(Cell(1, 5, 3)).F64(8).b},                 // F2 after them
+        {0x00BE, Body().U16(4).U16(1).U16(2).U16(3).U16(3).b},        // B5:C5, no region
+        {0x00E5, Body().U16(1).U16(1).U16(2).U16(1).U16(3).b},        // B2:D3
+    }});
+    const std::string path = TempPath("mergedblanks.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    ASSERT_EQ(s.GetMergedRegions().size(), 1u);
+    auto look = [&](int col, int row) {
+        CSCell* c = s.FindCell(WORD(row), BYTE(col));
+        if (!c)
+            return std::string("none");
+        CSFormat f;
+        c->GetDisplayFormat(f, false);
+        const CSCellFormat& r = f.Record();
+        return std::string(r.IsBold() ? "bold" : "plain") + (r.IsSet(CSCF_ITALIC) && (r.style & 2) ? " italic" : "") +
+               (r.IsSet(CSCF_BACKGROUND) ? " filled" : "") + (r.GetBorderStyle(2) ? " right" : "");
+    };
+    EXPECT_EQ(look(1, 1), "bold italic filled right") << "the anchor keeps its own and takes the rest";
+    EXPECT_EQ(look(5, 1), "plain italic filled") << "the entry was not changed";
+    EXPECT_EQ(look(1, 4), "bold");
+    EXPECT_EQ(look(2, 4), "plain italic filled") << "outside a region each blank keeps its own";
+    Close(wb);
+}
+
+namespace {
+
+// Each formula cell as "col,row value {formula}", the formula printed in the exchange form. A
+// text result is left out: numbers turn into text in the user's own form.
+std::string InvariantFormulas(CSDoc& sheet)
+{
+    std::ostringstream o;
+    int cols = 0, rows = 0;
+    sheet.GetLastCell(cols, rows);
+    cells::CTX& ctx = *sheet.ctx();
+    cells::CLCTXSwitch sw(ctx, cells::invariant_LCTX);
+    sheet.EnumCells(0, 0, cols, rows, [&](CCCell* c, int col, int row) {
+        auto* cell = static_cast<CSCell*>(c);
+        if (!cell->GetFormula())
+            return true;
+        char value[40];
+        std::snprintf(value, sizeof value, "%.17g", cell->GetValue().IsNumber() ? cell->GetValue().GetDouble() : 0.0);
+        o << col << "," << row << " " << (cell->GetValue().IsText() ? "text" : value)
+          << " {" << booktest::U8(cell->GetFormula()->PrintText(ctx)) << "}\n";
+        return true;
+    });
+    return o.str();
+}
+
+constexpr const char* kCommaLocaleBook = "QVCALC_COMMA_LOCALE_BOOK";
+constexpr const char* kCommaLocaleOut = "QVCALC_COMMA_LOCALE_OUT";
+
+} // namespace
+
+// The engine reads the user's locale once per process, so the comma-decimal reading runs in a
+// child process of this test program with LC_ALL set; both print the same trees and results.
+TEST_F(Excel, TheSameFileGivesTheSameTreesUnderACommaDecimalLocale)
+{
+    if (const char* book = std::getenv(kCommaLocaleBook)) {
+        // The child.
+        ASSERT_EQ(cells::user_LCTX().DecimalSeparator(), u',');
+        ASSERT_EQ(cells::user_LCTX().ListSeparator(), u';');
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(book)));
+        CSDoc& s = *wb->GetSheet(0);
+        std::ofstream(std::getenv(kCommaLocaleOut)) << InvariantFormulas(s) << "user " << FormulaOf(s, 1, 0) << "\n";
+        Close(wb);
+        return;
+    }
+    if (!HavePython("xlwt"))
+        GTEST_SKIP() << "python3-xlwt is missing";
+    if (cells::user_LCTX().DecimalSeparator() != u'.')
+        GTEST_SKIP() << "this process already reads a comma-decimal locale";
+    const std::string path = TempPath("locale.xls"), out = TempPath("locale.txt");
+    ASSERT_EQ(Python(R"(import sys, xlwt
+wb = xlwt.Workbook()
+ws = wb.add_sheet('L')
+ws.write(0, 0, 1.25)
+ws.write(0, 1, xlwt.Formula('ROUND(A1*3.14159,2)'))
+ws.write(1, 1, xlwt.Formula('SUM(1.5,A1,0.25)'))
+ws.write(2, 1, xlwt.Formula('IF(A1>1,"a,b;c",0.00000025)'))
+ws.write(3, 1, xlwt.Formula('A1&"1,5"'))
+ws.write(4, 1, xlwt.Formula('MAX(A1,0.5)/1.5'))
+ws.write(5, 1, xlwt.Formula('0.0000001*A1'))
+wb.save(sys.argv[1])
+print('ok')
+)", "'" + path + "'"), "ok\n");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    const std::string ours = InvariantFormulas(*wb->GetSheet(0));
+    Close(wb);
+    EXPECT_NE(ours.find("{ROUND(A1*3.14159,2)}"), std::string::npos) << ours;
+    EXPECT_NE(ours.find("{SUM(1.5,A1,0.25)}"), std::string::npos) << ours;
+
+    const std::string self = Shell("readlink /proc/" + std::to_string(getpid()) + "/exe");
+    ASSERT_FALSE(self.empty());
+    const std::string child = Shell("LC_ALL=de_DE.UTF-8 " + std::string(kCommaLocaleBook) + "='" + path + "' " +
+                                    kCommaLocaleOut + "='" + out + "' '" + self.substr(0, self.find('\n')) +
+                                    "' --gtest_filter=Excel.TheSameFileGivesTheSameTreesUnderACommaDecimalLocale");
+    std::ifstream in(out);
+    std::stringstream theirs;
+    theirs << in.rdbuf();
+    ASSERT_NE(child.find("[  PASSED  ] 1 test"), std::string::npos) << child;
+    EXPECT_EQ(theirs.str(), ours + "user ROUND(A1*3,14159;2)\n") << "the child shows its own locale's text";
+}
+
+// A defined name that BIFF8 cannot hold (over 255 characters) is left out; the others and the
+// file stay good.
+TEST_F(Excel, ANameThatCannotBeEncodedIsLeftOut)
+{
+    CSWorkbook* wb = NewBook();
+    CSDoc& s = *wb->GetSheet(0);
+    Enter(s, 0, 0, u"4");
+    const std::u16string longName(256, u'N');
+    ASSERT_TRUE(wb->AddDefinedName(u"Good", u"A1..B2"));
+    ASSERT_TRUE(wb->AddDefinedName(longName, u"A1"));
+    ASSERT_TRUE(wb->AddDefinedName(std::u16string(255, u'M'), u"B1"));
+    const std::string path = TempPath("names.xls");
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(path)));
+    Close(wb);
+    if (HavePython("xlrd")) {
+        const std::string out = Python(R"(import sys, xlrd
+b = xlrd.open_workbook(sys.argv[1])
+print(sorted((n.name[:4], len(n.name)) for n in b.name_obj_list))
+)", "'" + path + "'");
+        EXPECT_EQ(out, "[('Good', 4), ('MMMM', 255)]\n");
+    }
+    wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    std::vector<std::u16string> names;
+    wb->GetNameManager().GetNameList(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Good", std::u16string(255, u'M')}));
     Close(wb);
 }

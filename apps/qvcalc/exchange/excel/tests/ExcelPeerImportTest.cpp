@@ -1,18 +1,21 @@
 // A workbook LibreOffice writes as .xls (from a flat ODF spreadsheet the test holds) read by our
 // import and by python3-xlrd: the same values and kinds, number formats shown as LibreOffice shows
 // them, fonts, alignment, merges, hidden rows and sheets, and defined names.
+#include "apps/qvcalc/exchange/excel/BiffRecords.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -469,4 +472,80 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     EXPECT_EQ(back->GetSheet(0)->GetHeader().offset, 57);
     EXPECT_EQ(back->GetSheet(0)->GetMargins(), (std::array<int, 4>{76, 146, 76, 132}));
     Close(back);
+}
+
+// LibreOffice writes the blanks of a merged region as MULBLANK records before its MERGEDCELLS:
+// each region arrives merged as xlrd reads it, shown with its anchor's format.
+TEST_F(ExcelPeerImport, MergedFormattedBlanksOfLibreOfficeFormatTheirRegion)
+{
+    const std::string fods = R"fods(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
+<office:automatic-styles>
+<style:style style:name="cA" style:family="table-cell"><style:table-cell-properties fo:background-color="#ffff00" fo:border="0.74pt solid #000000"/><style:text-properties fo:font-weight="bold"/></style:style>
+<style:style style:name="cB" style:family="table-cell"><style:table-cell-properties fo:border-bottom="2.6pt double #000000"/><style:text-properties fo:font-style="italic"/></style:style>
+</office:automatic-styles>
+<office:body><office:spreadsheet>
+<table:table table:name="S">
+<table:table-row><table:table-cell/></table:table-row>
+<table:table-row><table:table-cell/><table:table-cell table:style-name="cA" table:number-columns-spanned="3" table:number-rows-spanned="2"/><table:covered-table-cell table:style-name="cA" table:number-columns-repeated="2"/><table:table-cell office:value-type="float" office:value="1"/><table:table-cell table:style-name="cB" office:value-type="string" table:number-columns-spanned="3"><text:p>Head</text:p></table:table-cell><table:covered-table-cell table:style-name="cB" table:number-columns-repeated="2"/></table:table-row>
+<table:table-row><table:table-cell/><table:covered-table-cell table:style-name="cA" table:number-columns-repeated="3"/></table:table-row>
+</table:table>
+</office:spreadsheet></office:body></office:document>
+)fods";
+    if (!Convert("merged", fods))
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    // The file is what the test is about: blanks inside a region, their MERGEDCELLS later.
+    const auto streams = booktest::ReadStreams(folder + "/merged.xls", {u"Workbook"});
+    ASSERT_EQ(streams.count(u"Workbook"), 1u);
+    biff::RecordWalker walk(streams.at(u"Workbook"), 0);
+    biff::Record r;
+    std::vector<WORD> order;
+    while (walk.Next(r))
+        if (r.id == 0x00BE || r.id == 0x00E5)
+            order.push_back(r.id);
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.front(), 0x00BE);
+    EXPECT_EQ(order.back(), 0x00E5);
+
+    const std::string script = folder + "/merges.py";
+    std::ofstream(script) << "import sys, xlrd\n"
+                             "s = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)\n"
+                             "for r1, r2, c1, c2 in sorted(s.merged_cells, key=lambda m: (m[0], m[2])):\n"
+                             "    print(c1, r1, c2 - 1, r2 - 1)\n";
+    const std::string theirs = Shell("/usr/bin/python3 '" + script + "' '" + folder + "/merged.xls'");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(folder + "/merged.xls")));
+    CSDoc& s = *wb->GetSheet(0);
+    std::vector<CSRange> regions = s.GetMergedRegions();
+    std::sort(regions.begin(), regions.end(),
+              [](const CSRange& a, const CSRange& b) { return std::tie(a.top, a.left) < std::tie(b.top, b.left); });
+    std::string ours;
+    for (const CSRange& m : regions)
+        ours += std::to_string(m.left) + " " + std::to_string(m.top) + " " + std::to_string(m.right) + " " +
+                std::to_string(m.bottom) + "\n";
+    EXPECT_EQ(ours, theirs);
+    EXPECT_EQ(ours, "1 1 3 2\n5 1 7 1\n");
+    auto look = [&](int col, int row) {
+        CSCell* c = s.FindCell(WORD(row), BYTE(col));
+        if (!c)
+            return std::string("none");
+        CSFormat f;
+        c->GetDisplayFormat(f, false);
+        const CSCellFormat& rec = f.Record();
+        std::string out = rec.IsBold() ? "bold" : "plain";
+        if (rec.IsSet(CSCF_ITALIC) && (rec.style & 2))
+            out += " italic";
+        if (rec.IsSet(CSCF_BACKGROUND))
+            out += " filled";
+        for (int side = 0; side < 4; ++side)
+            if (rec.GetBorderStyle(side))
+                out += " " + std::to_string(side);
+        return out;
+    };
+    EXPECT_EQ(look(1, 1), "bold filled 0 1 2 3");
+    EXPECT_EQ(look(5, 1), "plain italic 3");
+    EXPECT_EQ(Text(s, 5, 1), u"Head");
+    EXPECT_EQ(look(4, 1), "plain") << "the cell between the regions keeps its own";
+    EXPECT_EQ(Text(s, 4, 1), u"1");
+    Close(wb);
 }
