@@ -634,6 +634,45 @@ public:
     afx_msg void OnInsertDateTime();
     afx_msg void OnInsertTime();
     void InsertDateTime(bool timeOnly);
+    // Insert commands at the caret, each one undo step; a cancelled dialog inserts nothing.
+    // Page number (38579), document title (38572), symbol (38581: the character map opens on the
+    // face used last; typing after the symbol keeps the text's format), table of contents
+    // (38690, 38747), index entry (38692, from the selected text), footnote (38575, main text
+    // only; typing goes on in the note), caption (38568) and the caption at the caret (38539).
+    afx_msg void OnInsertPageNumber();
+    afx_msg void OnInsertDocTitle();
+    afx_msg void OnInsertSymbol();
+    afx_msg void OnInsertTOC();
+    afx_msg void OnInsertIndexEntry();
+    afx_msg void OnInsertFootnote();
+    afx_msg void OnUpdateInsertFootnote(CCmdUI* pCmdUI);
+    afx_msg void OnInsertCaption();
+    afx_msg void OnFormatCaption();
+    // A one-column block at the caret (38569), 5.2 mm narrower than the text.
+    afx_msg void OnInsertColumnBlock();
+    // A manual hyphenation point after the character before the caret (38988, Ctrl+-); nothing
+    // at the start of the text.
+    afx_msg void OnInsertOptionalHyphen();
+    // Envelopes (38675): the page setup on an envelope in landscape, then a new document of
+    // that page holding the document's address (the selection, else its first lines).
+    afx_msg void OnEnvelopes();
+    // Paste link (38522), delete (38515) with its update, find next (38517, F3) through the main
+    // frame's find or replace pane, enabled while that pane has a text to find.
+    afx_msg void OnEditPasteLink();
+    afx_msg void OnEditDelete();
+    afx_msg void OnUpdateEditDelete(CCmdUI* pCmdUI);
+    afx_msg void OnEditFindNext();
+    afx_msg void OnUpdateEditFindNext(CCmdUI* pCmdUI);
+    // The border colour (38909, and the picker 38724's colour): the drawn sides of the selected
+    // cells, else all four sides of the selection's paragraphs unless the line is "none".
+    afx_msg void OnBorderColor();
+    afx_msg void OnBorderColorPicked(tagNMHDR* pNotify, LRESULT* pResult);
+    // More paper sizes (38795, 39037): the page setup.
+    afx_msg void OnMorePaperSizes();
+    // The change case dialog (38540, 38591, Shift+F3) over the selection or the caret's word.
+    afx_msg void OnFormatChangeCase();
+    // The header and footer options of the current page's section (38561, 39051).
+    afx_msg void OnHeaderFooterOptions();
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
