@@ -322,6 +322,8 @@ public:
     // The paragraph style common to the caret body's selection, without its kind prefix; empty
     // when the paragraphs differ or use no named style.
     std::u16string GetSelectionStyleName() const;
+    // The style name the styles dialog started from, or the style box applied last.
+    CString m_strStyleText;
     // The label sheet dialog (38655) for the current page's section.
     afx_msg void OnLabels();
     // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
