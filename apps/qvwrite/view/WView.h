@@ -619,6 +619,11 @@ public:
     afx_msg void OnPaperSize(UINT nID);
     afx_msg void OnMarginPreset(UINT nID);
     afx_msg void OnColumns(UINT nID);
+    // Checked: the orientation (38791, 38792), the paper (38793, 38794, 38923..38925; 38795 for
+    // any other paper), the margin presets (38926..38929; 57605 for margins of none of them).
+    afx_msg void OnUpdatePageLayout(CCmdUI* pCmdUI);
+    // Ctrl+Alt+I (57609): the print preview.
+    afx_msg void OnPrintPreviewKey();
     // The section's paper and text area, the widths of its column blocks following the text
     // width; then the document is laid out again.
     void ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom);
@@ -675,6 +680,14 @@ public:
     afx_msg void OnFormatChangeCase();
     // The header and footer options of the current page's section (38561, 39051).
     afx_msg void OnHeaderFooterOptions();
+    // Go to (38519, F5): the main frame's go-to pane, its pane area opened first; nothing in
+    // another main window.
+    afx_msg void OnEditGoto();
+    // The shading colour buttons (38910, 38911): the main frame's shading over the selected cells
+    // or the selection's paragraphs.
+    afx_msg void OnShadeColor();
+    // Frame properties (38544): enabled while the caret is in a text frame.
+    afx_msg void OnUpdateFormatFrame(CCmdUI* pCmdUI);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);

@@ -13,7 +13,11 @@
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
+#include "apps/qvwrite/view/GotoPane.h"
+
+#include "libs/qvcore/panes/PanesManager.h"
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/DocTemplate.h"
@@ -265,4 +269,36 @@ void CWView::OnHeaderFooterOptions()
     dialog.DoModal();
     AfterEdit(pages);
     UpdateCaret(TRUE);
+}
+
+// ---- panes and shading ----
+
+void CWView::OnEditGoto()
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    if (!frame)
+        return;
+    CWGotoPane* pane = nullptr;
+    for (COrvantaPaneBase* p : frame->m_taskPanes)
+        if (auto* gotoPane = dynamic_cast<CWGotoPane*>(p); gotoPane && !pane)
+            pane = gotoPane;
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    if (!pane || !manager)
+        return;
+    if (manager->isPaneClosed())
+        manager->showPanes(1);
+    manager->activatePane(pane);
+}
+
+void CWView::OnShadeColor()
+{
+    // The main frame keeps the program's shading and applies it as one step.
+    if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()); frame && GetCaretBody())
+        frame->ApplyShading(frame->m_shading);
+}
+
+void CWView::OnUpdateFormatFrame(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(body && body->kind == CTextBody::FrameBody && body->firstFrame && body->firstFrame->anchorBody);
 }

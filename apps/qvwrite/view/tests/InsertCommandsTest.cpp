@@ -12,8 +12,10 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
+#include "apps/qvwrite/view/GotoPane.h"
 
 #include "libs/qvcore/panes/PaneBase.h"
+#include "libs/qvcore/panes/PanesManager.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
@@ -71,6 +73,12 @@ protected:
         RecordingUI ui(id);
         ui.DoUpdate(view, FALSE);
         return ui.enabled;
+    }
+    int Checked(UINT id)
+    {
+        RecordingUI ui(id);
+        ui.DoUpdate(view, FALSE);
+        return ui.checked;
     }
     void SetText(std::u16string_view text, int caret)
     {
@@ -372,4 +380,58 @@ TEST_F(ViewInsertCommands, AnEnvelopeTakesTheAddressIntoANewDocument)
     EXPECT_GT(f.w[2], f.w[3]);
     // The source is left without a selection.
     EXPECT_EQ(body->selStart, body->selEnd);
+}
+
+TEST_F(ViewInsertCommands, ThePageLayoutEntriesAreCheckedByTheSection)
+{
+    struct Step {
+        UINT command; // 0: margins of 20 mm on every side
+        std::vector<UINT> checked, unchecked;
+    };
+    const Step steps[] = {
+        {38794, {38794, 38791, 38926}, {38793, 38795, 38792, 57605}},
+        {38793, {38793}, {38794, 38795}},
+        {38792, {38792, 38793}, {38791}},
+        {38929, {38929}, {38926, 57605}},
+        {0, {57605}, {38926, 38927, 38928, 38929}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        if (step.command) {
+            Command(step.command);
+        } else {
+            const PageFormat f = doc->GetSection(0).Effective();
+            view->ApplySectionPageSetup(0, f.w[2], f.w[3], 200, 200, 200, 200);
+        }
+        for (UINT id : step.checked)
+            EXPECT_EQ(Checked(id), 1) << id;
+        for (UINT id : step.unchecked)
+            EXPECT_EQ(Checked(id), 0) << id;
+    }
+}
+
+TEST_F(ViewInsertCommands, GoToShowsTheFramesGoToPane)
+{
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    auto* manager = dynamic_cast<COrvantaPanesManager*>(frame->GetPanesManager());
+    ASSERT_NE(manager, nullptr);
+    manager->showPanes(0);
+    Command(38519);
+    EXPECT_FALSE(manager->isPaneClosed());
+    EXPECT_NE(dynamic_cast<CWGotoPane*>(manager->getActivePane()), nullptr);
+}
+
+TEST_F(ViewInsertCommands, TheShadingButtonsApplyTheFramesShading)
+{
+    SetText(u"shaded", 0);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    frame->m_shading.background = RGB(255, 255, 0);
+    frame->m_shading.percent = 100;
+    frame->m_shading.kind = 1;
+    Command(38910);
+    const int g = body->FindShadeGroupAtSelection();
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(Update(38544), FALSE) << "frame properties outside a frame";
 }
