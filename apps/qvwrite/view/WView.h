@@ -157,6 +157,8 @@ public:
     // ---- keyboard, mouse ----
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Ctrl released while a link's tip shows: the I-beam again.
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -688,6 +690,10 @@ public:
     afx_msg void OnShadeColor();
     // Frame properties (38544): enabled while the caret is in a text frame.
     afx_msg void OnUpdateFormatFrame(CCmdUI* pCmdUI);
+    // The status bar's zoom slider (42389, its click or notification 2258): its position as a
+    // fixed zoom, 50 to 400 %, and the focus back to the view.
+    afx_msg void OnZoomSlider();
+    afx_msg void OnZoomSliderNotify(tagNMHDR* pNotify, LRESULT* pResult);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);

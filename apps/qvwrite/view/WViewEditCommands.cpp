@@ -9,6 +9,7 @@
 #include "apps/qvwrite/dialogs/CaseFootnoteDlgs.h"
 #include "apps/qvwrite/dialogs/HeaderFooterDlg.h"
 #include "apps/qvwrite/dialogs/PageSetupDlg.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -18,6 +19,7 @@
 #include "apps/qvwrite/view/GotoPane.h"
 
 #include "libs/qvcore/panes/PanesManager.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
 
 #include "platform/gdi/GdiTypes.h"
 #include "platform/mfc/DocTemplate.h"
@@ -35,6 +37,8 @@ namespace {
 // Case conversions of the change case dialog's choices, as the case commands 38883..38887.
 constexpr UINT CmdSentenceCase = 38883;
 constexpr int EnvelopeLines = 8;
+// The zoom slider's range in percent.
+constexpr int MinSliderZoom = 50, MaxSliderZoom = 400;
 
 bool IsBreak(char16_t c) { return c == 13 || c == 10 || c == 12 || c == 8; }
 
@@ -301,4 +305,34 @@ void CWView::OnUpdateFormatFrame(CCmdUI* pCmdUI)
 {
     CTextBody* body = GetCaretBody();
     pCmdUI->Enable(body && body->kind == CTextBody::FrameBody && body->firstFrame && body->firstFrame->anchorBody);
+}
+
+// ---- the status bar's zoom slider ----
+
+void CWView::OnZoomSlider()
+{
+    CWCustomFrameData* data = GetCustomFrameData();
+    auto* slider = data && data->m_pStatusBar
+                       ? dynamic_cast<CXStatusBarZoomPane*>(data->m_pStatusBar->FindPane(CWCustomFrameData::IdZoomSlider))
+                       : nullptr;
+    if (!slider)
+        return;
+    SetZoom(4, std::clamp(slider->GetPos(), MinSliderZoom, MaxSliderZoom));
+    if (m_hWnd)
+        SetFocus();
+}
+
+void CWView::OnZoomSliderNotify(tagNMHDR*, LRESULT* pResult)
+{
+    OnZoomSlider();
+    if (pResult)
+        *pResult = 1;
+}
+
+void CWView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags)
+{
+    // The hand over a link lasts only while Ctrl is held.
+    if (nChar == VK_CONTROL && m_bLinkTipShown)
+        ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
+    CQVScrollView::OnKeyUp(nChar, nRepCnt, nFlags);
 }

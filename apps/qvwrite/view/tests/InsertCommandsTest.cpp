@@ -7,6 +7,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -19,6 +20,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/TestInput.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "support/qvshare/ui/ProgressStatusBar.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 
@@ -434,4 +436,34 @@ TEST_F(ViewInsertCommands, TheShadingButtonsApplyTheFramesShading)
     const int g = body->FindShadeGroupAtSelection();
     ASSERT_GE(g, 0);
     EXPECT_EQ(Update(38544), FALSE) << "frame properties outside a frame";
+}
+
+TEST_F(ViewInsertCommands, TheZoomSliderSetsAFixedZoom)
+{
+    CWCustomFrameData* data = GetCustomFrameData();
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pStatusBar, nullptr);
+    auto* slider = dynamic_cast<CXStatusBarZoomPane*>(data->m_pStatusBar->FindPane(CWCustomFrameData::IdZoomSlider));
+    ASSERT_NE(slider, nullptr);
+    slider->UpdatePositionByZoom(150);
+    Command(42389);
+    EXPECT_EQ(view->GetZoomMode(), 4);
+    EXPECT_EQ(view->GetZoomPercent(), 150);
+    slider->UpdatePositionByZoom(70);
+    Command(42389);
+    EXPECT_EQ(view->GetZoomPercent(), 70);
+}
+
+TEST_F(ViewInsertCommands, ReleasingCtrlOverALinkTipGivesTheIBeam)
+{
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW), beam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    ::SetCursor(arrow);
+    view->SendMessage(WM_KEYUP, VK_CONTROL, 0);
+    EXPECT_EQ(::GetCursor(), arrow) << "no tip shown";
+    view->m_bLinkTipShown = TRUE;
+    view->SendMessage(WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_EQ(::GetCursor(), arrow);
+    view->SendMessage(WM_KEYUP, VK_CONTROL, 0);
+    EXPECT_EQ(::GetCursor(), beam);
+    view->m_bLinkTipShown = FALSE;
 }
