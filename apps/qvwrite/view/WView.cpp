@@ -420,6 +420,7 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38911, &CWView::OnShadeColor)
     ON_UPDATE_COMMAND_UI(38544, &CWView::OnUpdateFormatFrame)
     ON_COMMAND(42389, &CWView::OnZoomSlider)
+    ON_COMMAND(38523, &CWView::OnEditPasteSpecial)
     ON_NOTIFY(2258, 42389, &CWView::OnZoomSliderNotify)
 END_MESSAGE_MAP()
 

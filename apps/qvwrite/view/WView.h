@@ -738,7 +738,11 @@ public:
     // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
     // effect's record when nothing else is offered; FALSE, with the document unchanged, when
     // the clipboard holds neither.
-    BOOL PasteFromClipboard();
+    // only: the one clipboard format to take (0: the best one there).
+    BOOL PasteFromClipboard(UINT only = 0);
+    // Paste special (38523, when the drawing layer does not take it): the chosen format of
+    // RTF, page effect, text, Unicode text and HTML; message 14830 when it cannot be pasted.
+    afx_msg void OnEditPasteSpecial();
     // A new effect read from its record at the caret of body, as one undo step; FALSE, with
     // nothing changed, when the record does not read.
     BOOL PastePageEffect(const std::string& record, CTextBody& body);

@@ -7,6 +7,7 @@
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Toc.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
@@ -466,4 +467,27 @@ TEST_F(ViewInsertCommands, ReleasingCtrlOverALinkTipGivesTheIBeam)
     view->SendMessage(WM_KEYUP, VK_CONTROL, 0);
     EXPECT_EQ(::GetCursor(), beam);
     view->m_bLinkTipShown = FALSE;
+}
+
+TEST_F(ViewInsertCommands, PasteSpecialTakesTheChosenFormatOnly)
+{
+    SetText(u"abc", 0);
+    body->SetSelection(0, 3);
+    Command(38512);
+    body->SetSelection(3, 3);
+    body->SetCaret(3);
+    // Cancel pastes nothing.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDCANCEL, {}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"abc");
+    // Entry 2 is the plain text.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"abcabc");
+    // Entry 1 is a page effect, which the clipboard does not hold: a message, nothing pasted.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"1"}}}, {u"could not be pasted", IDOK, {}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"abcabc");
+    HeadlessAnswer unused;
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
 }
