@@ -64,6 +64,8 @@ public:
     // without a list.
     int FindFont(LPCTSTR lpszFace, UINT nCharSet) const;
     LPCTSTR GetFontFaceName(int index) const;
+    // The program's font list; null before it is built.
+    const CXEnumFont* GetFontList() const { return m_pFontList.get(); }
 
     // ---- caption labels ----
     void LoadCaptionLabels();

@@ -88,13 +88,21 @@ void CWHeaderFooterDlg::OnOK()
         return;
     SectionRecord& s = m_pDocument->GetSection(m_nSection);
     PageFormat& f = s.Effective();
-    f.Switches() = (f.Switches() & ~(kHeaderFlag | kFooterFlag)) | (m_bHasHeader ? kHeaderFlag : 0) |
-                   (m_bHasFooter ? kFooterFlag : 0);
+    const INT switches = (f.Switches() & ~(kHeaderFlag | kFooterFlag)) | (m_bHasHeader ? kHeaderFlag : 0) |
+                         (m_bHasFooter ? kFooterFlag : 0);
+    // Any change is stored with the section, so closing must ask to save it.
+    bool changed = switches != f.Switches();
+    f.Switches() = switches;
     const INT header = INT(m_headerDistance.GetValueFloat());
     const INT footer = INT(m_footerDistance.GetValueFloat());
     for (int kind = 1; kind <= 6; ++kind)
-        if (CFrame* frame = FrameOf(s, kind))
-            frame->y = kind <= 3 ? header : footer;
+        if (CFrame* frame = FrameOf(s, kind)) {
+            const INT y = kind <= 3 ? header : footer;
+            changed = changed || frame->y != y;
+            frame->y = y;
+        }
+    if (changed)
+        m_pDocument->SetModifiedFlag();
     m_pDocument->LayoutHeadersFooters(0);
     bool whole = false;
     if (f.FirstPageDiffers() != m_bDifferentFirstPage) {

@@ -10,6 +10,9 @@
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableBorderSettings.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/IPFontNameCombo.h"
+#include "apps/qvwrite/view/IPFontSizeCombo.h"
+#include "apps/qvwrite/view/IPStyleNameCombo.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/app/QVApp.h"
@@ -27,7 +30,9 @@
 #include "support/qvtool/statusbar/StatusBar.h"
 
 #include <algorithm>
+#include <memory>
 #include <iterator>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -279,11 +284,21 @@ void CWInPlaceFrame::BuildFormattingBar()
 {
     CToolBar& bar = *m_formattingBar;
     // The style name, font name and font size boxes take their separators' room.
-    for (const auto& [id, width] : {std::pair{IdStyleName, 94}, std::pair{IdFontName, 94}, std::pair{IdFontSize, 40}})
-        if (const int index = bar.CommandToIndex(id); index >= 0) {
-            bar.SetButtonInfo(index, id, TBBS_SEPARATOR, width);
-            bar.CalcFixedLayout(FALSE, TRUE);
-        }
+    auto place = [&bar](UINT id, int width, auto& box) {
+        const int index = bar.CommandToIndex(id);
+        if (box || index < 0)
+            return;
+        bar.SetButtonInfo(index, id, TBBS_SEPARATOR, width);
+        bar.CalcFixedLayout(FALSE, TRUE);
+        CRect r;
+        bar.GetItemRect(index, &r);
+        auto made = std::make_unique<typename std::remove_reference_t<decltype(box)>::element_type>();
+        if (made->Create(kBoxStyle, r, &bar, id))
+            box = std::move(made);
+    };
+    place(IdStyleName, 94, m_styleNameBox);
+    place(IdFontName, 94, m_fontNameBox);
+    place(IdFontSize, 40, m_fontSizeBox);
     if (!m_fontColour) {
         CRect r = WidenButton(bar, IdFontColour, 11);
         if (!r.IsRectEmpty()) {
@@ -491,8 +506,14 @@ void CWInPlaceFrame::ApplyPickedIndex(UINT nID)
 void CWInPlaceFrame::OnUpdateBox(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(GetTargetView() != nullptr);
-    // The font name, style name and font size boxes are not made here; the zoom box is.
-    CWnd* box = pCmdUI->m_nID == IdZoomBox ? m_zoomBox.get() : nullptr;
+    CWnd* box = nullptr;
+    switch (pCmdUI->m_nID) {
+    case IdZoomBox: box = m_zoomBox.get(); break;
+    case IdFontName: box = m_fontNameBox.get(); break;
+    case IdStyleName: box = m_styleNameBox.get(); break;
+    case IdFontSize: box = m_fontSizeBox.get(); break;
+    default: break;
+    }
     if (!box || !box->GetSafeHwnd() || !GetTargetView())
         return;
     // A box being typed into keeps what is typed.
@@ -502,7 +523,13 @@ void CWInPlaceFrame::OnUpdateBox(CCmdUI* pCmdUI)
     box->SendMessage(WM_UPDATECONTROL, 0, 0);
 }
 
-void CWInPlaceFrame::OnUpdateUndoRedo(CCmdUI* pCmdUI) { pCmdUI->Enable(GetTargetView() != nullptr); }
+void CWInPlaceFrame::OnUpdateUndoRedo(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(GetTargetView() != nullptr);
+    // An undo or redo can change the face at the selection.
+    if (m_fontNameBox && m_fontNameBox->GetSafeHwnd() && GetTargetView())
+        m_fontNameBox->SendMessage(WM_UPDATECONTROL, 0, 0);
+}
 
 void CWInPlaceFrame::OnUpdateFontColour(CCmdUI* pCmdUI)
 {

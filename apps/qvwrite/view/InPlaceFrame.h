@@ -13,6 +13,9 @@
 
 class CToolBar;
 class CWIPZoomCombo;
+class CWIPFontNameCombo;
+class CSIPFontSizeComboBox;
+class CWIPStyleNameComboBox;
 class CWIPColorPicker;
 class CWIPBorderStylePicker;
 class CWIPBorderShadePicker;
@@ -50,6 +53,10 @@ public:
     // The toolbar of a resource id once built; null before or when its resource was missing.
     CToolBar* GetBar(UINT id) const;
     CWIPZoomCombo* GetZoomBox() const { return m_zoomBox.get(); }
+    // The formatting bar's font name, font size and style name boxes; null before the bar.
+    CWIPFontNameCombo* GetFontNameBox() const { return m_fontNameBox.get(); }
+    CSIPFontSizeComboBox* GetFontSizeBox() const { return m_fontSizeBox.get(); }
+    CWIPStyleNameComboBox* GetStyleNameBox() const { return m_styleNameBox.get(); }
     // The colour picker of 38631, 38627, 38635 or 38634; the index picker of 38629, 38630 or
     // 38636; null for others or before the toolbars.
     CWIPColorPicker* GetColourPicker(UINT id) const;
@@ -95,6 +102,9 @@ private:
 
     std::unique_ptr<CToolBar> m_standardBar, m_formattingBar, m_borderBar;
     std::unique_ptr<CWIPZoomCombo> m_zoomBox;
+    std::unique_ptr<CWIPFontNameCombo> m_fontNameBox;
+    std::unique_ptr<CSIPFontSizeComboBox> m_fontSizeBox;
+    std::unique_ptr<CWIPStyleNameComboBox> m_styleNameBox;
     std::unique_ptr<CWIPColorPicker> m_fontColour;
     std::unique_ptr<CWIPBorderStylePicker> m_borderKind, m_lineStyle;
     std::unique_ptr<CWIPColorPicker> m_borderColour;

@@ -157,6 +157,8 @@ public:
     // ---- keyboard, mouse ----
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnChar(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // Ctrl released while a link's tip shows: the I-beam again.
+    afx_msg void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
@@ -322,6 +324,8 @@ public:
     // The paragraph style common to the caret body's selection, without its kind prefix; empty
     // when the paragraphs differ or use no named style.
     std::u16string GetSelectionStyleName() const;
+    // The style name the styles dialog started from, or the style box applied last.
+    CString m_strStyleText;
     // The label sheet dialog (38655) for the current page's section.
     afx_msg void OnLabels();
     // The frame properties sheet (38596, 38544) for the frame whose text holds the caret.
@@ -617,6 +621,11 @@ public:
     afx_msg void OnPaperSize(UINT nID);
     afx_msg void OnMarginPreset(UINT nID);
     afx_msg void OnColumns(UINT nID);
+    // Checked: the orientation (38791, 38792), the paper (38793, 38794, 38923..38925; 38795 for
+    // any other paper), the margin presets (38926..38929; 57605 for margins of none of them).
+    afx_msg void OnUpdatePageLayout(CCmdUI* pCmdUI);
+    // Ctrl+Alt+I (57609): the print preview.
+    afx_msg void OnPrintPreviewKey();
     // The section's paper and text area, the widths of its column blocks following the text
     // width; then the document is laid out again.
     void ApplySectionPageSetup(int section, int width, int height, int left, int top, int right, int bottom);
@@ -634,6 +643,57 @@ public:
     afx_msg void OnInsertDateTime();
     afx_msg void OnInsertTime();
     void InsertDateTime(bool timeOnly);
+    // Insert commands at the caret, each one undo step; a cancelled dialog inserts nothing.
+    // Page number (38579), document title (38572), symbol (38581: the character map opens on the
+    // face used last; typing after the symbol keeps the text's format), table of contents
+    // (38690, 38747), index entry (38692, from the selected text), footnote (38575, main text
+    // only; typing goes on in the note), caption (38568) and the caption at the caret (38539).
+    afx_msg void OnInsertPageNumber();
+    afx_msg void OnInsertDocTitle();
+    afx_msg void OnInsertSymbol();
+    afx_msg void OnInsertTOC();
+    afx_msg void OnInsertIndexEntry();
+    afx_msg void OnInsertFootnote();
+    afx_msg void OnUpdateInsertFootnote(CCmdUI* pCmdUI);
+    afx_msg void OnInsertCaption();
+    afx_msg void OnFormatCaption();
+    // A one-column block at the caret (38569), 5.2 mm narrower than the text.
+    afx_msg void OnInsertColumnBlock();
+    // A manual hyphenation point after the character before the caret (38988, Ctrl+-); nothing
+    // at the start of the text.
+    afx_msg void OnInsertOptionalHyphen();
+    // Envelopes (38675): the page setup on an envelope in landscape, then a new document of
+    // that page holding the document's address (the selection, else its first lines).
+    afx_msg void OnEnvelopes();
+    // Paste link (38522), delete (38515) with its update, find next (38517, F3) through the main
+    // frame's find or replace pane, enabled while that pane has a text to find.
+    afx_msg void OnEditPasteLink();
+    afx_msg void OnEditDelete();
+    afx_msg void OnUpdateEditDelete(CCmdUI* pCmdUI);
+    afx_msg void OnEditFindNext();
+    afx_msg void OnUpdateEditFindNext(CCmdUI* pCmdUI);
+    // The border colour (38909, and the picker 38724's colour): the drawn sides of the selected
+    // cells, else all four sides of the selection's paragraphs unless the line is "none".
+    afx_msg void OnBorderColor();
+    afx_msg void OnBorderColorPicked(tagNMHDR* pNotify, LRESULT* pResult);
+    // More paper sizes (38795, 39037): the page setup.
+    afx_msg void OnMorePaperSizes();
+    // The change case dialog (38540, 38591, Shift+F3) over the selection or the caret's word.
+    afx_msg void OnFormatChangeCase();
+    // The header and footer options of the current page's section (38561, 39051).
+    afx_msg void OnHeaderFooterOptions();
+    // Go to (38519, F5): the main frame's go-to pane, its pane area opened first; nothing in
+    // another main window.
+    afx_msg void OnEditGoto();
+    // The shading colour buttons (38910, 38911): the main frame's shading over the selected cells
+    // or the selection's paragraphs.
+    afx_msg void OnShadeColor();
+    // Frame properties (38544): enabled while the caret is in a text frame.
+    afx_msg void OnUpdateFormatFrame(CCmdUI* pCmdUI);
+    // The status bar's zoom slider (42389, its click or notification 2258): its position as a
+    // fixed zoom, 50 to 400 %, and the focus back to the view.
+    afx_msg void OnZoomSlider();
+    afx_msg void OnZoomSliderNotify(tagNMHDR* pNotify, LRESULT* pResult);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
     afx_msg void OnUpdateShowMarks(CCmdUI* pCmdUI);
@@ -678,7 +738,11 @@ public:
     // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
     // effect's record when nothing else is offered; FALSE, with the document unchanged, when
     // the clipboard holds neither.
-    BOOL PasteFromClipboard();
+    // only: the one clipboard format to take (0: the best one there).
+    BOOL PasteFromClipboard(UINT only = 0);
+    // Paste special (38523, when the drawing layer does not take it): the chosen format of
+    // RTF, page effect, text, Unicode text and HTML; message 14830 when it cannot be pasted.
+    afx_msg void OnEditPasteSpecial();
     // A new effect read from its record at the caret of body, as one undo step; FALSE, with
     // nothing changed, when the record does not read.
     BOOL PastePageEffect(const std::string& record, CTextBody& body);

@@ -26,6 +26,8 @@
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
+#include "platform/mfcui/OlePasteSpecialDialog.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
@@ -41,6 +43,7 @@
 namespace {
 
 constexpr UINT IdsPaste = 14794;
+constexpr UINT IdsPasteFailed = 14830;
 // Undo descriptions of an object's drag-move: an embedded object, any other object.
 constexpr UINT IdsDragOle = 14792, IdsDragObject = 14793;
 
@@ -335,7 +338,7 @@ void CWView::OnEditCut()
         DeleteSelection();
 }
 
-BOOL CWView::PasteFromClipboard()
+BOOL CWView::PasteFromClipboard(UINT only)
 {
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
@@ -346,9 +349,15 @@ BOOL CWView::PasteFromClipboard()
     // Our own format first, then HTML: each loads into a private document and comes over with
     // its formats, tables and objects as one undo step. Native data that does not load is a
     // failed paste (nothing changes); HTML that does not load gives way to RTF and text.
-    const std::string native = data.IsDataAvailable(CLIPFORMAT(NativeFormat())) ? BytesOf(data, NativeFormat()) : std::string();
-    const std::string html = native.empty() && data.IsDataAvailable(CLIPFORMAT(HtmlFormat())) ? BytesOf(data, HtmlFormat())
-                                                                                               : std::string();
+    // A format asked for (paste special) is the only one taken.
+    auto wanted = [only](UINT format) { return only == 0 || only == format; };
+    const bool textWanted = wanted(CF_TEXT) || wanted(CF_UNICODETEXT);
+    const std::string native = wanted(NativeFormat()) && data.IsDataAvailable(CLIPFORMAT(NativeFormat()))
+                                   ? BytesOf(data, NativeFormat())
+                                   : std::string();
+    const std::string html = native.empty() && wanted(HtmlFormat()) && data.IsDataAvailable(CLIPFORMAT(HtmlFormat()))
+                                 ? BytesOf(data, HtmlFormat())
+                                 : std::string();
     ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : !html.empty() ? LoadHtmlData(html) : nullptr;
     if (!native.empty() && !loaded)
         return FALSE;
@@ -373,7 +382,7 @@ BOOL CWView::PasteFromClipboard()
     }
     // RTF first, with its character effects; RTF that does not read gives way to the text.
     std::vector<RtfRun> runs;
-    if (HGLOBAL h = data.GetGlobalData(CLIPFORMAT(RtfFormat()))) {
+    if (HGLOBAL h = wanted(RtfFormat()) ? data.GetGlobalData(CLIPFORMAT(RtfFormat())) : nullptr) {
         if (const auto* p = static_cast<const char*>(::GlobalLock(h))) {
             const size_t size = ::GlobalSize(h);
             std::string_view rtf(p, size);
@@ -384,7 +393,7 @@ BOOL CWView::PasteFromClipboard()
         }
         ::GlobalFree(h);
     }
-    if (runs.empty()) {
+    if (runs.empty() && textWanted) {
         const std::u16string text = NormaliseLineEnds(TextOf(data));
         if (!text.empty())
             runs.push_back(RtfRun{text, WORD(0xFFFF)});
@@ -395,8 +404,9 @@ BOOL CWView::PasteFromClipboard()
     std::erase_if(runs, [](const RtfRun& r) { return r.text.empty(); });
     if (runs.empty()) {
         // Last of all, a page effect's own record.
-        const std::string effect =
-            data.IsDataAvailable(CLIPFORMAT(PageFxFormat())) ? BytesOf(data, PageFxFormat()) : std::string();
+        const std::string effect = wanted(PageFxFormat()) && data.IsDataAvailable(CLIPFORMAT(PageFxFormat()))
+                                       ? BytesOf(data, PageFxFormat())
+                                       : std::string();
         return !effect.empty() && PastePageEffect(effect, *body);
     }
     const int pages = m_nPageCount;
@@ -433,6 +443,33 @@ BOOL CWView::PasteFromClipboard()
 }
 
 void CWView::OnEditPaste() { PasteFromClipboard(); }
+
+void CWView::OnEditPasteSpecial()
+{
+    CTextBody* body = GetCaretBody();
+    if (!body || !m_pDoc)
+        return;
+    COlePasteSpecialDialog dialog(PSF_SELECTPASTE);
+    struct Offer {
+        UINT format, name;
+    };
+    const Offer offers[] = {{RtfFormat(), 14966}, {PageFxFormat(), 14940}, {UINT(CF_TEXT), 14970},
+                            {UINT(CF_UNICODETEXT), 15004}, {HtmlFormat(), 14994}};
+    for (const Offer& offer : offers) {
+        FORMATETC etc{CLIPFORMAT(offer.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+        CString name;
+        name.LoadString(offer.name);
+        dialog.AddFormat(etc, name, name, 0);
+    }
+    if (dialog.DoModal() != IDOK)
+        return;
+    const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex());
+    if (!entry)
+        return;
+    if (!PasteFromClipboard(entry->fmtetc.cfFormat))
+        AfxMessageBox(IdsPasteFailed);
+    UpdateCaret(FALSE);
+}
 
 void CWView::OnEditUndo()
 {

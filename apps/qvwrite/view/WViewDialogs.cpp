@@ -73,6 +73,7 @@ void CWView::OnFormatStyles()
 {
     if (!m_pDoc)
         return;
+    m_strStyleText = CString(GetSelectionStyleName().c_str());
     CWStylesDlg dlg(m_pDoc, GetCaretBody(), GetSelectionStyleName());
     dlg.DoModal();
     // Whatever the dialog did, the style boxes list the styles again.

@@ -436,3 +436,48 @@ void CWView::OnColumns(UINT nID)
     UpdateScrollSizes();
     UpdateCaret(TRUE);
 }
+
+// ---- the page layout commands' states ----
+
+namespace {
+
+// The margin preset (0..3) the section's margins equal; -1 for none.
+int MarginPresetOf(PageFormat f)
+{
+    const int margins[4] = {f.LeftMargin(), f.TopMargin(), f.Width() - f.RightEdge(), f.Height() - f.BottomEdge()};
+    for (int p = 0; p < 4; ++p)
+        if (std::equal(std::begin(margins), std::end(margins), MarginPresets[p]))
+            return p;
+    return -1;
+}
+
+} // namespace
+
+void CWView::OnUpdatePageLayout(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_pDoc != nullptr);
+    if (!m_pDoc || m_pDoc->GetSectionCount() == 0)
+        return;
+    const PageFormat f = m_pDoc->GetSection(std::clamp(GetCurrentSection(), 0, m_pDoc->GetSectionCount() - 1)).Effective();
+    const UINT id = pCmdUI->m_nID;
+    const int code = SectionPaperCode(f);
+    const int preset = MarginPresetOf(f);
+    int check = -1;
+    if (id == 38791 || id == 38792) {
+        check = (f.w[1] != 0) == (id == 38791) ? 1 : 0;
+    } else if (id == 38795) {
+        check = std::none_of(std::begin(Papers), std::end(Papers), [&](const Paper& p) { return p.code == code; }) ? 1 : 0;
+    } else if (id >= 38926 && id <= 38929) {
+        check = preset == int(id - 38926) ? 1 : 0;
+    } else if (id == 57605) {
+        check = preset < 0 ? 1 : 0;
+    } else {
+        for (const Paper& p : Papers)
+            if (p.command == id)
+                check = p.code == code ? 1 : 0;
+    }
+    if (check >= 0)
+        pCmdUI->SetCheck(check);
+}
+
+void CWView::OnPrintPreviewKey() { OnFilePrintPreview(); }

@@ -910,7 +910,7 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     if (UINT id = 0; GetTableCursor(CPoint(p), id)) {
         HCURSOR cursor = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(id), RT_GROUP_CURSOR), MAKEINTRESOURCEW(id));
         if (!cursor) {
-            // The language library lacks the table cursors: the nearest system ones.
+            // A language library without the table cursors: the nearest system ones.
             LPCWSTR standard = id == 14272 ? IDC_SIZEWE : id == 14273 ? IDC_SIZENS : IDC_ARROW;
             cursor = ::LoadCursorW(nullptr, standard);
         }

@@ -51,3 +51,16 @@ TEST_F(HeaderFooter, DistancesAreClampedAndFlagsStored)
     EXPECT_EQ(doc->GetSection(0).Effective().FirstPageDiffers(), 1);
     EXPECT_EQ(doc->GetSection(0).Effective().Switches() & 2, 2);
 }
+
+TEST_F(HeaderFooter, AChangedSwitchMarksTheDocumentModified)
+{
+    ASSERT_GT(doc->GetSectionCount(), 0);
+    doc->GetSection(0).Effective().Switches() &= ~INT(2 | 4);
+    doc->SetModifiedFlag(FALSE);
+    CWHeaderFooterDlg dlg(doc);
+    dlg.FillFromSection();
+    HeadlessScriptSetForTesting({{u"#14116", IDOK, {{55424, u"1"}}}});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(doc->GetSection(0).Effective().Switches() & 2, 2);
+    EXPECT_TRUE(doc->IsModified()) << "closing would lose the header";
+}

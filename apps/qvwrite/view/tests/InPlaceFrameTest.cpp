@@ -14,12 +14,17 @@
 #include "apps/qvwrite/view/ButtonControl.h"
 #include "apps/qvwrite/view/ButtonCalloutColor.h"
 #include "apps/qvwrite/view/ControlButtonColor.h"
+#include "apps/qvwrite/view/IPFontNameCombo.h"
+#include "apps/qvwrite/view/IPFontSizeCombo.h"
+#include "apps/qvwrite/view/IPStyleNameCombo.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
 #include "platform/mfcui/ToolBar.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/SysInfo.h"
+#include "support/qvshare/shell/Shell.h"
 #include "support/qvtool/statusbar/StatusBar.h"
 
 #include <string>
@@ -224,6 +229,138 @@ TEST_F(InPlaceFrame, WithoutAViewThePickersStayAndTheBoxesAreDisabled)
     EXPECT_EQ(frame->GetColourPicker(CWInPlaceFrame::IdFontColour)->GetColourValue(), RGB(1, 2, 3));
     // A choice without a view changes nothing.
     frame->OnPickerApplied(CWInPlaceFrame::IdBorderKind);
+}
+
+namespace {
+
+// A list choice as the box's parent reflects it back to the box.
+void Choose(CComboBox& box, int index)
+{
+    box.SetCurSel(index);
+    box.GetParent()->SendMessage(WM_COMMAND, MAKEWPARAM(box.GetDlgCtrlID(), CBN_SELCHANGE), LPARAM(box.m_hWnd));
+    TestPumpMessages();
+}
+
+CString SelectedText(CComboBox& box)
+{
+    CString text;
+    if (box.GetCurSel() >= 0)
+        box.GetLBText(box.GetCurSel(), text);
+    return text;
+}
+
+} // namespace
+
+TEST_F(InPlaceFrame, TheFormattingBarsBoxesStandOnTheirSeparators)
+{
+    CToolBar* bar = frame->GetBar(CWInPlaceFrame::FormattingBarId);
+    ASSERT_NE(bar, nullptr);
+    const std::pair<CWnd*, int> boxes[] = {{frame->GetStyleNameBox(), 94}, {frame->GetFontNameBox(), 94},
+                                           {frame->GetFontSizeBox(), 40}};
+    const UINT ids[] = {CWInPlaceFrame::IdStyleName, CWInPlaceFrame::IdFontName, CWInPlaceFrame::IdFontSize};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(ids[i]);
+        ASSERT_NE(boxes[i].first, nullptr);
+        EXPECT_EQ(boxes[i].first->GetDlgCtrlID(), int(ids[i]));
+        EXPECT_EQ(::GetParent(boxes[i].first->m_hWnd), bar->m_hWnd);
+        const int index = bar->CommandToIndex(ids[i]);
+        ASSERT_GE(index, 0);
+        EXPECT_TRUE(bar->GetButtonStyle(index) & TBBS_SEPARATOR);
+        CRect r;
+        bar->GetItemRect(index, &r);
+        EXPECT_EQ(r.Width(), boxes[i].second);
+    }
+}
+
+TEST_F(InPlaceFrame, TheFontNameBoxListsEachFaceOnceAndAppliesTheChoice)
+{
+    CWIPFontNameCombo& box = *frame->GetFontNameBox();
+    ASSERT_GT(box.GetCount(), 1);
+    for (int i = 0; i < box.GetCount(); ++i) {
+        CString face;
+        box.GetLBText(i, face);
+        EXPECT_EQ(box.FindStringExact(-1, face), i) << "each face once, case ignored";
+    }
+    // A face of the list goes over the selection and is shown at the next update; a face the
+    // list does not hold shows no item.
+    body->SetSelection(0, 3);
+    view->ApplyFontName(u"No Such Face Anywhere");
+    box.SendMessage(WM_UPDATECONTROL, 0, 0);
+    EXPECT_EQ(box.GetCurSel(), -1);
+    for (int pick : {1, 0}) {
+        CString face;
+        box.GetLBText(pick, face);
+        Choose(box, pick);
+        EXPECT_EQ(std::u16string(body->GetFontStyleAt(1).GetFaceName()), std::u16string(face.View()));
+        box.SetCurSel(-1);
+        box.SendMessage(WM_UPDATECONTROL, 0, 0);
+        EXPECT_EQ(box.GetCurSel(), pick);
+    }
+}
+
+TEST_F(InPlaceFrame, TheFontSizeBoxShowsHalfPointsAndKeepsWhatIsTyped)
+{
+    char16_t separator[8] = {};
+    ASSERT_GT(::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8), 1);
+    struct Case {
+        int halfPoints;
+        std::u16string text;
+    };
+    const Case cases[] = {{21, std::u16string(u"10") + separator[0] + u"5"}, {24, u"12"}, {7, std::u16string(u"3") + separator[0] + u"5"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::u16string(CSIPFontSizeComboBox::SizeText(c.halfPoints).View()), c.text);
+        EXPECT_EQ(CSIPFontSizeComboBox::HalfPointsOf(CString(c.text.c_str())), c.halfPoints);
+    }
+    EXPECT_EQ(CSIPFontSizeComboBox::HalfPointsOf(u"abc"), 0);
+    EXPECT_EQ(CSIPFontSizeComboBox::HalfPointsOf(u"10.25"), 21);
+
+    CSIPFontSizeComboBox& box = *frame->GetFontSizeBox();
+    ASSERT_GT(box.GetCount(), 0);
+    body->SetSelection(0, 3);
+    view->ApplyFontSize(21);
+    box.SendMessage(WM_UPDATECONTROL, 0, 0);
+    CString text;
+    box.GetWindowText(text);
+    EXPECT_EQ(std::u16string(text.View()), cases[0].text);
+
+    const int twelve = box.FindStringExact(-1, u"12");
+    ASSERT_GE(twelve, 0);
+    Choose(box, twelve);
+    EXPECT_EQ(view->GetSelectionFontSize(), 24);
+
+    // While the box has the focus an update leaves it alone.
+    view->ApplyFontSize(40);
+    box.SetFocus();
+    ASSERT_TRUE(::GetFocus() == box.m_hWnd || ::IsChild(box.m_hWnd, ::GetFocus()));
+    box.SetCurSel(-1);
+    box.SetWindowText(u"9");
+    box.SendMessage(WM_UPDATECONTROL, 0, 0);
+    box.GetWindowText(text);
+    EXPECT_EQ(std::u16string(text.View()), u"9");
+}
+
+TEST_F(InPlaceFrame, TheStyleBoxRefillsAfterTheStyleListChanged)
+{
+    CWIPStyleNameComboBox& box = *frame->GetStyleNameBox();
+    ASSERT_GT(view->GetStyleCount(), 1);
+    EXPECT_EQ(box.GetCount(), view->GetStyleCount());
+    EXPECT_FALSE(box.NeedsRefill());
+    CString name;
+    view->GetStyleName(1, name);
+    body->SetSelection(0, 0);
+    Choose(box, box.FindStringExact(-1, name));
+    EXPECT_EQ(view->GetSelectionStyleName(), std::u16string(name.View()));
+    EXPECT_EQ(view->m_strStyleText, name);
+    box.SetCurSel(-1);
+    box.SendMessage(WM_UPDATECONTROL, 0, 0);
+    EXPECT_EQ(SelectedText(box), name);
+
+    // A changed list is read again at the next update.
+    box.ResetContent();
+    doc->styleListChanged = 1;
+    box.SendMessage(WM_UPDATECONTROL, 0, 0);
+    EXPECT_EQ(doc->styleListChanged, 0);
+    EXPECT_EQ(box.GetCount(), view->GetStyleCount());
 }
 
 TEST_F(InPlaceFrame, AProgramThatDoesNotStartIsNamedInAMessage)

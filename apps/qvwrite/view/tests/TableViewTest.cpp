@@ -24,6 +24,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/GdiSurface.h"
+#include "platform/mfc/AfxResource.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
@@ -1404,4 +1405,32 @@ TEST_F(ViewTable, ATableThatLeavesItsBodyTakesTheViewsTableSelectionWithIt)
     EXPECT_EQ(view->GetTableTracker().m_pCurTable, nullptr);
     EXPECT_EQ(view->GetTableTracker().m_pField, nullptr);
     EXPECT_EQ(view->GetTableTracker().m_pWnd, view);
+}
+
+TEST_F(ViewTable, TheTableCursorsComeFromTheLanguageLibrary)
+{
+    AddTable(2, true);
+    const int bottom = table->GetRow(0)->m_nHeight;
+    struct Case {
+        POINT at;
+        UINT id;
+    };
+    const Case cases[] = {
+        {TablePoint(400, RowMiddle(0)), 14272},
+        {TablePoint(200, bottom), 14273},
+        {TablePoint(-30, RowMiddle(0)), 14274},
+    };
+    const HCURSOR arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        HINSTANCE module = AfxFindResourceHandle(MAKEINTRESOURCEW(c.id), RT_GROUP_CURSOR);
+        const HCURSOR own = ::LoadCursorW(module, MAKEINTRESOURCEW(c.id));
+        ASSERT_NE(own, nullptr) << "the language library holds the cursor";
+        POINT screen = c.at;
+        ::ClientToScreen(view->m_hWnd, &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        ::SetCursor(arrow);
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        EXPECT_EQ(::GetCursor(), own);
+    }
 }
