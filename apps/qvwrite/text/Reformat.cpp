@@ -78,6 +78,15 @@ void CTextBody::ReformatLines(int firstLine, int endLine, BOOL force, BOOL pagin
     ReformatRange(s, e, force, FALSE, paginate);
 }
 
+void CTextBody::ReformatFrame(int n)
+{
+    INT first = 0, last = 0;
+    GetFrameTextRange(n, first, last);
+    if (first == INT(0x80000000))
+        return;
+    ReformatRange(first, last, TRUE, FALSE, TRUE);
+}
+
 void CTextBody::ReformatAll()
 {
     if (document && document->loadDepth > 0)
