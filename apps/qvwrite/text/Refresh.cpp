@@ -35,6 +35,37 @@ bool HeaderFooterShown(CTextBody& body)
 
 } // namespace
 
+INT GRedraw::AddTextRange(int start, int end)
+{
+    if (!body)
+        return this->end;
+    const int a = body->FindLineAt(start);
+    const int b = body->FindLineAt(start == end ? end : end - 1);
+    // The range never ends before the line after a.
+    const int newEnd = a == b + 1 ? b + 2 : b + 1;
+    if (IsEmpty() || first < 0) {
+        first = a;
+        this->end = newEnd;
+    } else {
+        first = std::min<INT>(first, a);
+        this->end = std::max<INT>(this->end, newEnd);
+    }
+    return this->end;
+}
+
+void GRedraw::AddLines(int end, int first)
+{
+    if (end == first)
+        end = first + 1;
+    if (IsEmpty() || this->first < 0) {
+        this->first = first;
+        this->end = end;
+    } else {
+        this->first = std::min<INT>(this->first, first);
+        this->end = std::max<INT>(this->end, end);
+    }
+}
+
 void CTextBody::UpdateLayout(BOOL force)
 {
     // The clipboard document is never shown, and a document being read is refreshed once at the
@@ -46,7 +77,7 @@ void CTextBody::UpdateLayout(BOOL force)
     if (kind == MainText)
         force = TRUE;
     if (force) {
-        const bool nothingPending = (redraw.first < 0 || redraw.first == redraw.end) &&
+        const bool nothingPending = (redraw.first < 0 || redraw.IsEmpty()) &&
                                     drawnSelStart == pendingSelStart && drawnSelEnd == pendingSelEnd &&
                                     caretToDraw == -1 && redrawPending == 0;
         if ((document && document->layoutLock != 0) || nothingPending) {
@@ -71,7 +102,7 @@ void CTextBody::UpdateLayout(BOOL force)
             return;
         }
     }
-    if (redraw.first >= 0 && redraw.first != redraw.end) {
+    if (redraw.first >= 0 && !redraw.IsEmpty()) {
         if (drawnSelStart != pendingSelStart || drawnSelEnd != pendingSelEnd) {
             drawnSelStart = pendingSelStart;
             drawnSelEnd = pendingSelEnd;

@@ -49,6 +49,13 @@ struct ReplaceRequest {
 };
 
 struct GRedraw {
+    // Widens the range over the lines that hold [start, end) (the line of start when empty);
+    // the new end.
+    INT AddTextRange(int start, int end);
+    // Widens the range over lines [first, end) (end == first: that one line).
+    void AddLines(int end, int first);
+    bool IsEmpty() const { return first == end; }
+
     CTextBody* body = nullptr;
     INT first = -1;
     INT end = -1;

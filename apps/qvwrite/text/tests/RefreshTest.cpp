@@ -182,3 +182,34 @@ TEST_F(Refresh, SelectionOrCaret)
         EXPECT_EQ(e, c.end);
     }
 }
+
+TEST_F(Refresh, RangesWidenOverTheLinesOfTheirText)
+{
+    body->ReformatAll(); // "one", "two", "three": one line each
+    ASSERT_EQ(body->lines.GetCount(), 4);
+    GRedraw& r = body->redraw;
+    struct Step {
+        int start, end, first, newEnd;
+    } steps[] = {
+        {5, 5, 1, 2}, // an empty range on an empty record: its line
+        {0, 2, 0, 2}, // widened to the first line
+        {4, 9, 0, 3}, // the line of the last character counts
+    };
+    r = {body, -1, -1};
+    for (const Step& s : steps) {
+        EXPECT_EQ(r.AddTextRange(s.start, s.end), s.newEnd) << s.start;
+        EXPECT_EQ(r.first, s.first) << s.start;
+    }
+    // A range that ends before its start's line still covers that line.
+    r = {body, -1, -1};
+    EXPECT_EQ(r.AddTextRange(5, 4), 2);
+    EXPECT_EQ(r.first, 1);
+    // Lines: one line when both ends agree; never narrowed.
+    r = {body, 2, 2};
+    r.AddLines(3, 3);
+    EXPECT_EQ(r.first, 3);
+    EXPECT_EQ(r.end, 4);
+    r.AddLines(2, 1);
+    EXPECT_EQ(r.first, 1);
+    EXPECT_EQ(r.end, 4);
+}
