@@ -234,7 +234,7 @@ void GFieldTable::UpdateLayout()
     }
 }
 
-BOOL GFieldTable::FitRows(int height)
+BOOL GFieldTable::SplitAtHeight(int height)
 {
     if (!m_pTable || m_pTable->GetRowCount() == 0)
         return FALSE;

@@ -41,7 +41,7 @@ public:
     // Shows as many rows from the first as fit height (at least the first); the remaining rows
     // go to the next part, which is created after this field when missing, or the next parts
     // go when everything fits. INT_MAX makes the table whole. True when something changed.
-    BOOL FitRows(int height);
+    BOOL SplitAtHeight(int height);
     // Shows every row again and deletes the placeholders of the following parts.
     void RemoveNextParts();
     // Marks the whole text of every cell of the shown rows, then the table's line, for redraw.

@@ -2,6 +2,8 @@
 // place of a line in its paragraph, break opportunities and the layout of tabs.
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/Section.h"
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 
 #include <algorithm>
@@ -39,6 +41,28 @@ int CTextBody::GetLineWidth(int line, int para) const
         para = FindParagraphOfLine(line);
     const GParaStyle& f = GetParaStyle(para);
     return GetLineColumnWidth(line) - f.m_nRightIndent.value - GetLineIndent(para, line);
+}
+
+void CTextBody::GetIndentExtent(int a, RECT& out, int b) const
+{
+    const int count = lines.GetCount();
+    a = std::clamp(a, 0, count - 1);
+    b = b < 0 ? a + 1 : std::clamp(b, a, count - 1);
+    LONG smallest = 1000000, largest = -1000000;
+    const int firstPara = FindParagraphOfLine(a);
+    const int lastPara = b > a ? FindParagraphOfLine(b - 1) : firstPara - 1;
+    // The right edge follows the page format of the section where the range begins.
+    INT textRight = 0;
+    if (document && document->GetSectionCount()) {
+        const int s = std::clamp(FindSectionAt(ParagraphStart(firstPara)), 0, document->GetSectionCount() - 1);
+        textRight = document->GetSection(s).Effective().PrintableWidth();
+    }
+    for (int p = firstPara; p <= lastPara; ++p) {
+        const GParaStyle& f = GetParaStyle(p);
+        smallest = std::min<LONG>({smallest, f.m_nLeftIndent.value, f.m_nFirstIndent.value});
+        largest = std::max<LONG>(largest, textRight - f.m_nRightIndent.value);
+    }
+    out = RECT{smallest, 0, largest, lines[b].top - lines[a].top};
 }
 
 int CTextBody::GetLineStartX(int line, const GParaStyle& f) const

@@ -4,8 +4,12 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/ClipboardDocument.h"
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 
 #include <algorithm>
@@ -90,6 +94,102 @@ void JoinTables(CTextBody& body, int pos)
     }
 }
 
+// The changes pagination makes to a table's rows are not undone, and the cells are laid out
+// once afterwards.
+class QuietRows {
+public:
+    explicit QuietRows(CWDocument* doc) : m_doc(doc)
+    {
+        if (!m_doc)
+            return;
+        m_record = m_doc->recordUndo;
+        m_doc->recordUndo = 0;
+        ++m_doc->loadDepth;
+    }
+    ~QuietRows()
+    {
+        if (!m_doc)
+            return;
+        --m_doc->loadDepth;
+        m_doc->recordUndo = m_record;
+    }
+    QuietRows(const QuietRows&) = delete;
+    QuietRows& operator=(const QuietRows&) = delete;
+
+private:
+    CWDocument* m_doc;
+    INT m_record = 0;
+};
+
+// The index of the first paragraph of the cell's text that starts at textHeight - 10 or below
+// the first paragraph's top; the paragraph count when all start above.
+int FirstParagraphBelow(const CTextBody& cell, int textHeight)
+{
+    const int paragraphs = cell.paragraphs.GetCount() - 1;
+    auto top = [&](int p) {
+        return cell.lines[std::clamp<int>(cell.paragraphs[p].firstLine, 0, cell.lines.GetCount() - 1)].top;
+    };
+    int next = 0;
+    while (next < paragraphs && top(next) - top(0) < textHeight - 10)
+        ++next;
+    return next;
+}
+
+// Splits the first row the part shows, taller than height, into two rows: each cell's
+// paragraphs from the one that crosses the height on go to the cell below it in a new row.
+// A row with merged cells or a set height, or one whose cells could keep nothing, stays whole
+// (and overflows); both halves then take the heights their texts need. True when the row was split.
+bool SplitTallFirstRow(GFieldTable& piece, int height)
+{
+    CTable* table = piece.m_pTable;
+    CTextBody* body = piece.m_pBody;
+    if (!table || !body || piece.m_nFirstRow >= table->GetRowCount())
+        return false;
+    TableRow* row = table->GetRow(piece.m_nFirstRow);
+    if (row->m_nRule != TableRow::Auto || row->m_items.empty())
+        return false;
+    bool keepsPart = false;
+    for (CTableItem* item : row->m_items) {
+        if (item->m_nKind != CTableItem::RealCell || item->GetRowSpan() != 1)
+            return false;
+        auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent());
+        if (!content)
+            return false;
+        const RECT in = content->GetInsets();
+        const int textHeight = height - 2 * CWTableCellContent::FrameVMargin - in.top - in.bottom;
+        const int next = FirstParagraphBelow(*content->GetBody(), textHeight);
+        // From the second paragraph below the height on, something stays above it.
+        if (next >= 2 && next < content->GetBody()->paragraphs.GetCount() - 1)
+            keepsPart = true;
+    }
+    if (!keepsPart)
+        return false;
+    {
+        QuietRows quiet(body->document);
+        const int added = table->SplitRow(row, 2);
+        TableRow* below = table->GetRow(added);
+        table->BreakSpansAtRow(below);
+        for (size_t k = 0; k < row->m_items.size() && k < below->m_items.size(); ++k) {
+            auto* upper = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(row->m_items[k])->GetContent());
+            auto* lower = below->m_items[k]->m_nKind == CTableItem::RealCell
+                              ? dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(below->m_items[k])->GetContent())
+                              : nullptr;
+            if (!upper || !lower)
+                continue;
+            const RECT in = upper->GetInsets();
+            upper->SplitAtHeight(height - 2 * CWTableCellContent::FrameVMargin - in.top - in.bottom, lower);
+            // The moved text begins with the mark that ended the kept part: the continued
+            // cell starts with the text itself rather than an empty paragraph.
+            CTextBody* moved = lower->GetBody();
+            if (moved->GetTextLength() > 4 && moved->GetCharAt(0) == 13)
+                moved->DeleteRange(0, 1, FALSE);
+            moved->SetCaret(0);
+        }
+    }
+    piece.ReformatCells();
+    return true;
+}
+
 // Gives the first table of block j that can change the rows that fit the room left below its
 // line; its paragraph is laid out again. True when one changed.
 bool FitTablesInBlock(CTextBody& body, int j, int avail)
@@ -112,7 +212,10 @@ bool FitTablesInBlock(CTextBody& body, int j, int avail)
         // rather than leaving a part that overflows this one.
         if (above > 0 && table->GetFirstRowHeight() > room)
             continue;
-        if (room > 0 && table->FitRows(int(std::min<long long>(room, INT_MAX)))) {
+        // At the top of its column a row taller than the room would overflow the page: it is
+        // split there, and the rest continues in the next part.
+        const bool split = room > 0 && table->GetFirstRowHeight() > room && SplitTallFirstRow(*table, int(std::min<long long>(room, INT_MAX)));
+        if (room > 0 && (table->SplitAtHeight(int(std::min<long long>(room, INT_MAX))) || split)) {
             body.ReformatParagraph(body.FindLineAt(p), TRUE, p);
             return true;
         }
@@ -212,6 +315,53 @@ LONGLONG PageNotesThrough(CTextBody& body, int i, int j)
 }
 
 } // namespace
+
+void CTextBody::GetFramePageRect(RECT& out, int page, BOOL inner, int n) const
+{
+    out = RECT{};
+    if (CFrame* f = GetChainFrame(n))
+        f->GetPageRect(page, out, inner);
+}
+
+void CTextBody::GetFrameTextAreaRect(int page, int n, RECT& out) const
+{
+    GetFramePageRect(out, page, TRUE, n);
+    CFrame* f = GetChainFrame(n);
+    if (PageFormat* format = f ? f->GetPageFormat() : nullptr)
+        OffsetRect(&out, -format->LeftMargin(), -format->TopMargin());
+}
+
+int CTextBody::GetFirstColumnsHeight(int a, int b) const
+{
+    const int blocks = columnBlocks.GetCount();
+    if (b < 0)
+        b = a + 1;
+    a = std::max(a, 0);
+    b = std::min(b, blocks - 1);
+    const int lastLine = lines.GetCount() - 1;
+    LONGLONG sum = 0;
+    for (int k = a; k < b; ++k) {
+        const ColumnBlock& block = columnBlocks[k];
+        const int first = std::clamp<int>(block.firstLine[0], 0, lastLine);
+        int end = block.Columns() < 2 ? columnBlocks[k + 1].firstLine[0] : block.firstLine[1];
+        if (end < 0)
+            end = first + 1;
+        end = std::clamp(end, 0, lastLine);
+        sum += lines[end].top - lines[first].top;
+    }
+    return int(std::clamp<LONGLONG>(sum, INT_MIN, INT_MAX));
+}
+
+void CTextBody::MoveBlockTop(int t, int b)
+{
+    if (b < 0 || b >= columnBlocks.GetCount())
+        return;
+    const INT d = t - columnBlocks[b].top;
+    if (d == 0)
+        return;
+    for (int k = b; k < columnBlocks.GetCount(); ++k)
+        columnBlocks[k].top += d;
+}
 
 int CTextBody::GetSpaceOnPage(int i, int j)
 {

@@ -62,6 +62,18 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
         ReformatParagraph(paragraphs[r].firstLine, r >= q, -1);
     if (paginate)
         Paginate(fromBlock);
+    // The frames that show this text, and those placed by its paragraphs, follow the new lines.
+    // A cell's frame is placed by its table, which lays the cells out in its own pass: moving
+    // it from here would lay the text around the table out again in the middle of that pass.
+    if (!skipObjects && kind != CellBody) {
+        for (CFrame* f = firstFrame; f; f = f->next)
+            f->UpdateRect(FALSE);
+        for (int k = 0; k < anchoredFrames.GetCount(); ++k)
+            if (anchoredFrames[k]->vAnchor == 2)
+                anchoredFrames[k]->UpdateRect(FALSE);
+        for (int k = 0; k < anchoredFrames.GetCount(); ++k)
+            anchoredFrames[k]->UpdateCalloutRegion();
+    }
     // The notes' room follows the text it depends on: the main text's pages and the notes' own.
     if (document && (kind == FootnoteBody || this == document->GetMainBody()))
         document->SettleFootNotes();
@@ -76,6 +88,15 @@ void CTextBody::ReformatLines(int firstLine, int endLine, BOOL force, BOOL pagin
     if (e < s)
         e = s + 1;
     ReformatRange(s, e, force, FALSE, paginate);
+}
+
+void CTextBody::ReformatFrame(int n)
+{
+    INT first = 0, last = 0;
+    GetFrameTextRange(n, first, last);
+    if (first == INT(0x80000000))
+        return;
+    ReformatRange(first, last, TRUE, FALSE, TRUE);
 }
 
 void CTextBody::ReformatAll()

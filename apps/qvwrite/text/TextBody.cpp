@@ -147,16 +147,6 @@ void CTextBody::MarkAllForLayout()
     redraw.end = lines.GetCount() - 1;
 }
 
-void CTextBody::UpdateLayout(BOOL)
-{
-    // Until line layout exists every paragraph stays one line: what was marked is handed to the
-    // views as repainted.
-    if (redraw.first < 0)
-        return;
-    redraw.first = redraw.end = -1;
-    redrawPending = 1;
-}
-
 void CTextBody::RemapStyleIndices(const std::vector<int>& font, const std::vector<int>& para,
                                   const std::vector<int>& named, const std::vector<int>& list)
 {

@@ -49,6 +49,13 @@ struct ReplaceRequest {
 };
 
 struct GRedraw {
+    // Widens the range over the lines that hold [start, end) (the line of start when empty);
+    // the new end.
+    INT AddTextRange(int start, int end);
+    // Widens the range over lines [first, end) (end == first: that one line).
+    void AddLines(int end, int first);
+    bool IsEmpty() const { return first == end; }
+
     CTextBody* body = nullptr;
     INT first = -1;
     INT end = -1;
@@ -336,8 +343,13 @@ public:
     // Back to the initial text, runs, lines, paragraphs, column blocks and frame starts; inline
     // objects, borders and shading are emptied.
     void Reset();
-    // Lays out what the redraw record marks and hands the range to the views.
-    void UpdateLayout(BOOL refresh);
+    // Hands the redraw range and the selection change to the views and embedded items, then
+    // clears them; nothing in the clipboard document, while loading, or for a header or footer
+    // its page format hides. While the layout is locked (or nothing is pending) only the cells
+    // of the body's tables are refreshed.
+    void UpdateLayout(BOOL force);
+    // The selection, or the caret twice when the selection is empty.
+    void GetSelectionOrCaret(int& start, int& end) const;
     // Marks every line for layout.
     void MarkAllForLayout();
     // Renumbers style references: each map gives, per old index, the entries removed before it.
@@ -391,6 +403,9 @@ public:
     int CountInnerSpaces(int start, int end) const;
     // The last break opportunity in (t, L], or -1.
     int FindBreakBefore(int L, int t) const;
+    // {smallest indent, 0, largest right edge (section text width - right indent), height} of
+    // the paragraphs of lines [a, b) (b -1: a + 1); lines past the table count as the last.
+    void GetIndentExtent(int a, RECT& out, int b) const;
     void LayoutTabs(HDC dc, int line, int from, int to, int para);
     void LayoutTab(HDC dc, int p, int to, int line, int para);
     void LayoutTabsRightAligned(HDC dc, int p, int to, int line, int para);
@@ -407,6 +422,8 @@ public:
     void ReformatLines(int firstLine, int endLine, BOOL force, BOOL paginate);
     void ReformatParagraph(int fromLine, BOOL retopToEnd, int anchorLimit);
     void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
+    // Re-lays out and paginates the text of chain frame n; nothing when it holds none.
+    void ReformatFrame(int n);
     // The whole text, then pagination.
     void ReformatAll();
     int Paginate(int block);
@@ -418,6 +435,14 @@ public:
     BOOL CanMergeBlocks(int k) const;
     char16_t GetCharBeforeBlock(int k) const;
     int BlockFirstLine(int block) const;
+    // The summed heights of the first columns of blocks [a, b) (b -1: a + 1); 0 when a >= b.
+    int GetFirstColumnsHeight(int a, int b) const;
+    // Block b takes top t and every later block moves with it; nothing for a bad block.
+    void MoveBlockTop(int t, int b);
+    // Chain frame n's rectangle on the page (empty beyond the chain), and its inner rectangle
+    // relative to the page margins.
+    void GetFramePageRect(RECT& out, int page, BOOL inner, int n) const;
+    void GetFrameTextAreaRect(int page, int n, RECT& out) const;
     // Frame i of the body's chain; null beyond it.
     CFrame* GetChainFrame(int i) const;
     int GetChainFrameCount() const;

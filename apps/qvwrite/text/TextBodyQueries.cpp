@@ -244,13 +244,7 @@ void CTextBody::MarkRedrawDone(int start, int end)
     redrawPending = 0;
 }
 
-void CTextBody::AddRedrawLines(int endLine, int firstLine)
-{
-    if (redraw.first < 0 || firstLine < redraw.first)
-        redraw.first = firstLine;
-    if (redraw.end < 0 || endLine > redraw.end)
-        redraw.end = endLine;
-}
+void CTextBody::AddRedrawLines(int endLine, int firstLine) { redraw.AddLines(endLine, firstLine); }
 
 int CTextBody::FindFirstUnencodableChar() const
 {

@@ -120,20 +120,22 @@ TEST_F(Document, NestedLockLaysOutOnTheOuterUnlockOnly)
     Doc doc = New();
     CTextBody* main = doc->GetMainBody();
     main->redraw = {main, 0, 1};
+    main->selEnd = 1;
     doc->LockLayout(0);
     doc->LockLayout(0);
     doc->LockLayout(1);
     EXPECT_EQ(doc->layoutLock, 1);
-    EXPECT_EQ(main->redrawPending, 0);
+    EXPECT_EQ(main->drawnSelEnd, 0);
     EXPECT_EQ(main->redraw.first, 0);
     doc->LockLayout(1);
     EXPECT_EQ(doc->layoutLock, 0);
-    EXPECT_EQ(main->redrawPending, 1);
+    EXPECT_EQ(main->drawnSelEnd, 1) << "the views are refreshed";
     EXPECT_EQ(main->redraw.first, -1);
 
     // Selection only: nothing is laid out, the selection is what gets repainted.
     main->redrawPending = 0;
     main->redraw = {main, 0, 1};
+    main->drawnSelEnd = main->pendingSelEnd = 0;
     main->selStart = 0;
     main->selEnd = 1;
     doc->selectionOnly = 1;
@@ -142,6 +144,7 @@ TEST_F(Document, NestedLockLaysOutOnTheOuterUnlockOnly)
     EXPECT_EQ(doc->selectionOnly, 0);
     EXPECT_EQ(main->redrawPending, 0);
     EXPECT_EQ(main->redraw.first, -1);
+    EXPECT_EQ(main->drawnSelEnd, 0);
     EXPECT_EQ(main->pendingSelEnd, 1);
 
     doc->LockLayout(1); // an unbalanced unlock changes nothing

@@ -65,9 +65,11 @@ TEST_F(StyleTables, NamedClashesAreRenamed)
     // Without renaming the entry is overwritten and its runs laid out again.
     CTextBody* main = doc->GetMainBody();
     main->charRuns[0] = CharRun{0, SHORT(body), 0};
+    main->selEnd = 1;
+    main->drawnSelEnd = main->pendingSelEnd = 0;
     EXPECT_EQ(doc->AddFontStyle(Named(u"Body", 70), FALSE), body);
     EXPECT_EQ(doc->fontStyles[size_t(body)].value.m_nSize, 70);
-    EXPECT_EQ(main->redrawPending, 1);
+    EXPECT_EQ(main->drawnSelEnd, 1) << "the views are refreshed";
     // A name longer than 31 units is cut.
     const int longName = doc->AddFontStyle(Named(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghij", 10), TRUE);
     EXPECT_EQ(std::u16string(doc->fontStyles[size_t(longName)].name).size(), 31u);

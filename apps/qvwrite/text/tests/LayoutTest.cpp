@@ -8,6 +8,12 @@
 
 #include <sstream>
 
+// Rectangles compare field by field.
+static bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 namespace {
 
 // The test font's advances at size 100 on the 600-dpi measuring context, in device pixels
@@ -313,4 +319,32 @@ TEST_F(Layout, MovingAFloatingFrameReflowsTheTextOfItsPage)
     frame->y = f.TopMargin() + 2000;
     frame->UpdateRect(FALSE);
     EXPECT_EQ(firstLine(), "[0 0 0]");
+}
+
+TEST_F(Layout, IndentExtentCoversTheParagraphsOfTheLines)
+{
+    Put(u"one\rtwo\rthree");
+    body->ReformatAll();
+    const int textWidth = doc->GetSection(0).Effective().PrintableWidth();
+    body->SetParaLeftIndent(0, 1, 40);
+    body->SetParaFirstLineIndent(0, 1, 60);
+    body->SetParaRightIndent(0, 1, 30);
+    body->SetParaLeftIndent(4, 5, 20);
+    body->SetParaFirstLineIndent(4, 5, 20);
+    body->SetParaRightIndent(4, 5, 10);
+    body->ReformatAll();
+    ASSERT_EQ(body->lines.GetCount(), 4);
+    struct Case {
+        int a, b;
+        RECT extent;
+    } cases[] = {
+        {0, -1, {40, 0, textWidth - 30, 100}},
+        {0, 2, {20, 0, textWidth - 10, 200}},
+        {1, 3, {0, 0, textWidth, 200}},
+    };
+    for (const Case& c : cases) {
+        RECT out{};
+        body->GetIndentExtent(c.a, out, c.b);
+        EXPECT_EQ(out, c.extent) << c.a << ", " << c.b;
+    }
 }

@@ -6,6 +6,12 @@
 
 #include <string>
 
+// Rectangles compare field by field.
+static bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 namespace {
 
 class Pagination : public qvwtest::LayoutTest {
@@ -83,4 +89,52 @@ TEST_F(Pagination, TwoColumnsBalance)
     body->ReformatAll();
     EXPECT_EQ(body->columnBlocks[0].firstLine[1], 5);
     EXPECT_EQ(body->contentHeight, 500);
+}
+
+TEST_F(Pagination, FirstColumnsHeightsAddUpOverBlocks)
+{
+    Paragraphs(25, 1000); // blocks of 10, 10 and 5 lines
+    ASSERT_EQ(body->columnBlocks.GetCount(), 4);
+    struct Case {
+        int a, b, height;
+    } cases[] = {{0, -1, 1000}, {1, -1, 1000}, {2, -1, 500}, {0, 3, 2500}, {1, 3, 1500}, {2, 1, 0}, {3, -1, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(body->GetFirstColumnsHeight(c.a, c.b), c.height) << c.a << ", " << c.b;
+}
+
+TEST_F(Pagination, MovingABlockTopMovesEveryLaterBlock)
+{
+    Paragraphs(25, 1000);
+    ASSERT_EQ(body->columnBlocks.GetCount(), 4);
+    body->MoveBlockTop(1200, 1);
+    EXPECT_EQ(body->columnBlocks[0].top, 0);
+    EXPECT_EQ(body->columnBlocks[1].top, 1200);
+    EXPECT_EQ(body->columnBlocks[2].top, 2200);
+    EXPECT_EQ(body->columnBlocks[3].top, 2700);
+    for (int bad : {-1, 4, 99})
+        body->MoveBlockTop(0, bad);
+    EXPECT_EQ(body->columnBlocks[1].top, 1200);
+}
+
+TEST_F(Pagination, FrameRectanglesOnThePageAndInTheTextArea)
+{
+    Paragraphs(15, 1000);
+    ASSERT_EQ(body->GetChainFrameCount(), 2);
+    const PageFormat& f = doc->GetSection(0).Effective();
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        RECT expected{}, onPage{}, inner{}, area{};
+        body->GetChainFrame(n)->GetPageRect(n, expected, FALSE);
+        body->GetFramePageRect(onPage, n, FALSE, n);
+        EXPECT_EQ(onPage, expected);
+        body->GetFramePageRect(inner, n, TRUE, n);
+        body->GetFrameTextAreaRect(n, n, area);
+        EXPECT_EQ(area.left, inner.left - f.w[4]);
+        EXPECT_EQ(area.top, inner.top - f.w[5]);
+        EXPECT_EQ(area.right - area.left, inner.right - inner.left);
+        EXPECT_EQ(area.bottom - area.top, inner.bottom - inner.top);
+    }
+    RECT beyond{1, 2, 3, 4};
+    body->GetFramePageRect(beyond, 0, FALSE, 5);
+    EXPECT_EQ(beyond, RECT{});
 }

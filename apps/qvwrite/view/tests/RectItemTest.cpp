@@ -114,10 +114,12 @@ TEST_F(RectItem, InvalidateWaitsWhileTheLayoutIsLockedOrTheDocumentLoads)
     GOle* object = InsertObject(nullptr);
     CWRectItem* companion = CompanionOf(object);
     ASSERT_NE(companion, nullptr);
+    // Whether the body was refreshed: a refresh brings the stale drawn selection up to date.
     auto pendingAfterInvalidate = [&] {
         body->MarkRedrawDone(body->selStart, body->selEnd);
+        body->drawnSelEnd = body->selEnd + 1;
         companion->Invalidate(nullptr);
-        return body->redrawPending;
+        return body->drawnSelEnd == body->selEnd ? 1 : 0;
     };
     doc->LockLayout(0);
     EXPECT_EQ(pendingAfterInvalidate(), 0);
