@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -634,23 +635,102 @@ void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)
     ar << BYTE(0);
 }
 
+namespace {
+
+// The objects one list stored, deleted once each when the list is done: an item's companion
+// may be a reference to an object an earlier entry stored.
+class ListedObjects {
+public:
+    ListedObjects() = default;
+    ListedObjects(const ListedObjects&) = delete;
+    ListedObjects& operator=(const ListedObjects&) = delete;
+    ~ListedObjects()
+    {
+        std::vector<CObject*> owned;
+        auto own = [&](CObject* o) {
+            if (o && std::find(owned.begin(), owned.end(), o) == owned.end())
+                owned.push_back(o);
+        };
+        for (CObject* o : m_objects) {
+            own(o);
+            if (auto* rect = dynamic_cast<CQVOleRectItem*>(o)) {
+                own(rect->m_pOleItem);
+                rect->m_pOleItem = nullptr;
+            }
+        }
+        for (CObject* o : owned)
+            delete o;
+    }
+    void Add(CObject* o) { m_objects.push_back(o); }
+
+private:
+    std::vector<CObject*> m_objects;
+};
+
+CObject* ReadListedObject(CArchive& ar)
+{
+    UINT schema = 0;
+    DWORD reference = 0;
+    CRuntimeClass* cls = ar.ReadClass(nullptr, &schema, &reference);
+    if (!cls) {
+        // The null object stands for an entry without one; anything read before belongs to
+        // its own entry.
+        if (reference != 0)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return nullptr;
+    }
+    if (cls != RUNTIME_CLASS(CSCntrItem) && cls != RUNTIME_CLASS(CSSpecialOleClientItem))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    CObject* o = cls->CreateObject();
+    if (!o)
+        AfxThrowArchiveException(CArchiveException::badClass);
+    try {
+        ar.MapObject(o);
+        ar.SetObjectSchema(schema);
+        o->Serialize(ar);
+    } catch (...) {
+        delete o;
+        throw;
+    }
+    return o;
+}
+
+} // namespace
+
 void CSDoc::SkipEmbeddedObjectList(CArchive& ar)
 {
-    for (;;) {
-        BYTE flags = 0;
-        ar >> flags;
-        if (flags == 0)
-            return;
-        if (flags & 1)
-            AfxThrowArchiveException(CArchiveException::badClass);
-        if (flags & 2) {
-            int rect[4];
-            for (int& v : rect)
-                ar >> v;
+    // The items read their records through the workbook; a block read outside one has no
+    // archive document.
+    CDocument* const document = ar.m_pDocument;
+    if (!document)
+        ar.m_pDocument = GetWorkbookDocument();
+    const bool canRead = dynamic_cast<CQVDoc*>(ar.m_pDocument) != nullptr;
+    ListedObjects objects;
+    try {
+        for (;;) {
+            BYTE flags = 0;
+            ar >> flags;
+            if (flags == 0)
+                break;
+            if (flags & ~BYTE(3))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            if (flags & 1) {
+                // Without the workbook an item would read none of its bytes.
+                if (!canRead)
+                    AfxThrowArchiveException(CArchiveException::badClass);
+                objects.Add(ReadListedObject(ar));
+            }
+            for (int rectangle = 0; rectangle < ((flags & 1) != 0) + ((flags & 2) != 0); ++rectangle) {
+                int rect[4];
+                for (int& v : rect)
+                    ar >> v;
+            }
         }
-        if (flags & ~BYTE(3))
-            AfxThrowArchiveException(CArchiveException::badIndex);
+    } catch (...) {
+        ar.m_pDocument = document;
+        throw;
     }
+    ar.m_pDocument = document;
 }
 
 BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
@@ -660,6 +740,12 @@ BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
         return FALSE;
     SkipEmbeddedObjectList(ar);
     return TRUE;
+}
+
+void CSDoc::ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind)
+{
+    CSTable::ExportRangeAsText(source, target, transfer, kind);
+    SkipEmbeddedObjectList(source);
 }
 
 // ---- printed pages ----

@@ -243,10 +243,14 @@ public:
     // ---- range data: the table's, then the embedded-object list ----
     // Writes the list's end byte after the block (the sheet stores no objects in it).
     void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
-    // Skips the list; an entry that stores an object is refused (only the suite's item
-    // classes may be created from range data, and this build has none): the block is damaged.
+    // Then reads the list and deletes what it stores (the sheet keeps no objects of a block).
     BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
-    static void SkipEmbeddedObjectList(CArchive& ar);
+    // The block as text, then its list read as on a paste.
+    void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind) override;
+    // Reads the list to its end byte, deleting each stored object. Only the suite's two item
+    // classes are created; another class, a reference to an object read before, unknown flag
+    // bits, or an object without the workbook to read it into are a damaged block.
+    void SkipEmbeddedObjectList(CArchive& ar);
 
     // ---- data validation ----
     // Stores a copy of the rule for the position (replacing one there); returns it, null off
