@@ -627,6 +627,48 @@ void CSDoc::EnsureColumnBreaks()
     m_breaksValid = TRUE;
 }
 
+// ---- merged regions and the current region ----
+
+void CSDoc::ExpandToMergedRegions(CSRange& rect) const
+{
+    if (rect.left > rect.right)
+        std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom)
+        std::swap(rect.top, rect.bottom);
+    // A region taken in may reach another one: go round until nothing grows.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const CSRange& r : GetMergedRegions()) {
+            const bool meets = r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom && rect.top <= r.bottom;
+            if (!meets || (r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom))
+                continue;
+            rect.left = std::min(rect.left, r.left), rect.top = std::min(rect.top, r.top);
+            rect.right = std::max(rect.right, r.right), rect.bottom = std::max(rect.bottom, r.bottom);
+            grew = true;
+        }
+    }
+}
+
+bool CSDoc::GetMergeAnchor(POINT& pos) const
+{
+    for (const CSRange& r : GetMergedRegions())
+        if (pos.x >= r.left && pos.x <= r.right && pos.y >= r.top && pos.y <= r.bottom) {
+            pos.x = r.left;
+            pos.y = r.top;
+            return true;
+        }
+    return false;
+}
+
+bool CSDoc::GrowToCurrentRegion(CSRange& rect, bool& hasHeader) const
+{
+    const CSRange region = GetCurrentRegion(rect.left, rect.top, hasHeader);
+    if (region.left > rect.left || region.right < rect.right || region.top > rect.top || region.bottom < rect.bottom)
+        return false;
+    rect = region;
+    return true;
+}
+
 // ---- range data ----
 
 void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)

@@ -252,6 +252,16 @@ public:
     // bits, or an object without the workbook to read it into are a damaged block.
     void SkipEmbeddedObjectList(CArchive& ar);
 
+    // ---- merged regions and the current region ----
+    // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
+    void ExpandToMergedRegions(CSRange& rect) const;
+    // Moves a position inside a merged region to the region's top-left cell; false elsewhere.
+    bool GetMergeAnchor(POINT& pos) const;
+    // The current region around the rectangle's top-left cell, with whether its first row is a
+    // header; when that region contains the rectangle it becomes the rectangle and the answer
+    // is true, else the rectangle stays.
+    bool GrowToCurrentRegion(CSRange& rect, bool& hasHeader) const;
+
     // ---- data validation ----
     // Stores a copy of the rule for the position (replacing one there); returns it, null off
     // the sheet.
@@ -259,6 +269,9 @@ public:
     // Stores the rule itself.
     CSValidationRule* SetValidationRule(int col, int row, std::unique_ptr<CSValidationRule> rule);
     void RemoveValidationRule(int col, int row);
+    // A cell reference: that cell gets a copy of the rule; a range: every cell of it (cut to
+    // the sheet) its own copy. Cells are created where missing. False for other references.
+    bool SetValidationForRegion(const CCRef& ref, const CSValidationRule& rule);
     // The rule stored for the position; null without one.
     const CSValidationRule* GetValidationRule(int col, int row) const;
     CSValidationRule* GetValidationRule(int col, int row);
