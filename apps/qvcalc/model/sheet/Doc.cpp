@@ -781,6 +781,11 @@ BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
     if (!placed)
         return FALSE;
     SkipEmbeddedObjectList(ar);
+    // The views repaint what the block covers: the target, at least the block's own size.
+    const CSRange& s = transfer.source;
+    const CSRange& d = transfer.target;
+    const RECT pasted{d.left, d.top, std::max(d.right, d.left + (s.right - s.left)), std::max(d.bottom, d.top + (s.bottom - s.top))};
+    UpdateViews(nullptr, 21, &pasted);
     return TRUE;
 }
 

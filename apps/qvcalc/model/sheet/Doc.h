@@ -243,7 +243,8 @@ public:
     // ---- range data: the table's, then the embedded-object list ----
     // Writes the list's end byte after the block (the sheet stores no objects in it).
     void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
-    // Then reads the list and deletes what it stores (the sheet keeps no objects of a block).
+    // Then reads the list and deletes what it stores (the sheet keeps no objects of a block),
+    // and tells the views of the pasted range (hint 21).
     BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
     // The block as text, then its list read as on a paste.
     void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind) override;

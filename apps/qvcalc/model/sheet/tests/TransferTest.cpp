@@ -3,6 +3,7 @@
 #include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/OleIdl.h"
+#include "platform/mfcui/View.h"
 #include "platform/win/GlobalMemory.h"
 
 #include <functional>
@@ -11,6 +12,23 @@ using booktest::BookTest;
 using booktest::Shown;
 
 namespace {
+
+// A view that records the hints it is sent, with the last range hint's rectangle.
+class HintView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(int(hint));
+        if (hint == 21 && object) {
+            const RECT& r = *reinterpret_cast<const RECT*>(object);
+            lastRect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                       std::to_string(r.bottom);
+        }
+    }
+    std::vector<int> hints;
+    std::string lastRect;
+};
 
 class Transfer : public BookTest {
 protected:
@@ -145,9 +163,21 @@ TEST_F(Transfer, RangeDataEndsWithTheObjectListAndDeletesWhatItStores)
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(block.back(), 0);
     CSCellTransfer in;
+    in.source = t.source;
     in.target = {2, 2, 2, 2};
+    HintView view;
+    m_wb->AddView(&view);
     EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(block, [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, in); }); }), -1);
+    // Its only view going would close the workbook.
+    const BOOL autoDelete = m_wb->m_bAutoDelete;
+    m_wb->m_bAutoDelete = FALSE;
+    m_wb->RemoveView(&view);
+    m_wb->m_bAutoDelete = autoDelete;
     EXPECT_EQ(Text(*m_sheet, 2, 2), u"v");
+    // The views were told of the pasted range.
+    ASSERT_FALSE(view.hints.empty());
+    EXPECT_EQ(view.hints.back(), 21);
+    EXPECT_EQ(view.lastRect, "2,2,2,2");
 
     // Another writer's list, as a workbook stores its items: a container item alone, a chart
     // item whose companion is that same container item, then one with only a second
