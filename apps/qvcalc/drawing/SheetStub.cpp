@@ -4,6 +4,7 @@
 #include "apps/qvcalc/drawing/SceneCache.h"
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/SheetUndo.h"
+#include "apps/qvcalc/model/cells/NoteTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "libs/qvo/commands/ArgBuff.h"
@@ -618,6 +619,14 @@ void STUB_sheet::RememberNote(ULONG key, TPtr<I_base_object> note)
 {
     if (key != 0 && note)
         m_notes[key] = note;
+}
+
+void STUB_sheet::DetachDoc()
+{
+    m_doc = nullptr;
+    // The sheet is gone: a block copied from it must not bind the notes it showed.
+    for (const auto& [key, note] : m_notes)
+        CSNoteTable::Get().Forget(DWORD(key));
 }
 
 TPtr<I_base_object> STUB_sheet::RememberedNote(ULONG key) const

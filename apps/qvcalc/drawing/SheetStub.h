@@ -94,7 +94,8 @@ public:
     qvo::ctx::c_ctx GetContext() const;
     // Null once the sheet document is gone: every operation then refuses with -1.
     CSDoc* Doc() const { return m_doc; }
-    void DetachDoc() { m_doc = nullptr; }
+    // The sheet lets go of its layer; the identities of the notes it remembers bind no more.
+    void DetachDoc();
     // Puts the sheet under 0x201 (root group) and 0x700 (undo host) at level 6 of the view's.
     bool PublishToView(const qvo::ctx::c_ctx& view);
     // 1 (continue) from each visit in stacking order; the last visit's answer, 0 without objects.

@@ -63,6 +63,12 @@ CSCell* CSCellContainer::FindCell(WORD row, BYTE col) const
     return nullptr;
 }
 
+CSCell* CSCellContainer::FindCellAt(int col, int row) const
+{
+    // The narrow form would wrap a number past the sheet onto another cell.
+    return IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+}
+
 void CSCellContainer::Link(Node* node)
 {
     Node*& head = m_buckets[BucketOf(node->cell->GetCol(), node->cell->GetRow())];

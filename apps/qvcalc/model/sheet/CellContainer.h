@@ -29,6 +29,9 @@ public:
 
     // ---- lookup and creation ----
     CSCell* FindCell(WORD row, BYTE col) const;
+    // By column and row, or by a point (x the column, y the row); null off the sheet.
+    CSCell* FindCellAt(int col, int row) const;
+    CSCell* FindCellAtPoint(POINT pos) const { return FindCellAt(int(pos.x), int(pos.y)); }
     CSCell* GetOrCreateCell(WORD row, BYTE col);
     // A single-cell reference in this sheet, or a sheet link to another sheet's cell.
     CCCell* FindCellByRef(const CCRef* ref);

@@ -9,6 +9,7 @@
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/ConditionalFormat.h"
 #include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -626,6 +627,48 @@ void CSDoc::EnsureColumnBreaks()
     m_breaksValid = TRUE;
 }
 
+// ---- merged regions and the current region ----
+
+void CSDoc::ExpandToMergedRegions(CSRange& rect) const
+{
+    if (rect.left > rect.right)
+        std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom)
+        std::swap(rect.top, rect.bottom);
+    // A region taken in may reach another one: go round until nothing grows.
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const CSRange& r : GetMergedRegions()) {
+            const bool meets = r.left <= rect.right && rect.left <= r.right && r.top <= rect.bottom && rect.top <= r.bottom;
+            if (!meets || (r.left >= rect.left && r.right <= rect.right && r.top >= rect.top && r.bottom <= rect.bottom))
+                continue;
+            rect.left = std::min(rect.left, r.left), rect.top = std::min(rect.top, r.top);
+            rect.right = std::max(rect.right, r.right), rect.bottom = std::max(rect.bottom, r.bottom);
+            grew = true;
+        }
+    }
+}
+
+bool CSDoc::GetMergeAnchor(POINT& pos) const
+{
+    for (const CSRange& r : GetMergedRegions())
+        if (pos.x >= r.left && pos.x <= r.right && pos.y >= r.top && pos.y <= r.bottom) {
+            pos.x = r.left;
+            pos.y = r.top;
+            return true;
+        }
+    return false;
+}
+
+bool CSDoc::GrowToCurrentRegion(CSRange& rect, bool& hasHeader) const
+{
+    const CSRange region = GetCurrentRegion(rect.left, rect.top, hasHeader);
+    if (region.left > rect.left || region.right < rect.right || region.top > rect.top || region.bottom < rect.bottom)
+        return false;
+    rect = region;
+    return true;
+}
+
 // ---- range data ----
 
 void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)
@@ -634,23 +677,102 @@ void CSDoc::WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer)
     ar << BYTE(0);
 }
 
+namespace {
+
+// The objects one list stored, deleted once each when the list is done: an item's companion
+// may be a reference to an object an earlier entry stored.
+class ListedObjects {
+public:
+    ListedObjects() = default;
+    ListedObjects(const ListedObjects&) = delete;
+    ListedObjects& operator=(const ListedObjects&) = delete;
+    ~ListedObjects()
+    {
+        std::vector<CObject*> owned;
+        auto own = [&](CObject* o) {
+            if (o && std::find(owned.begin(), owned.end(), o) == owned.end())
+                owned.push_back(o);
+        };
+        for (CObject* o : m_objects) {
+            own(o);
+            if (auto* rect = dynamic_cast<CQVOleRectItem*>(o)) {
+                own(rect->m_pOleItem);
+                rect->m_pOleItem = nullptr;
+            }
+        }
+        for (CObject* o : owned)
+            delete o;
+    }
+    void Add(CObject* o) { m_objects.push_back(o); }
+
+private:
+    std::vector<CObject*> m_objects;
+};
+
+CObject* ReadListedObject(CArchive& ar)
+{
+    UINT schema = 0;
+    DWORD reference = 0;
+    CRuntimeClass* cls = ar.ReadClass(nullptr, &schema, &reference);
+    if (!cls) {
+        // The null object stands for an entry without one; anything read before belongs to
+        // its own entry.
+        if (reference != 0)
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        return nullptr;
+    }
+    if (cls != RUNTIME_CLASS(CSCntrItem) && cls != RUNTIME_CLASS(CSSpecialOleClientItem))
+        AfxThrowArchiveException(CArchiveException::badClass);
+    CObject* o = cls->CreateObject();
+    if (!o)
+        AfxThrowArchiveException(CArchiveException::badClass);
+    try {
+        ar.MapObject(o);
+        ar.SetObjectSchema(schema);
+        o->Serialize(ar);
+    } catch (...) {
+        delete o;
+        throw;
+    }
+    return o;
+}
+
+} // namespace
+
 void CSDoc::SkipEmbeddedObjectList(CArchive& ar)
 {
-    for (;;) {
-        BYTE flags = 0;
-        ar >> flags;
-        if (flags == 0)
-            return;
-        if (flags & 1)
-            AfxThrowArchiveException(CArchiveException::badClass);
-        if (flags & 2) {
-            int rect[4];
-            for (int& v : rect)
-                ar >> v;
+    // The items read their records through the workbook; a block read outside one has no
+    // archive document.
+    CDocument* const document = ar.m_pDocument;
+    if (!document)
+        ar.m_pDocument = GetWorkbookDocument();
+    const bool canRead = dynamic_cast<CQVDoc*>(ar.m_pDocument) != nullptr;
+    ListedObjects objects;
+    try {
+        for (;;) {
+            BYTE flags = 0;
+            ar >> flags;
+            if (flags == 0)
+                break;
+            if (flags & ~BYTE(3))
+                AfxThrowArchiveException(CArchiveException::badIndex);
+            if (flags & 1) {
+                // Without the workbook an item would read none of its bytes.
+                if (!canRead)
+                    AfxThrowArchiveException(CArchiveException::badClass);
+                objects.Add(ReadListedObject(ar));
+            }
+            for (int rectangle = 0; rectangle < ((flags & 1) != 0) + ((flags & 2) != 0); ++rectangle) {
+                int rect[4];
+                for (int& v : rect)
+                    ar >> v;
+            }
         }
-        if (flags & ~BYTE(3))
-            AfxThrowArchiveException(CArchiveException::badIndex);
+    } catch (...) {
+        ar.m_pDocument = document;
+        throw;
     }
+    ar.m_pDocument = document;
 }
 
 BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
@@ -659,7 +781,18 @@ BOOL CSDoc::ReadRangeNative(CArchive& ar, CSCellTransfer& transfer)
     if (!placed)
         return FALSE;
     SkipEmbeddedObjectList(ar);
+    // The views repaint what the block covers: the target, at least the block's own size.
+    const CSRange& s = transfer.source;
+    const CSRange& d = transfer.target;
+    const RECT pasted{d.left, d.top, std::max(d.right, d.left + (s.right - s.left)), std::max(d.bottom, d.top + (s.bottom - s.top))};
+    UpdateViews(nullptr, 21, &pasted);
     return TRUE;
+}
+
+void CSDoc::ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind)
+{
+    CSTable::ExportRangeAsText(source, target, transfer, kind);
+    SkipEmbeddedObjectList(source);
 }
 
 // ---- printed pages ----

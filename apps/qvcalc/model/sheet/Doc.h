@@ -243,10 +243,25 @@ public:
     // ---- range data: the table's, then the embedded-object list ----
     // Writes the list's end byte after the block (the sheet stores no objects in it).
     void WriteRangeNative(CArchive& ar, const CSCellTransfer& transfer) override;
-    // Skips the list; an entry that stores an object is refused (only the suite's item
-    // classes may be created from range data, and this build has none): the block is damaged.
+    // Then reads the list and deletes what it stores (the sheet keeps no objects of a block),
+    // and tells the views of the pasted range (hint 21).
     BOOL ReadRangeNative(CArchive& ar, CSCellTransfer& transfer) override;
-    static void SkipEmbeddedObjectList(CArchive& ar);
+    // The block as text, then its list read as on a paste.
+    void ExportRangeAsText(CArchive& source, CArchive& target, CSCellTransfer& transfer, int kind) override;
+    // Reads the list to its end byte, deleting each stored object. Only the suite's two item
+    // classes are created; another class, a reference to an object read before, unknown flag
+    // bits, or an object without the workbook to read it into are a damaged block.
+    void SkipEmbeddedObjectList(CArchive& ar);
+
+    // ---- merged regions and the current region ----
+    // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
+    void ExpandToMergedRegions(CSRange& rect) const;
+    // Moves a position inside a merged region to the region's top-left cell; false elsewhere.
+    bool GetMergeAnchor(POINT& pos) const;
+    // The current region around the rectangle's top-left cell, with whether its first row is a
+    // header; when that region contains the rectangle it becomes the rectangle and the answer
+    // is true, else the rectangle stays.
+    bool GrowToCurrentRegion(CSRange& rect, bool& hasHeader) const;
 
     // ---- data validation ----
     // Stores a copy of the rule for the position (replacing one there); returns it, null off
@@ -255,6 +270,9 @@ public:
     // Stores the rule itself.
     CSValidationRule* SetValidationRule(int col, int row, std::unique_ptr<CSValidationRule> rule);
     void RemoveValidationRule(int col, int row);
+    // A cell reference: that cell gets a copy of the rule; a range: every cell of it (cut to
+    // the sheet) its own copy. Cells are created where missing. False for other references.
+    bool SetValidationForRegion(const CCRef& ref, const CSValidationRule& rule);
     // The rule stored for the position; null without one.
     const CSValidationRule* GetValidationRule(int col, int row) const;
     CSValidationRule* GetValidationRule(int col, int row);

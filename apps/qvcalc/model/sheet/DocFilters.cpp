@@ -199,7 +199,11 @@ bool CSDoc::ApplyFilterCriterion(int column, const CCFormula* criterion)
     SetDirty();
     std::unique_ptr<CCFormula> combined(m_dataFilter->GetCombinedCriterion());
     const int header = m_filterRange.top;
-    for (int row = header + 1; row <= m_filterRange.bottom; ++row) {
+    // Rows typed below the list since the filter was set join it while they touch it.
+    CSRange data = m_filterRange;
+    bool hasHeader = false;
+    const int bottom = GrowToCurrentRegion(data, hasHeader) ? std::max(data.bottom, m_filterRange.bottom) : m_filterRange.bottom;
+    for (int row = header + 1; row <= bottom; ++row) {
         bool keep = true;
         if (combined) {
             std::unique_ptr<CCFormula> moved(combined->Copy());

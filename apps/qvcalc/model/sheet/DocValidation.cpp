@@ -8,6 +8,9 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/CellValue.h"
+#include "support/qvcells/Ref.h"
+
+#include <algorithm>
 
 #include <memory>
 
@@ -54,6 +57,25 @@ CSValidationRule* CSDoc::SetValidationRule(int col, int row, std::unique_ptr<CSV
     auto& stored = m_validation[Key(col, row)];
     stored = std::move(rule);
     return stored.get();
+}
+
+bool CSDoc::SetValidationForRegion(const CCRef& ref, const CSValidationRule& rule)
+{
+    if (ref.GetType() != RK_CELL && ref.GetType() != RK_REGION)
+        return false;
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if (!ref.GetRect(c1, r1, c2, r2))
+        return false;
+    if (c1 > c2)
+        std::swap(c1, c2);
+    if (r1 > r2)
+        std::swap(r1, r2);
+    c1 = std::max(c1, 0), r1 = std::max(r1, 0);
+    c2 = std::min(c2, GetLastColumn()), r2 = std::min(r2, GetLastRow());
+    for (int row = r1; row <= r2; ++row)
+        for (int col = c1; col <= c2; ++col)
+            SetValidationRule(col, row, rule);
+    return c1 <= c2 && r1 <= r2;
 }
 
 void CSDoc::RemoveValidationRule(int col, int row)

@@ -112,6 +112,8 @@ public:
     // ---- editing operations (protection, undo, repeat, one engine session) ----
     // 1 in every case, a refusal included.
     virtual int SetCellText(int col, int row, std::u16string_view text);
+    // SetCellText at a point (x the column, y the row).
+    int SetCellTextAt(POINT pos, std::u16string_view text) { return SetCellText(int(pos.x), int(pos.y), text); }
     void ClearRange(const CSRange& range, int what) override;
     void DeleteCells(const CSRange& range, bool shiftLeft) override;
     void InsertCells(const CSRange& range, bool shiftRight) override;

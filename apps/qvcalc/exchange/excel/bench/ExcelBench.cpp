@@ -3,16 +3,13 @@
 // measured in the same run: python3-xlwt writing the same sheet, python3-xlrd reading our file
 // (each timed inside Python, start-up left out) and `soffice --convert-to xlsx` of our file less
 // the conversion of an empty one.
+#include "apps/qvcalc/bench/BenchSupport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
-#include "apps/qvcalc/model/cells/Cell.h"
-#include "apps/qvcalc/model/sheet/Doc.h"
-#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/win/Utf.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,21 +27,8 @@ int Rows()
     return n < 10 ? 10 : n > 65536 ? 65536 : n;
 }
 
-std::filesystem::path Folder()
-{
-    static const std::filesystem::path dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        auto d = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("qvcalc-xls-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-std::string Path(const char* name)
-{
-    return (Folder() / name).string();
-}
+using calcbench::Folder;
+using calcbench::Path;
 
 CSWorkbook* Build()
 {
@@ -191,10 +175,7 @@ void SofficeConvertOurs(benchmark::State& state)
         const std::string cmd = "cd '" + Folder().string() + "' && /usr/bin/soffice -env:UserInstallation=file://" +
                                 Path("profile") + " --headless --norestore --convert-to xlsx --outdir out '" + file +
                                 "' >/dev/null 2>&1";
-        const auto start = std::chrono::steady_clock::now();
-        const int rc = std::system(cmd.c_str());
-        benchmark::DoNotOptimize(rc);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return calcbench::Seconds(cmd);
     };
     convert(empty); // the profile is made on the first run
     const double base = convert(empty);
@@ -218,7 +199,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    calcbench::RemoveFolder();
     return 0;
 }

@@ -4,10 +4,8 @@
 // cells as a native block and pasting them, and a 65,536-row fill series. Counters give the
 // process's peak memory and the bytes each built cell adds. OpenpyxlBuild times python3-openpyxl
 // building the same cells in the same run (skipped without it).
-#include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/bench/BenchSupport.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
-#include "apps/qvcalc/model/sheet/Doc.h"
-#include "apps/qvcalc/model/workbook/Workbook.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 
@@ -24,45 +22,12 @@ namespace {
 constexpr int kColumns = 16;
 constexpr int kRows = 62500;
 
-// A field of /proc/self/status in bytes (VmHWM peak, VmRSS now); 0 when unknown.
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::string(field).size() + 1) * 1024.0;
-    return 0;
-}
+using calcbench::NewBook;
+using calcbench::StatusBytes;
 
 void Fill(CSDoc& s)
 {
-    cells::CTX& ctx = *s.ctx();
-    s.BeginSession();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            CSCell* cell = s.GetOrCreateCell(WORD(r), BYTE(c));
-            const int n = r * kColumns + c;
-            if (n % 10 == 9) {
-                cell->SetText(ctx, c ? u"=A1+1" : u"=B1*2");
-            } else if (c % 4 == 3) {
-                CCCellValue v;
-                v.SetText(u"text " + std::u16string(1, char16_t(u'a' + n % 26)));
-                cell->SetValue(ctx, v);
-            } else {
-                CCCellValue v;
-                v.Set(n + 0.25);
-                cell->SetValue(ctx, v);
-            }
-        }
-    s.EndSession();
-}
-
-CSWorkbook* NewBook()
-{
-    auto* wb = new CSWorkbook;
-    wb->MakeFormatTablesCurrent();
-    return wb;
+    calcbench::FillGrid(s, kColumns, kRows);
 }
 
 void BuildMillionCells(benchmark::State& state)
@@ -168,20 +133,13 @@ void FillSeriesRows(benchmark::State& state)
 // python3-openpyxl building the same cells (write_only mode, saved to a file).
 void OpenpyxlBuild(benchmark::State& state)
 {
-    const char* dir = std::getenv("TMPDIR");
-    const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/qvcalc-sheetbench";
-    const std::string script = base + ".py", out = base + ".xlsx";
-    std::ofstream(script) << "import sys, openpyxl\n"
+    const std::string script = calcbench::Path("openpyxl.py"), out = calcbench::Path("openpyxl.xlsx");
+    std::ofstream(script) << calcbench::kPythonGridValue
+                          << "import sys, openpyxl\n"
                              "wb = openpyxl.Workbook(write_only=True)\n"
                              "ws = wb.create_sheet()\n"
                              "for r in range(62500):\n"
-                             "    row = []\n"
-                             "    for c in range(16):\n"
-                             "        n = r * 16 + c\n"
-                             "        if n % 10 == 9: row.append('=A1+1' if c else '=B1*2')\n"
-                             "        elif c % 4 == 3: row.append('text ' + chr(97 + n % 26))\n"
-                             "        else: row.append(n + 0.25)\n"
-                             "    ws.append(row)\n"
+                             "    ws.append([value(r, c, 16) for c in range(16)])\n"
                              "wb.save(sys.argv[1])\n";
     if (std::system("/usr/bin/python3 -c 'import openpyxl' > /dev/null 2>&1") != 0) {
         state.SkipWithError("python3-openpyxl is missing");
@@ -209,4 +167,14 @@ BENCHMARK(CommonFormatOfSheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(CopyPasteNativeBlock)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FillSeriesRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(OpenpyxlBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    calcbench::RemoveFolder();
+    return 0;
+}

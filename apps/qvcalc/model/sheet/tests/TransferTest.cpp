@@ -1,12 +1,34 @@
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
+#include "apps/qvcalc/model/objects/SpecialOleClientItem.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "platform/com/OleIdl.h"
+#include "platform/mfcui/View.h"
 #include "platform/win/GlobalMemory.h"
+
+#include <functional>
 
 using booktest::BookTest;
 using booktest::Shown;
 
 namespace {
+
+// A view that records the hints it is sent, with the last range hint's rectangle.
+class HintView : public CView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnUpdate(CView*, LPARAM hint, CObject* object) override
+    {
+        hints.push_back(int(hint));
+        if (hint == 21 && object) {
+            const RECT& r = *reinterpret_cast<const RECT*>(object);
+            lastRect = std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                       std::to_string(r.bottom);
+        }
+    }
+    std::vector<int> hints;
+    std::string lastRect;
+};
 
 class Transfer : public BookTest {
 protected:
@@ -132,34 +154,140 @@ TEST_F(Transfer, FillFromAnEdge)
     EXPECT_EQ(Cells(), "A1=x B1=y");
 }
 
-TEST_F(Transfer, RangeDataEndsWithTheObjectListAndRefusesStoredObjects)
+TEST_F(Transfer, RangeDataEndsWithTheObjectListAndDeletesWhatItStores)
 {
     Enter(*m_sheet, 0, 0, u"v");
     CSCellTransfer t;
     t.source = {0, 0, 0, 0};
-    std::vector<BYTE> block = calctest::Store([&](CArchive& ar) { m_sheet->WriteRangeNative(ar, t); });
+    const std::vector<BYTE> block = calctest::Store([&](CArchive& ar) { m_sheet->WriteRangeNative(ar, t); });
     ASSERT_FALSE(block.empty());
     EXPECT_EQ(block.back(), 0);
     CSCellTransfer in;
+    in.source = t.source;
     in.target = {2, 2, 2, 2};
+    HintView view;
+    m_wb->AddView(&view);
     EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(block, [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, in); }); }), -1);
+    // Its only view going would close the workbook.
+    const BOOL autoDelete = m_wb->m_bAutoDelete;
+    m_wb->m_bAutoDelete = FALSE;
+    m_wb->RemoveView(&view);
+    m_wb->m_bAutoDelete = autoDelete;
     EXPECT_EQ(Text(*m_sheet, 2, 2), u"v");
-    // An entry with only a second rectangle is skipped; one that stores an object is damage.
-    struct Case {
-        std::vector<BYTE> tail;
-        int cause;
-    } cases[] = {
-        {{2, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0}, -1},
-        {{1, 0xFF, 0xFF}, CArchiveException::badClass},
-        {{2, 1, 0}, CArchiveException::endOfFile},
-    };
-    for (const Case& c : cases) {
+    // The views were told of the pasted range.
+    ASSERT_FALSE(view.hints.empty());
+    EXPECT_EQ(view.hints.back(), 21);
+    EXPECT_EQ(view.lastRect, "2,2,2,2");
+
+    // Another writer's list, as a workbook stores its items: a container item alone, a chart
+    // item whose companion is that same container item, then one with only a second
+    // rectangle, a null object and the end.
+    auto* shared = new CSCntrItem(0);
+    shared->m_rect = CRect(1, 2, 30, 40);
+    auto* chart = new CSSpecialOleClientItem(m_wb, shared);
+    CSCntrItem other(0);
+    auto* plain = new CQVOleRectItem(m_wb, nullptr);
+    auto rect = [](CArchive& ar, int base) { ar << base << base + 1 << base + 2 << base + 3; };
+    auto entries = [&](const std::function<void(CArchive&)>& write) {
         std::vector<BYTE> bytes(block.begin(), block.end() - 1);
-        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
-        CSCellTransfer again;
-        again.target = {3, 3, 3, 3};
-        EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(bytes, [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, again); }); }),
-                  c.cause);
+        const std::vector<BYTE> tail = calctest::Store([&](CArchive& ar) {
+            ar.m_pDocument = m_wb;
+            write(ar);
+        });
+        bytes.insert(bytes.end(), tail.begin(), tail.end());
+        return bytes;
+    };
+    const std::vector<BYTE> stored = entries([&](CArchive& ar) {
+        ar << BYTE(1) << static_cast<CObject*>(shared);
+        rect(ar, 10);
+        ar << BYTE(3) << static_cast<CObject*>(chart);
+        rect(ar, 20);
+        rect(ar, 30);
+        ar << BYTE(1) << static_cast<CObject*>(&other);
+        rect(ar, 40);
+        ar << BYTE(2);
+        rect(ar, 50);
+        ar << BYTE(1) << static_cast<CObject*>(nullptr);
+        rect(ar, 60);
+        ar << BYTE(0);
+    });
+    struct Refused {
+        const char* what;
+        std::function<void(CArchive&)> write;
+        int cause;
+    };
+    const Refused refused[] = {
+        {"an item class of another kind",
+         [&](CArchive& ar) {
+             ar << BYTE(1) << static_cast<CObject*>(plain);
+             rect(ar, 0);
+             ar << BYTE(0);
+         },
+         CArchiveException::badClass},
+        {"an entry naming an object read before",
+         [&](CArchive& ar) {
+             for (int i = 0; i < 2; ++i) {
+                 ar << BYTE(1) << static_cast<CObject*>(&other);
+                 rect(ar, 0);
+             }
+             ar << BYTE(0);
+         },
+         CArchiveException::badIndex},
+        {"unknown flag bits", [&](CArchive& ar) { ar << BYTE(5); }, CArchiveException::badIndex},
+        {"a cut class tag", [&](CArchive& ar) { ar << BYTE(1) << BYTE(0xFF) << BYTE(0xFF); }, CArchiveException::endOfFile},
+        {"a short rectangle", [&](CArchive& ar) { ar << BYTE(2) << BYTE(1) << BYTE(0); }, CArchiveException::endOfFile},
+    };
+    std::vector<std::vector<BYTE>> damaged;
+    for (const Refused& r : refused)
+        damaged.push_back(entries(r.write));
+    chart->Delete(TRUE);
+    plain->Delete(TRUE);
+
+    auto items = [&] {
+        int n = 0;
+        for (POSITION pos = m_wb->GetStartPosition(); pos;) {
+            m_wb->GetNextItem(pos);
+            ++n;
+        }
+        return n;
+    };
+    const int before = items();
+    int left = -1;
+    CSCellTransfer again;
+    again.target = {3, 3, 3, 3};
+    EXPECT_EQ(calctest::ArchiveCause([&] {
+                  calctest::Load(stored, [&](CArchive& ar) {
+                      EXPECT_TRUE(m_sheet->ReadRangeNative(ar, again));
+                      BYTE b = 0;
+                      left = int(ar.Read(&b, 1));
+                      EXPECT_EQ(ar.m_pDocument, nullptr);
+                  });
+              }),
+              -1);
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(Text(*m_sheet, 3, 3), u"v");
+    // Read and deleted: the workbook holds no more items than before.
+    EXPECT_EQ(items(), before);
+    // The block's text reads the list the same way.
+    const std::vector<BYTE> text = calctest::Store([&](CArchive& out) {
+        calctest::Load(stored, [&](CArchive& source) {
+            CSCellTransfer x;
+            x.clipboardFormat = 13;
+            m_sheet->ExportTabText(source, out, x);
+            BYTE b = 0;
+            EXPECT_EQ(source.Read(&b, 1), 0u);
+        });
+    });
+    EXPECT_EQ(text, (std::vector<BYTE>{'v', 0, 0, 0}));
+    EXPECT_EQ(items(), before);
+
+    for (size_t i = 0; i < std::size(refused); ++i) {
+        SCOPED_TRACE(refused[i].what);
+        CSCellTransfer t2;
+        t2.target = {4, 4, 4, 4};
+        EXPECT_EQ(calctest::ArchiveCause([&] { calctest::Load(damaged[i], [&](CArchive& ar) { m_sheet->ReadRangeNative(ar, t2); }); }),
+                  refused[i].cause);
+        EXPECT_EQ(items(), before);
     }
 }
 

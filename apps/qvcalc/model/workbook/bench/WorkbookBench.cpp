@@ -1,19 +1,15 @@
-// A workbook of a million cells on 8 sheets (16 columns by 7,813 rows each: numbers, texts and
-// every tenth cell a formula) saved as .qzs, opened again and recalculated; counters give the
-// process's peak memory and the file's size. Beside it in the same run the same cells as .xlsx
-// (python3-openpyxl) and .xls (python3-xlwt, one file per sheet's worth within its row limit)
-// opened, recalculated and saved by `ssconvert --recalc` and by LibreOffice's headless
-// converter, less the same for an empty workbook.
-#include "apps/qvcalc/frame/AppSettings.h"
-#include "apps/qvcalc/model/cells/Cell.h"
-#include "apps/qvcalc/model/sheet/Doc.h"
-#include "apps/qvcalc/model/workbook/Workbook.h"
+// A workbook of a million cells on 8 sheets (16 columns by 7,813 rows each, QV_BENCH_ROWS to
+// change: numbers, texts and every tenth cell a formula) saved as .qzs, opened again and
+// recalculated; counters give the process's peak memory and the file's size. Beside it in the
+// same run the same cells as .xlsx (python3-openpyxl) and .xls (python3-xlwt, one file per
+// sheet's worth within its row limit) opened, recalculated and saved by `ssconvert --recalc`
+// and by LibreOffice's headless converter, less the same for an empty workbook.
+#include "apps/qvcalc/bench/BenchSupport.h"
 #include "platform/win/Utf.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,76 +22,28 @@ namespace {
 
 constexpr int kSheets = 8;
 constexpr int kColumns = 16;
-constexpr int kRows = 7813; // 8 × 16 × 7,813 = 1,000,064 cells
-
-std::filesystem::path Folder()
+// Rows per sheet: QV_BENCH_ROWS, by default 7,813 (8 × 16 × 7,813 = 1,000,064 cells).
+int Rows()
 {
-    static const std::filesystem::path dir = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        auto d = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / ("qvcalc-book-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
+    static const int rows = [] {
+        const char* r = std::getenv("QV_BENCH_ROWS");
+        const int n = r ? std::atoi(r) : 7813;
+        return n < 10 ? 10 : n > 65536 ? 65536 : n;
     }();
-    return dir;
+    return rows;
 }
 
-std::string Path(const char* name)
-{
-    return (Folder() / name).string();
-}
-
-// A field of /proc/self/status in bytes (VmHWM peak); 0 when unknown.
-double StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atof(line.c_str() + std::string(field).size() + 1) * 1024.0;
-    return 0;
-}
-
-CSWorkbook* NewBook(int sheets)
-{
-    CSAppSettings::Get().worksheetCount = sheets;
-    auto* wb = new CSWorkbook;
-    wb->MakeFormatTablesCurrent();
-    return wb;
-}
-
-// The cells the peers' script makes too: a formula every tenth cell (the cell to its left, or
-// the next column's first cell, times two), a text every fourth column, numbers elsewhere.
-void Fill(CSDoc& s)
-{
-    cells::CTX& ctx = *s.ctx();
-    s.BeginSession();
-    for (int r = 0; r < kRows; ++r)
-        for (int c = 0; c < kColumns; ++c) {
-            CSCell* cell = s.GetOrCreateCell(WORD(r), BYTE(c));
-            const int n = r * kColumns + c;
-            if (n % 10 == 9) {
-                const std::string row = std::to_string(r + 1);
-                const std::u16string ref = c ? std::u16string(1, char16_t(u'A' + c - 1)) : u"B";
-                const std::u16string formula = u"=" + ref + std::u16string(row.begin(), row.end()) + u"*2";
-                cell->SetText(ctx, formula.c_str());
-            } else if (c % 4 == 3) {
-                CCCellValue v;
-                v.SetText(u"text " + std::u16string(1, char16_t(u'a' + n % 26)));
-                cell->SetValue(ctx, v);
-            } else {
-                CCCellValue v;
-                v.Set(n + 0.25);
-                cell->SetValue(ctx, v);
-            }
-        }
-    s.EndSession();
-}
+using calcbench::Folder;
+using calcbench::NewBook;
+using calcbench::Path;
+using calcbench::Seconds;
+using calcbench::StatusBytes;
 
 CSWorkbook* Build()
 {
     CSWorkbook* wb = NewBook(kSheets);
     for (int i = 0; i < kSheets; ++i)
-        Fill(*wb->GetSheet(i));
+        calcbench::FillGrid(*wb->GetSheet(i), kColumns, Rows());
     return wb;
 }
 
@@ -119,8 +67,8 @@ void Counters(benchmark::State& state, const std::string& file)
     std::error_code ec;
     const auto size = std::filesystem::file_size(file, ec);
     state.counters["file_MB"] = ec ? 0 : double(size) / 1e6;
-    state.counters["bytes_per_cell"] = ec ? 0 : double(size) / (double(kSheets) * kColumns * kRows);
-    state.SetItemsProcessed(state.iterations() * kSheets * kColumns * kRows);
+    state.counters["bytes_per_cell"] = ec ? 0 : double(size) / (double(kSheets) * kColumns * Rows());
+    state.SetItemsProcessed(state.iterations() * kSheets * kColumns * Rows());
 }
 
 void SaveMillionCells(benchmark::State& state)
@@ -162,19 +110,12 @@ void RecalculateMillionCells(benchmark::State& state)
 }
 
 // Writes the same cells as .xlsx (openpyxl) and as .xls (xlwt); an argument "empty" writes
-// empty workbooks of one sheet.
+// empty workbooks of one sheet. The grid's value function is put in front of it.
 constexpr const char* kMake = R"py(
 import sys
 out, sheets, rows, cols = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), 16
 empty = len(sys.argv) > 4
 import openpyxl, xlwt
-def value(r, c):
-    n = r * cols + c
-    if n % 10 == 9:
-        return '=%s%d*2' % (chr(64 + c) if c else 'B', r + 1)
-    if c % 4 == 3:
-        return 'text ' + chr(97 + n % 26)
-    return n + 0.25
 wb = openpyxl.Workbook()
 wb.remove(wb.active)
 xb = xlwt.Workbook()
@@ -184,9 +125,9 @@ for s in range(1 if empty else sheets):
     if empty:
         continue
     for r in range(rows):
-        ws.append([value(r, c) for c in range(cols)])
+        ws.append([value(r, c, cols) for c in range(cols)])
         for c in range(cols):
-            v = value(r, c)
+            v = value(r, c, cols)
             if isinstance(v, str) and v.startswith('='):
                 xs.write(r, c, xlwt.Formula(v[1:]))
             else:
@@ -202,21 +143,13 @@ bool PeerFiles()
         if (access("/usr/bin/python3", X_OK) != 0)
             return false;
         const std::string script = Path("make.py");
-        std::ofstream(script) << kMake;
+        std::ofstream(script) << calcbench::kPythonGridValue << kMake;
         const std::string base = "/usr/bin/python3 '" + script + "' '";
-        const std::string tail = "' " + std::to_string(kSheets) + " " + std::to_string(kRows);
+        const std::string tail = "' " + std::to_string(kSheets) + " " + std::to_string(Rows());
         return std::system((base + Path("peer") + tail + " >/dev/null 2>&1").c_str()) == 0 &&
                std::system((base + Path("empty") + tail + " empty >/dev/null 2>&1").c_str()) == 0;
     }();
     return made;
-}
-
-double Seconds(const std::string& cmd)
-{
-    const auto start = std::chrono::steady_clock::now();
-    const int rc = std::system(cmd.c_str());
-    benchmark::DoNotOptimize(rc);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One peer's open, recalculation and save of a file less the same for the empty workbook.
@@ -287,7 +220,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(Folder(), ec);
+    calcbench::RemoveFolder();
     return 0;
 }
