@@ -90,6 +90,8 @@ public:
     // end -1: the end of the text.
     void SetSelection(int start, int end);
     void ClearSelection();
+    // The selection, or the caret twice when nothing is selected.
+    void GetSelectionOrCaret(int& start, int& end) const;
     // pos -1: the end of the text.
     void InsertChar(int pos, char16_t c, BOOL refresh);
     // Types over the character at pos; over 13, 9, 10, 8, 12 or the end it inserts.
