@@ -25,6 +25,7 @@
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <vector>
@@ -44,6 +45,7 @@ constexpr UINT NewDataRecordSize = 228;
 constexpr UINT SectionMarker = 0x0BABA000;
 constexpr UINT IdsNewerVersion = 14600;
 constexpr UINT IdsTakeAsText = 14629;
+constexpr UINT IdsDefaultTextStyle = 14729;
 // i32 start, u8 flag, six i32 indices, 97-byte page format, 156-byte block.
 constexpr ULONGLONG SectionRecordSize = 4 + 1 + 24 + PageFormat::StoredSize + 156;
 
@@ -538,6 +540,9 @@ void CWDocument::Serialize(CArchive& ar)
         return;
     }
 
+    // A read error names the file being opened.
+    if (ar.m_strFileName.IsEmpty())
+        ar.m_strFileName = GetPathName().IsEmpty() ? CString(sourcePath) : GetPathName();
     BYTE magic[2] = {};
     ar.EnsureRead(magic, 2);
     if (magic[0] != 'Q' || magic[1] != 'Z') {
@@ -545,6 +550,7 @@ void CWDocument::Serialize(CArchive& ar)
         if (AfxMessageBox(IdsTakeAsText, MB_YESNO) != IDYES)
             AfxThrowUserException();
         // The whole file as UTF-16: printable units and paragraph ends survive.
+        NativeProgress progress(*this, IdsReadingProgress, 100);
         CFile* file = ar.GetFile();
         ar.Flush();
         file->SeekToBegin();
@@ -553,7 +559,19 @@ void CWDocument::Serialize(CArchive& ar)
         while (file->Read(&unit, 2) == 2)
             if (unit > 31 || unit == 13)
                 text += unit;
-        GetMainBody()->InsertText(0, text, nullptr, FALSE);
+        progress.Set(50);
+        // In the document's default text style, when it has one.
+        CTextBody* main = GetMainBody();
+        CString styleName;
+        if (styleName.LoadString(IdsDefaultTextStyle) && !styleName.IsEmpty())
+            for (size_t i = 0; i < fontStyles.size(); ++i)
+                if (lstrcmpiW(std::u16string(fontStyles[i].Name()).c_str(), styleName.GetString()) == 0) {
+                    main->charRuns[0].style = SHORT(i);
+                    main->charRuns[0].named = 0;
+                    break;
+                }
+        main->InsertText(0, text, nullptr, FALSE);
+        progress.Set(100);
         return;
     }
     SHORT version = 0;

@@ -182,12 +182,38 @@ TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
     other->OnCloseDocument();
 }
 
+TEST_F(NativeFile, AReadErrorNamesTheFileBeingOpened)
+{
+    Fill(*doc);
+    std::vector<BYTE> bytes = Save(*doc);
+    bytes.resize(bytes.size() / 2);
+    auto* other = new CWDocument;
+    other->sourcePath = u"/tmp/letters/report.qzw";
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    CString named;
+    try {
+        other->Serialize(ar);
+    } catch (CArchiveException* e) {
+        named = e->m_strFileName;
+        e->Delete();
+    }
+    EXPECT_EQ(named, CString(u"/tmp/letters/report.qzw"));
+    other->OnCloseDocument();
+}
+
 TEST_F(NativeFile, TextRecoveryKeepsPrintableUnits)
 {
     g_answer = IDYES;
     EXPECT_EQ(Load(*doc, {0x58, 0, 0x09, 0, 0x59, 0}), 0);
     EXPECT_EQ(doc->GetMainBody()->GetText(), u"XY\r\f");
     EXPECT_EQ(g_shown, std::vector<std::u16string>{u"#14629"});
+    // The text stands in the document's default text style (string 14729 names it).
+    const SHORT style = doc->GetMainBody()->charRuns[0].style;
+    ASSERT_GE(style, 0);
+    ASSERT_LT(size_t(style), doc->fontStyles.size());
+    EXPECT_EQ(std::u16string(doc->fontStyles[size_t(style)].Name()), u"#14729");
+    EXPECT_EQ(doc->GetMainBody()->charRuns[0].named, 0);
     // Declined: the open fails and the document stays empty.
     g_answer = IDNO;
     auto* other = new CWDocument;
