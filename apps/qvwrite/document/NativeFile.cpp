@@ -119,6 +119,18 @@ private:
     bool m_owner = false;
 };
 
+// After a read, the document's first view counts the pages it now has and places its caret.
+void RefreshFirstView(CWDocument& doc)
+{
+    if (IsClipboardDocument(&doc))
+        return;
+    POSITION at = doc.GetFirstViewPosition();
+    if (auto* view = at ? dynamic_cast<CWView*>(doc.GetNextView(at)) : nullptr) {
+        view->InvalidateView();
+        view->UpdateCaret(FALSE);
+    }
+}
+
 void WriteHead(CArchive& ar, const StyleHead& h)
 {
     char16_t name[32] = {};
@@ -582,6 +594,7 @@ void CWDocument::Serialize(CArchive& ar)
     }
     if (version < OlderVersion) {
         LoadOldest(ar);
+        RefreshFirstView(*this);
         return;
     }
     // The status bar's progress belongs to this document's view while it reads.
@@ -805,6 +818,7 @@ void CWDocument::Serialize(CArchive& ar)
     layoutLock = 0;
     --loadDepth;
     loaded = 1;
+    RefreshFirstView(*this);
     if (old) {
         // Saved again in the same form until saved under another type.
         typeCode = 20003;

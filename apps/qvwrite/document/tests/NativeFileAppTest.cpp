@@ -1,5 +1,5 @@
-// The native file's progress in the main frame's status bar: saving and opening show it to the
-// end and give the message pane back; the clipboard document shows none.
+// The native file in the running program: saving and opening show their progress in the main
+// frame's status bar (not for the clipboard document), and the view follows what was read.
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-class NativeProgress : public qvwtest::AppFixture {
+class NativeFileApp : public qvwtest::AppFixture {
 protected:
     void SetUp() override
     {
@@ -70,7 +70,7 @@ protected:
 
 } // namespace
 
-TEST_F(NativeProgress, SavingAndOpeningShowItToTheEndButTheClipboardDocumentShowsNone)
+TEST_F(NativeFileApp, SavingAndOpeningShowItToTheEndButTheClipboardDocumentShowsNone)
 {
     CWView* view = GetActiveWView();
     ASSERT_NE(view, nullptr);
@@ -102,7 +102,7 @@ TEST_F(NativeProgress, SavingAndOpeningShowItToTheEndButTheClipboardDocumentShow
     opened->OnCloseDocument();
 }
 
-TEST_F(NativeProgress, AFailedOpenClosesTheDisplay)
+TEST_F(NativeFileApp, AFailedOpenClosesTheDisplay)
 {
     // The document stream cut short near its end: the read fails after the display began.
     const std::u16string path = Path("c.qzw");
@@ -130,4 +130,22 @@ TEST_F(NativeProgress, AFailedOpenClosesTheDisplay)
     EXPECT_FALSE(data->IsProgressShown());
     EXPECT_EQ(data->m_pStatusBar->GetPaneText(0), CString(u"Ready"));
     target->OnCloseDocument();
+}
+
+TEST_F(NativeFileApp, TheViewCountsThePagesOfWhatWasRead)
+{
+    // Three pages written by a document without a view, then read into the view's document.
+    auto* writer = new CWDocument;
+    writer->GetMainBody()->InsertText(0, u"one\r\ftwo\r\fthree", nullptr, FALSE);
+    writer->LayoutAllBodies();
+    ASSERT_EQ(writer->GetPageCount(), 3);
+    const std::u16string path = Path("d.qzw");
+    ASSERT_TRUE(writer->OnSaveDocument(path.c_str()));
+    writer->OnCloseDocument();
+
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetPageCount(), 1);
+    ASSERT_TRUE(view->GetWDocument()->OnOpenDocument(path.c_str()));
+    EXPECT_EQ(view->GetPageCount(), 3);
 }
