@@ -131,6 +131,32 @@ void RefreshFirstView(CWDocument& doc)
     }
 }
 
+// The document stream in "UserStorage" / "QZ", when that stream is there and not empty.
+void LoadUserStorage(CWDocument& doc)
+{
+    IStorage* user = nullptr;
+    if (FAILED(doc.m_lpRootStg->OpenStorage(u"UserStorage", nullptr,
+                                            STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0, &user)) &&
+        FAILED(doc.m_lpRootStg->OpenStorage(u"UserStorage", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &user)))
+        return;
+    struct Release {
+        IStorage* s;
+        ~Release() { s->Release(); }
+    } release{user};
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.OpenStream(user, u"QZ", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe))
+        return;
+    if (file.GetLength() > 0) {
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &doc;
+        ar.m_strFileName = doc.GetPathName().IsEmpty() ? CString(doc.sourcePath) : doc.GetPathName();
+        doc.Serialize(ar);
+        ar.Close();
+    }
+    file.Close();
+}
+
 void WriteHead(CArchive& ar, const StyleHead& h)
 {
     char16_t name[32] = {};
@@ -422,7 +448,20 @@ void CWDocument::ResetAfterFailedLoad()
 void CWDocument::LoadFromStorage()
 {
     NativeProgress::Hold progress;
-    CQVDoc::LoadFromStorage();
+    // Some files keep their document stream in "UserStorage" and leave "Contents" empty.
+    bool contents = !m_lpRootStg;
+    if (m_lpRootStg) {
+        COleStreamFile file;
+        CFileException fe;
+        if (file.OpenStream(m_lpRootStg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe)) {
+            contents = file.GetLength() > 0;
+            file.Close();
+        }
+    }
+    if (contents)
+        CQVDoc::LoadFromStorage();
+    else
+        LoadUserStorage(*this);
     // The oldest form keeps nothing beside its document stream.
     if (loadedVersion < OlderVersion)
         return;

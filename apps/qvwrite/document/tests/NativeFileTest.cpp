@@ -287,6 +287,44 @@ TEST_F(NativeFile, CompoundFileRoundTripAndPeerListing)
     std::remove(path.c_str());
 }
 
+TEST_F(NativeFile, AnEmptyContentsStreamLeavesTheDocumentToUserStorage)
+{
+    Fill(*doc);
+    const std::vector<BYTE> stream = Save(*doc);
+    const std::string path = std::string(::testing::TempDir()) + "qvw-user-" + std::to_string(getpid()) + ".qzw";
+    for (bool withQz : {true, false}) {
+        SCOPED_TRACE(withQz);
+        {
+            IStorage* root = nullptr;
+            ASSERT_EQ(StgCreateDocfile(qvwin::FromUtf8(path).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root), S_OK);
+            IStream* contents = nullptr;
+            ASSERT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &contents), S_OK);
+            contents->Release();
+            IStorage* user = nullptr;
+            ASSERT_EQ(root->CreateStorage(u"UserStorage", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &user), S_OK);
+            if (withQz) {
+                IStream* qz = nullptr;
+                ASSERT_EQ(user->CreateStream(u"QZ", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &qz), S_OK);
+                ULONG written = 0;
+                qz->Write(stream.data(), ULONG(stream.size()), &written);
+                qz->Release();
+            }
+            user->Commit(0);
+            user->Release();
+            root->Commit(0);
+            root->Release();
+        }
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+        if (withQz)
+            EXPECT_EQ(Dump(*copy), Dump(*doc));
+        else
+            EXPECT_EQ(copy->GetMainBody()->GetTextLength(), 3); // nothing to read: an empty document
+        copy->OnCloseDocument();
+    }
+    std::remove(path.c_str());
+}
+
 namespace {
 
 // The bytes of one stream of a compound file; empty when it is missing.
