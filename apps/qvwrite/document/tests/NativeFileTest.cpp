@@ -1,7 +1,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Archive.h"
@@ -166,6 +168,65 @@ TEST_F(NativeFile, SaveThenOpenKeepsSectionsStylesBodiesFramesAndTimes)
     EXPECT_EQ(Dump(*again), Dump(*doc));
     again->OnCloseDocument();
     copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, ScriptRunsFollowTheTextReadBack)
+{
+    // Latin and East Asian text mixed, in the current and the older form.
+    doc->GetMainBody()->InsertText(0, u"ab\u4E2D\u6587cd\r\u6F22x \uAC00", nullptr, FALSE);
+    auto runs = [](CTextBody& b) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < b.scriptRuns.GetCount(); ++i)
+            out.emplace_back(b.scriptRuns[i].start, b.scriptRuns[i].eastAsian);
+        return out;
+    };
+    const auto typed = runs(*doc->GetMainBody());
+    ASSERT_GT(typed.size(), 3u);
+    auto* copy = new CWDocument;
+    ASSERT_EQ(Load(*copy, Save(*doc)), 0);
+    EXPECT_EQ(runs(*copy->GetMainBody()), typed);
+    copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
+{
+    auto roundTrip = [&](CFrame& in, CFrame& out) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            wnative::WriteFrame(ar, in, *doc, doc->frames);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        wnative::ReadFrame(ar, out);
+    };
+    CFrame first;
+    first.linkBase = 0;
+    first.linkCount = 2;
+    first.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    for (int i = 0; i < 16; ++i)
+        first.linkTable[size_t(i)] = BYTE(i + 1);
+    first.lineColour = 3; // an old colour index
+    CFrame read;
+    roundTrip(first, read);
+    ASSERT_NE(read.linkTable, nullptr);
+    EXPECT_EQ(read.linkCount, 2);
+    EXPECT_EQ(std::memcmp(read.linkTable.get(), first.linkTable.get(), 16), 0);
+    EXPECT_EQ(read.lineColour, PaletteColorTable[3].colour);
+    EXPECT_NE(read.lineColour, COLORREF(3));
+
+    // Only the chain's first frame carries the table; a colour outside 1..14 is a colour.
+    CFrame later;
+    later.linkBase = 1;
+    later.linkIndex = 2;
+    later.linkCount = 1;
+    later.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    later.lineColour = RGB(10, 20, 30);
+    roundTrip(later, read);
+    EXPECT_EQ(read.linkTable, nullptr);
+    EXPECT_EQ(read.linkCount, 0);
+    EXPECT_EQ(read.lineColour, RGB(10, 20, 30));
 }
 
 TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
