@@ -1,11 +1,13 @@
 // The document stream of the native file ("Contents"), version 288.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/PageFX.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
@@ -23,6 +25,7 @@
 #include "platform/mfcui/OleDoc.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/win/CodePage.h"
+#include "platform/win/WString.h"
 
 #include <algorithm>
 #include <vector>
@@ -42,8 +45,117 @@ constexpr UINT NewDataRecordSize = 228;
 constexpr UINT SectionMarker = 0x0BABA000;
 constexpr UINT IdsNewerVersion = 14600;
 constexpr UINT IdsTakeAsText = 14629;
+constexpr UINT IdsDefaultTextStyle = 14729;
 // i32 start, u8 flag, six i32 indices, 97-byte page format, 156-byte block.
 constexpr ULONGLONG SectionRecordSize = 4 + 1 + 24 + PageFormat::StoredSize + 156;
+
+constexpr UINT IdsReadingProgress = 14809;
+constexpr UINT IdsWritingProgress = 14864;
+constexpr double ReadingSteps = 15, WritingSteps = 16;
+
+// The status-bar progress of reading or writing the native file. The clipboard document shows
+// none. A display begun inside a Hold stays until the Hold ends, so that the streams beside the
+// document stream count in it too.
+class NativeProgress {
+public:
+    NativeProgress(const CWDocument& doc, UINT caption, double range)
+    {
+        CWCustomFrameData* frame = IsClipboardDocument(&doc) ? nullptr : GetCustomFrameData();
+        if (!frame)
+            return;
+        if (frame->IsProgressShown()) {
+            // Ours from an outer step goes on; someone else's is left alone.
+            if (s_frame == frame)
+                m_frame = frame;
+            return;
+        }
+        frame->BeginProgressRes(caption, range);
+        if (!frame->IsProgressShown())
+            return;
+        m_frame = s_frame = frame;
+        m_owner = true;
+    }
+    ~NativeProgress()
+    {
+        if (m_owner && s_holds == 0)
+            End();
+    }
+    NativeProgress(const NativeProgress&) = delete;
+    NativeProgress& operator=(const NativeProgress&) = delete;
+
+    void Set(int position)
+    {
+        if (m_frame && s_frame == m_frame)
+            m_frame->SetProgress(position);
+    }
+
+    class Hold {
+    public:
+        Hold() { ++s_holds; }
+        ~Hold()
+        {
+            if (--s_holds == 0)
+                End();
+        }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        void Set(int position)
+        {
+            if (s_frame)
+                s_frame->SetProgress(position);
+        }
+    };
+
+private:
+    static void End()
+    {
+        if (s_frame && s_frame == GetCustomFrameData())
+            s_frame->EndProgress();
+        s_frame = nullptr;
+    }
+    static inline CWCustomFrameData* s_frame = nullptr;
+    static inline int s_holds = 0;
+    CWCustomFrameData* m_frame = nullptr;
+    bool m_owner = false;
+};
+
+// After a read, the document's first view counts the pages it now has and places its caret.
+void RefreshFirstView(CWDocument& doc)
+{
+    if (IsClipboardDocument(&doc))
+        return;
+    POSITION at = doc.GetFirstViewPosition();
+    if (auto* view = at ? dynamic_cast<CWView*>(doc.GetNextView(at)) : nullptr) {
+        view->InvalidateView();
+        view->UpdateCaret(FALSE);
+    }
+}
+
+// The document stream in "UserStorage" / "QZ", when that stream is there and not empty.
+void LoadUserStorage(CWDocument& doc)
+{
+    IStorage* user = nullptr;
+    if (FAILED(doc.m_lpRootStg->OpenStorage(u"UserStorage", nullptr,
+                                            STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, nullptr, 0, &user)) &&
+        FAILED(doc.m_lpRootStg->OpenStorage(u"UserStorage", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, &user)))
+        return;
+    struct Release {
+        IStorage* s;
+        ~Release() { s->Release(); }
+    } release{user};
+    COleStreamFile file;
+    CFileException fe;
+    if (!file.OpenStream(user, u"QZ", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe))
+        return;
+    if (file.GetLength() > 0) {
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = &doc;
+        ar.m_strFileName = doc.GetPathName().IsEmpty() ? CString(doc.sourcePath) : doc.GetPathName();
+        doc.Serialize(ar);
+        ar.Close();
+    }
+    file.Close();
+}
 
 void WriteHead(CArchive& ar, const StyleHead& h)
 {
@@ -211,6 +323,7 @@ void CWDocument::SaveToStorage(CObject* pObject)
     struct ClearSwitch {
         ~ClearSwitch() { CWDocument::writeVersion = 0; }
     } clearSwitch;
+    NativeProgress::Hold progress;
     if (!pObject && m_lpRootStg) {
         CLSID id{};
         if (SUCCEEDED(CLSIDFromString(u"{379CA680-093A-11CF-85AA-00608CF6711A}", &id)))
@@ -242,6 +355,7 @@ void CWDocument::SaveToStorage(CObject* pObject)
     if (!older && !wdraw::SaveDrawings(*this, m_lpRootStg))
         AfxThrowArchiveException(CArchiveException::genericException, GetPathName());
     m_lpRootStg->Commit(0);
+    progress.Set(int(WritingSteps) - 1);
 }
 
 void CWDocument::WriteNewData(bool older)
@@ -333,7 +447,21 @@ void CWDocument::ResetAfterFailedLoad()
 
 void CWDocument::LoadFromStorage()
 {
-    CQVDoc::LoadFromStorage();
+    NativeProgress::Hold progress;
+    // Some files keep their document stream in "UserStorage" and leave "Contents" empty.
+    bool contents = !m_lpRootStg;
+    if (m_lpRootStg) {
+        COleStreamFile file;
+        CFileException fe;
+        if (file.OpenStream(m_lpRootStg, u"Contents", STGM_READ | STGM_SHARE_EXCLUSIVE, &fe)) {
+            contents = file.GetLength() > 0;
+            file.Close();
+        }
+    }
+    if (contents)
+        CQVDoc::LoadFromStorage();
+    else
+        LoadUserStorage(*this);
     // The oldest form keeps nothing beside its document stream.
     if (loadedVersion < OlderVersion)
         return;
@@ -416,6 +544,8 @@ void CWDocument::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << BYTE('Q') << BYTE('Z') << CurrentVersion;
         CQVDoc::Serialize(ar);
+        NativeProgress progress(*this, IdsWritingProgress, WritingSteps);
+        progress.Set(2);
         for (LONGLONG t : times)
             ar << t;
         for (INT w : timeWords)
@@ -423,6 +553,7 @@ void CWDocument::Serialize(CArchive& ar)
         ar << SectionMarker << UINT(0) << INT(sections.size());
         for (const SectionRecord& s : sections)
             WriteSection(ar, s, bodies);
+        progress.Set(3);
         ar << INT(fontStyles.size());
         for (const FontStyleEntry& e : fontStyles) {
             WriteHead(ar, e);
@@ -443,16 +574,26 @@ void CWDocument::Serialize(CArchive& ar)
             WriteHead(ar, e);
             e.value.Store(ar);
         }
+        progress.Set(4);
         ar << INT(bodies.size());
-        for (CTextBody* b : bodies)
-            WriteBody(ar, *b);
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            WriteBody(ar, *bodies[i]);
+            if (i == 0)
+                progress.Set(12);
+        }
+        progress.Set(13);
         ar << INT(frames.size());
         for (CFrame* f : frames)
             WriteFrame(ar, *f, *this, frames);
+        progress.Set(14);
         WriteCaptionSettings(ar);
+        progress.Set(15);
         return;
     }
 
+    // A read error names the file being opened.
+    if (ar.m_strFileName.IsEmpty())
+        ar.m_strFileName = GetPathName().IsEmpty() ? CString(sourcePath) : GetPathName();
     BYTE magic[2] = {};
     ar.EnsureRead(magic, 2);
     if (magic[0] != 'Q' || magic[1] != 'Z') {
@@ -460,6 +601,7 @@ void CWDocument::Serialize(CArchive& ar)
         if (AfxMessageBox(IdsTakeAsText, MB_YESNO) != IDYES)
             AfxThrowUserException();
         // The whole file as UTF-16: printable units and paragraph ends survive.
+        NativeProgress progress(*this, IdsReadingProgress, 100);
         CFile* file = ar.GetFile();
         ar.Flush();
         file->SeekToBegin();
@@ -468,7 +610,19 @@ void CWDocument::Serialize(CArchive& ar)
         while (file->Read(&unit, 2) == 2)
             if (unit > 31 || unit == 13)
                 text += unit;
-        GetMainBody()->InsertText(0, text, nullptr, FALSE);
+        progress.Set(50);
+        // In the document's default text style, when it has one.
+        CTextBody* main = GetMainBody();
+        CString styleName;
+        if (styleName.LoadString(IdsDefaultTextStyle) && !styleName.IsEmpty())
+            for (size_t i = 0; i < fontStyles.size(); ++i)
+                if (lstrcmpiW(std::u16string(fontStyles[i].Name()).c_str(), styleName.GetString()) == 0) {
+                    main->charRuns[0].style = SHORT(i);
+                    main->charRuns[0].named = 0;
+                    break;
+                }
+        main->InsertText(0, text, nullptr, FALSE);
+        progress.Set(100);
         return;
     }
     SHORT version = 0;
@@ -479,13 +633,23 @@ void CWDocument::Serialize(CArchive& ar)
     }
     if (version < OlderVersion) {
         LoadOldest(ar);
+        RefreshFirstView(*this);
         return;
+    }
+    // The status bar's progress belongs to this document's view while it reads.
+    if (!IsClipboardDocument(this)) {
+        POSITION at = GetFirstViewPosition();
+        auto* view = at ? dynamic_cast<CWView*>(GetNextView(at)) : nullptr;
+        if (CWCustomFrameData* frame = view ? GetCustomFrameData() : nullptr)
+            frame->SetActiveView(view);
     }
     const bool old = version < CurrentVersion;
     loadedVersion = old ? OlderVersion : CurrentVersion;
     ++loadDepth;
     try {
         CQVDoc::Serialize(ar);
+        NativeProgress progress(*this, IdsReadingProgress, ReadingSteps);
+        progress.Set(2);
         std::vector<std::array<INT, 6>> headerIndex;
         if (old) {
             // Six words: the low halves of the four times, then the two words; the first
@@ -534,6 +698,7 @@ void CWDocument::Serialize(CArchive& ar)
         }
         for (SectionRecord& s : sections)
             s.Effective().SetPaperIndexFromSize();
+        progress.Set(3);
         GetMainBody()->pendingActive = 0;
         activeBody = GetMainBody();
         const ULONGLONG head = old ? 36 : 68;
@@ -566,6 +731,7 @@ void CWDocument::Serialize(CArchive& ar)
         for (const NamedStyleEntry& e : namedStyles)
             if (e.font < -1 || e.font >= INT(fontStyles.size()) || e.para < -1 || e.para >= INT(paraStyles.size()))
                 Damaged(ar);
+        progress.Set(4);
 
         const INT bodyCount = ReadCount(ar, 40);
         if (bodyCount < 7)
@@ -578,6 +744,8 @@ void CWDocument::Serialize(CArchive& ar)
                 ReadBody281(ar, *bodies[size_t(i)], anchored);
             else
                 ReadBody(ar, *bodies[size_t(i)], anchored);
+            if (i == 0)
+                progress.Set(12);
         }
         auto bodyAt = [&](INT index) -> CTextBody* {
             if (index == NoIndex)
@@ -592,6 +760,7 @@ void CWDocument::Serialize(CArchive& ar)
         for (SectionRecord& s : sections)
             if (s.start < 0 || s.start >= GetMainBody()->GetTextLength())
                 Damaged(ar);
+        progress.Set(13);
 
         const INT frameCount = ReadCount(ar, 164);
         if (frameCount < 7)
@@ -666,6 +835,7 @@ void CWDocument::Serialize(CArchive& ar)
                 if (f->contentBody)
                     f->contentBody->firstFrame = f;
         }
+        progress.Set(15);
         ReadCaptionSettings(ar);
         // Column widths never exceed their body's first frame.
         for (CTextBody* b : bodies) {
@@ -687,6 +857,7 @@ void CWDocument::Serialize(CArchive& ar)
     layoutLock = 0;
     --loadDepth;
     loaded = 1;
+    RefreshFirstView(*this);
     if (old) {
         // Saved again in the same form until saved under another type.
         typeCode = 20003;
@@ -705,6 +876,8 @@ void CWDocument::Store281(CArchive& ar)
     }
     ar << BYTE('Q') << BYTE('Z') << OlderVersion;
     CQVDoc::Serialize(ar);
+    NativeProgress progress(*this, IdsWritingProgress, WritingSteps);
+    progress.Set(2);
     for (LONGLONG t : times)
         ar << INT(UINT(ULONGLONG(t) & 0xFFFFFFFFu));
     for (INT w : timeWords)
@@ -713,6 +886,7 @@ void CWDocument::Store281(CArchive& ar)
         ar << sections[0].format.w[k];
     const BYTE zeros[220] = {};
     ar.Write(zeros, sizeof zeros);
+    progress.Set(3);
     ar << INT(fontStyles.size());
     for (const FontStyleEntry& e : fontStyles) {
         WriteHeadAnsi(ar, e);
@@ -733,11 +907,18 @@ void CWDocument::Store281(CArchive& ar)
         WriteHeadAnsi(ar, e);
         e.value.StoreAnsi(ar);
     }
+    progress.Set(4);
     ar << INT(bodies.size());
-    for (size_t i = 0; i < bodies.size(); ++i)
+    for (size_t i = 0; i < bodies.size(); ++i) {
         WriteBody281(ar, *bodies[i], texts[i]);
+        if (i == 0)
+            progress.Set(12);
+    }
+    progress.Set(13);
     ar << INT(frames.size());
     for (CFrame* f : frames)
         WriteFrame(ar, *f, *this, frames);
+    progress.Set(14);
     WriteCaptionSettings(ar);
+    progress.Set(15);
 }

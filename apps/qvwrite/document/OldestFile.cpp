@@ -5,6 +5,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/fields/DateTime.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/GListFormat.h"
@@ -12,10 +13,14 @@
 #include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/OldQVOleRectItem.h"
+#include "libs/qvcore/app/ModuleState.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
-#include "platform/win/CodePage.h"
+#include "support/qvcells/CellManager.h"
+#include "support/qvcells/QVW15.h"
+#include "support/qvcells/Ref.h"
 
 #include <algorithm>
 #include <array>
@@ -123,9 +128,31 @@ struct OldBody {
     std::vector<OldObject> objects;
 };
 
-// The old inline objects: {u8 kind, u32 position, payload}. Field cells (kinds 5 and 6) are in
-// the cell engine's first exchange form, which this build does not read: such a file is
-// refused rather than opened with its records misread.
+// A field cell of the oldest form (kinds 5 and 6): its cell in the engine's older cell record,
+// taken into a new field cell of the document. Null when the document makes no field cells.
+std::unique_ptr<GCell> MakeOldFieldCell(CWDocument& doc, CTextBody& body, INT at, const CCQVW15_Cell& old)
+{
+    CQVDoc::CCalcEngine current(&doc);
+    CCCellManager* manager = QVGetModuleState()->m_pCellManager;
+    CQVCell* item = manager ? doc.CreateFieldItem(nullptr, 0) : nullptr;
+    if (!item)
+        return nullptr;
+    if (!item->GetCCCell()) {
+        item->Delete();
+        return nullptr;
+    }
+    // The record's own sheet position means nothing to a field cell.
+    CCRef* position = nullptr;
+    CCQVW15Convert(manager).ConvertTo95(*item->GetCCCell(), &position, old);
+    delete position;
+    manager->DoNonIdleCalc();
+    item->RefreshFromEngine();
+    auto cell = std::make_unique<GCell>(at, item, &body);
+    cell->UpdateBackColor();
+    return cell;
+}
+
+// The old inline objects: {u8 kind, u32 position, payload}.
 void ReadOldObjects(CArchive& ar, CWDocument& doc, CTextBody& body, OldBody& old)
 {
     const INT n = ReadCount(ar, 5);
@@ -147,35 +174,63 @@ void ReadOldObjects(CArchive& ar, CWDocument& doc, CTextBody& body, OldBody& old
         };
         switch (kind) {
         case 1: {
-            need(36);
-            SHORT w = 0, h = 0;
-            char name[33] = {};
-            ar >> w >> h;
-            ar.EnsureRead(name, 32);
+            need(CWOldQVOleRectItem::OldRecordSize);
+            std::array<BYTE, CWOldQVOleRectItem::OldRecordSize> bytes{};
+            ar.EnsureRead(bytes.data(), UINT(bytes.size()));
             placeholder();
+            CWOldQVOleRectItem::OldRecord record;
+            CWOldQVOleRectItem::ParseOldRecord(bytes, record);
             // The object lives in the root storage under the item's name; without it the
             // placeholder becomes a space.
-            auto* item = new CWOldQVOleRectItem(&doc, nullptr);
-            item->SetStorageName(qvwin::FromAnsi(name).c_str());
-            bool loaded = false;
-            try {
-                if (doc.m_lpRootStg) {
-                    item->LoadObjectFromStorage();
-                    loaded = true;
-                }
-            } catch (CException* e) {
-                e->Delete();
-            }
-            if (!loaded) {
-                item->Delete();
+            std::unique_ptr<GOle> ole(CWOldQVOleRectItem::CreateFromOldRecord(record, body, at));
+            if (!ole) {
                 old.text[size_t(at)] = u' ';
                 break;
             }
-            item->UpdateSizeFromExtent();
-            auto ole = std::make_unique<GOle>(at, item, &body);
-            ole->m_nWidth = std::max<INT>(w, 1);
-            ole->m_nHeight = std::max<INT>(h, 1);
+            ole->m_nWidth = std::max<INT>(ole->m_nWidth, 1);
+            ole->m_nHeight = std::max<INT>(ole->m_nHeight, 1);
             old.objects.push_back({at, std::move(ole), true});
+            break;
+        }
+        case 5:
+        case 6: {
+            // Kind 5: two words. Kind 6: five words, the last the length of a text that
+            // follows, then a counted text, a word and 5 bytes. Neither says more than the cell
+            // record after it.
+            if (kind == 5) {
+                need(4);
+                SHORT skip = 0;
+                ar >> skip >> skip;
+            } else {
+                need(10);
+                WORD words[5] = {};
+                for (WORD& w : words)
+                    ar >> w;
+                std::vector<BYTE> skip(words[4]);
+                need(ULONGLONG(words[4]) + 2);
+                if (!skip.empty())
+                    ar.EnsureRead(skip.data(), UINT(skip.size()));
+                WORD second = 0;
+                ar >> second;
+                need(ULONGLONG(second) + 7);
+                skip.resize(size_t(second) + 7);
+                ar.EnsureRead(skip.data(), UINT(skip.size()));
+            }
+            // A record the engine refuses is damage like any other.
+            CCQVW15_Cell record;
+            try {
+                record.Read(ar);
+            } catch (CArchiveException* e) {
+                e->Delete();
+                Damaged(ar);
+            }
+            placeholder();
+            std::unique_ptr<GCell> cell = MakeOldFieldCell(doc, body, at, record);
+            if (!cell) {
+                old.text[size_t(at)] = u' ';
+                break;
+            }
+            old.objects.push_back({at, std::move(cell), true});
             break;
         }
         case 2:
@@ -203,8 +258,6 @@ void ReadOldObjects(CArchive& ar, CWDocument& doc, CTextBody& body, OldBody& old
             old.objects.push_back({at, std::make_unique<GPageNum>(&body, at, style), true});
             break;
         }
-        case 5:
-        case 6: Damaged(ar);
         case 7: {
             need(26);
             WORD a = 0, b = 0, c = 0, unused = 0;

@@ -1,5 +1,6 @@
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
@@ -454,8 +455,10 @@ void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
             --g;
             --j;
         }
+        // The clipboard document is never shown: its lines are put right once, at the end.
+        const BOOL lineRedraw = redrawFlag && !IsClipboardDocument(document) ? TRUE : FALSE;
         for (int k = j; k > g; --k)
-            RemoveLineRecord(k, redrawFlag);
+            RemoveLineRecord(k, lineRedraw);
         for (int i = 0; i < lines.GetCount(); ++i) {
             if (lines[i].start <= a)
                 continue;

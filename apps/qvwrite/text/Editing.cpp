@@ -101,6 +101,16 @@ void CTextBody::SetCaret(int pos)
     UpdateLayout(TRUE);
 }
 
+void CTextBody::GetSelectionOrCaret(int& start, int& end) const
+{
+    if (selStart != selEnd) {
+        start = std::min(selStart, selEnd);
+        end = std::max(selStart, selEnd);
+    } else {
+        start = end = caretPos;
+    }
+}
+
 void CTextBody::SetSelection(int start, int end)
 {
     const int last = GetTextLength() - 3;

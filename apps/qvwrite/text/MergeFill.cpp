@@ -14,8 +14,10 @@
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/CellManager.h"
 #include "support/qvcells/CellValue.h"
+#include "support/qvcells/Formula.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -222,8 +224,12 @@ void CTextBody::RecalculateFieldCells()
     cells::CTX* ctx = EngineContext();
     if (!ctx)
         return;
+    // Each formula is taken from its cell again and evaluated with the values the cells hold
+    // now; the cells then show (and pass on) the results.
     for (int i = 0; i < fields.GetCount(); ++i)
-        if (CCCell* cell = fields[i] && fields[i]->m_nKind == GField::Cell ? EngineCellOf(fields[i]) : nullptr;
-            cell && cell->GetFormula())
-            cell->Recalc(*ctx);
+        if (CCCell* cell = fields[i] && fields[i]->m_nKind == GField::Cell ? EngineCellOf(fields[i]) : nullptr)
+            if (std::unique_ptr<CCFormula> formula(cell->LoadFormula(*ctx)); formula)
+                cell->SetFormula(*ctx, formula.release());
+    if (CCCellManager* manager = QVGetModuleState()->m_pCellManager)
+        manager->DoNonIdleCalc();
 }

@@ -1,8 +1,10 @@
 #include "apps/qvwrite/text/NativeRecords.h"
 
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
@@ -83,8 +85,14 @@ void WriteFrame(CArchive& ar, const CFrame& f, const CWDocument& doc, const std:
        << f.calloutDy << f.calloutDx;
     ar << INT(f.calloutAnchor.x) << INT(f.calloutAnchor.y) << INT(f.calloutAttach.x) << INT(f.calloutAttach.y);
     ar << f.lineStyle << f.lineEnds1 << f.lineEnds2 << f.lineEnds3 << f.calloutElbow << UINT(f.lineColour);
-    // Link tables are not kept beyond their flag yet: a frame writes none.
-    ar << INT(0);
+    // The link table goes with the chain's first frame only.
+    const bool table = f.linkTable && f.linkBase == 0;
+    ar << INT(table ? 1 : 0);
+    if (table) {
+        ar << f.linkCount;
+        if (f.linkCount > 0)
+            ar.Write(f.linkTable.get(), UINT(f.linkCount) * 8);
+    }
     ar << f.userValue;
 }
 
@@ -115,11 +123,21 @@ FrameLinks ReadFrame(CArchive& ar, CFrame& f)
     for (INT* v : {&f.lineStyle, &f.lineEnds1, &f.lineEnds2, &f.lineEnds3, &f.calloutElbow})
         *v = ReadI32(ar);
     f.lineColour = COLORREF(ReadI32(ar));
+    // 1..14 name an entry of the named colours (older files); other values are colours.
+    if (f.lineColour >= 1 && f.lineColour <= 14) {
+        if (PaletteColorTable[1].colour == 0 && PaletteColorTable[15].colour == 0)
+            BuildPaletteColorTable();
+        f.lineColour = PaletteColorTable[f.lineColour].colour;
+    }
+    f.linkTable.reset();
+    f.linkCount = 0;
     if (ReadI32(ar) == 1) {
         const INT n = ReadI32(ar);
         CheckCount(ar, n, 8);
         f.linkTable = std::make_unique<BYTE[]>(size_t(std::max(n, 6)) * 8);
-        ar.EnsureRead(f.linkTable.get(), UINT(n) * 8);
+        if (n > 0)
+            ar.EnsureRead(f.linkTable.get(), UINT(n) * 8);
+        f.linkCount = n;
     }
     f.userValue = ReadI32(ar);
     return links;
@@ -386,8 +404,13 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
         ok = position(b.shadeGroups[i].start) && position(b.shadeGroups[i].end);
     if (!ok)
         Damaged(ar);
+    // The script runs follow the text, as typing it would have left them.
     b.scriptRuns.RemoveAll();
-    b.scriptRuns.Append(ScriptRun{0, 0});
+    for (int p = 0; p < length; ++p) {
+        const INT eastAsian = IsEastAsianChar(b.text[p]) ? 1 : 0;
+        if (p == 0 || eastAsian != b.scriptRuns.Last().eastAsian)
+            b.scriptRuns.Append(ScriptRun{p, eastAsian});
+    }
 }
 
 } // namespace

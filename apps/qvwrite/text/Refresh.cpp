@@ -122,13 +122,3 @@ void CTextBody::UpdateLayout(BOOL force)
     caretToDraw = -1;
     redrawPending = 0;
 }
-
-void CTextBody::GetSelectionOrCaret(int& start, int& end) const
-{
-    if (selStart != selEnd) {
-        start = selStart;
-        end = selEnd;
-    } else {
-        start = end = caretPos;
-    }
-}

@@ -97,6 +97,8 @@ public:
     // end -1: the end of the text.
     void SetSelection(int start, int end);
     void ClearSelection();
+    // The selection, or the caret twice when nothing is selected.
+    void GetSelectionOrCaret(int& start, int& end) const;
     // pos -1: the end of the text.
     void InsertChar(int pos, char16_t c, BOOL refresh);
     // Types over the character at pos; over 13, 9, 10, 8, 12 or the end it inserts.
@@ -348,8 +350,6 @@ public:
     // its page format hides. While the layout is locked (or nothing is pending) only the cells
     // of the body's tables are refreshed.
     void UpdateLayout(BOOL force);
-    // The selection, or the caret twice when the selection is empty.
-    void GetSelectionOrCaret(int& start, int& end) const;
     // Marks every line for layout.
     void MarkAllForLayout();
     // Renumbers style references: each map gives, per old index, the entries removed before it.

@@ -66,8 +66,8 @@ int CTextBody::ApplyListStyle(int style, int level, const std::array<INT, 9>& va
         return 0;
     document->SetModifiedFlag(TRUE);
     const bool hadSelection = selStart != selEnd;
-    int start = hadSelection ? std::min(selStart, selEnd) : caretPos;
-    int end = hadSelection ? std::max(selStart, selEnd) : caretPos;
+    int start = 0, end = 0;
+    GetSelectionOrCaret(start, end);
     CWOpBigUndo* group = nullptr;
     if (Recording()) {
         group = CWOpBigUndo::Open(document, IdsApplyList);
@@ -289,8 +289,8 @@ int CTextBody::RemoveListFormatting()
     if (!document)
         return 0;
     const bool hadSelection = selStart != selEnd;
-    int start = hadSelection ? std::min(selStart, selEnd) : caretPos;
-    int end = hadSelection ? std::max(selStart, selEnd) : caretPos;
+    int start = 0, end = 0;
+    GetSelectionOrCaret(start, end);
     int caret = caretPos;
     CWOpBigUndo* group = Recording() ? CWOpBigUndo::Open(document, CString()) : nullptr;
     document->LockLayout(0);

@@ -1,7 +1,9 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "apps/qvwrite/text/NativeRecords.h"
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "platform/mfc/Archive.h"
@@ -168,6 +170,65 @@ TEST_F(NativeFile, SaveThenOpenKeepsSectionsStylesBodiesFramesAndTimes)
     copy->OnCloseDocument();
 }
 
+TEST_F(NativeFile, ScriptRunsFollowTheTextReadBack)
+{
+    // Latin and East Asian text mixed, in the current and the older form.
+    doc->GetMainBody()->InsertText(0, u"ab\u4E2D\u6587cd\r\u6F22x \uAC00", nullptr, FALSE);
+    auto runs = [](CTextBody& b) {
+        std::vector<std::pair<int, int>> out;
+        for (int i = 0; i < b.scriptRuns.GetCount(); ++i)
+            out.emplace_back(b.scriptRuns[i].start, b.scriptRuns[i].eastAsian);
+        return out;
+    };
+    const auto typed = runs(*doc->GetMainBody());
+    ASSERT_GT(typed.size(), 3u);
+    auto* copy = new CWDocument;
+    ASSERT_EQ(Load(*copy, Save(*doc)), 0);
+    EXPECT_EQ(runs(*copy->GetMainBody()), typed);
+    copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
+{
+    auto roundTrip = [&](CFrame& in, CFrame& out) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            wnative::WriteFrame(ar, in, *doc, doc->frames);
+            ar.Close();
+        }
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        wnative::ReadFrame(ar, out);
+    };
+    CFrame first;
+    first.linkBase = 0;
+    first.linkCount = 2;
+    first.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    for (int i = 0; i < 16; ++i)
+        first.linkTable[size_t(i)] = BYTE(i + 1);
+    first.lineColour = 3; // an old colour index
+    CFrame read;
+    roundTrip(first, read);
+    ASSERT_NE(read.linkTable, nullptr);
+    EXPECT_EQ(read.linkCount, 2);
+    EXPECT_EQ(std::memcmp(read.linkTable.get(), first.linkTable.get(), 16), 0);
+    EXPECT_EQ(read.lineColour, PaletteColorTable[3].colour);
+    EXPECT_NE(read.lineColour, COLORREF(3));
+
+    // Only the chain's first frame carries the table; a colour outside 1..14 is a colour.
+    CFrame later;
+    later.linkBase = 1;
+    later.linkIndex = 2;
+    later.linkCount = 1;
+    later.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    later.lineColour = RGB(10, 20, 30);
+    roundTrip(later, read);
+    EXPECT_EQ(read.linkTable, nullptr);
+    EXPECT_EQ(read.linkCount, 0);
+    EXPECT_EQ(read.lineColour, RGB(10, 20, 30));
+}
+
 TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
 {
     Fill(*doc);
@@ -182,12 +243,38 @@ TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
     other->OnCloseDocument();
 }
 
+TEST_F(NativeFile, AReadErrorNamesTheFileBeingOpened)
+{
+    Fill(*doc);
+    std::vector<BYTE> bytes = Save(*doc);
+    bytes.resize(bytes.size() / 2);
+    auto* other = new CWDocument;
+    other->sourcePath = u"/tmp/letters/report.qzw";
+    CMemFile file(bytes.data(), UINT(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    CString named;
+    try {
+        other->Serialize(ar);
+    } catch (CArchiveException* e) {
+        named = e->m_strFileName;
+        e->Delete();
+    }
+    EXPECT_EQ(named, CString(u"/tmp/letters/report.qzw"));
+    other->OnCloseDocument();
+}
+
 TEST_F(NativeFile, TextRecoveryKeepsPrintableUnits)
 {
     g_answer = IDYES;
     EXPECT_EQ(Load(*doc, {0x58, 0, 0x09, 0, 0x59, 0}), 0);
     EXPECT_EQ(doc->GetMainBody()->GetText(), u"XY\r\f");
     EXPECT_EQ(g_shown, std::vector<std::u16string>{u"#14629"});
+    // The text stands in the document's default text style (string 14729 names it).
+    const SHORT style = doc->GetMainBody()->charRuns[0].style;
+    ASSERT_GE(style, 0);
+    ASSERT_LT(size_t(style), doc->fontStyles.size());
+    EXPECT_EQ(std::u16string(doc->fontStyles[size_t(style)].Name()), u"#14729");
+    EXPECT_EQ(doc->GetMainBody()->charRuns[0].named, 0);
     // Declined: the open fails and the document stays empty.
     g_answer = IDNO;
     auto* other = new CWDocument;
@@ -257,6 +344,44 @@ TEST_F(NativeFile, CompoundFileRoundTripAndPeerListing)
             GTEST_SKIP() << "python3-olefile is missing";
         EXPECT_NE(out.find("379CA680-093A-11CF-85AA-00608CF6711A"), std::string::npos) << out;
         EXPECT_NE(out.find("'Contents'"), std::string::npos) << out;
+    }
+    std::remove(path.c_str());
+}
+
+TEST_F(NativeFile, AnEmptyContentsStreamLeavesTheDocumentToUserStorage)
+{
+    Fill(*doc);
+    const std::vector<BYTE> stream = Save(*doc);
+    const std::string path = std::string(::testing::TempDir()) + "qvw-user-" + std::to_string(getpid()) + ".qzw";
+    for (bool withQz : {true, false}) {
+        SCOPED_TRACE(withQz);
+        {
+            IStorage* root = nullptr;
+            ASSERT_EQ(StgCreateDocfile(qvwin::FromUtf8(path).c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &root), S_OK);
+            IStream* contents = nullptr;
+            ASSERT_EQ(root->CreateStream(u"Contents", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &contents), S_OK);
+            contents->Release();
+            IStorage* user = nullptr;
+            ASSERT_EQ(root->CreateStorage(u"UserStorage", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &user), S_OK);
+            if (withQz) {
+                IStream* qz = nullptr;
+                ASSERT_EQ(user->CreateStream(u"QZ", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, 0, &qz), S_OK);
+                ULONG written = 0;
+                qz->Write(stream.data(), ULONG(stream.size()), &written);
+                qz->Release();
+            }
+            user->Commit(0);
+            user->Release();
+            root->Commit(0);
+            root->Release();
+        }
+        auto* copy = new CWDocument;
+        ASSERT_TRUE(copy->OnOpenDocument(CString(qvwin::FromUtf8(path).c_str())));
+        if (withQz)
+            EXPECT_EQ(Dump(*copy), Dump(*doc));
+        else
+            EXPECT_EQ(copy->GetMainBody()->GetTextLength(), 3); // nothing to read: an empty document
+        copy->OnCloseDocument();
     }
     std::remove(path.c_str());
 }

@@ -4,18 +4,26 @@
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/ListLabel.h"
 #include "apps/qvwrite/fields/PageNum.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "support/qvcells/Cell.h"
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +38,12 @@ struct Bytes {
     Bytes& I16(int v) { return U8(v & 0xFF).U8((v >> 8) & 0xFF); }
     Bytes& I32(INT v) { return I16(v & 0xFFFF).I16(INT(UINT(v) >> 16)); }
     Bytes& I64(LONGLONG v) { return I32(INT(v & 0xFFFFFFFF)).I32(INT(v >> 32)); }
+    Bytes& F64(double v)
+    {
+        LONGLONG bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        return I64(bits);
+    }
     Bytes& Fill(size_t n, BYTE v = 0)
     {
         b.insert(b.end(), n, v);
@@ -72,6 +86,26 @@ Bytes CharRunRecord(INT start, int style, int named) { return Bytes().I32(start)
 Bytes Tab(INT pos) { return Bytes().I32(pos).I16(0).I16(0); }
 Bytes Line(INT start, INT top) { return Bytes().I32(start).I32(top).I16(38); }
 Bytes Para(INT line, int style, int named) { return Bytes().I32(line).I16(style).U8(named); }
+
+// The engine's older cell record: sheet column and row (1-based), the value, the formula.
+Bytes NumberCell(double value, const std::string& formula)
+{
+    return Bytes().I32(1).I32(1).U8(3).F64(value).Fill(20).I16(INT(formula.size())).Ansi(formula, formula.size());
+}
+Bytes TextCell(const std::string& text)
+{
+    return Bytes().I32(2).I32(7).U8(2).I16(INT(text.size())).Ansi(text, text.size()).I16(0);
+}
+// Kind 5: two words, then the cell. Kind 6: four words and the length of a text, the text, a
+// counted text, a word and 5 bytes, then the cell.
+Bytes FieldCell5(INT pos, const Bytes& cell) { return Bytes().U8(5).I32(pos).I16(200).I16(50).Append(cell); }
+// The first text holds written bytes whatever its length says.
+Bytes FieldCell6(INT pos, const Bytes& cell, INT firstLength = 3, INT written = -1)
+{
+    Bytes b;
+    b.U8(6).I32(pos).I16(1).I16(2).I16(3).I16(4).I16(firstLength).Fill(size_t(written < 0 ? firstLength : written), 'a');
+    return b.I16(2).Ansi("xy", 2).I16(0).Fill(5).Append(cell);
+}
 
 // What one body of the fixture holds; the defaults make a valid empty body.
 struct OldBody {
@@ -211,6 +245,24 @@ protected:
     CWDocument* doc = nullptr;
 };
 
+// Field cells need the field control, which is built beside the tests.
+class OldestFileCells : public OldestFile {
+protected:
+    static void SetUpTestSuite()
+    {
+        CoInitialize(nullptr);
+        s_fields = qvcoretest::RegisterFieldControl(s_cookie);
+    }
+    static void TearDownTestSuite()
+    {
+        qvcoretest::RevokeFieldControl(s_cookie);
+        s_fields = false;
+        CoUninitialize();
+    }
+    static inline DWORD s_cookie = 0;
+    static inline bool s_fields = false;
+};
+
 std::string Narrow(const std::u16string& s)
 {
     std::string out;
@@ -342,7 +394,15 @@ TEST_F(OldestFile, DamageIsAClearErrorThatLeavesAnEmptyDocument)
         {"object off its placeholder", [](OldDocument& d) { d.bodies[0].objects[0] = Bytes().U8(4).I32(2).Fill(7); }},
         {"list style past the table",
          [](OldDocument& d) { d.bodies[0].objects[2] = Bytes().U8(7).I32(6).I16(3).I16(1).Fill(18).I16(0).I16(0); }},
-        {"field cell of the first cell form", [](OldDocument& d) { d.bodies[0].objects[0] = Bytes().U8(5).I32(18).Fill(40); }},
+        {"field cell at sheet position 0", [](OldDocument& d) { d.bodies[0].objects[0] = Bytes().U8(5).I32(18).Fill(40); }},
+        {"field cell of an unknown value kind",
+         [](OldDocument& d) { d.bodies[0].objects[0] = FieldCell5(18, Bytes().I32(1).I32(1).U8(9).I16(0)); }},
+        {"field cell off its placeholder",
+         [](OldDocument& d) { d.bodies[0].objects[0] = FieldCell5(2, NumberCell(1, "")); }},
+        {"field cell text past the end",
+         [](OldDocument& d) { d.bodies[0].objects[0] = FieldCell6(18, TextCell("a"), 0xFFFF, 3); }},
+        {"field cell formula past the end",
+         [](OldDocument& d) { d.bodies[0].objects.back() = Bytes().U8(5).I32(18).I16(0).I16(0).I32(1).I32(1).U8(0).I16(900); }},
         {"negative object count", [](OldDocument& d) { d.bodies[4].objectCount = -1; }},
         {"huge object count", [](OldDocument& d) { d.bodies[4].objectCount = 0x40000000; }},
         {"hyphenation past the text", [](OldDocument& d) { d.bodies[2].hyphenCount = 40; }},
@@ -401,6 +461,85 @@ TEST_F(OldestFile, FlippedBytesOpenOrFailCleanly)
             EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3) << round;
             EXPECT_EQ(d->loadDepth, 0) << round;
         }
+        d->OnCloseDocument();
+    }
+}
+
+namespace {
+
+// Three field cells: a formula whose stored value is stale, a text, a number.
+OldDocument CellsDocument()
+{
+    OldDocument d;
+    OldBody& main = d.bodies[0];
+    main = OldBody();
+    main.text = u"Sum \x01 and \x01 end \x01";
+    main.objects = {
+        FieldCell5(4, NumberCell(1, "2+3")),
+        FieldCell6(10, TextCell("hello")),
+        FieldCell6(16, NumberCell(2.5, ""), 0),
+    };
+    return d;
+}
+
+} // namespace
+
+TEST_F(OldestFileCells, FieldCellsOpenWithTheirValuesAndFormulas)
+{
+    if (!s_fields)
+        GTEST_SKIP() << "the field control is not built beside the tests";
+    ASSERT_EQ(Load(*doc, CellsDocument().Build()), 0);
+    CTextBody* body = doc->GetMainBody();
+    EXPECT_EQ(Narrow(body->GetText()), "Sum | and | end |||");
+    ASSERT_EQ(body->fields.GetCount(), 3);
+    const char16_t* shown[] = {u"5", u"hello", u"2.5"};
+    const int at[] = {4, 10, 16};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto* cell = dynamic_cast<GCell*>(body->fields[i]);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->m_nPos, at[i]);
+        EXPECT_EQ(cell->m_nKind, GField::Cell);
+        auto* item = dynamic_cast<CQVCell*>(cell->GetItem());
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->GetCCCell(), nullptr);
+        EXPECT_EQ(std::u16string(cell->GetString().View()), shown[i]);
+    }
+    auto formulaOf = [&](int i) { return dynamic_cast<CQVCell*>(static_cast<GCell*>(body->fields[i])->GetItem())->GetCCCell()->GetFormula(); };
+    EXPECT_NE(formulaOf(0), nullptr);
+    EXPECT_EQ(formulaOf(1), nullptr);
+
+    // Saved in the current form, the cells come back with their values.
+    const std::string path = std::string(::testing::TempDir()) + "qvw-oldcells-" + std::to_string(getpid()) + ".qzw";
+    const std::u16string name(path.begin(), path.end());
+    ASSERT_TRUE(doc->OnSaveDocument(name.c_str()));
+    auto* copy = new CWDocument;
+    copy->recordUndo = 0;
+    ASSERT_TRUE(copy->OnOpenDocument(name.c_str()));
+    std::remove(path.c_str());
+    CTextBody* again = copy->GetMainBody();
+    ASSERT_EQ(again->fields.GetCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto* cell = dynamic_cast<GCell*>(again->fields[i]);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(std::u16string(cell->GetString().View()), shown[i]) << i;
+    }
+    copy->OnCloseDocument();
+}
+
+TEST_F(OldestFileCells, EveryTruncationAfterTheCellsIsAClearErrorThatFreesThem)
+{
+    if (!s_fields)
+        GTEST_SKIP() << "the field control is not built beside the tests";
+    const std::vector<BYTE> bytes = CellsDocument().Build();
+    for (size_t n = 4; n < bytes.size(); n += 5) {
+        SCOPED_TRACE(n);
+        auto* d = new CWDocument;
+        d->recordUndo = 0;
+        EXPECT_NE(Load(*d, std::vector<BYTE>(bytes.begin(), bytes.begin() + long(n))), 0);
+        EXPECT_EQ(d->GetMainBody()->GetTextLength(), 3);
+        EXPECT_EQ(d->GetMainBody()->fields.GetCount(), 0);
+        EXPECT_EQ(d->GetStartPosition(), nullptr); // no item of a cell is left behind
         d->OnCloseDocument();
     }
 }

@@ -276,8 +276,18 @@ TEST_F(Editing, SelectionAndCaret)
     body->pendingActive = 1;
     body->SetCaret(body->caretPos);
     EXPECT_EQ(body->pendingActive, 0) << "even without a move";
+    int start = -1, end = -1;
+    body->GetSelectionOrCaret(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 5);
     body->ClearSelection();
     EXPECT_EQ(body->selStart, body->selEnd);
+    // Nothing selected: the caret, wherever the empty selection stands.
+    body->SetCaret(3);
+    body->selStart = body->selEnd = 1;
+    body->GetSelectionOrCaret(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 3);
 
     CTextBody* note = new CTextBody(doc, CTextBody::FootnoteBody);
     note->InsertText(0, u"12", nullptr, FALSE);

@@ -13,6 +13,7 @@
 #include "platform/win/Utf.h"
 #include "support/qvcells/Cell.h"
 #include "support/qvcells/CellManager.h"
+#include "support/qvcells/Parse.h"
 
 #include <string>
 
@@ -155,4 +156,23 @@ TEST_F(MergeFill, CloseBlanksTakesTheBlanksAndEmptiedParagraphs)
         // Neither the fill nor its restore is an undo step of the user's.
         EXPECT_EQ(doc->undoStack->GetUndoCount(), steps) << std::string(CStringA(c.text));
     }
+}
+
+TEST_F(MergeFill, RecalculationShowsWhatTheFormulasGiveNow)
+{
+    Put(u"a # b # c", {u"=1+2", u"plain"});
+    EXPECT_EQ(Shown(), u"a [3] b [plain] c");
+    // A formula put in place without being evaluated: the cell still shows the old result.
+    auto* cell = dynamic_cast<CQVCell*>(static_cast<GCell*>(body->GetFieldAt(2))->GetItem());
+    ASSERT_NE(cell, nullptr);
+    {
+        CQVDoc::CCalcEngine current(doc);
+        cells::CTX& ctx = *QVGetModuleState()->m_pCellManager->ctx();
+        cell->GetCCCell()->SaveFormula(ctx, ParseFormula(ctx, u"=2*4"), 0);
+    }
+    EXPECT_EQ(Shown(), u"a [3] b [plain] c");
+    body->RecalculateFieldCells();
+    EXPECT_EQ(Shown(), u"a [8] b [plain] c");
+    // A cell without a formula keeps its value.
+    EXPECT_EQ(dynamic_cast<CQVCell*>(static_cast<GCell*>(body->GetFieldAt(6))->GetItem())->GetCCCell()->GetFormula(), nullptr);
 }
