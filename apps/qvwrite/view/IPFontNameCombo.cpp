@@ -19,12 +19,6 @@ const CXEnumFont* ProgramFonts()
     return app ? app->GetFontList() : nullptr;
 }
 
-bool FocusInside(HWND box)
-{
-    const HWND focus = ::GetFocus();
-    return focus && box && (focus == box || ::IsChild(box, focus));
-}
-
 } // namespace
 
 CWIPFontNameCombo::CWIPFontNameCombo() = default;
@@ -53,24 +47,18 @@ void CWIPFontNameCombo::FillList()
 LRESULT CWIPFontNameCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE) {
-        const LRESULT result = CFlatComboBox::WindowProc(message, wParam, lParam);
+        const LRESULT result = CWIPComboBox::WindowProc(message, wParam, lParam);
         if (result == -1)
             return result;
-        FillList();
-        SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
         auto tip = std::make_unique<CQVTipWnd>();
         if (tip->Create(this))
             m_pTip = std::move(tip);
         SetTimer(TipTimer, TipDelayMs, nullptr);
         return result;
     }
-    if (message == WM_UPDATECONTROL && WM_UPDATECONTROL != 0) {
-        OnUpdateControl();
-        return 0;
-    }
     if (message == WM_TIMER && wParam == TipTimer) {
         ShowTip();
-        return CFlatComboBox::WindowProc(message, wParam, lParam);
+        return CWIPComboBox::WindowProc(message, wParam, lParam);
     }
     if (message == WM_DESTROY) {
         KillTimer(TipTimer);
@@ -78,16 +66,13 @@ LRESULT CWIPFontNameCombo::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
             m_pTip->DestroyWindow();
         m_pTip.reset();
     }
-    return CFlatComboBox::WindowProc(message, wParam, lParam);
+    return CWIPComboBox::WindowProc(message, wParam, lParam);
 }
 
 BOOL CWIPFontNameCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     if (message == WM_COMMAND) {
         switch (HIWORD(wParam)) {
-        case CBN_SELCHANGE:
-            OnSelChange();
-            return TRUE;
         case CBN_CLOSEUP:
             if (m_pTip && m_pTip->GetSafeHwnd())
                 m_pTip->ShowWindow(SW_HIDE);
@@ -99,7 +84,7 @@ BOOL CWIPFontNameCombo::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam
             break;
         }
     }
-    return CFlatComboBox::OnChildNotify(message, wParam, lParam, pResult);
+    return CWIPComboBox::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 void CWIPFontNameCombo::ShowTip()
@@ -135,7 +120,7 @@ void CWIPFontNameCombo::OnUpdateControl()
     const int index = view->GetSelectionFontIndex();
     const CXFontItem* item = fonts && index >= 0 && index < fonts->GetCount() ? fonts->GetAt(index) : nullptr;
     const int found = item ? FindStringExact(-1, item->GetFaceName()) : CB_ERR;
-    if (FocusInside(m_hWnd))
+    if (FocusInside())
         return;
     const int want = found == CB_ERR ? -1 : found;
     if (want != GetCurSel())

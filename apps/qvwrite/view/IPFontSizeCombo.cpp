@@ -18,12 +18,6 @@ namespace {
 
 constexpr int MaxText = 64;
 
-bool FocusInside(HWND box)
-{
-    const HWND focus = ::GetFocus();
-    return focus && box && (focus == box || ::IsChild(box, focus));
-}
-
 char16_t DecimalSeparator()
 {
     char16_t buf[8] = {};
@@ -75,32 +69,6 @@ void CSIPFontSizeComboBox::FillList()
     }
 }
 
-LRESULT CSIPFontSizeComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_CREATE) {
-        const LRESULT result = CFlatComboBox::WindowProc(message, wParam, lParam);
-        if (result == -1)
-            return result;
-        FillList();
-        SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-        return result;
-    }
-    if (message == WM_UPDATECONTROL && WM_UPDATECONTROL != 0) {
-        OnUpdateControl();
-        return 0;
-    }
-    return CFlatComboBox::WindowProc(message, wParam, lParam);
-}
-
-BOOL CSIPFontSizeComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
-        OnSelChange();
-        return TRUE;
-    }
-    return CFlatComboBox::OnChildNotify(message, wParam, lParam, pResult);
-}
-
 void CSIPFontSizeComboBox::OnSelChange()
 {
     CString text;
@@ -122,7 +90,7 @@ void CSIPFontSizeComboBox::OnUpdateControl()
         return;
     }
     const int size = view->GetSelectionFontSize();
-    if (FocusInside(m_hWnd))
+    if (FocusInside())
         return;
     if (size == -1) {
         if (GetCurSel() < 0)

@@ -10,16 +10,6 @@
 
 #include <string>
 
-namespace {
-
-bool FocusInside(HWND box)
-{
-    const HWND focus = ::GetFocus();
-    return focus && box && (focus == box || ::IsChild(box, focus));
-}
-
-} // namespace
-
 CWIPStyleNameComboBox::CWIPStyleNameComboBox() = default;
 
 CWIPStyleNameComboBox::~CWIPStyleNameComboBox() = default;
@@ -46,32 +36,6 @@ void CWIPStyleNameComboBox::TakeStyleListChange()
         doc->styleListChanged = 0;
         FillList();
     }
-}
-
-LRESULT CWIPStyleNameComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_CREATE) {
-        const LRESULT result = CFlatComboBox::WindowProc(message, wParam, lParam);
-        if (result == -1)
-            return result;
-        FillList();
-        SendMessage(WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-        return result;
-    }
-    if (message == WM_UPDATECONTROL && WM_UPDATECONTROL != 0) {
-        OnUpdateControl();
-        return 0;
-    }
-    return CFlatComboBox::WindowProc(message, wParam, lParam);
-}
-
-BOOL CWIPStyleNameComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
-{
-    if (message == WM_COMMAND && HIWORD(wParam) == CBN_SELCHANGE) {
-        OnSelChange();
-        return TRUE;
-    }
-    return CFlatComboBox::OnChildNotify(message, wParam, lParam, pResult);
 }
 
 void CWIPStyleNameComboBox::OnSelChange()
@@ -103,7 +67,7 @@ void CWIPStyleNameComboBox::OnUpdateControl()
     TakeStyleListChange();
     const std::u16string current = view->GetSelectionStyleName();
     const int found = current.empty() ? CB_ERR : FindStringExact(-1, CString(current.c_str()));
-    if (FocusInside(m_hWnd))
+    if (FocusInside())
         return;
     const int want = found == CB_ERR ? -1 : found;
     if (want != GetCurSel())

@@ -2,25 +2,21 @@
 // styles, shows the style of the selection and applies a chosen style.
 #pragma once
 
-#include "support/qvshare/ui/Windows.h"
+#include "apps/qvwrite/view/IPCombo.h"
 
-class CWIPStyleNameComboBox : public CFlatComboBox {
+class CWIPStyleNameComboBox : public CWIPComboBox {
 public:
     CWIPStyleNameComboBox();
     ~CWIPStyleNameComboBox() override;
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The reflected choice applies.
-    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
-
     // The active view's style names at their indexes; nothing without a view (the list is then
     // filled at the next update or choice).
-    void FillList();
+    void FillList() override;
     // Refills when needed or when the document's style list changed, then selects the current
     // style (none when the selection has no single style); nothing while the focus is in the box.
-    void OnUpdateControl();
+    void OnUpdateControl() override;
     // The chosen (else the typed) style over the active view's selection.
-    void OnSelChange();
+    void OnSelChange() override;
     BOOL NeedsRefill() const { return m_bRefill; }
 
 private:
