@@ -61,6 +61,8 @@ TEST_F(WindowPlacement, AFirstStartOpensMaximisedAndClosingStoresInitAndTenValue
     frame->MoveWindow(30, 40, 640, 480);
     frame->SendMessage(WM_CLOSE, 0, 0);
     Finish(*app);
+    // One application at a time, as in a process: the next start must not overlap this one.
+    app.reset();
 
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, section.c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
