@@ -11,6 +11,7 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/mfc/MemFile.h"
 
 #include <algorithm>
 
@@ -426,3 +427,45 @@ void ReadBody281(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fram
 }
 
 } // namespace wnative
+
+std::unique_ptr<CTextBody> CTextBody::Clone()
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        wnative::WriteBody(ar, *this);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    auto copy = std::make_unique<CTextBody>(document, kind);
+    std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
+    // The record is read as a file is: nothing lays out half-read tables.
+    if (document)
+        ++document->loadDepth;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        wnative::ReadBody(ar, *copy, anchored);
+    } catch (...) {
+        if (document)
+            --document->loadDepth;
+        throw;
+    }
+    if (document)
+        --document->loadDepth;
+    // The anchored frames' links: chains and references within the copy's own list, the shown
+    // text the document's body. That body keeps the original's frame as its first.
+    std::vector<CFrame*> list(copy->anchoredFrames.GetData(),
+                              copy->anchoredFrames.GetData() + copy->anchoredFrames.GetCount());
+    auto frameAt = [&](INT index) -> CFrame* {
+        return index >= 0 && index < INT(list.size()) ? list[size_t(index)] : nullptr;
+    };
+    for (auto& [f, l] : anchored) {
+        f->contentBody = document && l.content >= 0 && l.content < document->GetBodyCount() ? document->GetBody(l.content)
+                                                                                            : nullptr;
+        f->next = frameAt(l.next);
+        f->hRef = f->hAnchor == 5 ? reinterpret_cast<LONG_PTR>(frameAt(l.hRef)) : l.hRef;
+        f->vRef = (f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14) ? reinterpret_cast<LONG_PTR>(frameAt(l.vRef))
+                                                                            : l.vRef;
+    }
+    return copy;
+}

@@ -424,6 +424,10 @@ public:
     void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
     // Re-lays out and paginates the text of chain frame n; nothing when it holds none.
     void ReformatFrame(int n);
+    // A deep copy of the same document and kind through the body's file record: its embedded
+    // objects come without items and its footnotes without their texts; its anchored frames
+    // show the same bodies. A write or read error throws as for the file.
+    std::unique_ptr<CTextBody> Clone();
     // The whole text, then pagination.
     void ReformatAll();
     int Paginate(int block);

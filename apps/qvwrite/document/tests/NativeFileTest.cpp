@@ -1,5 +1,6 @@
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -168,6 +169,75 @@ TEST_F(NativeFile, SaveThenOpenKeepsSectionsStylesBodiesFramesAndTimes)
     EXPECT_EQ(Dump(*again), Dump(*doc));
     again->OnCloseDocument();
     copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, PagesReadJoinTheDrawingLayerAndHeadersArePlacedOnThem)
+{
+    doc->GetMainBody()->InsertText(0, u"one\r\ftwo\r\fthree", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    CFrame* first = doc->GetMainBody()->firstFrame;
+    ASSERT_TRUE(first && first->next && first->next->next);
+    const INT top = first->y;
+    // A page that lost its place under the header before the save.
+    first->next->next->y = top + 300;
+    std::vector<BYTE> bytes = Save(*doc);
+
+    auto* copy = new CWDocument;
+    ASSERT_EQ(Load(*copy, bytes), 0);
+    CTextBody* main = copy->GetMainBody();
+    std::vector<int> pages;
+    for (CFrame* f = main->firstFrame; f; f = f->next) {
+        auto it = copy->pageGroups.find(f->serial);
+        ASSERT_NE(it, copy->pageGroups.end());
+        pages.push_back(it->second->pageIndex);
+        EXPECT_EQ(f->y, top);
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(copy->pageGroups.size(), 3u);
+    // Read again over itself: the pages it had keep their groups, none is added.
+    ASSERT_EQ(Load(*copy, Save(*copy)), 0);
+    EXPECT_EQ(copy->pageGroups.size(), 3u);
+    copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, AutomaticCaptionSettingsTravelWithTheFile)
+{
+    CWOptions& o = CWOptions::Get();
+    const CWOptions saved = o;
+    auto settings = [&] {
+        std::ostringstream out;
+        out << o.m_bAutoCaption;
+        for (size_t k = 0; k < 3; ++k) {
+            const CWOptions::CaptionSet& c = o.m_captionSets[k];
+            out << " [" << o.m_bAutoCaptionKind[k] << ' ' << c.style << ' ' << c.placement << ' ' << c.useName << ' '
+                << qvwin::ToUtf8(c.label) << ']';
+        }
+        return out.str();
+    };
+    o.m_bAutoCaption = TRUE;
+    o.m_bAutoCaptionKind = {TRUE, FALSE, TRUE};
+    o.m_captionSets[0] = {2, 3, TRUE, u"Object"};
+    o.m_captionSets[1] = {1, 2, FALSE, u"Figure"};
+    o.m_captionSets[2] = {4, 1, FALSE, u"Table"};
+    const std::string written = settings();
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form" : "current form");
+        auto* source = new CWDocument;
+        if (older)
+            CWDocument::writeVersion = 281;
+        std::vector<BYTE> bytes = Save(*source);
+        CWDocument::writeVersion = 0;
+        source->OnCloseDocument();
+        o.m_bAutoCaption = FALSE;
+        o.m_bAutoCaptionKind = {};
+        o.m_captionSets = {};
+        auto* copy = new CWDocument;
+        EXPECT_EQ(Load(*copy, bytes), 0);
+        EXPECT_EQ(settings(), written);
+        copy->OnCloseDocument();
+    }
+    o = saved;
 }
 
 TEST_F(NativeFile, ScriptRunsFollowTheTextReadBack)
