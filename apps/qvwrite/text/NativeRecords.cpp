@@ -299,8 +299,15 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
     for (INT i = 0, n = count(64, 0); i < n; ++i) {
         BorderGroup g{};
         ar >> g.start >> g.end >> g.distance >> g.sides;
-        for (INT* side : {g.top, g.bottom, g.left, g.right})
+        for (INT* side : {g.top, g.bottom, g.left, g.right}) {
             ar >> side[0] >> side[1] >> side[2];
+            // Line styles past "no line" (9) are unknown: a plain side. A dashed, dotted or
+            // dash-dotted pen draws as the matching line style.
+            if (side[2] > 9)
+                side[1] = side[2] = 0;
+            if (side[1] >= 1 && side[1] <= 3)
+                side[2] = side[1] + 5;
+        }
         b.borderGroups.Append(g);
     }
     b.columnBlocks.RemoveAll();

@@ -436,6 +436,9 @@ public:
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
                         INT* tallest = nullptr);
     void SplitBlockAtPageEnd(int block, int frame, int height);
+    // Text frames: block's columns scaled to the text area of chain frame `frame`; when that
+    // changed a width, its lines up to endLine (-1: the last) break again, without pagination.
+    void FitBlockToChainFrame(int block, int frame, int endLine = -1);
     BOOL CanMergeBlocks(int k) const;
     char16_t GetCharBeforeBlock(int k) const;
     int BlockFirstLine(int block) const;

@@ -240,6 +240,66 @@ TEST_F(NativeFile, AutomaticCaptionSettingsTravelWithTheFile)
     o = saved;
 }
 
+TEST_F(NativeFile, BorderSidesReadBackWithKnownLineStyles)
+{
+    // colour, pen, style as stored -> pen, style read back
+    struct Case {
+        INT pen, style, wantPen, wantStyle;
+    };
+    const Case cases[] = {
+        {0, 4, 0, 4},  // a solid line keeps its width
+        {0, 9, 0, 9},  // "no line" stays none
+        {0, 12, 0, 0}, // an unknown style is a plain side
+        {3, 40, 0, 0}, // ... and so is its pen
+        {1, 2, 1, 6},  // a dashed pen draws dashed
+        {2, 0, 2, 7},  // dotted
+        {3, 5, 3, 8},  // dash-dotted
+        {5, 3, 5, 3},  // a null pen leaves the style
+    };
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Boxed", nullptr, FALSE);
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form" : "current form");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.style);
+            BorderGroup g{};
+            g.end = 5;
+            g.sides = 15;
+            for (INT* side : {g.top, g.bottom, g.left, g.right}) {
+                side[0] = RGB(0, 0, 255);
+                side[1] = c.pen;
+                side[2] = c.style;
+            }
+            body->borderGroups.RemoveAll();
+            body->borderGroups.Append(g);
+            CMemFile file;
+            {
+                CArchive ar(&file, CArchive::store);
+                if (older)
+                    wnative::WriteBody281(ar, *body, wnative::AnsiTextByRuns(*body));
+                else
+                    wnative::WriteBody(ar, *body);
+                ar.Close();
+            }
+            file.SeekToBegin();
+            CTextBody read(doc, 0);
+            std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
+            CArchive ar(&file, CArchive::load);
+            if (older)
+                wnative::ReadBody281(ar, read, anchored);
+            else
+                wnative::ReadBody(ar, read, anchored);
+            ASSERT_EQ(read.borderGroups.GetCount(), 1);
+            const BorderGroup& r = read.borderGroups[0];
+            for (const INT* side : {r.top, r.bottom, r.left, r.right}) {
+                EXPECT_EQ(side[0], INT(RGB(0, 0, 255)));
+                EXPECT_EQ(side[1], c.wantPen);
+                EXPECT_EQ(side[2], c.wantStyle);
+            }
+        }
+    }
+}
+
 TEST_F(NativeFile, ScriptRunsFollowTheTextReadBack)
 {
     // Latin and East Asian text mixed, in the current and the older form.
