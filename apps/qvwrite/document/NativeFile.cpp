@@ -738,8 +738,11 @@ void CWDocument::Serialize(CArchive& ar)
                 sections[0].format.Read(ar);
             }
         }
-        for (SectionRecord& s : sections)
+        // The paper code follows the stored size; the printer settings are taken again.
+        for (SectionRecord& s : sections) {
             s.Effective().SetPaperIndexFromSize();
+            s.Effective().w[22] = 1;
+        }
         progress.Set(3);
         GetMainBody()->pendingActive = 0;
         activeBody = GetMainBody();

@@ -341,6 +341,9 @@ public:
     void ScaleColumnWidths(int first, int end, int width);
     // Merges equal neighbouring runs around a position.
     void CompactCharRuns(int pos);
+    // Runs from..at (at clamped before the sentinel run): a run past the text goes, then from at
+    // down, an empty run goes and a run equal to the one before it joins it.
+    void CompactCharRuns(int from, int at);
 
     // Back to the initial text, runs, lines, paragraphs, column blocks and frame starts; inline
     // objects, borders and shading are emptied.

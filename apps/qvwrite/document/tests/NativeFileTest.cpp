@@ -181,11 +181,14 @@ TEST_F(NativeFile, PagesReadJoinTheDrawingLayerAndHeadersArePlacedOnThem)
     const INT top = first->y;
     // A page that lost its place under the header before the save.
     first->next->next->y = top + 300;
+    doc->GetSection(0).Effective().w[22] = 0;
     std::vector<BYTE> bytes = Save(*doc);
 
     auto* copy = new CWDocument;
     ASSERT_EQ(Load(*copy, bytes), 0);
     CTextBody* main = copy->GetMainBody();
+    // The section's format is marked for the printer settings to be taken again.
+    EXPECT_EQ(copy->GetSection(0).Effective().w[22], 1);
     std::vector<int> pages;
     for (CFrame* f = main->firstFrame; f; f = f->next) {
         auto it = copy->pageGroups.find(f->serial);

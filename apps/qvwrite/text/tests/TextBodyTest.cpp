@@ -172,3 +172,38 @@ TEST_F(TextBody, CloneIsADeepCopyWithItsOwnAnchoredFrames)
     EXPECT_EQ(a->next, b);
     doc->OnCloseDocument();
 }
+
+TEST_F(TextBody, CompactingRunsDropsEmptyAndPastTheTextAndJoinsEqualOnes)
+{
+    auto runs = [](CTextBody& b) {
+        std::string o;
+        for (int r = 0; r < b.charRuns.GetCount(); ++r)
+            o += std::to_string(b.charRuns[r].start) + "/" + std::to_string(b.charRuns[r].style) + " ";
+        return o;
+    };
+    struct Case {
+        int from, at;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, 99, "0/1 3/3 8/-1 "},         // the whole table
+        {-5, 99, "0/1 3/3 8/-1 "},        // from below 0
+        {2, 99, "0/1 2/1 3/3 8/-1 "},     // the runs before `from` stay
+        {0, 2, "0/1 3/3 4/3 7/4 8/-1 "}, // only up to `at`: the run past the text stays too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        auto* doc = new CWDocument;
+        doc->recordUndo = 0;
+        CTextBody& body = *doc->GetMainBody();
+        body.InsertText(0, u"abcdef", nullptr, FALSE);
+        ASSERT_EQ(body.GetTextLength(), 9);
+        body.charRuns.RemoveAll();
+        for (CharRun r : {CharRun{0, 1, 0}, CharRun{2, 1, 0}, CharRun{3, 2, 0}, CharRun{3, 3, 0}, CharRun{4, 3, 0},
+                          CharRun{7, 4, 0}, CharRun{8, -1, 0}})
+            body.charRuns.Append(r);
+        body.CompactCharRuns(c.from, c.at);
+        EXPECT_EQ(runs(body), c.want);
+        doc->OnCloseDocument();
+    }
+}
