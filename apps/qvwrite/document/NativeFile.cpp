@@ -687,6 +687,7 @@ void CWDocument::Serialize(CArchive& ar)
     }
     const bool old = version < CurrentVersion;
     loadedVersion = old ? OlderVersion : CurrentVersion;
+    ResetSharedLinkTable();
     ++loadDepth;
     try {
         CQVDoc::Serialize(ar);

@@ -4,20 +4,30 @@
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
 #include "platform/mfc/MemFile.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace wnative {
 
 namespace {
+
+// The link table the last frame read carried, for the later frames of its chain.
+struct SharedLinks {
+    std::shared_ptr<BYTE[]> table;
+    INT count = 0;
+};
+SharedLinks g_sharedLinks;
 
 constexpr UINT HyphenTag = 0x48595048; // "HPYH"
 
@@ -135,10 +145,15 @@ FrameLinks ReadFrame(CArchive& ar, CFrame& f)
     if (ReadI32(ar) == 1) {
         const INT n = ReadI32(ar);
         CheckCount(ar, n, 8);
-        f.linkTable = std::make_unique<BYTE[]>(size_t(std::max(n, 6)) * 8);
+        f.linkTable = std::shared_ptr<BYTE[]>(new BYTE[size_t(std::max(n, 6)) * 8]());
         if (n > 0)
             ar.EnsureRead(f.linkTable.get(), UINT(n) * 8);
         f.linkCount = n;
+        g_sharedLinks = {f.linkTable, n};
+    } else if (f.linkIndex > 0 && g_sharedLinks.table) {
+        // A later frame of the chain: the table its first frame carried.
+        f.linkTable = g_sharedLinks.table;
+        f.linkCount = g_sharedLinks.count;
     }
     f.userValue = ReadI32(ar);
     return links;
@@ -211,6 +226,8 @@ void WriteBodyForm(CArchive& ar, CTextBody& b, const std::string* ansi)
 }
 
 } // namespace
+
+void ResetSharedLinkTable() { g_sharedLinks = {}; }
 
 void WriteBody(CArchive& ar, CTextBody& b) { WriteBodyForm(ar, b, nullptr); }
 void WriteBody281(CArchive& ar, CTextBody& b, const std::string& ansi) { WriteBodyForm(ar, b, &ansi); }
@@ -378,6 +395,10 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
             throw;
         }
         b.fields.Append(field);
+        // The text holds the object's item again.
+        if (field->m_nKind == GField::Ole || field->m_nKind == GField::Cell)
+            if (auto* ole = dynamic_cast<GOle*>(field); ole && ole->GetItem())
+                ole->GetItem()->AddDocumentRef();
     }
 
     // Every position and index against its table.
@@ -419,6 +440,7 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
         if (p == 0 || eastAsian != b.scriptRuns.Last().eastAsian)
             b.scriptRuns.Append(ScriptRun{p, eastAsian});
     }
+    b.contentHeight = b.columnBlocks[b.columnBlocks.GetCount() - 1].top;
 }
 
 } // namespace

@@ -180,6 +180,7 @@ TEST_F(NativeFileApp, EmbeddedObjectsTakeTheirItemsSizeAndTheTextLaysOutAgain)
     ASSERT_NE(loaded, nullptr);
     ASSERT_NE(loaded->GetItem(), nullptr);
     EXPECT_EQ(loaded->GetItem()->GetSize(), CSize(300, 600));
+    EXPECT_EQ(loaded->GetItem()->GetDocumentRefs(), 1);
     EXPECT_EQ(loaded->m_nWidth, 300);
     EXPECT_EQ(loaded->m_nHeight, 600);
     ASSERT_GE(read->lines.GetCount(), 2);

@@ -189,6 +189,8 @@ TEST_F(NativeFile, PagesReadJoinTheDrawingLayerAndHeadersArePlacedOnThem)
     CTextBody* main = copy->GetMainBody();
     // The section's format is marked for the printer settings to be taken again.
     EXPECT_EQ(copy->GetSection(0).Effective().w[22], 1);
+    EXPECT_EQ(main->contentHeight, main->columnBlocks[main->columnBlocks.GetCount() - 1].top);
+    EXPECT_GT(main->contentHeight, 0);
     std::vector<int> pages;
     for (CFrame* f = main->firstFrame; f; f = f->next) {
         auto it = copy->pageGroups.find(f->serial);
@@ -337,7 +339,7 @@ TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
     CFrame first;
     first.linkBase = 0;
     first.linkCount = 2;
-    first.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    first.linkTable = std::shared_ptr<BYTE[]>(new BYTE[6 * 8]());
     for (int i = 0; i < 16; ++i)
         first.linkTable[size_t(i)] = BYTE(i + 1);
     first.lineColour = 3; // an old colour index
@@ -349,17 +351,29 @@ TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
     EXPECT_EQ(read.lineColour, PaletteColorTable[3].colour);
     EXPECT_NE(read.lineColour, COLORREF(3));
 
-    // Only the chain's first frame carries the table; a colour outside 1..14 is a colour.
+    // Only the chain's first frame carries the table, and the later ones read share it; a
+    // colour outside 1..14 is a colour.
+    const std::shared_ptr<BYTE[]> carried = read.linkTable;
     CFrame later;
     later.linkBase = 1;
     later.linkIndex = 2;
     later.linkCount = 1;
-    later.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    later.linkTable = std::shared_ptr<BYTE[]>(new BYTE[6 * 8]());
     later.lineColour = RGB(10, 20, 30);
-    roundTrip(later, read);
-    EXPECT_EQ(read.linkTable, nullptr);
-    EXPECT_EQ(read.linkCount, 0);
-    EXPECT_EQ(read.lineColour, RGB(10, 20, 30));
+    CFrame second;
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, carried);
+    EXPECT_EQ(second.linkCount, 2);
+    EXPECT_EQ(second.lineColour, RGB(10, 20, 30));
+    // A frame outside any chain, and any frame of the next document read, shares nothing.
+    later.linkIndex = 0;
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, nullptr);
+    later.linkIndex = 2;
+    wnative::ResetSharedLinkTable();
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, nullptr);
+    EXPECT_EQ(second.linkCount, 0);
 }
 
 TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)
