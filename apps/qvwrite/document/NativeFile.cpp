@@ -1,11 +1,13 @@
 // The document stream of the native file ("Contents"), version 288.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/CaptionDlgs.h"
 #include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/drawing/DocumentDrawings.h"
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldList.h"
 #include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/tables/CellContent.h"
@@ -28,6 +30,7 @@
 #include "platform/win/WString.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 using namespace wnative;
@@ -233,23 +236,40 @@ void ReadSection(CArchive& ar, SectionRecord& s, std::array<INT, 6>& bodyIndex)
 }
 
 // The automatic-caption settings: kept by the caption options once they exist.
+// The automatic captions: the switch, then per entry (pictures, objects, tables, as the
+// automatic-caption dialog lists them) its placement, label, switch, name flag and number style.
 void WriteCaptionSettings(CArchive& ar)
 {
-    const CString empty;
-    ar << INT(0) << INT(0) << empty << INT(0) << INT(0) << INT(0) << INT(0) << empty << INT(0) << INT(0) << INT(0)
-       << INT(0) << empty << INT(0) << INT(0) << INT(0);
+    const CWOptions& o = CWOptions::Get();
+    ar << INT(o.m_bAutoCaption);
+    for (int e = 0; e < 3; ++e) {
+        const size_t set = size_t(CWDlgAutoCaption::SetOfEntry(e));
+        const CWOptions::CaptionSet& c = o.m_captionSets[set];
+        ar << c.placement << CString(c.label) << INT(o.m_bAutoCaptionKind[set]) << INT(c.useName) << c.style;
+    }
 }
 
+// They replace the program's settings once all of them were read.
 void ReadCaptionSettings(CArchive& ar)
 {
-    INT v = 0;
-    CString s;
-    ar >> v >> v >> s;
-    for (int group = 0; group < 2; ++group) {
-        ar >> v >> v >> v >> v;
-        ar >> s;
+    CWOptions& o = CWOptions::Get();
+    INT master = 0;
+    ar >> master;
+    std::array<CWOptions::CaptionSet, 3> sets = o.m_captionSets;
+    std::array<BOOL, 3> kinds = o.m_bAutoCaptionKind;
+    for (int e = 0; e < 3; ++e) {
+        const size_t set = size_t(CWDlgAutoCaption::SetOfEntry(e));
+        CWOptions::CaptionSet& c = sets[set];
+        CString label;
+        INT automatic = 0, useName = 0;
+        ar >> c.placement >> label >> automatic >> useName >> c.style;
+        c.label = label.GetString();
+        c.useName = useName != 0;
+        kinds[set] = automatic != 0;
     }
-    ar >> v >> v >> v;
+    o.m_bAutoCaption = master != 0;
+    o.m_captionSets = sets;
+    o.m_bAutoCaptionKind = kinds;
 }
 
 // The per-body "PageFX" part of the older form: date codes as one ANSI string with its zero.
@@ -462,6 +482,7 @@ void CWDocument::LoadFromStorage()
         CQVDoc::LoadFromStorage();
     else
         LoadUserStorage(*this);
+    ReattachOleObjects();
     // The oldest form keeps nothing beside its document stream.
     if (loadedVersion < OlderVersion)
         return;
@@ -487,6 +508,27 @@ void CWDocument::LoadFromStorage()
     if (any) {
         LayoutAllBodies();
         wdraw::AttachAnchorsToPages(*this);
+    }
+}
+
+void CWDocument::ReattachOleObjects()
+{
+    for (CTextBody* body : bodies) {
+        if (!body)
+            continue;
+        int first = -1;
+        for (int k = 0; k < body->fields.GetCount(); ++k) {
+            GField* field = body->fields[k];
+            auto* ole = field->m_nKind == GField::Ole ? dynamic_cast<GOle*>(field) : nullptr;
+            if (!ole)
+                continue;
+            // The stored size is what the object had when saved; its item may have changed since.
+            ole->Update();
+            if (first < 0 || ole->m_nPos < first)
+                first = ole->m_nPos;
+        }
+        if (first >= 0)
+            body->ReformatRange(first, body->GetTextLength() - 1, TRUE, FALSE, TRUE);
     }
 }
 
@@ -645,6 +687,7 @@ void CWDocument::Serialize(CArchive& ar)
     }
     const bool old = version < CurrentVersion;
     loadedVersion = old ? OlderVersion : CurrentVersion;
+    ResetSharedLinkTable();
     ++loadDepth;
     try {
         CQVDoc::Serialize(ar);
@@ -696,8 +739,11 @@ void CWDocument::Serialize(CArchive& ar)
                 sections[0].format.Read(ar);
             }
         }
-        for (SectionRecord& s : sections)
+        // The paper code follows the stored size; the printer settings are taken again.
+        for (SectionRecord& s : sections) {
             s.Effective().SetPaperIndexFromSize();
+            s.Effective().w[22] = 1;
+        }
         progress.Set(3);
         GetMainBody()->pendingActive = 0;
         activeBody = GetMainBody();
@@ -777,8 +823,10 @@ void CWDocument::Serialize(CArchive& ar)
             links[size_t(i)] = ReadFrame(ar, *f);
             f->document = this;
         }
-        while (INT(frames.size()) > frameCount)
+        while (INT(frames.size()) > frameCount) {
+            UnregisterPage(frames.back()->serial);
             RemoveFrameAt(INT(frames.size()) - 1);
+        }
         // References between frames: indices in the list the frame belongs to.
         auto frameIn = [&](const std::vector<CFrame*>& list, INT index) -> CFrame* {
             if (index == NoIndex)
@@ -835,6 +883,17 @@ void CWDocument::Serialize(CArchive& ar)
                 if (f->contentBody)
                     f->contentBody->firstFrame = f;
         }
+        // The later pages of the text join the drawing layer's pages; a page the document
+        // already knew keeps its group and takes its place in the chain.
+        for (INT i = 7; i < frameCount; ++i) {
+            CFrame* f = frames[size_t(i)];
+            if (f->contentBody != GetMainBody())
+                continue;
+            if (auto it = pageGroups.find(f->serial); it != pageGroups.end())
+                it->second->pageIndex = std::max(0, f->GetChainIndex());
+            else
+                f->RegisterPage(this);
+        }
         progress.Set(15);
         ReadCaptionSettings(ar);
         // Column widths never exceed their body's first frame.
@@ -857,6 +916,8 @@ void CWDocument::Serialize(CArchive& ar)
     layoutLock = 0;
     --loadDepth;
     loaded = 1;
+    if (!IsClipboardDocument(this))
+        LayoutHeadersFooters(0);
     RefreshFirstView(*this);
     if (old) {
         // Saved again in the same form until saved under another type.

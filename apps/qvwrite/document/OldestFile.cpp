@@ -441,6 +441,7 @@ void CWDocument::LoadOldest(CArchive& ar)
         std::array<BYTE, 94> format{};
         ar.EnsureRead(format.data(), UINT(format.size()));
         first.format.ReadOldest(format);
+        first.format.w[22] = 1;
         sections.assign(1, first);
         BYTE reserved[160];
         ar.EnsureRead(reserved, sizeof reserved);

@@ -462,6 +462,9 @@ private:
     BOOL SaveRtfFile(LPCTSTR path);
     // The "PageFX" stream's inline objects.
     void LoadPageFx();
+    // After a storage load: every embedded object binds its item again and takes the item's
+    // size; each body with such objects lays out again from the first of them.
+    void ReattachOleObjects();
     void PageHeaderOrFooter(int page, int firstKind, CTextBody*& out);
     std::unique_ptr<CWUndoRedoStack> m_ownStack;
     std::unique_ptr<CPageBackground> m_pOwnBackground;

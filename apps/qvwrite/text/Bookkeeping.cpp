@@ -360,6 +360,27 @@ void CTextBody::CompactCharRuns(int pos)
     }
 }
 
+void CTextBody::CompactCharRuns(int from, int at)
+{
+    from = std::max(from, 0);
+    const int count = charRuns.GetCount();
+    if (at >= count - 1)
+        at = count - 2;
+    if (at >= 0 && at < charRuns.GetCount() && count > 2 && charRuns[at].start > GetTextLength() - 3) {
+        charRuns.RemoveAt(at);
+        --at;
+    }
+    for (int i = std::min(at, charRuns.GetCount() - 2); i >= from; --i) {
+        // One real run and the sentinel always stay.
+        if (charRuns.GetCount() <= 2)
+            break;
+        if (charRuns[i].start == charRuns[i + 1].start)
+            charRuns.RemoveAt(i);
+        else if (charRuns[i].style == charRuns[i + 1].style && charRuns[i].named == charRuns[i + 1].named)
+            charRuns.RemoveAt(i + 1);
+    }
+}
+
 void CTextBody::RemoveRange(int a, int b, BOOL keep, BOOL redrawFlag)
 {
     const int length = text.GetCount();

@@ -161,8 +161,9 @@ public:
     INT noteSpace = 0;
     INT limitParagraph = 0;
     INT linkIndex = 0, linkBase = 0;
-    // linkCount entries of 8 bytes, kept as the file gave them.
-    std::unique_ptr<BYTE[]> linkTable;
+    // linkCount entries of 8 bytes, kept as the file gave them; the later frames of a chain
+    // share their first frame's.
+    std::shared_ptr<BYTE[]> linkTable;
     INT linkCount = 0;
     INT hasCallout = 0;
     INT calloutParagraph = -1, calloutDy = 0, calloutDx = 0;

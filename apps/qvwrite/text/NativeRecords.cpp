@@ -4,19 +4,30 @@
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldList.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/formats/ScriptFont.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/mfc/MemFile.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace wnative {
 
 namespace {
+
+// The link table the last frame read carried, for the later frames of its chain.
+struct SharedLinks {
+    std::shared_ptr<BYTE[]> table;
+    INT count = 0;
+};
+SharedLinks g_sharedLinks;
 
 constexpr UINT HyphenTag = 0x48595048; // "HPYH"
 
@@ -134,10 +145,15 @@ FrameLinks ReadFrame(CArchive& ar, CFrame& f)
     if (ReadI32(ar) == 1) {
         const INT n = ReadI32(ar);
         CheckCount(ar, n, 8);
-        f.linkTable = std::make_unique<BYTE[]>(size_t(std::max(n, 6)) * 8);
+        f.linkTable = std::shared_ptr<BYTE[]>(new BYTE[size_t(std::max(n, 6)) * 8]());
         if (n > 0)
             ar.EnsureRead(f.linkTable.get(), UINT(n) * 8);
         f.linkCount = n;
+        g_sharedLinks = {f.linkTable, n};
+    } else if (f.linkIndex > 0 && g_sharedLinks.table) {
+        // A later frame of the chain: the table its first frame carried.
+        f.linkTable = g_sharedLinks.table;
+        f.linkCount = g_sharedLinks.count;
     }
     f.userValue = ReadI32(ar);
     return links;
@@ -210,6 +226,8 @@ void WriteBodyForm(CArchive& ar, CTextBody& b, const std::string* ansi)
 }
 
 } // namespace
+
+void ResetSharedLinkTable() { g_sharedLinks = {}; }
 
 void WriteBody(CArchive& ar, CTextBody& b) { WriteBodyForm(ar, b, nullptr); }
 void WriteBody281(CArchive& ar, CTextBody& b, const std::string& ansi) { WriteBodyForm(ar, b, &ansi); }
@@ -298,8 +316,15 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
     for (INT i = 0, n = count(64, 0); i < n; ++i) {
         BorderGroup g{};
         ar >> g.start >> g.end >> g.distance >> g.sides;
-        for (INT* side : {g.top, g.bottom, g.left, g.right})
+        for (INT* side : {g.top, g.bottom, g.left, g.right}) {
             ar >> side[0] >> side[1] >> side[2];
+            // Line styles past "no line" (9) are unknown: a plain side. A dashed, dotted or
+            // dash-dotted pen draws as the matching line style.
+            if (side[2] > 9)
+                side[1] = side[2] = 0;
+            if (side[1] >= 1 && side[1] <= 3)
+                side[2] = side[1] + 5;
+        }
         b.borderGroups.Append(g);
     }
     b.columnBlocks.RemoveAll();
@@ -370,6 +395,10 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
             throw;
         }
         b.fields.Append(field);
+        // The text holds the object's item again.
+        if (field->m_nKind == GField::Ole || field->m_nKind == GField::Cell)
+            if (auto* ole = dynamic_cast<GOle*>(field); ole && ole->GetItem())
+                ole->GetItem()->AddDocumentRef();
     }
 
     // Every position and index against its table.
@@ -411,6 +440,7 @@ void ReadBodyForm(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fra
         if (p == 0 || eastAsian != b.scriptRuns.Last().eastAsian)
             b.scriptRuns.Append(ScriptRun{p, eastAsian});
     }
+    b.contentHeight = b.columnBlocks[b.columnBlocks.GetCount() - 1].top;
 }
 
 } // namespace
@@ -426,3 +456,45 @@ void ReadBody281(CArchive& ar, CTextBody& b, std::vector<std::pair<CFrame*, Fram
 }
 
 } // namespace wnative
+
+std::unique_ptr<CTextBody> CTextBody::Clone()
+{
+    CMemFile file(1024);
+    {
+        CArchive ar(&file, CArchive::store, 4096);
+        wnative::WriteBody(ar, *this);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    auto copy = std::make_unique<CTextBody>(document, kind);
+    std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
+    // The record is read as a file is: nothing lays out half-read tables.
+    if (document)
+        ++document->loadDepth;
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        wnative::ReadBody(ar, *copy, anchored);
+    } catch (...) {
+        if (document)
+            --document->loadDepth;
+        throw;
+    }
+    if (document)
+        --document->loadDepth;
+    // The anchored frames' links: chains and references within the copy's own list, the shown
+    // text the document's body. That body keeps the original's frame as its first.
+    std::vector<CFrame*> list(copy->anchoredFrames.GetData(),
+                              copy->anchoredFrames.GetData() + copy->anchoredFrames.GetCount());
+    auto frameAt = [&](INT index) -> CFrame* {
+        return index >= 0 && index < INT(list.size()) ? list[size_t(index)] : nullptr;
+    };
+    for (auto& [f, l] : anchored) {
+        f->contentBody = document && l.content >= 0 && l.content < document->GetBodyCount() ? document->GetBody(l.content)
+                                                                                            : nullptr;
+        f->next = frameAt(l.next);
+        f->hRef = f->hAnchor == 5 ? reinterpret_cast<LONG_PTR>(frameAt(l.hRef)) : l.hRef;
+        f->vRef = (f->vAnchor == 9 || f->vAnchor == 10 || f->vAnchor == 14) ? reinterpret_cast<LONG_PTR>(frameAt(l.vRef))
+                                                                            : l.vRef;
+    }
+    return copy;
+}

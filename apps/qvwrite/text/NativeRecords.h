@@ -46,6 +46,9 @@ std::string AnsiTextByRuns(CTextBody& body);
 // text takes the bytes, each converted with the code page of its run's font character set.
 void TextFromAnsiRuns(CTextBody& body, const std::string& bytes);
 
+// A document read starts afresh: no link table for the frames that share one.
+void ResetSharedLinkTable();
+
 // list: the frame list the frame belongs to (its anchor body's or the document's page frames).
 void WriteFrame(CArchive& ar, const CFrame& frame, const CWDocument& doc, const std::vector<CFrame*>& list);
 FrameLinks ReadFrame(CArchive& ar, CFrame& frame);

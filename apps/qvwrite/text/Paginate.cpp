@@ -487,6 +487,34 @@ void CTextBody::SplitBlockAtPageEnd(int j, int i, int h)
     block.top = columnBlocks[j].top + tallest;
     columnBlocks.InsertAt(j + 1, block);
     frameStarts.InsertAt(std::min(i + 1, frameStarts.GetCount()), j + 1);
+    // The lines moved on to the next frame of a text frame's chain break for its width.
+    if (kind == FrameBody)
+        FitBlockToChainFrame(j + 1, i + 1, g);
+}
+
+void CTextBody::FitBlockToChainFrame(int block, int frame, int endLine)
+{
+    CFrame* f = GetChainFrame(frame);
+    if (!f || block < 0 || block >= columnBlocks.GetCount() - 1)
+        return;
+    RECT area{};
+    f->CalcRect(-1, area, TRUE);
+    const INT width = std::max<INT>(0, area.right - area.left);
+    ColumnBlock& b = columnBlocks[block];
+    INT before[6];
+    for (int c = 0; c < 6; ++c)
+        before[c] = b.columns[c][0];
+    ScaleColumnWidths(block, block + 1, width);
+    bool changed = false;
+    for (int c = 0; c < 6; ++c)
+        changed = changed || before[c] != columnBlocks[block].columns[c][0];
+    // Lines broken for the old widths only: nothing to do when the widths stayed.
+    const int first = BlockFirstLine(block);
+    const int last = lines.GetCount() - 1;
+    if (!changed || first < 0 || first >= last)
+        return;
+    const int end = endLine < 0 ? last - 1 : std::clamp(endLine - 1, first, last - 1);
+    ReformatRange(lines[first].start, lines[end].start + 1, TRUE, FALSE, FALSE);
 }
 
 int CTextBody::Paginate(int a)
@@ -514,6 +542,9 @@ int CTextBody::Paginate(int a)
             frameStarts.Append(0);
         frameStarts[frameStarts.GetCount() - 1] = columnBlocks.GetCount() - 1;
         from = std::max(from, frameStarts[i]);
+        // A text frame's columns fill the frame the block starts in.
+        if (kind == FrameBody)
+            FitBlockToChainFrame(from, i);
         // The clipboard document keeps its tables whole: they are fitted where they are pasted.
         const bool tables = (kind == MainText || kind == FrameBody) && !IsClipboardDocument(document);
         // Later passes only add pages: the parts made so far stay, the last one splits on.

@@ -53,7 +53,7 @@ void CTextBody::ReformatRange(int start, int end, BOOL, BOOL skipObjects, BOOL p
     }
     // Tables in the range lay out their cells first: their rows give the lines' heights.
     if (!skipObjects)
-        for (int k = LowerBoundField(start); k < fields.GetCount() && fields[k]->m_nPos <= end; ++k)
+        for (int k = LowerBoundField(start); k < fields.GetCount() && fields[k]->m_nPos < end; ++k)
             if (fields[k]->m_nKind == GField::Table)
                 static_cast<GFieldTable*>(fields[k])->ReformatCells();
     const int fromBlock = FindColumnBlockAt(lines[from].start);

@@ -341,6 +341,9 @@ public:
     void ScaleColumnWidths(int first, int end, int width);
     // Merges equal neighbouring runs around a position.
     void CompactCharRuns(int pos);
+    // Runs from..at (at clamped before the sentinel run): a run past the text goes, then from at
+    // down, an empty run goes and a run equal to the one before it joins it.
+    void CompactCharRuns(int from, int at);
 
     // Back to the initial text, runs, lines, paragraphs, column blocks and frame starts; inline
     // objects, borders and shading are emptied.
@@ -424,6 +427,10 @@ public:
     void UpdateLineTops(int line, BOOL toEnd, int anchorLimit);
     // Re-lays out and paginates the text of chain frame n; nothing when it holds none.
     void ReformatFrame(int n);
+    // A deep copy of the same document and kind through the body's file record: its embedded
+    // objects come without items and its footnotes without their texts; its anchored frames
+    // show the same bodies. A write or read error throws as for the file.
+    std::unique_ptr<CTextBody> Clone();
     // The whole text, then pagination.
     void ReformatAll();
     int Paginate(int block);
@@ -432,6 +439,9 @@ public:
     int FitLinesInBlock(int block, int height, int frame, BOOL stopAtFrame, BYTE* columnsUsed = nullptr,
                         INT* tallest = nullptr);
     void SplitBlockAtPageEnd(int block, int frame, int height);
+    // Text frames: block's columns scaled to the text area of chain frame `frame`; when that
+    // changed a width, its lines up to endLine (-1: the last) break again, without pagination.
+    void FitBlockToChainFrame(int block, int frame, int endLine = -1);
     BOOL CanMergeBlocks(int k) const;
     char16_t GetCharBeforeBlock(int k) const;
     int BlockFirstLine(int block) const;

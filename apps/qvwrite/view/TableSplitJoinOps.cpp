@@ -7,6 +7,7 @@
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include <algorithm>
 
@@ -104,6 +105,9 @@ int CWOpSplitTable::Redo()
 CWOpJoinTable::CWOpJoinTable(CWView* v, CTextBody* b, int p, int other, int r, int c, int last)
     : view(v), body(b), position(p), otherPosition(other), row(r), cell(c), lastRow(last)
 {
+    // Made just before the join: the other table still stands at its position.
+    if (TableAt(body, otherPosition))
+        otherTable = body->GetFieldAt(otherPosition);
 }
 CWOpJoinTable::~CWOpJoinTable() = default;
 CString CWOpJoinTable::GetDescription() { return Label(14964); }
@@ -118,6 +122,16 @@ int CWOpJoinTable::Undo()
     const int first = std::min(lastRow + 1, table->GetRowCount() - 1);
     if (!view->SelectTableCellAt(body, position, first, 0) || !view->SplitTableAt(otherPosition))
         return 0;
+    // The split-off part is a new table object: the steps that inserted the joined one now
+    // refer to it.
+    GFieldTable* part = nullptr;
+    view->FindCellOfBody(view->GetCaretBody(), nullptr, &part);
+    if (part && otherTable && part != otherTable) {
+        if (CWUndoRedoStack* stack = body->document ? body->document->undoStack : nullptr)
+            stack->ReplaceFieldReference(otherTable, part);
+    }
+    if (part)
+        otherTable = part;
     view->SelectTableCellAt(body, position, row, cell);
     return 1;
 }
@@ -130,5 +144,9 @@ int CWOpJoinTable::Redo()
     Replaying quiet(body);
     if (!view->SelectTableCellAt(body, position, row, cell))
         return 0;
+    GFieldTable* part = nullptr;
+    if (CTextBody* outer = view->FindCellOfBody(view->GetCaretBody(), nullptr, &part); outer && part)
+        if (GFieldTable* next = view->FindNextTable(*outer, *part))
+            otherTable = next;
     return view->JoinNextTable() ? 1 : 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/win/WinDef.h"
 
 class CWView;
+class GField;
 
 class CWOpSplitTable : public CWOperationItem {
     DECLARE_DYNAMIC(CWOpSplitTable)
@@ -39,4 +40,7 @@ public:
     CWView* view;
     CTextBody* body;
     int position, otherPosition, row, cell, lastRow;
+    // The table object that was joined (compared, never used): the steps that inserted it
+    // follow it to the object each undo splits off again.
+    GField* otherTable = nullptr;
 };

@@ -3,10 +3,13 @@
 #include "apps/qvwrite/document/WDocument.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/docx/tests/OleTestObject.h"
 #include "apps/qvwrite/document/ClipboardDocument.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include "platform/com/ObjIdl.h"
 #include "platform/com/StgApi.h"
@@ -148,4 +151,41 @@ TEST_F(NativeFileApp, TheViewCountsThePagesOfWhatWasRead)
     ASSERT_EQ(view->GetPageCount(), 1);
     ASSERT_TRUE(view->GetWDocument()->OnOpenDocument(path.c_str()));
     EXPECT_EQ(view->GetPageCount(), 3);
+}
+
+TEST_F(NativeFileApp, EmbeddedObjectsTakeTheirItemsSizeAndTheTextLaysOutAgain)
+{
+    const DWORD cookie = oletest::RegisterTestClass();
+    auto* writer = new CWDocument;
+    CTextBody* body = writer->GetMainBody();
+    body->InsertText(0, u"ab\rcd", nullptr, FALSE);
+    auto* object = new GOle(1, writer->CreateItem(writer->CreateOleItem()), body);
+    ASSERT_TRUE(object->GetItem()->CreateNewItem(oletest::kClass));
+    object->m_nWidth = 200;
+    object->m_nHeight = 100;
+    body->InsertField(object, FALSE);
+    writer->LayoutAllBodies();
+    const int secondTop = body->lines[1].top;
+    // The item grew after the object last took its size: the file keeps the stale size and
+    // lines.
+    object->GetItem()->SetSize(CSize(300, 600));
+    const std::u16string path = Path("o.qzw");
+    ASSERT_TRUE(writer->OnSaveDocument(path.c_str()));
+    writer->OnCloseDocument();
+
+    auto* reader = new CWDocument;
+    ASSERT_TRUE(reader->OnOpenDocument(path.c_str()));
+    CTextBody* read = reader->GetMainBody();
+    auto* loaded = dynamic_cast<GOle*>(read->GetFieldAt(1));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(loaded->GetItem(), nullptr);
+    EXPECT_EQ(loaded->GetItem()->GetSize(), CSize(300, 600));
+    EXPECT_EQ(loaded->GetItem()->GetDocumentRefs(), 1);
+    EXPECT_EQ(loaded->m_nWidth, 300);
+    EXPECT_EQ(loaded->m_nHeight, 600);
+    ASSERT_GE(read->lines.GetCount(), 2);
+    EXPECT_GE(read->lines[0].height, 600);
+    EXPECT_GE(read->lines[1].top - secondTop, 500);
+    reader->OnCloseDocument();
+    CoRevokeClassObject(cookie);
 }

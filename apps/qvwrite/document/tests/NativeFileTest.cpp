@@ -1,5 +1,6 @@
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/drawing/PaletteColors.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -170,6 +171,140 @@ TEST_F(NativeFile, SaveThenOpenKeepsSectionsStylesBodiesFramesAndTimes)
     copy->OnCloseDocument();
 }
 
+TEST_F(NativeFile, PagesReadJoinTheDrawingLayerAndHeadersArePlacedOnThem)
+{
+    doc->GetMainBody()->InsertText(0, u"one\r\ftwo\r\fthree", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_EQ(doc->GetPageCount(), 3);
+    CFrame* first = doc->GetMainBody()->firstFrame;
+    ASSERT_TRUE(first && first->next && first->next->next);
+    const INT top = first->y;
+    // A page that lost its place under the header before the save.
+    first->next->next->y = top + 300;
+    doc->GetSection(0).Effective().w[22] = 0;
+    std::vector<BYTE> bytes = Save(*doc);
+
+    auto* copy = new CWDocument;
+    ASSERT_EQ(Load(*copy, bytes), 0);
+    CTextBody* main = copy->GetMainBody();
+    // The section's format is marked for the printer settings to be taken again.
+    EXPECT_EQ(copy->GetSection(0).Effective().w[22], 1);
+    EXPECT_EQ(main->contentHeight, main->columnBlocks[main->columnBlocks.GetCount() - 1].top);
+    EXPECT_GT(main->contentHeight, 0);
+    std::vector<int> pages;
+    for (CFrame* f = main->firstFrame; f; f = f->next) {
+        auto it = copy->pageGroups.find(f->serial);
+        ASSERT_NE(it, copy->pageGroups.end());
+        pages.push_back(it->second->pageIndex);
+        EXPECT_EQ(f->y, top);
+    }
+    EXPECT_EQ(pages, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(copy->pageGroups.size(), 3u);
+    // Read again over itself: the pages it had keep their groups, none is added.
+    ASSERT_EQ(Load(*copy, Save(*copy)), 0);
+    EXPECT_EQ(copy->pageGroups.size(), 3u);
+    copy->OnCloseDocument();
+}
+
+TEST_F(NativeFile, AutomaticCaptionSettingsTravelWithTheFile)
+{
+    CWOptions& o = CWOptions::Get();
+    const CWOptions saved = o;
+    auto settings = [&] {
+        std::ostringstream out;
+        out << o.m_bAutoCaption;
+        for (size_t k = 0; k < 3; ++k) {
+            const CWOptions::CaptionSet& c = o.m_captionSets[k];
+            out << " [" << o.m_bAutoCaptionKind[k] << ' ' << c.style << ' ' << c.placement << ' ' << c.useName << ' '
+                << qvwin::ToUtf8(c.label) << ']';
+        }
+        return out.str();
+    };
+    o.m_bAutoCaption = TRUE;
+    o.m_bAutoCaptionKind = {TRUE, FALSE, TRUE};
+    o.m_captionSets[0] = {2, 3, TRUE, u"Object"};
+    o.m_captionSets[1] = {1, 2, FALSE, u"Figure"};
+    o.m_captionSets[2] = {4, 1, FALSE, u"Table"};
+    const std::string written = settings();
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form" : "current form");
+        auto* source = new CWDocument;
+        if (older)
+            CWDocument::writeVersion = 281;
+        std::vector<BYTE> bytes = Save(*source);
+        CWDocument::writeVersion = 0;
+        source->OnCloseDocument();
+        o.m_bAutoCaption = FALSE;
+        o.m_bAutoCaptionKind = {};
+        o.m_captionSets = {};
+        auto* copy = new CWDocument;
+        EXPECT_EQ(Load(*copy, bytes), 0);
+        EXPECT_EQ(settings(), written);
+        copy->OnCloseDocument();
+    }
+    o = saved;
+}
+
+TEST_F(NativeFile, BorderSidesReadBackWithKnownLineStyles)
+{
+    // colour, pen, style as stored -> pen, style read back
+    struct Case {
+        INT pen, style, wantPen, wantStyle;
+    };
+    const Case cases[] = {
+        {0, 4, 0, 4},  // a solid line keeps its width
+        {0, 9, 0, 9},  // "no line" stays none
+        {0, 12, 0, 0}, // an unknown style is a plain side
+        {3, 40, 0, 0}, // ... and so is its pen
+        {1, 2, 1, 6},  // a dashed pen draws dashed
+        {2, 0, 2, 7},  // dotted
+        {3, 5, 3, 8},  // dash-dotted
+        {5, 3, 5, 3},  // a null pen leaves the style
+    };
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Boxed", nullptr, FALSE);
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older form" : "current form");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.style);
+            BorderGroup g{};
+            g.end = 5;
+            g.sides = 15;
+            for (INT* side : {g.top, g.bottom, g.left, g.right}) {
+                side[0] = RGB(0, 0, 255);
+                side[1] = c.pen;
+                side[2] = c.style;
+            }
+            body->borderGroups.RemoveAll();
+            body->borderGroups.Append(g);
+            CMemFile file;
+            {
+                CArchive ar(&file, CArchive::store);
+                if (older)
+                    wnative::WriteBody281(ar, *body, wnative::AnsiTextByRuns(*body));
+                else
+                    wnative::WriteBody(ar, *body);
+                ar.Close();
+            }
+            file.SeekToBegin();
+            CTextBody read(doc, 0);
+            std::vector<std::pair<CFrame*, wnative::FrameLinks>> anchored;
+            CArchive ar(&file, CArchive::load);
+            if (older)
+                wnative::ReadBody281(ar, read, anchored);
+            else
+                wnative::ReadBody(ar, read, anchored);
+            ASSERT_EQ(read.borderGroups.GetCount(), 1);
+            const BorderGroup& r = read.borderGroups[0];
+            for (const INT* side : {r.top, r.bottom, r.left, r.right}) {
+                EXPECT_EQ(side[0], INT(RGB(0, 0, 255)));
+                EXPECT_EQ(side[1], c.wantPen);
+                EXPECT_EQ(side[2], c.wantStyle);
+            }
+        }
+    }
+}
+
 TEST_F(NativeFile, ScriptRunsFollowTheTextReadBack)
 {
     // Latin and East Asian text mixed, in the current and the older form.
@@ -204,7 +339,7 @@ TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
     CFrame first;
     first.linkBase = 0;
     first.linkCount = 2;
-    first.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    first.linkTable = std::shared_ptr<BYTE[]>(new BYTE[6 * 8]());
     for (int i = 0; i < 16; ++i)
         first.linkTable[size_t(i)] = BYTE(i + 1);
     first.lineColour = 3; // an old colour index
@@ -216,17 +351,29 @@ TEST_F(NativeFile, FrameRecordsKeepTheirLinkTableAndTakeOldColourIndices)
     EXPECT_EQ(read.lineColour, PaletteColorTable[3].colour);
     EXPECT_NE(read.lineColour, COLORREF(3));
 
-    // Only the chain's first frame carries the table; a colour outside 1..14 is a colour.
+    // Only the chain's first frame carries the table, and the later ones read share it; a
+    // colour outside 1..14 is a colour.
+    const std::shared_ptr<BYTE[]> carried = read.linkTable;
     CFrame later;
     later.linkBase = 1;
     later.linkIndex = 2;
     later.linkCount = 1;
-    later.linkTable = std::make_unique<BYTE[]>(6 * 8);
+    later.linkTable = std::shared_ptr<BYTE[]>(new BYTE[6 * 8]());
     later.lineColour = RGB(10, 20, 30);
-    roundTrip(later, read);
-    EXPECT_EQ(read.linkTable, nullptr);
-    EXPECT_EQ(read.linkCount, 0);
-    EXPECT_EQ(read.lineColour, RGB(10, 20, 30));
+    CFrame second;
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, carried);
+    EXPECT_EQ(second.linkCount, 2);
+    EXPECT_EQ(second.lineColour, RGB(10, 20, 30));
+    // A frame outside any chain, and any frame of the next document read, shares nothing.
+    later.linkIndex = 0;
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, nullptr);
+    later.linkIndex = 2;
+    wnative::ResetSharedLinkTable();
+    roundTrip(later, second);
+    EXPECT_EQ(second.linkTable, nullptr);
+    EXPECT_EQ(second.linkCount, 0);
 }
 
 TEST_F(NativeFile, NewerVersionIsRefusedWithItsMessage)

@@ -330,3 +330,41 @@ TEST_F(Frames, AnAnchoredFramesTopInTheFlowIsWhereItIsDrawn)
         EXPECT_EQ(f->GetTop() - main->lines[0].top + page.top, drawn.top);
     }
 }
+
+TEST_F(Frames, TextMovedIntoAWiderChainFrameBreaksForItsWidth)
+{
+    const INT L = Format().LeftMargin();
+    CFrame* narrow = TextFrame(L + 100, 500, 400, 300);
+    CTextBody* body = narrow->contentBody;
+    auto* wide = new CFrame(doc, nullptr, body, L + 100, 1000, 1200, 300, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    doc->frames.push_back(wide);
+    narrow->next = wide;
+    std::u16string text;
+    for (int k = 0; k < 60; ++k)
+        text += u"word ";
+    body->InsertText(0, text, nullptr, FALSE);
+    body->ReformatAll();
+    ASSERT_GE(body->frameStarts.GetCount(), 3);
+    const int second = body->frameStarts[1];
+    ASSERT_GT(second, 0);
+    ASSERT_LT(second, body->columnBlocks.GetCount() - 1);
+    RECT inner{};
+    wide->CalcRect(-1, inner, TRUE);
+    EXPECT_EQ(body->columnBlocks[second].columns[0][0], inner.right - inner.left);
+    // Lines in the wide frame hold more words than those in the narrow one.
+    const int firstWide = body->BlockFirstLine(second);
+    ASSERT_GT(firstWide, 1);
+    ASSERT_LT(firstWide + 1, body->lines.GetCount() - 1);
+    const int narrowLine = body->lines[1].start - body->lines[0].start;
+    const int wideLine = body->lines[firstWide + 1].start - body->lines[firstWide].start;
+    EXPECT_GT(wideLine, narrowLine * 2);
+    // The layout is settled: laying out again breaks the same lines.
+    std::vector<int> starts;
+    for (int l = 0; l < body->lines.GetCount(); ++l)
+        starts.push_back(body->lines[l].start);
+    body->ReformatAll();
+    std::vector<int> again;
+    for (int l = 0; l < body->lines.GetCount(); ++l)
+        again.push_back(body->lines[l].start);
+    EXPECT_EQ(again, starts);
+}

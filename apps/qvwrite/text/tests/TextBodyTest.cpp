@@ -1,7 +1,9 @@
 #include "apps/qvwrite/text/TextBody.h"
 
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/text/Frame.h"
 
 namespace {
 
@@ -112,4 +114,96 @@ TEST_F(TextBody, ResetGivesTheInitialTables)
     EXPECT_EQ(doc->GetMainBody()->paragraphs[0].style, 0);
     EXPECT_EQ(doc->GetMainBody()->paragraphs[0].named, 0);
     doc->OnCloseDocument();
+}
+
+TEST_F(TextBody, CloneIsADeepCopyWithItsOwnAnchoredFrames)
+{
+    auto* doc = new CWDocument;
+    doc->recordUndo = 0;
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Hello world\rSecond paragraph\rThird", nullptr, FALSE);
+    body->SetFontSize(0, 5, 60);
+    auto* shown = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(shown);
+    auto* a = new CFrame(doc, body, shown, 0, 0, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    auto* b = new CFrame(doc, body, shown, 0, 400, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 0);
+    a->next = b;
+    shown->firstFrame = a;
+    body->anchoredFrames.Append(a);
+    body->anchoredFrames.Append(b);
+    doc->LayoutAllBodies();
+
+    auto dump = [](CTextBody& t) {
+        std::string o;
+        for (char16_t c : t.GetText())
+            o += c < 32 ? '|' : char(c);
+        for (int r = 0; r < t.charRuns.GetCount(); ++r)
+            o += " r" + std::to_string(t.charRuns[r].start) + "/" + std::to_string(t.charRuns[r].style);
+        for (int l = 0; l < t.lines.GetCount(); ++l)
+            o += " l" + std::to_string(t.lines[l].start) + "@" + std::to_string(t.lines[l].top) + "h" +
+                 std::to_string(t.lines[l].height);
+        for (int p = 0; p < t.paragraphs.GetCount(); ++p)
+            o += " p" + std::to_string(t.paragraphs[p].firstLine);
+        for (int k = 0; k < t.anchoredFrames.GetCount(); ++k)
+            o += " f" + std::to_string(t.anchoredFrames[k]->y) + "/" + std::to_string(t.anchoredFrames[k]->height);
+        return o;
+    };
+    const std::string before = dump(*body);
+    std::unique_ptr<CTextBody> copy = body->Clone();
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->document, doc);
+    EXPECT_EQ(copy->kind, body->kind);
+    EXPECT_EQ(dump(*copy), before);
+    ASSERT_EQ(copy->anchoredFrames.GetCount(), 2);
+    CFrame* ca = copy->anchoredFrames[0];
+    CFrame* cb = copy->anchoredFrames[1];
+    EXPECT_NE(ca, a);
+    EXPECT_EQ(ca->anchorBody, copy.get());
+    EXPECT_EQ(ca->next, cb);
+    EXPECT_EQ(ca->contentBody, shown);
+    EXPECT_EQ(shown->firstFrame, a);
+
+    // The copy is the caller's: changing and freeing it leaves the body and its frames alone.
+    copy->InsertText(0, u"More ", nullptr, FALSE);
+    EXPECT_EQ(dump(*body), before);
+    copy.reset();
+    EXPECT_EQ(dump(*body), before);
+    EXPECT_EQ(shown->firstFrame, a);
+    EXPECT_EQ(a->next, b);
+    doc->OnCloseDocument();
+}
+
+TEST_F(TextBody, CompactingRunsDropsEmptyAndPastTheTextAndJoinsEqualOnes)
+{
+    auto runs = [](CTextBody& b) {
+        std::string o;
+        for (int r = 0; r < b.charRuns.GetCount(); ++r)
+            o += std::to_string(b.charRuns[r].start) + "/" + std::to_string(b.charRuns[r].style) + " ";
+        return o;
+    };
+    struct Case {
+        int from, at;
+        const char* want;
+    };
+    const Case cases[] = {
+        {0, 99, "0/1 3/3 8/-1 "},         // the whole table
+        {-5, 99, "0/1 3/3 8/-1 "},        // from below 0
+        {2, 99, "0/1 2/1 3/3 8/-1 "},     // the runs before `from` stay
+        {0, 2, "0/1 3/3 4/3 7/4 8/-1 "}, // only up to `at`: the run past the text stays too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.want);
+        auto* doc = new CWDocument;
+        doc->recordUndo = 0;
+        CTextBody& body = *doc->GetMainBody();
+        body.InsertText(0, u"abcdef", nullptr, FALSE);
+        ASSERT_EQ(body.GetTextLength(), 9);
+        body.charRuns.RemoveAll();
+        for (CharRun r : {CharRun{0, 1, 0}, CharRun{2, 1, 0}, CharRun{3, 2, 0}, CharRun{3, 3, 0}, CharRun{4, 3, 0},
+                          CharRun{7, 4, 0}, CharRun{8, -1, 0}})
+            body.charRuns.Append(r);
+        body.CompactCharRuns(c.from, c.at);
+        EXPECT_EQ(runs(body), c.want);
+        doc->OnCloseDocument();
+    }
 }

@@ -3,6 +3,7 @@
 // Tab after a list label.
 #include "apps/qvwrite/document/WDocument.h"
 
+#include "apps/qvwrite/undo/FieldOps.h"
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
@@ -982,6 +983,53 @@ TEST_F(ViewTable, SplitTableAndJoinAgainWithUndo)
     EXPECT_EQ(TablesText(body), u"a\tb\rc\td / e\tf");
     Command(CmdUndo);
     EXPECT_EQ(TablesText(body), u"a\tb\rc\td\re\tf");
+}
+
+TEST_F(ViewTable, UndoingAJoinGivesTheInsertStepOfTheJoinedTableItsNewObject)
+{
+    AddTable(3);
+    ClickCell(2, 0);
+    Command(CmdSplitTable);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    // The lower table's insert step, taken back and done again once: it keeps a copy of the
+    // table as it was then.
+    GFieldTable* lower = TableFields(body)[1];
+    auto* insert = new CWOpInsertField(lower, body, lower->m_nPos);
+    ASSERT_TRUE(doc->undoStack->Push(insert));
+    Command(CmdUndo);
+    ASSERT_EQ(TableFields(body).size(), 1u);
+    Command(CmdRedo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    lower = TableFields(body)[1];
+    EXPECT_EQ(insert->liveObject, lower);
+    // Later text in that table, which the kept copy lacks.
+    {
+        const INT record = doc->recordUndo;
+        doc->recordUndo = 0;
+        CTextBody* first = lower->m_pTable->GetRow(0)->m_items[0]->GetCell()->GetContent()->GetBody();
+        first->InsertText(0, u"E", nullptr, FALSE);
+        doc->recordUndo = record;
+    }
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / Ee\tf");
+
+    ASSERT_TRUE(view->SelectTableCellAt(body, TableFields(body)[0]->m_nPos, 0, 0));
+    Command(CmdJoin);
+    ASSERT_EQ(TableFields(body).size(), 1u);
+    Command(CmdUndo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    EXPECT_EQ(insert->liveObject, TableFields(body)[1]);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / Ee\tf");
+    // Its insert step takes out the table as it stands now and puts a table back.
+    Command(CmdUndo);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
+    Command(CmdRedo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    // Join again by redo and undo once more: the step follows the newest object too.
+    Command(CmdRedo);
+    ASSERT_EQ(TableFields(body).size(), 1u);
+    Command(CmdUndo);
+    ASSERT_EQ(TableFields(body).size(), 2u);
+    EXPECT_EQ(insert->liveObject, TableFields(body)[1]);
 }
 
 TEST_F(ViewTable, InsertRowsColumnsAndDistributeAsOneStepEach)
