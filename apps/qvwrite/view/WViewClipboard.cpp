@@ -338,14 +338,32 @@ void CWView::OnEditCut()
         DeleteSelection();
 }
 
-BOOL CWView::PasteFromClipboard(UINT only)
+BOOL CWView::PasteFromClipboard(UINT only, BOOL bLink, BOOL* pFailed)
 {
+    if (pFailed)
+        *pFailed = FALSE;
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return FALSE;
     COleDataObject data;
     if (!data.AttachClipboard())
         return FALSE;
+    const BOOL pasted = PasteFromData(data, only, bLink, *body);
+    if (!pasted && pFailed) {
+        // Failed rather than empty: the clipboard offers a format that was asked for.
+        for (UINT format : {NativeFormat(), HtmlFormat(), RtfFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT),
+                            PageFxFormat()})
+            if ((only == 0 || only == format) && data.IsDataAvailable(CLIPFORMAT(format)))
+                *pFailed = TRUE;
+        if (bLink || (only != 0 && data.IsDataAvailable(CLIPFORMAT(only))))
+            *pFailed = TRUE;
+    }
+    return pasted;
+}
+
+BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBody& caretBody)
+{
+    CTextBody* body = &caretBody;
     // Our own format first, then HTML: each loads into a private document and comes over with
     // its formats, tables and objects as one undo step. Native data that does not load is a
     // failed paste (nothing changes); HTML that does not load gives way to RTF and text.
@@ -358,9 +376,15 @@ BOOL CWView::PasteFromClipboard(UINT only)
     const std::string html = native.empty() && wanted(HtmlFormat()) && data.IsDataAvailable(CLIPFORMAT(HtmlFormat()))
                                  ? BytesOf(data, HtmlFormat())
                                  : std::string();
-    ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : !html.empty() ? LoadHtmlData(html) : nullptr;
+    ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : nullptr;
     if (!native.empty() && !loaded)
         return FALSE;
+    // A link goes to the source's server; this program makes no links from pasted data, so a
+    // link paste that our own format did not take pastes nothing.
+    if (bLink && !loaded)
+        return FALSE;
+    if (!loaded && !html.empty())
+        loaded = LoadHtmlData(html);
     if (loaded) {
         const CTextBody& source = *loaded->GetMainBody();
         const int pages = m_nPageCount;
@@ -442,7 +466,14 @@ BOOL CWView::PasteFromClipboard(UINT only)
     return TRUE;
 }
 
-void CWView::OnEditPaste() { PasteFromClipboard(); }
+void CWView::OnEditPaste() { DoPaste(FALSE); }
+
+void CWView::DoPaste(BOOL bLink)
+{
+    BOOL failed = FALSE;
+    if (!PasteFromClipboard(0, bLink, &failed) && failed)
+        AfxMessageBox(IdsPasteFailed);
+}
 
 void CWView::OnEditPasteSpecial()
 {
@@ -459,14 +490,16 @@ void CWView::OnEditPasteSpecial()
         FORMATETC etc{CLIPFORMAT(offer.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         CString name;
         name.LoadString(offer.name);
-        dialog.AddFormat(etc, name, name, 0);
+        dialog.AddFormat(etc, name, name, OLEUIPASTE_PASTEONLY);
     }
+    dialog.AddStandardFormats(TRUE);
     if (dialog.DoModal() != IDOK)
         return;
     const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex());
     if (!entry)
         return;
-    if (!PasteFromClipboard(entry->fmtetc.cfFormat))
+    const BOOL link = dialog.GetSelectionType() == COlePasteSpecialDialog::pasteLink;
+    if (!PasteFromClipboard(entry->fmtetc.cfFormat, link))
         AfxMessageBox(IdsPasteFailed);
     UpdateCaret(FALSE);
 }
