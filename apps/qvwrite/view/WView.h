@@ -213,6 +213,8 @@ public:
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     // Copy and cut take the selection, else the selected object of the caret body.
     afx_msg void OnEditCopy();
+    // Cuts the selection, a selected object, or else the word at the caret; nothing while an
+    // object is active in place in this view.
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
     // Copy and cut: enabled with a selection, a selected object or several selected cells, and

@@ -334,6 +334,26 @@ void CWView::OnEditCopy() { CopySelection(); }
 
 void CWView::OnEditCut()
 {
+    // An object being edited in place takes its own cut.
+    if (!m_pDoc || m_pDoc->GetInPlaceActiveItem(this))
+        return;
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    bool objectSelected = false;
+    for (GField* object : m_pDoc->currentObjects)
+        objectSelected = objectSelected || (object && object->m_pBody == body);
+    if (body->selStart == body->selEnd && !objectSelected) {
+        // Nothing selected: the word at the caret is cut.
+        int start = 0, end = 0;
+        body->GetWordBounds(body->caretPos, start, end);
+        if (start >= 0 && start < end) {
+            const INT recording = m_pDoc->recordUndo;
+            m_pDoc->recordUndo = 0;
+            body->SetSelection(start, end);
+            m_pDoc->recordUndo = recording;
+        }
+    }
     if (CopySelection())
         DeleteSelection();
 }

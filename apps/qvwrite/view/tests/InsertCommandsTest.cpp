@@ -19,6 +19,7 @@
 
 #include "libs/qvcore/panes/PaneBase.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/Clipboard.h"
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,6 +72,8 @@ protected:
         TestInputResetForTesting();
         if (app)
             Finish(*app);
+        // The zoom commands leave their zoom for the next views of the process.
+        CWView::ResetLastZoomForTesting();
         AppFixture::TearDown();
     }
     void Command(UINT id)
@@ -497,6 +501,51 @@ TEST_F(ViewInsertCommands, TheRulerPanesCountOnlyWhenShown)
     child->SendMessage(WM_COMMAND, 38618, 0); // the horizontal ruler off
     TestPumpMessages();
     EXPECT_FALSE(view->HasVisibleSplitPane());
+    // Both on again: the options keep the choice for the next documents.
+    child->SendMessage(WM_COMMAND, 38618, 0);
+    child->SendMessage(WM_COMMAND, 38621, 0);
+    TestPumpMessages();
+    EXPECT_TRUE(view->HasVisibleSplitPane());
+    EXPECT_TRUE(view->HasVisibleVSplitPane());
+}
+
+TEST_F(ViewInsertCommands, TheLineOriginIsTheFramesCornerPlusTheLinesPlace)
+{
+    SetText(u"one\rtwo\rthree", 0);
+    ASSERT_GE(body->lines.GetCount(), 4);
+    const POINT frame = view->GetFrameOrigin(body, 0);
+    const int frameTop = frame.y - view->GetPageOffset(0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto origin = [&](int position, int line) {
+        view->SetDCOrigin(body, dc, position, 0, line);
+        POINT o{};
+        ::GetWindowOrgEx(dc, &o);
+        return std::pair{o.x, o.y};
+    };
+    // The page's corner; the frame's corner; the third line below it (y grows upward).
+    EXPECT_EQ(origin(-1, -1), std::pair(0, 0));
+    EXPECT_EQ(origin(0, -1), std::pair(-frame.x, frameTop));
+    const int third = body->lines[2].start;
+    EXPECT_EQ(origin(third, 2), std::pair(-frame.x, frameTop + body->lines[2].top - body->lines[0].top));
+    ::DeleteDC(dc);
+}
+
+TEST_F(ViewInsertCommands, CutWithoutASelectionTakesTheWordAtTheCaret)
+{
+    SetText(u"one two three", 5);
+    Command(38513);
+    EXPECT_EQ(Text(), u"one  three");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = h ? static_cast<const char16_t*>(GlobalLock(h)) : nullptr;
+    EXPECT_EQ(std::u16string(text ? text : u""), u"two");
+    if (h)
+        GlobalUnlock(h);
+    CloseClipboard();
+    // One undo step brings it back.
+    Command(57643);
+    EXPECT_EQ(Text(), u"one two three");
 }
 
 TEST_F(ViewInsertCommands, TheZoomSliderSetsAFixedZoom)

@@ -1484,3 +1484,32 @@ TEST_F(ViewTable, TheCellsContextMenuOpensTheInsertAndDeletePopups)
     EXPECT_EQ(entries(38686), u"hidden");
     EXPECT_EQ(entries(38687), u"hidden");
 }
+
+TEST_F(ViewTable, DisabledTableCommandsLeaveTheContextMenu)
+{
+    AddTable(2);
+    // Each entry on a bar of its own; the visible ones, by their last digit.
+    auto shown = [&](std::initializer_list<int> ids) {
+        CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+        for (int id : ids)
+            bar->GetControls()->Add(xtpControlButton, id);
+        bar->UpdateControls(view, TRUE);
+        std::u16string out;
+        for (int i = 0; i < bar->GetControlCount(); ++i)
+            if (bar->GetControl(i)->IsVisible())
+                out += std::u16string(u"|") + char16_t(u'0' + bar->GetControl(i)->GetID() % 10);
+        bar->InternalRelease();
+        return out;
+    };
+    // In the first row's cell: no table in a table, nothing to merge, no split above the first
+    // row, no table to join; splitting the one cell stays.
+    ClickCell(0, 0);
+    EXPECT_EQ(shown({38639, 38641, 38642, 38643, 38644}), u"|2");
+    // From the second row the table splits.
+    ClickCell(1, 0);
+    EXPECT_EQ(shown({38639, 38643}), u"|3");
+    // In the main text a table may be inserted.
+    body->SetCaret(0);
+    view->SetActiveTextBody(body, TRUE);
+    EXPECT_EQ(shown({38639}), u"|9");
+}
