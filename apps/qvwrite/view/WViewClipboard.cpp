@@ -43,6 +43,7 @@
 namespace {
 
 constexpr UINT IdsPaste = 14794;
+constexpr UINT IdsCut = 14700;
 constexpr UINT IdsPasteFailed = 14830;
 // Undo descriptions of an object's drag-move: an embedded object, any other object.
 constexpr UINT IdsDragOle = 14792, IdsDragObject = 14793;
@@ -354,8 +355,12 @@ void CWView::OnEditCut()
             m_pDoc->recordUndo = recording;
         }
     }
-    if (CopySelection())
-        DeleteSelection();
+    if (!CopySelection())
+        return;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsCut) : nullptr;
+    DeleteSelection();
+    if (group)
+        group->Close();
 }
 
 BOOL CWView::PasteFromClipboard(UINT only, BOOL bLink, BOOL* pFailed)

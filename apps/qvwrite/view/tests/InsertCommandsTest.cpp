@@ -14,6 +14,7 @@
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
 
@@ -543,7 +544,9 @@ TEST_F(ViewInsertCommands, CutWithoutASelectionTakesTheWordAtTheCaret)
     if (h)
         GlobalUnlock(h);
     CloseClipboard();
-    // One undo step brings it back.
+    // One undo step, named for the cut, brings it back.
+    ASSERT_NE(doc->undoStack, nullptr);
+    EXPECT_EQ(doc->undoStack->GetUndoDescription(0), CString(u"Cut"));
     Command(57643);
     EXPECT_EQ(Text(), u"one two three");
 }
