@@ -1,5 +1,7 @@
 #include "platform/mfcui/OlePasteSpecialDialog.h"
 
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 
 #include <cstdlib>
@@ -27,9 +29,43 @@ void COlePasteSpecialDialog::AddFormat(const FORMATETC& formatEtc, LPCWSTR lpszF
     }
 }
 
+void COlePasteSpecialDialog::AddStandardFormats(BOOL bEnableLink)
+{
+    struct Standard {
+        CLIPFORMAT format;
+        DWORD tymed;
+        LPCWSTR name;
+        DWORD flags;
+    };
+    const Standard standard[] = {
+        {AfxGetEmbedSourceFormat(), TYMED_ISTORAGE, u"Object", OLEUIPASTE_PASTE | OLEUIPASTE_ENABLEICON},
+        {CLIPFORMAT(::RegisterClipboardFormatW(u"Link Source")), TYMED_ISTREAM, u"Linked object",
+         OLEUIPASTE_LINKTYPE1 | OLEUIPASTE_ENABLEICON},
+        {CLIPFORMAT(CF_METAFILEPICT), TYMED_MFPICT, u"Picture (Metafile)", OLEUIPASTE_PASTE},
+        {CLIPFORMAT(CF_DIB), TYMED_HGLOBAL, u"Device Independent Bitmap", OLEUIPASTE_PASTE},
+        {CLIPFORMAT(CF_BITMAP), TYMED_GDI, u"Bitmap", OLEUIPASTE_PASTE},
+    };
+    for (const Standard& entry : standard) {
+        if (!bEnableLink && (entry.flags & OLEUIPASTE_LINKTYPE1))
+            continue;
+        FORMATETC etc{entry.format, nullptr, DVASPECT_CONTENT, -1, entry.tymed};
+        AddFormat(etc, entry.name, entry.name, entry.flags);
+    }
+}
+
+UINT COlePasteSpecialDialog::GetSelectionType() const
+{
+    const OLEUIPASTEENTRYW* entry = GetEntry(m_nSelectedIndex);
+    if (entry && m_bLink)
+        return pasteLink;
+    const CLIPFORMAT format = entry ? entry->fmtetc.cfFormat : 0;
+    return format == CF_METAFILEPICT || format == CF_DIB || format == CF_BITMAP ? pasteStatic : pasteNormal;
+}
+
 INT_PTR COlePasteSpecialDialog::DoModal()
 {
     m_nSelectedIndex = -1;
+    m_bLink = false;
     HeadlessAnswer answer;
     if (!HeadlessScriptTake(u"Paste Special", u"", &answer)) {
         HeadlessLog(u"paste special dialog cancelled: no one to answer it");
@@ -38,12 +74,18 @@ INT_PTR COlePasteSpecialDialog::DoModal()
     if (answer.button != id_ok)
         return answer.button;
     int index = 0;
-    for (const auto& [id, text] : answer.values)
+    bool link = false;
+    for (const auto& [id, text] : answer.values) {
         if (id == 1)
             index = std::atoi(std::string(text.begin(), text.end()).c_str());
+        else if (id == 2)
+            link = text == u"1";
+    }
     if (index < 0 || index >= GetEntryCount())
         return id_cancel;
     m_nSelectedIndex = index;
+    const DWORD linkFlags = OLEUIPASTE_LINKANYTYPE | 0xFF; // any link type
+    m_bLink = link && (m_entries[static_cast<size_t>(index)].dwFlags & linkFlags) != 0;
     return id_ok;
 }
 

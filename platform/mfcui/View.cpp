@@ -43,6 +43,8 @@ CView::CView() : m_pDocument(nullptr)
         qvmfc::InstallFrameHosts();
 }
 
+BOOL CView::IsSelected(const CObject*) const { return FALSE; }
+
 CView::~CView()
 {
     if (m_pDocument != nullptr)

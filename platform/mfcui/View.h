@@ -41,6 +41,9 @@ public:
     // Without a class of its own a view gets one that erases to the window colour.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
+    // Whether the view shows the document item as selected; none is here.
+    virtual BOOL IsSelected(const CObject* pDocItem) const;
+
     // Draws the document on screen (WM_PAINT) and, through OnPrint, on paper. Draws nothing here.
     virtual void OnDraw(CDC* pDC);
     // Sets up the DC before OnDraw/OnPrint. With pInfo, printing goes on past page 1 only

@@ -7,6 +7,7 @@
 #include "apps/qvshow/ui/SlideTextEditing.h"
 #include "apps/qvshow/ui/SlideShowWnd.h"
 #include "apps/qvshow/ui/SlideView.h"
+#include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvcore/app/Formats.h"
 #include "libs/qvcore/app/XAppUI.h"
 #include "libs/qvcore/files/FileDlgManager.h"
@@ -277,6 +278,9 @@ BOOL CPApp::InitInstance()
     if (!CQVApp::InitInstance())
         return FALSE;
     Step("framework started");
+    // The dialogs library's own templates, bitmaps and cursors, once for the process.
+    static const bool dialogsLinked = (InitQvdialogsDLL(), true);
+    (void)dialogsLinked;
     AfxInitRichEdit();
     // Slide views edit object text in place through this site.
     qvshow::ui::InstallSlideTextEditing();

@@ -15,6 +15,7 @@
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 #include "apps/qvwrite/view/InPlaceFrame.h"
 #include "apps/qvwrite/view/WView.h"
+#include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvom/app/Exports.h"
@@ -248,6 +249,10 @@ BOOL CWApp::InitInstance()
     if (!frameworkStarted)
         return FALSE;
     Step("framework started");
+    // The dialogs library's own templates, bitmaps and cursors, after the language library;
+    // once for the process, as the library joins the resource chain for good.
+    static const bool dialogsLinked = (InitQvdialogsDLL(), true);
+    (void)dialogsLinked;
     if (!m_module.Start(args))
         return FALSE;
     Step("atl started");

@@ -16,6 +16,7 @@
 #include "platform/user/WinUser.h"
 #include "support/qvspell/Speller.h"
 #include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/commandbars/Control.h"
 #include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
@@ -298,3 +299,40 @@ void CWContextMenuManager::ShowContextMenu(int pos, CWView* view, CTextBody* bod
             return;
         }
 }
+
+namespace {
+
+// In a table cell the context menu's entry opens the rows-and-columns popup (`item` of the
+// menu's fourth popup); elsewhere, or without the menu, the entry goes. It is hidden rather
+// than deleted: the bar is walking its controls while this update runs.
+void UpdateTableContextPopup(CWView& view, CCmdUI* pCmdUI, int item)
+{
+    const CTextBody* body = view.GetCaretBody();
+    const bool inCell = body && body->kind == CTextBody::CellBody;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    if (!control) {
+        pCmdUI->Enable(inCell);
+        return;
+    }
+    HMENU menu = nullptr, popups = nullptr;
+    HMENU sub = inCell && LoadSubMenu(3, &menu, &popups) ? ::GetSubMenu(popups, item) : nullptr;
+    if (!sub) {
+        if (menu)
+            ::DestroyMenu(menu);
+        control->SetVisible(FALSE);
+        return;
+    }
+    control->SetType(xtpControlPopup);
+    control->SetFlags(control->GetFlags() | xtpFlagManualUpdate);
+    CMenu entries;
+    entries.Attach(sub);
+    control->SetCommandBar(&entries);
+    entries.Detach();
+    ::DestroyMenu(menu);
+}
+
+} // namespace
+
+void CWView::OnUpdateTableContextInsert(CCmdUI* pCmdUI) { UpdateTableContextPopup(*this, pCmdUI, 1); }
+
+void CWView::OnUpdateTableContextDelete(CCmdUI* pCmdUI) { UpdateTableContextPopup(*this, pCmdUI, 0); }

@@ -29,10 +29,12 @@ void SelectObjectAt(CTextBody* body, CWView* view, int pos, bool select)
     view->UpdateCaret(FALSE);
 }
 
-void GoToObject(bool absolute, int n, CTextBody* body, CWView* view, bool ole)
+// The index of the object gone to; when the walk runs off an end, -1 (before the first) or
+// the object count, and nothing moves.
+int GoToObject(bool absolute, int n, CTextBody* body, CWView* view, bool ole)
 {
     if (n == 0 || !body || !view)
-        return;
+        return 0;
     auto counted = [&](int i) {
         const GField* f = body->fields[i];
         return f && ((f->m_nKind == GField::Ole) == ole);
@@ -68,8 +70,9 @@ void GoToObject(bool absolute, int n, CTextBody* body, CWView* view, bool ole)
             }
     }
     if (found < 0)
-        return;
+        return n > 0 ? count : -1;
     SelectObjectAt(body, view, body->fields[found]->m_nPos, !ole);
+    return found;
 }
 
 } // namespace
@@ -100,7 +103,22 @@ void GoToPage(bool absolute, int n, CTextBody*, CWView* view)
     view->UpdateCaret(FALSE);
 }
 
-void GoToInlineObject(bool absolute, int n, CTextBody* body, CWView* view) { GoToObject(absolute, n, body, view, false); }
+void GoToInlineObject(bool absolute, int n, CTextBody* body, CWView* view) { CWView::GotoObject(absolute, n, body, view); }
+
+int CWView::GotoObject(bool fromStart, int count, CTextBody* body, CWView* view)
+{
+    const int reached = GoToObject(fromStart, count, body, view, false);
+    if (count == 0 || !body || !view || reached < 0 || reached >= body->fields.GetCount())
+        return reached;
+    // The object character is the selection now: no other object stays selected, and an
+    // object active in place closes (saved when modified).
+    view->SetCurrentOleItem(nullptr);
+    view->SelectGraphic(nullptr);
+    view->SelectPageEffect(nullptr);
+    view->SelectPicture(nullptr);
+    view->UpdateCaret(FALSE);
+    return reached;
+}
 
 void GoToOleObject(bool absolute, int n, CTextBody* body, CWView* view) { GoToObject(absolute, n, body, view, true); }
 

@@ -358,6 +358,8 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_UPDATE_COMMAND_UI(38643, &CWView::OnUpdateTableSplit)
     ON_COMMAND(38644, &CWView::OnTableJoinNext)
     ON_UPDATE_COMMAND_UI(38644, &CWView::OnUpdateTableJoinNext)
+    ON_UPDATE_COMMAND_UI(38686, &CWView::OnUpdateTableContextInsert)
+    ON_UPDATE_COMMAND_UI(38687, &CWView::OnUpdateTableContextDelete)
     ON_COMMAND_RANGE(38856, 38857, &CWView::OnTableInsertRows)
     ON_COMMAND_RANGE(38858, 38859, &CWView::OnTableInsertColumns)
     ON_COMMAND(38989, &CWView::OnTableInsertCustom)
@@ -678,19 +680,37 @@ void CWView::OnUpdateShowMarks(CCmdUI* pCmdUI)
     pCmdUI->SetCheck(s_bShowMarks ? 1 : 0);
 }
 
+void CWView::SetDCOrigin(CTextBody* body, HDC dc, int position, int page, int line, int frame) const
+{
+    int x = 0, y = 0;
+    if (body && position >= 0 && m_pDoc) {
+        const bool main = body == m_pDoc->GetMainBody();
+        const int index = frame >= 0 ? frame : main ? page : 0;
+        const POINT o = GetFrameOrigin(body, page);
+        x = o.x;
+        y = o.y - GetPageOffset(page);
+        if (line >= 0 && line < body->lines.GetCount() - 1) {
+            const POINT l = body->GetLineOriginInFrame(line, index);
+            x += l.x;
+            y += l.y;
+        }
+    }
+    // Flow y grows downward, the page's mapping upward.
+    SetWindowOrgEx(dc, -x, y, nullptr);
+}
+
 void CWView::PaintMarks(HDC dc, CTextBody* body, int frame, int page)
 {
     int first = 0, end = 0;
     if (!body || !body->GetFrameLines(frame, first, end))
         return;
-    const POINT o = GetFrameOrigin(body, page);
     const int saved = SaveDC(dc);
-    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
     SetTextAlign(dc, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, RGB(0, 0, 160));
     for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
-        const POINT line = body->GetLineOriginInFrame(a, frame);
+        SetDCOrigin(body, dc, body->lines[a].start, page, a, frame);
+        const POINT line{0, 0};
         const int start = body->lines[a].start, next = body->lines[a + 1].start;
         // The marks take the line's height: a font of two thirds of it.
         const int height = std::max(body->lines[a].height * 2 / 3, 20);
@@ -743,11 +763,10 @@ void CWView::PaintUnderlines(HDC dc, CTextBody* body, int frame, int page)
     if (!body || !body->GetFrameLines(frame, first, end))
         return;
     const bool spelling = CWOptions::Get().m_bAutoSpell != 0;
-    const POINT o = GetFrameOrigin(body, page);
     const int saved = SaveDC(dc);
-    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
     for (int a = first; a < end && a < body->lines.GetCount() - 1; ++a) {
-        const POINT line = body->GetLineOriginInFrame(a, frame);
+        SetDCOrigin(body, dc, body->lines[a].start, page, a, frame);
+        const POINT line{0, 0};
         const int start = body->lines[a].start, next = std::min(body->lines[a + 1].start, body->GetTextLength() - 3);
         const int baseline = line.y + body->lines[a].baseline;
         for (int pos = start; pos < next;) {
@@ -817,9 +836,8 @@ void CWView::PaintSelection(HDC dc, int page)
     int first = 0, end = 0;
     if (!body->GetFrameLines(frame, first, end))
         return;
-    const POINT o = GetFrameOrigin(body, page);
     const int saved = SaveDC(dc);
-    SetWindowOrgEx(dc, -o.x, o.y - GetPageOffset(page), nullptr);
+    SetDCOrigin(body, dc, body->lines[first].start, page, -1, frame);
     body->DrawSelection(dc, first, end, body->selStart, body->selEnd, frame, page);
     RestoreDC(dc, saved);
 }

@@ -6,6 +6,7 @@
 #include "libs/qvcore/view/QVScrollView.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/view/ContextMenu.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "libs/pagefx/background/PageBackground.h"
 
 #include "platform/mfcui/OleDropTarget.h"
@@ -41,6 +42,7 @@ class CXTPControlGalleryItem;
 class CWLimitedTracker;
 class CWRectTracker;
 class CWPictureRectItem;
+class COleDataObject;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -130,6 +132,13 @@ public:
     CTextBody* GetCaretBody() const;
     // Top-left of a body's frame text area on a page, in the document plane.
     POINT GetFrameOrigin(CTextBody* body, int frame) const;
+    // Sets dc's window origin for drawing a line of body on page, in the page's own mapping
+    // (0.1 mm, y upward, the viewport origin at the page's corner as the page painting sets
+    // it): with position < 0 the page's corner; else the corner of the frame holding position
+    // (frame: its index in the body's chain, -1 for the page's own), and with line >= 0 that
+    // line's place in the frame (its column and its height in the column block), so the line
+    // draws from (0, 0).
+    void SetDCOrigin(CTextBody* body, HDC dc, int position, int page, int line, int frame = -1) const;
     // Caret point (document plane) of a position and its size; also sets the current page and line.
     void GetCaretRect(CTextBody* body, int pos, int& x, int& y, SIZE* size);
     // Places the Windows caret and refreshes the panes; nothing while the layout is locked or
@@ -149,6 +158,9 @@ public:
     // The rulers of the view's frame; null when it has none.
     CWHRulerBar* GetHRuler() const;
     CWVRulerBar* GetVRuler() const;
+    // Whether the horizontal / vertical ruler exists with a window that is visible.
+    BOOL HasVisibleSplitPane() const;
+    BOOL HasVisibleVSplitPane() const;
     // The status panes as last written: page, line and column ("n/m").
     const CString& GetPaneText(int pane) const { return m_paneText[pane]; }
     // Redraws the document's layout changes and keeps the page count and scroll sizes.
@@ -201,6 +213,8 @@ public:
     afx_msg void OnUpdateEditRedo(CCmdUI* pCmdUI);
     // Copy and cut take the selection, else the selected object of the caret body.
     afx_msg void OnEditCopy();
+    // Cuts the selection, a selected object, or else the word at the caret; nothing while an
+    // object is active in place in this view.
     afx_msg void OnEditCut();
     afx_msg void OnEditPaste();
     // Copy and cut: enabled with a selection, a selected object or several selected cells, and
@@ -542,9 +556,16 @@ public:
     // Another object active in place in this view is closed (saved when modified) unless
     // keepActive.
     void SetCurrentOleItem(GField* object, BOOL keepActive = FALSE);
+    // True exactly for the document's item that is active in place in this view.
+    BOOL IsSelected(const CObject* pDocItem) const override;
     void SelectPicture(GField* object);
     void SelectPageEffect(GField* object);
     void SelectGraphic(GField* object);
+    // The go-to walk over body's inline objects (embedded OLE objects not counted): from the
+    // first (fromStart) or from the caret, count objects on (negative: back); the object found
+    // is selected and no other object stays selected. Its index; 0 for count 0; -1 or the
+    // object count, with nothing moved, when the walk runs off an end.
+    static int GotoObject(bool fromStart, int count, CTextBody* body, CWView* view);
     // Every slot emptied (nothing when all are).
     void DeselectObjects();
     // The rectangle item of the picture at the start of the caret body's selection, while an
@@ -704,6 +725,13 @@ public:
     COLORREF m_crBorder = RGB(0, 0, 0);
     int m_nBorderStyle = 0;
     int m_nBorderPenStyle = 5;
+    // The last shading applied (background, foreground, percent, kind): the program's current
+    // shading when the view is made, then what the shading commands and pages applied.
+    WShading m_aShade{RGB(255, 255, 255), RGB(192, 192, 192), 0, 1};
+    // The 19 shading presets take m_aShade's two colours (their percentages and kinds stay).
+    void ApplyShadeToPresets();
+    // Print preview once the default printer answers; nothing without one.
+    afx_msg void OnFilePrintPreview();
     // The object active in place in this view follows a change of the view's size or scroll
     // position; nothing without one.
     void RepositionInPlaceItem();
@@ -738,10 +766,19 @@ public:
     // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
     // effect's record when nothing else is offered; FALSE, with the document unchanged, when
     // the clipboard holds neither.
-    // only: the one clipboard format to take (0: the best one there).
-    BOOL PasteFromClipboard(UINT only = 0);
+    // only: the one clipboard format to take (0: the best one there). bLink asks for a link to
+    // the source after our own format. *pFailed (when given) tells a format that was offered
+    // but could not be pasted (or a link that could not be made) from a clipboard holding
+    // nothing to paste.
+    BOOL PasteFromClipboard(UINT only = 0, BOOL bLink = FALSE, BOOL* pFailed = nullptr);
+    // Pastes the clipboard at the caret; message 14830 when what it offers cannot be pasted.
+    void DoPaste(BOOL bLink);
+    // The paste of one data object into caretBody; FALSE, with nothing changed, when nothing
+    // of it could be pasted.
+    BOOL PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBody& caretBody);
     // Paste special (38523, when the drawing layer does not take it): the chosen format of
-    // RTF, page effect, text, Unicode text and HTML; message 14830 when it cannot be pasted.
+    // RTF, page effect, text, Unicode text and HTML, or of the standard object, link and picture
+    // formats; message 14830 when it cannot be pasted.
     afx_msg void OnEditPasteSpecial();
     // A new effect read from its record at the caret of body, as one undo step; FALSE, with
     // nothing changed, when the record does not read.
@@ -823,6 +860,9 @@ public:
     afx_msg void OnUpdateTableSplit(CCmdUI* pCmdUI);
     afx_msg void OnTableJoinNext();
     afx_msg void OnUpdateTableJoinNext(CCmdUI* pCmdUI);
+    // Context-menu entries 38686/38687: in a table cell they open the insert or delete popup.
+    afx_msg void OnUpdateTableContextInsert(CCmdUI* pCmdUI);
+    afx_msg void OnUpdateTableContextDelete(CCmdUI* pCmdUI);
     afx_msg void OnTableInsertRows(UINT nID);
     afx_msg void OnTableInsertColumns(UINT nID);
     afx_msg void OnTableInsertCustom();

@@ -315,6 +315,18 @@ CWVRulerBar* CWView::GetVRuler() const
     return frame ? dynamic_cast<CWVRulerBar*>(frame->GetDlgItem(CWVRulerBar::Id)) : nullptr;
 }
 
+BOOL CWView::HasVisibleSplitPane() const
+{
+    const CWHRulerBar* ruler = GetHRuler();
+    return ruler && ruler->m_hWnd && ruler->IsWindowVisible();
+}
+
+BOOL CWView::HasVisibleVSplitPane() const
+{
+    const CWVRulerBar* ruler = GetVRuler();
+    return ruler && ruler->m_hWnd && ruler->IsWindowVisible();
+}
+
 void CWView::UpdateRulers()
 {
     CTextBody* body = GetCaretBody();

@@ -43,6 +43,7 @@
 namespace {
 
 constexpr UINT IdsPaste = 14794;
+constexpr UINT IdsCut = 14700;
 constexpr UINT IdsPasteFailed = 14830;
 // Undo descriptions of an object's drag-move: an embedded object, any other object.
 constexpr UINT IdsDragOle = 14792, IdsDragObject = 14793;
@@ -334,18 +335,60 @@ void CWView::OnEditCopy() { CopySelection(); }
 
 void CWView::OnEditCut()
 {
-    if (CopySelection())
-        DeleteSelection();
+    // An object being edited in place takes its own cut.
+    if (!m_pDoc || m_pDoc->GetInPlaceActiveItem(this))
+        return;
+    CTextBody* body = GetCaretBody();
+    if (!body)
+        return;
+    bool objectSelected = false;
+    for (GField* object : m_pDoc->currentObjects)
+        objectSelected = objectSelected || (object && object->m_pBody == body);
+    if (body->selStart == body->selEnd && !objectSelected) {
+        // Nothing selected: the word at the caret is cut.
+        int start = 0, end = 0;
+        body->GetWordBounds(body->caretPos, start, end);
+        if (start >= 0 && start < end) {
+            const INT recording = m_pDoc->recordUndo;
+            m_pDoc->recordUndo = 0;
+            body->SetSelection(start, end);
+            m_pDoc->recordUndo = recording;
+        }
+    }
+    if (!CopySelection())
+        return;
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsCut) : nullptr;
+    DeleteSelection();
+    if (group)
+        group->Close();
 }
 
-BOOL CWView::PasteFromClipboard(UINT only)
+BOOL CWView::PasteFromClipboard(UINT only, BOOL bLink, BOOL* pFailed)
 {
+    if (pFailed)
+        *pFailed = FALSE;
     CTextBody* body = GetCaretBody();
     if (!body || !m_pDoc)
         return FALSE;
     COleDataObject data;
     if (!data.AttachClipboard())
         return FALSE;
+    const BOOL pasted = PasteFromData(data, only, bLink, *body);
+    if (!pasted && pFailed) {
+        // Failed rather than empty: the clipboard offers a format that was asked for.
+        for (UINT format : {NativeFormat(), HtmlFormat(), RtfFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT),
+                            PageFxFormat()})
+            if ((only == 0 || only == format) && data.IsDataAvailable(CLIPFORMAT(format)))
+                *pFailed = TRUE;
+        if (bLink || (only != 0 && data.IsDataAvailable(CLIPFORMAT(only))))
+            *pFailed = TRUE;
+    }
+    return pasted;
+}
+
+BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBody& caretBody)
+{
+    CTextBody* body = &caretBody;
     // Our own format first, then HTML: each loads into a private document and comes over with
     // its formats, tables and objects as one undo step. Native data that does not load is a
     // failed paste (nothing changes); HTML that does not load gives way to RTF and text.
@@ -358,9 +401,15 @@ BOOL CWView::PasteFromClipboard(UINT only)
     const std::string html = native.empty() && wanted(HtmlFormat()) && data.IsDataAvailable(CLIPFORMAT(HtmlFormat()))
                                  ? BytesOf(data, HtmlFormat())
                                  : std::string();
-    ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : !html.empty() ? LoadHtmlData(html) : nullptr;
+    ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : nullptr;
     if (!native.empty() && !loaded)
         return FALSE;
+    // A link goes to the source's server; this program makes no links from pasted data, so a
+    // link paste that our own format did not take pastes nothing.
+    if (bLink && !loaded)
+        return FALSE;
+    if (!loaded && !html.empty())
+        loaded = LoadHtmlData(html);
     if (loaded) {
         const CTextBody& source = *loaded->GetMainBody();
         const int pages = m_nPageCount;
@@ -442,7 +491,14 @@ BOOL CWView::PasteFromClipboard(UINT only)
     return TRUE;
 }
 
-void CWView::OnEditPaste() { PasteFromClipboard(); }
+void CWView::OnEditPaste() { DoPaste(FALSE); }
+
+void CWView::DoPaste(BOOL bLink)
+{
+    BOOL failed = FALSE;
+    if (!PasteFromClipboard(0, bLink, &failed) && failed)
+        AfxMessageBox(IdsPasteFailed);
+}
 
 void CWView::OnEditPasteSpecial()
 {
@@ -459,14 +515,16 @@ void CWView::OnEditPasteSpecial()
         FORMATETC etc{CLIPFORMAT(offer.format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
         CString name;
         name.LoadString(offer.name);
-        dialog.AddFormat(etc, name, name, 0);
+        dialog.AddFormat(etc, name, name, OLEUIPASTE_PASTEONLY);
     }
+    dialog.AddStandardFormats(TRUE);
     if (dialog.DoModal() != IDOK)
         return;
     const OLEUIPASTEENTRYW* entry = dialog.GetEntry(dialog.GetPasteIndex());
     if (!entry)
         return;
-    if (!PasteFromClipboard(entry->fmtetc.cfFormat))
+    const BOOL link = dialog.GetSelectionType() == COlePasteSpecialDialog::pasteLink;
+    if (!PasteFromClipboard(entry->fmtetc.cfFormat, link))
         AfxMessageBox(IdsPasteFailed);
     UpdateCaret(FALSE);
 }

@@ -10,6 +10,7 @@
 #include "apps/qvwrite/drawing/ViewPageGeometry.h"
 #include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/frames/SpellWalk.h"
+#include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/view/HitTest.h"
 #include "apps/qvwrite/view/ImeManager.h"
 #include "apps/qvwrite/view/PictureRectItem.h"
@@ -18,6 +19,7 @@
 #include "platform/mfc/Afx.h"
 #include "platform/mfcui/AfxCmn.h"
 #include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 
 #include <vector>
@@ -27,6 +29,8 @@ CWView::CWView()
       m_pStub(static_cast<STUB_qvo_view*>(RUNTIME_CLASS(C_W_qvo_view_stub)->CreateObject()))
 {
     m_aViewColors = CWOptions::Get().m_colours;
+    if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()))
+        m_aShade = frame->m_shading;
 }
 
 qvo::ctx::c_ctx CWView::GetStubContext() const

@@ -160,9 +160,8 @@ void CWView::OnEnvelopes()
 
 void CWView::OnEditPasteLink()
 {
-    // The paste takes the clipboard's best format; the data this program copies carries no
-    // link source, so a link paste is the same paste.
-    PasteFromClipboard();
+    // Our own format still pastes as text; other data would need a link to its source.
+    DoPaste(TRUE);
 }
 
 void CWView::OnEditDelete() { DeleteSelection(); }
@@ -297,8 +296,19 @@ void CWView::OnEditGoto()
 void CWView::OnShadeColor()
 {
     // The main frame keeps the program's shading and applies it as one step.
-    if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()); frame && GetCaretBody())
-        frame->ApplyShading(frame->m_shading);
+    if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()); frame && GetCaretBody()) {
+        m_aShade = frame->m_shading;
+        frame->ApplyShading(m_aShade);
+    }
+}
+
+void CWView::ApplyShadeToPresets()
+{
+    WShading* presets = ShadingPresets();
+    for (int i = 0; i < kShadingPresetCount; ++i) {
+        presets[i].background = m_aShade.background;
+        presets[i].foreground = m_aShade.foreground;
+    }
 }
 
 void CWView::OnUpdateFormatFrame(CCmdUI* pCmdUI)

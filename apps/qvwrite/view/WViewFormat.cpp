@@ -998,9 +998,12 @@ void CWView::OnFormatTextProperties(int page)
             target.MarkAllForLayout();
         }
         if (changed.shading) {
-            // The shading commands apply the last shading chosen.
+            // The shading commands apply the last shading chosen, and the presets show its
+            // colours.
+            m_aShade = WShading{shading.colour1, shading.colour2, shading.density, shading.pattern};
+            ApplyShadeToPresets();
             if (auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd()))
-                frame->m_shading = WShading{shading.colour1, shading.colour2, shading.density, shading.pattern};
+                frame->m_shading = m_aShade;
             const INT words[4] = {INT(shading.colour1), INT(shading.colour2), shading.density, shading.pattern};
             target.SetParaShading(from, to, words, TRUE);
             target.MarkAllForLayout();

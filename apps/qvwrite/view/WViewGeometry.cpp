@@ -10,6 +10,7 @@
 
 #include "platform/gdi/Gdi.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
+#include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/Display.h"
 #include "platform/user/WinUser.h"
@@ -481,3 +482,12 @@ void CWView::OnUpdatePageLayout(CCmdUI* pCmdUI)
 }
 
 void CWView::OnPrintPreviewKey() { OnFilePrintPreview(); }
+
+void CWView::OnFilePrintPreview()
+{
+    // The preview lays the pages out for a printer: without a default one there is none.
+    CPageSetupDialog printer(PSD_RETURNDEFAULT);
+    if (printer.DoModal() != IDOK)
+        return;
+    CQVScrollView::OnFilePrintPreview();
+}

@@ -68,6 +68,11 @@ void CWView::SetCurrentOleItem(GField* object, BOOL keepActive)
     if (active && (!ole || static_cast<COleClientItem*>(ole->GetItem()) != active))
         active->Close(OLECLOSE_SAVEIFDIRTY);
 }
+BOOL CWView::IsSelected(const CObject* pDocItem) const
+{
+    return pDocItem && m_pDoc && pDocItem == m_pDoc->GetInPlaceActiveItem(const_cast<CWView*>(this));
+}
+
 void CWView::SelectPicture(GField* object) { SelectObjectSlot(PictureSlot, object); }
 void CWView::SelectPageEffect(GField* object) { SelectObjectSlot(PageEffectSlot, object); }
 void CWView::SelectGraphic(GField* object) { SelectObjectSlot(GraphicSlot, object); }

@@ -19,6 +19,8 @@
 #include "apps/qvwrite/view/HitTest.h"
 
 #include "platform/user/WinUser.h"
+#include "support/qvtool/commandbars/Control.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 
 #include <algorithm>
 
@@ -477,7 +479,13 @@ CTable* CWView::CreateTableAtPosition(CTextBody& body, int columns, int rows, in
 void CWView::OnUpdateTableInsert(CCmdUI* pCmdUI)
 {
     const CTextBody* body = GetCaretBody();
-    pCmdUI->Enable(body && body->kind != CTextBody::CellBody);
+    const bool on = body && body->kind != CTextBody::CellBody;
+    pCmdUI->Enable(on);
+    // No table in a table: a context menu's entry goes (hidden, as the bar walks its controls).
+    CXTPControl* control = on ? nullptr : CXTPControl::FromUI(pCmdUI);
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        control->SetVisible(FALSE);
 }
 
 void CWView::OnTableInsert()

@@ -24,6 +24,19 @@
 
 namespace {
 
+// A disabled table command leaves a context menu's bar (hidden: the bar is walking its controls
+// while this update runs).
+void EnableOrDrop(CCmdUI* pCmdUI, bool on)
+{
+    pCmdUI->Enable(on);
+    if (on)
+        return;
+    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
+    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
+    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
+        control->SetVisible(FALSE);
+}
+
 class NoUndo {
 public:
     explicit NoUndo(CWDocument* doc) : m_doc(doc), m_saved(doc->recordUndo) { doc->recordUndo = 0; }
@@ -123,7 +136,7 @@ BOOL CWView::CanMergeCurrentCells() const
     return block;
 }
 
-void CWView::OnUpdateTableMergeCells(CCmdUI* pCmdUI) { pCmdUI->Enable(CanMergeCurrentCells()); }
+void CWView::OnUpdateTableMergeCells(CCmdUI* pCmdUI) { EnableOrDrop(pCmdUI, CanMergeCurrentCells()); }
 
 void CWView::OnTableMergeCells()
 {
@@ -136,7 +149,7 @@ void CWView::OnTableMergeCells()
 
 void CWView::OnUpdateTableSplitCell(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(GetCurrentCell() && m_pCurCell.m_pCurTable && m_pCurCell.m_pCurTable->m_selection.size() == 1);
+    EnableOrDrop(pCmdUI, GetCurrentCell() && m_pCurCell.m_pCurTable && m_pCurCell.m_pCurTable->m_selection.size() == 1);
 }
 
 void CWView::OnTableSplitCell()
@@ -201,7 +214,7 @@ void CWView::OnTableDistribute(UINT nID)
 
 void CWView::OnTableSplit() { SplitTableAt(-1); }
 
-void CWView::OnUpdateTableSplit(CCmdUI* pCmdUI) { pCmdUI->Enable(GetCurrentCell() && m_pCurCell.CanSplitTable()); }
+void CWView::OnUpdateTableSplit(CCmdUI* pCmdUI) { EnableOrDrop(pCmdUI, GetCurrentCell() && m_pCurCell.CanSplitTable()); }
 
 BOOL CWView::SplitTableAt(int position)
 {
@@ -279,7 +292,7 @@ void CWView::OnUpdateTableJoinNext(CCmdUI* pCmdUI)
 {
     GFieldTable* part = nullptr;
     CTextBody* outer = GetCurrentCell() ? FindCellOfBody(GetCaretBody(), nullptr, &part) : nullptr;
-    pCmdUI->Enable(outer && part && FindNextTable(*outer, *part));
+    EnableOrDrop(pCmdUI, outer && part && FindNextTable(*outer, *part));
 }
 
 void CWView::OnTableJoinNext() { JoinNextTable(); }
@@ -409,18 +422,6 @@ BOOL CWView::ApplyCellMeasure(BOOL width, int length)
 
 namespace {
 
-// A disabled table command leaves a context menu's bar (hidden: the bar is walking its controls
-// while this update runs).
-void EnableOrDrop(CCmdUI* pCmdUI, bool on)
-{
-    pCmdUI->Enable(on);
-    if (on)
-        return;
-    CXTPControl* control = CXTPControl::FromUI(pCmdUI);
-    CXTPCommandBar* bar = control ? control->GetParent() : nullptr;
-    if (bar && bar->IsKindOf(RUNTIME_CLASS(CXTPPopupBar)))
-        control->SetVisible(FALSE);
-}
 
 bool TableIsEmpty(const CTable& t)
 {

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/frames/WMultiDocTemplate.h"
 
+#include "platform/mfc/AfxResource.h"
 #include "platform/com/Moniker.h"
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
@@ -51,6 +52,9 @@ TEST_F(AppTest, StartsInOrderOpensANewDocumentMaximisedAndEnds)
                             "clipboard document", "type library",    "placement",      "shell command",
                             "started"};
     EXPECT_EQ(steps, expected);
+    // The dialogs library's own pictures (which the language library lacks) are found.
+    HINSTANCE dialogs = AfxFindResourceHandle(MAKEINTRESOURCE(16396), RT_BITMAP);
+    EXPECT_NE(::FindResourceW(dialogs, MAKEINTRESOURCEW(16396), RT_BITMAP), nullptr);
     // A configuration no installer has run on gets the field control's class from the module
     // beside the program, so that field cells can be made.
     EXPECT_FALSE(ReadValue(HKEY_CLASSES_ROOT, u"CLSID\\{099965A3-4FFA-11CF-BCCD-444553540000}\\InprocServer32", u"")

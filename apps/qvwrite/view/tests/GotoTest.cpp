@@ -5,6 +5,7 @@
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
+#include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/view/GotoOps.h"
 #include "apps/qvwrite/view/GotoPane.h"
@@ -14,6 +15,8 @@
 #include "support/qvtool/taskpanel/TaskPanel.h"
 
 #include "platform/user/TestInput.h"
+
+#include <utility>
 
 namespace {
 
@@ -128,6 +131,49 @@ TEST_F(ViewGoto, PaneGoesByNumberStepAndLinks)
     go(u"1"); // no OLE object to go to
     EXPECT_EQ(page(), 3);
     pane.DestroyWindow();
+    Finish(*app);
+}
+
+TEST_F(ViewGoto, TheObjectWalkSelectsTheObjectItReaches)
+{
+    BOOL started = FALSE;
+    auto app = Start({}, &started);
+    ASSERT_TRUE(started);
+    CWView* view = GetActiveWView();
+    ASSERT_NE(view, nullptr);
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"a b c d", nullptr, TRUE);
+    doc->LayoutAllBodies();
+    view->OnUpdate(nullptr, 0, nullptr);
+    // Page numbers at 1, 4 and 7 (each object shifts the text after it by one).
+    for (int pos : {1, 4, 7}) {
+        body->SetSelection(pos, pos);
+        body->SetCaret(pos);
+        HeadlessScriptSetForTesting({{u"#14126", IDOK, {}}});
+        view->SendMessage(WM_COMMAND, 38579, 0);
+        TestPumpMessages();
+    }
+    HeadlessScriptSetForTesting({});
+    ASSERT_EQ(body->fields.GetCount(), 3);
+    const int at[3] = {body->fields[0]->m_nPos, body->fields[1]->m_nPos, body->fields[2]->m_nPos};
+    auto selected = [&] { return std::pair{body->selStart, body->selEnd}; };
+
+    // An object selected before (as a graphic) does not stay selected.
+    view->SelectGraphic(body->fields[2]);
+    EXPECT_EQ(CWView::GotoObject(true, 2, body, view), 1);
+    EXPECT_EQ(selected(), std::pair(at[1], at[1] + 1));
+    EXPECT_EQ(view->GetSelectedObject(CWView::GraphicSlot), nullptr);
+    // From the caret on the second object: forward skips it, back goes to the first.
+    EXPECT_EQ(CWView::GotoObject(false, 1, body, view), 2);
+    EXPECT_EQ(selected(), std::pair(at[2], at[2] + 1));
+    EXPECT_EQ(CWView::GotoObject(false, -2, body, view), 0);
+    EXPECT_EQ(selected(), std::pair(at[0], at[0] + 1));
+    // Off either end: nothing moves; 0 does nothing.
+    EXPECT_EQ(CWView::GotoObject(false, -1, body, view), -1);
+    EXPECT_EQ(CWView::GotoObject(true, 4, body, view), 3);
+    EXPECT_EQ(CWView::GotoObject(false, 0, body, view), 0);
+    EXPECT_EQ(selected(), std::pair(at[0], at[0] + 1));
     Finish(*app);
 }
 

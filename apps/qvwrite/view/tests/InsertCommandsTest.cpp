@@ -9,24 +9,33 @@
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/frames/CustomFrameData.h"
+#include "apps/qvwrite/frames/Shading.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
 #include "apps/qvwrite/view/FindReplacePanes.h"
 #include "apps/qvwrite/view/GotoPane.h"
 
 #include "libs/qvcore/panes/PaneBase.h"
 #include "libs/qvcore/panes/PanesManager.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/View.h"
 #include "platform/mfcui/WinApp.h"
+#include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
+#include "platform/win/GlobalMemory.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -64,6 +73,8 @@ protected:
         TestInputResetForTesting();
         if (app)
             Finish(*app);
+        // The zoom commands leave their zoom for the next views of the process.
+        CWView::ResetLastZoomForTesting();
         AppFixture::TearDown();
     }
     void Command(UINT id)
@@ -439,6 +450,107 @@ TEST_F(ViewInsertCommands, TheShadingButtonsApplyTheFramesShading)
     EXPECT_EQ(Update(38544), FALSE) << "frame properties outside a frame";
 }
 
+TEST_F(ViewInsertCommands, TheViewKeepsTheLastShadingAndThePresetsTakeItsColours)
+{
+    SetText(u"shaded", 0);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    // A new view starts from the program's shading.
+    EXPECT_EQ(view->m_aShade, frame->m_shading);
+    std::vector<WShading> before(ShadingPresets(), ShadingPresets() + kShadingPresetCount);
+    frame->m_shading = WShading{RGB(0, 128, 0), RGB(255, 0, 255), 40, 1};
+    Command(38911);
+    EXPECT_EQ(view->m_aShade, frame->m_shading);
+    view->ApplyShadeToPresets();
+    for (int i = 0; i < kShadingPresetCount; ++i) {
+        EXPECT_EQ(ShadingPresets()[i].background, RGB(0, 128, 0)) << i;
+        EXPECT_EQ(ShadingPresets()[i].foreground, RGB(255, 0, 255)) << i;
+        EXPECT_EQ(ShadingPresets()[i].percent, before[size_t(i)].percent) << i;
+        EXPECT_EQ(ShadingPresets()[i].kind, before[size_t(i)].kind) << i;
+    }
+    std::copy(before.begin(), before.end(), ShadingPresets());
+}
+
+TEST_F(ViewInsertCommands, PrintPreviewStartsOnceWithTheDefaultPrinter)
+{
+    SetText(u"preview", 0);
+    auto* frame = dynamic_cast<CWMainFrame*>(AfxGetMainWnd());
+    ASSERT_NE(frame, nullptr);
+    Command(57609);
+    EXPECT_TRUE(frame->m_bPreviewModeActive);
+    CPreviewView* preview = nullptr;
+    POSITION pos = doc->GetFirstViewPosition();
+    while (pos)
+        if (auto* v = dynamic_cast<CPreviewView*>(doc->GetNextView(pos)))
+            preview = v;
+    ASSERT_NE(preview, nullptr);
+    preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_CLOSE);
+    TestPumpMessages();
+    EXPECT_FALSE(frame->m_bPreviewModeActive);
+}
+
+TEST_F(ViewInsertCommands, TheRulerPanesCountOnlyWhenShown)
+{
+    EXPECT_TRUE(view->HasVisibleSplitPane());
+    EXPECT_TRUE(view->HasVisibleVSplitPane());
+    CFrameWnd* child = view->GetParentFrame();
+    ASSERT_NE(child, nullptr);
+    child->SendMessage(WM_COMMAND, 38621, 0); // the vertical ruler off
+    TestPumpMessages();
+    EXPECT_TRUE(view->HasVisibleSplitPane());
+    EXPECT_FALSE(view->HasVisibleVSplitPane());
+    child->SendMessage(WM_COMMAND, 38618, 0); // the horizontal ruler off
+    TestPumpMessages();
+    EXPECT_FALSE(view->HasVisibleSplitPane());
+    // Both on again: the options keep the choice for the next documents.
+    child->SendMessage(WM_COMMAND, 38618, 0);
+    child->SendMessage(WM_COMMAND, 38621, 0);
+    TestPumpMessages();
+    EXPECT_TRUE(view->HasVisibleSplitPane());
+    EXPECT_TRUE(view->HasVisibleVSplitPane());
+}
+
+TEST_F(ViewInsertCommands, TheLineOriginIsTheFramesCornerPlusTheLinesPlace)
+{
+    SetText(u"one\rtwo\rthree", 0);
+    ASSERT_GE(body->lines.GetCount(), 4);
+    const POINT frame = view->GetFrameOrigin(body, 0);
+    const int frameTop = frame.y - view->GetPageOffset(0);
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    ASSERT_NE(dc, nullptr);
+    auto origin = [&](int position, int line) {
+        view->SetDCOrigin(body, dc, position, 0, line);
+        POINT o{};
+        ::GetWindowOrgEx(dc, &o);
+        return std::pair{o.x, o.y};
+    };
+    // The page's corner; the frame's corner; the third line below it (y grows upward).
+    EXPECT_EQ(origin(-1, -1), std::pair(0, 0));
+    EXPECT_EQ(origin(0, -1), std::pair(-frame.x, frameTop));
+    const int third = body->lines[2].start;
+    EXPECT_EQ(origin(third, 2), std::pair(-frame.x, frameTop + body->lines[2].top - body->lines[0].top));
+    ::DeleteDC(dc);
+}
+
+TEST_F(ViewInsertCommands, CutWithoutASelectionTakesTheWordAtTheCaret)
+{
+    SetText(u"one two three", 5);
+    Command(38513);
+    EXPECT_EQ(Text(), u"one  three");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    const auto* text = h ? static_cast<const char16_t*>(GlobalLock(h)) : nullptr;
+    EXPECT_EQ(std::u16string(text ? text : u""), u"two");
+    if (h)
+        GlobalUnlock(h);
+    CloseClipboard();
+    // One undo step, named for the cut, brings it back.
+    ASSERT_NE(doc->undoStack, nullptr);
+    EXPECT_EQ(doc->undoStack->GetUndoDescription(0), CString(u"Cut"));
+    Command(57643);
+    EXPECT_EQ(Text(), u"one two three");
+}
+
 TEST_F(ViewInsertCommands, TheZoomSliderSetsAFixedZoom)
 {
     CWCustomFrameData* data = GetCustomFrameData();
@@ -490,4 +602,53 @@ TEST_F(ViewInsertCommands, PasteSpecialTakesTheChosenFormatOnly)
     EXPECT_EQ(Text(), u"abcabc");
     HeadlessAnswer unused;
     EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+}
+
+TEST_F(ViewInsertCommands, APasteThatCannotReadWhatIsOfferedSaysSo)
+{
+    SetText(u"abc", 3);
+    auto offer = [](const char16_t* name, const std::string& bytes) {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        if (name) {
+            HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + 1);
+            std::memcpy(GlobalLock(h), bytes.c_str(), bytes.size() + 1);
+            GlobalUnlock(h);
+            SetClipboardData(RegisterClipboardFormatW(name), h);
+        }
+        CloseClipboard();
+    };
+    HeadlessAnswer unused;
+    // RTF that does not read, with no text beside it: the message, the text stays.
+    offer(u"Rich Text Format", "not rich text at all");
+    HeadlessScriptSetForTesting({{u"could not be pasted", IDOK, {}}});
+    Command(38521);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+    // An empty clipboard pastes nothing and says nothing.
+    offer(nullptr, {});
+    HeadlessScriptSetForTesting({{u"could not be pasted", IDOK, {}}});
+    Command(38521);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_TRUE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "no message";
+    HeadlessScriptSetForTesting({});
+}
+
+TEST_F(ViewInsertCommands, PasteSpecialOffersTheStandardFormatsAndLinksOnlyWhereAllowed)
+{
+    SetText(u"abc", 0);
+    body->SetSelection(0, 3);
+    Command(38512);
+    body->SetSelection(3, 3);
+    body->SetCaret(3);
+    HeadlessAnswer unused;
+    // Entry 6 is the link to the source, which text from the clipboard cannot give: the message.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"6"}, {2, u"1"}}}, {u"could not be pasted", IDOK, {}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"abc");
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+    // A link asked for on the plain text entry, which allows none: the text pastes.
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"2"}, {2, u"1"}}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"abcabc");
 }

@@ -1025,8 +1025,11 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     EXPECT_TRUE(item->IsInPlaceActive());
     view->SetCurrentOleItem(cell);
     EXPECT_TRUE(item->IsInPlaceActive()) << "its own object stays active";
+    EXPECT_TRUE(view->IsSelected(item)) << "the item active in place is the selected one";
     view->SetCurrentOleItem(nullptr);
     EXPECT_FALSE(item->IsInPlaceActive());
+    EXPECT_FALSE(view->IsSelected(item));
+    EXPECT_FALSE(view->IsSelected(nullptr));
     EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), nullptr);
     // The margins, then the longer formula's width; one line high either way.
     EXPECT_GT(sizes[0].cx, 45);

@@ -35,6 +35,8 @@
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlComboBox.h"
 #include "support/qvtool/commandbars/ControlEdit.h"
+#include "support/qvtool/commandbars/Controls.h"
+#include "support/qvtool/commandbars/PopupBar.h"
 #include "support/qvtool/internal/ControlCmdUI.h"
 
 #include <algorithm>
@@ -1481,4 +1483,81 @@ TEST_F(ViewTable, TheTableCursorsComeFromTheLanguageLibrary)
         view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         EXPECT_EQ(::GetCursor(), own);
     }
+}
+
+TEST_F(ViewTable, TheCellsContextMenuOpensTheInsertAndDeletePopups)
+{
+    AddTable(2);
+    auto contextMenuAt = [&](CTextBody* at, UINT choice) {
+        POINT p = view->GetCellOrigin(at);
+        p.x += 20;
+        p.y += at->lines[0].height / 2;
+        view->DocToDevice(p.x, p.y);
+        ::ClientToScreen(view->m_hWnd, &p);
+        TestPopupMenuChoose(choice);
+        view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+        TestPumpMessages();
+    };
+    // The insert popup's "rows below", then the delete popup's "columns", from a cell's menu.
+    ClickCell(0, 1);
+    contextMenuAt(CellBody(0, 1), 38857);
+    ASSERT_EQ(table->GetRowCount(), 3);
+    EXPECT_EQ(TablesText(body), u"a\tb\r\t\rc\td");
+    ClickCell(0, 1);
+    contextMenuAt(CellBody(0, 1), 38648);
+    ASSERT_EQ(table->GetRow(0)->m_items.size(), 1u);
+    EXPECT_EQ(TablesText(body), u"a\r\rc");
+
+    // On a bar of its own: in a cell each entry becomes a popup of the menu's entries; outside
+    // the table it leaves the bar.
+    auto entries = [&](int id) {
+        CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+        bar->GetControls()->Add(xtpControlButton, id);
+        bar->UpdateControls(view, TRUE);
+        CXTPControl* control = bar->GetControl(0);
+        std::u16string shown;
+        if (!control->IsVisible())
+            shown = u"hidden";
+        else if (CXTPCommandBar* popup = control->GetType() == xtpControlPopup ? control->GetCommandBar() : nullptr)
+            for (int i = 0; i < popup->GetControlCount(); ++i)
+                shown += std::u16string(u"|") + char16_t(u'0' + popup->GetControl(i)->GetID() % 10);
+        bar->InternalRelease();
+        return shown;
+    };
+    ClickCell(0, 0);
+    EXPECT_EQ(entries(38686), u"|6|7|8|9");
+    EXPECT_EQ(entries(38687), u"|7|8|9");
+    body->SetCaret(0);
+    view->SetActiveTextBody(body, TRUE);
+    EXPECT_EQ(entries(38686), u"hidden");
+    EXPECT_EQ(entries(38687), u"hidden");
+}
+
+TEST_F(ViewTable, DisabledTableCommandsLeaveTheContextMenu)
+{
+    AddTable(2);
+    // Each entry on a bar of its own; the visible ones, by their last digit.
+    auto shown = [&](std::initializer_list<int> ids) {
+        CXTPPopupBar* bar = CXTPPopupBar::CreatePopupBar(nullptr);
+        for (int id : ids)
+            bar->GetControls()->Add(xtpControlButton, id);
+        bar->UpdateControls(view, TRUE);
+        std::u16string out;
+        for (int i = 0; i < bar->GetControlCount(); ++i)
+            if (bar->GetControl(i)->IsVisible())
+                out += std::u16string(u"|") + char16_t(u'0' + bar->GetControl(i)->GetID() % 10);
+        bar->InternalRelease();
+        return out;
+    };
+    // In the first row's cell: no table in a table, nothing to merge, no split above the first
+    // row, no table to join; splitting the one cell stays.
+    ClickCell(0, 0);
+    EXPECT_EQ(shown({38639, 38641, 38642, 38643, 38644}), u"|2");
+    // From the second row the table splits.
+    ClickCell(1, 0);
+    EXPECT_EQ(shown({38639, 38643}), u"|3");
+    // In the main text a table may be inserted.
+    body->SetCaret(0);
+    view->SetActiveTextBody(body, TRUE);
+    EXPECT_EQ(shown({38639}), u"|9");
 }
