@@ -222,6 +222,8 @@ struct DocxExportContext {
     pkgzip::Part* current = nullptr;
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
+    // The anchor field of the shape being written (its kept placement and stacking height).
+    const GFieldAnchor* shapeAnchor = nullptr;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
     // Pictures of picture fills, each written once from the image pool.
     dgxio::ImagesRef images;
@@ -1461,12 +1463,8 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         // A floating chart keeps its place on the page; text flows round it unless it floats free.
         const qvo::DRect r = placed->get_bounds(document->context);
         auto* a = drawing->append_anchor();
-        a->set_simplePos_attr(xmlbind::opt_bool(false));
-        a->set_relativeHeight(xmlbind::opt_u32(drawingId));
-        a->set_behindDoc(xmlbind::opt_bool(false));
-        a->set_locked(xmlbind::opt_bool(false));
-        a->set_layoutInCell(xmlbind::opt_bool(true));
-        a->set_allowOverlap(xmlbind::opt_bool(true));
+        docx::WriteAnchorPlacement(a, docx::KeptPlacementOf(&anchor), anchor.impl->holder->mode == CWPlaceHolder::FloatingFree,
+                                   docx::StackingHeight(*document, &anchor), {});
         a->new_simplePos()->set_x(xmlbind::opt_i64(0));
         a->new_simplePos()->set_y(xmlbind::opt_i64(0));
         constexpr std::uint32_t kFromPage = 2; // the second literal of both references
@@ -1479,15 +1477,12 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         offset(a->new_positionV()->new_posOffset(), r.y0);
         a->new_extent()->set_cx(xmlbind::opt_i64(cx));
         a->new_extent()->set_cy(xmlbind::opt_i64(cy));
-        if (anchor.impl->holder->mode == CWPlaceHolder::FloatingFree)
-            a->new_wrapNone();
-        else
-            a->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1)); // bothSides
         docPr = a->new_docPr();
         a->new_cNvGraphicFramePr();
         graphic = a->new_graphic();
     } else {
         auto* inl = drawing->append_inline_();
+        docx::WriteInlinePlacement(inl, docx::KeptPlacementOf(&anchor), {});
         inl->new_extent()->set_cx(xmlbind::opt_i64(cx));
         inl->new_extent()->set_cy(xmlbind::opt_i64(cy));
         docPr = inl->new_docPr();
@@ -1970,8 +1965,12 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (floating)
             AddWrap(e, Ct(), free);
         elements.push_back(e);
-    } else if (!VmlShapeElements(object, placed, style, floating, free, false, elements)) {
-        return false;
+    } else {
+        shapeAnchor = &anchor;
+        const bool made = VmlShapeElements(object, placed, style, floating, free, false, elements);
+        shapeAnchor = nullptr;
+        if (!made)
+            return false;
     }
     auto* pict = NewRun(p, format, base, run)->append_pict();
     for (A_CT_base* e : elements)
@@ -2196,7 +2195,8 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
                 return true; // the VML alone carries the shape
         }
         wps.id = drawings.nextId++;
-        wps.order = wps.id;
+        wps.order = shapeAnchor ? docx::StackingHeight(*document, shapeAnchor) : wps.id;
+        wps.kept = docx::KeptPlacementOf(shapeAnchor);
         wpsChoices[part].emplace_back(id, docx::WpsDrawingXml(wps));
         return true;
     };

@@ -7,8 +7,10 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -983,22 +985,45 @@ int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view)
     if (!e || !e->as<wml::C_CT_Drawing>() || !state.body)
         return 0;
     const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
-    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
+    const std::set<qvo::I_entity*> before = DrawingObjects();
     ImportChartsOf(e);
     const int placed = PlaceDrawingElement(e);
     if (key)
         StackNewDrawings(before, *key);
+    KeepPlacements(before, e);
     return placed;
 }
 
 int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
 {
     const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
-    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
+    const bool drawing = e && e->as<wml::C_CT_Drawing>();
+    const std::set<qvo::I_entity*> before = key || drawing ? DrawingObjects() : std::set<qvo::I_entity*>();
     const int placed = PlaceDrawingElement(e);
     if (key)
         StackNewDrawings(before, *key);
+    if (drawing)
+        KeepPlacements(before, e);
     return placed;
+}
+
+void DocxImporter::KeepPlacements(const std::set<qvo::I_entity*>& before, A_CT_base* e)
+{
+    // The drawing's first anchor or inline speaks for the objects it made that kept nothing yet.
+    auto* drawing = e->as<wml::C_CT_Drawing>();
+    A_CT_base* placement = drawing && drawing->count() > 0 ? drawing->clist_at(0, 0) : nullptr;
+    std::unique_ptr<FileWrap> kept = docx::KeptPlacementOf(placement);
+    if (!kept)
+        return;
+    for (const auto& [page, group] : document->pageGroups)
+        if (group)
+            for (const auto& o : group->Objects()) {
+                qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+                CWPlaceHolder* holder = entity && !before.count(entity->identity()) ? CWPlaceHolder::FromEntity(entity)
+                                                                                     : nullptr;
+                if (holder && !holder->wrap)
+                    holder->wrap = std::make_unique<FileWrap>(*kept);
+            }
 }
 
 std::set<qvo::I_entity*> DocxImporter::DrawingObjects() const
@@ -1066,8 +1091,11 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             if (!ref || !ref->get_id().has())
                 continue;
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
-                                                              ref->get_id().value, placement))
+                                                              ref->get_id().value, placement)) {
                 chartAnchors.push_back(anchor);
+                if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
+                    anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
+            }
         }
     }
 }

@@ -95,6 +95,7 @@ struct WpsShape {
     std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id
     std::uint32_t order = 1; // its place in the stacking order
+    const FileWrap* kept = nullptr; // what its file said of its placement, or none
 };
 
 // The w:drawing (wp:anchor or wp:inline holding a wps:wsp) of the shape, as XML text whose
