@@ -328,6 +328,75 @@ std::int64_t PositionOffset(const A_string_element* offset)
     return OffsetOf(offset);
 }
 
+CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
+
+namespace {
+
+// What a VML shape's style and w10:wrap say of its placement beyond the mode: the wrap kind
+// and distances (EMU), visibility, flips, stacking height (its z-index; a negative one lies
+// behind the text), the bases its position is measured from and its alignments.
+template <class Element>
+std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
+{
+    auto kept = std::make_unique<FileWrap>();
+    // Without a base a shape is measured from the margin across and its paragraph down.
+    kept->fromH = 0;
+    kept->fromV = 2;
+    static constexpr std::u16string_view distances[] = {u"mso-wrap-distance-top", u"mso-wrap-distance-bottom",
+                                                        u"mso-wrap-distance-left", u"mso-wrap-distance-right"};
+    for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
+        for (size_t k = 0; k < 4; ++k)
+            if (name == distances[k]) {
+                const double emu = VmlTwips(value) * 635;
+                if (emu >= 0 && emu < 4e9)
+                    kept->distance[k] = DWORD(std::llround(emu));
+            }
+        if (name == u"visibility")
+            kept->hidden = value == u"hidden";
+        else if (name == u"flip") {
+            kept->flipX = value.find(u'x') != std::u16string::npos;
+            kept->flipY = value.find(u'y') != std::u16string::npos;
+        } else if (name == u"z-index") {
+            const std::string text(value.begin(), value.end());
+            char* end = nullptr;
+            const long long z = std::strtoll(text.c_str(), &end, 10);
+            if (end != text.c_str()) {
+                if (z >= 0)
+                    kept->relativeHeight = DWORD(std::min<long long>(z, UINT32_MAX));
+                else
+                    kept->behindDoc = true;
+            }
+        } else if (name == u"mso-position-horizontal-relative") {
+            kept->fromH = value == u"page" ? 1 : value == u"text" ? 2 : value == u"char" ? 3 : 0;
+        } else if (name == u"mso-position-vertical-relative") {
+            kept->fromV = value == u"page" ? 1 : value == u"text" ? 2 : value == u"line" ? 3 : 0;
+        } else if (name == u"mso-position-horizontal" || name == u"mso-position-vertical") {
+            const bool h = name == u"mso-position-horizontal";
+            std::optional<INT> align;
+            if (value == (h ? u"left" : u"top"))
+                align = 0;
+            else if (value == (h ? u"right" : u"bottom"))
+                align = 1;
+            else if (value == u"center")
+                align = 2;
+            else if (value == u"inside")
+                align = 3;
+            else if (value == u"outside")
+                align = 4;
+            (h ? kept->alignH : kept->alignV) = align;
+        }
+    }
+    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
+            static constexpr INT kinds[] = {1, 4, 1, 0, 2, 3};
+            kept->kind = w->get_type().value <= 5 ? kinds[w->get_type().value] : 1;
+        }
+    return kept;
+}
+
+} // namespace
+
 int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     int placed = 0;
@@ -381,8 +450,13 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         } else {
             item.SetWriteWrapMode(5);
         }
-        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
-            ++placed;
+        CTextBody* body = site.CurrentBody();
+        const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+            continue;
+        ++placed;
+        if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap)
+            holder->wrap = KeptVmlPlacement(shape);
     }
     return placed;
 }
@@ -1076,6 +1150,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
     if (site.AddDrItem(&item) != S_OK)
         return false;
+    if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap)
+        holder->wrap = KeptVmlPlacement(e);
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>) {
         // A freeform's outline is its path; it stays the box the site made when the path draws nothing.
         if (!textArt && IsVmlFreeform(e))

@@ -38,6 +38,12 @@ struct FileWrap {
     std::optional<std::u16string> description, title;
     // Frame locks: no grouping, drilling down, selecting, aspect change, moving, resizing.
     std::array<std::optional<bool>, 6> frameLocks;
+    // What the position was measured from (horizontal: margin 0, page 1, column 2, character 3;
+    // vertical: margin 0, page 1, paragraph 2, line 3) and how it was aligned there (left or top
+    // 0, right or bottom 1, centre 2, inside 3, outside 4; none: at its offset).
+    std::optional<INT> fromH, fromV, alignH, alignV;
+    // Mirrored across its vertical or horizontal middle.
+    bool flipX = false, flipY = false;
 };
 
 class CWPlaceHolder {

@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -2739,5 +2740,94 @@ TEST_F(DocxShapes, LineWidthsPrintInPointsAsLibreOfficePrintsThem)
         ASSERT_EQ(theirs.size(), 2u);
         for (size_t i = 0; i < theirs.size(); ++i)
             EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's side " << i;
+    }
+}
+
+// VML shapes save their placement as their file gave it: the bases their position is measured
+// from (the margin-left then counted from there), an alignment while the shape still stands
+// where it puts it, the wrap distances, the w10:wrap kind, visibility and flips. Our import and
+// LibreOffice, reading the VML alone, open the result with the shapes where they stood.
+TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
+{
+    const std::string lines = "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"480\" w:lineRule=\"exact\"/></w:pPr>";
+    auto rect = [&](const std::string& style, const std::string& wrap) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+               "fillcolor=\"red\" style=\"position:absolute;" + style + "\">" + wrap + "</v:rect></w:pict></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string style, wrap;
+        std::vector<std::string> written; // in the saved style or beside it (0.1 mm lengths in points)
+    } cases[] = {
+        {"from the margins", "margin-left:72pt;margin-top:36pt;width:100pt;height:50pt;mso-position-horizontal-relative:margin;"
+                             "mso-position-vertical-relative:margin;mso-wrap-distance-left:9pt;mso-wrap-distance-right:4.5pt",
+         "<w10:wrap type=\"topAndBottom\"/>",
+         {"margin-left:72.00pt;margin-top:36.00pt;", "mso-position-horizontal-relative:margin;mso-position-vertical-relative:margin;"
+                                                     "mso-wrap-distance-left:9.00pt;mso-wrap-distance-right:4.50pt",
+          "type=\"topAndBottom\""}},
+        {"centred on the page", "margin-left:0;margin-top:300pt;width:100pt;height:50pt;mso-position-horizontal:center;"
+                                "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
+         "<w10:wrap type=\"tight\"/>",
+         {"position:absolute;margin-top:300.47pt;width:100.06pt;height:49.89pt;mso-position-horizontal:center;"
+          "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
+          "type=\"tight\""}},
+        {"hidden, down from its paragraph", "margin-left:10pt;margin-top:12pt;width:50pt;height:50pt;visibility:hidden;"
+                                            "mso-position-horizontal-relative:text;mso-position-vertical-relative:text",
+         "",
+         {"margin-left:9.92pt;margin-top:11.91pt;", "mso-position-horizontal-relative:text;mso-position-vertical-relative:text;"
+                                                   "visibility:hidden", "type=\"square\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The shape's paragraph is the third, each line 24 pt.
+        const std::string body = "<w:p>" + lines + TextRun("one") + "</w:p><w:p>" + lines + TextRun("two") + "</w:p><w:p>" +
+                                 lines + TextRun("three") + rect(c.style, c.wrap) + "</w:p>";
+        Doc doc = OpenParts({body, {}, {}});
+        ASSERT_TRUE(doc);
+        const std::vector<Seen> before = Shapes(doc.get());
+        ASSERT_EQ(before.size(), 1u);
+        const std::filesystem::path out = dir / "placed.docx";
+        {
+            DocxExporter exporter(doc.get(), out.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        }
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        const size_t fallback = xml.find("<mc:Fallback>");
+        ASSERT_NE(fallback, std::string::npos) << xml;
+        const std::string vml = xml.substr(fallback);
+        for (const std::string& w : c.written)
+            EXPECT_NE(vml.find(w), std::string::npos) << w << "\n" << vml;
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        const std::vector<Seen> back = Shapes(again.get());
+        ASSERT_EQ(back.size(), 1u);
+        // The import's twips to 0.1 mm runs 0.2 % long: within 3 either way.
+        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 3);
+        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 3);
+        if (!Have("test -x /usr/bin/soffice") || !Have("test -x /usr/bin/zip"))
+            continue;
+        // The VML alone, as readers that do not know the newer markup see it.
+        const std::filesystem::path vmlOnly = dir / "vmlonly";
+        std::filesystem::remove_all(vmlOnly);
+        std::filesystem::create_directories(vmlOnly / "word");
+        ASSERT_TRUE(Have(("cd '" + vmlOnly.string() + "' && /usr/bin/unzip -q '" + out.string() + "'").c_str()));
+        const std::string stripped = std::regex_replace(
+            xml, std::regex("<mc:AlternateContent[^>]*><mc:Choice[^>]*>.*?</mc:Choice><mc:Fallback>(.*?)</mc:Fallback>"
+                            "</mc:AlternateContent>"),
+            "$1");
+        std::ofstream(vmlOnly / "word" / "document.xml", std::ios::binary) << stripped;
+        const std::filesystem::path theirsIn = dir / "vml.docx";
+        std::filesystem::remove(theirsIn);
+        ASSERT_TRUE(Have(("cd '" + vmlOnly.string() + "' && /usr/bin/zip -q -r '" + theirsIn.string() + "' .").c_str()));
+        const std::filesystem::path lo = dir / "lo";
+        std::filesystem::create_directories(lo);
+        const std::filesystem::path theirs = Convert(theirsIn, "docx:MS Word 2007 XML", lo);
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        Doc viaThem = Open(theirs);
+        ASSERT_TRUE(viaThem);
+        const std::vector<Seen> seen = Shapes(viaThem.get());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NEAR(seen[0].rect.x0, before[0].rect.x0, 3);
+        EXPECT_NEAR(seen[0].rect.y0, before[0].rect.y0, 3);
     }
 }
