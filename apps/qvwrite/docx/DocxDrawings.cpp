@@ -1665,6 +1665,27 @@ std::optional<std::int64_t> DrawingStackingKey(const A_CT_base* element)
     return std::nullopt;
 }
 
+A_CT_base* LoneVmlGroup(A_CT_base* element)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    A_CT_base* group = nullptr;
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (!any || any->as<vml::C_CT_Shapetype>())
+            continue;
+        if (group || !any->as<vml::C_CT_Group>())
+            return nullptr;
+        group = any;
+    }
+    return group;
+}
+
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
+{
+    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
+    return group && group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+}
+
 std::vector<A_CT_base*> VmlElements(A_CT_base* element)
 {
     std::vector<A_CT_base*> out;
@@ -1991,6 +2012,23 @@ std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline)
     kept->layoutInCell = flag(anchor->get_layoutInCell());
     kept->hidden = flag(anchor->get_hidden());
     kept->allowOverlap = flag(anchor->get_allowOverlap());
+    // The bases and alignments VML can say too (margin, page, column or paragraph, character or
+    // line; left or top, right or bottom, centre, inside, outside).
+    auto place = [](const auto* position, std::optional<INT>& from, std::optional<INT>& align, bool vertical) {
+        if (!position)
+            return;
+        if (position->get_relativeFrom().has() && position->get_relativeFrom().value >= 1 &&
+            position->get_relativeFrom().value <= 4)
+            from = INT(position->get_relativeFrom().value) - 1;
+        static constexpr const char16_t* literals[2][5] = {{u"left", u"right", u"center", u"inside", u"outside"},
+                                                            {u"top", u"bottom", u"center", u"inside", u"outside"}};
+        const std::u16string a = AlignLiteral(position->get_align(), vertical);
+        for (INT k = 0; k < 5; ++k)
+            if (a == literals[vertical][k])
+                align = k;
+    };
+    place(anchor->get_positionH(), kept->fromH, kept->alignH, false);
+    place(anchor->get_positionV(), kept->fromV, kept->alignV, true);
     return kept;
 }
 

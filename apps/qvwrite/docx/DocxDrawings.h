@@ -53,6 +53,13 @@ std::optional<std::int64_t> DrawingStackingKey(const xmlbind::impl::A_CT_base* e
 // for a w:pict. Empty for anything else.
 std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict);
 
+// A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
+xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
+
+// What a v:group's style and wrap say of its placement (as for a shape); null for anything else
+// or a group without a style.
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* group);
+
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.
 int ImportVmlPicture(const std::vector<xmlbind::impl::A_CT_base*>& elements, pkgzip::Part* part,

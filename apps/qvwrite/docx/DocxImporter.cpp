@@ -31,6 +31,8 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/layout/Iterators.h"
+#include "libs/qvo/objects/Group.h"
 #include "libs/qvo/core/Anchor.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
@@ -1007,6 +1009,45 @@ int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
     return placed;
 }
 
+void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept)
+{
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<IMP_page_group> page;
+    std::vector<qvo::TPtr<qvo::I_base_object>> members;
+    for (const auto& [key, group] : document->pageGroups)
+        for (const auto& o : group ? group->Objects() : std::vector<IMP_page_group::ObjectPtr>()) {
+            qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+            if (!entity || before.count(entity->identity()))
+                continue;
+            // Members on two pages cannot make one group: they stay as they are.
+            if (page && page.get() != group.get())
+                return;
+            page = group;
+            members.push_back(o);
+        }
+    CWPlaceHolder* first = members.empty() ? nullptr : CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(members[0]));
+    if (!first || !first->body || !first->anchor)
+        return;
+    CTextBody* body = first->body;
+    const INT mode = first->mode;
+    const int pos = first->anchor->GetPos();
+    for (const auto& o : members)
+        if (page->remove(c, o) != qvo::ok)
+            return;
+    qvo::TPtr<qvo::I_group> grouped = qvo::create_group_object(c, qvo::iterators::impl::make_simple<qvo::object_iterator>(members));
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(grouped);
+    CWPlaceHolder* holder =
+        placed ? CWPlaceHolder::Create(body, pos, mode, c, qvo::query<qvo::I_entity>(grouped)) : nullptr;
+    if (!holder || !holder->anchor) {
+        // Not made: the members go back on the page by themselves.
+        for (const auto& o : members)
+            page->insert(c, o, -1);
+        return;
+    }
+    holder->anchor->impl->on_object_moved_to_group(c, placed->get_rect(c), pos, page.get(), -1);
+    holder->wrap = std::move(kept);
+}
+
 void DocxImporter::KeepPlacements(const std::set<qvo::I_entity*>& before, A_CT_base* e)
 {
     // The drawing's first anchor or inline speaks for the objects it made that kept nothing yet.
@@ -1021,7 +1062,8 @@ void DocxImporter::KeepPlacements(const std::set<qvo::I_entity*>& before, A_CT_b
                 qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
                 CWPlaceHolder* holder = entity && !before.count(entity->identity()) ? CWPlaceHolder::FromEntity(entity)
                                                                                      : nullptr;
-                if (holder && !holder->wrap)
+                // The anchor's record is fuller than one its shape's VML form left.
+                if (holder)
                     holder->wrap = std::make_unique<FileWrap>(*kept);
             }
 }
@@ -1684,9 +1726,16 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
     }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
+        // A group's members are placed one by one, then gathered into one group object.
+        A_CT_base* group = docx::LoneVmlGroup(e);
+        std::unique_ptr<FileWrap> kept = docx::KeptVmlPlacementOf(group);
+        const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
-        return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
-               docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
+        const int placed = docx::ImportVmlPicture(elements, state.part, *drawingSite) +
+                           docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
+        if (group)
+            GroupNewDrawings(before, std::move(kept));
+        return placed;
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
     docx::GuidedOutlines guided;

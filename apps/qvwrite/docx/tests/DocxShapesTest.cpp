@@ -127,13 +127,26 @@ protected:
             GTEST_SKIP() << "the drawing servers are not built beside the tests";
     }
 
-    // The document's drawing objects, sorted by their left edge.
+    // The document's drawing objects (a group's members in its place), sorted by their left edge.
     static std::vector<Seen> Shapes(CWDocument* doc)
     {
         std::vector<Seen> out;
-        const ctx::c_ctx c = doc->context;
         for (auto& [key, group] : doc->pageGroups)
-            for (auto& o : group->Objects()) {
+            for (auto& o : group->Objects())
+                AddSeen(doc->context, o, out, 0);
+        std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
+        return out;
+    }
+    static void AddSeen(const ctx::c_ctx& c, const TPtr<I_base_object>& o, std::vector<Seen>& out, int depth)
+    {
+        if (TPtr<I_group> group = query<I_group>(o); group && depth < 16) {
+            std::unique_ptr<object_iterator> members(group->iterate());
+            for (; members && !members->is_done(); members->next())
+                AddSeen(c, members->current(), out, depth + 1);
+            return;
+        }
+        {
+            {
                 Seen s;
                 TPtr<I_the_object> object = query<I_the_object>(o);
                 TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
@@ -189,8 +202,7 @@ protected:
                 }
                 out.push_back(s);
             }
-        std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
-        return out;
+        }
     }
 
     static std::string Script(const char* name)
@@ -584,9 +596,9 @@ TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
     }
 }
 
-// A group arrives through its VML fallback as its members, each in its place on the page with
-// its text (the route holds no groups).
-TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
+// A group arrives through its VML fallback as one group object holding its members, each in its
+// place on the page with its text.
+TEST_F(DocxShapes, ALibreOfficeGroupOpensAsOneGroupWithItsMembersInTheirPlaces)
 {
     if (!Have("test -x /usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
@@ -594,6 +606,10 @@ TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
     const std::filesystem::path docx = Convert(dir / "group.fodt", "docx:MS Word 2007 XML", dir);
     ASSERT_TRUE(std::filesystem::exists(docx));
     Doc doc = Open(docx);
+    // One group object holds the two members.
+    ASSERT_EQ(doc->pageGroups.size(), 1u);
+    ASSERT_EQ(doc->pageGroups.begin()->second->Objects().size(), 1u);
+    EXPECT_TRUE(query<I_group>(doc->pageGroups.begin()->second->Objects()[0]));
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 2u);
     const struct {
@@ -2830,4 +2846,59 @@ TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
         EXPECT_NEAR(seen[0].rect.x0, before[0].rect.x0, 3);
         EXPECT_NEAR(seen[0].rect.y0, before[0].rect.y0, 3);
     }
+}
+
+// A v:group opens as one group object holding its members in their places (they came as loose
+// shapes), anchored where the group stood and keeping the group's bases and wrap; saved, it goes
+// out as one v:group again and opens the same.
+TEST_F(DocxShapes, AVmlGroupOpensAsOneGroupAndSavesAsOne)
+{
+    const std::string group =
+        "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+        "style=\"position:absolute;margin-left:36pt;margin-top:72pt;width:200pt;height:100pt;"
+        "mso-position-horizontal-relative:margin;mso-position-vertical-relative:page\" coordsize=\"2000,1000\">"
+        "<v:oval style=\"position:absolute;left:0;top:0;width:1000;height:500\" fillcolor=\"red\"/>"
+        "<v:rect style=\"position:absolute;left:1000;top:500;width:1000;height:500\" fillcolor=\"blue\"/>"
+        "<w10:wrap type=\"topAndBottom\"/></v:group></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Grouped") + group) + Para(TextRun("After.")), {}, {}});
+    ASSERT_TRUE(doc);
+    auto check = [&](CWDocument* d) {
+        ASSERT_EQ(d->pageGroups.size(), 1u);
+        const auto& objects = d->pageGroups.begin()->second->Objects();
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_TRUE(query<I_group>(objects[0]));
+        const CWPlaceHolder* holder = CWPlaceHolder::FromEntity(query<I_entity>(objects[0]));
+        ASSERT_TRUE(holder);
+        EXPECT_NE(holder->mode, CWPlaceHolder::InLine);
+        const std::vector<Seen> members = Shapes(d);
+        ASSERT_EQ(members.size(), 2u);
+        // The margin is 1 inch (254): the oval at 36 pt beyond it and 72 pt down the page, 100 by
+        // 50 pt, the rectangle beside and below it.
+        const double x0 = 254 + 127, y0 = 254;
+        EXPECT_EQ(members[0].type, 3);
+        EXPECT_NEAR(members[0].rect.x0, x0, 3);
+        EXPECT_NEAR(members[0].rect.y0, y0, 3);
+        EXPECT_NEAR(members[0].rect.x1 - members[0].rect.x0, 353, 3);
+        EXPECT_NEAR(members[1].rect.x0, x0 + 353, 4);
+        EXPECT_NEAR(members[1].rect.y0, y0 + 176, 4);
+    };
+    check(doc.get());
+    const std::filesystem::path out = dir / "group.docx";
+    {
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const size_t open = xml.find("<v:group ");
+    ASSERT_NE(open, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<v:group ", open + 1), std::string::npos);
+    const std::string tag = xml.substr(open, xml.find('>', open) - open);
+    EXPECT_NE(tag.find("mso-position-horizontal-relative:margin;mso-position-vertical-relative:page"), std::string::npos)
+        << tag;
+    EXPECT_NE(tag.find("margin-left:36"), std::string::npos) << tag;
+    EXPECT_NE(xml.find("<w10:wrap type=\"topAndBottom\"/></v:group>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:pict>", xml.find("</v:group>")), std::string::npos) << "members written beside the group";
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    check(again.get());
 }
