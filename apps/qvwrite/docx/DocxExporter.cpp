@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
 #include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
@@ -1174,11 +1175,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         const int inset = DocxTableBuilder::FirstTextInset(table);
         const int text = format.m_nLeftIndent.value + inset;
         if (format.m_nLeftIndent.defined && format.m_nLeftIndent.value != 0 && inset >= 0 && text != 0) {
-            auto* indent = tblPr->new_tblInd();
-            xmlbind::percent_value w;
-            w.fraction = double(twips(text)) / 100000.0;
-            indent->set_w(xmlbind::opt_percent(w));
-            indent->set_type(xmlbind::opt_u32(3));
+            docx::WriteTblWidth(docx::TwipsWidth(twips(text)), tblPr->new_tblInd());
         }
     }
     // The grid holds every row's cell edges (rows need not line up), edges closer than this
@@ -1219,12 +1216,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         for (CTableItem* item : row->m_items) {
             auto* tc = tr->append_tc();
             auto* tcPr = tc->new_tcPr();
-            auto* width = tcPr->new_tcW();
-            // The width's number travels as a fraction of 100000; type 3 is "dxa".
-            xmlbind::percent_value w;
-            w.fraction = double(twips(item->GetWidth())) / 100000.0;
-            width->set_w(xmlbind::opt_percent(w));
-            width->set_type(xmlbind::opt_u32(3));
+            docx::WriteTblWidth(docx::TwipsWidth(twips(item->GetWidth())), tcPr->new_tcW());
             const std::size_t from = edgeIndex(rowAt);
             rowAt += std::max(item->GetWidth(), 0);
             if (const std::size_t to = edgeIndex(rowAt); to > from + 1)
@@ -1269,10 +1261,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
             if (margins.top || margins.left || margins.right || margins.bottom) {
                 auto* mar = tcPr->new_tcMar();
                 auto put = [&](auto* side, INT tenths) {
-                    xmlbind::percent_value w;
-                    w.fraction = double(twips(std::max<INT>(tenths, 0))) / 100000.0;
-                    side->set_w(xmlbind::opt_percent(w));
-                    side->set_type(xmlbind::opt_u32(3));
+                    docx::WriteTblWidth(docx::TwipsWidth(twips(std::max<INT>(tenths, 0))), side);
                 };
                 put(mar->new_top(), margins.top);
                 put(mar->new_left(), margins.left);

@@ -1025,7 +1025,16 @@ void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std:
             page = group;
             members.push_back(o);
         }
-    CWPlaceHolder* first = members.empty() ? nullptr : CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(members[0]));
+    // One member is no group; pictures and other kinds a saved group cannot hold stay loose too.
+    if (members.size() < 2)
+        return;
+    for (const auto& o : members) {
+        qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(o);
+        const LONG kind = object ? object->get_kind(c) : -1;
+        if (kind != 2 && kind != 3 && kind != 5)
+            return;
+    }
+    CWPlaceHolder* first = CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(members[0]));
     if (!first || !first->body || !first->anchor)
         return;
     CTextBody* body = first->body;
@@ -1739,9 +1748,16 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
     docx::GuidedOutlines guided;
+    const bool group = docx::HoldsWpsGroup(e);
+    const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
     const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours, &guided, &themeEffects);
-    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
-           docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
+    const int placed = docx::ImportDrawing(e, state.part, *drawingSite) +
+                       docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
+                       docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
+    // The group's placement record comes from its anchor afterwards.
+    if (group)
+        GroupNewDrawings(before, nullptr);
+    return placed;
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
@@ -1996,6 +2012,21 @@ void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionP
         main->InsertChar(pos, 13, FALSE);
 }
 
+namespace {
+
+// n equal columns across the text width with gap between each two: the gaps lie only between
+// columns (the last column's is 0), so the columns fill the width.
+void EqualColumns(int (&widths)[6][2], int n, int textWidth, int gap)
+{
+    const int width = std::max(0, (textWidth - (n - 1) * gap) / n);
+    for (int i = 0; i < n; ++i) {
+        widths[i][0] = width;
+        widths[i][1] = i + 1 < n ? gap : 0;
+    }
+}
+
+} // namespace
+
 void DocxImporter::ApplyColumns(const DocxSectionProps& record)
 {
     if (!record.hasColumns)
@@ -2008,10 +2039,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     if (equal) {
         n = record.colNum && *record.colNum >= 2 ? int(std::min<std::int64_t>(*record.colNum, 6)) : 1;
         const int gap = record.colSpace ? docx::TwipsToMm10Int(*record.colSpace) : 35;
-        for (int i = 0; i < n; ++i) {
-            widths[i][0] = textWidth / n - gap;
-            widths[i][1] = gap;
-        }
+        EqualColumns(widths, n, textWidth, gap);
     } else if (record.cols.size() <= 6) {
         n = int(record.cols.size());
         for (int i = 0; i < n; ++i) {
@@ -2021,10 +2049,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     } else {
         // More columns than a block holds: six equal ones.
         n = 6;
-        for (int i = 0; i < n; ++i) {
-            widths[i][0] = textWidth / 6 - 35;
-            widths[i][1] = 35;
-        }
+        EqualColumns(widths, n, textWidth, 35);
     }
     CTextBody* main = document->GetMainBody();
     const int blockIndex = main->FindColumnBlockAt(main->GetTextLength() - 3);

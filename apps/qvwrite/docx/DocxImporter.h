@@ -138,7 +138,8 @@ private:
     // sorted by it once the text is in (objects without a key keep their order, at 0).
     void StackNewDrawings(const std::set<qvo::I_entity*>& before, std::int64_t key);
     // The drawing objects made since before become one group object anchored where the first
-    // was, keeping kept; nothing changes when there are none or they lie on two pages.
+    // was, keeping kept; nothing changes for fewer than two, for members of kinds a saved group
+    // cannot hold (pictures ...) or when they lie on two pages.
     void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept);
     // Objects the w:drawing e made since before keep what its placement says beyond them.
     void KeepPlacements(const std::set<qvo::I_entity*>& before, xmlbind::impl::A_CT_base* e);

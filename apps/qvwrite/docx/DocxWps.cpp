@@ -1211,6 +1211,28 @@ std::function<ResolvedColour(std::optional<ResolvedColour>)> DeferredColour(A_CT
     };
 }
 
+bool HoldsWpsGroup(A_CT_base* element)
+{
+    auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
+    for (std::uint32_t i = 0; drawing && i < drawing->count(); ++i) {
+        A_CT_base* item = drawing->clist_at(0, i);
+        dml::C_CT_GraphicalObject* graphic = nullptr;
+        if (auto* in = item ? item->as<wd::C_CT_Inline>() : nullptr)
+            graphic = in->get_graphic();
+        else if (auto* anchor = item ? item->as<wd::C_CT_Anchor>() : nullptr)
+            graphic = anchor->get_graphic();
+        dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
+            A_CT_base* any = data->any_at(k);
+            if (any && any->type_id() == xmlbind::impl::generic_element_id)
+                if (const A_node* node = static_cast<xmlbind::impl::C_generic_element*>(any)->source();
+                    node && node->is_named(kWpg, u"wgp"))
+                    return true;
+        }
+    }
+    return false;
+}
+
 std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
                                        GuidedOutlines* guided, const ThemeEffects* effects)
 {

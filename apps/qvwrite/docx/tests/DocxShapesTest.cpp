@@ -27,6 +27,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1424,12 +1425,21 @@ TEST_F(DocxShapes, VmlFreeformsOpenAsCurvesAlongTheirPathAndGoOut)
              freeform("q?", "margin-left:340.2pt;margin-top:226.8pt;"));
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
+    // Curves on the page and in groups.
     auto curves = [](CWDocument* d) {
         int n = 0;
+        std::function<void(const TPtr<I_base_object>&)> count = [&](const TPtr<I_base_object>& o) {
+            if (TPtr<I_group> group = query<I_group>(o)) {
+                std::unique_ptr<object_iterator> members(group->iterate());
+                for (; members && !members->is_done(); members->next())
+                    count(members->current());
+            } else if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3) {
+                ++n;
+            }
+        };
         for (auto& [key, group] : d->pageGroups)
             for (auto& o : group->Objects())
-                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
-                    ++n;
+                count(o);
         return n;
     };
     const std::vector<Seen> shapes = Shapes(doc.get());
