@@ -998,10 +998,10 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
         // Two lines of exactly 1 cm ahead: the paragraph's top is 200 lower.
         {"column", "paragraph", false, 500 + 254, 100 + 254 + 200, "<wp:posOffset>1800000</wp:posOffset>",
          Lines(2)},
-        // In the second of two columns, half the text width (796) from the margin: the last
-        // section's columns are balanced, 13 lines each, so the chart's paragraph is the second
-        // column's 13th line, 1200 below its top.
-        {"column", "paragraph", false, 254 + 796 + 500, 254 + 1200 + 100, "<wp:posOffset>1800000</wp:posOffset>",
+        // In the second of two columns, a column (732) and the gap (127) from the margin: the
+        // last section's columns are balanced, 13 lines each, so the chart's paragraph is the
+        // second column's 13th line, 1200 below its top.
+        {"column", "paragraph", false, 254 + 859 + 500, 254 + 1200 + 100, "<wp:posOffset>1800000</wp:posOffset>",
          Lines(25), "", true, true},
         // Centred on the A4 page (2100 wide), the chart 500 wide.
         {"page", "page", false, 800, 100, "<wp:align>center</wp:align>"},
