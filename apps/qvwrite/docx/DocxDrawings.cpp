@@ -20,6 +20,7 @@
 #include "apps/qvwrite/drawing/DrItem.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
+#include "apps/qvwrite/drawing/PageGroup.h"
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/parse/Parse.h"
@@ -327,6 +328,75 @@ std::int64_t PositionOffset(const A_string_element* offset)
     return OffsetOf(offset);
 }
 
+CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos);
+
+namespace {
+
+// What a VML shape's style and w10:wrap say of its placement beyond the mode: the wrap kind
+// and distances (EMU), visibility, flips, stacking height (its z-index; a negative one lies
+// behind the text), the bases its position is measured from and its alignments.
+template <class Element>
+std::unique_ptr<FileWrap> KeptVmlPlacement(Element* e)
+{
+    auto kept = std::make_unique<FileWrap>();
+    // Without a base a shape is measured from the margin across and its paragraph down.
+    kept->fromH = 0;
+    kept->fromV = 2;
+    static constexpr std::u16string_view distances[] = {u"mso-wrap-distance-top", u"mso-wrap-distance-bottom",
+                                                        u"mso-wrap-distance-left", u"mso-wrap-distance-right"};
+    for (const auto& [name, value] : VmlStyle(e->get_style().value)) {
+        for (size_t k = 0; k < 4; ++k)
+            if (name == distances[k]) {
+                const double emu = VmlTwips(value) * 635;
+                if (emu >= 0 && emu < 4e9)
+                    kept->distance[k] = DWORD(std::llround(emu));
+            }
+        if (name == u"visibility")
+            kept->hidden = value == u"hidden";
+        else if (name == u"flip") {
+            kept->flipX = value.find(u'x') != std::u16string::npos;
+            kept->flipY = value.find(u'y') != std::u16string::npos;
+        } else if (name == u"z-index") {
+            const std::string text(value.begin(), value.end());
+            char* end = nullptr;
+            const long long z = std::strtoll(text.c_str(), &end, 10);
+            if (end != text.c_str()) {
+                if (z >= 0)
+                    kept->relativeHeight = DWORD(std::min<long long>(z, UINT32_MAX));
+                else
+                    kept->behindDoc = true;
+            }
+        } else if (name == u"mso-position-horizontal-relative") {
+            kept->fromH = value == u"page" ? 1 : value == u"text" ? 2 : value == u"char" ? 3 : 0;
+        } else if (name == u"mso-position-vertical-relative") {
+            kept->fromV = value == u"page" ? 1 : value == u"text" ? 2 : value == u"line" ? 3 : 0;
+        } else if (name == u"mso-position-horizontal" || name == u"mso-position-vertical") {
+            const bool h = name == u"mso-position-horizontal";
+            std::optional<INT> align;
+            if (value == (h ? u"left" : u"top"))
+                align = 0;
+            else if (value == (h ? u"right" : u"bottom"))
+                align = 1;
+            else if (value == u"center")
+                align = 2;
+            else if (value == u"inside")
+                align = 3;
+            else if (value == u"outside")
+                align = 4;
+            (h ? kept->alignH : kept->alignV) = align;
+        }
+    }
+    // Wrap literals: topAndBottom 1, square 2, none 3, tight 4, through 5.
+    for (std::uint32_t k = 0; k < e->count(); ++k)
+        if (auto* w = e->wrap_at(k); w && w->get_type().has()) {
+            static constexpr INT kinds[] = {1, 4, 1, 0, 2, 3};
+            kept->kind = w->get_type().value <= 5 ? kinds[w->get_type().value] : 1;
+        }
+    return kept;
+}
+
+} // namespace
+
 int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part, CQVWordImpExSite& site)
 {
     int placed = 0;
@@ -380,8 +450,13 @@ int ImportVmlPicture(const std::vector<A_CT_base*>& elements, pkgzip::Part* part
         } else {
             item.SetWriteWrapMode(5);
         }
-        if (PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
-            ++placed;
+        CTextBody* body = site.CurrentBody();
+        const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
+        if (!PlacePicture(item, SavePicture(part, id, site, ++files), crop, site))
+            continue;
+        ++placed;
+        if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap)
+            holder->wrap = KeptVmlPlacement(shape);
     }
     return placed;
 }
@@ -1075,6 +1150,8 @@ bool PlaceVmlShape(Element* e, INT type, CQVWordImpExSite& site, pkgzip::Part* p
     const int pos = body ? std::max(0, body->GetTextLength() - 3) : 0;
     if (site.AddDrItem(&item) != S_OK)
         return false;
+    if (CWPlaceHolder* holder = HolderAt(site, pos); holder && !holder->wrap)
+        holder->wrap = KeptVmlPlacement(e);
     if constexpr (std::is_same_v<Element, vml::C_CT_Shape>) {
         // A freeform's outline is its path; it stays the box the site made when the path draws nothing.
         if (!textArt && IsVmlFreeform(e))
@@ -1588,6 +1665,27 @@ std::optional<std::int64_t> DrawingStackingKey(const A_CT_base* element)
     return std::nullopt;
 }
 
+A_CT_base* LoneVmlGroup(A_CT_base* element)
+{
+    auto* pict = element ? element->as<wml::C_CT_Picture>() : nullptr;
+    A_CT_base* group = nullptr;
+    for (std::uint32_t i = 0; pict && i < pict->any_count(); ++i) {
+        A_CT_base* any = pict->any_at(i);
+        if (!any || any->as<vml::C_CT_Shapetype>())
+            continue;
+        if (group || !any->as<vml::C_CT_Group>())
+            return nullptr;
+        group = any;
+    }
+    return group;
+}
+
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(A_CT_base* element)
+{
+    auto* group = element ? element->as<vml::C_CT_Group>() : nullptr;
+    return group && group->get_style().has() ? KeptVmlPlacement(group) : nullptr;
+}
+
 std::vector<A_CT_base*> VmlElements(A_CT_base* element)
 {
     std::vector<A_CT_base*> out;
@@ -1784,6 +1882,15 @@ std::string DmlShadowScale(const ShadowScale& scale)
     return out;
 }
 
+// An effect extent (EMU) in 0.1 mm.
+std::array<LONG, 4> EffectOf(const wd::C_CT_EffectExtent* x)
+{
+    auto mm10 = [](const xmlbind::opt_i64& v) {
+        return v.has() ? LONG(std::clamp<std::int64_t>(EmuToMm10(v.value), -0x3FFFFFFF, 0x3FFFFFFF)) : LONG(0);
+    };
+    return {mm10(x->get_l()), mm10(x->get_t()), mm10(x->get_r()), mm10(x->get_b())};
+}
+
 // The four distances from the text of a drawing or a wrap element, top, bottom, left, right;
 // a getter the element has not gives none.
 template <class Element>
@@ -1818,12 +1925,8 @@ void WrapElementInto(const Element* e, FileWrap& wrap)
         if (e->get_wrapText().has() && e->get_wrapText().value >= 1 && e->get_wrapText().value <= 4)
             wrap.side = INT(e->get_wrapText().value) - 1;
     if constexpr (requires { e->get_effectExtent(); })
-        if (const auto* x = e->get_effectExtent()) {
-            auto mm10 = [](const xmlbind::opt_i64& v) {
-                return v.has() ? LONG(std::clamp<std::int64_t>(EmuToMm10(v.value), -0x3FFFFFFF, 0x3FFFFFFF)) : LONG(0);
-            };
-            wrap.effect = std::array<LONG, 4>{mm10(x->get_l()), mm10(x->get_t()), mm10(x->get_r()), mm10(x->get_b())};
-        }
+        if (const auto* x = e->get_effectExtent())
+            wrap.effect = EffectOf(x);
     if constexpr (requires { e->get_wrapPolygon(); })
         if (const auto* polygon = e->get_wrapPolygon()) {
             if (polygon->get_edited().has())
@@ -1864,6 +1967,71 @@ std::unique_ptr<FileWrap> WrapOfAnchor(const wd::C_CT_Anchor* anchor)
     return wrap;
 }
 
+// The non-visual properties and frame locks an anchor or inline shares.
+template <class Element>
+void NonVisualInto(const Element* e, FileWrap& kept)
+{
+    if (const auto* x = e->get_effectExtent())
+        kept.drawingEffect = EffectOf(x);
+    if (const dml::C_CT_NonVisualDrawingProps* docPr = e->get_docPr()) {
+        if (docPr->get_hidden().has())
+            kept.shownHidden = docPr->get_hidden().value;
+        if (docPr->get_descr().has())
+            kept.description = docPr->get_descr().value;
+        if (docPr->get_title().has())
+            kept.title = docPr->get_title().value;
+    }
+    const dml::C_CT_NonVisualGraphicFrameProperties* frame = e->get_cNvGraphicFramePr();
+    if (const dml::C_CT_GraphicalObjectFrameLocking* locks = frame ? frame->get_graphicFrameLocks() : nullptr) {
+        const xmlbind::opt_bool values[] = {locks->get_noGrp(),          locks->get_noDrilldown(), locks->get_noSelect(),
+                                            locks->get_noChangeAspect(), locks->get_noMove(),      locks->get_noResize()};
+        for (size_t k = 0; k < kept.frameLocks.size(); ++k)
+            if (values[k].has())
+                kept.frameLocks[k] = values[k].value;
+    }
+}
+
+std::unique_ptr<FileWrap> KeptPlacementOf(const A_CT_base* anchorOrInline)
+{
+    if (const auto* in = anchorOrInline ? anchorOrInline->as<wd::C_CT_Inline>() : nullptr) {
+        auto kept = std::make_unique<FileWrap>();
+        kept->distance = DistancesOf(in);
+        NonVisualInto(in, *kept);
+        return kept;
+    }
+    const auto* anchor = anchorOrInline ? anchorOrInline->as<wd::C_CT_Anchor>() : nullptr;
+    if (!anchor)
+        return nullptr;
+    std::unique_ptr<FileWrap> kept = WrapOfAnchor(anchor);
+    NonVisualInto(anchor, *kept);
+    auto flag = [](const xmlbind::opt_bool& v) { return v.has() ? std::optional<bool>(v.value) : std::nullopt; };
+    if (anchor->get_relativeHeight().has())
+        kept->relativeHeight = anchor->get_relativeHeight().value;
+    kept->behindDoc = flag(anchor->get_behindDoc());
+    kept->locked = flag(anchor->get_locked());
+    kept->layoutInCell = flag(anchor->get_layoutInCell());
+    kept->hidden = flag(anchor->get_hidden());
+    kept->allowOverlap = flag(anchor->get_allowOverlap());
+    // The bases and alignments VML can say too (margin, page, column or paragraph, character or
+    // line; left or top, right or bottom, centre, inside, outside).
+    auto place = [](const auto* position, std::optional<INT>& from, std::optional<INT>& align, bool vertical) {
+        if (!position)
+            return;
+        if (position->get_relativeFrom().has() && position->get_relativeFrom().value >= 1 &&
+            position->get_relativeFrom().value <= 4)
+            from = INT(position->get_relativeFrom().value) - 1;
+        static constexpr const char16_t* literals[2][5] = {{u"left", u"right", u"center", u"inside", u"outside"},
+                                                            {u"top", u"bottom", u"center", u"inside", u"outside"}};
+        const std::u16string a = AlignLiteral(position->get_align(), vertical);
+        for (INT k = 0; k < 5; ++k)
+            if (a == literals[vertical][k])
+                align = k;
+    };
+    place(anchor->get_positionH(), kept->fromH, kept->alignH, false);
+    place(anchor->get_positionV(), kept->fromV, kept->alignV, true);
+    return kept;
+}
+
 // The placeholder of the object the site placed at pos of its current body; null without one.
 CWPlaceHolder* HolderAt(CQVWordImpExSite& site, int pos)
 {
@@ -1893,15 +2061,14 @@ int ImportDrawing(A_CT_base* element, pkgzip::Part* part, CQVWordImpExSite& site
             graphic = in->get_graphic();
             extent = in->get_extent();
             item.SetWriteWrapMode(5);
-            wrap = std::make_unique<FileWrap>();
-            wrap->distance = DistancesOf(in);
+            wrap = KeptPlacementOf(in);
         } else {
             auto* anchor = drawing->anchor_at(i);
             if (!anchor)
                 continue;
             graphic = anchor->get_graphic();
             extent = anchor->get_extent();
-            wrap = WrapOfAnchor(anchor);
+            wrap = KeptPlacementOf(anchor);
             WIE_AnchorInfo a;
             if (anchor->get_wrapNone()) {
                 a.nSurrtype = 0;
@@ -2021,7 +2188,126 @@ bool WriteWrapDetail(wd::C_CT_Anchor* anchor, const FileWrap& wrap)
     }
 }
 
+// Onto a written anchor or inline: the kept non-visual properties and frame locks.
+template <class Element>
+void WriteNonVisual(Element* e, const FileWrap& kept)
+{
+    if (kept.shownHidden || kept.description || kept.title) {
+        dml::C_CT_NonVisualDrawingProps* docPr = e->new_docPr();
+        if (kept.shownHidden)
+            docPr->set_hidden(xmlbind::opt_bool(*kept.shownHidden));
+        if (kept.description)
+            docPr->set_descr(xmlbind::opt_string(*kept.description));
+        if (kept.title)
+            docPr->set_title(xmlbind::opt_string(*kept.title));
+    }
+    if (std::none_of(kept.frameLocks.begin(), kept.frameLocks.end(), [](const auto& v) { return v.has_value(); }))
+        return;
+    dml::C_CT_GraphicalObjectFrameLocking* locks = e->new_cNvGraphicFramePr()->new_graphicFrameLocks();
+    using Set = void (dml::C_CT_GraphicalObjectFrameLocking::*)(const xmlbind::opt_bool&);
+    static constexpr Set setters[] = {&dml::C_CT_GraphicalObjectFrameLocking::set_noGrp,
+                                      &dml::C_CT_GraphicalObjectFrameLocking::set_noDrilldown,
+                                      &dml::C_CT_GraphicalObjectFrameLocking::set_noSelect,
+                                      &dml::C_CT_GraphicalObjectFrameLocking::set_noChangeAspect,
+                                      &dml::C_CT_GraphicalObjectFrameLocking::set_noMove,
+                                      &dml::C_CT_GraphicalObjectFrameLocking::set_noResize};
+    for (size_t k = 0; k < kept.frameLocks.size(); ++k)
+        if (kept.frameLocks[k])
+            (locks->*setters[k])(xmlbind::opt_bool(*kept.frameLocks[k]));
+}
+
+// The effect extent written: on each side the room the object needs (effect, EMU), at least
+// what the file had.
+std::array<std::int64_t, 4> EffectWritten(const FileWrap* kept, const std::array<std::int64_t, 4>& effect)
+{
+    std::array<std::int64_t, 4> out = effect;
+    if (kept && kept->drawingEffect)
+        for (size_t k = 0; k < out.size(); ++k)
+            out[k] = std::max(out[k], Mm10ToEmu((*kept->drawingEffect)[k]));
+    return out;
+}
+
+void SetEffect(wd::C_CT_EffectExtent* e, const std::array<std::int64_t, 4>& v)
+{
+    e->set_l(xmlbind::opt_i64(v[0]));
+    e->set_t(xmlbind::opt_i64(v[1]));
+    e->set_r(xmlbind::opt_i64(v[2]));
+    e->set_b(xmlbind::opt_i64(v[3]));
+}
+
 } // namespace
+
+const FileWrap* KeptPlacementOf(const GField* field)
+{
+    const auto* impl = field && field->m_nKind == GField::Anchor ? static_cast<const GFieldAnchor*>(field)->impl.get()
+                                                                 : nullptr;
+    return impl && impl->holder ? impl->holder->wrap.get() : nullptr;
+}
+
+std::uint32_t StackingHeight(const CWDocument& document, const GField* field)
+{
+    const auto* impl = field && field->m_nKind == GField::Anchor ? static_cast<const GFieldAnchor*>(field)->impl.get()
+                                                                 : nullptr;
+    const qvo::TPtr<qvo::I_entity> self = impl ? impl->object() : qvo::TPtr<qvo::I_entity>();
+    if (!self)
+        return 0;
+    for (const auto& [page, group] : document.pageGroups) {
+        if (!group)
+            continue;
+        std::optional<std::uint32_t> previous;
+        for (const auto& o : group->Objects()) {
+            const qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+            const CWPlaceHolder* holder = entity ? CWPlaceHolder::FromEntity(entity) : nullptr;
+            const bool kept = holder && holder->wrap && holder->wrap->relativeHeight;
+            const std::uint32_t next = previous ? (*previous == UINT32_MAX ? UINT32_MAX : *previous + 1) : 0;
+            const std::uint32_t height = kept ? std::max<std::uint32_t>(*holder->wrap->relativeHeight, next) : next;
+            if (entity && entity->identity() == self->identity())
+                return height;
+            previous = height;
+        }
+    }
+    return 0;
+}
+
+void WriteAnchorPlacement(wd::C_CT_Anchor* anchor, const FileWrap* kept, bool free, std::uint32_t height,
+                          const std::array<std::int64_t, 4>& effect)
+{
+    auto distance = [&](size_t i) { return xmlbind::opt_u32(kept && kept->distance[i] ? *kept->distance[i] : 0); };
+    anchor->set_distT(distance(0));
+    anchor->set_distB(distance(1));
+    anchor->set_distL(distance(2));
+    anchor->set_distR(distance(3));
+    anchor->set_simplePos_attr(xmlbind::opt_bool(false));
+    anchor->set_relativeHeight(xmlbind::opt_u32(height));
+    auto flag = [&](std::optional<bool> FileWrap::*member, bool otherwise) {
+        return xmlbind::opt_bool(kept && kept->*member ? *(kept->*member) : otherwise);
+    };
+    anchor->set_behindDoc(flag(&FileWrap::behindDoc, false));
+    anchor->set_locked(flag(&FileWrap::locked, false));
+    anchor->set_layoutInCell(flag(&FileWrap::layoutInCell, true));
+    if (kept && kept->hidden)
+        anchor->set_hidden(xmlbind::opt_bool(*kept->hidden));
+    anchor->set_allowOverlap(flag(&FileWrap::allowOverlap, true));
+    SetEffect(anchor->new_effectExtent(), EffectWritten(kept, effect));
+    if (free)
+        anchor->new_wrapNone();
+    else if (!kept || !WriteWrapDetail(anchor, *kept))
+        anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
+    if (kept)
+        WriteNonVisual(anchor, *kept);
+}
+
+void WriteInlinePlacement(wd::C_CT_Inline* in, const FileWrap* kept, const std::array<std::int64_t, 4>& effect)
+{
+    auto distance = [&](size_t i) { return xmlbind::opt_u32(kept && kept->distance[i] ? *kept->distance[i] : 0); };
+    in->set_distT(distance(0));
+    in->set_distB(distance(1));
+    in->set_distL(distance(2));
+    in->set_distR(distance(3));
+    SetEffect(in->new_effectExtent(), EffectWritten(kept, effect));
+    if (kept)
+        WriteNonVisual(in, *kept);
+}
 
 DrawingExport::DrawingExport() : site(std::make_unique<CQVWordImpExSite>()) {}
 DrawingExport::~DrawingExport() = default;
@@ -2168,28 +2454,13 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
         auto emu = [](double points) { return Mm10ToEmu(std::clamp(points, 0.0, 1e6) * 254.0 / 72.0); };
         effect = {emu(-shadow->dx), emu(-shadow->dy), emu(shadow->dx), emu(shadow->dy)};
     }
-    auto setEffect = [&](wd::C_CT_EffectExtent* e) {
-        e->set_l(xmlbind::opt_i64(effect[0]));
-        e->set_t(xmlbind::opt_i64(effect[1]));
-        e->set_r(xmlbind::opt_i64(effect[2]));
-        e->set_b(xmlbind::opt_i64(effect[3]));
-    };
-    // What the file this came from said of the wrap beyond the mode.
-    const FileWrap* detail = nullptr;
-    if (field->m_nKind == GField::Anchor)
-        if (const auto* impl = static_cast<const GFieldAnchor*>(field)->impl.get(); impl && impl->holder)
-            detail = impl->holder->wrap.get();
-    auto distance = [&](size_t i) { return xmlbind::opt_u32(detail && detail->distance[i] ? *detail->distance[i] : 0); };
+    const FileWrap* detail = KeptPlacementOf(field);
     auto* drawing = run->append_drawing();
     if (wrap == 5) {
         auto* in = drawing->append_inline_();
-        in->set_distT(distance(0));
-        in->set_distB(distance(1));
-        in->set_distL(distance(2));
-        in->set_distR(distance(3));
+        WriteInlinePlacement(in, detail, effect);
         in->new_extent()->set_cx(xmlbind::opt_i64(cx));
         in->get_extent()->set_cy(xmlbind::opt_i64(cy));
-        setEffect(in->new_effectExtent());
         in->new_docPr()->set_id(xmlbind::opt_u32(id));
         in->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
         fillGraphic(in->new_graphic());
@@ -2197,15 +2468,7 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     }
     // A floating picture stands on its page at its place there.
     auto* anchor = drawing->append_anchor();
-    anchor->set_distT(distance(0));
-    anchor->set_distB(distance(1));
-    anchor->set_distL(distance(2));
-    anchor->set_distR(distance(3));
-    anchor->set_relativeHeight(xmlbind::opt_u32(0));
-    for (auto set : {&wd::C_CT_Anchor::set_simplePos_attr, &wd::C_CT_Anchor::set_behindDoc,
-                     &wd::C_CT_Anchor::set_locked, &wd::C_CT_Anchor::set_allowOverlap})
-        (anchor->*set)(xmlbind::opt_bool(false));
-    anchor->set_layoutInCell(xmlbind::opt_bool(true));
+    WriteAnchorPlacement(anchor, detail, wrap == 4, StackingHeight(*field->m_pBody->document, field), effect);
     anchor->new_simplePos()->set_x(xmlbind::opt_i64(0));
     anchor->get_simplePos()->set_y(xmlbind::opt_i64(0));
     auto offset = [](A_string_element* e, std::int64_t emu) {
@@ -2222,11 +2485,6 @@ bool WriteDrawing(wml::C_CT_R* run, const GField* field, xmlbind::impl::CTSCOPE*
     offset(v->new_posOffset(), Mm10ToEmu(b[1]));
     anchor->new_extent()->set_cx(xmlbind::opt_i64(cx));
     anchor->get_extent()->set_cy(xmlbind::opt_i64(cy));
-    setEffect(anchor->new_effectExtent());
-    if (wrap == 4)
-        anchor->new_wrapNone();
-    else if (!detail || !WriteWrapDetail(anchor, *detail))
-        anchor->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1));
     anchor->new_docPr()->set_id(xmlbind::opt_u32(id));
     anchor->get_docPr()->set_name(xmlbind::opt_string(u"Picture " + Number(id)));
     fillGraphic(anchor->new_graphic());

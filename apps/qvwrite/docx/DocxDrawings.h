@@ -15,7 +15,9 @@
 #include <vector>
 
 class CQVWordImpExSite;
+class CWDocument;
 class GField;
+struct FileWrap;
 struct DocxFrameProps;
 namespace pkgzip {
 class Package;
@@ -24,6 +26,10 @@ class Part;
 namespace msox::ooxml::wml::_2006::main {
 class C_CT_R;
 }
+namespace msox::ooxml::dml::_2006::wdraw {
+class C_CT_Anchor;
+class C_CT_Inline;
+} // namespace msox::ooxml::dml::_2006::wdraw
 
 namespace xmlbind::impl {
 class A_string_element;
@@ -46,6 +52,13 @@ std::optional<std::int64_t> DrawingStackingKey(const xmlbind::impl::A_CT_base* e
 // the group's coordinates into the group's own place and reference. Rewrites the tree: call once
 // for a w:pict. Empty for anything else.
 std::vector<xmlbind::impl::A_CT_base*> VmlElements(xmlbind::impl::A_CT_base* pict);
+
+// A w:pict's one v:group when it holds nothing else (shape types aside); null otherwise.
+xmlbind::impl::A_CT_base* LoneVmlGroup(xmlbind::impl::A_CT_base* pict);
+
+// What a v:group's style and wrap say of its placement (as for a shape); null for anything else
+// or a group without a style.
+std::unique_ptr<FileWrap> KeptVmlPlacementOf(xmlbind::impl::A_CT_base* group);
 
 // The same for the VML shapes that show a picture (the fallback other writers give for drawings
 // that need newer markup): the style gives the size and, when absolute, the place.
@@ -115,6 +128,27 @@ std::int32_t ShadowSkewOf(double cosine);
 // The newer markup's shadow attributes of it, each with a leading blank: sx and sy in thousandths
 // of a percent, kx and ky in 60000ths of a degree (the angle whose cosine it holds, 0 to 90).
 std::string DmlShadowScale(const ShadowScale& scale);
+
+// What a wp:anchor or wp:inline says beyond the object (distances, wrap, effect extent, stacking
+// height, flags, non-visual properties, frame locks), for the object's placeholder; null for
+// anything else.
+std::unique_ptr<FileWrap> KeptPlacementOf(const xmlbind::impl::A_CT_base* anchorOrInline);
+
+// The kept placement of an anchor field's object; null without one.
+const FileWrap* KeptPlacementOf(const GField* anchor);
+
+// The relativeHeight an anchor field's object is saved with: its place in its page's stacking
+// order, the height its file gave it while that still rises along the order. 0 when not found.
+std::uint32_t StackingHeight(const CWDocument& document, const GField* anchor);
+
+// A floating drawing's distances, stacking height, flags, effect extent (on each side at least
+// effect, EMU), wrap and non-visual properties from kept; without it the defaults: no distance,
+// square wrap on both sides (none when free), laid out in cells, overlapping allowed.
+void WriteAnchorPlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Anchor* anchor, const FileWrap* kept, bool free,
+                          std::uint32_t height, const std::array<std::int64_t, 4>& effect);
+// The same for a drawing in the line.
+void WriteInlinePlacement(msox::ooxml::dml::_2006::wdraw::C_CT_Inline* in, const FileWrap* kept,
+                          const std::array<std::int64_t, 4>& effect);
 
 // Export state: the media parts written so far and the drawing ids handed out.
 struct DrawingExport {

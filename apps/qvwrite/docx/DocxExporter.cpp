@@ -5,6 +5,7 @@
 #include "apps/qvwrite/docx/DocxOle.h"
 #include "apps/qvwrite/docx/DocxPatterns.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
 #include "apps/qvwrite/docx/DocxTableBuilder.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/drawing/FieldAnchor.h"
@@ -222,6 +223,8 @@ struct DocxExportContext {
     pkgzip::Part* current = nullptr;
     // VML shapes written (their ids) and the shape types each part holds already.
     int vmlShapes = 0;
+    // The anchor field of the shape being written (its kept placement and stacking height).
+    const GFieldAnchor* shapeAnchor = nullptr;
     std::set<std::pair<pkgzip::Part*, LONG>> shapetypes;
     // Pictures of picture fills, each written once from the image pool.
     dgxio::ImagesRef images;
@@ -302,6 +305,12 @@ struct DocxExportContext {
     // An anchored shape or text box as a VML element in a w:pict: its preset (a shape type of
     // the part for the presets VML has no element of), size, place, fill, line and its text as
     // the shape's text box. False when the object is no shape or text box (nothing is added).
+    // A floating shape's VML place: margin-left and margin-top (each empty when aligned), then
+    // the rest of its placement, each with a leading ';'.
+    struct VmlPlace {
+        std::u16string left, top, tail;
+    };
+    VmlPlace VmlPlaceOf(const GFieldAnchor& anchor, const qvo::DRect& r);
     bool WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format, const GFontStyle& base,
                     const CharRun& run);
     // The VML elements of one shape, in writing order (a shape type the part has not had yet
@@ -1166,11 +1175,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         const int inset = DocxTableBuilder::FirstTextInset(table);
         const int text = format.m_nLeftIndent.value + inset;
         if (format.m_nLeftIndent.defined && format.m_nLeftIndent.value != 0 && inset >= 0 && text != 0) {
-            auto* indent = tblPr->new_tblInd();
-            xmlbind::percent_value w;
-            w.fraction = double(twips(text)) / 100000.0;
-            indent->set_w(xmlbind::opt_percent(w));
-            indent->set_type(xmlbind::opt_u32(3));
+            docx::WriteTblWidth(docx::TwipsWidth(twips(text)), tblPr->new_tblInd());
         }
     }
     // The grid holds every row's cell edges (rows need not line up), edges closer than this
@@ -1211,12 +1216,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
         for (CTableItem* item : row->m_items) {
             auto* tc = tr->append_tc();
             auto* tcPr = tc->new_tcPr();
-            auto* width = tcPr->new_tcW();
-            // The width's number travels as a fraction of 100000; type 3 is "dxa".
-            xmlbind::percent_value w;
-            w.fraction = double(twips(item->GetWidth())) / 100000.0;
-            width->set_w(xmlbind::opt_percent(w));
-            width->set_type(xmlbind::opt_u32(3));
+            docx::WriteTblWidth(docx::TwipsWidth(twips(item->GetWidth())), tcPr->new_tcW());
             const std::size_t from = edgeIndex(rowAt);
             rowAt += std::max(item->GetWidth(), 0);
             if (const std::size_t to = edgeIndex(rowAt); to > from + 1)
@@ -1261,10 +1261,7 @@ void DocxExportContext::WriteTable(Container* out, const GFieldTable& field, con
             if (margins.top || margins.left || margins.right || margins.bottom) {
                 auto* mar = tcPr->new_tcMar();
                 auto put = [&](auto* side, INT tenths) {
-                    xmlbind::percent_value w;
-                    w.fraction = double(twips(std::max<INT>(tenths, 0))) / 100000.0;
-                    side->set_w(xmlbind::opt_percent(w));
-                    side->set_type(xmlbind::opt_u32(3));
+                    docx::WriteTblWidth(docx::TwipsWidth(twips(std::max<INT>(tenths, 0))), side);
                 };
                 put(mar->new_top(), margins.top);
                 put(mar->new_left(), margins.left);
@@ -1461,12 +1458,8 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         // A floating chart keeps its place on the page; text flows round it unless it floats free.
         const qvo::DRect r = placed->get_bounds(document->context);
         auto* a = drawing->append_anchor();
-        a->set_simplePos_attr(xmlbind::opt_bool(false));
-        a->set_relativeHeight(xmlbind::opt_u32(drawingId));
-        a->set_behindDoc(xmlbind::opt_bool(false));
-        a->set_locked(xmlbind::opt_bool(false));
-        a->set_layoutInCell(xmlbind::opt_bool(true));
-        a->set_allowOverlap(xmlbind::opt_bool(true));
+        docx::WriteAnchorPlacement(a, docx::KeptPlacementOf(&anchor), anchor.impl->holder->mode == CWPlaceHolder::FloatingFree,
+                                   docx::StackingHeight(*document, &anchor), {});
         a->new_simplePos()->set_x(xmlbind::opt_i64(0));
         a->new_simplePos()->set_y(xmlbind::opt_i64(0));
         constexpr std::uint32_t kFromPage = 2; // the second literal of both references
@@ -1479,15 +1472,12 @@ bool DocxExportContext::WriteChart(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         offset(a->new_positionV()->new_posOffset(), r.y0);
         a->new_extent()->set_cx(xmlbind::opt_i64(cx));
         a->new_extent()->set_cy(xmlbind::opt_i64(cy));
-        if (anchor.impl->holder->mode == CWPlaceHolder::FloatingFree)
-            a->new_wrapNone();
-        else
-            a->new_wrapSquare()->set_wrapText(xmlbind::opt_u32(1)); // bothSides
         docPr = a->new_docPr();
         a->new_cNvGraphicFramePr();
         graphic = a->new_graphic();
     } else {
         auto* inl = drawing->append_inline_();
+        docx::WriteInlinePlacement(inl, docx::KeptPlacementOf(&anchor), {});
         inl->new_extent()->set_cx(xmlbind::opt_i64(cx));
         inl->new_extent()->set_cy(xmlbind::opt_i64(cy));
         docPr = inl->new_docPr();
@@ -1793,13 +1783,15 @@ void LookInto(Element* e, docx::WpsShape& wps)
 }
 
 template <class Element>
-void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free)
+void AddWrap(Element* e, xmlbind::impl::CTSCOPE* scope, bool free, const FileWrap* kept)
 {
     auto* wrap = msox::office::word::C_CT_Wrap::create(scope);
     if (!wrap)
         return;
-    // Wrap types by position: topAndBottom 1, square 2, none 3.
-    wrap->set_type(xmlbind::opt_u32(free ? 3 : 2));
+    // Wrap types by position: topAndBottom 1, square 2, none 3, tight 4, through 5; a kept kind
+    // (none, square, tight, through, top and bottom) where the text still flows round.
+    static constexpr std::uint32_t byKind[] = {3, 2, 4, 5, 1};
+    wrap->set_type(xmlbind::opt_u32(free ? 3 : kept && kept->kind >= 1 && kept->kind <= 4 ? byKind[kept->kind] : 2));
     wrap->set_element_name(kWordVmlNs, u"w10", u"wrap");
     e->push_wrap(wrap);
 }
@@ -1939,6 +1931,75 @@ std::u16string DocxExportContext::FillPicture(qvo::I_attributes_wrapper* look, p
     return r ? r->id() : std::u16string();
 }
 
+DocxExportContext::VmlPlace DocxExportContext::VmlPlaceOf(const GFieldAnchor& anchor, const qvo::DRect& r)
+{
+    const double x = std::min(r.x0, r.x1), y = std::min(r.y0, r.y1);
+    const double w = std::fabs(r.x1 - r.x0), h = std::fabs(r.y1 - r.y0);
+    const FileWrap* kept = docx::KeptPlacementOf(&anchor);
+    if (!kept)
+        return {u"margin-left:" + Points(x) + u";", u"margin-top:" + Points(y) + u";",
+                u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page"};
+    // The bases as the import measures them: the page, or its margins (a column and a character
+    // horizontally, the anchor paragraph's top vertically, as the import places from them).
+    CTextBody* body = anchor.m_pBody;
+    const int pos = anchor.GetPos();
+    const bool inMain = body && body == document->GetMainBody();
+    PageFormat f = document->GetSection(inMain ? std::max(0, document->FindSectionAt(pos)) : 0).Effective();
+    INT fromH = std::clamp<INT>(kept->fromH.value_or(1), 0, 3), fromV = std::clamp<INT>(kept->fromV.value_or(1), 0, 3);
+    double left = 0, right = f.Width(), top = 0, bottom = f.Height();
+    if (fromH != 1) {
+        left = f.LeftMargin();
+        right = f.RightEdge();
+    }
+    if (fromV == 0) {
+        top = f.TopMargin();
+        bottom = f.BottomEdge();
+    } else if (fromV >= 2) {
+        const int para = body ? body->FindParagraphAt(pos) : -1;
+        const int firstLine = para >= 0 && para < body->paragraphs.GetCount() ? body->paragraphs[para].firstLine : -1;
+        const int line = firstLine >= 0 && firstLine < body->lines.GetCount() ? body->FindLineAt(body->lines[firstLine].start) : -1;
+        int first = 0, end = 0;
+        if (line >= 0 && line < body->lines.GetCount() && body->GetFrameLines(body->FindFrameIndexAt(pos), first, end) &&
+            first >= 0 && first < body->lines.GetCount())
+            top = bottom = f.TopMargin() + std::abs(body->lines[line].top - body->lines[first].top);
+        else
+            fromV = 1; // not laid out: from the page, where it stands
+    }
+    // An alignment holds while the object still stands where it puts it.
+    auto aligned = [](const std::optional<INT>& align, double start, double end, double at, double size) {
+        if (!align || *align < 0 || *align > 2)
+            return false;
+        const double want = *align == 0 ? start : *align == 1 ? end - size : (start + end) / 2 - size / 2;
+        return std::fabs(want - at) <= 1;
+    };
+    static constexpr const char16_t* hFrom[] = {u"margin", u"page", u"text", u"char"};
+    static constexpr const char16_t* vFrom[] = {u"margin", u"page", u"text", u"line"};
+    static constexpr const char16_t* hAlign[] = {u"left", u"right", u"center"};
+    static constexpr const char16_t* vAlign[] = {u"top", u"bottom", u"center"};
+    VmlPlace out;
+    const bool byH = aligned(kept->alignH, left, right, x, w), byV = aligned(kept->alignV, top, bottom, y, h);
+    if (!byH)
+        out.left = u"margin-left:" + Points(x - left) + u";";
+    if (!byV)
+        out.top = u"margin-top:" + Points(y - top) + u";";
+    if (byH)
+        out.tail += std::u16string(u";mso-position-horizontal:") + hAlign[*kept->alignH];
+    out.tail += std::u16string(u";mso-position-horizontal-relative:") + hFrom[fromH];
+    if (byV)
+        out.tail += std::u16string(u";mso-position-vertical:") + vAlign[*kept->alignV];
+    out.tail += std::u16string(u";mso-position-vertical-relative:") + vFrom[fromV];
+    static constexpr const char16_t* distances[] = {u"top", u"bottom", u"left", u"right"};
+    for (size_t k = 0; k < kept->distance.size(); ++k)
+        if (kept->distance[k])
+            out.tail += std::u16string(u";mso-wrap-distance-") + distances[k] + u":" +
+                        dgxio::format_number(double(*kept->distance[k]) / 12700) + u"pt";
+    if (kept->hidden.value_or(kept->shownHidden.value_or(false)))
+        out.tail += u";visibility:hidden";
+    if (kept->flipX || kept->flipY)
+        out.tail += kept->flipX && kept->flipY ? u";flip:xy" : kept->flipX ? u";flip:x" : u";flip:y";
+    return out;
+}
+
 bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const GFontStyle& format,
                                    const GFontStyle& base, const CharRun& run)
 {
@@ -1952,15 +2013,14 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         return false;
     const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
     const bool free = floating && anchor.impl->holder->mode == CWPlaceHolder::FloatingFree;
-    // Size and place: floating objects stand on the page, others in the line.
+    // Size and place: floating objects stand where their bases put them, others in the line.
     const qvo::DRect r = placed->get_rect(c);
+    const VmlPlace place = floating ? VmlPlaceOf(anchor, r) : VmlPlace{};
     std::u16string style;
     if (floating)
-        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
-                Points(std::min(r.y0, r.y1)) + u";";
+        style = u"position:absolute;" + place.left + place.top;
     style += u"width:" + Points(std::fabs(r.x1 - r.x0)) + u";height:" + Points(std::fabs(r.y1 - r.y0));
-    if (floating)
-        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+    style += place.tail;
     std::vector<A_CT_base*> elements;
     if (kind == 0) {
         qvo::TPtr<qvo::I_group> group = qvo::query<qvo::I_group>(entity);
@@ -1968,10 +2028,14 @@ bool DocxExportContext::WriteShape(wml::C_CT_P* p, GFieldAnchor& anchor, const G
         if (!e)
             return false;
         if (floating)
-            AddWrap(e, Ct(), free);
+            AddWrap(e, Ct(), free, docx::KeptPlacementOf(&anchor));
         elements.push_back(e);
-    } else if (!VmlShapeElements(object, placed, style, floating, free, false, elements)) {
-        return false;
+    } else {
+        shapeAnchor = &anchor;
+        const bool made = VmlShapeElements(object, placed, style, floating, free, false, elements);
+        shapeAnchor = nullptr;
+        if (!made)
+            return false;
     }
     auto* pict = NewRun(p, format, base, run)->append_pict();
     for (A_CT_base* e : elements)
@@ -2152,7 +2216,7 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
             e->set_fillcolor(xmlbind::opt_string(colour.missing ? u"#FFFFFF" : VmlColour(colour.value)));
         }
         if (floating)
-            AddWrap(e, scope, free);
+            AddWrap(e, scope, free, docx::KeptPlacementOf(shapeAnchor));
         out.push_back(e);
         // A group's members are VML alone: the newer markup's twin stands for whole drawings.
         if (inGroup)
@@ -2196,7 +2260,8 @@ bool DocxExportContext::VmlShapeElements(qvo::TPtr<qvo::I_the_object> object, qv
                 return true; // the VML alone carries the shape
         }
         wps.id = drawings.nextId++;
-        wps.order = wps.id;
+        wps.order = shapeAnchor ? docx::StackingHeight(*document, shapeAnchor) : wps.id;
+        wps.kept = docx::KeptPlacementOf(shapeAnchor);
         wpsChoices[part].emplace_back(id, docx::WpsDrawingXml(wps));
         return true;
     };
@@ -2290,7 +2355,7 @@ void DocxExportContext::WriteTextBoxFrame(wml::C_CT_P* p, const CFrame& frame)
     WriteBody(box->new_txbxContent(), frame.contentBody, false);
     link = outer;
     e->push_textbox(box);
-    AddWrap(e, scope, !frame.wrapAround);
+    AddWrap(e, scope, !frame.wrapAround, nullptr);
     pict->add_any(e);
 }
 
@@ -2314,13 +2379,11 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
     const qvo::DRect r = placed->get_rect(c);
     const double width = std::fabs(r.x1 - r.x0), height = std::fabs(r.y1 - r.y0);
     const bool floating = anchor.impl->holder && anchor.impl->holder->mode != CWPlaceHolder::InLine;
+    const VmlPlace place = floating ? VmlPlaceOf(anchor, r) : VmlPlace{};
     std::u16string style;
     if (floating)
-        style = u"position:absolute;margin-left:" + Points(std::min(r.x0, r.x1)) + u";margin-top:" +
-                Points(std::min(r.y0, r.y1)) + u";";
-    style += u"width:" + Points(width) + u";height:" + Points(height);
-    if (floating)
-        style += u";mso-position-horizontal-relative:page;mso-position-vertical-relative:page";
+        style = u"position:absolute;" + place.left + place.top;
+    style += u"width:" + Points(width) + u";height:" + Points(height) + place.tail;
 
     // The shape and the object each take a number; the embedding is named after the object's.
     const std::u16string shapeId = docx::VmlObjectId(std::uint32_t(++vmlShapes));
@@ -2372,7 +2435,7 @@ bool DocxExportContext::WriteOle(wml::C_CT_P* p, GFieldAnchor& anchor, const GFo
         data->set_title(xmlbind::opt_string(u""));
     }
     if (floating)
-        AddWrap(shape, scope, anchor.impl->holder->mode == CWPlaceHolder::FloatingFree);
+        AddWrap(shape, scope, anchor.impl->holder->mode == CWPlaceHolder::FloatingFree, docx::KeptPlacementOf(&anchor));
     object->add_any(shape);
     auto* o = msox::office::office::C_CT_OLEObject::create(scope);
     o->set_element_name(u"urn:schemas-microsoft-com:office:office", u"o", u"OLEObject");

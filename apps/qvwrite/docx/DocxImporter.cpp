@@ -7,8 +7,10 @@
 #include "apps/qvwrite/docx/DocxPropReaders.h"
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxWps.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
 #include "apps/qvwrite/drawing/ImpExSite.h"
 #include "apps/qvwrite/drawing/PageGroup.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Caption.h"
@@ -29,6 +31,8 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvo/layout/Iterators.h"
+#include "libs/qvo/objects/Group.h"
 #include "libs/qvo/core/Anchor.h"
 #include "platform/win/Locale.h"
 #include "shared/dgxio/props/PropsBase.h"
@@ -983,22 +987,94 @@ int DocxImporter::ImportDrawingCharts(A_CT_base* e, std::u16string_view)
     if (!e || !e->as<wml::C_CT_Drawing>() || !state.body)
         return 0;
     const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
-    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
+    const std::set<qvo::I_entity*> before = DrawingObjects();
     ImportChartsOf(e);
     const int placed = PlaceDrawingElement(e);
     if (key)
         StackNewDrawings(before, *key);
+    KeepPlacements(before, e);
     return placed;
 }
 
 int DocxImporter::ImportDrawingElement(A_CT_base* e, std::u16string_view)
 {
     const std::optional<std::int64_t> key = docx::DrawingStackingKey(e);
-    const std::set<qvo::I_entity*> before = key ? DrawingObjects() : std::set<qvo::I_entity*>();
+    const bool drawing = e && e->as<wml::C_CT_Drawing>();
+    const std::set<qvo::I_entity*> before = key || drawing ? DrawingObjects() : std::set<qvo::I_entity*>();
     const int placed = PlaceDrawingElement(e);
     if (key)
         StackNewDrawings(before, *key);
+    if (drawing)
+        KeepPlacements(before, e);
     return placed;
+}
+
+void DocxImporter::GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept)
+{
+    const qvo::ctx::c_ctx c = document->context;
+    qvo::TPtr<IMP_page_group> page;
+    std::vector<qvo::TPtr<qvo::I_base_object>> members;
+    for (const auto& [key, group] : document->pageGroups)
+        for (const auto& o : group ? group->Objects() : std::vector<IMP_page_group::ObjectPtr>()) {
+            qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+            if (!entity || before.count(entity->identity()))
+                continue;
+            // Members on two pages cannot make one group: they stay as they are.
+            if (page && page.get() != group.get())
+                return;
+            page = group;
+            members.push_back(o);
+        }
+    // One member is no group; pictures and other kinds a saved group cannot hold stay loose too.
+    if (members.size() < 2)
+        return;
+    for (const auto& o : members) {
+        qvo::TPtr<qvo::I_the_object> object = qvo::query<qvo::I_the_object>(o);
+        const LONG kind = object ? object->get_kind(c) : -1;
+        if (kind != 2 && kind != 3 && kind != 5)
+            return;
+    }
+    CWPlaceHolder* first = CWPlaceHolder::FromEntity(qvo::query<qvo::I_entity>(members[0]));
+    if (!first || !first->body || !first->anchor)
+        return;
+    CTextBody* body = first->body;
+    const INT mode = first->mode;
+    const int pos = first->anchor->GetPos();
+    for (const auto& o : members)
+        if (page->remove(c, o) != qvo::ok)
+            return;
+    qvo::TPtr<qvo::I_group> grouped = qvo::create_group_object(c, qvo::iterators::impl::make_simple<qvo::object_iterator>(members));
+    qvo::TPtr<qvo::I_anchor> placed = qvo::query<qvo::I_anchor>(grouped);
+    CWPlaceHolder* holder =
+        placed ? CWPlaceHolder::Create(body, pos, mode, c, qvo::query<qvo::I_entity>(grouped)) : nullptr;
+    if (!holder || !holder->anchor) {
+        // Not made: the members go back on the page by themselves.
+        for (const auto& o : members)
+            page->insert(c, o, -1);
+        return;
+    }
+    holder->anchor->impl->on_object_moved_to_group(c, placed->get_rect(c), pos, page.get(), -1);
+    holder->wrap = std::move(kept);
+}
+
+void DocxImporter::KeepPlacements(const std::set<qvo::I_entity*>& before, A_CT_base* e)
+{
+    // The drawing's first anchor or inline speaks for the objects it made that kept nothing yet.
+    auto* drawing = e->as<wml::C_CT_Drawing>();
+    A_CT_base* placement = drawing && drawing->count() > 0 ? drawing->clist_at(0, 0) : nullptr;
+    std::unique_ptr<FileWrap> kept = docx::KeptPlacementOf(placement);
+    if (!kept)
+        return;
+    for (const auto& [page, group] : document->pageGroups)
+        if (group)
+            for (const auto& o : group->Objects()) {
+                qvo::TPtr<qvo::I_entity> entity = qvo::query<qvo::I_entity>(o);
+                CWPlaceHolder* holder = entity && !before.count(entity->identity()) ? CWPlaceHolder::FromEntity(entity)
+                                                                                     : nullptr;
+                // The anchor's record is fuller than one its shape's VML form left.
+                if (holder)
+                    holder->wrap = std::make_unique<FileWrap>(*kept);
+            }
 }
 
 std::set<qvo::I_entity*> DocxImporter::DrawingObjects() const
@@ -1066,8 +1142,11 @@ void DocxImporter::ImportChartsOf(A_CT_base* e)
             if (!ref || !ref->get_id().has())
                 continue;
             if (GFieldAnchor* anchor = ooxml::ImportDocxChart(*document, *state.body, End(), *package, state.part,
-                                                              ref->get_id().value, placement))
+                                                              ref->get_id().value, placement)) {
                 chartAnchors.push_back(anchor);
+                if (anchor->impl && anchor->impl->holder && !anchor->impl->holder->wrap)
+                    anchor->impl->holder->wrap = docx::KeptPlacementOf(item);
+            }
         }
     }
 }
@@ -1656,15 +1735,29 @@ int DocxImporter::PlaceDrawingElement(A_CT_base* e)
         return docx::ImportVmlPicture(docx::VmlElements(e), state.part, *drawingSite);
     }
     if (e->type_id() == wml::C_CT_Picture::k_type_id) {
+        // A group's members are placed one by one, then gathered into one group object.
+        A_CT_base* group = docx::LoneVmlGroup(e);
+        std::unique_ptr<FileWrap> kept = docx::KeptVmlPlacementOf(group);
+        const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
         const std::vector<A_CT_base*> elements = docx::VmlElements(e);
-        return docx::ImportVmlPicture(elements, state.part, *drawingSite) +
-               docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
+        const int placed = docx::ImportVmlPicture(elements, state.part, *drawingSite) +
+                           docx::ImportVmlShapes(elements, state.part, *drawingSite) + ImportVmlTextBoxes(elements);
+        if (group)
+            GroupNewDrawings(before, std::move(kept));
+        return placed;
     }
     // Newer shapes without a VML fallback (the reader takes the fallback where there is one).
     docx::GuidedOutlines guided;
+    const bool group = docx::HoldsWpsGroup(e);
+    const std::set<qvo::I_entity*> before = group ? DrawingObjects() : std::set<qvo::I_entity*>();
     const std::vector<A_CT_base*> shapes = docx::WpsShapesAsVml(e, package->Scope(), themeColours, &guided, &themeEffects);
-    return docx::ImportDrawing(e, state.part, *drawingSite) + docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
-           docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
+    const int placed = docx::ImportDrawing(e, state.part, *drawingSite) +
+                       docx::ImportVmlPicture(shapes, state.part, *drawingSite) +
+                       docx::ImportVmlShapes(shapes, state.part, *drawingSite, &guided) + ImportVmlTextBoxes(shapes);
+    // The group's placement record comes from its anchor afterwards.
+    if (group)
+        GroupNewDrawings(before, nullptr);
+    return placed;
 }
 
 bool DocxImporter::IsPlainTextContent(A_CT_base* content, int level)
@@ -1919,6 +2012,21 @@ void DocxImporter::ApplyBreak(const DocxSectionProps& record, const DocxSectionP
         main->InsertChar(pos, 13, FALSE);
 }
 
+namespace {
+
+// n equal columns across the text width with gap between each two: the gaps lie only between
+// columns (the last column's is 0), so the columns fill the width.
+void EqualColumns(int (&widths)[6][2], int n, int textWidth, int gap)
+{
+    const int width = std::max(0, (textWidth - (n - 1) * gap) / n);
+    for (int i = 0; i < n; ++i) {
+        widths[i][0] = width;
+        widths[i][1] = i + 1 < n ? gap : 0;
+    }
+}
+
+} // namespace
+
 void DocxImporter::ApplyColumns(const DocxSectionProps& record)
 {
     if (!record.hasColumns)
@@ -1931,10 +2039,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     if (equal) {
         n = record.colNum && *record.colNum >= 2 ? int(std::min<std::int64_t>(*record.colNum, 6)) : 1;
         const int gap = record.colSpace ? docx::TwipsToMm10Int(*record.colSpace) : 35;
-        for (int i = 0; i < n; ++i) {
-            widths[i][0] = textWidth / n - gap;
-            widths[i][1] = gap;
-        }
+        EqualColumns(widths, n, textWidth, gap);
     } else if (record.cols.size() <= 6) {
         n = int(record.cols.size());
         for (int i = 0; i < n; ++i) {
@@ -1944,10 +2049,7 @@ void DocxImporter::ApplyColumns(const DocxSectionProps& record)
     } else {
         // More columns than a block holds: six equal ones.
         n = 6;
-        for (int i = 0; i < n; ++i) {
-            widths[i][0] = textWidth / 6 - 35;
-            widths[i][1] = 35;
-        }
+        EqualColumns(widths, n, textWidth, 35);
     }
     CTextBody* main = document->GetMainBody();
     const int blockIndex = main->FindColumnBlockAt(main->GetTextLength() - 3);

@@ -65,6 +65,7 @@ struct ImportState {
     DocxTableImport* table = nullptr;
 };
 
+struct FileWrap;
 class DocxImporter {
 public:
     // Results of Import.
@@ -136,6 +137,12 @@ private:
     // Objects not in before take key as their place in the stacking order; the page groups are
     // sorted by it once the text is in (objects without a key keep their order, at 0).
     void StackNewDrawings(const std::set<qvo::I_entity*>& before, std::int64_t key);
+    // The drawing objects made since before become one group object anchored where the first
+    // was, keeping kept; nothing changes for fewer than two, for members of kinds a saved group
+    // cannot hold (pictures ...) or when they lie on two pages.
+    void GroupNewDrawings(const std::set<qvo::I_entity*>& before, std::unique_ptr<FileWrap> kept);
+    // Objects the w:drawing e made since before keep what its placement says beyond them.
+    void KeepPlacements(const std::set<qvo::I_entity*>& before, xmlbind::impl::A_CT_base* e);
     void SortStackedDrawings();
     // The text boxes of a w:pict's VML shapes (the fallback of newer text boxes), each as a
     // frame at the end of the body holding the box's paragraphs, or as the text of a drawn

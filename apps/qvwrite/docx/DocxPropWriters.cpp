@@ -1,11 +1,13 @@
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 
 #include "apps/qvwrite/docx/DocxConvert.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
 
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/formats/GParaStyle.h"
 
 #include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Value.h"
 
 #include "oxcomplex/wml_ct.h"
 
@@ -17,6 +19,23 @@
 namespace wml = msox::ooxml::wml::_2006::main;
 
 namespace docx {
+
+void WriteTblWidth(const DocxTableWidth& width, wml::C_CT_TblWidth* e)
+{
+    if (!e)
+        return;
+    // The binding keeps the number as a fraction of 100000; the type as its literal's place
+    // (nil 1, pct 2, dxa 3, auto 4).
+    xmlbind::percent_value w;
+    w.fraction = double(width.w / 100000) / 100000.0;
+    e->set_w(xmlbind::opt_percent(w));
+    e->set_type(xmlbind::opt_u32(std::uint32_t(width.type >= 0 && width.type <= 2 ? width.type + 1 : 4)));
+}
+
+DocxTableWidth TwipsWidth(std::int64_t twips)
+{
+    return DocxTableWidth{twips * 100000, 2};
+}
 
 namespace {
 

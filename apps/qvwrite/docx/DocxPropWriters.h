@@ -9,7 +9,11 @@
 
 class GFontStyle;
 class GParaStyle;
+struct DocxTableWidth;
 struct PageFormat;
+namespace msox::ooxml::wml::_2006::main {
+class C_CT_TblWidth;
+}
 
 namespace docx {
 
@@ -30,6 +34,12 @@ bool WriteRunProps(xmlbind::impl::A_CT_base* rPr, const GFontStyle& format, cons
 // The same for a paragraph format into pPr (a wml CT_PPr or CT_PPrBase): indents, spacing,
 // alignment and tab stops. Tab stops are written in the table's order.
 bool WriteParaProps(xmlbind::impl::A_CT_base* pPr, const GParaStyle& format, const GParaStyle* base);
+
+// A table width record into a width element (tblW, tblInd, tcW, a cell margin ...): w:w the
+// record's w / 100000, w:type nil, pct, dxa by its code, auto for any other.
+void WriteTblWidth(const DocxTableWidth& width, msox::ooxml::wml::_2006::main::C_CT_TblWidth* e);
+// A length in twips as a dxa width record.
+DocxTableWidth TwipsWidth(std::int64_t twips);
 
 // The stops a reader would not make again by itself: format's tab table without the default
 // stops after the last set one (left stops on multiples of interval) and without the stop the

@@ -2,6 +2,7 @@
 
 #include "apps/qvwrite/docx/DocxDrawings.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
+#include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "shared/dgxio/color/Color.h"
 #include "shared/dgxio/color/Manager.h"
 #include "shared/dgxio/color/XmlColor.h"
@@ -1210,6 +1211,28 @@ std::function<ResolvedColour(std::optional<ResolvedColour>)> DeferredColour(A_CT
     };
 }
 
+bool HoldsWpsGroup(A_CT_base* element)
+{
+    auto* drawing = element ? element->as<wml::C_CT_Drawing>() : nullptr;
+    for (std::uint32_t i = 0; drawing && i < drawing->count(); ++i) {
+        A_CT_base* item = drawing->clist_at(0, i);
+        dml::C_CT_GraphicalObject* graphic = nullptr;
+        if (auto* in = item ? item->as<wd::C_CT_Inline>() : nullptr)
+            graphic = in->get_graphic();
+        else if (auto* anchor = item ? item->as<wd::C_CT_Anchor>() : nullptr)
+            graphic = anchor->get_graphic();
+        dml::C_CT_GraphicalObjectData* data = graphic ? graphic->get_graphicData() : nullptr;
+        for (std::uint32_t k = 0; data && k < data->any_count(); ++k) {
+            A_CT_base* any = data->any_at(k);
+            if (any && any->type_id() == xmlbind::impl::generic_element_id)
+                if (const A_node* node = static_cast<xmlbind::impl::C_generic_element*>(any)->source();
+                    node && node->is_named(kWpg, u"wgp"))
+                    return true;
+        }
+    }
+    return false;
+}
+
 std::vector<A_CT_base*> WpsShapesAsVml(A_CT_base* element, xmlbind::impl::IOSCOPE* io, const ThemeColorMap& theme,
                                        GuidedOutlines* guided, const ThemeEffects* effects)
 {
@@ -1408,23 +1431,92 @@ std::string WpsDrawingXml(const WpsShape& s)
     static const char* anchors[] = {"t", "ctr", "b"};
     wsp += std::string("<wps:bodyPr anchor=\"") + anchors[std::clamp(s.valign, 0, 2)] + "\"><a:noAutofit/></wps:bodyPr></wps:wsp>";
 
+    const FileWrap* k = s.kept;
+    auto flag = [](const std::optional<bool>& v, bool otherwise) { return v.value_or(otherwise) ? "1" : "0"; };
+    std::string docPr = "<wp:docPr id=\"" + id + "\" name=\"Shape " + id + "\"";
+    if (k && k->shownHidden)
+        docPr += std::string(" hidden=\"") + flag(k->shownHidden, false) + "\"";
+    docPr += "/><wp:cNvGraphicFramePr";
+    static const char* locks[] = {"noGrp", "noDrilldown", "noSelect", "noChangeAspect", "noMove", "noResize"};
+    if (k && std::any_of(k->frameLocks.begin(), k->frameLocks.end(), [](const auto& v) { return v.has_value(); })) {
+        docPr += "><a:graphicFrameLocks xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+        for (size_t i = 0; i < k->frameLocks.size(); ++i)
+            if (k->frameLocks[i])
+                docPr += std::string(" ") + locks[i] + "=\"" + flag(k->frameLocks[i], false) + "\"";
+        docPr += "/></wp:cNvGraphicFramePr>";
+    } else {
+        docPr += "/>";
+    }
     const std::string graphic =
-        "<wp:docPr id=\"" + id + "\" name=\"Shape " + id + "\"/><wp:cNvGraphicFramePr/>"
+        docPr +
         "<a:graphic xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"><a:graphicData "
         "uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">" + wsp +
         "</a:graphicData></a:graphic>";
-    const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/><wp:effectExtent l=\"0\" t=\"0\" r=\"0\" b=\"0\"/>";
+    auto effect = [](const std::array<LONG, 4>& e) {
+        auto emu = [](LONG v) { return std::to_string(Mm10ToEmu(v)); };
+        return "<wp:effectExtent l=\"" + emu(e[0]) + "\" t=\"" + emu(e[1]) + "\" r=\"" + emu(e[2]) + "\" b=\"" + emu(e[3]) + "\"/>";
+    };
+    const std::string extent = "<wp:extent cx=\"" + cx + "\" cy=\"" + cy + "\"/>" +
+                               effect(k && k->drawingEffect ? *k->drawingEffect : std::array<LONG, 4>{});
+    auto distances = [&](const std::array<std::optional<DWORD>, 4>& d, std::initializer_list<size_t> which) {
+        static const char* names[] = {"distT", "distB", "distL", "distR"};
+        std::string out;
+        for (size_t i : which)
+            if (d[i])
+                out += std::string(" ") + names[i] + "=\"" + std::to_string(*d[i]) + "\"";
+        return out;
+    };
+    const std::array<std::optional<DWORD>, 4> none{0u, 0u, 0u, 0u};
+    const std::string own = distances(k ? k->distance : none, {0, 1, 2, 3});
+    // The wrap element of the kept kind with the values its type has; square on both sides by default.
+    std::string wrap = s.free ? "<wp:wrapNone/>" : "<wp:wrapSquare wrapText=\"bothSides\"/>";
+    if (k && !s.free) {
+        static const char* sides[] = {"bothSides", "left", "right", "largest"};
+        const std::string side =
+            std::string(" wrapText=\"") + sides[k->side && *k->side >= 0 && *k->side <= 3 ? *k->side : 0] + "\"";
+        const std::string kEffect = k->effect ? effect(*k->effect) : std::string();
+        std::string outline;
+        if (k->polygon.size() >= 3) {
+            outline = "<wp:wrapPolygon" + std::string(k->edited ? std::string(" edited=\"") + flag(k->edited, false) + "\"" : "") +
+                      "><wp:start x=\"" + std::to_string(k->polygon[0].first) + "\" y=\"" + std::to_string(k->polygon[0].second) + "\"/>";
+            for (size_t i = 1; i < k->polygon.size(); ++i)
+                outline += "<wp:lineTo x=\"" + std::to_string(k->polygon[i].first) + "\" y=\"" +
+                           std::to_string(k->polygon[i].second) + "\"/>";
+            outline += "</wp:wrapPolygon>";
+        }
+        switch (k->kind) {
+        case 1:
+            wrap = "<wp:wrapSquare" + side + distances(k->wrapDistance, {0, 1, 2, 3}) +
+                   (kEffect.empty() ? "/>" : ">" + kEffect + "</wp:wrapSquare>");
+            break;
+        case 2:
+        case 3:
+            if (!outline.empty()) {
+                const std::string name = k->kind == 2 ? "wp:wrapTight" : "wp:wrapThrough";
+                wrap = "<" + name + side + distances(k->wrapDistance, {2, 3}) + ">" + outline + "</" + name + ">";
+            }
+            break;
+        case 4:
+            wrap = "<wp:wrapTopAndBottom" + distances(k->wrapDistance, {0, 1}) +
+                   (kEffect.empty() ? "/>" : ">" + kEffect + "</wp:wrapTopAndBottom>");
+            break;
+        default:
+            break;
+        }
+    }
     std::string out = "<w:drawing xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
                       "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\">";
     if (!s.floating) {
-        out += "<wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\">" + extent + graphic + "</wp:inline>";
+        out += "<wp:inline" + own + ">" + extent + graphic + "</wp:inline>";
     } else {
-        out += "<wp:anchor distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"" +
-               std::to_string(s.order) + "\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"1\" allowOverlap=\"1\">"
+        out += "<wp:anchor" + own + " simplePos=\"0\" relativeHeight=\"" + std::to_string(s.order) + "\" behindDoc=\"" +
+               flag(k ? k->behindDoc : std::nullopt, false) + "\" locked=\"" + flag(k ? k->locked : std::nullopt, false) +
+               "\" layoutInCell=\"" + flag(k ? k->layoutInCell : std::nullopt, true) + "\"" +
+               (k && k->hidden ? std::string(" hidden=\"") + flag(k->hidden, false) + "\"" : std::string()) +
+               " allowOverlap=\"" + flag(k ? k->allowOverlap : std::nullopt, true) + "\">"
                "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>" + Emu(s.x) +
                "</wp:posOffset></wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>" + Emu(s.y) +
-               "</wp:posOffset></wp:positionV>" + extent +
-               (s.free ? "<wp:wrapNone/>" : "<wp:wrapSquare wrapText=\"bothSides\"/>") + graphic + "</wp:anchor>";
+               "</wp:posOffset></wp:positionV>" + extent + wrap + graphic + "</wp:anchor>";
     }
     return out + "</w:drawing>";
 }

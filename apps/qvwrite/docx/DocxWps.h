@@ -20,6 +20,9 @@ class CustomGeometry;
 
 namespace docx {
 
+// Whether a w:drawing holds a group of the newer markup (its members become one group object).
+bool HoldsWpsGroup(xmlbind::impl::A_CT_base* drawing);
+
 // The wps shapes of a w:drawing (in line or anchored; the members of wpg groups, groups within
 // them too, in the group's place; the members of a drawing canvas at their offsets from its corner) as VML elements made in the scope: a v:shape of the preset's
 // shape type (the text box type for a shape marked as a text box), or a v:line, with the style
@@ -95,6 +98,7 @@ struct WpsShape {
     std::vector<std::pair<std::u16string, std::int32_t>> guides; // the preset's adjust guides
     std::uint32_t id = 1;  // the drawing's id
     std::uint32_t order = 1; // its place in the stacking order
+    const FileWrap* kept = nullptr; // what its file said of its placement, or none
 };
 
 // The w:drawing (wp:anchor or wp:inline holding a wps:wsp) of the shape, as XML text whose

@@ -8,14 +8,16 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 class CTextBody;
 class GFieldAnchor;
 
-// How a file had the text wrap round the object beyond the placeholder's mode (its wrap kind,
-// sides, distances and outline), kept so that saving in that format writes it back.
+// How a file placed the object beyond the placeholder's mode (its wrap kind, sides, distances
+// and outline, its stacking height, flags and locks), kept so that saving in that format writes
+// it back.
 struct FileWrap {
     INT kind = 1; // 0 none, 1 square, 2 tight, 3 through, 4 top and bottom
     std::optional<INT> side; // 0 both sides, 1 left, 2 right, 3 largest
@@ -25,6 +27,23 @@ struct FileWrap {
     std::optional<bool> edited;
     // The outline's start and the points it runs to, in the outline's own units.
     std::vector<std::pair<LONGLONG, LONGLONG>> polygon;
+    // The drawing's own effect extent: left, top, right, bottom (0.1 mm).
+    std::optional<std::array<LONG, 4>> drawingEffect;
+    // Where it stood among the floating drawings (higher above); saving keeps it while the
+    // stacking order still agrees.
+    std::optional<DWORD> relativeHeight;
+    std::optional<bool> behindDoc, locked, layoutInCell, hidden, allowOverlap;
+    // Its non-visual properties beyond id and name.
+    std::optional<bool> shownHidden;
+    std::optional<std::u16string> description, title;
+    // Frame locks: no grouping, drilling down, selecting, aspect change, moving, resizing.
+    std::array<std::optional<bool>, 6> frameLocks;
+    // What the position was measured from (horizontal: margin 0, page 1, column 2, character 3;
+    // vertical: margin 0, page 1, paragraph 2, line 3) and how it was aligned there (left or top
+    // 0, right or bottom 1, centre 2, inside 3, outside 4; none: at its offset).
+    std::optional<INT> fromH, fromV, alignH, alignV;
+    // Mirrored across its vertical or horizontal middle.
+    bool flipX = false, flipY = false;
 };
 
 class CWPlaceHolder {

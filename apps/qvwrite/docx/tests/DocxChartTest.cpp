@@ -998,10 +998,10 @@ TEST_F(DocxChart, AnchoredChartsFloatWhereThePageSays)
         // Two lines of exactly 1 cm ahead: the paragraph's top is 200 lower.
         {"column", "paragraph", false, 500 + 254, 100 + 254 + 200, "<wp:posOffset>1800000</wp:posOffset>",
          Lines(2)},
-        // In the second of two columns, half the text width (796) from the margin: the last
-        // section's columns are balanced, 13 lines each, so the chart's paragraph is the second
-        // column's 13th line, 1200 below its top.
-        {"column", "paragraph", false, 254 + 796 + 500, 254 + 1200 + 100, "<wp:posOffset>1800000</wp:posOffset>",
+        // In the second of two columns, a column (732) and the gap (127) from the margin: the
+        // last section's columns are balanced, 13 lines each, so the chart's paragraph is the
+        // second column's 13th line, 1200 below its top.
+        {"column", "paragraph", false, 254 + 859 + 500, 254 + 1200 + 100, "<wp:posOffset>1800000</wp:posOffset>",
          Lines(25), "", true, true},
         // Centred on the A4 page (2100 wide), the chart 500 wide.
         {"page", "page", false, 800, 100, "<wp:align>center</wp:align>"},
@@ -1119,4 +1119,48 @@ TEST_F(DocxChart, AChartAfterAPictureIsSavedAsChartTwo)
     EXPECT_TRUE(saved->part(pkgzip::URI(u"/word/charts/chart2.xml")));
     EXPECT_FALSE(saved->part(pkgzip::URI(u"/word/charts/chart1.xml")));
     EXPECT_TRUE(saved->part(pkgzip::URI(u"/word/media/image1.png")));
+}
+
+// A floating chart saves the wrap, distances, stacking height, flags and non-visual properties its
+// file gave it, as pictures do (it wrote a square wrap and fixed values).
+TEST_F(DocxChart, AFloatingChartKeepsItsWrapAndPlacementOnSave)
+{
+    std::filesystem::remove(dir / "wrap.docx");
+    auto pkg = pkgzip::zip_package((dir / "wrap.docx").u16string());
+    pkgzip::Part* main = pkg->create_part(u"/word/document.xml",
+                                          u"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml");
+    pkg->relationships().add(main, kRel + u"officeDocument");
+    pkgzip::Part* part = pkg->create_part(u"/word/charts/chart1.xml",
+                                          u"application/vnd.openxmlformats-officedocument.drawingml.chart+xml");
+    WritePart(part, ChartPart("<c:pieChart><c:varyColors val=\"1\"/>" + BarSeries(0, "North", {"1", "2"}) + "</c:pieChart>"));
+    const std::u16string id = main->relationships().add(part, kRel + u"chart")->id();
+    WritePart(main, Wrap("document",
+                         "<w:body><w:p><w:r><w:t>Text</w:t></w:r><w:r><w:drawing><wp:anchor "
+                         "xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" distT=\"91440\" "
+                         "distB=\"45720\" distL=\"0\" distR=\"0\" simplePos=\"0\" relativeHeight=\"251660288\" behindDoc=\"0\" "
+                         "locked=\"1\" layoutInCell=\"0\" allowOverlap=\"0\"><wp:simplePos x=\"0\" y=\"0\"/><wp:positionH "
+                         "relativeFrom=\"page\"><wp:posOffset>1800000</wp:posOffset></wp:positionH><wp:positionV "
+                         "relativeFrom=\"page\"><wp:posOffset>360000</wp:posOffset></wp:positionV><wp:extent cx=\"1800000\" "
+                         "cy=\"1800000\"/><wp:effectExtent l=\"0\" t=\"7200\" r=\"0\" b=\"0\"/><wp:wrapTopAndBottom distT=\"91440\" "
+                         "distB=\"45720\"/><wp:docPr id=\"1\" name=\"c\" descr=\"Sales\"/><a:graphic xmlns:a=\"" + kA +
+                         "\"><a:graphicData uri=\"" + kC + "\"><c:chart xmlns:c=\"" + kC + "\" r:id=\"" +
+                         std::string(id.begin(), id.end()) + "\"/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r></w:p>"
+                         "</w:body>"));
+    pkg->commit();
+    pkg.reset();
+    Doc doc(new CWDocument);
+    DocxImporter importer(doc.get(), (dir / "wrap.docx").u16string());
+    ASSERT_EQ(importer.Import(), DocxImporter::Imported);
+    ASSERT_EQ(importer.ChartsForTesting().size(), 1u);
+    DocxExporter exporter(doc.get(), (dir / "again.docx").u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    EXPECT_EQ(DocumentSchemaFailures(dir / "again.docx", dir), "");
+    pkgzip::PackagePtr saved = pkgzip::zip_package((dir / "again.docx").u16string());
+    auto bytes = saved->part(pkgzip::URI(u"/word/document.xml"))->stream()->content();
+    const std::string xml(bytes.begin(), bytes.end());
+    for (const char* expected :
+         {"distT=\"91440\" distB=\"45720\" distL=\"0\" distR=\"0\"", "relativeHeight=\"251660288\"", "locked=\"1\"",
+          "layoutInCell=\"0\"", "allowOverlap=\"0\"", "<wp:effectExtent l=\"0\" t=\"7200\" r=\"0\" b=\"0\"/>",
+          "<wp:wrapTopAndBottom distT=\"91440\" distB=\"45720\"/>", "descr=\"Sales\""})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
 }

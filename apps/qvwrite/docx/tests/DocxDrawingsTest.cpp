@@ -12,6 +12,7 @@
 #include "apps/qvwrite/drawing/PlaceHolder.h"
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "libs/qvo/core/Anchor.h"
+#include "libs/qvo/layout/ObjectCollection.h"
 #include "libs/qvom/app/Exports.h"
 #include "libs/qvow/rsrc/ResourceStrings.h"
 #include "libs/qvow/session/Session.h"
@@ -1256,4 +1257,145 @@ TEST_F(DocxDrawings, ALibreOfficeTightWrapComesBackOnSave)
     DocxExporter exporter(doc.get(), out.u16string());
     ASSERT_TRUE(exporter.Export()) << exporter.Error();
     EXPECT_EQ(WrapOf(Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml")), theirs);
+}
+
+namespace {
+
+// The relativeHeight of each floating drawing of a part, in the part's order.
+std::vector<std::string> Heights(const std::string& xml)
+{
+    static const std::regex height("<wp:anchor\\b[^>]*?relativeHeight=\"(\\d+)\"");
+    std::vector<std::string> out;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), height); it != std::sregex_iterator(); ++it)
+        out.push_back((*it)[1].str());
+    return out;
+}
+
+} // namespace
+
+// Two overlapping pictures stack by their relativeHeight, the first in the text above the
+// second: our save writes the heights the file gave them (and the first's flags, alternative
+// text, frame locks and effect extent), so both we and LibreOffice open it stacked the same; a
+// picture brought to the front afterwards is saved above the other.
+TEST_F(DocxDrawings, OverlappingPicturesKeepTheirStackingThroughSaves)
+{
+    auto swap = [](std::string text, const std::string& from, const std::string& to) {
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string top = swap(FloatingPicture(""), "relativeHeight=\"1\" behindDoc=\"0\" locked=\"0\"",
+                           "relativeHeight=\"251659264\" behindDoc=\"1\" locked=\"1\"");
+    top = swap(top, "allowOverlap=\"1\"", "allowOverlap=\"0\"");
+    top = swap(top, "<wp:wrapNone/><wp:docPr id=\"1\" name=\"Picture 1\"/>",
+               "<wp:effectExtent l=\"36000\" t=\"0\" r=\"3600\" b=\"0\"/><wp:wrapNone/><wp:docPr id=\"1\" "
+               "name=\"Picture 1\" descr=\"Red &amp; more\" title=\"Top\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks "
+               "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" noChangeAspect=\"1\"/>"
+               "</wp:cNvGraphicFramePr>");
+    std::string under = swap(FloatingPicture(""), "relativeHeight=\"1\"", "relativeHeight=\"251658240\"");
+    under = swap(under, "<wp:posOffset>914400</wp:posOffset></wp:positionH>", "<wp:posOffset>1371600</wp:posOffset></wp:positionH>");
+    Doc doc = Open(OnePicturePackage(dir / "two.docx", png, top + under));
+    ASSERT_TRUE(doc);
+    // Bottom first: the second picture (1.5 inch from the edge) lies under the first (1 inch).
+    auto lefts = [](CWDocument* d) {
+        std::vector<long> out;
+        for (const TPtr<I_entity>& o : Objects(d))
+            out.push_back(std::lround(query<I_anchor>(o)->get_rect(d->context).x0 * 72 / 254));
+        return out;
+    };
+    const std::vector<long> stacked{108, 72};
+    ASSERT_EQ(lefts(doc.get()), stacked);
+
+    const std::filesystem::path ours = dir / "ours.docx";
+    {
+        DocxExporter exporter(doc.get(), ours.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    const std::string xml = Output("/usr/bin/unzip -p '" + ours.string() + "' word/document.xml");
+    EXPECT_EQ(Heights(xml), (std::vector<std::string>{"251659264", "251658240"}));
+    const size_t first = xml.find("<wp:anchor"), second = xml.find("<wp:anchor", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string a = xml.substr(first, second - first), b = xml.substr(second);
+    for (const char* expected : {"behindDoc=\"1\"", "locked=\"1\"", "allowOverlap=\"0\"", "descr=\"Red &amp; more\"",
+                                 "title=\"Top\"", "noChangeAspect=\"1\"", "<wp:effectExtent l=\"36000\" t=\"0\" r=\"3600\" b=\"0\"/>"})
+        EXPECT_NE(a.find(expected), std::string::npos) << expected << "\n" << a;
+    for (const char* expected : {"behindDoc=\"0\"", "locked=\"0\"", "allowOverlap=\"1\""})
+        EXPECT_NE(b.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(b.find("graphicFrameLocks"), std::string::npos);
+    EXPECT_EQ(DrawingSchemaFailures(xml, dir), "");
+    {
+        Doc again = Open(ours);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(lefts(again.get()), stacked);
+    }
+    if (Have("test -x /usr/bin/soffice")) {
+        const std::filesystem::path lo = dir / "lo";
+        std::filesystem::create_directories(lo);
+        Output("cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice -env:UserInstallation=file://" +
+               (dir / "lo-profile").string() + " --headless --convert-to 'docx:MS Word 2007 XML' --outdir '" + lo.string() +
+               "' '" + ours.string() + "' >/dev/null 2>&1");
+        ASSERT_TRUE(std::filesystem::exists(lo / "ours.docx"));
+        Doc theirs = Open(lo / "ours.docx");
+        ASSERT_TRUE(theirs);
+        EXPECT_EQ(lefts(theirs.get()), stacked);
+    }
+
+    // The lower picture brought to the front goes out above the other.
+    IMP_page_group* group = doc->pageGroups.begin()->second.get();
+    ASSERT_EQ(group->Objects().size(), 2u);
+    TPtr<I_objects> lower = create_batch_objects(doc->context, nullptr);
+    lower->add(doc->context, group->Objects()[0]);
+    ASSERT_EQ(group->stack_op_2(doc->context, lower), ok);
+    const std::filesystem::path reordered = dir / "reordered.docx";
+    DocxExporter exporter(doc.get(), reordered.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::vector<std::string> heights =
+        Heights(Output("/usr/bin/unzip -p '" + reordered.string() + "' word/document.xml"));
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_LT(std::stoull(heights[0]), std::stoull(heights[1]));
+    Doc back = Open(reordered);
+    EXPECT_EQ(lefts(back.get()), (std::vector<long>{72, 108}));
+}
+
+// A newer-markup shape saves the wrap, distances, stacking height, flags and frame locks its file
+// gave it, as pictures do (it wrote a square wrap and fixed values); the part validates.
+TEST_F(DocxDrawings, ANewerShapeKeepsItsWrapAndPlacementOnSave)
+{
+    const std::string wp = "http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing";
+    const std::string a = "http://schemas.openxmlformats.org/drawingml/2006/main";
+    const std::string wps = "http://schemas.microsoft.com/office/word/2010/wordprocessingShape";
+    const std::string outline = "<wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/><wp:lineTo x=\"0\" y=\"21600\"/>"
+                                "<wp:lineTo x=\"21600\" y=\"21600\"/><wp:lineTo x=\"21600\" y=\"0\"/><wp:lineTo x=\"0\" y=\"0\"/>"
+                                "</wp:wrapPolygon>";
+    const std::string run =
+        "<w:r><w:drawing><wp:anchor xmlns:wp=\"" + wp + "\" distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"76200\" "
+        "simplePos=\"0\" relativeHeight=\"251662336\" behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" allowOverlap=\"0\">"
+        "<wp:simplePos x=\"0\" y=\"0\"/><wp:positionH relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset>"
+        "</wp:positionH><wp:positionV relativeFrom=\"page\"><wp:posOffset>914400</wp:posOffset></wp:positionV>"
+        "<wp:extent cx=\"1270000\" cy=\"1270000\"/><wp:effectExtent l=\"3600\" t=\"0\" r=\"0\" b=\"0\"/><wp:wrapTight "
+        "wrapText=\"right\" distL=\"114300\" distR=\"76200\">" + outline + "</wp:wrapTight><wp:docPr id=\"5\" name=\"Shape\" "
+        "hidden=\"0\"/><wp:cNvGraphicFramePr><a:graphicFrameLocks xmlns:a=\"" + a + "\" noMove=\"1\"/></wp:cNvGraphicFramePr>"
+        "<a:graphic xmlns:a=\"" + a + "\"><a:graphicData uri=\"" + wps + "\"><wps:wsp xmlns:wps=\"" + wps + "\"><wps:cNvSpPr/>"
+        "<wps:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"1270000\" cy=\"1270000\"/></a:xfrm><a:prstGeom prst=\"ellipse\">"
+        "<a:avLst/></a:prstGeom><a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill></wps:spPr><wps:bodyPr/></wps:wsp>"
+        "</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>";
+    Doc doc = OpenParts({"<w:p><w:r><w:t>Shape</w:t></w:r>" + run + "</w:p>", {}, {}});
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(Objects(doc.get()).size(), 1u);
+    const std::filesystem::path out = dir / "shape.docx";
+    DocxExporter exporter(doc.get(), out.u16string());
+    ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    for (const std::string& expected :
+         {std::string("distT=\"0\" distB=\"0\" distL=\"114300\" distR=\"76200\" simplePos=\"0\" relativeHeight=\"251662336\" "
+                      "behindDoc=\"0\" locked=\"0\" layoutInCell=\"0\" allowOverlap=\"0\""),
+          std::string("<wp:effectExtent l=\"3600\" t=\"0\" r=\"0\" b=\"0\"/>"),
+          "<wp:wrapTight wrapText=\"right\" distL=\"114300\" distR=\"76200\">" + outline + "</wp:wrapTight>",
+          std::string("hidden=\"0\""), std::string("noMove=\"1\"")})
+        EXPECT_NE(xml.find(expected), std::string::npos) << expected << "\n" << xml;
+    // The placement as the readers that take the newer markup see it: the choice in place of its
+    // compatibility block, the shape itself (whose schema is not at hand) left out.
+    static const std::regex block("<mc:AlternateContent[^>]*><mc:Choice[^>]*>(.*?)</mc:Choice><mc:Fallback>.*?"
+                                  "</mc:Fallback></mc:AlternateContent>");
+    static const std::regex shape("<wps:wsp[ >].*?</wps:wsp>");
+    EXPECT_EQ(DrawingSchemaFailures(std::regex_replace(std::regex_replace(xml, block, "$1"), shape, ""), dir), "");
 }

@@ -3,6 +3,7 @@
 #include "apps/qvwrite/docx/DocxExporter.h"
 #include "apps/qvwrite/docx/DocxPropWriters.h"
 #include "apps/qvwrite/docx/DocxSave.h"
+#include "apps/qvwrite/docx/DocxTableRecords.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FootNote.h"
@@ -11,6 +12,12 @@
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/text/BodyRecords.h"
 #include "apps/qvwrite/text/Frame.h"
+#include "ooxml/oxscopes/Scopes.h"
+#include "support/xmlbind/DataObject.h"
+#include "support/xmlbind/Sax.h"
+#include "support/xmlbind/Stream.h"
+
+#include "oxcomplex/wml_ct.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -1164,4 +1171,67 @@ TEST_F(Export, TableIndentsComeBack)
     Doc back = Open(file);
     ASSERT_TRUE(back);
     EXPECT_EQ(indents(back.get()), first);
+}
+
+// Width records go out as w / 100000 in the type their code names: 14400000 of type 2 is 144 dxa.
+TEST(DocxTableWidths, RecordsWriteTheirWidthOverOneHundredThousand)
+{
+    const struct {
+        DocxTableWidth width;
+        const char* expected;
+    } cases[] = {
+        {{14400000, 2}, "w:w=\"144\" w:type=\"dxa\""},
+        {{500000000, 1}, "w:w=\"5000\" w:type=\"pct\""},
+        {{0, 0}, "w:w=\"0\" w:type=\"nil\""},
+        {{99999, 3}, "w:w=\"0\" w:type=\"auto\""},
+        {{-72000000, 2}, "w:w=\"-720\" w:type=\"dxa\""},
+        {{300000000000, 2}, "w:w=\"3000000\" w:type=\"dxa\""}, // past 32 bits before the division
+    };
+    xmlbind::impl::IOSCOPE* io = msox::create_ioscope();
+    for (const auto& c : cases) {
+        auto* e = msox::ooxml::wml::_2006::main::C_CT_TblWidth::create(io->ct_scope());
+        ASSERT_TRUE(e);
+        docx::WriteTblWidth(c.width, e);
+        xmlbind::impl::IOCONTEXT ctx;
+        const xmlbind::impl::qname name{u"http://schemas.openxmlformats.org/wordprocessingml/2006/main", u"w", u"tblW"};
+        xmlbind::Stream out;
+        ASSERT_TRUE(xmlbind::sax::save_element(io, &ctx, &name, e, out));
+        const std::string xml(out.content().begin(), out.content().end());
+        EXPECT_NE(xml.find(c.expected), std::string::npos) << c.width.w << ": " << xml;
+    }
+    io->destroy();
+}
+
+// A paragraph style named "Heading 1" goes out as Heading1 with its character style
+// Heading1Character ("Heading 1 Character"), each linked to the other; python-docx reads the
+// heading under its name.
+TEST_F(Export, AHeadingStyleGoesOutWithItsLinkedCharacterStyle)
+{
+    Doc doc(new CWDocument);
+    CTextBody* body = doc->GetMainBody();
+    body->InsertText(0, u"Title\rtext", nullptr, FALSE);
+    doc->namedStyles[1].SetName(u"Heading 1");
+    doc->fontStyles[size_t(doc->namedStyles[1].font)].value.SetEffect(GFontStyle::Bold, 1);
+    body->ApplyNamedParaStyle(0, 5, 1, 1);
+    const std::filesystem::path file = Save(doc.get(), "heading.docx");
+    const std::string styles = ReadPart(file, u"/word/styles.xml");
+    EXPECT_NE(styles.find("w:styleId=\"Heading1\"><w:name w:val=\"Heading 1\"/>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("<w:link w:val=\"Heading1Character\"/>"), std::string::npos) << styles;
+    EXPECT_NE(styles.find("w:styleId=\"Heading1Character\"><w:name w:val=\"Heading 1 Character\"/><w:link "
+                          "w:val=\"Heading1\"/>"),
+              std::string::npos)
+        << styles;
+    EXPECT_NE(ReadPart(file, u"/word/document.xml").find("<w:pStyle w:val=\"Heading1\"/>"), std::string::npos);
+    if (std::system("/usr/bin/python3 -c 'import docx' >/dev/null 2>&1") == 0) {
+        std::ofstream(dir / "heading.py") << "import docx,sys\n"
+                                             "d = docx.Document(sys.argv[1])\n"
+                                             "print(d.paragraphs[0].style.name, d.styles['Heading 1 Character'].type)\n";
+        FILE* p = popen(("/usr/bin/python3 '" + (dir / "heading.py").string() + "' '" + file.string() + "'").c_str(), "r");
+        ASSERT_TRUE(p);
+        char line[256] = {};
+        const bool got = fgets(line, sizeof line, p) != nullptr;
+        pclose(p);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(std::string(line), "Heading 1 CHARACTER (2)\n");
+    }
 }

@@ -459,9 +459,14 @@ TEST_F(Import, UnequalColumns)
             EXPECT_EQ(block.columns[i][1], 63) << i;
         }
         if (c.widths.empty()) {
-            // A4 less two inches: 1592 across six columns, each less the 3.5 mm gap.
-            for (int i = 0; i < 6; ++i)
-                EXPECT_EQ(block.columns[i][0], (2100 - 508) / 6 - 35) << i;
+            // A4 less two inches: 1592 across six columns with five 3.5 mm gaps between them.
+            int used = 0;
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_EQ(block.columns[i][0], (1592 - 5 * 35) / 6) << i;
+                EXPECT_EQ(block.columns[i][1], i < 5 ? 35 : 0) << i;
+                used += block.columns[i][0] + block.columns[i][1];
+            }
+            EXPECT_GE(used, 1592 - 5);
         }
     }
 }
@@ -1223,4 +1228,34 @@ TEST_F(Import, VmlTextBoxesBecomeFrames)
     EXPECT_EQ(placed->heightMode, 2);
     EXPECT_EQ(main->anchoredFrames[1]->contentBody->GetText(), u"in line\r\f");
     EXPECT_EQ(main->anchoredFrames[1]->width, 508);
+}
+
+// Equal columns fill the text width: the gaps lie between columns only (two columns 720 twips
+// apart on A4 less two inches are 732 wide each; they were 669, leaving 127 of 1592 unused).
+TEST_F(Import, EqualColumnsFillTheTextWidth)
+{
+    const struct {
+        const char* cols;
+        int count, width, gap;
+    } cases[] = {
+        {"<w:cols w:num=\"2\" w:space=\"720\"/>", 2, 732, 127},
+        {"<w:cols w:num=\"3\" w:space=\"360\"/>", 3, 488, 63},
+        {"<w:cols w:num=\"8\"/>", 6, 236, 35},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cols);
+        const std::string sect = std::string("<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/><w:pgMar w:top=\"1440\" "
+                                             "w:right=\"1440\" w:bottom=\"1440\" w:left=\"1440\"/>") + c.cols + "</w:sectPr>";
+        Doc doc = OpenParts(PackageParts{P(R("text")) + sect, {}, {}});
+        CTextBody* main = doc->GetMainBody();
+        const ColumnBlock& block = main->columnBlocks[main->FindColumnBlockAt(0)];
+        ASSERT_EQ(block.Columns(), c.count);
+        int used = 0;
+        for (int i = 0; i < c.count; ++i) {
+            EXPECT_EQ(block.columns[i][0], c.width) << i;
+            EXPECT_EQ(block.columns[i][1], i + 1 < c.count ? c.gap : 0) << i;
+            used += block.columns[i][0] + block.columns[i][1];
+        }
+        EXPECT_LE(1592 - used, c.count);
+    }
 }

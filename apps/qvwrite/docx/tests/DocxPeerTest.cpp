@@ -1,5 +1,6 @@
 // Documents written by python3-docx open with the content its generator describes.
 #include "apps/qvwrite/docx/tests/DocxFixture.h"
+#include "apps/qvwrite/docx/tests/PagePixels.h"
 
 #include "apps/qvwrite/docx/DocxExporter.h"
 
@@ -217,6 +218,59 @@ TEST_F(Import, LibreOfficeDocumentKeepsItsContent)
     EXPECT_TRUE(table->CheckGrid());
     // The bookmark is where LibreOffice put it.
     EXPECT_EQ(importer.BookmarksForTesting().at(u"mark"), 6);
+
+    // The first page as a PNG beside LibreOffice's own of the file: the ink lies in the same
+    // places (on a grid of 5 mm cells, each inked cell of one within a cell of an inked cell of
+    // the other; fonts differ, so the shapes of the letters do not count).
+    if (!std::filesystem::exists("/usr/bin/pdftoppm"))
+        return;
+    const std::filesystem::path ours = dir / "fixture-ours.pdf";
+    ASSERT_TRUE(doc->SavePdf(CString(ours.u16string().c_str())));
+    const std::string lo = "cd '" + dir.string() + "' && /usr/bin/timeout 180 /usr/bin/soffice --headless "
+                           "-env:UserInstallation=file://" + (dir / "profile").string() +
+                           " --convert-to pdf --outdir . fixture.docx >/dev/null 2>&1";
+    ASSERT_EQ(std::system(lo.c_str()), 0);
+    ASSERT_EQ(std::system(("/usr/bin/pdftoppm -png -r 72 -f 1 -l 1 -singlefile '" + ours.string() + "' '" +
+                           (dir / "fixture-page1").string() + "'")
+                              .c_str()),
+              0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "fixture-page1.png"));
+    const PagePixels mine = RenderFirstPage(ours, 72, dir), theirs = RenderFirstPage(dir / "fixture.pdf", 72, dir);
+    ASSERT_GT(mine.width, 0);
+    ASSERT_EQ(mine.width, theirs.width);
+    ASSERT_EQ(mine.height, theirs.height);
+    constexpr int kCell = 14; // 5 mm at 72 dpi
+    const int cols = (mine.width + kCell - 1) / kCell, rows = (mine.height + kCell - 1) / kCell;
+    auto inked = [&](const PagePixels& page) {
+        std::vector<char> cells(size_t(cols * rows), 0);
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                const unsigned char* p = &page.rgb[(size_t(y) * size_t(page.width) + size_t(x)) * 3];
+                if (p[0] + p[1] + p[2] < 3 * 128)
+                    cells[size_t((y / kCell) * cols + x / kCell)] = 1;
+            }
+        return cells;
+    };
+    const std::vector<char> a = inked(mine), b = inked(theirs);
+    auto covered = [&](const std::vector<char>& from, const std::vector<char>& by) {
+        int n = 0, near = 0;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                if (!from[size_t(r * cols + c)])
+                    continue;
+                ++n;
+                bool found = false;
+                for (int dr = -1; dr <= 1 && !found; ++dr)
+                    for (int dc = -1; dc <= 1 && !found; ++dc) {
+                        const int rr = r + dr, cc = c + dc;
+                        found = rr >= 0 && rr < rows && cc >= 0 && cc < cols && by[size_t(rr * cols + cc)];
+                    }
+                near += found ? 1 : 0;
+            }
+        return n ? double(near) / n : 0.0;
+    };
+    EXPECT_GE(covered(a, b), 0.9);
+    EXPECT_GE(covered(b, a), 0.9);
 }
 
 // Sections whose headers python-docx unlinks from the ones before: qvwrite prints each page with

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,13 +128,26 @@ protected:
             GTEST_SKIP() << "the drawing servers are not built beside the tests";
     }
 
-    // The document's drawing objects, sorted by their left edge.
+    // The document's drawing objects (a group's members in its place), sorted by their left edge.
     static std::vector<Seen> Shapes(CWDocument* doc)
     {
         std::vector<Seen> out;
-        const ctx::c_ctx c = doc->context;
         for (auto& [key, group] : doc->pageGroups)
-            for (auto& o : group->Objects()) {
+            for (auto& o : group->Objects())
+                AddSeen(doc->context, o, out, 0);
+        std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
+        return out;
+    }
+    static void AddSeen(const ctx::c_ctx& c, const TPtr<I_base_object>& o, std::vector<Seen>& out, int depth)
+    {
+        if (TPtr<I_group> group = query<I_group>(o); group && depth < 16) {
+            std::unique_ptr<object_iterator> members(group->iterate());
+            for (; members && !members->is_done(); members->next())
+                AddSeen(c, members->current(), out, depth + 1);
+            return;
+        }
+        {
+            {
                 Seen s;
                 TPtr<I_the_object> object = query<I_the_object>(o);
                 TPtr<I_shape> shape = object ? object->get_shape(c) : TPtr<I_shape>();
@@ -188,8 +203,7 @@ protected:
                 }
                 out.push_back(s);
             }
-        std::sort(out.begin(), out.end(), [](const Seen& a, const Seen& b) { return a.rect.x0 < b.rect.x0; });
-        return out;
+        }
     }
 
     static std::string Script(const char* name)
@@ -583,9 +597,9 @@ TEST_F(DocxShapes, ALibreOfficeShapeWithTextOpensWithItsTextAndPrints)
     }
 }
 
-// A group arrives through its VML fallback as its members, each in its place on the page with
-// its text (the route holds no groups).
-TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
+// A group arrives through its VML fallback as one group object holding its members, each in its
+// place on the page with its text.
+TEST_F(DocxShapes, ALibreOfficeGroupOpensAsOneGroupWithItsMembersInTheirPlaces)
 {
     if (!Have("test -x /usr/bin/soffice"))
         GTEST_SKIP() << "LibreOffice is not installed (/usr/bin/soffice)";
@@ -593,6 +607,10 @@ TEST_F(DocxShapes, ALibreOfficeGroupOpensAsItsMembersInTheirPlaces)
     const std::filesystem::path docx = Convert(dir / "group.fodt", "docx:MS Word 2007 XML", dir);
     ASSERT_TRUE(std::filesystem::exists(docx));
     Doc doc = Open(docx);
+    // One group object holds the two members.
+    ASSERT_EQ(doc->pageGroups.size(), 1u);
+    ASSERT_EQ(doc->pageGroups.begin()->second->Objects().size(), 1u);
+    EXPECT_TRUE(query<I_group>(doc->pageGroups.begin()->second->Objects()[0]));
     const std::vector<Seen> shapes = Shapes(doc.get());
     ASSERT_EQ(shapes.size(), 2u);
     const struct {
@@ -1407,12 +1425,21 @@ TEST_F(DocxShapes, VmlFreeformsOpenAsCurvesAlongTheirPathAndGoOut)
              freeform("q?", "margin-left:340.2pt;margin-top:226.8pt;"));
     Doc doc = OpenParts({body, {}, {}});
     ASSERT_TRUE(doc);
+    // Curves on the page and in groups.
     auto curves = [](CWDocument* d) {
         int n = 0;
+        std::function<void(const TPtr<I_base_object>&)> count = [&](const TPtr<I_base_object>& o) {
+            if (TPtr<I_group> group = query<I_group>(o)) {
+                std::unique_ptr<object_iterator> members(group->iterate());
+                for (; members && !members->is_done(); members->next())
+                    count(members->current());
+            } else if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3) {
+                ++n;
+            }
+        };
         for (auto& [key, group] : d->pageGroups)
             for (auto& o : group->Objects())
-                if (TPtr<I_the_object> object = query<I_the_object>(o); object && object->get_kind(d->context) == 3)
-                    ++n;
+                count(o);
         return n;
     };
     const std::vector<Seen> shapes = Shapes(doc.get());
@@ -2740,4 +2767,148 @@ TEST_F(DocxShapes, LineWidthsPrintInPointsAsLibreOfficePrintsThem)
         for (size_t i = 0; i < theirs.size(); ++i)
             EXPECT_NEAR(ours[i], theirs[i], 2) << "LibreOffice's side " << i;
     }
+}
+
+// VML shapes save their placement as their file gave it: the bases their position is measured
+// from (the margin-left then counted from there), an alignment while the shape still stands
+// where it puts it, the wrap distances, the w10:wrap kind, visibility and flips. Our import and
+// LibreOffice, reading the VML alone, open the result with the shapes where they stood.
+TEST_F(DocxShapes, VmlShapesSaveTheirPlacementAsTheirFileGaveIt)
+{
+    const std::string lines = "<w:pPr><w:spacing w:before=\"0\" w:after=\"0\" w:line=\"480\" w:lineRule=\"exact\"/></w:pPr>";
+    auto rect = [&](const std::string& style, const std::string& wrap) {
+        return "<w:r><w:pict><v:rect xmlns:v=\"" + kV + "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+               "fillcolor=\"red\" style=\"position:absolute;" + style + "\">" + wrap + "</v:rect></w:pict></w:r>";
+    };
+    const struct {
+        const char* name;
+        std::string style, wrap;
+        std::vector<std::string> written; // in the saved style or beside it (0.1 mm lengths in points)
+    } cases[] = {
+        {"from the margins", "margin-left:72pt;margin-top:36pt;width:100pt;height:50pt;mso-position-horizontal-relative:margin;"
+                             "mso-position-vertical-relative:margin;mso-wrap-distance-left:9pt;mso-wrap-distance-right:4.5pt",
+         "<w10:wrap type=\"topAndBottom\"/>",
+         {"margin-left:72.00pt;margin-top:36.00pt;", "mso-position-horizontal-relative:margin;mso-position-vertical-relative:margin;"
+                                                     "mso-wrap-distance-left:9.00pt;mso-wrap-distance-right:4.50pt",
+          "type=\"topAndBottom\""}},
+        {"centred on the page", "margin-left:0;margin-top:300pt;width:100pt;height:50pt;mso-position-horizontal:center;"
+                                "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
+         "<w10:wrap type=\"tight\"/>",
+         {"position:absolute;margin-top:300.47pt;width:100.06pt;height:49.89pt;mso-position-horizontal:center;"
+          "mso-position-horizontal-relative:page;mso-position-vertical-relative:page;flip:x",
+          "type=\"tight\""}},
+        {"hidden, down from its paragraph", "margin-left:10pt;margin-top:12pt;width:50pt;height:50pt;visibility:hidden;"
+                                            "mso-position-horizontal-relative:text;mso-position-vertical-relative:text",
+         "",
+         {"margin-left:9.92pt;margin-top:11.91pt;", "mso-position-horizontal-relative:text;mso-position-vertical-relative:text;"
+                                                   "visibility:hidden", "type=\"square\""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The shape's paragraph is the third, each line 24 pt.
+        const std::string body = "<w:p>" + lines + TextRun("one") + "</w:p><w:p>" + lines + TextRun("two") + "</w:p><w:p>" +
+                                 lines + TextRun("three") + rect(c.style, c.wrap) + "</w:p>";
+        Doc doc = OpenParts({body, {}, {}});
+        ASSERT_TRUE(doc);
+        const std::vector<Seen> before = Shapes(doc.get());
+        ASSERT_EQ(before.size(), 1u);
+        const std::filesystem::path out = dir / "placed.docx";
+        {
+            DocxExporter exporter(doc.get(), out.u16string());
+            ASSERT_TRUE(exporter.Export()) << exporter.Error();
+        }
+        const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+        const size_t fallback = xml.find("<mc:Fallback>");
+        ASSERT_NE(fallback, std::string::npos) << xml;
+        const std::string vml = xml.substr(fallback);
+        for (const std::string& w : c.written)
+            EXPECT_NE(vml.find(w), std::string::npos) << w << "\n" << vml;
+        Doc again = Open(out);
+        ASSERT_TRUE(again);
+        const std::vector<Seen> back = Shapes(again.get());
+        ASSERT_EQ(back.size(), 1u);
+        // The import's twips to 0.1 mm runs 0.2 % long: within 3 either way.
+        EXPECT_NEAR(back[0].rect.x0, before[0].rect.x0, 3);
+        EXPECT_NEAR(back[0].rect.y0, before[0].rect.y0, 3);
+        if (!Have("test -x /usr/bin/soffice") || !Have("test -x /usr/bin/zip"))
+            continue;
+        // The VML alone, as readers that do not know the newer markup see it.
+        const std::filesystem::path vmlOnly = dir / "vmlonly";
+        std::filesystem::remove_all(vmlOnly);
+        std::filesystem::create_directories(vmlOnly / "word");
+        ASSERT_TRUE(Have(("cd '" + vmlOnly.string() + "' && /usr/bin/unzip -q '" + out.string() + "'").c_str()));
+        const std::string stripped = std::regex_replace(
+            xml, std::regex("<mc:AlternateContent[^>]*><mc:Choice[^>]*>.*?</mc:Choice><mc:Fallback>(.*?)</mc:Fallback>"
+                            "</mc:AlternateContent>"),
+            "$1");
+        std::ofstream(vmlOnly / "word" / "document.xml", std::ios::binary) << stripped;
+        const std::filesystem::path theirsIn = dir / "vml.docx";
+        std::filesystem::remove(theirsIn);
+        ASSERT_TRUE(Have(("cd '" + vmlOnly.string() + "' && /usr/bin/zip -q -r '" + theirsIn.string() + "' .").c_str()));
+        const std::filesystem::path lo = dir / "lo";
+        std::filesystem::create_directories(lo);
+        const std::filesystem::path theirs = Convert(theirsIn, "docx:MS Word 2007 XML", lo);
+        ASSERT_TRUE(std::filesystem::exists(theirs));
+        Doc viaThem = Open(theirs);
+        ASSERT_TRUE(viaThem);
+        const std::vector<Seen> seen = Shapes(viaThem.get());
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NEAR(seen[0].rect.x0, before[0].rect.x0, 3);
+        EXPECT_NEAR(seen[0].rect.y0, before[0].rect.y0, 3);
+    }
+}
+
+// A v:group opens as one group object holding its members in their places (they came as loose
+// shapes), anchored where the group stood and keeping the group's bases and wrap; saved, it goes
+// out as one v:group again and opens the same.
+TEST_F(DocxShapes, AVmlGroupOpensAsOneGroupAndSavesAsOne)
+{
+    const std::string group =
+        "<w:r><w:pict><v:group xmlns:v=\"" + kV + "\" xmlns:w10=\"urn:schemas-microsoft-com:office:word\" "
+        "style=\"position:absolute;margin-left:36pt;margin-top:72pt;width:200pt;height:100pt;"
+        "mso-position-horizontal-relative:margin;mso-position-vertical-relative:page\" coordsize=\"2000,1000\">"
+        "<v:oval style=\"position:absolute;left:0;top:0;width:1000;height:500\" fillcolor=\"red\"/>"
+        "<v:rect style=\"position:absolute;left:1000;top:500;width:1000;height:500\" fillcolor=\"blue\"/>"
+        "<w10:wrap type=\"topAndBottom\"/></v:group></w:pict></w:r>";
+    Doc doc = OpenParts({Para(TextRun("Grouped") + group) + Para(TextRun("After.")), {}, {}});
+    ASSERT_TRUE(doc);
+    auto check = [&](CWDocument* d) {
+        ASSERT_EQ(d->pageGroups.size(), 1u);
+        const auto& objects = d->pageGroups.begin()->second->Objects();
+        ASSERT_EQ(objects.size(), 1u);
+        ASSERT_TRUE(query<I_group>(objects[0]));
+        const CWPlaceHolder* holder = CWPlaceHolder::FromEntity(query<I_entity>(objects[0]));
+        ASSERT_TRUE(holder);
+        EXPECT_NE(holder->mode, CWPlaceHolder::InLine);
+        const std::vector<Seen> members = Shapes(d);
+        ASSERT_EQ(members.size(), 2u);
+        // The margin is 1 inch (254): the oval at 36 pt beyond it and 72 pt down the page, 100 by
+        // 50 pt, the rectangle beside and below it.
+        const double x0 = 254 + 127, y0 = 254;
+        EXPECT_EQ(members[0].type, 3);
+        EXPECT_NEAR(members[0].rect.x0, x0, 3);
+        EXPECT_NEAR(members[0].rect.y0, y0, 3);
+        EXPECT_NEAR(members[0].rect.x1 - members[0].rect.x0, 353, 3);
+        EXPECT_NEAR(members[1].rect.x0, x0 + 353, 4);
+        EXPECT_NEAR(members[1].rect.y0, y0 + 176, 4);
+    };
+    check(doc.get());
+    const std::filesystem::path out = dir / "group.docx";
+    {
+        DocxExporter exporter(doc.get(), out.u16string());
+        ASSERT_TRUE(exporter.Export()) << exporter.Error();
+    }
+    const std::string xml = Output("/usr/bin/unzip -p '" + out.string() + "' word/document.xml");
+    const size_t open = xml.find("<v:group ");
+    ASSERT_NE(open, std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<v:group ", open + 1), std::string::npos);
+    const std::string tag = xml.substr(open, xml.find('>', open) - open);
+    EXPECT_NE(tag.find("mso-position-horizontal-relative:margin;mso-position-vertical-relative:page"), std::string::npos)
+        << tag;
+    EXPECT_NE(tag.find("margin-left:36"), std::string::npos) << tag;
+    EXPECT_NE(xml.find("<w10:wrap type=\"topAndBottom\"/></v:group>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<w:pict>", xml.find("</v:group>")), std::string::npos) << "members written beside the group";
+    Doc again = Open(out);
+    ASSERT_TRUE(again);
+    check(again.get());
 }
