@@ -151,9 +151,11 @@ BOOL CSGridFCTool::OnKeyDown(UINT key)
 
 BOOL CSGridFCTool::OnKeyUp(UINT key)
 {
+    if (key == VK_ESCAPE)
+        return FALSE;
     m_nCursorId = CurrentCursorId();
     ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(m_nCursorId)));
-    return key == VK_CONTROL || key == VK_SHIFT || key == VK_MENU || Held(VK_CONTROL) || Held(VK_SHIFT);
+    return TRUE;
 }
 
 void CSGridFCTool::TrackTo(POINT pt)

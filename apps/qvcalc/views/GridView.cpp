@@ -1195,7 +1195,11 @@ BOOL CSGridView::OnSetCursor(UINT hitTest) { return hitTest == HTCLIENT && SetCu
 
 void CSGridView::OnKeyUp(UINT key, UINT, UINT)
 {
-    if (m_pCapture && !m_pCapture->OnKeyUp(key)) {
+    if (!m_pCapture) {
+        SetCursorFromTools();
+        return;
+    }
+    if (!m_pCapture->OnKeyUp(key)) {
         m_pCapture->Cancel();
         if (m_nScrollTimer) {
             KillTimer(m_nScrollTimer);

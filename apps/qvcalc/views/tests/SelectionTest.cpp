@@ -61,6 +61,38 @@ TEST_F(Selection, ADragGoesOnThroughModifierKeysOnly)
     TestPumpMessages();
 }
 
+// Ctrl let go before the button: the added range's drag goes on to the release. Escape's release
+// ends a drag.
+TEST_F(Selection, LettingGoOfAModifierBeforeTheButtonKeepsTheDrag)
+{
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    Click(WM_LBUTTONDOWN, CellCenter(3, 4));
+    Click(WM_MOUSEMOVE, CellCenter(4, 5));
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(5, 6));
+    Click(WM_LBUTTONUP, CellCenter(5, 6));
+    TestPumpMessages();
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    ASSERT_EQ(grid().GetRangeList().size(), 2u);
+    EXPECT_TRUE(Same(Current(), RECT{3, 4, 5, 6}));
+
+    Click(WM_LBUTTONDOWN, CellCenter(1, 1));
+    Click(WM_MOUSEMOVE, CellCenter(2, 2));
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    grid().OnKeyUp(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(3, 3));
+    Click(WM_LBUTTONUP, CellCenter(3, 3));
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{1, 1, 2, 2}));
+}
+
 // Dragged up over the column headings of a scrolled window, the range stops at the top row
 // shown, not at the rows scrolled out above it.
 TEST_F(Selection, ADragOverTheHeadingsStopsAtTheCellsShown)
