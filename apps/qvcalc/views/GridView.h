@@ -74,6 +74,21 @@ public:
     int LogicalToDeviceY(int v) const;
     // A cell range's window rectangle in a pane (edges through the pane's maps).
     RECT RangeToClientRect(const RECT& range, WORD pane) const;
+    // One cell's window rectangle in a pane.
+    RECT CellToClientRect(WORD pane, POINT cell) const
+    {
+        return RangeToClientRect(RECT{cell.x, cell.y, cell.x, cell.y}, pane);
+    }
+    // A window rectangle in sheet pixels, each edge on its own.
+    RECT ClientRectToSheetRect(const RECT& r) const
+    {
+        return RECT{ClientToSheetX(r.left), ClientToSheetY(r.top), ClientToSheetX(r.right), ClientToSheetY(r.bottom)};
+    }
+    // A sheet point in a pane's window pixels.
+    POINT SheetPointToClient(WORD pane, POINT pt) const
+    {
+        return POINT{SheetToClientX(pt.x, pane), SheetToClientY(pt.y, pane)};
+    }
     RECT GetPaneRect(WORD pane) const;
     // The first pane (0, 0x100, 1, 0x101) whose rectangle holds the point; 0 when none does.
     WORD PaneAtPoint(POINT pt) const;
