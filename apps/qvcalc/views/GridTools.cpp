@@ -399,6 +399,15 @@ BOOL CSGridSelTool::GetListRegion(HRGN rgn, const std::vector<CSRangeNodeView>& 
     return TRUE;
 }
 
+BOOL CSGridSelTool::GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active,
+                                      int redraw) const
+{
+    SetRectRgn(rgn, 0, 0, 0, 0);
+    if (m_pView->IsPointing())
+        GetListRegion(rgn, list, active, redraw, 31);
+    return TRUE;
+}
+
 void CSGridSelTool::ClipToCells(HRGN rgn) const
 {
     RECT cells = m_pView->GetCellAreaRect();

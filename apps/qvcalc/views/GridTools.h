@@ -112,6 +112,8 @@ public:
     // Every range's region together (one range: its own answer; several: TRUE).
     BOOL GetListRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw,
                        UINT parts) const;
+    // While pointing, the pointed outline of the list; otherwise an empty region. TRUE.
+    BOOL GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw) const;
     // Keeps of the region only what lies on the cells.
     void ClipToCells(HRGN rgn) const;
     // Nothing on a metafile DC.

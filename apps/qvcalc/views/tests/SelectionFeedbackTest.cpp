@@ -114,6 +114,16 @@ TEST_F(SelectionFeedback, RangeRegionsHoldTheRangeFrameHandleAndActiveCellHole)
     list.push_back(CSRangeNodeView{&sheet(), range});
     EXPECT_TRUE(tool().GetListRegion(rgn, list, POINT{1, 1}, 0, 15));
     EXPECT_TRUE(PtInRegion(rgn, c3.x, c3.y));
+    // Outside pointing the feedback region is empty; while pointing it is the thin outline.
+    EXPECT_TRUE(tool().GetFeedbackRegion(rgn, list, POINT{1, 1}, 0));
+    EXPECT_EQ(GetRgnBox(rgn, &box), NULLREGION);
+    g.SelectRangeWithActive(RECT{6, 8, 6, 8}, POINT{6, 8});
+    grid().SetEditMode(2);
+    ASSERT_TRUE(grid().IsPointing());
+    EXPECT_TRUE(tool().GetFeedbackRegion(rgn, list, POINT{1, 1}, 0));
+    EXPECT_TRUE(PtInRegion(rgn, r.left, midY));
+    EXPECT_FALSE(PtInRegion(rgn, r.left + 1, midY));
+    EXPECT_FALSE(PtInRegion(rgn, c3.x, c3.y));
     DeleteObject(rgn);
 }
 
