@@ -33,7 +33,7 @@ int CSGridTool::SetFocusState(int state)
     return old;
 }
 
-BOOL CSGridTool::OnKeyUp(UINT key)
+BOOL CSGridTool::KeepsDragAtKey(UINT key)
 {
     if (key == VK_ESCAPE)
         return FALSE;

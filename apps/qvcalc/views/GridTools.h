@@ -29,11 +29,12 @@ public:
     // FALSE: the tool lets the capture go. Escape's release ends the gesture; any other key's
     // refreshes the cursor and keeps it running, so letting go of Ctrl or Shift before the
     // button does not end a drag.
-    virtual BOOL OnKeyUp(UINT key);
+    virtual BOOL OnKeyUp(UINT key) { return KeepsDragAtKey(key); }
     // Shows the tool's cursor; TRUE when it set one.
     virtual BOOL SetToolCursor();
-    // While capturing: TRUE keeps the gesture running (the key is the tool's).
-    virtual BOOL OnKeyDown(UINT) { return FALSE; }
+    // While capturing: TRUE keeps the gesture running; Escape never does. The grid handles the
+    // key afterwards either way.
+    virtual BOOL OnKeyDown(UINT key) { return KeepsDragAtKey(key); }
     // Feedback drawn again after the view repainted.
     virtual void PaintOverlay(HDC) {}
     int GetDragState() const { return m_nDragState; }
@@ -46,6 +47,9 @@ public:
     virtual void DrawFeedback(HDC) {}
 
 protected:
+    // FALSE for Escape; any other key shows the tool's cursor and answers TRUE.
+    BOOL KeepsDragAtKey(UINT key);
+
     CSGridView* m_pView;
     UINT m_nCursorId;
     int m_nDragState = 0; // 0 idle, 1 left drag, 2 right drag

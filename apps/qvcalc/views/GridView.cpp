@@ -1337,9 +1337,10 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
     CSDoc* sheet = GetActiveSheet();
     if (!sheet || m_ranges.empty())
         return;
-    if (m_pCapture && m_pCapture != m_pPanTool.get() && m_pCapture->OnKeyDown(key))
-        return;
-    if (m_pCapture && m_pCapture != m_pPanTool.get()) {
+    // The capturing tool sees the key first and may end there; the key is handled either way.
+    if (!m_pCapture)
+        SetCursorFromTools();
+    else if (m_pCapture != m_pPanTool.get() && !m_pCapture->OnKeyDown(key)) {
         m_pCapture->Cancel();
         m_pCapture = nullptr;
         if (m_nScrollTimer) {

@@ -119,6 +119,7 @@ TEST_F(Resize, TheNameBoxShowsTheSizeWhileDraggingAndARightDragResizesToo)
         return std::u16string(text.GetString());
     };
     grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SetFocus(hwnd());
     const int h = sheet().GetRowHeight(2);
     const POINT b = RowBorder(2);
     Click(WM_LBUTTONDOWN, b);
@@ -177,6 +178,30 @@ TEST_F(Resize, AZoomedDragResizesBySheetPixelsAndTheTextGivesStoredUnits)
     EXPECT_EQ(sheet().GetColumnWidth(0), w + 20);
     sheet().SetShowFormulasFlag(false);
     EXPECT_EQ(sheet().GetColumnWidth(0), (w + 20) / 2);
+}
+
+// A key pressed during a boundary drag is the grid's as well: the active cell moves and the drag
+// goes on. Escape ends the drag without resizing.
+TEST_F(Resize, KeysDuringADragMoveTheCellAndEscapeEndsIt)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SetFocus(hwnd());
+    const int h = sheet().GetRowHeight(2);
+    const POINT b = RowBorder(2);
+    Click(WM_LBUTTONDOWN, b);
+    TestPumpMessages();
+    ASSERT_NE(grid().GetCapturingTool(), nullptr);
+    TestInputKeyPress(VK_DOWN);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    EXPECT_EQ(grid().GetActiveCell().y, 2);
+    Click(WM_MOUSEMOVE, POINT{b.x, b.y + 6});
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Click(WM_LBUTTONUP, POINT{b.x, b.y + 6});
+    TestPumpMessages();
+    EXPECT_EQ(sheet().GetRowHeight(2), h);
 }
 
 } // namespace
