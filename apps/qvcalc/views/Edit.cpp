@@ -583,6 +583,11 @@ LRESULT CSFormulaEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
+    case WM_PAINT:
+        // The bar shows what the active editor holds each time it paints.
+        if (CSFrameData* data = GetFrameData())
+            data->SyncEditors();
+        break;
     case WM_SETFOCUS: {
         const LRESULT r = CSEdit::WindowProc(message, wParam, lParam);
         CSFrameData* data = GetFrameData();

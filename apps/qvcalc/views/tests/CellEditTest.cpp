@@ -162,6 +162,41 @@ TEST_F(InCellEditor, AltEnterWrapsAndRaisesTheRowButNeverLowersIt)
     EXPECT_EQ(sheet().GetRowHeight(3), raised);
 }
 
+TEST_F(InCellEditor, AWrappedEntryFinishedInTheFormulaBarRaisesTheRow)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+    const int before = sheet().GetRowHeight(3);
+    Type(u"one");
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"two");
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"three");
+    ASSERT_TRUE(Editor().IsWrapping());
+    frame.SyncEditors();
+    ASSERT_TRUE(bar.CommitEdit());
+    EXPECT_EQ(Cell(1, 3), u"one\r\ntwo\r\nthree");
+    EXPECT_GT(sheet().GetRowHeight(3), before);
+    EXPECT_EQ(Editor().m_hWnd, nullptr);
+}
+
+TEST_F(InCellEditor, TheFormulaBarShowsTheCellsTextWhenItPaints)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Type(u"abc");
+    Editor().SetSel(2, 3);
+    bar.Invalidate(FALSE);
+    bar.UpdateWindow();
+    EXPECT_EQ(bar.GetText(), u"abc");
+    int a = 0, b = 0;
+    bar.GetSelection(a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+}
+
 TEST_F(InCellEditor, ScrolledOutHidesAndBackShowsTheFormulaBarsText)
 {
     CSFormulaEdit& bar = *frame.GetFormulaEdit();
