@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UserResource.h"
 
 #include <string>
 
@@ -195,6 +196,35 @@ TEST_F(InCellEditor, TheFormulaBarShowsTheCellsTextWhenItPaints)
     bar.GetSelection(a, b);
     EXPECT_EQ(a, 2);
     EXPECT_EQ(b, 3);
+}
+
+TEST_F(InCellEditor, KeysTryTheFramesAcceleratorsButEscapeAndDeleteEditTheText)
+{
+    constexpr WORD kCommand = 0x7F30;
+    ACCEL keys[] = {{FVIRTKEY, BYTE(VK_END), kCommand},
+                    {FVIRTKEY, BYTE(VK_ESCAPE), kCommand},
+                    {FVIRTKEY, BYTE(VK_DELETE), kCommand}};
+    frame.m_hAccelTable = ::CreateAcceleratorTableW(keys, 3);
+    Type(u"abc");
+    HWND editor = Editor().m_hWnd;
+    ASSERT_NE(editor, nullptr);
+    // End is the frame's command now: the entry is not committed by it.
+    MSG end{editor, WM_KEYDOWN, VK_END, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&end));
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(Cell(0, 0), u"");
+    Editor().SetSel(0, 0);
+    MSG del{editor, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&del));
+    EXPECT_EQ(Editor().GetText(), u"bc");
+    MSG other{hwnd(), WM_KEYDOWN, VK_END, 0, 0, {}};
+    EXPECT_FALSE(Editor().PreTranslateMessage(&other));
+    MSG esc{editor, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&esc));
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(0, 0), u"");
+    ::DestroyAcceleratorTable(frame.m_hAccelTable);
+    frame.m_hAccelTable = nullptr;
 }
 
 TEST_F(InCellEditor, ScrolledOutHidesAndBackShowsTheFormulaBarsText)
