@@ -227,6 +227,20 @@ TEST_F(InCellEditor, KeysTryTheFramesAcceleratorsButEscapeAndDeleteEditTheText)
     frame.m_hAccelTable = nullptr;
 }
 
+TEST_F(InCellEditor, TheControlsVerticalScrollResizesItForTheText)
+{
+    grid().SelectRangeWithActive(RECT{1, 2, 1, 2}, POINT{1, 2});
+    const std::u16string text = u"a rather longer entry than the cell";
+    Type(text);
+    const RECT grown = Placed();
+    // Something else left the window at the cell's size; the scroll notice fits it again.
+    Editor().SetWindowPos(nullptr, grown.left, grown.top, 20, grown.bottom - grown.top, SWP_NOZORDER);
+    ASSERT_EQ(Placed().right - Placed().left, 20);
+    ::SendMessageW(::GetParent(Editor().m_hWnd), WM_COMMAND, MAKEWPARAM(0xFFFF, EN_VSCROLL),
+                   LPARAM(Editor().m_hWnd));
+    EXPECT_GE(Placed().right - Placed().left, TextWidth(text));
+}
+
 TEST_F(InCellEditor, ScrolledOutHidesAndBackShowsTheFormulaBarsText)
 {
     CSFormulaEdit& bar = *frame.GetFormulaEdit();
