@@ -48,6 +48,7 @@ bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 
 CSGridView::CSGridView()
 {
+    InstallValidationAlert();
     m_ranges.push_back(CSRangeNodeView{});
     m_pPanTool = std::make_unique<CSPanTool>(this);
     m_pDropDown = std::make_unique<CSValidationListDropDown>(this);
