@@ -428,6 +428,15 @@ void CSCellEdit::Paint()
     EndPaint(m_hWnd, &ps);
 }
 
+BOOL CSCellEdit::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_COMMAND && HIWORD(wParam) == EN_VSCROLL && m_hWnd) {
+        AutoSize(nullptr, 0);
+        return TRUE;
+    }
+    return CSEdit::OnChildNotify(message, wParam, lParam, pResult);
+}
+
 LRESULT CSCellEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {

@@ -8,6 +8,11 @@
 
 class CSFormat;
 
+// The edit control's vertical-scroll notification (the plain control's headers lack it).
+#ifndef EN_VSCROLL
+#define EN_VSCROLL 0x0602
+#endif
+
 class CSCellEdit : public CSEdit {
     DECLARE_DYNAMIC(CSCellEdit)
 public:
@@ -43,6 +48,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL KeepsEditingOnFocusTo(HWND next) const override;
+    // The control's vertical scroll, reflected by the parent, resizes the window for the text.
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 private:
     // The cell's rectangle in the view's window (the merged span included).

@@ -13,6 +13,7 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/mfcui/WndMsgMap.h"
 #include "platform/user/Imm.h"
+#include "platform/user/UserResource.h"
 #include "platform/user/WinUser.h"
 #include "support/qvcells/Dialogs.h"
 #include "support/qvcells/Functions.h"
@@ -46,6 +47,14 @@ bool IsNavigationKey(UINT key)
 {
     return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_UP ||
            key == VK_RIGHT || key == VK_DOWN;
+}
+
+CFrameWnd* FrameAbove(HWND hwnd)
+{
+    for (HWND h = hwnd; h; h = ::GetParent(h))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
+            return frame;
+    return nullptr;
 }
 
 } // namespace
@@ -368,6 +377,26 @@ BOOL CSEdit::IsFormulaText() const
 
 // ---- messages ----
 
+BOOL CSEdit::PreTranslateMessage(MSG* pMsg)
+{
+    if (!pMsg || !m_hWnd || pMsg->hwnd != m_hWnd)
+        return CEdit::PreTranslateMessage(pMsg);
+    const bool key = pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_UNICHAR;
+    const bool own = pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_DELETE);
+    if (m_view && key && !own) {
+        HWND host = m_view->GetHostWindow();
+        CFrameWnd* frame = host ? FrameAbove(::GetParent(host)) : nullptr;
+        CFrameWnd* above = frame ? FrameAbove(::GetParent(frame->m_hWnd)) : nullptr;
+        for (CFrameWnd* f : {frame, above})
+            if (f && f->m_hWnd)
+                if (HACCEL table = f->GetDefaultAccelerator(); table && ::TranslateAcceleratorW(f->m_hWnd, table, pMsg))
+                    return TRUE;
+    }
+    ::TranslateMessage(pMsg);
+    ::DispatchMessageW(pMsg);
+    return TRUE;
+}
+
 void CSEdit::PassKeyToView(UINT key)
 {
     if (!m_view)
@@ -583,6 +612,11 @@ LRESULT CSFormulaEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
+    case WM_PAINT:
+        // The bar shows what the active editor holds each time it paints.
+        if (CSFrameData* data = GetFrameData())
+            data->SyncEditors();
+        break;
     case WM_SETFOCUS: {
         const LRESULT r = CSEdit::WindowProc(message, wParam, lParam);
         CSFrameData* data = GetFrameData();

@@ -69,6 +69,11 @@ public:
     // The autocorrect list used instead of the application's (null: the application's).
     static void SetAutoCorrectListForTesting(CQVAutoCorrArr* list);
 
+    // The editor's own keys try the accelerators of the view's frame and of the frame above it
+    // first (not Escape or Delete, which edit the text); every message of its window is then
+    // translated and dispatched here, so the frames never see the editor's keys.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void PreSubclassWindow() override;

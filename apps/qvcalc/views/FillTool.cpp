@@ -2,6 +2,7 @@
 
 #include "apps/qvcalc/views/Feedback.h"
 
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/sheet/DataTable.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
@@ -151,9 +152,11 @@ BOOL CSGridFCTool::OnKeyDown(UINT key)
 
 BOOL CSGridFCTool::OnKeyUp(UINT key)
 {
+    if (key == VK_ESCAPE)
+        return FALSE;
     m_nCursorId = CurrentCursorId();
     ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(m_nCursorId)));
-    return key == VK_CONTROL || key == VK_SHIFT || key == VK_MENU || Held(VK_CONTROL) || Held(VK_SHIFT);
+    return TRUE;
 }
 
 void CSGridFCTool::TrackTo(POINT pt)
@@ -399,8 +402,21 @@ void CSGridFCTool::OnLeftDragDone(UINT flags)
         } else {
             bool left = ShrinkDirection() == 1;
             if (ShrinkDirection() == 0) {
+                // The whole source goes: whole rows shift up, whole columns left, else the user says.
                 const bool wholeRows = m_source.left == 0 && m_source.right >= sheet->GetLastColumn();
-                left = !wholeRows;
+                const bool wholeColumns = m_source.top == 0 && m_source.bottom >= sheet->GetLastRow();
+                if (wholeRows) {
+                    left = false;
+                } else if (wholeColumns) {
+                    left = true;
+                } else {
+                    int direction = 1;
+                    if (!CSShiftCellsDialog::Ask(TRUE, direction)) {
+                        v.Invalidate(TRUE);
+                        return;
+                    }
+                    left = direction == 1;
+                }
             }
             sheet->DeleteCells(ToRange(m_target), left);
         }

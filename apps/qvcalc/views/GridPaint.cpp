@@ -220,27 +220,10 @@ void CSGridView::PaintPanes(HDC dc, int path)
         }
     // The selection tool's outline around the current range.
     if (path == kScreen && !m_ranges.empty() && IsPointing()) {
-        // The pointed range: a one-pixel frame along the inside of its rectangle, inverted so
-        // that it shows on any fill.
-        const RECT cells = GetCellAreaRect();
-        for (WORD pane : Panes()) {
-            const int saved = SaveDC(dc);
-            const RECT paneRect = GetPaneRect(pane);
-            IntersectClipRect(dc, std::max(paneRect.left, cells.left), std::max(paneRect.top, cells.top),
-                              paneRect.right + 1, paneRect.bottom + 1);
-            const RECT r = RangeToClientRect(ExtendOverMergedCells(m_ranges.back().range), pane);
-            if (r.right - r.left > 2 && r.bottom - r.top > 2) {
-                const RECT edges[4] = {{r.left, r.top, r.right, r.top + 1},
-                                       {r.left, r.bottom - 1, r.right, r.bottom},
-                                       {r.left, r.top + 1, r.left + 1, r.bottom - 1},
-                                       {r.right - 1, r.top + 1, r.right, r.bottom - 1}};
-                for (const RECT& e : edges)
-                    InvertRect(dc, &e);
-            } else if (r.right > r.left && r.bottom > r.top) {
-                InvertRect(dc, &r);
-            }
-            RestoreDC(dc, saved);
-        }
+        // The pointed ranges: the point tool's thin outline, inverted so that it shows on any
+        // fill; its changes are inverted the same way as they happen.
+        if (m_pSelTool)
+            m_pSelTool->DrawFeedback(dc);
     } else if (path == kScreen && !MarkedRanges().empty() && m_selectionFocus) {
         for (WORD pane : Panes()) {
             const int saved = SaveDC(dc);
@@ -290,11 +273,13 @@ void CSGridView::PaintBackground(HDC dc, int path)
         Fill(dc, RECT{client.left, cells.bottom, client.right, client.bottom}, face);
         Fill(dc, RECT{whole.left, whole.top, whole.right, cells.top}, face);
         Fill(dc, RECT{whole.left, cells.top, cells.left, whole.bottom}, face);
-        for (const CSRangeNodeView& n : MarkedRanges())
-            for (WORD pane : Panes()) {
-                const RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
-                ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
-            }
+        // Tinted cells paint their own background; pointed ones are not tinted.
+        if (!IsPointing())
+            for (const CSRangeNodeView& n : MarkedRanges())
+                for (WORD pane : Panes()) {
+                    const RECT r = RangeToClientRect(ExtendOverMergedCells(n.range), pane);
+                    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+                }
         // Page-break preview: the cells no print area holds are grey.
         if (sheet->GetPageBreakPreview()) {
             HRGN inside = PrintRangesRegion();

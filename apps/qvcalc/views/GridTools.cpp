@@ -26,6 +26,33 @@
 
 CSGridTool::~CSGridTool() = default;
 
+int CSGridTool::SetFocusState(int state)
+{
+    const int old = m_nFocusState;
+    m_nFocusState = state;
+    return old;
+}
+
+BOOL CSGridTool::KeepsDragAtKey(UINT key)
+{
+    if (key == VK_ESCAPE)
+        return FALSE;
+    SetToolCursor();
+    return TRUE;
+}
+
+BOOL CSGridTool::SetToolCursor()
+{
+    ::SetCursor(::LoadCursorW(nullptr, MAKEINTRESOURCEW(GetCursorId())));
+    return TRUE;
+}
+
+void CSGridTool::DrawFocusFeedback(HDC dc)
+{
+    if (GetFocusState())
+        DrawFeedback(dc);
+}
+
 // ---- resizing at header borders ----
 
 namespace {
@@ -84,9 +111,21 @@ int CSResizeTool::SizeAt(POINT pt) const
     return std::clamp(at + m_startSize - m_startPos, 0, kMaxSize);
 }
 
+int CSResizeTool::ToStoredUnits(int pixels) const
+{
+    // The sheet shows every size of an axis through one ratio, the one its default size shows
+    // (columns show twice as wide while formulas are shown).
+    const CSDoc* sheet = m_pView->GetActiveSheet();
+    if (!sheet)
+        return pixels;
+    const int stored = m_rows ? WORD(sheet->GetDefaultRecord().rowHeight) : WORD(sheet->GetDefaultRecord().columnWidth);
+    const int shown = m_rows ? sheet->GetDefaultRowHeight() : sheet->GetDefaultColumnWidth();
+    return stored > 0 && shown > 0 ? MulDiv(pixels, stored, shown) : pixels;
+}
+
 std::u16string CSResizeTool::GetStatusText(POINT pt) const
 {
-    const std::string digits = std::to_string(SizeAt(pt));
+    const std::string digits = std::to_string(ToStoredUnits(SizeAt(pt)));
     return std::u16string(digits.begin(), digits.end());
 }
 
@@ -248,6 +287,351 @@ BOOL CSResizeTool::OnLButtonDblClk(UINT, POINT pt)
 
 // ---- selection ----
 
+int CSGridSelTool::GetFocusState() const { return m_pView->GetSelectionFocusState() ? 1 : 0; }
+
+int CSGridSelTool::SetFocusState(int state)
+{
+    const int old = GetFocusState();
+    m_pView->SetSelectionFocusState(state != 0);
+    return old;
+}
+
+namespace {
+
+HRGN EmptyRegion() { return CreateRectRgn(0, 0, 0, 0); }
+
+void AddRect(HRGN rgn, const RECT& r, int mode)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+    CombineRgn(rgn, rgn, part, mode);
+    DeleteObject(part);
+}
+
+bool RegionEmpty(HRGN rgn)
+{
+    RECT box;
+    return GetRgnBox(rgn, &box) == NULLREGION;
+}
+
+} // namespace
+
+BOOL CSGridSelTool::GetRangeRegion(HRGN rgn, const RECT& range, POINT active, int, BOOL several, UINT parts) const
+{
+    const CSGridView& v = *m_pView;
+    SetRectRgn(rgn, 0, 0, 0, 0);
+    const bool pointing = v.IsPointing();
+    RECT client;
+    v.GetClientRect(&client);
+    const RECT whole = CSGridView::Normalize(range);
+    const RECT activeArea = v.ExtendOverMergedCells(RECT{active.x, active.y, active.x, active.y});
+    for (WORD pane : v.Panes()) {
+        // Only the pane's columns, and its rows widened by two, are measured.
+        const RECT shown = v.GetPaneCellRange(pane);
+        RECT cut{std::max(whole.left, shown.left), std::max<LONG>(whole.top, std::max<LONG>(0, shown.top - 2)),
+                 std::min<LONG>(whole.right, shown.right), std::min<LONG>(whole.bottom, shown.bottom + 2)};
+        if (cut.left > cut.right || cut.top > cut.bottom)
+            continue;
+        // The range's rectangle runs to the gridlines after its last column and row.
+        const RECT r = v.RangeToClientRect(cut, pane);
+        if (r.right <= r.left || r.bottom <= r.top)
+            continue;
+        RECT clip, paneRect = v.GetPaneRect(pane);
+        ++paneRect.right;
+        ++paneRect.bottom;
+        if (!IntersectRect(&clip, &paneRect, &client))
+            continue;
+        ++clip.left;
+        ++clip.top;
+        HRGN one = EmptyRegion();
+        if (pointing) {
+            AddRect(one, r, RGN_OR);
+            AddRect(one, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGN_DIFF);
+        } else {
+            if (parts & 1) {
+                const RECT edges = several ? RECT{r.left + 1, r.top + 1, r.right, r.bottom}
+                                           : RECT{r.left, r.top, r.right + 1, r.bottom + 1};
+                AddRect(one, edges, RGN_OR);
+            }
+            if ((parts & 2) && !several) {
+                HRGN frame = EmptyRegion();
+                AddRect(frame, RECT{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1}, RGN_OR);
+                AddRect(frame, RECT{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, RGN_DIFF);
+                CombineRgn(one, one, frame, RGN_OR);
+                DeleteObject(frame);
+            }
+            if ((parts & 4) && !several) {
+                // The handle sits on the range's true corner, only where that corner shows.
+                const RECT corner = v.RangeToClientRect(whole, pane);
+                if (whole.right == cut.right && whole.bottom == cut.bottom) {
+                    const int x = corner.right, y = corner.bottom;
+                    AddRect(one, RECT{x - 3, y - 3, x + 4, y + 4}, RGN_DIFF);
+                    const int grow = (parts & 16) ? 1 : 0;
+                    AddRect(one, RECT{x - 2 - grow, y - 2 - grow, x + 3, y + 3}, RGN_OR);
+                }
+            }
+            if (parts & 8) {
+                const RECT a = v.RangeToClientRect(activeArea, pane);
+                const int in = several ? 3 : 2;
+                AddRect(one, RECT{a.left + in, a.top + in, a.right - in, a.bottom - in}, RGN_DIFF);
+            }
+        }
+        AddRect(one, clip, RGN_AND);
+        CombineRgn(rgn, rgn, one, RGN_OR);
+        DeleteObject(one);
+    }
+    return RegionEmpty(rgn) ? FALSE : TRUE;
+}
+
+BOOL CSGridSelTool::GetListRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw,
+                                  UINT parts) const
+{
+    SetRectRgn(rgn, 0, 0, 0, 0);
+    if (list.size() == 1)
+        return GetRangeRegion(rgn, m_pView->ExtendOverMergedCells(list.front().range), active, redraw, FALSE, parts);
+    HRGN one = EmptyRegion();
+    for (const CSRangeNodeView& n : list) {
+        GetRangeRegion(one, m_pView->ExtendOverMergedCells(n.range), active, redraw, TRUE, parts);
+        CombineRgn(rgn, rgn, one, RGN_OR);
+    }
+    DeleteObject(one);
+    return TRUE;
+}
+
+BOOL CSGridSelTool::GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active,
+                                      int redraw) const
+{
+    SetRectRgn(rgn, 0, 0, 0, 0);
+    if (m_pView->IsPointing())
+        GetListRegion(rgn, list, active, redraw, 31);
+    return TRUE;
+}
+
+void CSGridSelTool::ClipToCells(HRGN rgn) const
+{
+    RECT cells = m_pView->GetCellAreaRect();
+    ++cells.right;
+    ++cells.bottom;
+    AddRect(rgn, cells, RGN_AND);
+}
+
+void CSGridSelTool::InvertFeedback(HDC dc, HRGN rgn)
+{
+    const DWORD type = dc ? GetObjectType(dc) : 0;
+    if (!dc || type == OBJ_METADC || type == OBJ_ENHMETADC)
+        return;
+    InvertRgn(dc, rgn);
+}
+
+void CSGridSelTool::DrawFeedback(HDC dc)
+{
+    HRGN rgn = EmptyRegion();
+    GetListRegion(rgn, m_pView->MarkedRanges(), m_pView->GetActiveCell(), 0, 6);
+    ClipToCells(rgn);
+    InvertFeedback(dc, rgn);
+    DeleteObject(rgn);
+}
+
+void CSGridSelTool::ApplySelection(const RECT& range, POINT active, int kind)
+{
+    switch (kind) {
+    case 1:
+        m_pView->SetCurrentRange(range, active);
+        break;
+    case 2:
+        m_pView->AddRange(range, active);
+        break;
+    case 3:
+        m_pView->SelectRangeWithActive(range, active);
+        break;
+    default:
+        break;
+    }
+}
+
+void CSGridSelTool::ShowSelection(const RECT& range, POINT active, int kind)
+{
+    const CSGridView& v = *m_pView;
+    const POINT now = v.GetActiveCell();
+    // A plain click keeps nothing of a selection of several ranges, and an added range is new.
+    const bool same = (kind == 1 || (kind == 3 && v.GetRangeList().size() == 1)) && !v.GetRangeList().empty() &&
+                      EqualRect(&v.GetRangeList().back().range, &range) && now.x == active.x && now.y == active.y;
+    if (same)
+        return;
+    Changing([&] { ApplySelection(range, active, kind); });
+}
+
+void CSGridSelTool::Changing(const std::function<void()>& change)
+{
+    CSGridView& v = *m_pView;
+    HWND host = v.GetHostWindow();
+    if (!host || v.IsPrintingDC()) {
+        change();
+        return;
+    }
+    const bool pointing = v.IsPointing();
+    // What the grid paints of the selection: the pointed outline, or the tinted ranges with the
+    // active cell left out and the outline of the current range.
+    auto look = [&](HRGN rgn) {
+        const std::vector<CSRangeNodeView>& list = v.MarkedRanges();
+        if (list.empty()) {
+            SetRectRgn(rgn, 0, 0, 0, 0);
+            return;
+        }
+        GetListRegion(rgn, list, v.GetActiveCell(), 0, pointing ? 31 : 15);
+        if (!pointing && list.size() > 1) {
+            HRGN frame = EmptyRegion();
+            GetRangeRegion(frame, v.ExtendOverMergedCells(list.back().range), v.GetActiveCell(), 0, FALSE, 2);
+            CombineRgn(rgn, rgn, frame, RGN_OR);
+            DeleteObject(frame);
+        }
+    };
+    // The headings' tint follows the selected columns and rows.
+    int lastCol = 0, lastRow = 0;
+    for (WORD pane : v.Panes()) {
+        const RECT shown = v.GetPaneCellRange(pane);
+        lastCol = std::max(lastCol, int(shown.right));
+        lastRow = std::max(lastRow, int(shown.bottom));
+    }
+    auto headings = [&] {
+        std::vector<bool> marks;
+        for (int c = 0; c <= lastCol; ++c)
+            marks.push_back(v.IsColumnSelected(c) != 0);
+        for (int r = 0; r <= lastRow; ++r)
+            marks.push_back(v.IsRowSelected(r) != 0);
+        marks.push_back(v.IsWholeSheetSelected() != 0);
+        return marks;
+    };
+    HRGN before = EmptyRegion(), after = EmptyRegion();
+    if (GetFocusState())
+        look(before);
+    else
+        SetFocusState(1);
+    const POINT oldActive = v.GetActiveCell();
+    const std::vector<bool> oldMarks = headings();
+    const POINT origin{v.ColumnMap().m_nOrigin, v.RowMap().m_nOrigin};
+    change();
+    if (origin.x != v.ColumnMap().m_nOrigin || origin.y != v.RowMap().m_nOrigin) {
+        // The change scrolled: the old feedback moved with the pixels, so all is painted afresh.
+        DeleteObject(before);
+        DeleteObject(after);
+        v.Invalidate(TRUE);
+        return;
+    }
+    look(after);
+    CombineRgn(after, after, before, RGN_XOR);
+    ClipToCells(after);
+    if (pointing) {
+        HDC dc = ::GetDC(host);
+        InvertFeedback(dc, after);
+        ::ReleaseDC(host, dc);
+    } else {
+        // A tinted cell's fill covers the gridlines after it, one pixel past the region.
+        HRGN spill = EmptyRegion();
+        CombineRgn(spill, after, nullptr, RGN_COPY);
+        for (POINT step : {POINT{1, 0}, POINT{0, 1}}) {
+            OffsetRgn(spill, step.x, step.y);
+            CombineRgn(after, after, spill, RGN_OR);
+        }
+        DeleteObject(spill);
+        // The tint leaves the whole active cell out, not only the inside the region cuts.
+        const POINT newActive = v.GetActiveCell();
+        if (newActive.x != oldActive.x || newActive.y != oldActive.y)
+            for (POINT cell : {oldActive, newActive})
+                for (WORD pane : v.Panes()) {
+                    RECT a = v.RangeToClientRect(v.ExtendOverMergedCells(RECT{cell.x, cell.y, cell.x, cell.y}), pane);
+                    RECT paneRect = v.GetPaneRect(pane), cut;
+                    ++a.right;
+                    ++a.bottom;
+                    if (IntersectRect(&cut, &a, &paneRect))
+                        AddRect(after, cut, RGN_OR);
+                }
+        if (!RegionEmpty(after))
+            ::InvalidateRgn(host, after, TRUE);
+    }
+    {
+        const std::vector<bool> newMarks = headings();
+        const RECT grid{v.LogicalToDeviceX(v.GetGridOffset().x), v.LogicalToDeviceY(v.GetGridOffset().y), 0, 0};
+        const POINT area{v.LogicalToDeviceX(v.GetAreaOrigin().x), v.LogicalToDeviceY(v.GetAreaOrigin().y)};
+        for (size_t i = 0; i < newMarks.size(); ++i) {
+            if (newMarks[i] == oldMarks[i])
+                continue;
+            const bool column = int(i) <= lastCol, corner = i + 1 == newMarks.size();
+            const int line = column ? int(i) : int(i) - lastCol - 1;
+            for (WORD pane : v.Panes()) {
+                RECT r;
+                if (corner) {
+                    r = RECT{grid.left, grid.top, area.x, area.y};
+                } else if (column) {
+                    const RECT c = v.RangeToClientRect(RECT{line, 0, line, 0}, pane);
+                    r = RECT{c.left, grid.top, c.right + 1, area.y};
+                } else {
+                    const RECT c = v.RangeToClientRect(RECT{0, line, 0, line}, pane);
+                    r = RECT{grid.left, c.top, area.x, c.bottom + 1};
+                }
+                ::InvalidateRect(host, &r, TRUE);
+            }
+        }
+    }
+    DeleteObject(before);
+    DeleteObject(after);
+}
+
+void CSGridSelTool::TrackToPoint(POINT pt, int kind)
+{
+    CSGridView& v = *m_pView;
+    const RECT area = v.GetCellAreaRect();
+    const POINT at{std::clamp(pt.x, area.left, std::max(area.left, area.right - 1)),
+                   std::clamp(pt.y, area.top, std::max(area.top, area.bottom - 1))};
+    const POINT cell = v.CellAtClientPoint(at);
+    TrackToCell(cell.x, cell.y, kind);
+}
+
+void CSGridSelTool::TrackToCell(int column, int row, int kind)
+{
+    CSGridView& v = *m_pView;
+    CSDoc* sheet = v.GetActiveSheet();
+    if (!sheet)
+        return;
+    // The sheet's own adjustment of a tracked cell: it keeps it on the sheet.
+    sheet->ClampPoint(column, row);
+    const POINT active = v.GetActiveCell();
+    for (const CSRange& m : sheet->GetMergedRegions()) {
+        if (column < m.left || column > m.right || row < m.top || row > m.bottom)
+            continue;
+        if (m.left == active.x && m.top == active.y) {
+            const int more = kind == 3 ? 1 : 0;
+            if (column > active.x)
+                column = m.right + more;
+            if (row > active.y)
+                row = m.bottom + more;
+        } else {
+            column = m.left;
+            row = m.top;
+        }
+        sheet->ClampPoint(column, row);
+        break;
+    }
+    if (kind == 3) {
+        ShowSelection(RECT{column, row, column, row}, POINT{column, row}, 3);
+        return;
+    }
+    if (v.GetRangeList().empty())
+        return;
+    const int lastCol = sheet->GetLastColumn(), lastRow = sheet->GetLastRow();
+    RECT cur = v.GetRangeList().back().range;
+    const RECT n = CSGridView::Normalize(cur);
+    const bool wholeRows = n.left == 0 && n.right >= lastCol, wholeColumns = n.top == 0 && n.bottom >= lastRow;
+    if (wholeRows && wholeColumns)
+        return;
+    if (!wholeRows)
+        cur.right = column;
+    if (!wholeColumns)
+        cur.bottom = row;
+    ShowSelection(cur, active, kind);
+}
+
 BOOL CSGridSelTool::HitTest(UINT, POINT pt, int)
 {
     CSGridView& v = *m_pView;
@@ -308,30 +692,31 @@ BOOL CSGridSelTool::OnLButtonDown(UINT flags, POINT pt)
     default:
         break;
     }
-    if ((flags & MK_SHIFT) && !v.GetRangeList().empty()) {
-        // The anchor stays; the second corner follows the press.
-        RECT cur = v.GetRangeList().back().range;
-        cur.right = m_kind == 2 ? lastCol : range.right;
-        cur.bottom = m_kind == 1 ? lastRow : range.bottom;
-        if (m_kind == 1)
-            cur.top = 0;
-        if (m_kind == 2)
-            cur.left = 0;
-        v.SetCurrentRange(cur, v.GetActiveCell());
-    } else if (flags & MK_CONTROL) {
-        v.AddRange(range, v.GetActiveCell());
-    } else {
-        // A new selection with its top-left cell active; a drag keeps the pressed cell as anchor.
-        v.SelectRangeWithActive(range, POINT{range.left, range.top});
-        if (m_kind == 0)
-            v.SetCurrentRange(v.GetSelectionRange(), POINT{range.left, range.top});
-    }
+    Changing([&] {
+        if ((flags & MK_SHIFT) && !v.GetRangeList().empty()) {
+            // The anchor stays; the second corner follows the press.
+            RECT cur = v.GetRangeList().back().range;
+            cur.right = m_kind == 2 ? lastCol : range.right;
+            cur.bottom = m_kind == 1 ? lastRow : range.bottom;
+            if (m_kind == 1)
+                cur.top = 0;
+            if (m_kind == 2)
+                cur.left = 0;
+            v.SetCurrentRange(cur, v.GetActiveCell());
+        } else if (flags & MK_CONTROL) {
+            v.AddRange(range, v.GetActiveCell());
+        } else {
+            // A new selection with its top-left cell active; a drag keeps the pressed cell as anchor.
+            v.SelectRangeWithActive(range, POINT{range.left, range.top});
+            if (m_kind == 0)
+                v.SetCurrentRange(v.GetSelectionRange(), POINT{range.left, range.top});
+        }
+    });
     m_last = pt;
     m_pressCell = cell;
     m_moved = false;
     m_nDragState = 1;
     v.SetCapture();
-    v.Invalidate(TRUE);
     return TRUE;
 }
 
@@ -438,8 +823,7 @@ void CSGridSelTool::ShowContextMenu()
 void CSGridSelTool::DragTo(POINT pt)
 {
     CSGridView& v = *m_pView;
-    CSDoc* sheet = v.GetActiveSheet();
-    if (!sheet || v.GetRangeList().empty())
+    if (!v.GetActiveSheet() || v.GetRangeList().empty())
         return;
     // Over the headings or past the panes the range stops at the cells shown at that edge.
     const RECT area = v.GetCellAreaRect();
@@ -448,15 +832,9 @@ void CSGridSelTool::DragTo(POINT pt)
     const POINT cell = ClampedCell(v, at);
     if (cell.x != m_pressCell.x || cell.y != m_pressCell.y)
         m_moved = true;
-    RECT cur = v.GetRangeList().back().range;
-    if (m_kind != 2)
-        cur.right = cell.x;
-    if (m_kind != 1)
-        cur.bottom = cell.y;
     if (m_kind == 3)
         return;
-    v.SetCurrentRange(cur, v.GetActiveCell());
-    v.Invalidate(TRUE);
+    TrackToPoint(pt, 1);
 }
 
 void CSGridSelTool::OnMouseMove(UINT, POINT pt)
@@ -546,13 +924,20 @@ BOOL CSGridSelTool::OnKeyDown(UINT key)
     const bool held = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_MENU) < 0;
     if (!held)
         return FALSE;
-    // The tool's own cursor shows only over a link or at a small zoom.
+    SetToolCursor();
+    return TRUE;
+}
+
+BOOL CSGridSelTool::SetToolCursor()
+{
     POINT pt{0, 0};
     GetCursorPos(&pt);
     if (HWND host = m_pView->GetHostWindow())
         ScreenToClient(host, &pt);
-    if (const UINT id = CursorIdAt(pt); id != 10030)
-        SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
+    const UINT id = CursorIdAt(pt);
+    if (id == 10030)
+        return FALSE;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(id)));
     return TRUE;
 }
 
@@ -601,18 +986,13 @@ void CSGridSelTool::MoveSelection(int column, int row, int mode)
         RECT cur = v.GetRangeList().back().range;
         cur.right = column;
         cur.bottom = row;
-        v.SetCurrentRange(cur, v.GetActiveCell());
+        ShowSelection(cur, v.GetActiveCell(), 1);
     } else {
-        v.MoveToCell(POINT{column, row});
+        Changing([&] { v.MoveToCell(POINT{column, row}); });
     }
-    v.Invalidate(TRUE);
 }
 
-void CSGridSelTool::SelectRangeWithActiveCell(const RECT& range, POINT active)
-{
-    m_pView->SetCurrentRange(range, active);
-    m_pView->Invalidate(TRUE);
-}
+void CSGridSelTool::SelectRangeWithActiveCell(const RECT& range, POINT active) { ShowSelection(range, active, 1); }
 
 void CSPanTool::OnTimer(UINT_PTR id)
 {

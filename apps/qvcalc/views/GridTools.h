@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class CSGridView;
+struct CSRangeNodeView;
 
 class CSGridTool {
 public:
@@ -24,19 +26,34 @@ public:
     virtual BOOL OnRButtonUp(UINT, POINT) { return TRUE; }
     virtual void OnMouseMove(UINT, POINT) {}
     virtual void OnTimer(UINT_PTR) {}
-    // FALSE: the tool lets the capture go.
-    virtual BOOL OnKeyUp(UINT) { return FALSE; }
-    // While capturing: TRUE keeps the gesture running (the key is the tool's).
-    virtual BOOL OnKeyDown(UINT) { return FALSE; }
+    // FALSE: the tool lets the capture go. Escape's release ends the gesture; any other key's
+    // refreshes the cursor and keeps it running, so letting go of Ctrl or Shift before the
+    // button does not end a drag.
+    virtual BOOL OnKeyUp(UINT key) { return KeepsDragAtKey(key); }
+    // Shows the tool's cursor; TRUE when it set one.
+    virtual BOOL SetToolCursor();
+    // While capturing: TRUE keeps the gesture running; Escape never does. The grid handles the
+    // key afterwards either way.
+    virtual BOOL OnKeyDown(UINT key) { return KeepsDragAtKey(key); }
     // Feedback drawn again after the view repainted.
     virtual void PaintOverlay(HDC) {}
     int GetDragState() const { return m_nDragState; }
     virtual void Cancel() { m_nDragState = 0; }
+    // 1: the tool's selection feedback shows in its focused look; SetFocusState answers the old state.
+    virtual int GetFocusState() const { return m_nFocusState; }
+    virtual int SetFocusState(int state);
+    // The feedback, drawn only in the focused look.
+    void DrawFocusFeedback(HDC dc);
+    virtual void DrawFeedback(HDC) {}
 
 protected:
+    // FALSE for Escape; any other key shows the tool's cursor and answers TRUE.
+    BOOL KeepsDragAtKey(UINT key);
+
     CSGridView* m_pView;
     UINT m_nCursorId;
     int m_nDragState = 0; // 0 idle, 1 left drag, 2 right drag
+    int m_nFocusState = 0;
 };
 
 // Column (rows = false) or row resizing at a header border: a drag sets the size (0 to 16384
@@ -61,8 +78,10 @@ public:
     int GetIndex() const { return m_index; }
     // The size the pointer gives (sheet pixels, 0 to 16384).
     int SizeAt(POINT pt) const;
-    // The size as the status text shows it.
+    // The size as the status text shows it: in the sheet's stored units.
     std::u16string GetStatusText(POINT pt) const;
+    // Shown pixels (zoom undone) back to the sheet's stored units.
+    int ToStoredUnits(int pixels) const;
 
 private:
     void DrawGuide();
@@ -84,6 +103,39 @@ private:
 class CSGridSelTool : public CSGridTool {
 public:
     explicit CSGridSelTool(CSGridView* view) : CSGridTool(view) {}
+    // One state with the view's selection look (the outline of an inactive pane is not drawn).
+    int GetFocusState() const override;
+    int SetFocusState(int state) override;
+    // The feedback region of one range in client pixels, parts as bits: 1 the range with its
+    // right and bottom edges (one pixel smaller each side when several ranges are selected), 2
+    // the three-pixel frame of a single range, 4 its fill handle (16: reaching one pixel further
+    // up and left), 8 the active cell cut out. While the view points at references it is a
+    // one-pixel outline along the inside of the range whatever the parts. FALSE, and an empty
+    // region, for a range that shows in no pane.
+    BOOL GetRangeRegion(HRGN rgn, const RECT& range, POINT active, int redraw, BOOL several, UINT parts) const;
+    // Every range's region together (one range: its own answer; several: TRUE).
+    BOOL GetListRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw,
+                       UINT parts) const;
+    // While pointing, the pointed outline of the list; otherwise an empty region. TRUE.
+    BOOL GetFeedbackRegion(HRGN rgn, const std::vector<CSRangeNodeView>& list, POINT active, int redraw) const;
+    // Keeps of the region only what lies on the cells.
+    void ClipToCells(HRGN rgn) const;
+    // Nothing on a metafile DC.
+    static void InvertFeedback(HDC dc, HRGN rgn);
+    // The whole selection's outline and fill handle (the pointed outline while pointing), inverted.
+    void DrawFeedback(HDC dc) override;
+    // kind 1 sets the current range, 2 adds the range, 3 makes it the selection; others nothing.
+    void ApplySelection(const RECT& range, POINT active, int kind);
+    // Applies the selection and shows only what changed: the pointed outline is inverted where
+    // it changed; elsewhere the cells and headings whose look changed are repainted. Nothing
+    // when the range and active cell stay.
+    void ShowSelection(const RECT& range, POINT active, int kind);
+    // The point clamped into the cells shown, then tracked as its cell.
+    void TrackToPoint(POINT pt, int kind);
+    // Kind 3 selects the cell alone; else the current range runs from its first corner to the
+    // cell (whole rows change only in their rows, whole columns in their columns, the whole
+    // sheet not at all); a merged cell stands for its area.
+    void TrackToCell(int column, int row, int kind);
     BOOL HitTest(UINT flags, POINT pt, int kind) override;
     BOOL OnLButtonDown(UINT flags, POINT pt) override;
     // Inside the selection (cells, or lines of a selection of whole lines) the context menu
@@ -97,7 +149,8 @@ public:
     // Escape is not the tool's; another key keeps the gesture running (and sets the tool's
     // cursor) only while Ctrl, Shift or Alt is held.
     BOOL OnKeyDown(UINT key) override;
-    BOOL OnKeyUp(UINT key) override { return OnKeyDown(key); }
+    // Only over a link or at a small zoom (the window's own cursor stays otherwise).
+    BOOL SetToolCursor() override;
     // The context menu for the selection: 11460 the whole sheet, 11457 whole rows, 11456 whole
     // columns, else 11474 when the active cell (or its merged area's far column) holds a
     // comment and 11455 when not.
@@ -124,6 +177,8 @@ private:
     POINT m_pressCell{0, 0};
     bool m_moved = false;
     void DragTo(POINT pt);
+    // Runs a change of the selection and shows the difference it made.
+    void Changing(const std::function<void()>& change);
 };
 
 // The pan cursor for the pointer's distance from the anchor (a step per 20 pixels).

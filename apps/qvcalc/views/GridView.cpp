@@ -6,6 +6,7 @@
 #include "apps/qvcalc/drawing/SheetDrawingLayer.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/pivot/PivotTableUI.h"
@@ -47,6 +48,7 @@ bool Contains(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right &&
 
 CSGridView::CSGridView()
 {
+    InstallValidationAlert();
     m_ranges.push_back(CSRangeNodeView{});
     m_pPanTool = std::make_unique<CSPanTool>(this);
     m_pDropDown = std::make_unique<CSValidationListDropDown>(this);
@@ -889,6 +891,102 @@ void CSGridView::SelectRangeWithActive(const RECT& range, POINT active)
     SelectRange(r);
 }
 
+void CSGridView::AppendRangeNode(const RECT& range) { m_ranges.push_back(CSRangeNodeView{GetActiveSheet(), range}); }
+
+void CSGridView::ClearRangeList() { m_ranges.clear(); }
+
+std::unique_ptr<CSRangeNode> CSGridView::CopyRangeList() const
+{
+    std::unique_ptr<CSRangeNode> head;
+    CSRangeNode* last = nullptr;
+    CSDoc* sheet = GetActiveSheet();
+    for (const CSRangeNodeView& n : m_ranges) {
+        const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
+        if (!head) {
+            head = std::make_unique<CSRangeNode>(sheet, r);
+            last = head.get();
+        } else {
+            last = last->Append(sheet, r);
+        }
+    }
+    return head;
+}
+
+std::unique_ptr<CSRangeNode> CSGridView::NormalizedRangeList(bool byRightColumn) const
+{
+    const std::unique_ptr<CSRangeNode> list = CopyRangeList();
+    return list ? CopyNormalizedRangeList(*list, byRightColumn) : nullptr;
+}
+
+void CSGridView::SetRangeList(const CSRangeNode* list, POINT active)
+{
+    if (!list)
+        return;
+    SetActiveCell(active);
+    m_ranges.clear();
+    for (const CSRangeNode* n = list; n; n = n->next.get())
+        AppendRangeNode(RECT{n->left, n->top, n->right, n->bottom});
+}
+
+BOOL CSGridView::HasOverlappingRanges() const
+{
+    const std::unique_ptr<CSRangeNode> list = CopyRangeList();
+    return list && RangeListHasOverlap(*list);
+}
+
+BOOL CSGridView::IsMixedSelection() const
+{
+    const std::unique_ptr<CSRangeNode> list = CopyRangeList();
+    const CSDoc* sheet = GetActiveSheet();
+    return list && sheet && IsMixedRangeSelection(*list, *sheet);
+}
+
+BOOL CSGridView::RangeCoversAllRows(const RECT& range) const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    return sheet && range.top == 0 && range.bottom == sheet->GetLastRow();
+}
+
+BOOL CSGridView::RangeCoversAllColumns(const RECT& range) const
+{
+    const CSDoc* sheet = GetActiveSheet();
+    return sheet && range.left == 0 && range.right == sheet->GetLastColumn();
+}
+
+BOOL CSGridView::RangeCoversSheet(const RECT& range) const
+{
+    return RangeCoversAllRows(range) && RangeCoversAllColumns(range);
+}
+
+BOOL CSGridView::IsRangeWholeColumns(const CSRangeNodeView& node) const
+{
+    return !IsMixedSelection() && RangeCoversAllRows(Normalize(node.range));
+}
+
+BOOL CSGridView::IsRangeWholeRows(const CSRangeNodeView& node) const
+{
+    return !IsMixedSelection() && RangeCoversAllColumns(Normalize(node.range));
+}
+
+BOOL CSGridView::IsRangeWholeSheet(const CSRangeNodeView& node) const
+{
+    return !IsMixedSelection() && RangeCoversSheet(Normalize(node.range));
+}
+
+void CSGridView::RedrawSelection()
+{
+    if (!m_pSelTool || m_pSelTool != m_pDefaultSelTool.get() || !GetHostWindow())
+        return;
+    InvalidateSelection();
+    // The outline lies two pixels round the current range.
+    if (!IsPointing() && !MarkedRanges().empty())
+        for (WORD pane : Panes()) {
+            RECT r = RangeToClientRect(ExtendOverMergedCells(MarkedRanges().back().range), pane);
+            InflateRect(&r, 2, 2);
+            InvalidateRect(&r, TRUE);
+        }
+}
+
 RECT CSGridView::GetSelectionRange() const
 {
     return m_ranges.empty() ? RECT{} : ExtendOverMergedCells(m_ranges.back().range);
@@ -1148,7 +1246,11 @@ void CSGridView::OnMouseMove(UINT flags, int x, int y)
 
 void CSGridView::OnTimer(UINT_PTR id)
 {
-    // The note and tip delays run while no tool captures the mouse.
+    // A capturing tool gets every tick; the note and tip delays run while none captures.
+    if (m_pCapture) {
+        m_pCapture->OnTimer(id);
+        return;
+    }
     if (id == CSTIMER_COMMENT) {
         if (CSGridCommentTool* tool = GetCommentTool())
             tool->OnTimer(id);
@@ -1157,10 +1259,7 @@ void CSGridView::OnTimer(UINT_PTR id)
     if (id == CSTIMER_FORMULA_TIP) {
         if (CSPointTimerTool* tool = GetFormulaTipTool())
             tool->OnTimer(id);
-        return;
     }
-    if (m_pCapture)
-        m_pCapture->OnTimer(id);
 }
 
 BOOL CSGridView::SetCursorFromTools()
@@ -1195,7 +1294,11 @@ BOOL CSGridView::OnSetCursor(UINT hitTest) { return hitTest == HTCLIENT && SetCu
 
 void CSGridView::OnKeyUp(UINT key, UINT, UINT)
 {
-    if (m_pCapture && !m_pCapture->OnKeyUp(key)) {
+    if (!m_pCapture) {
+        SetCursorFromTools();
+        return;
+    }
+    if (!m_pCapture->OnKeyUp(key)) {
         m_pCapture->Cancel();
         if (m_nScrollTimer) {
             KillTimer(m_nScrollTimer);
@@ -1235,9 +1338,10 @@ void CSGridView::OnKeyDown(UINT key, UINT, UINT)
     CSDoc* sheet = GetActiveSheet();
     if (!sheet || m_ranges.empty())
         return;
-    if (m_pCapture && m_pCapture != m_pPanTool.get() && m_pCapture->OnKeyDown(key))
-        return;
-    if (m_pCapture && m_pCapture != m_pPanTool.get()) {
+    // The capturing tool sees the key first and may end there; the key is handled either way.
+    if (!m_pCapture)
+        SetCursorFromTools();
+    else if (m_pCapture != m_pPanTool.get() && !m_pCapture->OnKeyDown(key)) {
         m_pCapture->Cancel();
         m_pCapture = nullptr;
         if (m_nScrollTimer) {

@@ -20,6 +20,7 @@ class CSPointTimerTool;
 class CSPivotTool;
 class CSFilterTool;
 class CSFormat;
+struct CSRangeNode;
 
 // A selected range: the first corner is the anchor; corners need not be ordered.
 struct CSRangeNodeView {
@@ -73,6 +74,21 @@ public:
     int LogicalToDeviceY(int v) const;
     // A cell range's window rectangle in a pane (edges through the pane's maps).
     RECT RangeToClientRect(const RECT& range, WORD pane) const;
+    // One cell's window rectangle in a pane.
+    RECT CellToClientRect(WORD pane, POINT cell) const
+    {
+        return RangeToClientRect(RECT{cell.x, cell.y, cell.x, cell.y}, pane);
+    }
+    // A window rectangle in sheet pixels, each edge on its own.
+    RECT ClientRectToSheetRect(const RECT& r) const
+    {
+        return RECT{ClientToSheetX(r.left), ClientToSheetY(r.top), ClientToSheetX(r.right), ClientToSheetY(r.bottom)};
+    }
+    // A sheet point in a pane's window pixels.
+    POINT SheetPointToClient(WORD pane, POINT pt) const
+    {
+        return POINT{SheetToClientX(pt.x, pane), SheetToClientY(pt.y, pane)};
+    }
     RECT GetPaneRect(WORD pane) const;
     // The first pane (0, 0x100, 1, 0x101) whose rectangle holds the point; 0 when none does.
     WORD PaneAtPoint(POINT pt) const;
@@ -171,6 +187,33 @@ public:
     BOOL IsWholeRowsSelected() const;
     BOOL IsWholeColumnsSelected() const;
     int CountRanges() const { return int(m_ranges.size()); }
+    BOOL IsSingleRange() const { return m_ranges.size() == 1; }
+    // The current range as GetSelectionRange gives it.
+    RECT GetCurrentRange() const { return GetSelectionRange(); }
+    // Appends the range as passed, on the active sheet; it becomes the current range.
+    void AppendRangeNode(const RECT& range);
+    // Leaves no range at all (the callers fill the list again at once).
+    void ClearRangeList();
+    // The ranges as a range list of the active sheet (null for an empty selection).
+    std::unique_ptr<CSRangeNode> CopyRangeList() const;
+    // Every range normalised, the one reaching furthest down (right) first.
+    std::unique_ptr<CSRangeNode> NormalizedRangeList(bool byRightColumn) const;
+    // The list's ranges become the selection, the last the current one; null leaves it as it was.
+    void SetRangeList(const CSRangeNode* list, POINT active);
+    BOOL HasOverlappingRanges() const;
+    // Some range covers whole rows or columns and another does not in the same way.
+    BOOL IsMixedSelection() const;
+    // Rows 0 to the last row (columns 0 to the last column) of the active sheet; without a sheet FALSE.
+    BOOL RangeCoversAllRows(const RECT& range) const;
+    BOOL RangeCoversAllColumns(const RECT& range) const;
+    BOOL RangeCoversSheet(const RECT& range) const;
+    // The range, corners ordered, is whole columns (rows, the sheet); FALSE in a mixed selection.
+    BOOL IsRangeWholeColumns(const CSRangeNodeView& node) const;
+    BOOL IsRangeWholeRows(const CSRangeNodeView& node) const;
+    BOOL IsRangeWholeSheet(const CSRangeNodeView& node) const;
+    // The marks of the selection drawn again, while the default selection tool is the current one.
+    void RedrawSelection();
+    void RefreshSelection() { RedrawSelection(); }
     // Ordered corners, then every merged region of the sheet that overlaps it united into it.
     RECT ExtendOverMergedCells(RECT range) const;
     static RECT Normalize(const RECT& r);

@@ -137,3 +137,35 @@ void ShowValidationInputMessage(CSGridView& view, POINT cell, const CSValidation
     box.SetSel(0, 0);
     box.ShowWindow(SW_SHOW);
 }
+
+int ShowValidationAlert(const CSValidationRule* rule, CSGridView* view)
+{
+    HWND owner = view ? view->GetHostWindow() : nullptr;
+    if (!owner)
+        owner = ::GetFocus();
+    if (!rule || !rule->showError) {
+        AfxMessageBox(10467, MB_OK | MB_ICONERROR);
+        return 2;
+    }
+    const UINT style = rule->errorStyle == CSVS_STOP      ? MB_ICONERROR | MB_RETRYCANCEL
+                       : rule->errorStyle == CSVS_WARNING ? MB_ICONWARNING | MB_YESNOCANCEL
+                                                          : MB_ICONINFORMATION | MB_OKCANCEL;
+    const int answer = ::MessageBoxW(owner, rule->errorMessage.c_str(), rule->errorTitle.c_str(), style);
+    if (answer == IDOK || answer == IDYES)
+        return 2;
+    if (answer == IDRETRY || answer == IDNO)
+        return 1;
+    return 0;
+}
+
+void InstallValidationAlert()
+{
+    // The sheet restores the old contents unless the entry is kept, and the editor reopens on a
+    // retry through its refused commit, so no reopening hook is needed.
+    CSDoc::SetValidationHooks(
+        [](const CSValidationRule& rule) {
+            const int result = ShowValidationAlert(&rule, nullptr);
+            return result == 2 ? IDOK : result == 1 ? IDRETRY : IDCANCEL;
+        },
+        nullptr);
+}

@@ -38,3 +38,9 @@ private:
 // Shows the rule's input message beside the cell (nothing unless the rule asks for it and the
 // view has a window); a box already shown goes first.
 void ShowValidationInputMessage(CSGridView& view, POINT cell, const CSValidationRule* rule);
+// The error alert of a rule that refused an entry, owned by the view's window (the focus
+// window without a view): 2 keeps the entry, 1 retries it (editing reopens), 0 discards it. A
+// rule without an alert of its own gets message 10467 and keeps the entry.
+int ShowValidationAlert(const CSValidationRule* rule, CSGridView* view);
+// Lets the sheets' cell entry ask through that alert.
+void InstallValidationAlert();

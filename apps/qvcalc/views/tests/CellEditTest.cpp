@@ -7,6 +7,7 @@
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/user/UserResource.h"
 
 #include <string>
 
@@ -160,6 +161,84 @@ TEST_F(InCellEditor, AltEnterWrapsAndRaisesTheRowButNeverLowersIt)
     Type(u"x");
     Key(VK_RETURN);
     EXPECT_EQ(sheet().GetRowHeight(3), raised);
+}
+
+TEST_F(InCellEditor, AWrappedEntryFinishedInTheFormulaBarRaisesTheRow)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 3, 1, 3}, POINT{1, 3});
+    const int before = sheet().GetRowHeight(3);
+    Type(u"one");
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"two");
+    Key(VK_RETURN, {VK_MENU});
+    Type(u"three");
+    ASSERT_TRUE(Editor().IsWrapping());
+    frame.SyncEditors();
+    ASSERT_TRUE(bar.CommitEdit());
+    EXPECT_EQ(Cell(1, 3), u"one\r\ntwo\r\nthree");
+    EXPECT_GT(sheet().GetRowHeight(3), before);
+    EXPECT_EQ(Editor().m_hWnd, nullptr);
+}
+
+TEST_F(InCellEditor, TheFormulaBarShowsTheCellsTextWhenItPaints)
+{
+    CSFormulaEdit& bar = *frame.GetFormulaEdit();
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 200, 20}, &frame, 40100));
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    Type(u"abc");
+    Editor().SetSel(2, 3);
+    bar.Invalidate(FALSE);
+    bar.UpdateWindow();
+    EXPECT_EQ(bar.GetText(), u"abc");
+    int a = 0, b = 0;
+    bar.GetSelection(a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+}
+
+TEST_F(InCellEditor, KeysTryTheFramesAcceleratorsButEscapeAndDeleteEditTheText)
+{
+    constexpr WORD kCommand = 0x7F30;
+    ACCEL keys[] = {{FVIRTKEY, BYTE(VK_END), kCommand},
+                    {FVIRTKEY, BYTE(VK_ESCAPE), kCommand},
+                    {FVIRTKEY, BYTE(VK_DELETE), kCommand}};
+    frame.m_hAccelTable = ::CreateAcceleratorTableW(keys, 3);
+    Type(u"abc");
+    HWND editor = Editor().m_hWnd;
+    ASSERT_NE(editor, nullptr);
+    // End is the frame's command now: the entry is not committed by it.
+    MSG end{editor, WM_KEYDOWN, VK_END, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&end));
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_ENTER);
+    EXPECT_EQ(Cell(0, 0), u"");
+    Editor().SetSel(0, 0);
+    MSG del{editor, WM_KEYDOWN, VK_DELETE, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&del));
+    EXPECT_EQ(Editor().GetText(), u"bc");
+    MSG other{hwnd(), WM_KEYDOWN, VK_END, 0, 0, {}};
+    EXPECT_FALSE(Editor().PreTranslateMessage(&other));
+    MSG esc{editor, WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
+    EXPECT_TRUE(Editor().PreTranslateMessage(&esc));
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    EXPECT_EQ(Cell(0, 0), u"");
+    ::DestroyAcceleratorTable(frame.m_hAccelTable);
+    frame.m_hAccelTable = nullptr;
+}
+
+TEST_F(InCellEditor, TheControlsVerticalScrollResizesItForTheText)
+{
+    grid().SelectRangeWithActive(RECT{1, 2, 1, 2}, POINT{1, 2});
+    const std::u16string text = u"a rather longer entry than the cell";
+    Type(text);
+    const RECT grown = Placed();
+    // Something else left the window at the cell's size; the scroll notice fits it again.
+    Editor().SetWindowPos(nullptr, grown.left, grown.top, 20, grown.bottom - grown.top, SWP_NOZORDER);
+    ASSERT_EQ(Placed().right - Placed().left, 20);
+    ::SendMessageW(::GetParent(Editor().m_hWnd), WM_COMMAND, MAKEWPARAM(0xFFFF, EN_VSCROLL),
+                   LPARAM(Editor().m_hWnd));
+    EXPECT_GE(Placed().right - Placed().left, TextWidth(text));
 }
 
 TEST_F(InCellEditor, ScrolledOutHidesAndBackShowsTheFormulaBarsText)

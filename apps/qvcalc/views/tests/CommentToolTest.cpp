@@ -69,6 +69,24 @@ TEST_F(CommentTool, ACornerPressShowsTheNoteAfterTheDelayAndKeepsTheSelection)
     EXPECT_EQ(grid().GetActiveCell().x, 4);
 }
 
+// While a tool captures the mouse every tick is that tool's: the note's delay does not run out
+// in the middle of a drag.
+TEST_F(CommentTool, TicksGoToTheCapturingToolFirst)
+{
+    Comment(2, 3);
+    Click(WM_LBUTTONDOWN, Corner(2, 3));
+    Click(WM_LBUTTONUP, Corner(2, 3));
+    TestPumpMessages();
+    Click(WM_LBUTTONDOWN, CellCenter(4, 6));
+    TestPumpMessages();
+    ASSERT_EQ(grid().GetCapturingTool(), grid().GetSelectionTool());
+    grid().OnTimer(CSTIMER_COMMENT);
+    EXPECT_FALSE(calcdraw::HoverNote(grid()));
+    Click(WM_LBUTTONUP, CellCenter(4, 6));
+    TestPumpMessages();
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+}
+
 TEST_F(CommentTool, CornersWithoutACommentOrOfACoveredCellShowNothing)
 {
     // No comment: the press selects the cell.

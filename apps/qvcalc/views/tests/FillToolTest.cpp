@@ -2,7 +2,9 @@
 // steps of merged sources, the 6-pixel band that cancels, diagonal drags and the cursor.
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
+#include "apps/qvcalc/datadlg/CellsDialogs.h"
 #include "apps/qvcalc/views/FillTool.h"
+#include "platform/user/TestInput.h"
 
 #include <string>
 
@@ -141,6 +143,50 @@ TEST_F(FillHandle, ShrinkingClearsWhatIsLeftBehind)
     EXPECT_EQ(Cell(0, 2), u"");
     EXPECT_EQ(Cell(0, 3), u"");
     EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{0, 0, 0, 1}));
+}
+
+TEST_F(FillHandle, CtrlShrinkingOverTheWholeSourceAsksWhichWayCellsShift)
+{
+    struct Case {
+        const char* what;
+        int button;
+        std::vector<std::pair<int, std::u16string>> values;
+        const char16_t* a1; // what A1 holds afterwards
+    };
+    const std::vector<Case> cases{
+        {"cancelled: nothing happens", IDCANCEL, {}, u"v"},
+        {"shift left", IDOK, {{CSIDC_SHIFT_LEFT, u"1"}, {CSIDC_SHIFT_UP, u"0"}}, u"c"},
+        {"shift up", IDOK, {{CSIDC_SHIFT_LEFT, u"0"}, {CSIDC_SHIFT_UP, u"1"}}, u"r"},
+    };
+    // Each case has its own cells, so that its press is no double click of the one before.
+    int b = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int col = 0; col < 2; ++col)
+            for (int row = b; row < b + 2; ++row)
+                sheet().SetCellText(col, row, u"v");
+        sheet().SetCellText(2, b, u"c");
+        sheet().SetCellText(0, b + 2, u"r");
+        grid().SelectRangeWithActive(RECT{0, b, 1, b + 1}, POINT{0, b});
+        HeadlessScriptSetForTesting({{u"#11302", c.button, c.values}});
+        Press(Handle());
+        ASSERT_NE(Tool(), nullptr);
+        Move(CellCenter(0, b));
+        ASSERT_EQ(Tool()->GetMode(), 2);
+        ASSERT_TRUE(Same(Tool()->GetTarget(), RECT{0, b, 1, b + 1}));
+        TestInputKey(VK_CONTROL, TRUE);
+        TestPumpMessages();
+        Release(CellCenter(0, b));
+        TestInputKey(VK_CONTROL, FALSE);
+        TestPumpMessages();
+        EXPECT_EQ(Cell(0, b), c.a1);
+        if (c.button == IDCANCEL) {
+            EXPECT_EQ(Cell(1, b + 1), u"v");
+            EXPECT_TRUE(Same(grid().GetSelectionRange(), RECT{0, b, 1, b + 1}));
+        }
+        b += 4;
+    }
+    HeadlessScriptSetForTesting({});
 }
 
 TEST_F(FillHandle, NoHandleForTwoRangesOrWhileEditing)

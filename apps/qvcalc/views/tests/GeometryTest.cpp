@@ -106,6 +106,30 @@ TEST_F(Geometry, ZoomConvertsWindowToSheetPixels)
     EXPECT_EQ(g.LogicalToDeviceX(80), 160);
 }
 
+// The conversions between cells, sheet pixels and window pixels agree at 200 %, scrolled.
+TEST_F(Geometry, CellSheetAndWindowRectanglesAgreeWhenZoomed)
+{
+    CSGridView& g = grid();
+    sheet().SetZoom(200);
+    g.SetupZoom(nullptr);
+    g.RecalcAllMaps();
+    g.ScrollColumns(2);
+    g.ScrollRows(3);
+    const RECT cell = g.CellToClientRect(0, POINT{3, 5});
+    const RECT range = g.RangeToClientRect(RECT{3, 5, 3, 5}, 0);
+    EXPECT_TRUE(EqualRect(&cell, &range));
+    const RECT sheetRect = g.ClientRectToSheetRect(cell);
+    int left = 0, right = 0, top = 0, bottom = 0;
+    g.GetColumnExtent(3, &left, &right);
+    g.GetRowExtent(5, &top, &bottom);
+    EXPECT_EQ(sheetRect.left, left);
+    EXPECT_EQ(sheetRect.top, top);
+    EXPECT_EQ(sheetRect.right - sheetRect.left, (cell.right - cell.left) / 2);
+    const POINT back = g.SheetPointToClient(0, POINT{left, top});
+    EXPECT_EQ(back.x, cell.left);
+    EXPECT_EQ(back.y, cell.top);
+}
+
 TEST_F(Geometry, AThumbReleasedScrollsOnceAndEndScrollAloneDoesNothing)
 {
     CSGridView& g = grid();

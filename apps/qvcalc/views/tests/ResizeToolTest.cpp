@@ -119,6 +119,7 @@ TEST_F(Resize, TheNameBoxShowsTheSizeWhileDraggingAndARightDragResizesToo)
         return std::u16string(text.GetString());
     };
     grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SetFocus(hwnd());
     const int h = sheet().GetRowHeight(2);
     const POINT b = RowBorder(2);
     Click(WM_LBUTTONDOWN, b);
@@ -150,6 +151,57 @@ TEST_F(Resize, TheNameBoxShowsTheSizeWhileDraggingAndARightDragResizesToo)
     EXPECT_EQ(sheet().GetRowHeight(3), h3 + 4);
     EXPECT_EQ(grid().GetCapturingTool(), nullptr);
     EXPECT_EQ(nameBox(), u"B2");
+}
+
+// At 200 % a drag of 40 window pixels is 20 of the sheet's. While formulas are shown columns
+// show twice as wide as stored, and the status text gives the size in stored units.
+TEST_F(Resize, AZoomedDragResizesBySheetPixelsAndTheTextGivesStoredUnits)
+{
+    sheet().SetShowFormulasFlag(true);
+    sheet().SetZoom(200);
+    grid().SetupZoom(nullptr);
+    grid().RecalcAllMaps();
+    const int w = sheet().GetColumnWidth(0);
+    ASSERT_EQ(w % 2, 0);
+    const RECT b = grid().RangeToClientRect(RECT{0, 0, 0, 0}, 0);
+    const POINT border{b.right, grid().LogicalToDeviceY(grid().GetGridOffset().y) + 4};
+    const POINT to{border.x + 40, border.y};
+    ASSERT_LT(to.x, width);
+    CSResizeTool probe(&grid(), false);
+    ASSERT_TRUE(probe.HitTest(0, border, 1));
+    ASSERT_TRUE(probe.OnLButtonDown(0, border));
+    EXPECT_EQ(probe.SizeAt(to), w + 20);
+    const std::string stored = std::to_string((w + 20) / 2);
+    EXPECT_EQ(probe.GetStatusText(to), std::u16string(stored.begin(), stored.end()));
+    probe.Cancel();
+    Drag(border, to);
+    EXPECT_EQ(sheet().GetColumnWidth(0), w + 20);
+    sheet().SetShowFormulasFlag(false);
+    EXPECT_EQ(sheet().GetColumnWidth(0), (w + 20) / 2);
+}
+
+// A key pressed during a boundary drag is the grid's as well: the active cell moves and the drag
+// goes on. Escape ends the drag without resizing.
+TEST_F(Resize, KeysDuringADragMoveTheCellAndEscapeEndsIt)
+{
+    grid().SelectRangeWithActive(RECT{1, 1, 1, 1}, POINT{1, 1});
+    ::SetFocus(hwnd());
+    const int h = sheet().GetRowHeight(2);
+    const POINT b = RowBorder(2);
+    Click(WM_LBUTTONDOWN, b);
+    TestPumpMessages();
+    ASSERT_NE(grid().GetCapturingTool(), nullptr);
+    TestInputKeyPress(VK_DOWN);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    EXPECT_EQ(grid().GetActiveCell().y, 2);
+    Click(WM_MOUSEMOVE, POINT{b.x, b.y + 6});
+    TestInputKeyPress(VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Click(WM_LBUTTONUP, POINT{b.x, b.y + 6});
+    TestPumpMessages();
+    EXPECT_EQ(sheet().GetRowHeight(2), h);
 }
 
 } // namespace

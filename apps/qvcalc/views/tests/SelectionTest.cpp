@@ -7,6 +7,7 @@
 #include "apps/qvcalc/views/GridTools.h"
 #include "platform/user/UserTypes.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,89 @@ TEST_F(Selection, ADragGoesOnThroughModifierKeysOnly)
     EXPECT_FALSE(tool->OnKeyDown(VK_ESCAPE));
     TestInputKey(VK_SHIFT, FALSE);
     TestPumpMessages();
+}
+
+// Ctrl let go before the button: the added range's drag goes on to the release. Escape's release
+// ends a drag.
+TEST_F(Selection, LettingGoOfAModifierBeforeTheButtonKeepsTheDrag)
+{
+    TestInputKey(VK_CONTROL, TRUE);
+    TestPumpMessages();
+    Click(WM_LBUTTONDOWN, CellCenter(3, 4));
+    Click(WM_MOUSEMOVE, CellCenter(4, 5));
+    TestInputKey(VK_CONTROL, FALSE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(5, 6));
+    Click(WM_LBUTTONUP, CellCenter(5, 6));
+    TestPumpMessages();
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    ASSERT_EQ(grid().GetRangeList().size(), 2u);
+    EXPECT_TRUE(Same(Current(), RECT{3, 4, 5, 6}));
+
+    Click(WM_LBUTTONDOWN, CellCenter(1, 1));
+    Click(WM_MOUSEMOVE, CellCenter(2, 2));
+    TestInputKey(VK_SHIFT, TRUE);
+    TestInputKey(VK_SHIFT, FALSE);
+    TestPumpMessages();
+    EXPECT_NE(grid().GetCapturingTool(), nullptr);
+    grid().OnKeyUp(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(grid().GetCapturingTool(), nullptr);
+    Click(WM_MOUSEMOVE, CellCenter(3, 3));
+    Click(WM_LBUTTONUP, CellCenter(3, 3));
+    TestPumpMessages();
+    EXPECT_TRUE(Same(Current(), RECT{1, 1, 2, 2}));
+}
+
+// The list services: copies on the active sheet, normalised order, overlaps, whole lines and
+// mixed selections, and a list put back as the selection.
+TEST_F(Selection, TheListServicesAnswerForTheRanges)
+{
+    CSGridView& g = grid();
+    const int lastCol = sheet().GetLastColumn(), lastRow = sheet().GetLastRow();
+    g.SetCurrentRange(RECT{3, 3, 1, 1}, POINT{3, 3});
+    EXPECT_TRUE(g.IsSingleRange());
+    EXPECT_TRUE(Same(g.GetCurrentRange(), RECT{1, 1, 3, 3}));
+    g.AddRange(RECT{2, 6, 4, 5}, POINT{2, 6});
+    EXPECT_FALSE(g.IsSingleRange());
+    EXPECT_FALSE(g.HasOverlappingRanges());
+    std::unique_ptr<CSRangeNode> copy = g.CopyRangeList();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->sheet, &sheet());
+    EXPECT_EQ(copy->left, 3);
+    ASSERT_NE(copy->next, nullptr);
+    EXPECT_EQ(copy->next->bottom, 5);
+    // Normalised, the range reaching furthest down first.
+    std::unique_ptr<CSRangeNode> ordered = g.NormalizedRangeList(false);
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(ordered->top, 5);
+    EXPECT_EQ(ordered->bottom, 6);
+    ASSERT_NE(ordered->next, nullptr);
+    EXPECT_EQ(ordered->next->left, 1);
+    g.AddRange(RECT{2, 2, 2, 2}, POINT{2, 2});
+    EXPECT_TRUE(g.HasOverlappingRanges());
+    // Put back: the two ranges again, the last current, the active cell as given.
+    g.MoveToCell(POINT{7, 7});
+    g.SetRangeList(copy.get(), POINT{2, 6});
+    ASSERT_EQ(g.CountRanges(), 2);
+    EXPECT_TRUE(Same(Current(), RECT{2, 6, 4, 5}));
+    EXPECT_EQ(g.GetActiveCell().y, 6);
+    g.SetRangeList(nullptr, POINT{0, 0});
+    EXPECT_EQ(g.CountRanges(), 2);
+
+    g.SelectRange(RECT{1, 0, 1, lastRow});
+    g.AddRange(RECT{3, lastRow, 4, 0}, POINT{3, 0});
+    EXPECT_FALSE(g.IsMixedSelection());
+    EXPECT_TRUE(g.IsRangeWholeColumns(g.GetRangeList().back()));
+    EXPECT_FALSE(g.IsRangeWholeRows(g.GetRangeList().back()));
+    EXPECT_TRUE(g.RangeCoversAllRows(RECT{5, 0, 5, lastRow}));
+    EXPECT_FALSE(g.RangeCoversAllRows(RECT{5, 1, 5, lastRow}));
+    EXPECT_TRUE(g.RangeCoversSheet(RECT{0, 0, lastCol, lastRow}));
+    g.AddRange(RECT{6, 6, 6, 6}, POINT{6, 6});
+    EXPECT_TRUE(g.IsMixedSelection());
+    EXPECT_FALSE(g.IsRangeWholeColumns(g.GetRangeList().front()));
+    g.SelectRange(RECT{0, 0, lastCol, lastRow});
+    EXPECT_TRUE(g.IsRangeWholeSheet(g.GetRangeList().back()));
 }
 
 // Dragged up over the column headings of a scrolled window, the range stops at the top row

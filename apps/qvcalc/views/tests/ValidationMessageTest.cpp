@@ -272,3 +272,79 @@ TEST_F(SheetDataCommands, TheAdvancedFilterRunsOnTheDialogsRanges)
 }
 
 } // namespace
+
+namespace {
+
+class ValidationAlert : public viewtest::ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        frame.SetActiveView(view, FALSE);
+        ::SetFocus(hwnd());
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        ViewTest::TearDown();
+    }
+};
+
+TEST_F(ValidationAlert, EachStyleAnswersKeepRetryOrDiscard)
+{
+    const struct {
+        int style;
+        int button;
+        int result;
+    } cases[] = {
+        {CSVS_WARNING, IDYES, 2},      {CSVS_WARNING, IDNO, 1},     {CSVS_WARNING, IDCANCEL, 0},
+        {CSVS_STOP, IDRETRY, 1},       {CSVS_STOP, IDCANCEL, 0},    {CSVS_INFORMATION, IDOK, 2},
+        {CSVS_INFORMATION, IDCANCEL, 0},
+    };
+    for (const auto& c : cases) {
+        CSValidationRule rule;
+        rule.showError = 1;
+        rule.errorStyle = c.style;
+        rule.errorTitle = u"Limits";
+        rule.errorMessage = u"Out of range";
+        HeadlessScriptSetForTesting({{u"Out of range", c.button, {}}});
+        EXPECT_EQ(ShowValidationAlert(&rule, &grid()), c.result) << c.style << " " << c.button;
+    }
+}
+
+TEST_F(ValidationAlert, ARefusedEntryAsksTheRulesAlert)
+{
+    CSValidationRule rule;
+    rule.type = CSVT_WHOLE;
+    rule.op = CSVO_LESS;
+    rule.formula1 = u"10";
+    rule.showError = 1;
+    rule.errorStyle = CSVS_WARNING;
+    rule.errorMessage = u"Below ten";
+    ASSERT_NE(sheet().SetValidationRule(0, 0, rule), nullptr);
+    sheet().SetCellText(0, 0, u"3");
+    auto text = [&] {
+        int kind = 0;
+        return sheet().GetCellEditText(0, 0, kind);
+    };
+    // Cancel: the old contents stay and the entry ends.
+    HeadlessScriptSetForTesting({{u"Below ten", IDCANCEL, {}}});
+    grid().MoveToCell(POINT{0, 0});
+    TestInputText(u"50");
+    TestPumpMessages();
+    TestInputKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(text(), u"3");
+    EXPECT_EQ(frame.GetEditMode(), CSEDIT_NONE);
+    // Yes keeps the entry.
+    HeadlessScriptSetForTesting({{u"Below ten", IDYES, {}}});
+    grid().MoveToCell(POINT{0, 0});
+    TestInputText(u"60");
+    TestPumpMessages();
+    TestInputKeyPress(VK_RETURN);
+    TestPumpMessages();
+    EXPECT_EQ(text(), u"60");
+}
+
+} // namespace
