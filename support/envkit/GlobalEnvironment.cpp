@@ -48,6 +48,8 @@ void CLocalesCache::Release()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_user = 0;
+    for (auto& [lcid, context] : m_contexts)
+        m_released.push_back(std::move(context));
     m_contexts.clear();
 }
 

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
@@ -30,6 +31,7 @@
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvow/session/Session.h"
+#include "support/envkit/GlobalEnvironment.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvpivot/PivotResources.h"
 #include "support/qvshare/ui/EnumFont.h"
@@ -107,7 +109,12 @@ CSApp::CSApp()
     EnableAutomation();
 }
 
-CSApp::~CSApp() = default;
+CSApp::~CSApp()
+{
+    // Contexts handed out before stay valid: cells and formats made during the run still point
+    // at them.
+    envkit::globals::envkit_release();
+}
 
 void CSApp::Step(const char* name) const
 {
@@ -118,6 +125,7 @@ void CSApp::Step(const char* name) const
 BOOL CSApp::InitInstance()
 {
     EnableShellOpen();
+    SetAppContext(this, SpreadsheetProgramNumber);
     const auto& args = qvmfc::GetCommandLineArgs();
     // Only as the first argument, in exactly this case.
     m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";
@@ -356,6 +364,7 @@ int CSApp::ExitInstance()
     m_pFontEnumerator.reset();
     m_pFontDC.reset();
     ClearCustomFillLists();
+    ClearAppContextApplication();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)

@@ -2,6 +2,7 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
@@ -17,6 +18,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "support/qvcells/CTX.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvpivot/PivotResources.h"
 #include "support/qvshare/ui/EnumFont.h"
@@ -164,6 +166,14 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(GetScreenResolutionY(), ::GetDeviceCaps(screen, LOGPIXELSY));
     EXPECT_EQ(GetScreenResolutionX(), ::GetDeviceCaps(screen, LOGPIXELSX));
     ::ReleaseDC(::GetDesktopWindow(), screen);
+    // The context record names the application and the spreadsheet's program number; its
+    // screen information context measures as the screen does.
+    EXPECT_EQ(GetAppContext().app, app.get());
+    EXPECT_EQ(GetAppContext().program, 5);
+    HDC ic = GetScreenInformationContext();
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(ic, GetScreenInformationContext()) << "one for the process";
+    EXPECT_EQ(::GetDeviceCaps(ic, LOGPIXELSY), GetScreenResolutionY());
     EXPECT_NE(AfxFindResourceHandle(MAKEINTRESOURCE(16209), RT_DIALOG), nullptr) << "the colours page's template";
     // No converter is registered in the empty configuration: the module stays bound, the
     // converters count as missing, and no message was shown.
@@ -220,11 +230,18 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(CSCellFormatTable::Current(), tables);
     const CString folder = app->GetTemplatePath();
     EXPECT_EQ(folder.Right(11), CString(u"\\Templates\\"));
+    // A cell context made during the run outlives the application, which releases the
+    // environment's cached locale contexts.
+    cells::CTX cellContext(nullptr, nullptr);
+    const std::u16string month = cellContext.GetLCTX().MonthName(1);
     Finish(*app);
     EXPECT_EQ(steps.back(), "exited");
     EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
     EXPECT_EQ(app->GetFontEnumerator(), nullptr);
     EXPECT_EQ(GetCustomFillListCount(), 0) << "the fill lists go at the exit";
+    EXPECT_EQ(GetAppContext().app, nullptr) << "cleared at the exit";
+    app.reset();
+    EXPECT_EQ(cellContext.GetLCTX().MonthName(1), month);
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
