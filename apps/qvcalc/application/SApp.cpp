@@ -61,14 +61,14 @@ namespace {
 constexpr UINT IdsOleFailed = 10030;
 constexpr UINT IdsSocketsFailed = 10032;
 constexpr UINT IdbSplash = 1234;
-// The native workbook's extension and the document's ProgID (the workbook's registry script).
+// The native workbook's extension and the document's ProgID when the template names none.
 constexpr const char16_t* NativeExtension = u".qzs";
 constexpr const char16_t* WorkbookProgId = u"OrvantaSpreadsheet.Workbook";
 constexpr UINT IdsRunFailed = 10057;
 constexpr UINT IdsSavingAll = 10093;
-// OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
-constexpr int InplaceServer = 1;
-constexpr int DocObjectServer = 4;
+// The menu and accelerators while an object inside a workbook is active in place.
+constexpr UINT IdrContainer = 11451;
+constexpr UINT IdrTemplate = 11453;
 
 // The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
 constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
@@ -103,7 +103,7 @@ BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(37174, &CQVApp::OnMacrosDlg)
 END_MESSAGE_MAP()
 
-CSApp::CSApp()
+CSApp::CSApp() : m_pServer(std::make_unique<COleTemplateServer>())
 {
     m_pszAppName = u"Orvanta Spreadsheet";
     EnableAutomation();
@@ -192,9 +192,18 @@ BOOL CSApp::InitInstance()
 
     m_pTemplate =
         new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));
+    m_pTemplate->SetContainerInfo(IdrContainer);
     // An embedded workbook edited in place gets the in-place frame with a sheet view.
     m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
+    // The template's strings (type names, extension, ProgID) are the program's own resources,
+    // which the language library does not carry.
+    if (std::u16string strings; m_pTemplate->m_strDocStrings.IsEmpty() &&
+                                qvmfc::LoadResourceString(GetModuleHandleW(nullptr), IdrTemplate, strings))
+        m_pTemplate->m_strDocStrings = strings.c_str();
+    // Containers of this process create embedded workbooks through it; the workbook's storage
+    // reports the class.
+    m_pServer->ConnectTemplate(WorkbookClsid, m_pTemplate, FALSE);
     ::CoTreatAsClass(OlderWorkbookClsid, WorkbookClsid);
     ::CoTreatAsClass(OlderChartClsid, ChartClsid);
     COleObjectFactory::RegisterAll();
@@ -231,21 +240,26 @@ BOOL CSApp::InitInstance()
     Step("main frame");
     automation.CreateApplicationObject();
     automation.AttachApplication(frame, m_pTemplate, !(cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated));
+    if (m_bRegisterOnly) {
+        RegisterFileTypes();
+        Step("file types registered");
+    }
+    AfxEnableControlContainer();
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
         ShowIPMMessages();
         return TRUE;
     }
     if (m_bRegisterOnly) {
-        RegisterFileTypes();
-        Step("file types registered");
-        QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
-        QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        m_pServer->UpdateRegistry(OAT_INPLACE_SERVER, nullptr, nullptr, TRUE);
+        m_pServer->UpdateRegistry(OAT_DOC_OBJECT_SERVER, nullptr, nullptr, TRUE);
+        COleObjectFactory::UpdateRegistryAll(TRUE);
         automation.RegisterServer();
         Step("registered");
         return FALSE;
     }
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_DOC_OBJECT_SERVER, nullptr, nullptr);
+    COleObjectFactory::UpdateRegistryAll(TRUE);
     // Every ordinary start rewrites the server's scripts and its type library registration.
     automation.RegisterServer();
     ::DragAcceptFiles(frame->m_hWnd, TRUE);
@@ -306,7 +320,11 @@ void CSApp::RegisterFileTypes()
     CString typeName;
     if (!m_pTemplate || !m_pTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName) || typeName.IsEmpty())
         typeName = u"Orvanta Spreadsheet Workbook";
-    const std::u16string id = WorkbookProgId;
+    // The document type of the template, which the OLE server registration names too.
+    CString typeId;
+    if (!m_pTemplate || !m_pTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId) || typeId.IsEmpty())
+        typeId = WorkbookProgId;
+    const std::u16string id = typeId.GetString();
     auto set = [](const std::u16string& key, const std::u16string& value) {
         HKEY opened = nullptr;
         if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
@@ -361,6 +379,8 @@ int CSApp::ExitInstance()
     SetAppSpellingSettingsHook(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
+    // No container gets a new workbook once the program ends.
+    m_pServer->Revoke();
     m_pFontEnumerator.reset();
     m_pFontDC.reset();
     ClearCustomFillLists();

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CDC;
+class COleTemplateServer;
 class CSMultiDocTemplate;
 class CXEnumFont;
 class CXLogoWnd;
@@ -53,6 +54,8 @@ public:
     GUID GetApplicationIID() override;
 
     CSMultiDocTemplate* GetSTemplate() const { return m_pTemplate; }
+    // The workbook template's class object (the workbook's OLE class); revoked at the exit.
+    const COleTemplateServer& GetTemplateServer() const { return *m_pServer; }
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
     // Pushes the spelling settings to the speller (at start-up and when they change).
     void ApplySpellingSettings();
@@ -110,4 +113,5 @@ private:
     std::unique_ptr<CDC> m_pFontDC; // the default printer's, kept for the enumerator
     std::unique_ptr<CXEnumFont> m_pFontEnumerator;
     std::unique_ptr<CXLogoWnd> m_pSplash; // made once; shown for the start-up when asked
+    std::unique_ptr<COleTemplateServer> m_pServer;
 };

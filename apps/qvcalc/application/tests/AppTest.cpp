@@ -285,13 +285,20 @@ TEST_F(AppTest, RegisterOnlyRegistersTheNativeFileTypeAfresh)
     };
     auto app = Start({u"/registeronly"});
     EXPECT_NE(std::find(steps.begin(), steps.end(), "file types registered"), steps.end());
-    EXPECT_EQ(read(u".qzs"), u"OrvantaSpreadsheet.Workbook");
+    // The template's document type, which the OLE server registration below names too.
+    EXPECT_EQ(read(u".qzs"), u"OrvantaSpread.Document");
     EXPECT_EQ(read(u".qzs\\ShellNew\\Old"), u"<none>") << "the old tree went";
-    const std::u16string open = read(u"OrvantaSpreadsheet.Workbook\\shell\\open\\command");
+    const std::u16string open = read(u"OrvantaSpread.Document\\shell\\open\\command");
     EXPECT_EQ(open.substr(0, 1), u"\"");
     EXPECT_EQ(open.substr(open.size() - 4), u"\"%1\"") << qvwin::ToUtf8(open);
-    const std::u16string print = read(u"OrvantaSpreadsheet.Workbook\\shell\\print\\command");
+    const std::u16string print = read(u"OrvantaSpread.Document\\shell\\print\\command");
     EXPECT_NE(print.find(u"\" /p \"%1\""), std::u16string::npos) << qvwin::ToUtf8(print);
+    // The template server registers the workbook's OLE class as an insertable server.
+    const char16_t* workbookClass = u"CLSID\\{DD388B21-9CF4-11D3-A49E-0020AF44316C}";
+    EXPECT_EQ(read((std::u16string(workbookClass) + u"\\ProgID").c_str()), u"OrvantaSpread.Document");
+    EXPECT_EQ(read(u"OrvantaSpread.Document\\CLSID"), u"{DD388B21-9CF4-11D3-A49E-0020AF44316C}");
+    EXPECT_EQ(read((std::u16string(workbookClass) + u"\\Insertable").c_str()), u"");
+    EXPECT_NE(read((std::u16string(workbookClass) + u"\\LocalServer32").c_str()), u"<none>");
     Finish(*app);
 }
 
