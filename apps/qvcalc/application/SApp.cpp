@@ -28,6 +28,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvow/session/Session.h"
@@ -79,6 +80,16 @@ constexpr GUID ChartClsid = {0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80
 // Type library {5FD2196B-CBFB-11D2-B36D-0080AD4012B8} 1.0 and the application interface.
 constexpr GUID LibraryId = {0x5FD2196B, 0xCBFB, 0x11D2, {0xB3, 0x6D, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xB8}};
 constexpr GUID ApplicationIid = {0xEA0116F9, 0x8FA3, 0x4E43, {0xBD, 0xE7, 0xCE, 0x60, 0xCF, 0xDF, 0xC1, 0xCE}};
+
+// The automation application object with a reference for the caller; null before it exists.
+IDispatch* ApplicationForScripts()
+{
+    calcauto::CSAutoApp* app = calcauto::CSModule::Get().GetApplication();
+    IDispatch* dispatch = nullptr;
+    if (!app || FAILED(app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
+        return nullptr;
+    return dispatch;
+}
 
 } // namespace
 
@@ -239,6 +250,8 @@ BOOL CSApp::InitInstance()
     }
     Step("main frame");
     automation.CreateApplicationObject();
+    // Scripts reach the object model under the name "Application".
+    CQVGlobalMacros::SetApplicationProvider(&ApplicationForScripts);
     automation.AttachApplication(frame, m_pTemplate, !(cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated));
     if (m_bRegisterOnly) {
         RegisterFileTypes();
@@ -377,6 +390,7 @@ int CSApp::ExitInstance()
     }
     // The automation objects let go of the workbooks and the server ends before the framework.
     SetAppSpellingSettingsHook(nullptr);
+    CQVGlobalMacros::SetApplicationProvider(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
     // No container gets a new workbook once the program ends.
@@ -656,6 +670,11 @@ GUID CSApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)
     if (pMinor)
         *pMinor = 0;
     return LibraryId;
+}
+
+int CSApp::GetCurSpelling()
+{
+    return short(CSAppSettings::Get().spellLanguage);
 }
 
 GUID CSApp::GetApplicationIID() { return ApplicationIid; }

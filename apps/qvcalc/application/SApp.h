@@ -52,6 +52,8 @@ public:
     int GetNativeSaveFilterIndex() override { return m_nNativeSaveFilterIndex; }
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
+    // The active spelling language of the settings, as a 16-bit number.
+    int GetCurSpelling() override;
 
     CSMultiDocTemplate* GetSTemplate() const { return m_pTemplate; }
     // The workbook template's class object (the workbook's OLE class); revoked at the exit.

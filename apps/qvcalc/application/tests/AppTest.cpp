@@ -2,6 +2,8 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/automation/AutoApp.h"
+#include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
@@ -18,6 +20,7 @@
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvpivot/PivotResources.h"
@@ -166,6 +169,23 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(GetScreenResolutionY(), ::GetDeviceCaps(screen, LOGPIXELSY));
     EXPECT_EQ(GetScreenResolutionX(), ::GetDeviceCaps(screen, LOGPIXELSX));
     ::ReleaseDC(::GetDesktopWindow(), screen);
+    // Scripts find the object model under "Application" in any letter case; the spelling
+    // language the framework asks for is the settings'.
+    {
+        CQVGlobalMacros macros;
+        IUnknown* named = nullptr;
+        ASSERT_EQ(macros.GetGlobalAutoObjectIUnknown(nullptr, CString(u"APPLICATION"), 0, &named), S_OK);
+        IUnknown* model = nullptr;
+        ASSERT_NE(calcauto::CSModule::Get().GetApplication(), nullptr);
+        calcauto::CSModule::Get().GetApplication()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&model));
+        EXPECT_EQ(named, model);
+        if (named)
+            named->Release();
+        if (model)
+            model->Release();
+    }
+    EXPECT_EQ(app->GetCurSpelling(), CSAppSettings::Get().spellLanguage);
+    EXPECT_NE(app->GetCurSpelling(), 0);
     // The context record names the application and the spreadsheet's program number; its
     // screen information context measures as the screen does.
     EXPECT_EQ(GetAppContext().app, app.get());
