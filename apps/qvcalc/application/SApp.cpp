@@ -21,10 +21,12 @@
 #include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
@@ -239,6 +241,14 @@ BOOL CSApp::InitInstance()
             self->ApplySpellingSettings();
     });
     LoadCustomFillLists();
+    // The border commands start from every edge in line style 2 and colour 0, whatever an
+    // earlier run in the process left.
+    {
+        CSFormat border;
+        border.Record().flags |= CSCF_BORDERS;
+        border.Record().borders = 0x02020202;
+        CSFormatCommands::CurrentBorderFormat() = border;
+    }
     Step("settings");
 
     auto* frame = new CSMainFrame;

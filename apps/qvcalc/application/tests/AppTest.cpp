@@ -17,6 +17,7 @@
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
@@ -150,8 +151,12 @@ TEST_F(AppTest, AWheelDriversWindowLearnsTheWheelMessage)
 
 TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
 {
+    // What an earlier run left in the border commands' format goes at the start.
+    CSFormatCommands::CurrentBorderFormat().Record().borders = 0x05050505;
     BOOL started = FALSE;
     auto app = Start({}, &started);
+    EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().borders, 0x02020202u);
+    EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().flags & CSCF_BORDERS, DWORD(CSCF_BORDERS));
     ASSERT_TRUE(started);
     // Sockets before OLE; no splash bitmap is in the resources, so none shows.
     EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
