@@ -37,6 +37,7 @@
 #include "support/envkit/GlobalEnvironment.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvpivot/PivotResources.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 #include "support/qvspell/Speller.h"
@@ -72,6 +73,8 @@ constexpr UINT IdsSavingAll = 10093;
 // The menu and accelerators while an object inside a workbook is active in place.
 constexpr UINT IdrContainer = 11451;
 constexpr UINT IdrTemplate = 11453;
+// The program's name and caption of its message boxes.
+constexpr UINT IdsProgram = 11452;
 
 // The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
 constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
@@ -102,6 +105,9 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
     ON_COMMAND(57606, &CSApp::OnPrintSetup)
+    ON_UPDATE_COMMAND_UI(57606, &CSApp::OnUpdatePrintSetup)
+    ON_COMMAND(57664, &CSApp::OnAppAbout)
+    ON_COMMAND(57670, &CSApp::OnHelpNothing)
     ON_COMMAND(57600, &CSApp::OnFileNewFromNormal)
     ON_COMMAND(37003, &CSApp::OnFileSaveAll)
     ON_COMMAND(37039, &CSApp::OnCloseAll)
@@ -449,6 +455,21 @@ void CSApp::OnPrintSetup()
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+}
+
+void CSApp::OnUpdatePrintSetup(CCmdUI* pCmdUI)
+{
+    auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+    auto* view = frame && frame != main ? dynamic_cast<CSView*>(frame->GetActiveView()) : nullptr;
+    CSWorkbook* workbook = view ? view->GetWorkbook() : nullptr;
+    pCmdUI->Enable(workbook && workbook->GetActiveSheet() != nullptr);
+}
+
+void CSApp::OnAppAbout()
+{
+    CXAboutDialog about(m_pMainWnd, IdsProgram);
+    about.DoModal();
 }
 
 void CSApp::OnFileNewFromNormal()

@@ -80,6 +80,12 @@ protected:
     // Print set-up: the scaling of the active sheet in the dialog; after OK every open
     // workbook's active sheet takes it.
     afx_msg void OnPrintSetup();
+    // Enabled while the active workbook window shows a sheet.
+    afx_msg void OnUpdatePrintSetup(CCmdUI* pCmdUI);
+    // The about box, named by the first line of string 11452.
+    afx_msg void OnAppAbout();
+    // Help: nothing.
+    afx_msg void OnHelpNothing() {}
     // New: an untitled workbook made from "Normal.qxt" of the template folder (a blank one
     // when the folder has none).
     afx_msg void OnFileNewFromNormal();
