@@ -55,8 +55,10 @@ void CLocalesCache::Release()
 
 CGlobalEnvironment& global_environment()
 {
-    static CGlobalEnvironment environment;
-    return environment;
+    // Never destroyed: static objects (a program's application object among them) release or
+    // read it while the process ends.
+    static CGlobalEnvironment* const environment = new CGlobalEnvironment;
+    return *environment;
 }
 
 void envkit_release()

@@ -47,7 +47,8 @@ public:
     CLocalesCache locales_cache;
 };
 
-// The one environment of the process.
+// The one environment of the process; it lives until the process ends, past static
+// destruction.
 CGlobalEnvironment& global_environment();
 
 // Releases what the environment holds (cached contexts, the user locale read from the
