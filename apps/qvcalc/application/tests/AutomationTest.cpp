@@ -791,6 +791,94 @@ TEST_F(ObjectModelTest, RangeValuesFormulasAndItems)
     EXPECT_EQ(a1->Copy(destination.v), S_FALSE) << "copied to the clipboard only";
 }
 
+// The application's shortcuts follow the active window's sheet and grid; the collection
+// enumerates, calculates and closes what the template holds.
+TEST_F(ObjectModelTest, ShortcutsFollowTheActiveGridAndTheCollectionClosesAll)
+{
+    auto addressOf = [](IQVSRange* r) {
+        BSTR address = nullptr;
+        EXPECT_EQ(r->get_Address(&address), S_OK);
+        const std::string text = qvwin::ToUtf8(calcauto::FromBstr(address));
+        SysFreeString(address);
+        return text;
+    };
+    auto same = [](IUnknown* a, IUnknown* b) {
+        Held<IUnknown> x, y;
+        a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
+        b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
+        return x.p && x.p == y.p;
+    };
+    Held<IQVSWorksheet> active;
+    ASSERT_EQ(application->get_ActiveSheet(&active), S_OK);
+    EXPECT_TRUE(same(active.p, sheet));
+
+    Held<IQVSRange> c4, block;
+    c4.p = At(u"C4");
+    Var here(u"here");
+    ASSERT_EQ(c4->put_Value(here.v), S_OK);
+    block.p = At(u"C4:D5");
+    ASSERT_EQ(block->Select(), S_OK);
+    Held<IQVSRange> cell, selection, byName, cells;
+    ASSERT_EQ(application->get_ActiveCell(&cell), S_OK);
+    EXPECT_EQ(addressOf(cell.p), "C4");
+    ASSERT_EQ(application->get_Selection(&selection), S_OK);
+    EXPECT_EQ(addressOf(selection.p), "C4..D5");
+    Var where(u"C4");
+    ASSERT_EQ(application->get_Range(where.v, &byName), S_OK);
+    Var got;
+    byName->get_Value(&got.v);
+    EXPECT_EQ(got.Text(), u"here");
+    ASSERT_EQ(application->get_Cells(&cells), S_OK);
+    Held<IQVSRange> viaCells;
+    ASSERT_EQ(cells->get_Range(where.v, &viaCells), S_OK);
+    EXPECT_EQ(addressOf(viaCells.p), "C4");
+
+    BSTR caption = nullptr;
+    ASSERT_EQ(application->get_Caption(&caption), S_OK);
+    CString frameText;
+    program->m_pMainWnd->GetWindowText(frameText);
+    EXPECT_EQ(calcauto::FromBstr(caption), std::u16string(frameText.GetString()));
+    EXPECT_FALSE(frameText.IsEmpty());
+    SysFreeString(caption);
+
+    // A formula reads its precedent's new value after a calculation of the application or
+    // the workbook.
+    Held<IQVSRange> b1, b2;
+    b1.p = At(u"B1");
+    b2.p = At(u"B2");
+    Var three(3.0), twice(u"=B1*2");
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(b2->put_Formula(twice.v), S_OK);
+    EXPECT_EQ(application->Calculate(), S_OK);
+    EXPECT_EQ(book->Calculate(), S_OK);
+    Var six;
+    b2->get_Value(&six.v);
+    ASSERT_EQ(six.v.vt, VT_R8);
+    EXPECT_EQ(six.v.dblVal, 6.0);
+
+    Held<IUnknown> enumUnknown;
+    ASSERT_EQ(books->get__NewEnum(&enumUnknown), S_OK);
+    Held<IEnumVARIANT> items;
+    ASSERT_EQ(enumUnknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    Var first, second;
+    ULONG fetched = 0;
+    ASSERT_EQ(items->Next(1, &first.v, &fetched), S_OK);
+    ASSERT_EQ(first.v.vt, VT_DISPATCH);
+    EXPECT_TRUE(same(first.v.pdispVal, book));
+    EXPECT_EQ(items->Next(1, &second.v, &fetched), S_FALSE) << "one workbook open";
+
+    // Closing all asks nothing, even for the changes just made.
+    LONG count = 0;
+    EXPECT_EQ(books->Close(), S_OK);
+    books->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    Held<IQVSWorkbook> none;
+    EXPECT_EQ(application->get_ActiveWorkbook(&none), E_FAIL);
+    Held<IQVSRange> noCell;
+    EXPECT_EQ(application->get_ActiveCell(&noCell), E_FAIL);
+    EXPECT_EQ(application->Calculate(), S_OK) << "nothing to calculate";
+}
+
 TEST_F(ObjectModelTest, InsertDeleteHiddenAndSizes)
 {
     Held<IQVSRange> b2;
