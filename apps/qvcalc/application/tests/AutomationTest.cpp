@@ -879,6 +879,78 @@ TEST_F(ObjectModelTest, ShortcutsFollowTheActiveGridAndTheCollectionClosesAll)
     EXPECT_EQ(application->Calculate(), S_OK) << "nothing to calculate";
 }
 
+// The sheet's calculation switch reads back and calculates when turned on; clears remove what
+// they name; a copy lands at a destination given as text.
+TEST_F(ObjectModelTest, CalculationClearsCopyAndTheSheetsLastCell)
+{
+    Held<IQVSRange> b1, b2, c7, wrap;
+    b1.p = At(u"B1");
+    b2.p = At(u"B2");
+    Var three(3.0), four(4.0), twice(u"=B1*2");
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(b2->put_Formula(twice.v), S_OK);
+    auto number = [](IQVSRange* r) {
+        Var v;
+        r->get_Value(&v.v);
+        return v.v.vt == VT_R8 ? v.v.dblVal : -1.0;
+    };
+    LONG automatic = 0;
+    ASSERT_EQ(sheet->get_AutoCalculate(&automatic), S_OK);
+    EXPECT_NE(automatic, 0);
+    ASSERT_EQ(sheet->put_AutoCalculate(0), S_OK);
+    LONG manual = 1;
+    sheet->get_AutoCalculate(&manual);
+    EXPECT_EQ(manual, 0);
+    ASSERT_EQ(b1->put_Value(four.v), S_OK);
+    ASSERT_EQ(sheet->Calculate(), S_OK);
+    EXPECT_EQ(number(b2.p), 8.0);
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(sheet->put_AutoCalculate(1), S_OK);
+    EXPECT_EQ(number(b2.p), 6.0) << "turning it on calculates";
+
+    Held<IQVSRange> last;
+    c7.p = At(u"C7");
+    Var word(u"word");
+    ASSERT_EQ(c7->put_Value(word.v), S_OK);
+    ASSERT_EQ(sheet->get_LastCell(&last), S_OK);
+    BSTR address = nullptr;
+    last->get_Address(&address);
+    EXPECT_EQ(qvwin::ToUtf8(calcauto::FromBstr(address)), "C7");
+    SysFreeString(address);
+    LONG index = -1;
+    EXPECT_EQ(sheet->get_Index(&index), S_OK);
+    EXPECT_EQ(index, 0);
+
+    // Copy to "E1" puts B1's value there.
+    Var destination(u"E1");
+    EXPECT_EQ(b1->Copy(destination.v), S_OK);
+    Held<IQVSRange> e1;
+    e1.p = At(u"E1");
+    EXPECT_EQ(number(e1.p), 3.0);
+
+    // ClearFormats keeps the value, ClearContents keeps the format, Clear removes both.
+    struct Case {
+        const char16_t* name;
+        HRESULT (STDMETHODCALLTYPE IQVSRange::*clear)();
+        bool valueStays, wrapStays;
+    } cases[] = {{u"ClearFormats", &IQVSRange::ClearFormats, true, false},
+                 {u"ClearContents", &IQVSRange::ClearContents, false, true},
+                 {u"Clear", &IQVSRange::Clear, false, false}};
+    for (const Case& c : cases) {
+        Held<IQVSRange> cell;
+        cell.p = At(u"F2");
+        ASSERT_EQ(cell->put_Value(word.v), S_OK);
+        ASSERT_EQ(cell->put_WrapText(1), S_OK);
+        ASSERT_EQ((cell.p->*c.clear)(), S_OK) << qvwin::ToUtf8(c.name);
+        Var v;
+        cell->get_Value(&v.v);
+        EXPECT_EQ(v.v.vt == VT_BSTR, c.valueStays) << qvwin::ToUtf8(c.name);
+        LONG wrapped = 0;
+        cell->get_WrapText(&wrapped);
+        EXPECT_EQ(wrapped != 0, c.wrapStays) << qvwin::ToUtf8(c.name);
+    }
+}
+
 TEST_F(ObjectModelTest, InsertDeleteHiddenAndSizes)
 {
     Held<IQVSRange> b2;
