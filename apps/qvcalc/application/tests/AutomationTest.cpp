@@ -951,6 +951,57 @@ TEST_F(ObjectModelTest, CalculationClearsCopyAndTheSheetsLastCell)
     }
 }
 
+// A range takes another range's font and number format whole, and its background colour
+// reads back as the colour put.
+TEST_F(ObjectModelTest, FontsAndNumberFormatsCopyBetweenRangesAndColoursReadBack)
+{
+    Held<IQVSRange> from, to;
+    from.p = At(u"A1");
+    to.p = At(u"B2:C3");
+    Held<IQVSFont> source;
+    ASSERT_EQ(from->get_Font(&source), S_OK);
+    ASSERT_EQ(source->put_Bold(1), S_OK);
+    ASSERT_EQ(source->put_Italic(1), S_OK);
+    ASSERT_EQ(source->put_Size(14), S_OK);
+    ASSERT_EQ(source->put_Color(255), S_OK);
+    Held<IQVSNumberFormat> sourceNumber;
+    ASSERT_EQ(from->get_NumberFormat(&sourceNumber), S_OK);
+    ASSERT_EQ(sourceNumber->put_Type(1), S_OK);
+    ASSERT_EQ(sourceNumber->put_Precision(3), S_OK);
+    ASSERT_EQ(sourceNumber->put_Commas(1), S_OK);
+
+    ASSERT_EQ(to->put_Font(source.p), S_OK);
+    ASSERT_EQ(to->put_NumberFormat(sourceNumber.p), S_OK);
+    Held<IQVSFont> font;
+    ASSERT_EQ(to->get_Font(&font), S_OK);
+    LONG bold = 0, italic = 0, size = 0, colour = -1;
+    font->get_Bold(&bold);
+    font->get_Italic(&italic);
+    font->get_Size(&size);
+    font->get_Color(&colour);
+    EXPECT_EQ(bold, 1);
+    EXPECT_EQ(italic, 2);
+    EXPECT_EQ(size, 14);
+    EXPECT_EQ(colour, 255) << "red";
+    Held<IQVSNumberFormat> number;
+    ASSERT_EQ(to->get_NumberFormat(&number), S_OK);
+    LONG type = -1, precision = -1, commas = 0;
+    number->get_Type(&type);
+    number->get_Precision(&precision);
+    number->get_Commas(&commas);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(precision, 3);
+    EXPECT_NE(commas, 0);
+
+    const LONG yellow = 0x00FFFF;
+    ASSERT_EQ(to->put_Color(yellow), S_OK);
+    LONG background = 0;
+    ASSERT_EQ(to->get_Color(&background), S_OK);
+    EXPECT_EQ(background, yellow);
+    from->get_Color(&background);
+    EXPECT_NE(background, yellow) << "only the range's own cells";
+}
+
 TEST_F(ObjectModelTest, InsertDeleteHiddenAndSizes)
 {
     Held<IQVSRange> b2;
