@@ -714,6 +714,57 @@ TEST_F(ObjectModelTest, WorksheetsCountFromZeroAndRefuseWhatTheyDoNotHave)
     EXPECT_EQ(sheet->Delete(), E_FAIL) << "the only sheet";
 }
 
+// A sheet renamed through its object is found by the new name; activating a sheet makes it the
+// workbook's active one; the collection enumerates the sheets in their order.
+TEST_F(ObjectModelTest, SheetsRenameActivateAndEnumerateInOrder)
+{
+    Held<IQVSWorksheets> sheets;
+    ASSERT_EQ(book->get_Worksheets(&sheets), S_OK);
+    Var second(u"Second");
+    Held<IQVSWorksheet> added;
+    ASSERT_EQ(sheets->Add(second.v.bstrVal, &added), S_OK);
+    Var renamed(u"Totals");
+    ASSERT_EQ(added->put_Name(renamed.v.bstrVal), S_OK);
+    BSTR name = nullptr;
+    added->get_Name(&name);
+    EXPECT_EQ(calcauto::FromBstr(name), u"Totals");
+    SysFreeString(name);
+    Held<IQVSWorksheet> found;
+    ASSERT_EQ(sheets->get_Item(renamed.v, &found), S_OK);
+    EXPECT_EQ(found.p, added.p);
+
+    ASSERT_EQ(added->Activate(), S_OK);
+    Held<IQVSWorksheet> active;
+    ASSERT_EQ(book->get_ActiveSheet(&active), S_OK);
+    EXPECT_EQ(active.p, added.p);
+    ASSERT_EQ(sheet->Activate(), S_OK);
+    Held<IQVSWorksheet> back;
+    ASSERT_EQ(book->get_ActiveSheet(&back), S_OK);
+    EXPECT_EQ(back.p, sheet);
+
+    LONG count = 0;
+    sheets->get_Count(&count);
+    Held<IUnknown> enumUnknown;
+    ASSERT_EQ(sheets->get__NewEnum(&enumUnknown), S_OK);
+    Held<IEnumVARIANT> items;
+    ASSERT_EQ(enumUnknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        Var item;
+        ULONG fetched = 0;
+        ASSERT_EQ(items->Next(1, &item.v, &fetched), S_OK) << i;
+        Var index(i);
+        Held<IQVSWorksheet> byIndex;
+        ASSERT_EQ(sheets->get_Item(index.v, &byIndex), S_OK);
+        Held<IQVSWorksheet> enumerated;
+        ASSERT_EQ(item.v.vt, VT_DISPATCH);
+        item.v.pdispVal->QueryInterface(IID_IQVSWorksheet, reinterpret_cast<void**>(&enumerated));
+        EXPECT_EQ(enumerated.p, byIndex.p) << "sheet order, at " << i;
+    }
+    Var past;
+    ULONG fetched = 0;
+    EXPECT_EQ(items->Next(1, &past.v, &fetched), S_FALSE);
+}
+
 TEST_F(ObjectModelTest, RangeValuesFormulasAndItems)
 {
     Held<IQVSRange> a1, b1, c1, block;
