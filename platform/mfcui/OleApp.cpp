@@ -116,6 +116,14 @@ void AFXAPI AfxOleSetUserCtrl(BOOL bUserCtrl) { g_userCtrl = bUserCtrl; }
 
 BOOL AFXAPI AfxOleGetUserCtrl() { return g_userCtrl; }
 
+namespace {
+std::atomic<bool> g_controlContainer{false};
+} // namespace
+
+void AFXAPI AfxEnableControlContainer() { g_controlContainer = true; }
+
+BOOL AFXAPI AfxIsControlContainerEnabled() { return g_controlContainer ? TRUE : FALSE; }
+
 BOOL AFXAPI AfxOleRegisterTypeLib(HINSTANCE hInstance, REFGUID tlid, LPCTSTR pszFileName, LPCTSTR pszHelpDir)
 {
     std::u16string path = ModulePath(reinterpret_cast<HMODULE>(hInstance));
@@ -245,6 +253,17 @@ void PASCAL COleObjectFactory::RevokeAll()
 }
 
 BOOL COleObjectFactory::UpdateRegistry(BOOL) { return TRUE; }
+
+BOOL PASCAL COleObjectFactory::UpdateRegistryAll(BOOL bRegister)
+{
+    // A control module registers its own factories (COleControlModule::UpdateRegistryAll).
+    const std::vector<COleObjectFactory*> all = Factories();
+    BOOL ok = TRUE;
+    for (COleObjectFactory* f : all)
+        if (!qvmfc::ModuleOfAddress(f) && !f->UpdateRegistry(bRegister))
+            ok = FALSE;
+    return ok;
+}
 
 CCmdTarget* COleObjectFactory::OnCreateObject()
 {

@@ -29,6 +29,9 @@ LONG AFXAPI AfxOleGetLockCountForTesting();
 void AFXAPI AfxOleOnReleaseAllObjects();
 void AFXAPI AfxOleSetUserCtrl(BOOL bUserCtrl);
 BOOL AFXAPI AfxOleGetUserCtrl();
+// The program's windows may host controls from here on (for the process).
+void AFXAPI AfxEnableControlContainer();
+BOOL AFXAPI AfxIsControlContainerEnabled();
 
 // Registers the library that the file beside hInstance's module holds (null file: the module
 // itself). FALSE when it cannot be loaded or registered.
@@ -72,6 +75,9 @@ public:
     static const std::vector<COleObjectFactory*>& PASCAL AllFactories();
     // The registry entries of the class (the base writes none).
     virtual BOOL UpdateRegistry(BOOL bRegister = TRUE);
+    // UpdateRegistry of every factory of the program itself (not of a loaded module); FALSE
+    // when one fails.
+    static BOOL PASCAL UpdateRegistryAll(BOOL bRegister = TRUE);
 
     // A new object of the runtime class; null when it cannot be created.
     virtual CCmdTarget* OnCreateObject();

@@ -48,13 +48,17 @@ void CLocalesCache::Release()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_user = 0;
+    for (auto& [lcid, context] : m_contexts)
+        m_released.push_back(std::move(context));
     m_contexts.clear();
 }
 
 CGlobalEnvironment& global_environment()
 {
-    static CGlobalEnvironment environment;
-    return environment;
+    // Never destroyed: static objects (a program's application object among them) release or
+    // read it while the process ends.
+    static CGlobalEnvironment* const environment = new CGlobalEnvironment;
+    return *environment;
 }
 
 void envkit_release()

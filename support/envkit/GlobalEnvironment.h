@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace envkit::multilang {
 class CLegacyLocaleContext;
@@ -29,13 +30,16 @@ public:
     // The user's locale's context.
     const multilang::CLegacyLocaleContext& User() { return Get(userLocale()); }
 
-    // Forgets the user locale and every context; references handed out before end.
+    // Forgets the user locale and every context: later look-ups read the environment and the
+    // locale definitions afresh. Contexts handed out before stay valid until the process ends,
+    // since cell contexts and number formats made earlier keep pointing at them.
     void Release();
 
 private:
     std::mutex m_lock;
     LCID m_user = 0;
     std::map<LCID, std::unique_ptr<multilang::CLegacyLocaleContext>> m_contexts;
+    std::vector<std::unique_ptr<multilang::CLegacyLocaleContext>> m_released;
 };
 
 class CGlobalEnvironment {
@@ -43,7 +47,8 @@ public:
     CLocalesCache locales_cache;
 };
 
-// The one environment of the process.
+// The one environment of the process; it lives until the process ends, past static
+// destruction.
 CGlobalEnvironment& global_environment();
 
 // Releases what the environment holds (cached contexts, the user locale read from the

@@ -5,6 +5,7 @@
 #include "apps/qvcalc/automation/AutoHooks.h"
 #include "apps/qvcalc/automation/AutoModule.h"
 #include "apps/qvcalc/drawing/DrawingContext.h"
+#include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
@@ -20,18 +21,23 @@
 #include "apps/qvcalc/frame/XTPColorSelector.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/formats/CellFormatTable.h"
+#include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/PrintSetupDialog.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
 #include "libs/qvctrls/setup/QvCtrlsDll.h"
 #include "libs/qvdialogs/setup/QvDialogsDll.h"
 #include "libs/qvow/session/Session.h"
+#include "support/envkit/GlobalEnvironment.h"
 #include "support/qvcells/CellFormat.h"
 #include "support/qvpivot/PivotResources.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/EnumFont.h"
 #include "support/qvshare/ui/Windows.h"
 #include "support/qvspell/Speller.h"
@@ -59,14 +65,16 @@ namespace {
 constexpr UINT IdsOleFailed = 10030;
 constexpr UINT IdsSocketsFailed = 10032;
 constexpr UINT IdbSplash = 1234;
-// The native workbook's extension and the document's ProgID (the workbook's registry script).
+// The native workbook's extension and the document's ProgID when the template names none.
 constexpr const char16_t* NativeExtension = u".qzs";
 constexpr const char16_t* WorkbookProgId = u"OrvantaSpreadsheet.Workbook";
 constexpr UINT IdsRunFailed = 10057;
 constexpr UINT IdsSavingAll = 10093;
-// OAT_INPLACE_SERVER and OAT_DOC_OBJECT_SERVER.
-constexpr int InplaceServer = 1;
-constexpr int DocObjectServer = 4;
+// The menu and accelerators while an object inside a workbook is active in place.
+constexpr UINT IdrContainer = 11451;
+constexpr UINT IdrTemplate = 11453;
+// The program's name and caption of its message boxes.
+constexpr UINT IdsProgram = 11452;
 
 // The workbook's OLE class {DD388B21-9CF4-11D3-A49E-0020AF44316C}.
 constexpr GUID WorkbookClsid = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
@@ -78,6 +86,16 @@ constexpr GUID ChartClsid = {0x5BB9831C, 0xF0A8, 0x4AFE, {0x91, 0x10, 0xAC, 0x80
 constexpr GUID LibraryId = {0x5FD2196B, 0xCBFB, 0x11D2, {0xB3, 0x6D, 0x00, 0x80, 0xAD, 0x40, 0x12, 0xB8}};
 constexpr GUID ApplicationIid = {0xEA0116F9, 0x8FA3, 0x4E43, {0xBD, 0xE7, 0xCE, 0x60, 0xCF, 0xDF, 0xC1, 0xCE}};
 
+// The automation application object with a reference for the caller; null before it exists.
+IDispatch* ApplicationForScripts()
+{
+    calcauto::CSAutoApp* app = calcauto::CSModule::Get().GetApplication();
+    IDispatch* dispatch = nullptr;
+    if (!app || FAILED(app->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
+        return nullptr;
+    return dispatch;
+}
+
 } // namespace
 
 std::function<void(const char*)> CSApp::s_stepLog;
@@ -87,6 +105,9 @@ IMPLEMENT_DYNAMIC(CSApp, CQVApp)
 BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(57601, &CSApp::OnFileOpenDialog)
     ON_COMMAND(57606, &CSApp::OnPrintSetup)
+    ON_UPDATE_COMMAND_UI(57606, &CSApp::OnUpdatePrintSetup)
+    ON_COMMAND(57664, &CSApp::OnAppAbout)
+    ON_COMMAND(57670, &CSApp::OnHelpNothing)
     ON_COMMAND(57600, &CSApp::OnFileNewFromNormal)
     ON_COMMAND(37003, &CSApp::OnFileSaveAll)
     ON_COMMAND(37039, &CSApp::OnCloseAll)
@@ -101,13 +122,18 @@ BEGIN_MESSAGE_MAP(CSApp, CQVApp)
     ON_COMMAND(37174, &CQVApp::OnMacrosDlg)
 END_MESSAGE_MAP()
 
-CSApp::CSApp()
+CSApp::CSApp() : m_pServer(std::make_unique<COleTemplateServer>())
 {
     m_pszAppName = u"Orvanta Spreadsheet";
     EnableAutomation();
 }
 
-CSApp::~CSApp() = default;
+CSApp::~CSApp()
+{
+    // Contexts handed out before stay valid: cells and formats made during the run still point
+    // at them.
+    envkit::globals::envkit_release();
+}
 
 void CSApp::Step(const char* name) const
 {
@@ -118,6 +144,7 @@ void CSApp::Step(const char* name) const
 BOOL CSApp::InitInstance()
 {
     EnableShellOpen();
+    SetAppContext(this, SpreadsheetProgramNumber);
     const auto& args = qvmfc::GetCommandLineArgs();
     // Only as the first argument, in exactly this case.
     m_bRegisterOnly = !args.empty() && args[0] == u"/registeronly";
@@ -184,9 +211,18 @@ BOOL CSApp::InitInstance()
 
     m_pTemplate =
         new CSMultiDocTemplate(RUNTIME_CLASS(CSWorkbook), RUNTIME_CLASS(CSChildFrame), RUNTIME_CLASS(CSView));
+    m_pTemplate->SetContainerInfo(IdrContainer);
     // An embedded workbook edited in place gets the in-place frame with a sheet view.
     m_pTemplate->SetServerInfo(11450, 11449, RUNTIME_CLASS(CSInPlaceFrame), RUNTIME_CLASS(CSView));
     AddDocTemplate(m_pTemplate);
+    // The template's strings (type names, extension, ProgID) are the program's own resources,
+    // which the language library does not carry.
+    if (std::u16string strings; m_pTemplate->m_strDocStrings.IsEmpty() &&
+                                qvmfc::LoadResourceString(GetModuleHandleW(nullptr), IdrTemplate, strings))
+        m_pTemplate->m_strDocStrings = strings.c_str();
+    // Containers of this process create embedded workbooks through it; the workbook's storage
+    // reports the class.
+    m_pServer->ConnectTemplate(WorkbookClsid, m_pTemplate, FALSE);
     ::CoTreatAsClass(OlderWorkbookClsid, WorkbookClsid);
     ::CoTreatAsClass(OlderChartClsid, ChartClsid);
     COleObjectFactory::RegisterAll();
@@ -211,6 +247,14 @@ BOOL CSApp::InitInstance()
             self->ApplySpellingSettings();
     });
     LoadCustomFillLists();
+    // The border commands start from every edge in line style 2 and colour 0, whatever an
+    // earlier run in the process left.
+    {
+        CSFormat border;
+        border.Record().flags |= CSCF_BORDERS;
+        border.Record().borders = 0x02020202;
+        CSFormatCommands::CurrentBorderFormat() = border;
+    }
     Step("settings");
 
     auto* frame = new CSMainFrame;
@@ -222,22 +266,29 @@ BOOL CSApp::InitInstance()
     }
     Step("main frame");
     automation.CreateApplicationObject();
+    // Scripts reach the object model under the name "Application".
+    CQVGlobalMacros::SetApplicationProvider(&ApplicationForScripts);
     automation.AttachApplication(frame, m_pTemplate, !(cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated));
+    if (m_bRegisterOnly) {
+        RegisterFileTypes();
+        Step("file types registered");
+    }
+    AfxEnableControlContainer();
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
         ShowIPMMessages();
         return TRUE;
     }
     if (m_bRegisterOnly) {
-        RegisterFileTypes();
-        Step("file types registered");
-        QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
-        QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+        m_pServer->UpdateRegistry(OAT_INPLACE_SERVER, nullptr, nullptr, TRUE);
+        m_pServer->UpdateRegistry(OAT_DOC_OBJECT_SERVER, nullptr, nullptr, TRUE);
+        COleObjectFactory::UpdateRegistryAll(TRUE);
         automation.RegisterServer();
         Step("registered");
         return FALSE;
     }
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, InplaceServer, nullptr, nullptr);
-    QvUpdateRegistry(WorkbookClsid, m_pTemplate, DocObjectServer, nullptr, nullptr);
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_INPLACE_SERVER, nullptr, nullptr);
+    QvUpdateRegistry(WorkbookClsid, m_pTemplate, OAT_DOC_OBJECT_SERVER, nullptr, nullptr);
+    COleObjectFactory::UpdateRegistryAll(TRUE);
     // Every ordinary start rewrites the server's scripts and its type library registration.
     automation.RegisterServer();
     ::DragAcceptFiles(frame->m_hWnd, TRUE);
@@ -298,7 +349,11 @@ void CSApp::RegisterFileTypes()
     CString typeName;
     if (!m_pTemplate || !m_pTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName) || typeName.IsEmpty())
         typeName = u"Orvanta Spreadsheet Workbook";
-    const std::u16string id = WorkbookProgId;
+    // The document type of the template, which the OLE server registration names too.
+    CString typeId;
+    if (!m_pTemplate || !m_pTemplate->GetDocString(typeId, CDocTemplate::regFileTypeId) || typeId.IsEmpty())
+        typeId = WorkbookProgId;
+    const std::u16string id = typeId.GetString();
     auto set = [](const std::u16string& key, const std::u16string& value) {
         HKEY opened = nullptr;
         if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &opened, nullptr) !=
@@ -351,11 +406,15 @@ int CSApp::ExitInstance()
     }
     // The automation objects let go of the workbooks and the server ends before the framework.
     SetAppSpellingSettingsHook(nullptr);
+    CQVGlobalMacros::SetApplicationProvider(nullptr);
     calcauto::ForgetAllWorkbooks();
     calcauto::CSModule::Get().Stop();
+    // No container gets a new workbook once the program ends.
+    m_pServer->Revoke();
     m_pFontEnumerator.reset();
     m_pFontDC.reset();
     ClearCustomFillLists();
+    ClearAppContextApplication();
     int result = CQVApp::ExitInstance();
     // After a print from the command line the exit code says whether the job was printed.
     if (m_nCommandLinePrint >= 0)
@@ -396,6 +455,21 @@ void CSApp::OnPrintSetup()
     CSCellFormatTable::SetCurrent(records);
     CCCellFormatTable::CCellFormats = cellFormats;
     CCNumberFormatTable::NumFormats = numberFormats;
+}
+
+void CSApp::OnUpdatePrintSetup(CCmdUI* pCmdUI)
+{
+    auto* main = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    CFrameWnd* frame = main ? main->GetActiveFrame() : nullptr;
+    auto* view = frame && frame != main ? dynamic_cast<CSView*>(frame->GetActiveView()) : nullptr;
+    CSWorkbook* workbook = view ? view->GetWorkbook() : nullptr;
+    pCmdUI->Enable(workbook && workbook->GetActiveSheet() != nullptr);
+}
+
+void CSApp::OnAppAbout()
+{
+    CXAboutDialog about(m_pMainWnd, IdsProgram);
+    about.DoModal();
 }
 
 void CSApp::OnFileNewFromNormal()
@@ -627,6 +701,11 @@ GUID CSApp::GetApplicationLibraryIID(WORD* pMajor, WORD* pMinor)
     if (pMinor)
         *pMinor = 0;
     return LibraryId;
+}
+
+int CSApp::GetCurSpelling()
+{
+    return short(CSAppSettings::Get().spellLanguage);
 }
 
 GUID CSApp::GetApplicationIID() { return ApplicationIid; }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class CDC;
+class COleTemplateServer;
 class CSMultiDocTemplate;
 class CXEnumFont;
 class CXLogoWnd;
@@ -51,8 +52,12 @@ public:
     int GetNativeSaveFilterIndex() override { return m_nNativeSaveFilterIndex; }
     GUID GetApplicationLibraryIID(WORD* pMajor = nullptr, WORD* pMinor = nullptr) override;
     GUID GetApplicationIID() override;
+    // The active spelling language of the settings, as a 16-bit number.
+    int GetCurSpelling() override;
 
     CSMultiDocTemplate* GetSTemplate() const { return m_pTemplate; }
+    // The workbook template's class object (the workbook's OLE class); revoked at the exit.
+    const COleTemplateServer& GetTemplateServer() const { return *m_pServer; }
     BOOL IsRegisterOnly() const { return m_bRegisterOnly; }
     // Pushes the spelling settings to the speller (at start-up and when they change).
     void ApplySpellingSettings();
@@ -75,6 +80,12 @@ protected:
     // Print set-up: the scaling of the active sheet in the dialog; after OK every open
     // workbook's active sheet takes it.
     afx_msg void OnPrintSetup();
+    // Enabled while the active workbook window shows a sheet.
+    afx_msg void OnUpdatePrintSetup(CCmdUI* pCmdUI);
+    // The about box, named by the first line of string 11452.
+    afx_msg void OnAppAbout();
+    // Help: nothing.
+    afx_msg void OnHelpNothing() {}
     // New: an untitled workbook made from "Normal.qxt" of the template folder (a blank one
     // when the folder has none).
     afx_msg void OnFileNewFromNormal();
@@ -110,4 +121,5 @@ private:
     std::unique_ptr<CDC> m_pFontDC; // the default printer's, kept for the enumerator
     std::unique_ptr<CXEnumFont> m_pFontEnumerator;
     std::unique_ptr<CXLogoWnd> m_pSplash; // made once; shown for the start-up when asked
+    std::unique_ptr<COleTemplateServer> m_pServer;
 };

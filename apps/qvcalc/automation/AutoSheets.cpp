@@ -308,7 +308,11 @@ STDMETHODIMP CSAutoWorksheet::put_AutoCalculate(LONG newVal)
 {
     if (FAILED(Check()))
         return E_FAIL;
+    const bool turnedOn = newVal && !m_sheet->GetAutoCalc();
     m_sheet->SetAutoCalc(newVal, true);
+    // The switch only queues the formulas: run them now, as Calculate does.
+    if (turnedOn)
+        m_sheet->DoIdle(1);
     return S_OK;
 }
 

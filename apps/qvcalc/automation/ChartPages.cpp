@@ -65,7 +65,7 @@ MadePage MakeFormat()
 // not lose. Their dialog gets the copy before its window exists and shows it as it is made.
 struct PageKind {
     const CLSID* clsid;
-    // The page's own title (the language library has no strings for these pages).
+    // The title when the page's object names no caption for it.
     const char16_t* title;
     MadePage (*make)(IUnknown* object);
     void (*bind)(CDialog& dialog, IUnknown* object) = nullptr;
@@ -156,6 +156,16 @@ void EditFill(CDialog& dialog, IAttributeSet* copy, bool created)
 
 void BindNothing(CDialog&, IUnknown*) {}
 
+void BindTitle(CDialog& dialog, IUnknown* object)
+{
+    IQVChartTitle* title = Query<IQVChartTitle>(object, IID_IQVChartTitle);
+    auto& page = static_cast<QVComDlg::CChartTitlePage&>(dialog);
+    page.SetTitle(title);
+    page.ReinitDialog();
+    if (title)
+        title->Release();
+}
+
 const PageKind kKinds[] = {
     {&kDataRangePage, u"Data Range", [](IUnknown*) { return Make<CChartDataRangePage>(); }, BindDataRange},
     {&CLSID_QVChartPage2, u"Series", [](IUnknown*) { return Make<CChartDataRangeAdvPage>(); }, BindSeries},
@@ -171,6 +181,9 @@ const PageKind kKinds[] = {
      EditFormat<QVComDlg::CFontDlg>},
     {&CLSID_QVPage55829A67, u"Scale", MakeScale, BindScale},
     {&CLSID_QVPageF69476A4, u"Number", [](IUnknown*) { return Make<QVComDlg::CNumberFormatDlg>(static_cast<CWnd*>(nullptr)); }, BindNothing},
+    {&CLSID_QVPage4EA4B5CE, u"Title",
+     [](IUnknown*) { return Make<QVComDlg::CChartTitlePage>(static_cast<IQVChartTitle*>(nullptr), static_cast<CWnd*>(nullptr)); },
+     BindTitle},
 };
 
 const PageKind* KindOf(REFCLSID clsid)
@@ -220,6 +233,22 @@ bool DiffersFrom(IAttributeSet* copy, IAttributeSet* own)
     }
     ids->Release();
     return differs;
+}
+
+// The caption the object names for the page, from the language strings; the page's own title
+// when the object names none or the string is missing.
+CString PageTitle(const PageKind& kind, IUnknown* object)
+{
+    CString title;
+    if (IQVAttrSupport* support = Query<IQVAttrSupport>(object, IID_IQVAttrSupport)) {
+        UINT id = 0;
+        if (support->GetCategoryName(*kind.clsid, &id) == S_OK && id && !title.LoadString(id))
+            title.Empty();
+        support->Release();
+    }
+    if (title.IsEmpty())
+        title = kind.title;
+    return title;
 }
 
 LPOLESTR TaskString(const CString& text)
@@ -320,7 +349,7 @@ public:
     {
         if (!info)
             return E_POINTER;
-        info->pszTitle = TaskString(CString(m_kind.title));
+        info->pszTitle = TaskString(PageTitle(m_kind, First()));
         info->size = {0, 0};
         if (m_dialog && m_dialog->GetSafeHwnd()) {
             CRect r;

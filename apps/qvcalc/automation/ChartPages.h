@@ -1,8 +1,9 @@
 // The chart property pages this program serves: COM property-page classes over the dialogs
 // library's chart pages, so that a property frame creates them by class id. Each page shows
-// the first object it is given (a data source, a chart or a chart title) and writes every
-// change at once, as the dialogs do; Apply has nothing left to write. Titles: "Data Range",
-// "Series", "Chart Type".
+// the first object it is given (a data source, a chart, an axis, a chart title or an element's
+// look). Object pages write every change at once, as the dialogs do; format pages edit a copy
+// that Apply writes. A page's title is the caption its object names (the language strings),
+// else its own ("Data Range", "Series", "Chart Type", …).
 #pragma once
 
 #include "platform/win/WinDef.h"

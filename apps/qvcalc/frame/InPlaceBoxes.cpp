@@ -178,11 +178,14 @@ void CSIPFontSizeComboBox::Apply()
 {
     if (!Data())
         return;
-    // The size is one byte, as the frame data keeps it.
-    const BYTE size = BYTE(LeadingNumber(Entry()));
-    if (size == 0)
+    // The frame data keeps the size in one byte: a size it cannot hold is refused, never cut
+    // (300 would otherwise become 44).
+    const int size = LeadingNumber(Entry());
+    if (size < 1 || size > 255) {
+        ::MessageBeep(MB_ICONWARNING);
         return;
-    Data()->m_fontSize = size;
+    }
+    Data()->m_fontSize = BYTE(size);
     if (Data()->GetActiveGrid())
         Data()->ApplyFontSize();
 }

@@ -1,5 +1,5 @@
 // The chart text alignment page (horizontal and vertical alignment of a chart text object,
-// attributes 1115 and 1116) and the chart title page, which shows an edit and writes nothing.
+// attributes 1115 and 1116) and the chart title page, which edits the title's text.
 #pragma once
 
 #include "libs/qvdialogs/chart/ChartServer.h"
@@ -34,11 +34,21 @@ public:
     CChartTitlePage(IQVChartTitle* title, CWnd* parent);
     ~CChartTitlePage() override;
 
-private:
+    // Replaces the held title; null leaves the edit with nothing to write to.
     void SetTitle(IQVChartTitle* title);
+    // The title with a reference the caller releases; null when none.
     IQVChartTitle* GetTitle() const;
-    int ReinitDialog() { return 1; }
-    BOOL OnInitDialog() override { return TRUE; }
+    // The edit shows the title's text (empty for a title without text or no title); 1.
+    int ReinitDialog();
+    BOOL OnInitDialog() override;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Edit 55152 lost the focus: a text that differs from the title's becomes its text, and
+    // the parent is told.
+    void OnTitleChanged();
     IQVChartTitle* m_title = nullptr;
 };
 

@@ -110,6 +110,27 @@ TEST(GlobalEnvironment, UserLocaleFollowsLangUnlessOverridden)
     }
 }
 
+// A release makes later look-ups read afresh, while the contexts handed out before (which
+// cells and formats made earlier keep) stay readable.
+TEST(GlobalEnvironment, ContextsHandedOutBeforeAReleaseStayValid)
+{
+    EnvGuard env;
+    env.Set("LC_ALL", "de_DE.UTF-8");
+    globals::envkit_release();
+    auto& cache = globals::global_environment().locales_cache;
+    const CLegacyLocaleContext& before = cache.User();
+    const std::u16string january = before.MonthName(1);
+    setenv("LC_ALL", "en_US.UTF-8", 1);
+    globals::envkit_release();
+    globals::envkit_release();
+    const CLegacyLocaleContext& after = cache.User();
+    EXPECT_EQ(after.DecimalSeparator(), u'.') << "the new user locale is read";
+    EXPECT_NE(&cache.Get(0x0407), &before) << "a context made afresh";
+    EXPECT_EQ(before.DecimalSeparator(), u',');
+    EXPECT_EQ(before.ListSeparator(), u';');
+    EXPECT_EQ(before.MonthName(1), january);
+}
+
 TEST(LocaleContext, InvariantIsTheExchangeForm)
 {
     const CLocaleContext& inv = CLocaleContext::Invariant();

@@ -247,3 +247,34 @@ TEST_F(AppCommands, SavingAllOnExitLetsGoOfTheUsersHoldOnlyWhenEveryWorkbookAgre
     client.p = nullptr;
     EXPECT_EQ(calcauto::CSModule::Get().GetApplication(), nullptr) << "no hold and no client: the object went";
 }
+
+namespace {
+
+struct UpdateProbe : CCmdUI {
+    BOOL enabled = -1;
+    explicit UpdateProbe(UINT id) { m_nID = id; }
+    void Enable(BOOL on = TRUE) override { enabled = on; }
+};
+
+} // namespace
+
+// Print set-up is offered while a workbook window shows a sheet; the about box shows over the
+// main window; help does nothing.
+TEST_F(AppCommands, PrintSetupNeedsASheetWindowAndAboutShowsTheProgram)
+{
+    UpdateProbe probe(57606);
+    EXPECT_TRUE(app->OnCmdMsg(57606, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+    EXPECT_EQ(probe.enabled, TRUE);
+    app->CloseAllDocuments(TRUE);
+    TestPumpMessages();
+    UpdateProbe none(57606);
+    EXPECT_TRUE(app->OnCmdMsg(57606, CN_UPDATE_COMMAND_UI, &none, nullptr));
+    EXPECT_EQ(none.enabled, FALSE) << "no workbook window";
+    HeadlessLogTakeForTesting();
+    EXPECT_TRUE(app->OnCmdMsg(57664, CN_COMMAND, nullptr, nullptr));
+    const std::vector<std::u16string> log = HeadlessLogTakeForTesting();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(),
+                            [](const std::u16string& line) { return line.find(u"\"About\"") != std::u16string::npos; }))
+        << "the about box was shown";
+    EXPECT_TRUE(app->OnCmdMsg(57670, CN_COMMAND, nullptr, nullptr));
+}

@@ -2,6 +2,9 @@
 // window for automation, opening a workbook once, the main window's placement, with the registry store and the user's folders in a temporary folder.
 #include "apps/qvcalc/application/FileDialogs.h"
 #include "apps/qvcalc/application/SApp.h"
+#include "apps/qvcalc/automation/AutoApp.h"
+#include "apps/qvcalc/automation/AutoModule.h"
+#include "apps/qvcalc/frame/AppContext.h"
 #include "apps/qvcalc/frame/ConversionModule.h"
 #include "apps/qvcalc/frame/CustomFillLists.h"
 #include "apps/qvcalc/frame/ScreenResolution.h"
@@ -14,9 +17,12 @@
 #include "apps/qvcalc/model/workbook/SMultiDocTemplate.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/FormatCommands.h"
 #include "apps/qvcalc/views/SView.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "apps/qvcalc/xlsx/XlsxFiles.h"
+#include "libs/qvcore/macros/GlobalMacros.h"
+#include "support/qvcells/CTX.h"
 #include "support/qvcells/Functions.h"
 #include "support/qvpivot/PivotResources.h"
 #include "support/qvshare/ui/EnumFont.h"
@@ -145,8 +151,12 @@ TEST_F(AppTest, AWheelDriversWindowLearnsTheWheelMessage)
 
 TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
 {
+    // What an earlier run left in the border commands' format goes at the start.
+    CSFormatCommands::CurrentBorderFormat().Record().borders = 0x05050505;
     BOOL started = FALSE;
     auto app = Start({}, &started);
+    EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().borders, 0x02020202u);
+    EXPECT_EQ(CSFormatCommands::CurrentBorderFormat().Record().flags & CSCF_BORDERS, DWORD(CSCF_BORDERS));
     ASSERT_TRUE(started);
     // Sockets before OLE; no splash bitmap is in the resources, so none shows.
     EXPECT_EQ(steps, (Steps{"ordinary start", "drawing servers", "drawing session", "framework started",
@@ -164,6 +174,31 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(GetScreenResolutionY(), ::GetDeviceCaps(screen, LOGPIXELSY));
     EXPECT_EQ(GetScreenResolutionX(), ::GetDeviceCaps(screen, LOGPIXELSX));
     ::ReleaseDC(::GetDesktopWindow(), screen);
+    // Scripts find the object model under "Application" in any letter case; the spelling
+    // language the framework asks for is the settings'.
+    {
+        CQVGlobalMacros macros;
+        IUnknown* named = nullptr;
+        ASSERT_EQ(macros.GetGlobalAutoObjectIUnknown(nullptr, CString(u"APPLICATION"), 0, &named), S_OK);
+        IUnknown* model = nullptr;
+        ASSERT_NE(calcauto::CSModule::Get().GetApplication(), nullptr);
+        calcauto::CSModule::Get().GetApplication()->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&model));
+        EXPECT_EQ(named, model);
+        if (named)
+            named->Release();
+        if (model)
+            model->Release();
+    }
+    EXPECT_EQ(app->GetCurSpelling(), CSAppSettings::Get().spellLanguage);
+    EXPECT_NE(app->GetCurSpelling(), 0);
+    // The context record names the application and the spreadsheet's program number; its
+    // screen information context measures as the screen does.
+    EXPECT_EQ(GetAppContext().app, app.get());
+    EXPECT_EQ(GetAppContext().program, 5);
+    HDC ic = GetScreenInformationContext();
+    ASSERT_NE(ic, nullptr);
+    EXPECT_EQ(ic, GetScreenInformationContext()) << "one for the process";
+    EXPECT_EQ(::GetDeviceCaps(ic, LOGPIXELSY), GetScreenResolutionY());
     EXPECT_NE(AfxFindResourceHandle(MAKEINTRESOURCE(16209), RT_DIALOG), nullptr) << "the colours page's template";
     // No converter is registered in the empty configuration: the module stays bound, the
     // converters count as missing, and no message was shown.
@@ -220,11 +255,18 @@ TEST_F(AppTest, StartsInOrderWithANewWorkbookMaximisedAndEnds)
     EXPECT_EQ(CSCellFormatTable::Current(), tables);
     const CString folder = app->GetTemplatePath();
     EXPECT_EQ(folder.Right(11), CString(u"\\Templates\\"));
+    // A cell context made during the run outlives the application, which releases the
+    // environment's cached locale contexts.
+    cells::CTX cellContext(nullptr, nullptr);
+    const std::u16string month = cellContext.GetLCTX().MonthName(1);
     Finish(*app);
     EXPECT_EQ(steps.back(), "exited");
     EXPECT_FALSE(IsConversionModuleBound()) << "shut down at the exit";
     EXPECT_EQ(app->GetFontEnumerator(), nullptr);
     EXPECT_EQ(GetCustomFillListCount(), 0) << "the fill lists go at the exit";
+    EXPECT_EQ(GetAppContext().app, nullptr) << "cleared at the exit";
+    app.reset();
+    EXPECT_EQ(cellContext.GetLCTX().MonthName(1), month);
 }
 
 TEST_F(AppTest, RegisterOnlyIsTheFirstArgumentInItsOwnCase)
@@ -268,13 +310,20 @@ TEST_F(AppTest, RegisterOnlyRegistersTheNativeFileTypeAfresh)
     };
     auto app = Start({u"/registeronly"});
     EXPECT_NE(std::find(steps.begin(), steps.end(), "file types registered"), steps.end());
-    EXPECT_EQ(read(u".qzs"), u"OrvantaSpreadsheet.Workbook");
+    // The template's document type, which the OLE server registration below names too.
+    EXPECT_EQ(read(u".qzs"), u"OrvantaSpread.Document");
     EXPECT_EQ(read(u".qzs\\ShellNew\\Old"), u"<none>") << "the old tree went";
-    const std::u16string open = read(u"OrvantaSpreadsheet.Workbook\\shell\\open\\command");
+    const std::u16string open = read(u"OrvantaSpread.Document\\shell\\open\\command");
     EXPECT_EQ(open.substr(0, 1), u"\"");
     EXPECT_EQ(open.substr(open.size() - 4), u"\"%1\"") << qvwin::ToUtf8(open);
-    const std::u16string print = read(u"OrvantaSpreadsheet.Workbook\\shell\\print\\command");
+    const std::u16string print = read(u"OrvantaSpread.Document\\shell\\print\\command");
     EXPECT_NE(print.find(u"\" /p \"%1\""), std::u16string::npos) << qvwin::ToUtf8(print);
+    // The template server registers the workbook's OLE class as an insertable server.
+    const char16_t* workbookClass = u"CLSID\\{DD388B21-9CF4-11D3-A49E-0020AF44316C}";
+    EXPECT_EQ(read((std::u16string(workbookClass) + u"\\ProgID").c_str()), u"OrvantaSpread.Document");
+    EXPECT_EQ(read(u"OrvantaSpread.Document\\CLSID"), u"{DD388B21-9CF4-11D3-A49E-0020AF44316C}");
+    EXPECT_EQ(read((std::u16string(workbookClass) + u"\\Insertable").c_str()), u"");
+    EXPECT_NE(read((std::u16string(workbookClass) + u"\\LocalServer32").c_str()), u"<none>");
     Finish(*app);
 }
 

@@ -714,6 +714,57 @@ TEST_F(ObjectModelTest, WorksheetsCountFromZeroAndRefuseWhatTheyDoNotHave)
     EXPECT_EQ(sheet->Delete(), E_FAIL) << "the only sheet";
 }
 
+// A sheet renamed through its object is found by the new name; activating a sheet makes it the
+// workbook's active one; the collection enumerates the sheets in their order.
+TEST_F(ObjectModelTest, SheetsRenameActivateAndEnumerateInOrder)
+{
+    Held<IQVSWorksheets> sheets;
+    ASSERT_EQ(book->get_Worksheets(&sheets), S_OK);
+    Var second(u"Second");
+    Held<IQVSWorksheet> added;
+    ASSERT_EQ(sheets->Add(second.v.bstrVal, &added), S_OK);
+    Var renamed(u"Totals");
+    ASSERT_EQ(added->put_Name(renamed.v.bstrVal), S_OK);
+    BSTR name = nullptr;
+    added->get_Name(&name);
+    EXPECT_EQ(calcauto::FromBstr(name), u"Totals");
+    SysFreeString(name);
+    Held<IQVSWorksheet> found;
+    ASSERT_EQ(sheets->get_Item(renamed.v, &found), S_OK);
+    EXPECT_EQ(found.p, added.p);
+
+    ASSERT_EQ(added->Activate(), S_OK);
+    Held<IQVSWorksheet> active;
+    ASSERT_EQ(book->get_ActiveSheet(&active), S_OK);
+    EXPECT_EQ(active.p, added.p);
+    ASSERT_EQ(sheet->Activate(), S_OK);
+    Held<IQVSWorksheet> back;
+    ASSERT_EQ(book->get_ActiveSheet(&back), S_OK);
+    EXPECT_EQ(back.p, sheet);
+
+    LONG count = 0;
+    sheets->get_Count(&count);
+    Held<IUnknown> enumUnknown;
+    ASSERT_EQ(sheets->get__NewEnum(&enumUnknown), S_OK);
+    Held<IEnumVARIANT> items;
+    ASSERT_EQ(enumUnknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    for (LONG i = 0; i < count; ++i) {
+        Var item;
+        ULONG fetched = 0;
+        ASSERT_EQ(items->Next(1, &item.v, &fetched), S_OK) << i;
+        Var index(i);
+        Held<IQVSWorksheet> byIndex;
+        ASSERT_EQ(sheets->get_Item(index.v, &byIndex), S_OK);
+        Held<IQVSWorksheet> enumerated;
+        ASSERT_EQ(item.v.vt, VT_DISPATCH);
+        item.v.pdispVal->QueryInterface(IID_IQVSWorksheet, reinterpret_cast<void**>(&enumerated));
+        EXPECT_EQ(enumerated.p, byIndex.p) << "sheet order, at " << i;
+    }
+    Var past;
+    ULONG fetched = 0;
+    EXPECT_EQ(items->Next(1, &past.v, &fetched), S_FALSE);
+}
+
 TEST_F(ObjectModelTest, RangeValuesFormulasAndItems)
 {
     Held<IQVSRange> a1, b1, c1, block;
@@ -789,6 +840,217 @@ TEST_F(ObjectModelTest, RangeValuesFormulasAndItems)
     EXPECT_EQ(count, 6);
     Var destination;
     EXPECT_EQ(a1->Copy(destination.v), S_FALSE) << "copied to the clipboard only";
+}
+
+// The application's shortcuts follow the active window's sheet and grid; the collection
+// enumerates, calculates and closes what the template holds.
+TEST_F(ObjectModelTest, ShortcutsFollowTheActiveGridAndTheCollectionClosesAll)
+{
+    auto addressOf = [](IQVSRange* r) {
+        BSTR address = nullptr;
+        EXPECT_EQ(r->get_Address(&address), S_OK);
+        const std::string text = qvwin::ToUtf8(calcauto::FromBstr(address));
+        SysFreeString(address);
+        return text;
+    };
+    auto same = [](IUnknown* a, IUnknown* b) {
+        Held<IUnknown> x, y;
+        a->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&x));
+        b->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&y));
+        return x.p && x.p == y.p;
+    };
+    Held<IQVSWorksheet> active;
+    ASSERT_EQ(application->get_ActiveSheet(&active), S_OK);
+    EXPECT_TRUE(same(active.p, sheet));
+
+    Held<IQVSRange> c4, block;
+    c4.p = At(u"C4");
+    Var here(u"here");
+    ASSERT_EQ(c4->put_Value(here.v), S_OK);
+    block.p = At(u"C4:D5");
+    ASSERT_EQ(block->Select(), S_OK);
+    Held<IQVSRange> cell, selection, byName, cells;
+    ASSERT_EQ(application->get_ActiveCell(&cell), S_OK);
+    EXPECT_EQ(addressOf(cell.p), "C4");
+    ASSERT_EQ(application->get_Selection(&selection), S_OK);
+    EXPECT_EQ(addressOf(selection.p), "C4..D5");
+    Var where(u"C4");
+    ASSERT_EQ(application->get_Range(where.v, &byName), S_OK);
+    Var got;
+    byName->get_Value(&got.v);
+    EXPECT_EQ(got.Text(), u"here");
+    ASSERT_EQ(application->get_Cells(&cells), S_OK);
+    Held<IQVSRange> viaCells;
+    ASSERT_EQ(cells->get_Range(where.v, &viaCells), S_OK);
+    EXPECT_EQ(addressOf(viaCells.p), "C4");
+
+    BSTR caption = nullptr;
+    ASSERT_EQ(application->get_Caption(&caption), S_OK);
+    CString frameText;
+    program->m_pMainWnd->GetWindowText(frameText);
+    EXPECT_EQ(calcauto::FromBstr(caption), std::u16string(frameText.GetString()));
+    EXPECT_FALSE(frameText.IsEmpty());
+    SysFreeString(caption);
+
+    // A formula reads its precedent's new value after a calculation of the application or
+    // the workbook.
+    Held<IQVSRange> b1, b2;
+    b1.p = At(u"B1");
+    b2.p = At(u"B2");
+    Var three(3.0), twice(u"=B1*2");
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(b2->put_Formula(twice.v), S_OK);
+    EXPECT_EQ(application->Calculate(), S_OK);
+    EXPECT_EQ(book->Calculate(), S_OK);
+    Var six;
+    b2->get_Value(&six.v);
+    ASSERT_EQ(six.v.vt, VT_R8);
+    EXPECT_EQ(six.v.dblVal, 6.0);
+
+    Held<IUnknown> enumUnknown;
+    ASSERT_EQ(books->get__NewEnum(&enumUnknown), S_OK);
+    Held<IEnumVARIANT> items;
+    ASSERT_EQ(enumUnknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&items)), S_OK);
+    Var first, second;
+    ULONG fetched = 0;
+    ASSERT_EQ(items->Next(1, &first.v, &fetched), S_OK);
+    ASSERT_EQ(first.v.vt, VT_DISPATCH);
+    EXPECT_TRUE(same(first.v.pdispVal, book));
+    EXPECT_EQ(items->Next(1, &second.v, &fetched), S_FALSE) << "one workbook open";
+
+    // Closing all asks nothing, even for the changes just made.
+    LONG count = 0;
+    EXPECT_EQ(books->Close(), S_OK);
+    books->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    Held<IQVSWorkbook> none;
+    EXPECT_EQ(application->get_ActiveWorkbook(&none), E_FAIL);
+    Held<IQVSRange> noCell;
+    EXPECT_EQ(application->get_ActiveCell(&noCell), E_FAIL);
+    EXPECT_EQ(application->Calculate(), S_OK) << "nothing to calculate";
+}
+
+// The sheet's calculation switch reads back and calculates when turned on; clears remove what
+// they name; a copy lands at a destination given as text.
+TEST_F(ObjectModelTest, CalculationClearsCopyAndTheSheetsLastCell)
+{
+    Held<IQVSRange> b1, b2, c7, wrap;
+    b1.p = At(u"B1");
+    b2.p = At(u"B2");
+    Var three(3.0), four(4.0), twice(u"=B1*2");
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(b2->put_Formula(twice.v), S_OK);
+    auto number = [](IQVSRange* r) {
+        Var v;
+        r->get_Value(&v.v);
+        return v.v.vt == VT_R8 ? v.v.dblVal : -1.0;
+    };
+    LONG automatic = 0;
+    ASSERT_EQ(sheet->get_AutoCalculate(&automatic), S_OK);
+    EXPECT_NE(automatic, 0);
+    ASSERT_EQ(sheet->put_AutoCalculate(0), S_OK);
+    LONG manual = 1;
+    sheet->get_AutoCalculate(&manual);
+    EXPECT_EQ(manual, 0);
+    ASSERT_EQ(b1->put_Value(four.v), S_OK);
+    ASSERT_EQ(sheet->Calculate(), S_OK);
+    EXPECT_EQ(number(b2.p), 8.0);
+    ASSERT_EQ(b1->put_Value(three.v), S_OK);
+    ASSERT_EQ(sheet->put_AutoCalculate(1), S_OK);
+    EXPECT_EQ(number(b2.p), 6.0) << "turning it on calculates";
+
+    Held<IQVSRange> last;
+    c7.p = At(u"C7");
+    Var word(u"word");
+    ASSERT_EQ(c7->put_Value(word.v), S_OK);
+    ASSERT_EQ(sheet->get_LastCell(&last), S_OK);
+    BSTR address = nullptr;
+    last->get_Address(&address);
+    EXPECT_EQ(qvwin::ToUtf8(calcauto::FromBstr(address)), "C7");
+    SysFreeString(address);
+    LONG index = -1;
+    EXPECT_EQ(sheet->get_Index(&index), S_OK);
+    EXPECT_EQ(index, 0);
+
+    // Copy to "E1" puts B1's value there.
+    Var destination(u"E1");
+    EXPECT_EQ(b1->Copy(destination.v), S_OK);
+    Held<IQVSRange> e1;
+    e1.p = At(u"E1");
+    EXPECT_EQ(number(e1.p), 3.0);
+
+    // ClearFormats keeps the value, ClearContents keeps the format, Clear removes both.
+    struct Case {
+        const char16_t* name;
+        HRESULT (STDMETHODCALLTYPE IQVSRange::*clear)();
+        bool valueStays, wrapStays;
+    } cases[] = {{u"ClearFormats", &IQVSRange::ClearFormats, true, false},
+                 {u"ClearContents", &IQVSRange::ClearContents, false, true},
+                 {u"Clear", &IQVSRange::Clear, false, false}};
+    for (const Case& c : cases) {
+        Held<IQVSRange> cell;
+        cell.p = At(u"F2");
+        ASSERT_EQ(cell->put_Value(word.v), S_OK);
+        ASSERT_EQ(cell->put_WrapText(1), S_OK);
+        ASSERT_EQ((cell.p->*c.clear)(), S_OK) << qvwin::ToUtf8(c.name);
+        Var v;
+        cell->get_Value(&v.v);
+        EXPECT_EQ(v.v.vt == VT_BSTR, c.valueStays) << qvwin::ToUtf8(c.name);
+        LONG wrapped = 0;
+        cell->get_WrapText(&wrapped);
+        EXPECT_EQ(wrapped != 0, c.wrapStays) << qvwin::ToUtf8(c.name);
+    }
+}
+
+// A range takes another range's font and number format whole, and its background colour
+// reads back as the colour put.
+TEST_F(ObjectModelTest, FontsAndNumberFormatsCopyBetweenRangesAndColoursReadBack)
+{
+    Held<IQVSRange> from, to;
+    from.p = At(u"A1");
+    to.p = At(u"B2:C3");
+    Held<IQVSFont> source;
+    ASSERT_EQ(from->get_Font(&source), S_OK);
+    ASSERT_EQ(source->put_Bold(1), S_OK);
+    ASSERT_EQ(source->put_Italic(1), S_OK);
+    ASSERT_EQ(source->put_Size(14), S_OK);
+    ASSERT_EQ(source->put_Color(255), S_OK);
+    Held<IQVSNumberFormat> sourceNumber;
+    ASSERT_EQ(from->get_NumberFormat(&sourceNumber), S_OK);
+    ASSERT_EQ(sourceNumber->put_Type(1), S_OK);
+    ASSERT_EQ(sourceNumber->put_Precision(3), S_OK);
+    ASSERT_EQ(sourceNumber->put_Commas(1), S_OK);
+
+    ASSERT_EQ(to->put_Font(source.p), S_OK);
+    ASSERT_EQ(to->put_NumberFormat(sourceNumber.p), S_OK);
+    Held<IQVSFont> font;
+    ASSERT_EQ(to->get_Font(&font), S_OK);
+    LONG bold = 0, italic = 0, size = 0, colour = -1;
+    font->get_Bold(&bold);
+    font->get_Italic(&italic);
+    font->get_Size(&size);
+    font->get_Color(&colour);
+    EXPECT_EQ(bold, 1);
+    EXPECT_EQ(italic, 2);
+    EXPECT_EQ(size, 14);
+    EXPECT_EQ(colour, 255) << "red";
+    Held<IQVSNumberFormat> number;
+    ASSERT_EQ(to->get_NumberFormat(&number), S_OK);
+    LONG type = -1, precision = -1, commas = 0;
+    number->get_Type(&type);
+    number->get_Precision(&precision);
+    number->get_Commas(&commas);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(precision, 3);
+    EXPECT_NE(commas, 0);
+
+    const LONG yellow = 0x00FFFF;
+    ASSERT_EQ(to->put_Color(yellow), S_OK);
+    LONG background = 0;
+    ASSERT_EQ(to->get_Color(&background), S_OK);
+    EXPECT_EQ(background, yellow);
+    from->get_Color(&background);
+    EXPECT_NE(background, yellow) << "only the range's own cells";
 }
 
 TEST_F(ObjectModelTest, InsertDeleteHiddenAndSizes)

@@ -16,6 +16,8 @@
 #include "platform/com/ObjBase.h"
 #include "platform/com/OcIdl.h"
 #include "platform/com/OleAuto.h"
+#include "platform/mfc/CString.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/mfcui/Wnd.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/Utf.h"
@@ -281,4 +283,137 @@ TEST_F(ChartFormatPages, TheScalePageIsTheAxisKindsAndTheNumberPageShows)
     page->Release();
     value->Release();
     category->Release();
+}
+
+// The title page shows the title's text and gives the title what the user typed once the edit
+// loses the focus; a page without a title writes nowhere.
+TEST_F(ChartFormatPages, TheTitlePageEditsTheChartTitlesText)
+{
+    IQVChartTitle* title = nullptr;
+    ASSERT_EQ(m_chart->get_ChartTitle(&title), S_OK);
+    ASSERT_NE(title, nullptr);
+    BSTR text = SysAllocString(u"Sales");
+    ASSERT_EQ(title->put_Text(text), S_OK);
+    SysFreeString(text);
+    auto titleText = [&] {
+        BSTR got = nullptr;
+        EXPECT_EQ(title->get_Text(&got), S_OK);
+        std::u16string out = got ? std::u16string(got, SysStringLen(got)) : std::u16string();
+        SysFreeString(got);
+        return out;
+    };
+    IPropertyPage* page = Create(CLSID_QVPage4EA4B5CE);
+    ASSERT_NE(page, nullptr);
+    auto* dialog = dynamic_cast<QVComDlg::CChartTitlePage*>(Open(page, title));
+    ASSERT_NE(dialog, nullptr);
+    HWND hwnd = dialog->GetSafeHwnd();
+    EXPECT_EQ(ItemText(hwnd, 55152), u"Sales");
+    HWND edit = GetDlgItem(hwnd, 55152);
+    ASSERT_NE(edit, nullptr);
+    auto leave = [&] { SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(55152, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit)); };
+    SetWindowTextW(edit, u"Sales 2026");
+    EXPECT_EQ(titleText(), u"Sales") << "typing alone writes nothing";
+    leave();
+    EXPECT_EQ(titleText(), u"Sales 2026");
+    SetWindowTextW(edit, u"");
+    leave();
+    EXPECT_EQ(titleText(), u"") << "an emptied edit empties the title";
+
+    // Given the title afresh, the page shows its text as it is now.
+    text = SysAllocString(u"Costs");
+    ASSERT_EQ(title->put_Text(text), S_OK);
+    SysFreeString(text);
+    IUnknown* objects[] = {title};
+    EXPECT_EQ(page->SetObjects(1, objects), S_OK);
+    EXPECT_EQ(ItemText(hwnd, 55152), u"Costs");
+    EXPECT_EQ(page->Deactivate(), S_OK);
+
+    // Over an object that is no title the edit is empty and leaving it writes nowhere.
+    IQVPlotArea* plot = nullptr;
+    ASSERT_EQ(m_chart->get_PlotArea(&plot), S_OK);
+    dialog = dynamic_cast<QVComDlg::CChartTitlePage*>(Open(page, plot));
+    ASSERT_NE(dialog, nullptr);
+    hwnd = dialog->GetSafeHwnd();
+    EXPECT_EQ(ItemText(hwnd, 55152), u"");
+    edit = GetDlgItem(hwnd, 55152);
+    SetWindowTextW(edit, u"Lost");
+    leave();
+    EXPECT_EQ(titleText(), u"Costs");
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    page->Release();
+    plot->Release();
+    title->Release();
+}
+
+namespace {
+
+// The language strings of the test: "caption N" for the chart pages' caption numbers.
+BOOL CaptionStrings(HINSTANCE, UINT id, std::u16string& out)
+{
+    if (id < 12001 || id > 12049)
+        return FALSE;
+    out = u"caption " + qvwin::FromUtf8(std::to_string(id));
+    return TRUE;
+}
+
+std::u16string PageTitle(REFCLSID clsid, IUnknown* object)
+{
+    IPropertyPage* page = Create(clsid);
+    if (!page)
+        return u"(no page)";
+    if (object) {
+        IUnknown* objects[] = {object};
+        page->SetObjects(1, objects);
+    }
+    PROPPAGEINFO info{};
+    info.cb = sizeof info;
+    std::u16string out = page->GetPageInfo(&info) == S_OK && info.pszTitle ? info.pszTitle : u"(none)";
+    CoTaskMemFree(info.pszTitle);
+    page->Release();
+    return out;
+}
+
+} // namespace
+
+// A page is titled with the caption its object names for it; the page's own title serves where
+// the object names none or the language strings lack it.
+TEST_F(ChartFormatPages, PagesAreTitledWithTheCaptionTheirObjectNames)
+{
+    IQVPlotArea* plot = nullptr;
+    IQVChartTitle* title = nullptr;
+    IQVChartAxis* value = nullptr;
+    ASSERT_EQ(m_chart->get_PlotArea(&plot), S_OK);
+    ASSERT_EQ(m_chart->get_ChartTitle(&title), S_OK);
+    ASSERT_EQ(m_chart->get_ValueAxis(&value), S_OK);
+    IQVDataSource* source = calcdraw::CreateSheetDataSource(book);
+    ASSERT_TRUE(plot && title && value && source);
+    qvmfc::SetStringLoader(CaptionStrings);
+    struct Case {
+        const CLSID* page;
+        IUnknown* object;
+        const char16_t* title;
+    };
+    const Case cases[] = {
+        {&CLSID_QVPage93AC49FE, plot, u"caption 12043"},
+        {&CLSID_QVPage4BE2278F, plot, u"caption 12044"},
+        {&CLSID_QVPage4EA4B5CE, title, u"caption 12042"},
+        {&CLSID_QVPage957934B8, title, u"caption 12041"},
+        {&CLSID_QVPage55829A67, value, u"caption 12011"},
+        {&CLSID_QVPageF69476A4, value, u"caption 12012"},
+        {&kDataRangePage, source, u"caption 12001"},
+        {&CLSID_QVChartPage2, source, u"caption 12002"},
+        // The plot area names no caption for the font page, the chart none for its type page.
+        {&CLSID_QVPage957934B8, plot, u"Font"},
+        {&CLSID_QVChartPage1, m_chart, u"Chart Type"},
+        {&CLSID_QVPage4EA4B5CE, nullptr, u"Title"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PageTitle(*c.page, c.object), c.title) << qvwin::ToUtf8(qvcom::GuidToString(*c.page));
+    qvmfc::SetStringLoader([](HINSTANCE, UINT, std::u16string&) -> BOOL { return FALSE; });
+    EXPECT_EQ(PageTitle(CLSID_QVPage93AC49FE, plot), u"Fill") << "a caption missing from the strings";
+    qvmfc::SetStringLoader(nullptr);
+    source->Release();
+    value->Release();
+    title->Release();
+    plot->Release();
 }

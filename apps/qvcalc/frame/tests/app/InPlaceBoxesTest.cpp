@@ -44,13 +44,14 @@ TEST_F(InPlaceBoxes, TheBoxesShowAndApplyTheFrameValues)
     size.SetFrameData(frame);
     ASSERT_TRUE(size.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(70, 0, 120, 150), frame, 40048));
     EXPECT_GT(size.GetCount(), 0);
-    type(size, u"256");
-    const BYTE before = frame->m_fontSize;
+    type(size, u"14");
     size.Apply();
-    EXPECT_EQ(frame->m_fontSize, before) << "a size whose low byte is 0 applies nothing";
-    type(size, u"300");
-    size.Apply();
-    EXPECT_EQ(frame->m_fontSize, 44) << "one byte: 300 gives 44";
+    EXPECT_EQ(frame->m_fontSize, 14);
+    for (const char16_t* refused : {u"256", u"300", u"0"}) {
+        type(size, refused);
+        size.Apply();
+        EXPECT_EQ(frame->m_fontSize, 14) << "refused, never cut";
+    }
 
     const short arial = FindOrAddFontIndex(u"Arial");
     CSIPFontNameComboBox names;

@@ -9,7 +9,9 @@
 #include "apps/qvcalc/frame/tests/app/ProgramTesting.h"
 #include "apps/qvcalc/views/Edit.h"
 #include "platform/com/ComImpl.h"
+#include "platform/com/StgApi.h"
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfcui/OleApp.h"
 #include "platform/mfcui/OleServer.h"
 
 #include <string>
@@ -366,4 +368,91 @@ TEST_F(InPlaceFrame, TheUITableNamesTheFramesAndTheirBarsWhileTheyLive)
     TestPumpMessages();
     EXPECT_EQ(table.inPlaceFrame, nullptr) << "the in-place frame's entry goes with it";
     EXPECT_EQ(table.mainFrame, frame);
+}
+
+namespace {
+
+class EmbeddedByClass : public frametest::ProgramTest {
+protected:
+    int OpenWorkbooks()
+    {
+        int n = 0;
+        for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos; app->GetSTemplate()->GetNextDoc(pos))
+            ++n;
+        return n;
+    }
+};
+
+} // namespace
+
+// A container of this process creates an embedded workbook by the workbook's class: a new,
+// unseen workbook of the program's template whose storage names the class, edited in place in
+// the container and left cleanly.
+TEST_F(EmbeddedByClass, AContainerCreatesAWorkbookByItsClassAndEditsItInPlace)
+{
+    constexpr CLSID workbookClass = {0xDD388B21, 0x9CF4, 0x11D3, {0xA4, 0x9E, 0x00, 0x20, 0xAF, 0x44, 0x31, 0x6C}};
+    ASSERT_TRUE(app->GetTemplateServer().IsRegistered());
+    EXPECT_EQ(app->GetSTemplate()->m_nIDContainerResource, 11451u);
+    EXPECT_TRUE(AfxIsControlContainerEnabled());
+    const int before = OpenWorkbooks();
+    IOleObject* object = nullptr;
+    ASSERT_EQ(CoCreateInstance(workbookClass, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IOleObject,
+                               reinterpret_cast<void**>(&object)),
+              S_OK);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(OpenWorkbooks(), before + 1);
+    CSWorkbook* embedded = nullptr;
+    for (POSITION pos = app->GetSTemplate()->GetFirstDocPosition(); pos;)
+        if (auto* wb = dynamic_cast<CSWorkbook*>(app->GetSTemplate()->GetNextDoc(pos)); wb && wb != book)
+            embedded = wb;
+    ASSERT_NE(embedded, nullptr);
+    // Its window is the container's business: the program shows none.
+    for (POSITION v = embedded->GetFirstViewPosition(); v;) {
+        CView* shown = embedded->GetNextView(v);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(::IsWindowVisible(shown->GetParentFrame()->m_hWnd));
+    }
+
+    IPersistStorage* persist = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IPersistStorage, reinterpret_cast<void**>(&persist)), S_OK);
+    CLSID named{};
+    EXPECT_EQ(persist->GetClassID(&named), S_OK);
+    EXPECT_EQ(named, workbookClass) << "a container stores the workbook under its class";
+    ILockBytes* bytes = nullptr;
+    IStorage* storage = nullptr;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+    ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_CREATE, 0, &storage), S_OK);
+    EXPECT_EQ(persist->InitNew(storage), S_OK);
+
+    CFrameWnd* container = new CFrameWnd;
+    ASSERT_TRUE(container->Create(nullptr, u"Container"));
+    CWnd site;
+    ASSERT_TRUE(site.Create(nullptr, u"site", WS_CHILD | WS_VISIBLE, CRect(0, 0, 600, 400), container, 1));
+    auto* client = new Container;
+    client->frameWnd = container->m_hWnd;
+    client->siteWnd = site.m_hWnd;
+    ASSERT_EQ(object->SetClientSite(client), S_OK);
+    RECT pos{10, 10, 410, 310};
+    ASSERT_EQ(object->DoVerb(OLEIVERB_UIACTIVATE, nullptr, client, 0, site.m_hWnd, &pos), S_OK);
+    TestPumpMessages();
+    EXPECT_NE(dynamic_cast<CSInPlaceFrame*>(embedded->GetInPlaceFrame()), nullptr);
+    IOleInPlaceObject* ipo = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&ipo)), S_OK);
+    EXPECT_EQ(ipo->InPlaceDeactivate(), S_OK);
+    ipo->Release();
+    TestPumpMessages();
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    object->SetClientSite(nullptr);
+    persist->Release();
+    object->Release();
+    storage->Release();
+    bytes->Release();
+    client->Release();
+    TestPumpMessages();
+    // The workbook stays in the program (unseen) until it ends, which closes it with the rest.
+    EXPECT_EQ(OpenWorkbooks(), before + 1);
+    EXPECT_FALSE(embedded->IsInPlaceActive());
+    site.DestroyWindow();
+    container->DestroyWindow();
+    TestPumpMessages();
 }

@@ -292,3 +292,59 @@ TEST_F(InPlacePickers, BorderPopupBesideItsCellsAndNearTheBottom)
     EXPECT_TRUE(ok) << "ended with OK";
     low.DestroyWindow();
 }
+
+// The colour popup: 40 colours in 8 columns and 5 rows below the automatic box, the arrows
+// wrapping through that box, and a popup near the work area's bottom right kept inside it.
+TEST_F(InPlacePickers, ColourPopupGridArrowsAndItsPlaceNearTheEdges)
+{
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    PickerParent corner;
+    ASSERT_TRUE(corner.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP | WS_VISIBLE, work.right - 60,
+                                work.bottom - 40, 60, 40, nullptr, nullptr));
+    CSIPColorPicker picker;
+    ASSERT_TRUE(picker.Create(u"", WS_CHILD | WS_VISIBLE | BS_FLAT, CRect(10, 5, 45, 27), &corner,
+                              CSIPColorPicker::IdFontColor));
+    picker.SetCustomText(u"");
+    picker.SetDefaultColor(RGB(0, 0, 0));
+    picker.SetFrameData(frame);
+    Release(picker, picker.GetArrowBoundary() + 1);
+    auto* popup = Captured<CSIPColorPopup>();
+    ASSERT_NE(popup, nullptr);
+
+    const CRect first = popup->GetEntryRect(0);
+    for (int i = 0; i < 40; ++i) {
+        const CRect r = popup->GetEntryRect(i);
+        EXPECT_EQ(r.left, first.left + (i % 8) * first.Width()) << i;
+        EXPECT_EQ(r.top, first.top + (i / 8) * first.Height()) << i;
+    }
+    EXPECT_TRUE(popup->GetEntryRect(40).IsRectEmpty());
+    const CRect automatic = popup->GetEntryRect(CSIPColorPopup::kAutomatic);
+    ASSERT_FALSE(automatic.IsRectEmpty());
+    EXPECT_LE(automatic.bottom, first.top) << "the grid starts below the automatic box";
+
+    // No custom box here: past either end of the colours is the automatic box.
+    struct Case {
+        int from;
+        UINT key;
+        int to;
+    } keys[] = {{39, VK_RIGHT, CSIPColorPopup::kAutomatic},
+                {0, VK_LEFT, CSIPColorPopup::kAutomatic},
+                {5, VK_RIGHT, 6},
+                {8, VK_LEFT, 7}};
+    for (const Case& c : keys) {
+        popup->SetHot(c.from);
+        popup->SendMessage(WM_KEYDOWN, c.key);
+        EXPECT_EQ(popup->GetHotIndex(), c.to) << c.from;
+    }
+
+    CRect window, button;
+    popup->GetWindowRect(&window);
+    picker.GetWindowRect(&button);
+    EXPECT_LE(window.bottom, button.top) << "opened above the picker";
+    EXPECT_LE(window.right, work.right) << "moved left to stay on the work area";
+    popup->SendMessage(WM_KEYDOWN, VK_ESCAPE);
+    TestPumpMessages();
+    EXPECT_EQ(Captured<CSIPColorPopup>(), nullptr);
+    corner.DestroyWindow();
+}
