@@ -600,6 +600,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         options &= WORD(~0x2);
     if (sheet.IsShowingFormulas())
         options |= 0x1;
+    // Headings are hidden when the sheet's own options hide both.
+    const SSPrintViewOptions own = sheet.GetEffectiveOptions(nullptr);
+    if ((own.mask & 6) == 6 && own.Get(SSOPT_COLUMN_HEADINGS) == 0 && own.Get(SSOPT_ROW_HEADINGS) == 0)
+        options &= WORD(~0x4);
     if (n == m_wb.GetActiveSheetIndex())
         options |= 0x0600;
     else
