@@ -5,18 +5,14 @@
 #include "apps/qvcalc/drawing/SheetGeometry.h"
 #include "apps/qvcalc/drawing/tests/DrawingTesting.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
-#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "libs/qvo/core/Anchor.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
 using namespace qvo;
 
@@ -48,46 +44,22 @@ bool CellsFirst(const Anchor& a, const Anchor& b)
     return std::tie(a[2], a[0], a[6], a[4]) < std::tie(b[2], b[0], b[6], b[4]);
 }
 
-class AnchorPeer : public booktest::BookTest {
+class AnchorPeer : public booktest::PeerBookTest {
 protected:
     static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
     static void TearDownTestSuite() { drawtest::UnregisterServers(); }
     void SetUp() override
     {
-        BookTest::SetUp();
+        PeerBookTest::SetUp();
         CSExcelExchange::ResetForTesting();
         if (!s_ready)
             GTEST_SKIP() << "the servers are not built beside the tests";
-        if (access("/usr/bin/soffice", X_OK) != 0)
+        if (!booktest::HaveSoffice())
             GTEST_SKIP() << "no /usr/bin/soffice";
-        folder = TempPath("anchor-peer");
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ec);
-        BookTest::TearDown();
-    }
-    // The flat ODF document as LibreOffice writes it in .xls form; empty when it did not.
-    std::string ToXls(const std::string& name, const std::string& fods)
-    {
-        std::ofstream(folder + "/" + name + ".fods") << fods;
-        const std::string profile = folder + "/profile";
-        const std::string command = "HOME='" + profile + "' XDG_CONFIG_HOME='" + profile +
-                                    "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-                                    "-env:UserInstallation=file://" +
-                                    profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder + "' '" + folder +
-                                    "/" + name + ".fods' >/dev/null 2>&1";
-        if (std::system(command.c_str()) != 0)
-            return {};
-        const std::string xls = folder + "/" + name + ".xls";
-        return access(xls.c_str(), R_OK) == 0 ? xls : std::string();
-    }
+    std::string ToXls(const std::string& name, const std::string& fods) { return FodsToXls(name, fods); }
 
     static inline bool s_ready = false;
-    std::string folder;
 };
 
 constexpr const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -185,15 +157,8 @@ TEST_F(AnchorPeer, AnchorsReadAreWrittenBackWordForWord)
 
     // LibreOffice opens our file on the same cells; its own rounding, through the column
     // widths and row heights it reads, moves an offset by a unit or two when it saves again.
-    const std::string profile = folder + "/profile";
     const std::string to = folder + "/fromOurs";
-    std::filesystem::create_directories(to);
-    const std::string command = "HOME='" + profile + "' XDG_CONFIG_HOME='" + profile +
-                                "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-                                "-env:UserInstallation=file://" +
-                                profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + to + "' '" + ours +
-                                "' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(Convert({ours}, booktest::kExcel97, to));
     std::vector<Anchor> again = AnchorsIn(booktest::ReadStreams(to + "/ours.xls", {u"Workbook"}).at(u"Workbook"));
     std::sort(again.begin(), again.end(), CellsFirst);
     ASSERT_EQ(again.size(), theirs.size());

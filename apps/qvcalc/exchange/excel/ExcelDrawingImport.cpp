@@ -191,6 +191,10 @@ void ResolveColours(const ctx::c_ctx& c, const TPtr<I_base_object>& object, cons
 
 struct CSExcelDrawingImport::Context {
     std::vector<BYTE> stream;
+    // The selections' data, appended after every drawing: the loader reads one drawing after
+    // another and stops at the first record that is not one, so a selection between two
+    // drawings would cost the later sheets theirs.
+    std::vector<BYTE> selections;
     std::vector<SheetDrawing> sheets;
     SheetDrawing current;
     bool inSheet = false;
@@ -212,6 +216,14 @@ void CSExcelDrawingImport::GatherContinues(biff::RecordWalker& walker)
     biff::Record more;
     while (walker.PeekId() == biff::kContinue && walker.Next(more))
         m->stream.insert(m->stream.end(), more.data.begin(), more.data.end());
+}
+
+void CSExcelDrawingImport::GatherSelection(std::span<const BYTE> body, biff::RecordWalker& walker)
+{
+    m->selections.insert(m->selections.end(), body.begin(), body.end());
+    biff::Record more;
+    while (walker.PeekId() == biff::kContinue && walker.Next(more))
+        m->selections.insert(m->selections.end(), more.data.begin(), more.data.end());
 }
 
 void CSExcelDrawingImport::BeginSheet(CSDoc* sheet)
@@ -334,6 +346,8 @@ int CSExcelDrawingImport::Load(CSWorkbook& workbook, const std::vector<CSExcelFo
         roots.emplace_back(static_cast<I_root_group*>(stub));
         before.push_back(stub->count());
     }
+    m->stream.insert(m->stream.end(), m->selections.begin(), m->selections.end());
+    m->selections = {};
     IStream* stream = nullptr;
     if (FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !stream)
         return 0;

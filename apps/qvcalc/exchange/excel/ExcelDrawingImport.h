@@ -32,6 +32,9 @@ public:
     // The body of a drawing record, then the bodies of the CONTINUE records that follow it
     // (the walker ends on the first record that is not one).
     void Gather(std::span<const BYTE> body, biff::RecordWalker& walker);
+    // The body of a drawing-selection record and its CONTINUE records: they join the stream
+    // after all drawings, and a sheet holding only a selection has no drawing.
+    void GatherSelection(std::span<const BYTE> body, biff::RecordWalker& walker);
     // Only CONTINUE records that follow (drawing data after an OBJ or a TXO); none, nothing.
     void GatherContinues(biff::RecordWalker& walker);
     // The sheet whose records come next; data gathered until EndSheet belongs to it.

@@ -26,11 +26,13 @@
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Sheet.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -85,6 +87,7 @@ enum : WORD {
     kRk2 = 0x007E,
     kDrawingGroup = 0x00EB,
     kDrawing = 0x00EC,
+    kDrawingSelection = 0x00ED,
 };
 
 using FontEntry = CSExcelFont;
@@ -240,8 +243,9 @@ struct CSExcelExchange::ReadContext {
     CSDoc* sheet = nullptr;
     std::vector<RangeFormula> shared;
     std::vector<RangeFormula> arrays;
-    // The sheet's merged regions, gathered before its cells: MERGEDCELLS follows the cells.
-    std::vector<CSRange> merges;
+    // The anchor of each multiple-blank cell that lies in a merged region, gathered before the
+    // cells (MERGEDCELLS follows them); keys are row << 8 | column.
+    std::unordered_map<DWORD, DWORD> mergeAnchors;
     bool protect = false;
     int lastObject = -1;
     // The sheet's OBJ ids, and the TXO text of each object that has one, for its NOTE.
@@ -469,6 +473,10 @@ bool CSExcelExchange::ReadContext::ReadGlobals()
         case kDrawingGroup:
             if (biff8)
                 drawings.Gather(rec.data, w);
+            break;
+        case kDrawingSelection:
+            if (biff8)
+                drawings.GatherSelection(rec.data, w);
             break;
         case kWindow1:
             in.Skip(10);
@@ -780,12 +788,10 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
     if (!xf || row > 65535 || col > 255)
         return;
     // A blank inside a merged region formats the region's anchor, which the region shows.
-    for (const CSRange& m : merges)
-        if (col >= m.left && col <= m.right && row >= m.top && row <= m.bottom) {
-            col = m.left;
-            row = m.top;
-            break;
-        }
+    if (const auto anchor = mergeAnchors.find(DWORD(row) << 8 | DWORD(col)); anchor != mergeAnchors.end()) {
+        row = int(anchor->second >> 8);
+        col = int(anchor->second & 0xFF);
+    }
     CSCell* cell = sheet->GetOrCreateCell(WORD(row), BYTE(col));
     cells::CTX& ctx = *sheet->ctx();
     // The cell's own attributes win over the blank's: the covered blanks of a region add only
@@ -800,18 +806,53 @@ void CSExcelExchange::ReadContext::PlaceMultipleBlank(int row, int col, size_t x
 
 void CSExcelExchange::ReadContext::GatherMerges(size_t offset)
 {
-    merges.clear();
+    mergeAnchors.clear();
+    std::vector<CSRange> merges;
+    // Only cells that multiple-blank records name need an anchor, so a region over the whole
+    // sheet costs no more than its blanks.
+    std::vector<DWORD> blanks;
     biff::RecordWalker w(image, offset);
     biff::Record rec;
     // Depth 1 is the sheet's own substream; embedded chart substreams lie deeper.
     int depth = 0;
     while (w.Next(rec)) {
-        if (rec.id == biff::kBof)
+        if (rec.id == biff::kBof) {
             ++depth;
-        else if (rec.id == biff::kEof && --depth <= 0)
+        } else if (rec.id == biff::kEof && --depth <= 0) {
             break;
-        else if (depth == 1 && rec.id == kMergeCells)
+        } else if (depth == 1 && rec.id == kMergeCells) {
             (void)ReadMergedCells(rec.data, merges);
+        } else if (depth == 1 && rec.id == kMulBlank && rec.data.size() >= 6) {
+            biff::Cursor in(rec.data);
+            const DWORD row = in.U16();
+            const DWORD first = in.U16();
+            const size_t count = (rec.data.size() - 6) / 2;
+            for (DWORD col = first; col < first + count && col <= 255 && row <= 65535; ++col)
+                blanks.push_back(row << 8 | col);
+        }
+    }
+    if (merges.empty() || blanks.empty())
+        return;
+    std::sort(blanks.begin(), blanks.end());
+    blanks.erase(std::unique(blanks.begin(), blanks.end()), blanks.end());
+    for (const CSRange& m : merges) {
+        if (m.top < 0 || m.left < 0 || m.bottom > 65535 || m.right > 255 || m.top > m.bottom || m.left > m.right)
+            continue;
+        const DWORD anchor = DWORD(m.top) << 8 | DWORD(m.left);
+        // Steps from blank to blank inside the region, jumping over the rows' parts outside it.
+        DWORD key = anchor;
+        for (auto it = std::lower_bound(blanks.begin(), blanks.end(), key);
+             it != blanks.end() && int(*it >> 8) <= m.bottom; it = std::lower_bound(it, blanks.end(), key)) {
+            const int row = int(*it >> 8), col = int(*it & 0xFF);
+            if (col < m.left) {
+                key = DWORD(row) << 8 | DWORD(m.left);
+            } else if (col > m.right) {
+                key = DWORD(row + 1) << 8 | DWORD(m.left);
+            } else {
+                mergeAnchors.emplace(*it, anchor);
+                key = *it + 1;
+            }
+        }
     }
 }
 
@@ -1149,6 +1190,10 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
         if (biff8)
             drawings.Gather(rec.data, walker);
         return true;
+    case kDrawingSelection:
+        if (biff8)
+            drawings.GatherSelection(rec.data, walker);
+        return true;
     case 0x005D: // OBJ: the object's type and id, for the TXO and NOTE that follow
         if (biff8) {
             while (in.Remaining() >= 4) {
@@ -1246,10 +1291,19 @@ bool CSExcelExchange::ReadContext::SheetRecord(const biff::Record& rec, biff::Re
             drawings.AttachComment(WORD(objectId), cell);
         return true;
     }
-    case kWindow2:
+    case kWindow2: {
         window2 = in.U16();
+        if (in.Failed())
+            break;
         sheet->SetShowFormulasFlag(window2 & 0x1);
+        // The sheet states its own grid lines, headings (both) and formulas.
+        SSPrintViewOptions& options = sheet->ViewOptions();
+        options.Set(SSOPT_GRID, (window2 >> 1) & 1);
+        options.Set(SSOPT_COLUMN_HEADINGS, (window2 >> 2) & 1);
+        options.Set(SSOPT_ROW_HEADINGS, (window2 >> 2) & 1);
+        options.Set(SSOPT_FORMULAS, window2 & 1);
         break;
+    }
     case 0x0014: // HEADER
     case 0x0015: // FOOTER
         if (!rec.data.empty()) {

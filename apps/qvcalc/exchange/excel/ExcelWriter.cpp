@@ -151,10 +151,10 @@ public:
 
 private:
     static std::vector<BYTE> FontBody(std::u16string_view name, unsigned height, unsigned options, unsigned colour,
-                                      unsigned weight, unsigned underline, unsigned charset)
+                                      unsigned weight, unsigned underline, unsigned charset, unsigned escapement = 0)
     {
         Body b;
-        b.U16(height).U16(options).U16(colour).U16(weight).U16(0).U8(underline).U8(0).U8(charset).U8(0);
+        b.U16(height).U16(options).U16(colour).U16(weight).U16(escapement).U8(underline).U8(0).U8(charset).U8(0);
         b.Str8(name);
         return b.b;
     }
@@ -211,18 +211,31 @@ WORD WorkbookData::RunFontIndex(const CHARFORMAT2W& cf)
     if (face.empty())
         face = u"Arial";
     const unsigned height = (cf.dwMask & CFM_SIZE) && cf.yHeight > 0 && cf.yHeight < 8192 ? unsigned(cf.yHeight) : 200;
-    const unsigned weight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? 700 : 400;
+    unsigned weight = (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD) ? 700 : 400;
+    // An explicit weight wins over the bold effect.
+    if ((cf.dwMask & CFM_WEIGHT) && cf.wWeight >= 100 && cf.wWeight <= 1000)
+        weight = cf.wWeight;
     unsigned options = weight >= 700 ? 0x1 : 0;
     if ((cf.dwMask & CFM_ITALIC) && (cf.dwEffects & CFE_ITALIC))
         options |= 0x2;
     if ((cf.dwMask & CFM_STRIKEOUT) && (cf.dwEffects & CFE_STRIKEOUT))
         options |= 0x8;
-    const unsigned underline = (cf.dwMask & CFM_UNDERLINE) && (cf.dwEffects & CFE_UNDERLINE) ? 1 : 0;
+    if ((cf.dwMask & CFM_OUTLINE) && (cf.dwEffects & CFE_OUTLINE))
+        options |= 0x10;
+    if ((cf.dwMask & CFM_SHADOW) && (cf.dwEffects & CFE_SHADOW))
+        options |= 0x20;
+    unsigned underline = (cf.dwMask & CFM_UNDERLINE) && (cf.dwEffects & CFE_UNDERLINE) ? 1 : 0;
+    // The rich-edit double underline (type 3) is Excel's double (2).
+    if (underline && (cf.dwMask & CFM_UNDERLINETYPE))
+        underline = cf.bUnderlineType == 3 ? 2 : cf.bUnderlineType != 0 ? 1 : 0;
+    unsigned escapement = 0;
+    if (cf.dwMask & (CFM_SUPERSCRIPT | CFM_SUBSCRIPT))
+        escapement = (cf.dwEffects & CFE_SUPERSCRIPT) ? 1 : (cf.dwEffects & CFE_SUBSCRIPT) ? 2 : 0;
     const unsigned colour = (cf.dwMask & CFM_COLOR) && !(cf.dwEffects & CFE_AUTOCOLOR)
                                 ? unsigned(NearestExcelColour(COLORREF(cf.crTextColor)))
                                 : 8;
     const unsigned charset = (cf.dwMask & CFM_CHARSET) && cf.bCharSet != 1 ? cf.bCharSet : 0;
-    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset);
+    std::vector<BYTE> body = FontBody(face, height, options, colour, weight, underline, charset, escapement);
     size_t p = 0;
     while (p < m_fonts.size() && m_fonts[p] != body)
         ++p;
@@ -600,6 +613,10 @@ std::vector<BYTE> WorkbookData::Sheet(int n)
         options &= WORD(~0x2);
     if (sheet.IsShowingFormulas())
         options |= 0x1;
+    // Headings are hidden when the sheet's own options hide both.
+    const SSPrintViewOptions own = sheet.GetEffectiveOptions(nullptr);
+    if ((own.mask & 6) == 6 && own.Get(SSOPT_COLUMN_HEADINGS) == 0 && own.Get(SSOPT_ROW_HEADINGS) == 0)
+        options &= WORD(~0x4);
     if (n == m_wb.GetActiveSheetIndex())
         options |= 0x0600;
     else

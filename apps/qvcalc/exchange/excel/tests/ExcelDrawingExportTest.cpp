@@ -21,6 +21,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "servers/qvchart/public/QVChartAutomation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -462,6 +463,71 @@ TEST_F(ExcelDrawingExportPeer, ObjectTextsKeepTheirRunsUpTo1024)
     ASSERT_TRUE(lines);
     EXPECT_EQ(lines->text, u"one\ntwo");
     EXPECT_EQ(map.Find(query<I_base_object>(empty)), nullptr);
+}
+
+// A text box's runs with a double underline, super- and subscript, outline and shadow get FONT
+// records that say so; xlrd reads the same effects. (The text item keeps bold, not a weight of
+// its own, so a weight of 600 arrives as bold.)
+TEST_F(ExcelDrawingExportPeer, RunFontsKeepDoubleUnderlineEscapementOutlineAndShadow)
+{
+    const std::u16string words = u"Up down";
+    TPtr<rtf::I_helper> helper = rtf::create_helper(c);
+    ASSERT_TRUE(helper);
+    helper->set_text(zoo::text::text_buffer(words).get());
+    std::vector<BYTE> table(2 * rtf::char_run_size);
+    const UINT32 bounds[][2] = {{0, 3}, {3, UINT32(words.size())}};
+    for (UINT32 i = 0; i < 2; ++i) {
+        CHARFORMAT2W cf{};
+        cf.cbSize = sizeof cf;
+        cf.dwMask = CFM_SIZE | CFM_SUPERSCRIPT;
+        cf.yHeight = 240;
+        if (i == 0) {
+            cf.dwMask |= CFM_BOLD | CFM_UNDERLINE | CFM_UNDERLINETYPE;
+            cf.dwEffects = CFE_SUPERSCRIPT | CFE_UNDERLINE | CFE_BOLD;
+            cf.bUnderlineType = 3;
+        } else {
+            cf.dwMask |= CFM_OUTLINE | CFM_SHADOW;
+            cf.dwEffects = CFE_SUBSCRIPT | CFE_OUTLINE | CFE_SHADOW;
+        }
+        std::memcpy(table.data() + i * rtf::char_run_size, &bounds[i][0], 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 4, &bounds[i][1], 4);
+        std::memcpy(table.data() + i * rtf::char_run_size + 8, &cf, sizeof cf);
+    }
+    helper->set_char_format_runs(table.data(), 2);
+    TPtr<I_the_object> box = zoo::create_text_box(c, {20, 20, 220, 80}, u"");
+    query<zoo::text::I_text_item>(box->find_decorator(c, u"text"))->set_rich_text(c, helper->get_rtf());
+    stub->move_in(c, query<I_base_object>(box), {20, 20, 220, 80});
+    const std::string xls = folder + "/fonts.xls";
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(xls)));
+
+    // Each FONT as "weight escapement underline options".
+    std::vector<std::string> fonts;
+    const std::vector<BYTE> image = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    biff::RecordWalker walk(image, 0);
+    biff::Record r;
+    while (walk.Next(r) && r.id != 0x000A)
+        if (r.id == 0x0031) {
+            biff::Cursor in(r.data);
+            in.U16();
+            const unsigned options = in.U16();
+            in.U16();
+            const unsigned weight = in.U16(), escapement = in.U16(), underline = in.U8();
+            fonts.push_back(std::to_string(weight) + " " + std::to_string(escapement) + " " + std::to_string(underline) +
+                            " " + std::to_string(options & 0x3E));
+        }
+    auto has = [&](const std::string& font) { return std::find(fonts.begin(), fonts.end(), font) != fonts.end(); };
+    EXPECT_TRUE(has("700 1 2 0")) << ::testing::PrintToString(fonts);
+    EXPECT_TRUE(has("400 2 0 48")) << ::testing::PrintToString(fonts);
+
+    if (Shell("/usr/bin/python3 -c 'import xlrd' && echo ok") != "ok\n")
+        return;
+    const std::string script = folder + "/fonts.py";
+    std::ofstream(script) << "import sys, xlrd\n"
+                             "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+                             "for f in b.font_list:\n"
+                             "    if f.escapement:\n"
+                             "        print(f.escapement, f.underline_type, f.outline, f.shadow)\n";
+    EXPECT_EQ(Shell("/usr/bin/python3 '" + script + "' '" + xls + "'"), "1 2 0 0\n2 0 1 1\n");
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelDrawingImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
-#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/zoo/TextItem.h"
@@ -118,19 +118,6 @@ TEST(ExcelDrawingData, DeepNestingAndLengthsPastTheEndStopTheWalk)
     EXPECT_TRUE(CSExcelDrawingImport::ClientShapeNumbers(liar.b).empty());
 }
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
-
 std::string TextOf(const ctx::c_ctx& c, const TPtr<I_base_object>& o)
 {
     TPtr<I_the_object> shell = query<I_the_object>(o);
@@ -175,42 +162,22 @@ std::string Describe(STUB_sheet& stub)
     return out;
 }
 
-class ExcelDrawingPeer : public booktest::BookTest {
+class ExcelDrawingPeer : public booktest::PeerBookTest {
 protected:
     static void SetUpTestSuite() { s_ready = drawtest::RegisterServers(); }
     static void TearDownTestSuite() { drawtest::UnregisterServers(); }
     void SetUp() override
     {
-        BookTest::SetUp();
+        PeerBookTest::SetUp();
         CSExcelExchange::ResetForTesting();
         if (!s_ready)
             GTEST_SKIP() << "the servers are not built beside the tests";
-        if (access("/usr/bin/soffice", X_OK) != 0)
+        if (!booktest::HaveSoffice())
             GTEST_SKIP() << "no /usr/bin/soffice";
-        folder = TempPath("xls-drawings");
-        std::filesystem::create_directories(folder);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ec);
-        BookTest::TearDown();
-    }
-    // The flat ODF document as LibreOffice writes it in .xls form; empty when it did not.
-    std::string ToXls(const std::string& name, const std::string& fods)
-    {
-        std::ofstream(folder + "/" + name + ".fods") << fods;
-        const std::string profile = folder + "/profile";
-        Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-              "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
-              "' '" + folder + "/" + name + ".fods'");
-        const std::string xls = folder + "/" + name + ".xls";
-        return access(xls.c_str(), R_OK) == 0 ? xls : std::string();
-    }
+    std::string ToXls(const std::string& name, const std::string& fods) { return FodsToXls(name, fods); }
 
     static inline bool s_ready = false;
-    std::string folder;
 };
 
 constexpr const char* kHead = R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -317,6 +284,97 @@ TEST_F(ExcelDrawingPeer, ShapesLandInTheCellsLibreOfficeAnchorsThemTo)
         EXPECT_EQ(got[i].row2, want[i].row2) << i;
     }
     Close(wb);
+}
+
+// A drawing-selection record: the OfficeArt selection atom naming these shapes, the first one
+// focused.
+std::vector<BYTE> SelectionRecord(const std::vector<DWORD>& shapes)
+{
+    Art body = Art().u32(DWORD(shapes.size())).u32(shapes.empty() ? 0 : 1).u32(shapes.empty() ? 0 : shapes[0]);
+    for (DWORD id : shapes)
+        body.u32(id);
+    const Art atom = Art().record(0, 0xF119, body.b);
+    Art rec = Art().u16(0x00ED).u16(int(atom.b.size()));
+    rec.b.insert(rec.b.end(), atom.b.begin(), atom.b.end());
+    return rec.b;
+}
+
+// The workbook stream with `extra[k]` put before the EOF of the k-th sheet substream, the
+// sheets' positions in the globals moved to match.
+std::vector<BYTE> WithBeforeSheetEnds(const std::vector<BYTE>& stream, const std::vector<std::vector<BYTE>>& extra)
+{
+    auto word = [&](size_t at) { return size_t(stream[at] | stream[at + 1] << 8); };
+    std::vector<size_t> boundSheets, eofs;
+    int depth = 0;
+    for (size_t at = 0; at + 4 <= stream.size(); at += 4 + word(at + 2)) {
+        const size_t id = word(at);
+        if (id == 0x0809)
+            ++depth;
+        else if (id == 0x000A && --depth == 0)
+            eofs.push_back(at); // the globals' end first, then each sheet's
+        else if (id == 0x0085)
+            boundSheets.push_back(at + 4);
+    }
+    if (eofs.empty())
+        return stream;
+    std::vector<BYTE> out = stream;
+    // From the last sheet back, so earlier positions stay valid.
+    for (size_t k = std::min(extra.size(), eofs.size() - 1); k-- > 0;) {
+        const size_t at = eofs[k + 1];
+        out.insert(out.begin() + std::ptrdiff_t(at), extra[k].begin(), extra[k].end());
+        for (size_t b : boundSheets) {
+            DWORD pos = DWORD(out[b] | out[b + 1] << 8 | out[b + 2] << 16 | DWORD(out[b + 3]) << 24);
+            if (pos > at) {
+                pos += DWORD(extra[k].size());
+                for (int i = 0; i < 4; ++i)
+                    out[b + size_t(i)] = BYTE(pos >> (8 * i));
+            }
+        }
+    }
+    return out;
+}
+
+// Excel writes the shapes selected in its window as a drawing-selection record. It joins the
+// drawing data, yet a sheet whose only drawing record is a selection holds no drawing, so the
+// drawings of the sheets after it still reach their own sheets.
+TEST_F(ExcelDrawingPeer, SelectionsJoinTheDrawingDataWithoutMakingASheetADrawingSheet)
+{
+    const std::string xls = ToXls("selected", std::string(kHead) + R"xml(<table:table table:name="First"><table:shapes>
+<draw:rect draw:style-name="red" svg:x="1cm" svg:y="1cm" svg:width="4cm" svg:height="2cm"><text:p>Picked</text:p></draw:rect>
+<draw:ellipse draw:style-name="green" svg:x="6cm" svg:y="1cm" svg:width="2cm" svg:height="2cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="1"/></table:table-row></table:table>
+<table:table table:name="Plain"><table:table-row><table:table-cell office:value-type="float" office:value="2"/></table:table-row></table:table>
+<table:table table:name="Third"><table:shapes>
+<draw:rect draw:style-name="green" svg:x="2cm" svg:y="2cm" svg:width="3cm" svg:height="3cm"/>
+</table:shapes><table:table-row><table:table-cell office:value-type="float" office:value="3"/></table:table-row></table:table>
+</office:spreadsheet></office:body></office:document>
+)xml");
+    if (xls.empty())
+        GTEST_SKIP() << "/usr/bin/soffice did not convert";
+    const std::vector<BYTE> theirs = booktest::ReadStreams(xls, {u"Workbook"}).at(u"Workbook");
+    const std::string selected = folder + "/with-selections.xls";
+    booktest::WriteStreams(selected, {{u"Workbook", WithBeforeSheetEnds(theirs, {SelectionRecord({1025, 1026}),
+                                                                               SelectionRecord({}),
+                                                                               SelectionRecord({1025})})}});
+
+    std::vector<std::string> plain, picked;
+    for (const std::string& path : {xls, selected}) {
+        CSWorkbook* wb = NewBook();
+        ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path))) << path;
+        ASSERT_EQ(wb->GetSheetCount(), 3);
+        std::vector<std::string>& out = path == xls ? plain : picked;
+        for (int i = 0; i < 3; ++i) {
+            STUB_sheet* stub = calcdraw::GetSheetStub(*wb->GetSheet(i));
+            ASSERT_TRUE(stub);
+            out.push_back(Describe(*stub));
+        }
+        Close(wb);
+    }
+    EXPECT_NE(plain[0].find("\"Picked\""), std::string::npos) << plain[0];
+    EXPECT_EQ(std::count(plain[0].begin(), plain[0].end(), '\n'), 2) << plain[0];
+    EXPECT_EQ(plain[1], "");
+    EXPECT_EQ(std::count(plain[2].begin(), plain[2].end(), '\n'), 1) << plain[2];
+    EXPECT_EQ(picked, plain);
 }
 
 } // namespace

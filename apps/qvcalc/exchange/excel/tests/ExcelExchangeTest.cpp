@@ -677,6 +677,57 @@ print(s.cell_value(99, 9), len(s.cell_value(0, 20)), s.cell_value(0, 20) == '\u0
     }
 }
 
+// Each sheet's grid lines, headings and formulas view, from an xlwt workbook into the sheet's own
+// view options and out again as xlrd reads them.
+TEST_F(Excel, EachSheetsGridHeadingsAndFormulasViewTravelBothWays)
+{
+    if (!HavePython("xlwt") || !HavePython("xlrd"))
+        GTEST_SKIP() << "python3-xlwt or python3-xlrd is missing";
+    const std::string theirs = TempPath("views-theirs.xls"), ours = TempPath("views-ours.xls");
+    Python(R"(
+import sys, xlwt
+b = xlwt.Workbook()
+b.add_sheet('Plain').write(0, 0, 1)
+bare = b.add_sheet('Bare')
+bare.show_grid = False
+bare.show_headers = False
+bare.write(0, 0, 2)
+shown = b.add_sheet('Formulas')
+shown.show_formulas = True
+shown.write(0, 0, xlwt.Formula('1+2'))
+b.save(sys.argv[1])
+)", "'" + theirs + "'");
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(theirs)));
+    ASSERT_EQ(wb->GetSheetCount(), 3);
+    const struct {
+        DWORD grid, headings, formulas;
+    } want[] = {{1, 1, 0}, {0, 0, 0}, {1, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        CSDoc& s = *wb->GetSheet(i);
+        const SSPrintViewOptions& o = s.ViewOptions();
+        const DWORD set = DWORD(1) << SSOPT_GRID | DWORD(1) << SSOPT_COLUMN_HEADINGS | DWORD(1) << SSOPT_ROW_HEADINGS |
+                          DWORD(1) << SSOPT_FORMULAS;
+        EXPECT_EQ(o.mask & set, set) << i;
+        EXPECT_EQ(o.Get(SSOPT_GRID), want[i].grid) << i;
+        EXPECT_EQ(o.Get(SSOPT_COLUMN_HEADINGS), want[i].headings) << i;
+        EXPECT_EQ(o.Get(SSOPT_ROW_HEADINGS), want[i].headings) << i;
+        EXPECT_EQ(o.Get(SSOPT_FORMULAS), want[i].formulas) << i;
+        EXPECT_EQ(s.GetShowGrid() != 0, want[i].grid == 1) << i;
+        EXPECT_EQ(s.IsShowingFormulas(), want[i].formulas == 1) << i;
+    }
+    ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(ours)));
+    Close(wb);
+    const std::string views = R"(
+import sys, xlrd
+for s in xlrd.open_workbook(sys.argv[1]).sheets():
+    print(s.name, s.show_grid_lines, s.show_sheet_headers, s.show_formulas)
+)";
+    const std::string peer = Python(views, "'" + theirs + "'");
+    EXPECT_EQ(peer, "Plain 1 1 0\nBare 0 0 0\nFormulas 1 1 1\n");
+    EXPECT_EQ(Python(views, "'" + ours + "'"), peer);
+}
+
 TEST_F(Excel, AFailedSaveKeepsTheFileThere)
 {
     const std::string path = TempPath("kept.xls");
@@ -1392,6 +1443,65 @@ TEST_F(Excel, MultipleBlanksOfAMergedRegionFormatItsAnchor)
     EXPECT_EQ(look(5, 1), "plain italic filled") << "the entry was not changed";
     EXPECT_EQ(look(1, 4), "bold");
     EXPECT_EQ(look(2, 4), "plain italic filled") << "outside a region each blank keeps its own";
+    Close(wb);
+}
+
+TEST_F(Excel, MultipleBlanksFindTheirRegionAmongOthersInTheirRows)
+{
+    auto xf = [](unsigned fontIndex, unsigned border, unsigned lr, DWORD tb, unsigned fill) {
+        return Body().U16(fontIndex).U16(0).U16(0x0001).U8(0x20).U8(0).U8(0).U8(0xFC).U16(border).U16(lr).U32(tb).U16(fill).b;
+    };
+    StreamBuilder book;
+    book.fonts = {Body().U16(200).U16(0).U16(0x7FFF).U16(700).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b,
+                  Body().U16(200).U16(0x2).U16(0x7FFF).U16(400).U16(0).U8(0).U8(0).U8(0).U8(0).Str8(u"Arial").b};
+    book.xfs = {
+        xf(1, 0, 0, 0, 0),               // 2: bold
+        xf(2, 0, 0, DWORD(1) << 26, 10), // 3: italic, solid red
+        xf(0, 1 << 4, 8 << 7, 0, 0),     // 4: a thin right line
+    };
+    // Rows 2 and 3 hold the regions B2:C3 and E2:F3 with blanks before, between and after them;
+    // J10:K60000 is a tall region whose only blanks lie in its last row, beside blanks outside.
+    const std::vector<BYTE> row2 = Body().U16(1).U16(0).U16(2).U16(3).U16(3).U16(2).U16(4).U16(4).U16(2).U16(6).b;
+    const std::vector<BYTE> row3 = Body().U16(2).U16(1).U16(4).U16(4).U16(4).U16(4).U16(4).U16(5).b;
+    const std::vector<BYTE> last = Body().U16(59999).U16(7).U16(2).U16(2).U16(3).U16(2).U16(2).U16(11).b;
+    book.sheets.push_back({u"One", 0, {
+        {0x00BE, row2}, // A2:G2
+        {0x00BE, row3}, // B3:F3
+        {0x00BE, last}, // H60000:L60000
+        {0x00E5, Body().U16(3).U16(1).U16(2).U16(1).U16(2).U16(1).U16(2).U16(4).U16(5).U16(9).U16(59999).U16(9).U16(10).b},
+    }});
+    const std::string path = TempPath("mergedblankrows.xls");
+    booktest::WriteStreams(path, {{u"Workbook", book.Build()}});
+    CSWorkbook* wb = NewBook();
+    ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
+    CSDoc& s = *wb->GetSheet(0);
+    ASSERT_EQ(s.GetMergedRegions().size(), 3u);
+    auto look = [&](int col, int row) {
+        CSCell* c = s.FindCell(WORD(row), BYTE(col));
+        if (!c)
+            return std::string("none");
+        CSFormat f;
+        c->GetDisplayFormat(f, false);
+        const CSCellFormat& r = f.Record();
+        return std::string(r.IsBold() ? "bold" : "plain") + (r.IsSet(CSCF_ITALIC) && (r.style & 2) ? " italic" : "") +
+               (r.IsSet(CSCF_BACKGROUND) ? " filled" : "") + (r.GetBorderStyle(2) ? " right" : "");
+    };
+    const struct {
+        int col, row;
+        const char* want;
+    } cases[] = {
+        {0, 1, "bold"},                      // A2, before the first region
+        {1, 1, "plain italic filled right"}, // B2 takes B2, C2, B3 and C3 (the line)
+        {3, 1, "bold"},                      // D2, between the regions
+        {4, 1, "plain right"},               // E2, from E2:F3
+        {6, 1, "bold"},                      // G2, after them
+        {7, 59999, "bold"},                  // H60000, left of the tall region
+        {8, 59999, "bold"},                  // I60000, next to it
+        {9, 9, "bold italic filled"},        // J10, the tall region's anchor, from J60000:K60000
+        {11, 59999, "bold"},                 // L60000, right of it
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(look(c.col, c.row), c.want) << c.col << "," << c.row;
     Close(wb);
 }
 

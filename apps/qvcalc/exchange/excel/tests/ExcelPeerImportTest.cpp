@@ -5,7 +5,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
-#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "support/qvcells/CTX.h"
 
 #include <algorithm>
@@ -21,18 +21,7 @@
 
 namespace {
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 constexpr const char* kBook = R"fods(<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:number="urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0" xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">
@@ -197,45 +186,30 @@ for n in sorted(b.name_obj_list, key=lambda n: n.name):
     print('name %s %s!%s%d:%s%d' % (n.name, b.sheet_names()[x[0]], col(x[4]), x[2] + 1, col(x[5] - 1), x[3]))
 )py";
 
-class ExcelPeerImport : public booktest::BookTest {
+class ExcelPeerImport : public booktest::PeerBookTest {
 protected:
     void SetUp() override
     {
-        BookTest::SetUp();
+        PeerBookTest::SetUp();
         CSExcelExchange::ResetForTesting();
-        if (access("/usr/bin/soffice", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+        if (!booktest::HaveSoffice() || access("/usr/bin/python3", X_OK) != 0)
             GTEST_SKIP() << "no /usr/bin/soffice or /usr/bin/python3";
         if (Shell("/usr/bin/python3 -c 'import xlrd' && echo ok") != "ok\n")
             GTEST_SKIP() << "python3-xlrd is missing";
-        folder = TempPath("xls-peer");
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ec);
-        BookTest::TearDown();
     }
     // LibreOffice converts the flat ODF file to .xls, then that .xls to CSV. False when it did
     // not.
     bool Convert(const std::string& stem, const std::string& fods)
     {
-        std::ofstream(folder + "/" + stem + ".fods") << fods;
-        Shell("cd '" + folder + "' && HOME='" + folder + "/p' XDG_CONFIG_HOME='" + folder +
-              "/p' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" + folder +
-              "/p --convert-to xls:\"MS Excel 97\" '" + stem + ".fods'");
-        return ToCsv(stem);
+        return !FodsToXls(stem, fods).empty() && ToCsv(stem);
     }
     // LibreOffice's CSV of each sheet of the .xls file (as it shows the cells, UTF-8).
     bool ToCsv(const std::string& stem)
     {
-        if (access((folder + "/" + stem + ".xls").c_str(), R_OK) != 0)
+        const std::string xls = folder + "/" + stem + ".xls";
+        if (access(xls.c_str(), R_OK) != 0)
             return false;
-        Shell("cd '" + folder + "' && HOME='" + folder + "/p' XDG_CONFIG_HOME='" + folder +
-              "/p' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" + folder +
-              "/p --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1' '" +
-              stem + ".xls'");
+        PeerBookTest::Convert({xls}, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1", folder);
         return true;
     }
     // With looks: also each cell's lines and fill and the columns' widths (in characters).
@@ -320,8 +294,6 @@ protected:
         };
         return cell(m.left, m.top) + u":" + cell(m.right, m.bottom);
     }
-
-    std::string folder;
 };
 
 } // namespace
@@ -455,9 +427,7 @@ TEST_F(ExcelPeerImport, SharedAndArrayFormulasRulesNotesAndPageSetupOfLibreOffic
     // pixels). It sets the top and bottom ones from the header and footer room of page setup.
     ASSERT_TRUE(wb->OnSaveDocument(booktest::Path16(folder + "/ours.xls")));
     Close(wb);
-    Shell("cd '" + folder + "' && mkdir -p back && HOME='" + folder + "/p' XDG_CONFIG_HOME='" + folder +
-          "/p' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore -env:UserInstallation=file://" + folder +
-          "/p --convert-to fods --outdir back rows.xls ours.xls");
+    PeerBookTest::Convert({folder + "/rows.xls", folder + "/ours.xls"}, "fods", folder + "/back");
     const std::string margins =
         "import re,sys\n"
         "t=open(sys.argv[1],encoding='utf-8').read()\n"
