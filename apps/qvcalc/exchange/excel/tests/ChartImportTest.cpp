@@ -7,6 +7,7 @@
 #include "apps/qvcalc/exchange/excel/ChartImport.h"
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/ExcelFormula.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "platform/com/OcIdl.h"
@@ -349,18 +350,7 @@ TEST(ChartImport, OlderVersionsReadThroughAndACutSubstreamEnds)
 
 // ---- peers ----
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 class ChartPeers : public booktest::BookTest {
 protected:
@@ -417,9 +407,7 @@ wb.save(sys.argv[1])
     std::string ByLibreOffice()
     {
         const std::string profile = folder + "/profile";
-        Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-              "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + folder +
-              "' '" + xlsx + "'");
+        booktest::SofficeConvert(profile, {xlsx}, booktest::kExcel97, folder);
         const std::string xls = folder + "/charts.xls";
         return access(xls.c_str(), R_OK) == 0 ? xls : std::string();
     }

@@ -10,6 +10,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/cells/CommentData.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "libs/qvo/commands/ArgBuff.h"
 #include "libs/qvo/core/Anchor.h"
 #include "libs/qvo/layout/Iterators.h"
@@ -136,18 +137,7 @@ TEST(ExcelDrawingCut, LongPiecesContinueAndDamageStopsTheWalk)
     EXPECT_EQ(damaged.log, "00EC 12\n--\n");
 }
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 class ExcelDrawingExportPeer : public drawtest::SheetTest {
 protected:
@@ -264,8 +254,7 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     if (access("/usr/bin/soffice", X_OK) != 0)
         GTEST_SKIP() << "no /usr/bin/soffice";
     const std::string profile = folder + "/profile";
-    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-          "-env:UserInstallation=file://" + profile + " --convert-to fods --outdir '" + folder + "' ours.xls");
+    booktest::SofficeConvert(profile, {folder + "/ours.xls"}, "fods", folder);
     std::stringstream text;
     text << std::ifstream(folder + "/ours.fods").rdbuf();
     const std::string fods = text.str();
@@ -298,8 +287,7 @@ TEST_F(ExcelDrawingExportPeer, ShapesPicturesGroupsTextsAndChartsReachLibreOffic
     EXPECT_EQ(count("<chart:chart "), 1u);
     EXPECT_NE(fods.find("Sheet1.A1:Sheet1.A3"), std::string::npos);
     // Its flat ODF leaves comments out; its package holds ours.
-    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-          "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' ours.xls");
+    booktest::SofficeConvert(profile, {folder + "/ours.xls"}, "xlsx", folder + "/x");
     const std::string comments = Shell("/usr/bin/unzip -p '" + folder + "/x/ours.xlsx' xl/comments1.xml");
     EXPECT_NE(comments.find("Note text"), std::string::npos) << comments;
 }
@@ -338,8 +326,7 @@ TEST_F(ExcelDrawingExportPeer, ACommentsCellAndATextBoxsRunsAsLibreOfficeReadsTh
         GTEST_SKIP() << "no /usr/bin/soffice";
     // LibreOffice's .xlsx of our file: the box's runs in its drawing, the comment in its list.
     const std::string profile = folder + "/profile";
-    Shell("cd '" + folder + "' && HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-          "-env:UserInstallation=file://" + profile + " --convert-to xlsx --outdir '" + folder + "/x' runs.xls");
+    booktest::SofficeConvert(profile, {folder + "/runs.xls"}, "xlsx", folder + "/x");
     const std::string drawing = Shell("/usr/bin/unzip -p '" + folder + "/x/runs.xlsx' xl/drawings/drawing1.xml");
     ASSERT_NE(drawing.find("<xdr:"), std::string::npos) << "/usr/bin/soffice did not convert: " << drawing;
     // Each run with its own properties: the first word bold and 20 points, the rest neither.

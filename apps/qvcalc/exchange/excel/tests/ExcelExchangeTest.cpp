@@ -4,6 +4,7 @@
 #include "apps/qvcalc/frame/AppPalette.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/views/ChartView.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/Formula.h"
@@ -27,18 +28,7 @@ using booktest::Shown;
 
 namespace {
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 bool HavePython(const char* module)
 {
@@ -898,9 +888,7 @@ TEST_F(Excel, LibreOfficeReadsOursAndWritesWhatWeRead)
     const std::string dir = TempPath("lo-out");
     mkdir(dir.c_str(), 0700);
     const std::string profile = TempPath("lo-profile");
-    Shell("HOME='" + profile + "' XDG_CONFIG_HOME='" + profile + "' /usr/bin/timeout 180 /usr/bin/soffice --headless --norestore "
-          "-env:UserInstallation=file://" + profile + " --convert-to xls:\"MS Excel 97\" --outdir '" + dir + "' '" +
-          ours + "'");
+    booktest::SofficeConvert(profile, {ours}, booktest::kExcel97, dir);
     const std::string theirs = dir + "/" + std::filesystem::path(ours).filename().string();
     if (access(theirs.c_str(), R_OK) != 0)
         GTEST_SKIP() << "/usr/bin/soffice did not convert";
@@ -1574,10 +1562,11 @@ print('ok')
     EXPECT_NE(ours.find("{ROUND(A1*3.14159,2)}"), std::string::npos) << ours;
     EXPECT_NE(ours.find("{SUM(1.5,A1,0.25)}"), std::string::npos) << ours;
 
-    const std::string self = Shell("readlink /proc/" + std::to_string(getpid()) + "/exe");
+    std::error_code ec;
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe", ec).string();
     ASSERT_FALSE(self.empty());
     const std::string child = Shell("LC_ALL=de_DE.UTF-8 " + std::string(kCommaLocaleBook) + "='" + path + "' " +
-                                    kCommaLocaleOut + "='" + out + "' '" + self.substr(0, self.find('\n')) +
+                                    kCommaLocaleOut + "='" + out + "' '" + self +
                                     "' --gtest_filter=Excel.TheSameFileGivesTheSameTreesUnderACommaDecimalLocale");
     std::ifstream in(out);
     std::stringstream theirs;

@@ -2,6 +2,8 @@
 // file as its own XML and a python3 script lists each formula of the sheet named.
 #pragma once
 
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,18 +14,7 @@
 
 namespace xlspeer {
 
-inline std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 inline constexpr const char* kGnumericFormulas = R"py(
 import gzip, re, sys, html

@@ -1,6 +1,7 @@
 #include "apps/qvcalc/exchange/lotus/LotusExchange.h"
 #include "apps/qvcalc/exchange/lotus/LotusFormula.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "support/qvcells/CTX.h"
 #include "support/qvcells/NumberFormat.h"
 #include "support/qvcells/Parse.h"
@@ -17,18 +18,7 @@ using booktest::Shown;
 
 namespace {
 
-std::string Shell(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen((cmd + " 2>/dev/null").c_str(), "r")) {
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using booktest::Shell;
 
 std::string Unparse(std::vector<BYTE> code, WORD col = 0, WORD row = 0, bool wk4 = false)
 {
@@ -483,15 +473,15 @@ TEST_F(Lotus, PeersReadOurWksFiles)
     if (haveLo) {
         const std::string dir = TempPath("peer-lo");
         // A profile of its own, as parallel runs of LibreOffice would share the tests' one.
-        Shell("HOME=" + dir + " XDG_CONFIG_HOME=" + dir + " timeout 180 /usr/bin/soffice --headless --convert-to csv --outdir '" + dir + "' '" +
-              path + "'");
+        booktest::SofficeConvert(dir + "/profile", {path}, "csv", dir);
         const std::string csv = dir + "/" + path.substr(path.rfind('/') + 1, path.size() - path.rfind('/') - 5) + ".csv";
         std::string got;
         for (BYTE c : booktest::ReadFile(csv))
             if (c != '\r')
                 got += char(c);
         EXPECT_EQ(got, expected);
-        Shell("rm -rf '" + dir + "'");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
     }
 }
 
