@@ -86,9 +86,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     }
 
     const int saved = SaveDC(hdc);
-    // A cell's text is placed by its table, which moves the origin into the cell first.
-    if (kind != CTextBody::CellBody)
-        SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
+    SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
     if (hasLines && end > first)
         body->DrawLines(end, first, hdc, frameIndex, page);
     if (paintsSelection && hasLines) {
@@ -125,8 +123,8 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
             if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this && inside->IsOnPage(page))
                 inside->Paint(dc, view, clip, page);
 
-    // A cell's objects belong to the page of its table: a cell draws none of its own.
-    if (kind != CTextBody::CellBody)
-        DrawStubObjects(*this, hdc, page);
+    // A cell's frame draws only its own group: the objects anchored in its text join the group
+    // of the page its table stands on and are drawn with that page, once.
+    DrawStubObjects(*this, hdc, page);
     return 1;
 }

@@ -128,7 +128,7 @@ TEST_F(FramePaint, TheClipLeavesOutFramesItMissesButNeverAHeader)
     EXPECT_EQ(headerStub->drawn, 1);
 }
 
-TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
+TEST_F(FramePaint, ACellDrawsItsOwnGroupOnceAndNoBodyDrawsNothing)
 {
     if (IsSkipped())
         GTEST_SKIP();
@@ -147,7 +147,7 @@ TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
     ASSERT_NE(frame, nullptr);
     RecordingStub* stub = Record(frame);
     EXPECT_EQ(frame->Paint(&dc, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(stub->drawn, 0);
+    EXPECT_EQ(stub->drawn, 1) << "the frame's own group (the objects of its text go to the page's)";
     table->Release();
 
     CFrame empty;
