@@ -12,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -225,11 +227,25 @@ RECT CWTableCellContent::GetInsets() const
 
 int CWTableCellContent::GetMinWidth()
 {
-    // The reference context of the process: map mode MM_LOMETRIC on the display.
+    // The reference context of the process, kept to its end: the default printer's, else the
+    // display's, in MM_LOMETRIC, so a cell's least width follows the device the text is set for.
     static HDC reference = [] {
-        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-        if (dc)
+        HDC dc = nullptr;
+        CPrintDialog printer(FALSE);
+        if (printer.GetDefaults())
+            dc = CreateICW(printer.GetDriverName().GetString(), printer.GetDeviceName().GetString(), nullptr,
+                           printer.GetDevMode());
+        if (printer.m_pd.hDevMode)
+            GlobalFree(printer.m_pd.hDevMode);
+        if (printer.m_pd.hDevNames)
+            GlobalFree(printer.m_pd.hDevNames);
+        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+        if (!dc)
+            dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (dc) {
             SetMapMode(dc, MM_LOMETRIC);
+            SetTextJustification(dc, 0, 0);
+        }
         return dc;
     }();
     POINT p{1, 1};
