@@ -367,7 +367,7 @@ LONG CWBaseFindReplacePage::Search(const std::u16string& text, LONG* length)
     context.wholeWord = m_bWholeWords;
     context.matchCase = m_bMatchCase;
     context.checkers = conditions.get();
-    const LONG last = doc.GetTextEnd();
+    const LONG last = doc.GetLength() - 1;
     switch (m_nScope) {
     case 0:
         if (m_nLastScope != 0 && m_nLastScope != 3)

@@ -21,8 +21,6 @@ namespace {
 
 constexpr UINT IdsPdfDriverMissing = 23579;
 constexpr UINT IdsPrintStartFailed = 61702;
-// Distance of the header and footer frames from the text area.
-constexpr INT HeaderDistance = 127;
 // Half a point in tenths of a millimetre, rounded.
 constexpr INT NoteRuleWidth = 2;
 
@@ -36,15 +34,13 @@ const PageFormat& PageFormatOf(CWDocument& doc, int page)
     return doc.GetSection(std::max(0, doc.FindSectionAt(pos))).Effective();
 }
 
-void DrawBodyFrame(HDC dc, CTextBody& body, int frame, int page, INT left, INT top)
+// The frame of body that shows its part of the page (none past the end of its chain).
+CFrame* PageFrameOf(CTextBody& body, int page)
 {
-    int first = 0, end = 0;
-    if (!body.GetFrameLines(frame, first, end))
-        return;
-    const int saved = SaveDC(dc);
-    SetWindowOrgEx(dc, -left, top, nullptr);
-    body.DrawLines(end, first, dc, frame, page);
-    RestoreDC(dc, saved);
+    CFrame* frame = body.firstFrame;
+    for (int i = 0; frame && i < page; ++i)
+        frame = frame->next;
+    return frame;
 }
 
 // The rule that parts a page's notes from its text: along the top edge of the first note's frame,
@@ -173,17 +169,15 @@ void CWDocument::DrawPage(HDC dc, int page)
     // A caller that maps document units itself (a zoomed view) keeps its mapping.
     if (GetMapMode(dc) != MM_ANISOTROPIC)
         SetMapMode(dc, MM_LOMETRIC);
-    const INT left = f.LeftMargin(), top = f.TopMargin();
     wdraw::BeginPageDrawing(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
-    // The header, the main text and the footer stand where the page format puts them (their
-    // frames' inner rectangles make room for paragraph borders the page draws in the margin);
-    // their objects are the page's, drawn over everything at the end. Text frames and notes
-    // paint through their frames.
+    // Frame by frame, each with its own objects over its text: the header, the main text, the
+    // text frames, the notes and the footer.
     CDC* cdc = CDC::FromHandle(dc);
     if (f.HeaderOn())
-        if (CTextBody* header = GetPageHeaderBody(page))
-            DrawBodyFrame(dc, *header, 0, page, left, top - HeaderDistance);
-    DrawBodyFrame(dc, *main, page, page, left, top);
+        if (CTextBody* header = GetPageHeaderBody(page); header && header->firstFrame)
+            header->firstFrame->Paint(cdc, nullptr, nullptr, page);
+    if (CFrame* frame = PageFrameOf(*main, page))
+        frame->Paint(cdc, nullptr, nullptr, page);
     // Text frames on the page, each frame of a chain with its own lines; a frame anchored in
     // a page-level text frame is painted by that frame.
     for (CTextBody* b : bodies) {
@@ -214,10 +208,8 @@ void CWDocument::DrawPage(HDC dc, int page)
     if (firstNote)
         DrawNoteSeparator(dc, firstNote->x, firstNote->y, f.PrintableWidth() / 3);
     if (f.FooterOn())
-        if (CTextBody* footer = GetPageFooterBody(page))
-            DrawBodyFrame(dc, *footer, 0, page, left, f.BottomEdge() + HeaderDistance - 50);
-    // The drawing objects lie over the text.
-    wdraw::DrawPageObjects(*this, dc, page, f.Width(), f.Height(), f.HeaderOn(), f.FooterOn());
+        if (CTextBody* footer = GetPageFooterBody(page); footer && footer->firstFrame)
+            footer->firstFrame->Paint(cdc, nullptr, nullptr, page);
 }
 
 BOOL CWDocument::SavePdf(const CString& target)

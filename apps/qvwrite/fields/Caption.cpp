@@ -2,8 +2,10 @@
 
 #include "apps/qvwrite/dialogs/NumberFormat.h"
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 
@@ -114,6 +116,10 @@ void GCaption::Update()
                 }
             }
     }
+    // A caption named after its object follows the name of the cell behind an embedded object.
+    if (m_bUseObjectName && m_pObject && m_pObject->m_nKind == Ole)
+        if (const auto* cell = dynamic_cast<const CQVCell*>(static_cast<const GOle*>(m_pObject)->GetItem()))
+            m_strLabel = cell->GetName();
     const CString text = m_bUseObjectName ? m_strLabel : m_strLabel + CString(fieldnum::NumberText(m_nNumStyle, number));
     const bool changed = number != m_nNumber || text != m_strText;
     m_nNumber = number;

@@ -57,9 +57,8 @@ WCHAR CWDocRegText::FoldQuote(WCHAR c)
 }
 
 LONG CWDocRegText::GetLength() const { return m_pBody->GetTextLength() - 3; }
-LONG CWDocRegText::GetTextEnd() const { return GetLength() - 1; }
 
-int CWDocRegText::IsSpecialPosition(LONG i) const
+int CWDocRegText::IsSpecialChar(LONG i) const
 {
     if (i < 0 || i >= m_pBody->GetTextLength())
         return 0;
@@ -67,12 +66,12 @@ int CWDocRegText::IsSpecialPosition(LONG i) const
     return (c == 0 || c == 1 || c == 9 || c == 10 || c == 12 || c == 13) ? 1 : 0;
 }
 
-WCHAR CWDocRegText::GetCharAt(LONG i) const
+WCHAR CWDocRegText::GetChar(LONG i) const
 {
     return i >= 0 && i < m_pBody->GetTextLength() ? FoldQuote(m_pBody->GetCharAt(i)) : 0;
 }
 
-CharacterSpecial CWDocRegText::GetSpecialAt(LONG i) const
+CharacterSpecial CWDocRegText::GetSpecialChar(LONG i) const
 {
     if (i < 0 || i >= m_pBody->GetTextLength())
         return csParagraph;
@@ -95,7 +94,7 @@ CharacterSpecial CWDocRegText::GetSpecialAt(LONG i) const
     }
 }
 
-Style CWDocRegText::GetStyleAt(LONG i) const
+Style CWDocRegText::GetStyle(LONG i) const
 {
     const CWDocument* doc = m_pBody->document;
     if (!doc)
@@ -141,9 +140,9 @@ Style CWDocRegText::GetStyleAt(LONG i) const
     return 0;
 }
 
-Font CWDocRegText::GetFontAt(LONG i) const
+void CWDocRegText::GetFont(Font& f, LONG i) const
 {
-    Font f;
+    f = Font{};
     SHORT style = 0;
     BYTE named = 0;
     GFontStyle format;
@@ -156,7 +155,11 @@ Font CWDocRegText::GetFontAt(LONG i) const
     f.size = format.m_nSize == -1 ? -1 : int(format.m_nSize / 3.5);
     f.color = format.m_crColor;
     f.colorSet = format.m_crColor != GFontStyle::AutoColour ? 1 : 0;
-    return f;
 }
 
-BYTE CWDocRegText::GetFontAttributes(LONG i) const { return GetFontAt(i).styleFlags; }
+BYTE CWDocRegText::GetFontAttributes(LONG i) const
+{
+    Font f;
+    GetFont(f, i);
+    return f.styleFlags;
+}

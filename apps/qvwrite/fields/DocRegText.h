@@ -12,20 +12,18 @@ public:
     ~CWDocRegText() override;
 
     // 1 for 0, an object placeholder, 9, 10, 12 and 13.
-    int IsSpecialPosition(LONG i) const override;
-    WCHAR GetCharAt(LONG i) const override;
-    textFRG::CharacterSpecial GetSpecialAt(LONG i) const override;
+    int IsSpecialChar(LONG i) const override;
+    WCHAR GetChar(LONG i) const override;
+    textFRG::CharacterSpecial GetSpecialChar(LONG i) const override;
     // 1..8 for the first eight named styles whose character and paragraph parts match the
     // position, else 0.
-    textFRG::Style GetStyleAt(LONG i) const override;
-    textFRG::Font GetFontAt(LONG i) const override;
-    LONG GetTextStart() const override { return 0; }
-    // The last index before the three terminators.
-    LONG GetTextEnd() const override;
-    // The text's length without its terminators.
-    LONG GetLength() const;
+    textFRG::Style GetStyle(LONG i) const override;
+    // The format at the position: the face cut to 30 units, the size in points (-1 unset).
+    void GetFont(textFRG::Font& font, LONG i) const override;
     // The four effect bits (bold, italic, underline, strike-out) of a position.
-    BYTE GetFontAttributes(LONG i) const;
+    BYTE GetFontAttributes(LONG i) const override;
+    // The text's length without its terminators.
+    LONG GetLength() const override;
 
     // U+2018/U+2019 as 0x27, U+201C/U+201D/U+201E as 0x22.
     static WCHAR FoldQuote(WCHAR c);

@@ -3,6 +3,7 @@
 
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -125,7 +126,7 @@ BOOL GCell::ShowsNegativeInRed()
     return cell->GetFormat().GetNumberFormatW().GetNegRed() && value.GetKind() == VK_NUMBER && value.GetDouble() < 0;
 }
 
-void GCell::Draw(HDC dc, BOOL shading, int page, CWView*)
+void GCell::Draw(HDC dc, BOOL shading, int page, CWView* view)
 {
     SetTextJustification(dc, 0, 0);
     SetTextCharacterExtra(dc, 0);
@@ -171,20 +172,23 @@ void GCell::Draw(HDC dc, BOOL shading, int page, CWView*)
             format.m_nUnderlineKind = 0;
     }
     if (!text.empty()) {
-        CFont* font = format.GetDisplayFont();
-        const HGDIOBJ before =
-            SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
-        const COLORREF ink =
-            format.m_crColor == GFontStyle::AutoColour || format.m_crColor == COLORREF(-1) ? RGB(0, 0, 0) : format.m_crColor;
-        const COLORREF inkBefore = SetTextColor(dc, ink);
+        // The shown text is drawn as a run of a text body of its own, so that it takes the
+        // view's colours like the text around it; the document records no change for it and
+        // its undo recording is left as it was.
+        CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
+        const INT recording = doc ? doc->recordUndo : 0;
+        if (doc)
+            doc->recordUndo = 0;
+        CTextBody scratch(doc, m_pBody ? m_pBody->kind : CTextBody::MainText);
+        scratch.InsertText(0, text, nullptr, FALSE);
+        if (doc)
+            doc->recordUndo = recording;
         // Each character at its measured place, as the line's own text is placed.
         std::vector<INT> dx(text.size());
         for (size_t i = 0; i < text.size(); ++i)
             dx[i] = edges[i] - (i ? edges[i - 1] : 0);
-        ExtTextOutW(dc, at.x, at.y, 0, nullptr, text.c_str(), UINT(text.size()), dx.data());
-        SetTextColor(dc, inkBefore);
-        // The format's fonts go with it: nothing of them may stay selected.
-        SelectObject(dc, before ? before : GetStockObject(DEFAULT_GUI_FONT));
+        MoveToEx(dc, at.x, at.y, nullptr);
+        CWView::DrawTextRun(0, int(text.size()), view, dc, scratch.kind, &scratch, format, page, dx.data());
     }
     MoveToEx(dc, at.x + width, at.y, nullptr);
 }

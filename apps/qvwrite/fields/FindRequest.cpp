@@ -244,7 +244,7 @@ Hit Step::SearchBody(CTextBody* b, LONG start, LONG end, int depth)
     CWDocRegText doc(b);
     CTextFinder::TextFinderContext c = context;
     c.start = std::max<LONG>(start, 0);
-    c.end = std::min<LONG>(end, doc.GetTextEnd());
+    c.end = std::min<LONG>(end, doc.GetLength() - 1);
     while (c.start <= c.end) {
         const CTextFinder::FoundInfo found = CTextFinder::FindTextW(doc, expression, c, {char16_t(1)});
         if (!found.IsTextFounded())

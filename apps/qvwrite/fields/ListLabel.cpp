@@ -72,6 +72,17 @@ GList::GList(const GList& source)
 
 GList::~GList() = default;
 
+namespace {
+
+// The first level whose texts a label measures and draws: the levels above show with a number
+// of their own only beneath a numbered level; a bullet or picture level stands alone.
+size_t FirstShownLevel(const GListFormat* format, int level)
+{
+    return format && format->Level(level).m_nKind > 24 ? size_t(level - 1) : 0;
+}
+
+} // namespace
+
 GListFormat* GList::Format() const
 {
     CWDocument* doc = m_pBody ? m_pBody->document : nullptr;
@@ -253,8 +264,8 @@ int GList::MeasureParts(HDC dc, int& ascent, int& height)
     int width = 0;
     height = 0;
     GetText(0);
-    for (const LevelText& t : m_levelText)
-        for (const char16_t* part : {t.prefix, t.number, t.suffix}) {
+    for (size_t i = FirstShownLevel(Format(), m_nLevel); i < m_levelText.size(); ++i)
+        for (const char16_t* part : {m_levelText[i].prefix, m_levelText[i].number, m_levelText[i].suffix}) {
             const int n = int(std::char_traits<char16_t>::length(part));
             if (!n)
                 continue;
@@ -332,8 +343,8 @@ void GList::Draw(HDC dc, BOOL, int, CWView*)
                                 ? RGB(0, 0, 0)
                                 : m_fmtLabel.m_crColor;
     SetTextColor(dc, colour);
-    for (const LevelText& t : m_levelText)
-        for (const char16_t* part : {t.prefix, t.number, t.suffix}) {
+    for (size_t i = FirstShownLevel(Format(), m_nLevel); i < m_levelText.size(); ++i)
+        for (const char16_t* part : {m_levelText[i].prefix, m_levelText[i].number, m_levelText[i].suffix}) {
             const int n = int(std::char_traits<char16_t>::length(part));
             if (!n)
                 continue;

@@ -43,17 +43,17 @@ void CWTextExpression::Parse(std::u16string_view text)
     }
 }
 
-int CWTextExpression::IsSpecialPosition(LONG i) const
+int CWTextExpression::IsSpecialChar(LONG i) const
 {
     return i >= 0 && size_t(i) < m_tokens.size() ? m_tokens[size_t(i)].special : 0;
 }
 
-WCHAR CWTextExpression::GetCharAt(LONG i) const
+WCHAR CWTextExpression::GetChar(LONG i) const
 {
     return i >= 0 && size_t(i) < m_tokens.size() ? CWDocRegText::FoldQuote(WCHAR(m_tokens[size_t(i)].code)) : 0;
 }
 
-CharacterSpecial CWTextExpression::GetSpecialAt(LONG i) const
+CharacterSpecial CWTextExpression::GetSpecialChar(LONG i) const
 {
     return i >= 0 && size_t(i) < m_tokens.size() ? CharacterSpecial(m_tokens[size_t(i)].code) : csParagraph;
 }
@@ -99,12 +99,12 @@ bool HasBackReference(std::u16string_view text)
 std::u16string LiteralToText(const ITextExpression& e)
 {
     std::u16string out;
-    for (LONG i = 0; i < e.GetElementCount(); ++i) {
-        if (!e.IsSpecialPosition(i)) {
-            out += e.GetCharAt(i);
+    for (LONG i = 0; i < e.GetLength(); ++i) {
+        if (!e.IsSpecialChar(i)) {
+            out += e.GetChar(i);
             continue;
         }
-        const char16_t c = CharacterOfCode(e.GetSpecialAt(i));
+        const char16_t c = CharacterOfCode(e.GetSpecialChar(i));
         out += c ? c : u'?';
     }
     return out;

@@ -24,10 +24,10 @@ public:
     void Parse(std::u16string_view text);
 
     // 0 (and '\0') beyond the last token.
-    int IsSpecialPosition(LONG i) const override;
-    WCHAR GetCharAt(LONG i) const override;
-    textFRG::CharacterSpecial GetSpecialAt(LONG i) const override;
-    LONG GetElementCount() const override { return LONG(m_tokens.size()); }
+    int IsSpecialChar(LONG i) const override;
+    WCHAR GetChar(LONG i) const override;
+    textFRG::CharacterSpecial GetSpecialChar(LONG i) const override;
+    LONG GetLength() const override { return LONG(m_tokens.size()); }
 
     // The replace text with "\N" (N from 1) replaced by what the N-th wildcard of this
     // expression matched at pos of doc; "\\" is one backslash.

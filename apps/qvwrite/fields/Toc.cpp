@@ -185,7 +185,10 @@ void GFieldTOC::ClearEntries()
     while (end < last && b.text[end] != u'\r')
         ++end;
     end = std::min(end + 1, last);
+    // The paragraph the list's text joins keeps the style of the text that followed the list.
+    const ParaRecord after = b.paragraphs[b.FindParagraphAt(end)];
     b.DeleteRange(m_nPos + 1, end, FALSE);
+    b.ApplyNamedParaStyle(m_nPos + 1, m_nPos + 1, after.style, after.named);
     // Entries the deletion left behind (outside the list's text) keep no owner.
     if (m_pFirstEntry)
         m_pFirstEntry->SetOwner(nullptr);
@@ -204,6 +207,7 @@ void GFieldTOC::Rebuild()
     CWOpBigUndo* group =
         doc && doc->recordUndo == 1 && doc->undoStack ? CWOpBigUndo::Open(doc, CString(u"Temp undo op")) : nullptr;
     ClearEntries();
+    const ParaRecord following = b.paragraphs[b.FindParagraphAt(m_nPos + 1)];
     std::vector<Record> records;
     CollectEntries(records);
     if (m_nSource == IndexEntries)
@@ -262,6 +266,8 @@ void GFieldTOC::Rebuild()
             b.ApplyFontStyle(tab, tab + 1, leader);
         }
     }
+    // The entries' level styles end with the list.
+    b.ApplyNamedParaStyle(p, p, following.style, following.named);
     const int inserted = p - listStart;
     for (GFieldTOCEntry* e : behind)
         e->m_nTarget += inserted;

@@ -1,6 +1,9 @@
 #include "apps/qvwrite/tables/CellContent.h"
 
+#include "apps/qvwrite/document/Section.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/FieldAnchor.h"
+#include "apps/qvwrite/drawing/FrameStub.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -9,6 +12,8 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
+#include "platform/mfcui/Print.h"
+#include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -126,15 +131,85 @@ void CWTableCellContent::Paint(HDC dc, int x, int y, int page)
 {
     if (!dc || !m_pFrame)
         return;
-    // The cell's frame is not moved on the page at every paint (moving it lays the body out
-    // again): its text origin goes where the table draws the cell, inside its insets.
+    // The table draws in its text's flow units: the window origin stands at that text's corner
+    // on the page. The frame is laid out where the table drew the cell, so a text whose own
+    // frame sits elsewhere (a body drawn at its page format's place) still gets its cells.
     const RECT in = GetInsets();
-    const int saved = SaveDC(dc);
     POINT org{};
     GetWindowOrgEx(dc, &org);
-    SetWindowOrgEx(dc, org.x - (x + in.left), org.y + (y + in.top), nullptr);
-    m_pFrame->Paint(CDC::FromHandle(dc), nullptr, nullptr, page);
+    CTextBody* anchor = GetAnchorBody();
+    const int anchorFrame = anchor && anchor->kind == CTextBody::MainText ? page : 0;
+    RECT area{};
+    if (CFrame* a = anchor && anchor->firstFrame ? anchor->firstFrame->GetChainFrame(anchorFrame) : nullptr)
+        a->GetPageRect(page, area, TRUE);
+    // The table's layout keeps the frame at the cell's corner in its anchor's text, where the
+    // view's hits and caret read it: the page placement holds for this paint only.
+    CFrame& f = *m_pFrame;
+    const INT keptX = f.x, keptY = f.y, keptWidth = f.width, keptHeight = f.height;
+    const RECT keptRect = f.rect, keptPageRect = f.lastPageRect;
+    Layout(anchorFrame, page, -org.x - area.left + x + in.left, org.y - area.top + y + in.top);
+    const int saved = SaveDC(dc);
+    f.Paint(CDC::FromHandle(dc), nullptr, nullptr, page);
     RestoreDC(dc, saved);
+    f.x = keptX;
+    f.y = keptY;
+    f.width = keptWidth;
+    f.height = keptHeight;
+    f.rect = keptRect;
+    f.lastPageRect = keptPageRect;
+}
+
+void CWTableCellContent::Layout(int anchorFrame, int page, int x, int y)
+{
+    if (!m_pFrame)
+        return;
+    RECT area{};
+    CTextBody* anchor = GetAnchorBody();
+    if (CFrame* a = anchor && anchor->firstFrame ? anchor->firstFrame->GetChainFrame(std::max(anchorFrame, 0)) : nullptr)
+        a->GetPageRect(page, area, TRUE);
+    const SIZE cell = m_pCell ? m_pCell->GetSize() : SIZE{m_pFrame->width, m_pFrame->height};
+    const RECT in = GetInsets();
+    const INT left = area.left + x, top = area.top + y;
+    const INT width = std::max<INT>(0, cell.cx - in.left - in.right);
+    const INT height = std::max<INT>(0, cell.cy - in.top - in.bottom);
+    m_pFrame->SetLeft(left);
+    m_pFrame->SetTop(top);
+    m_pFrame->SetWidth(width);
+    m_pFrame->SetHeight(height);
+    m_nLaidOutPage = page;
+    // The frame's page rectangle adds the margins back: its own rectangle is kept without them.
+    PageFormat* f = m_pFrame->GetPageFormat();
+    const INT l = left - (f ? f->LeftMargin() : 0), t = top - (f ? f->TopMargin() : 0);
+    m_pFrame->rect = RECT{l, t, l + width, t + height};
+    m_pFrame->GetPageRect(page, m_pFrame->lastPageRect, FALSE);
+    if (STUB_frame* stub = m_pFrame->stub.get()) {
+        const RECT r{left, top, left + cell.cx, top + cell.cy};
+        // The first placement sets the reference; later ones carry the cell's objects along.
+        if (stub->rect.x0 == 0 && stub->rect.y0 == 0 && stub->rect.x1 == 0 && stub->rect.y1 == 0)
+            stub->rect = qvo::DRect{double(r.left), double(r.top), double(r.right), double(r.bottom)};
+        else
+            stub->FrameMoved(r);
+    }
+}
+
+void CWTableCellContent::AttachDrawingObjects(const qvo::ctx::c_ctx& context)
+{
+    for (int i = 0; i < m_pBody->fields.GetCount(); ++i)
+        if (GField* f = m_pBody->fields[i]; f && f->m_nKind == GField::Anchor) {
+            auto* anchor = static_cast<GFieldAnchor*>(f);
+            if (anchor->impl && anchor->impl->state == GFieldAnchor::InText && m_nLaidOutPage >= 0)
+                anchor->impl->attach_to_page_group(context, m_nLaidOutPage);
+        }
+}
+
+void CWTableCellContent::AttachAnchors(const qvo::ctx::c_ctx&)
+{
+    for (int i = 0; i < m_pBody->fields.GetCount(); ++i)
+        if (GField* f = m_pBody->fields[i]; f && f->m_nKind == GField::Anchor) {
+            auto* anchor = static_cast<GFieldAnchor*>(f);
+            if (anchor->impl && anchor->impl->state != GFieldAnchor::Pending && anchor->impl->holder)
+                anchor->impl->register_with_object();
+        }
 }
 
 RECT CWTableCellContent::GetInsets() const
@@ -152,11 +227,25 @@ RECT CWTableCellContent::GetInsets() const
 
 int CWTableCellContent::GetMinWidth()
 {
-    // The reference context of the process: map mode MM_LOMETRIC on the display.
+    // The reference context of the process, kept to its end: the default printer's, else the
+    // display's, in MM_LOMETRIC, so a cell's least width follows the device the text is set for.
     static HDC reference = [] {
-        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-        if (dc)
+        HDC dc = nullptr;
+        CPrintDialog printer(FALSE);
+        if (printer.GetDefaults())
+            dc = CreateICW(printer.GetDriverName().GetString(), printer.GetDeviceName().GetString(), nullptr,
+                           printer.GetDevMode());
+        if (printer.m_pd.hDevMode)
+            GlobalFree(printer.m_pd.hDevMode);
+        if (printer.m_pd.hDevNames)
+            GlobalFree(printer.m_pd.hDevNames);
+        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
+        if (!dc)
+            dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (dc) {
             SetMapMode(dc, MM_LOMETRIC);
+            SetTextJustification(dc, 0, 0);
+        }
         return dc;
     }();
     POINT p{1, 1};

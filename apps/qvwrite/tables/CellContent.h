@@ -8,6 +8,9 @@
 class CTableItemCell;
 class CTextBody;
 class CFrame;
+namespace qvo::ctx {
+class c_ctx;
+}
 
 class CTableCellContent {
 public:
@@ -87,9 +90,19 @@ public:
     // other is this content.
     void SplitAtHeight(int height, CWTableCellContent* other);
 
-    // The cell's text through its frame, the cell's corner at (x, y) in the DC's flow units on
-    // page; nothing without a frame.
+    // The cell's text and its frame's own objects through the frame, placed on page where the
+    // table draws the cell's corner (x, y in the DC's flow units); nothing without a DC.
     void Paint(HDC dc, int x, int y, int page);
+    // Places the frame on page at (x, y) from the text area of the anchor body's chain frame
+    // anchorFrame, the cell's size less its insets; the frame's stub follows with the cell's
+    // rectangle. No anchor frame: from the page's corner.
+    void Layout(int anchorFrame, int page, int x, int y);
+    // The objects anchored in the text join the group of the page the cell was last laid out on.
+    void AttachDrawingObjects(const qvo::ctx::c_ctx& context);
+    // Every anchor of the text binds itself to its object again.
+    void AttachAnchors(const qvo::ctx::c_ctx& context);
+    // The page of the last Layout (-1 before the first).
+    int GetLaidOutPage() const { return m_nLaidOutPage; }
 
     // Insets between the cell's edge and the frame: left, top, right, bottom.
     RECT GetInsets() const;
@@ -102,4 +115,5 @@ private:
     int ParagraphTop(int para) const;
 
     CFrame* m_pFrame;
+    int m_nLaidOutPage = -1;
 };

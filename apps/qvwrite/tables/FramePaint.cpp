@@ -16,6 +16,10 @@
 
 namespace {
 
+// The header's text stands this far above the top margin, the footer's (less 5 mm) below the
+// bottom edge.
+constexpr INT HeaderDistance = 127;
+
 bool IsHeaderOrFooter(INT kind)
 {
     return kind == CTextBody::Header || kind == CTextBody::EvenHeader || kind == CTextBody::Footer ||
@@ -41,6 +45,27 @@ void DrawStubObjects(CFrame& frame, HDC dc, int page)
     }
     const double w = double(r.right - r.left), h = double(r.bottom - r.top);
     frame.stub->DrawObjects(dc, RECT{r.left, -r.top, r.right, -r.bottom}, qvo::DRect{0, 0, w, h});
+}
+
+// Where the page puts the text of its main text, header or footer: the page draws their
+// paragraph borders in its margins, so their text starts at the margins themselves (the view
+// places the caret and reads clicks there too). False for other bodies.
+bool PageTextOrigin(CFrame& frame, POINT& out)
+{
+    const INT kind = frame.contentBody ? frame.contentBody->kind : -1;
+    if (kind < CTextBody::MainText || kind > CTextBody::EvenFooter)
+        return false;
+    PageFormat* f = frame.GetPageFormat();
+    if (!f)
+        return false;
+    out.x = f->LeftMargin();
+    if (kind == CTextBody::MainText)
+        out.y = f->TopMargin();
+    else if (kind <= CTextBody::EvenHeader)
+        out.y = f->TopMargin() - HeaderDistance;
+    else
+        out.y = f->BottomEdge() + HeaderDistance - 50;
+    return true;
 }
 
 } // namespace
@@ -74,10 +99,12 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     const BOOL hasLines = body->GetFrameLines(frameIndex, first, end);
     RECT inner{};
     GetPageRect(page, inner, TRUE);
+    POINT origin{inner.left, inner.top};
+    PageTextOrigin(*this, origin);
     // On the screen a view paints the selection; paper and a view-less paint never do.
     const bool paintsSelection = view != nullptr && !printing;
     if (hasLines && clip && paintsSelection) {
-        const int clipTop = clip->top - inner.top, clipBottom = clip->bottom - inner.top;
+        const int clipTop = clip->top - origin.y, clipBottom = clip->bottom - origin.y;
         while (end > first && body->GetLineOriginInFrame(end - 1, frameIndex).y > clipBottom)
             --end;
         while (first < end &&
@@ -86,9 +113,7 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
     }
 
     const int saved = SaveDC(hdc);
-    // A cell's text is placed by its table, which moves the origin into the cell first.
-    if (kind != CTextBody::CellBody)
-        SetWindowOrgEx(hdc, -inner.left, inner.top, nullptr);
+    SetWindowOrgEx(hdc, -origin.x, origin.y, nullptr);
     if (hasLines && end > first)
         body->DrawLines(end, first, hdc, frameIndex, page);
     if (paintsSelection && hasLines) {
@@ -125,8 +150,8 @@ int CFrame::Paint(CDC* dc, CWView* view, const RECT* clip, int page)
             if (CFrame* inside = body->anchoredFrames[i]; inside && inside != this && inside->IsOnPage(page))
                 inside->Paint(dc, view, clip, page);
 
-    // A cell's objects belong to the page of its table: a cell draws none of its own.
-    if (kind != CTextBody::CellBody)
-        DrawStubObjects(*this, hdc, page);
+    // A cell's frame draws only its own group: the objects anchored in its text join the group
+    // of the page its table stands on and are drawn with that page, once.
+    DrawStubObjects(*this, hdc, page);
     return 1;
 }

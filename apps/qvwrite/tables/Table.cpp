@@ -81,8 +81,23 @@ CTable* CTable::Clone(CTextBody* anchor)
     return copy;
 }
 
-void CTable::AttachDrawingObjects(const qvo::ctx::c_ctx&) {}
-void CTable::AttachAnchors(const qvo::ctx::c_ctx&) {}
+void CTable::AttachDrawingObjects(const qvo::ctx::c_ctx& context)
+{
+    for (TableRow* row : m_rows)
+        for (CTableItem* item : row->m_items)
+            if (item->m_nKind == CTableItem::RealCell)
+                if (auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent()))
+                    content->AttachDrawingObjects(context);
+}
+
+void CTable::AttachAnchors(const qvo::ctx::c_ctx& context)
+{
+    for (TableRow* row : m_rows)
+        for (CTableItem* item : row->m_items)
+            if (item->m_nKind == CTableItem::RealCell)
+                if (auto* content = dynamic_cast<CWTableCellContent*>(static_cast<CTableItemCell*>(item)->GetContent()))
+                    content->AttachAnchors(context);
+}
 
 void CTable::CopyRows(CTable* source, int first, int end, CTable* target, TableRow* before, CTextBody* anchor)
 {

@@ -8,6 +8,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/ObjectBands.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -415,7 +416,17 @@ int CTextBody::FitLinesInBlock(int j, int h, int i, BOOL stopAtFrame, BYTE* colu
         if (withNotes)
             notes += NotesOfLine(*this, x);
         // A column always takes its first line, so that pagination ends.
+        const int columnFirst = x;
         while (true) {
+            // A full-width object anchored in the line takes the rest of the column: the line
+            // starts the next one. A column's first line stays, so a line pushed on is not pushed
+            // again on the next pass while its object follows it.
+            if (x > columnFirst && drawingAnchors.GetCount()) {
+                ObjectBands bands(this);
+                bands.CollectForLine(x);
+                if (bands.HitsLine(x))
+                    break;
+            }
             if (x + 1 >= end) {
                 x = end;
                 break;

@@ -711,7 +711,7 @@ void CWReplacePane::Replace()
         replacement = expression.ToLiteral(replacement, doc, start);
     }
     if (replacement.size() > kMaxReplacement)
-        replacement.resize(kMaxReplacement);
+        replacement.resize(kCutReplacement);
 
     ReplaceRequest request;
     request.text = replacement;

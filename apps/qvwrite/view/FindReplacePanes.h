@@ -165,8 +165,9 @@ public:
         IdReplaceSpecialMenu = 220,
         IdReplaceClearCriteria = 221,
     };
-    // The longest replacement; a longer one is cut to it.
+    // The longest replacement kept whole; a longer one is cut to kCutReplacement characters.
     static constexpr size_t kMaxReplacement = 255;
+    static constexpr size_t kCutReplacement = 254;
 
     // String 15074.
     CString getName() override;

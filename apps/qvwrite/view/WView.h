@@ -18,6 +18,7 @@
 
 class CWDocument;
 class CTextBody;
+class GFontStyle;
 class CFrame;
 class GCell;
 class CQVCell;
@@ -949,6 +950,12 @@ public:
     // A colour background of the kind (1 or 2) becomes the page colour on the screen too;
     // without a colour, the last one chosen comes back.
     void SetPageBackgroundColor(int kind, const COLORREF* colour);
+    // Draws the characters [from, to) of body in format at dc's current position, each with its
+    // advance from widths (logical units; null: the font's own), and moves the position to the
+    // run's end. On the screen, a header or footer run while another kind of text is active
+    // (or the reverse) is grey. Nothing for an empty run or without body.
+    static void DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, CTextBody* body, GFontStyle& format,
+                            int page, const INT* widths);
     // The background's picture over a page's rectangle in device pixels: centred, tiled or
     // stretched by its placement, the picture sized from the view's resolution and scaled.
     void DrawPageBackground(HDC dc, const RECT& area, int scaleNum, int scaleDen);

@@ -31,8 +31,8 @@ public:
             }
         }
     }
-    int IsSpecialPosition(LONG i) const override { return In(i) && cells[size_t(i)].special ? 1 : 0; }
-    WCHAR GetCharAt(LONG i) const override
+    int IsSpecialChar(LONG i) const override { return In(i) && cells[size_t(i)].special ? 1 : 0; }
+    WCHAR GetChar(LONG i) const override
     {
         if (!In(i))
             return 0;
@@ -41,24 +41,28 @@ public:
             return c.value;
         return c.value == 0 ? u'\r' : c.value == 1 ? u'\t' : u'\v';
     }
-    CharacterSpecial GetSpecialAt(LONG i) const override
+    CharacterSpecial GetSpecialChar(LONG i) const override
     {
         return In(i) && cells[size_t(i)].special ? CharacterSpecial(cells[size_t(i)].value) : csParagraph;
     }
-    Style GetStyleAt(LONG i) const override { return size_t(i) < styles.size() ? styles[size_t(i)] : 0; }
-    Font GetFontAt(LONG i) const override
+    Style GetStyle(LONG i) const override { return size_t(i) < styles.size() ? styles[size_t(i)] : 0; }
+    void GetFont(Font& f, LONG i) const override
     {
-        Font f;
+        f = Font{};
         const char16_t face[] = u"Arial";
         for (int k = 0; face[k]; ++k)
             f.faceName[k] = face[k];
         f.size = 20;
         if (size_t(i) < bold.size() && bold[size_t(i)])
             f.styleFlags = kFontBold;
-        return f;
     }
-    LONG GetTextStart() const override { return 0; }
-    LONG GetTextEnd() const override { return LONG(cells.size()) - 1; }
+    BYTE GetFontAttributes(LONG i) const override
+    {
+        Font f;
+        GetFont(f, i);
+        return f.styleFlags;
+    }
+    LONG GetLength() const override { return LONG(cells.size()); }
     LONG Length() const { return LONG(cells.size()); }
 
     struct Cell {
@@ -319,29 +323,29 @@ TEST_F(TextFinder, LiteralsOfSpecialElements)
     CLiteral expr = Expr(u"b^w^#");
     // ^w (element 0 of the specials) over three spaces, bounded by the expression's length - 1.
     std::unique_ptr<CLiteral> lit(finder->GetLiteral(0, doc, expr, 1));
-    ASSERT_EQ(lit->GetElementCount(), 3);
-    EXPECT_EQ(lit->GetCharAt(0), u' ');
+    ASSERT_EQ(lit->GetLength(), 3);
+    EXPECT_EQ(lit->GetChar(0), u' ');
     lit.reset(finder->GetLiteral(1, doc, expr, 1));
-    ASSERT_EQ(lit->GetElementCount(), 1);
-    EXPECT_EQ(lit->GetCharAt(0), u'1');
+    ASSERT_EQ(lit->GetLength(), 1);
+    EXPECT_EQ(lit->GetChar(0), u'1');
     lit.reset(finder->GetLiteral(2, doc, expr, 1));
-    EXPECT_EQ(lit->GetElementCount(), 0);
+    EXPECT_EQ(lit->GetLength(), 0);
     // Outside its elements a literal answers the defaults.
-    EXPECT_EQ(lit->IsSpecialPosition(0), 0);
-    EXPECT_EQ(lit->GetCharAt(0), u'?');
-    EXPECT_EQ(lit->GetSpecialAt(0), csTab);
+    EXPECT_EQ(lit->IsSpecialChar(0), 0);
+    EXPECT_EQ(lit->GetChar(0), u'?');
+    EXPECT_EQ(lit->GetSpecialChar(0), csTab);
 
     // Two elements: the white-space run is counted no further than one position on.
     CLiteral two = Expr(u"^wa");
     TestDoc spaces(u"   a");
     lit.reset(finder->GetLiteral(0, spaces, two, 0));
-    EXPECT_EQ(lit->GetElementCount(), 2);
+    EXPECT_EQ(lit->GetLength(), 2);
 
     // Special positions are copied as codes.
     TestDoc tab(u"a\x01tb");
     CLiteral t = Expr(u"a^wb");
     lit.reset(finder->GetLiteral(0, tab, t, 0));
-    ASSERT_EQ(lit->GetElementCount(), 1);
-    EXPECT_EQ(lit->IsSpecialPosition(0), 1);
-    EXPECT_EQ(lit->GetSpecialAt(0), csTab);
+    ASSERT_EQ(lit->GetLength(), 1);
+    EXPECT_EQ(lit->IsSpecialChar(0), 1);
+    EXPECT_EQ(lit->GetSpecialChar(0), csTab);
 }

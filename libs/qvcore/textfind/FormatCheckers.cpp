@@ -20,7 +20,7 @@ Style CStyleFormat::SetStyle(Style style)
 
 int CStyleFormat::CheckDoc(const FormatContext& context) const
 {
-    return context.doc && context.doc->GetStyleAt(context.position) == m_style ? 1 : 0;
+    return context.doc && context.doc->GetStyle(context.position) == m_style ? 1 : 0;
 }
 
 CFontFormat::IsFlagFunction CFontFormat::m_stFuncArrIsFlag[4] = {
@@ -72,7 +72,8 @@ int CFontFormat::CheckDoc(const FormatContext& context) const
 {
     if (!context.doc)
         return 0;
-    Font text = context.doc->GetFontAt(context.position);
+    Font text;
+    context.doc->GetFont(text, context.position);
     if (IsTextFontSelected()) {
         text.faceName[31] = 0;
         if (wcscmp(text.faceName, m_faceName) != 0)

@@ -6,17 +6,17 @@ namespace textFRG {
 
 CLiteral::~CLiteral() = default;
 
-int CLiteral::IsSpecialPosition(LONG i) const
+int CLiteral::IsSpecialChar(LONG i) const
 {
     return i >= 0 && i < LONG(m_elements.size()) ? m_elements[size_t(i)].special : 0;
 }
 
-WCHAR CLiteral::GetCharAt(LONG i) const
+WCHAR CLiteral::GetChar(LONG i) const
 {
     return i >= 0 && i < LONG(m_elements.size()) ? WCHAR(m_elements[size_t(i)].value) : u'?';
 }
 
-CharacterSpecial CLiteral::GetSpecialAt(LONG i) const
+CharacterSpecial CLiteral::GetSpecialChar(LONG i) const
 {
     return i >= 0 && i < LONG(m_elements.size()) ? CharacterSpecial(m_elements[size_t(i)].value) : csTab;
 }
@@ -45,14 +45,14 @@ LONG CLiteralFinderSingleton::GetRegLitLength(const IDocText& doc, LONG p, int c
 
 CLiteral* CLiteralFinderSingleton::GetLiteral(int n, const IDocText& doc, const ITextExpression& expr, LONG s) const
 {
-    const LONG count = expr.GetElementCount();
+    const LONG count = expr.GetLength();
     LONG offset = 0;
     LONG length = 0;
     int special = 0;
     bool found = false;
     for (LONG i = 0; i < count; ++i) {
-        if (expr.IsSpecialPosition(i)) {
-            const int code = expr.GetSpecialAt(i);
+        if (expr.IsSpecialChar(i)) {
+            const int code = expr.GetSpecialChar(i);
             length = GetRegLitLength(doc, s + offset, code, s + offset + (count - 1));
             if (special == n) {
                 found = true;
@@ -69,10 +69,10 @@ CLiteral* CLiteralFinderSingleton::GetLiteral(int n, const IDocText& doc, const 
     elements.reserve(size_t(length));
     for (LONG k = 0; k < length; ++k) {
         const LONG p = s + offset + k;
-        if (doc.IsSpecialPosition(p))
-            elements.push_back({WORD(doc.GetSpecialAt(p)), 1});
+        if (doc.IsSpecialChar(p))
+            elements.push_back({WORD(doc.GetSpecialChar(p)), 1});
         else
-            elements.push_back({WORD(doc.GetCharAt(p)), 0});
+            elements.push_back({WORD(doc.GetChar(p)), 0});
     }
     return new CLiteral(std::move(elements));
 }

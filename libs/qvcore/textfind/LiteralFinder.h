@@ -20,12 +20,12 @@ public:
     ~CLiteral() override;
 
     // 0 outside the elements.
-    int IsSpecialPosition(LONG i) const override;
+    int IsSpecialChar(LONG i) const override;
     // '?' outside the elements.
-    WCHAR GetCharAt(LONG i) const override;
+    WCHAR GetChar(LONG i) const override;
     // 1 outside the elements.
-    CharacterSpecial GetSpecialAt(LONG i) const override;
-    LONG GetElementCount() const override { return LONG(m_elements.size()); }
+    CharacterSpecial GetSpecialChar(LONG i) const override;
+    LONG GetLength() const override { return LONG(m_elements.size()); }
     const std::vector<Element>& Elements() const { return m_elements; }
 
 private:

@@ -12,12 +12,12 @@ namespace {
 
 bool IsPlain(const IBaseTextInterface& doc, LONG p)
 {
-    return !doc.IsSpecialPosition(p);
+    return !doc.IsSpecialChar(p);
 }
 
 LONG SpecChekerStandard(const IBaseTextInterface& doc, LONG p, CharacterSpecial code, LONG)
 {
-    return doc.IsSpecialPosition(p) && doc.GetSpecialAt(p) == code ? 1 : -1;
+    return doc.IsSpecialChar(p) && doc.GetSpecialChar(p) == code ? 1 : -1;
 }
 
 LONG SpecChekerAlwaysOne(const IBaseTextInterface&, LONG, CharacterSpecial, LONG)
@@ -27,17 +27,17 @@ LONG SpecChekerAlwaysOne(const IBaseTextInterface&, LONG, CharacterSpecial, LONG
 
 LONG SpecChekerAnyDigit(const IBaseTextInterface& doc, LONG p, CharacterSpecial, LONG)
 {
-    return IsPlain(doc, p) && qvwin::IsDigit(doc.GetCharAt(p)) ? 1 : -1;
+    return IsPlain(doc, p) && qvwin::IsDigit(doc.GetChar(p)) ? 1 : -1;
 }
 
 LONG SpecChekerAnyLetter(const IBaseTextInterface& doc, LONG p, CharacterSpecial, LONG)
 {
-    return IsPlain(doc, p) && IsCharAlphaW(doc.GetCharAt(p)) ? 1 : -1;
+    return IsPlain(doc, p) && IsCharAlphaW(doc.GetChar(p)) ? 1 : -1;
 }
 
 LONG PlainCharacter(const IBaseTextInterface& doc, LONG p, WCHAR ch)
 {
-    return IsPlain(doc, p) && doc.GetCharAt(p) == ch ? 1 : -1;
+    return IsPlain(doc, p) && doc.GetChar(p) == ch ? 1 : -1;
 }
 
 LONG SpecChekerCaretCharacter(const IBaseTextInterface& doc, LONG p, CharacterSpecial, LONG)
@@ -60,7 +60,7 @@ LONG SpecChekerWhiteSpace(const IBaseTextInterface& doc, LONG p, CharacterSpecia
 {
     LONG n = 0;
     for (LONG q = p; q <= rangeEnd; ++q, ++n) {
-        bool space = doc.IsSpecialPosition(q) ? doc.GetSpecialAt(q) == csTab : doc.GetCharAt(q) == u' ';
+        bool space = doc.IsSpecialChar(q) ? doc.GetSpecialChar(q) == csTab : doc.GetChar(q) == u' ';
         if (!space)
             break;
     }
@@ -74,7 +74,7 @@ LONG SpecChekerInteger(const IBaseTextInterface& doc, LONG p, CharacterSpecial, 
     for (LONG q = p; q <= rangeEnd; ++q, ++n) {
         if (!IsPlain(doc, q))
             break;
-        WCHAR ch = doc.GetCharAt(q);
+        WCHAR ch = doc.GetChar(q);
         if (ch < u'0' || ch > u'9' || (n == 0 && ch == u'0'))
             break;
     }
@@ -122,7 +122,7 @@ int CTextFinder::CompareTwoTChars(WCHAR d, WCHAR e, int matchCase)
 LONG CTextFinder::FindTextFromCurPos(const IDocText& doc, const ITextExpression& expr,
                                      const TextFinderContext& context, LONG start)
 {
-    const LONG count = expr.GetElementCount();
+    const LONG count = expr.GetLength();
     if (count <= 0)
         return 0;
     const bool checkFormats = context.IsCheckerArray() != 0;
@@ -132,15 +132,15 @@ LONG CTextFinder::FindTextFromCurPos(const IDocText& doc, const ITextExpression&
         const LONG p = start + matched;
         if (p == context.end + 1)
             break;
-        if (expr.IsSpecialPosition(i)) {
-            LONG r = IsCharSpecial(doc, p, expr.GetSpecialAt(i), context.end);
+        if (expr.IsSpecialChar(i)) {
+            LONG r = IsCharSpecial(doc, p, expr.GetSpecialChar(i), context.end);
             if (r == -1)
                 break;
             matched += r;
         } else {
-            if (doc.IsSpecialPosition(p))
+            if (doc.IsSpecialChar(p))
                 break;
-            const bool equal = CompareTwoTChars(doc.GetCharAt(p), expr.GetCharAt(i), context.matchCase) != 0;
+            const bool equal = CompareTwoTChars(doc.GetChar(p), expr.GetChar(i), context.matchCase) != 0;
             matched += 1;
             if (!equal)
                 break;
@@ -157,9 +157,9 @@ LONG CTextFinder::FindTextFromCurPos(const IDocText& doc, const ITextExpression&
 // White space on both sides, by the Unicode tables; nothing past the text's end is read.
 bool CTextFinder::IsTextWholeWordOnly(const IDocText& doc, LONG first, LONG last)
 {
-    if (first > 0 && !qvwin::IsSpace(doc.GetCharAt(first - 1)))
+    if (first > 0 && !qvwin::IsSpace(doc.GetChar(first - 1)))
         return false;
-    if (last < doc.GetTextEnd() && !qvwin::IsSpace(doc.GetCharAt(last + 1)))
+    if (last < doc.GetLength() - 1 && !qvwin::IsSpace(doc.GetChar(last + 1)))
         return false;
     return true;
 }
@@ -181,7 +181,7 @@ CTextFinder::FoundInfo CTextFinder::FindTextW(const IDocText& doc, const ITextEx
     for (it->First(); !it->IsDone(); it->Next()) {
         const LONG candidate = it->CurrentItem();
         if (!stopCharacters.empty()) {
-            const WCHAR ch = doc.GetCharAt(candidate);
+            const WCHAR ch = doc.GetChar(candidate);
             if (std::find(stopCharacters.begin(), stopCharacters.end(), ch) != stopCharacters.end()) {
                 found.position = candidate;
                 found.stopped = 1;

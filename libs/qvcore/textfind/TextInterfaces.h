@@ -47,9 +47,9 @@ inline constexpr BYTE kFontStrikeOut = 8;
 class IBaseTextInterface {
 public:
     // Non-zero when position i is not a plain character.
-    virtual int IsSpecialPosition(LONG i) const = 0;
-    virtual WCHAR GetCharAt(LONG i) const = 0;
-    virtual CharacterSpecial GetSpecialAt(LONG i) const = 0;
+    virtual int IsSpecialChar(LONG i) const = 0;
+    virtual WCHAR GetChar(LONG i) const = 0;
+    virtual CharacterSpecial GetSpecialChar(LONG i) const = 0;
 
 protected:
     ~IBaseTextInterface() = default;
@@ -57,18 +57,19 @@ protected:
 
 class IDocText : public IBaseTextInterface {
 public:
-    virtual Style GetStyleAt(LONG i) const = 0;
-    virtual Font GetFontAt(LONG i) const = 0;
-    // The first position of the text (the finder does not ask).
-    virtual LONG GetTextStart() const = 0;
-    // The last position of the text.
-    virtual LONG GetTextEnd() const = 0;
+    virtual Style GetStyle(LONG i) const = 0;
+    // Fills font with the format of position i.
+    virtual void GetFont(Font& font, LONG i) const = 0;
+    // The four effect bits of position i (kFontBold ... kFontStrikeOut).
+    virtual BYTE GetFontAttributes(LONG i) const = 0;
+    // The number of positions; the last is GetLength() - 1.
+    virtual LONG GetLength() const = 0;
     virtual ~IDocText();
 };
 
 class ITextExpression : public IBaseTextInterface {
 public:
-    virtual LONG GetElementCount() const = 0;
+    virtual LONG GetLength() const = 0;
     virtual ~ITextExpression();
 };
 

@@ -8,6 +8,9 @@
 #include "apps/qvwrite/formats/tests/ArchiveBytes.h"
 #include "apps/qvwrite/text/TextBody.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvcore/tests/FieldControlTesting.h"
+#include "platform/com/ObjBase.h"
 #include "platform/mfc/Exceptions.h"
 
 #include <vector>
@@ -223,4 +226,65 @@ TEST_F(Captions, AnObjectTakesTheFormatWaitingForTheNextCharacter)
     EXPECT_EQ(body->pendingActive, 0);
     EXPECT_TRUE(body->GetFontStyleAt(2).m_wEffects & GFontStyle::Bold);
     EXPECT_FALSE(body->GetFontStyleAt(1).m_wEffects & GFontStyle::Bold);
+}
+
+
+namespace {
+
+// Captions beside field cells, which are items of the field control server registered here.
+class CaptionCells : public Captions {
+protected:
+    void SetUp() override
+    {
+        Captions::SetUp();
+        CoInitialize(nullptr);
+        if (!qvcoretest::RegisterFieldControl(cookie))
+            GTEST_SKIP() << "the field control server is missing";
+        // Field items take their names from string 23418.
+        qvmfc::SetStringLoader([](HINSTANCE instance, UINT id, std::u16string& out) -> BOOL {
+            if (id != 23418)
+                return CaptionStrings(instance, id, out);
+            out = u"Field";
+            return TRUE;
+        });
+    }
+    void TearDown() override
+    {
+        Captions::TearDown();
+        if (cookie)
+            CoRevokeClassObject(cookie);
+        CoUninitialize();
+    }
+    DWORD cookie = 0;
+};
+
+} // namespace
+
+// A caption named after its object shows the name of the cell behind an embedded object, and
+// follows a rename at its next update; it carries no number.
+TEST_F(CaptionCells, ANamedCaptionFollowsTheNameOfTheCellBehindItsObject)
+{
+    CQVCell* item = doc->CreateFieldItem(nullptr, 0);
+    ASSERT_NE(item, nullptr);
+    auto* object = new GOle(2, item, body);
+    body->InsertField(object, FALSE);
+    {
+        CQVDoc::CCalcEngine current(doc);
+        item->SetName(u"Total");
+    }
+    GCaption* caption = Add(5);
+    caption->m_pObject = object;
+    caption->m_bUseObjectName = 1;
+    caption->Update();
+    EXPECT_EQ(Text(caption), u"Total");
+    {
+        CQVDoc::CCalcEngine current(doc);
+        item->SetName(u"Sum");
+    }
+    caption->Update();
+    EXPECT_EQ(Text(caption), u"Sum");
+    // A plain field as the object keeps the label it has.
+    caption->m_pObject = Add(1);
+    caption->Update();
+    EXPECT_EQ(Text(caption), u"Sum");
 }

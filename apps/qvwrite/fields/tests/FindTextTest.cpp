@@ -50,11 +50,11 @@ TEST_F(FindText, CaretSequencesParseIntoCodes)
     for (const Case& c : cases)
         EXPECT_EQ(Tokens(CWTextExpression(c.text)), c.tokens);
     CWTextExpression e(u"\u2019^+");
-    EXPECT_EQ(e.GetElementCount(), 2);
-    EXPECT_EQ(e.GetCharAt(0), 0x27);
-    EXPECT_EQ(e.GetSpecialAt(1), textFRG::csEmDash);
-    EXPECT_EQ(e.GetCharAt(5), 0);
-    EXPECT_EQ(e.IsSpecialPosition(5), 0);
+    EXPECT_EQ(e.GetLength(), 2);
+    EXPECT_EQ(e.GetChar(0), 0x27);
+    EXPECT_EQ(e.GetSpecialChar(1), textFRG::csEmDash);
+    EXPECT_EQ(e.GetChar(5), 0);
+    EXPECT_EQ(e.IsSpecialChar(5), 0);
 
     EXPECT_EQ(ResolveSpecialChars(u"A^pB^d^^"), u"A\rB^d^");
     EXPECT_EQ(LiteralToText(CWTextExpression(u"a^t^+^l^#")), u"a\t\u2014\n?");
@@ -83,19 +83,19 @@ TEST_F(FindText, BodyPositionsAndFormats)
     body->InsertField(new GDateTime(5, nullptr), FALSE);
     CWDocRegText text(body);
     EXPECT_EQ(text.GetLength(), 7);
-    EXPECT_EQ(text.GetTextEnd(), 6);
-    EXPECT_EQ(text.GetCharAt(2), 0x27);
-    EXPECT_EQ(text.GetSpecialAt(4), textFRG::csTab);
-    EXPECT_EQ(text.IsSpecialPosition(4), 1);
-    EXPECT_EQ(text.IsSpecialPosition(5), 1);
-    EXPECT_EQ(text.GetSpecialAt(5), textFRG::csParagraph);
-    EXPECT_EQ(text.IsSpecialPosition(0), 0);
+    EXPECT_EQ(text.GetLength(), 7);
+    EXPECT_EQ(text.GetChar(2), 0x27);
+    EXPECT_EQ(text.GetSpecialChar(4), textFRG::csTab);
+    EXPECT_EQ(text.IsSpecialChar(4), 1);
+    EXPECT_EQ(text.IsSpecialChar(5), 1);
+    EXPECT_EQ(text.GetSpecialChar(5), textFRG::csParagraph);
+    EXPECT_EQ(text.IsSpecialChar(0), 0);
 
     // The typographic apostrophe is found with the plain one.
     CWTextExpression e(u"it's");
     textFRG::CTextFinder::TextFinderContext context;
     context.start = 0;
-    context.end = text.GetTextEnd();
+    context.end = text.GetLength() - 1;
     const auto found = textFRG::CTextFinder::FindTextW(text, e, context);
     EXPECT_EQ(found.position, 0);
     EXPECT_EQ(found.length, 4);
@@ -104,13 +104,14 @@ TEST_F(FindText, BodyPositionsAndFormats)
     bold.SetEffect(GFontStyle::Bold, 1);
     bold.SetSize(42);
     body->ApplyFontStyle(0, 2, bold);
-    const textFRG::Font f = text.GetFontAt(0);
+    textFRG::Font f;
+    text.GetFont(f, 0);
     EXPECT_EQ(f.size, 12);
     EXPECT_EQ(f.styleFlags, textFRG::kFontBold);
     EXPECT_EQ(text.GetFontAttributes(0), textFRG::kFontBold);
     EXPECT_EQ(text.GetFontAttributes(3) & textFRG::kFontBold, 0);
     // The default text matches one of the first named styles, whatever its number.
-    EXPECT_GE(text.GetStyleAt(3), 0);
+    EXPECT_GE(text.GetStyle(3), 0);
 }
 
 } // namespace

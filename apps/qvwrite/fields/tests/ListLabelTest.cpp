@@ -211,3 +211,29 @@ TEST_F(ListLabels, WidthFollowsIndentsTabsOrTheNumberIndent)
     label->Measure(size, nullptr, ascent, 0);
     EXPECT_EQ(size.cx, 64 + natural);
 }
+
+// The texts of the levels above show beneath a numbered level but not beneath a bullet: the
+// label's text keeps them, its measured width does not.
+TEST_F(ListLabels, ABulletLevelMeasuresWithoutTheLevelsAbove)
+{
+    const int style = AddStyle({1, 101, 1, 1, 1, 1, 1, 1, 1});
+    Label(0, style, FALSE, 1);
+    GList* label = Label(1, style, TRUE, 2);
+    body->SetParaAlignment(0, body->GetTextLength() - 1, 2);
+    const auto width = [&] {
+        SIZE size{};
+        int ascent = 0;
+        label->Measure(size, nullptr, ascent, 0);
+        return size.cx;
+    };
+    const int alone = width();
+    StyleAt(style).Level(2).m_bShowPrevious = 1;
+    label->Renumber();
+    EXPECT_EQ(Text(label).substr(0, 2), u"1.");
+    EXPECT_EQ(width(), alone);
+    // A numbered level shows the levels above in its width too.
+    StyleAt(style).Level(2).m_nKind = 1;
+    label->Renumber();
+    EXPECT_EQ(Text(label).substr(0, 3), u"1.1");
+    EXPECT_GT(width(), alone);
+}

@@ -182,3 +182,23 @@ TEST_F(Tocs, ARebuildIsOneUndoStep)
     doc->UndoSteps(1);
     EXPECT_EQ(body->GetText(), first);
 }
+
+// The text behind the list keeps its paragraph style and character format over rebuilds: the
+// entries' level styles do not spread past the list.
+TEST_F(Tocs, TheTextBehindTheListKeepsItsStyleAndFormat)
+{
+    GFieldTOC* toc = Toc(u"Title\rPlain");
+    toc->m_levelMap[u"Heading 1"] = 1;
+    Heading(u"Title", u"(M) Heading 1");
+    body->ApplyParaStyleByName(u"(M) Heading 2", 0, 1);
+    body->SetFontSize(0, 1, 300);
+    for (int pass = 0; pass < 2; ++pass) {
+        toc->Rebuild();
+        GFieldTOCEntry* last = toc->LastEntry();
+        ASSERT_NE(last, nullptr);
+        const int behind = int(body->GetText().find(u'\r', size_t(last->m_nPos))) + 1;
+        EXPECT_EQ(StyleNameAt(behind), u"(M) Heading 2") << pass;
+        EXPECT_EQ(body->GetFontStyleAt(behind).m_nSize, 300) << pass;
+        EXPECT_EQ(StyleNameAt(toc->m_pFirstEntry->m_nPos), u"(M) TOC 1") << pass;
+    }
+}

@@ -103,3 +103,28 @@ TEST_F(CellContent, SplittingAtAHeightMovesTheCrossingParagraphOn)
     EXPECT_EQ(row->m_nHeight, contents[0]->GetNeededHeight());
     EXPECT_LE(contents[0]->GetBody()->caretPos, 3);
 }
+
+// The least width is measured on the default printer (600 dpi here), not on the display (96 dpi):
+// margins in 0.1 mm, plus the side lines only where they are drawn, plus 40.
+TEST_F(CellContent, TheLeastWidthIsMeasuredOnTheDefaultPrinter)
+{
+    if (IsSkipped())
+        return;
+    CTableItemCell* cell = contents[0]->GetCell();
+    cell->m_option.left = 253;  // 254 in all: 600 device units
+    cell->m_option.right = 126; // 127 in all: 300
+    cell->m_lines[0].width = 254;
+    cell->m_lines[1].width = 127;
+    struct Case {
+        BYTE left, right;
+        int expected;
+    };
+    for (const Case c : {Case{0, 0, 940}, Case{1, 0, 1540}, Case{0, 1, 1240}, Case{1, 1, 1840}}) {
+        cell->m_drawSide = {c.left, 1, c.right, 1};
+        EXPECT_NEAR(contents[0]->GetMinWidth(), c.expected, 2) << int(c.left) << int(c.right);
+    }
+    // Drawn top and bottom lines do not count.
+    cell->m_drawSide = {0, 1, 0, 1};
+    cell->m_lines[2].width = cell->m_lines[3].width = 500;
+    EXPECT_NEAR(contents[0]->GetMinWidth(), 940, 2);
+}

@@ -128,7 +128,7 @@ TEST_F(FramePaint, TheClipLeavesOutFramesItMissesButNeverAHeader)
     EXPECT_EQ(headerStub->drawn, 1);
 }
 
-TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
+TEST_F(FramePaint, ACellDrawsItsOwnGroupOnceAndNoBodyDrawsNothing)
 {
     if (IsSkipped())
         GTEST_SKIP();
@@ -147,7 +147,7 @@ TEST_F(FramePaint, ACellDrawsNoObjectsOfItsOwnAndNoBodyDrawsNothing)
     ASSERT_NE(frame, nullptr);
     RecordingStub* stub = Record(frame);
     EXPECT_EQ(frame->Paint(&dc, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(stub->drawn, 0);
+    EXPECT_EQ(stub->drawn, 1) << "the frame's own group (the objects of its text go to the page's)";
     table->Release();
 
     CFrame empty;
@@ -187,3 +187,31 @@ TEST_F(FramePaint, APageIsPaintedFrameByFrameWithEachFramesObjectsOnce)
 }
 
 } // namespace
+
+TEST_F(FramePaint, TheHeaderMainTextAndFooterPaintThroughTheirFramesEachWithItsObjectsOnce)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    Put(u"Hello");
+    doc->GetSection(0).Effective().Switches() |= 6;
+    CTextBody* header = doc->GetBody(CTextBody::Header);
+    CTextBody* footer = doc->GetBody(CTextBody::Footer);
+    ASSERT_EQ(header->kind, CTextBody::Header);
+    ASSERT_EQ(footer->kind, CTextBody::Footer);
+    header->InsertText(0, u"Head", nullptr, FALSE);
+    footer->InsertText(0, u"Foot", nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_NE(header->firstFrame, nullptr);
+    ASSERT_NE(footer->firstFrame, nullptr);
+    RecordingStub* pageStub = Record(body->firstFrame);
+    RecordingStub* headerStub = Record(header->firstFrame);
+    RecordingStub* footerStub = Record(footer->firstFrame);
+    doc->DrawPage(screen, 0);
+    EXPECT_EQ(pageStub->drawn, 1);
+    EXPECT_EQ(headerStub->drawn, 1);
+    EXPECT_EQ(footerStub->drawn, 1);
+    // A page past the main text's last frame paints no frame's objects twice.
+    pageStub->drawn = 0;
+    doc->DrawPage(screen, 5);
+    EXPECT_EQ(pageStub->drawn, 0);
+}

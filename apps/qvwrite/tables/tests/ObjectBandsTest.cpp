@@ -9,6 +9,7 @@
 #include "apps/qvwrite/drawing/tests/DrawingTestEnv.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvo/core/Anchor.h"
 #include "libs/qvow/sty/StyleManager.h"
 #include "libs/qvow/zoo/Creators.h"
 
@@ -129,4 +130,43 @@ TEST_F(ObjectBandsTest, FullWidthObjectsOfTheLineBecomeBands)
     other.CollectForLine(0);
     other.CollectForLine(2);
     EXPECT_TRUE(other.Bands().empty());
+}
+
+TEST_F(ObjectBandsTest, AFullWidthObjectPushesItsLineToTheNextPageOnceBesideWrappedText)
+{
+    // Enough text for two pages: the first page's end is where the bands are looked at.
+    std::u16string more;
+    for (int k = 0; k < 80; ++k)
+        more += u"\rfiller line " + std::u16string(1, char16_t(u'a' + k % 26));
+    body->InsertText(body->GetTextLength() - 3, more, nullptr, FALSE);
+    doc->LayoutAllBodies();
+    ASSERT_GE(body->GetChainFrameCount(), 2);
+    const int second = body->lines[1].start;
+    const LineRecord line = body->lines[1];
+    const INT top = area.top + line.top - body->lines[0].top;
+    // An object beside the text (wrapped) leaves the lines on their page.
+    ASSERT_NE(AddObject(second + 1, CWPlaceHolder::FloatingWrapped, top + 1, top + 2000), nullptr);
+    doc->LayoutAllBodies();
+    EXPECT_EQ(body->FindFrameIndexAt(second), 0) << "a wrapped object keeps the line on its page";
+
+    // One over the whole width, anchored in the second line and covering it, starts the next
+    // page with that line.
+    ASSERT_NE(AddObject(second, CWPlaceHolder::FloatingFree, top + 1, top + 2000), nullptr);
+    auto pushed = [&](const char* when) {
+        EXPECT_EQ(body->FindFrameIndexAt(body->lines[0].start), 0) << when;
+        EXPECT_EQ(body->FindFrameIndexAt(second), 1) << when;
+        int from = 0, end = 0;
+        ASSERT_TRUE(body->GetFrameLines(1, from, end)) << when;
+        EXPECT_EQ(from, body->FindLineAt(second)) << when << ": the pushed line heads the next page";
+    };
+    doc->LayoutAllBodies();
+    pushed("first layout");
+    // The object goes with its line to the next page; the line stays there pass after pass.
+    wdraw::AttachAnchorsToPages(*doc);
+    for (const char* when : {"second pass", "third pass"}) {
+        body->ReformatAll();
+        doc->LayoutAllBodies();
+        wdraw::AttachAnchorsToPages(*doc);
+        pushed(when);
+    }
 }

@@ -212,10 +212,20 @@ TEST_F(ViewFindReplacePanes, ReplaceSearchesFirstAndReplacesOnlyAMatch)
     pane->Replace();
     EXPECT_EQ(Text(), u"a bird, a cat, a dog");
     EXPECT_EQ(Selected(), u"cat");
-    // A replacement over the limit is cut.
-    pane->m_replaceField.SetWindowText(std::u16string(300, u'x').c_str());
-    pane->Replace();
-    EXPECT_EQ(Text(), u"a bird, a " + std::u16string(255, u'x') + u", a dog") << "the field's limit";
+    // A replacement of 255 characters stays whole; a longer one is cut to 254.
+    struct Case {
+        size_t typed, kept;
+    };
+    for (const Case& c : {Case{255, 255}, Case{256, 254}, Case{300, 254}}) {
+        body->RemoveRange(0, body->GetTextLength() - 3, TRUE, TRUE);
+        SetText(u"a cat, a dog");
+        pane->m_replaceField.SetWindowText(std::u16string(c.typed, u'x').c_str());
+        // From a bare caret the first step finds, the second replaces.
+        pane->Replace();
+        ASSERT_EQ(Selected(), u"cat");
+        pane->Replace();
+        EXPECT_EQ(Text(), u"a " + std::u16string(c.kept, u'x') + u", a dog") << c.typed;
+    }
 }
 
 TEST_F(ViewFindReplacePanes, ReplaceAllEndsWhereTheUserWillNotGoRound)

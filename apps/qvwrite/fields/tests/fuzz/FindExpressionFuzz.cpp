@@ -21,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::u16string find = all.substr(0, cut), replace = all.substr(cut);
 
     CWTextExpression expression(find);
-    for (LONG i = 0; i <= expression.GetElementCount(); ++i) {
-        expression.IsSpecialPosition(i);
-        expression.GetCharAt(i);
-        expression.GetSpecialAt(i);
+    for (LONG i = 0; i <= expression.GetLength(); ++i) {
+        expression.IsSpecialChar(i);
+        expression.GetChar(i);
+        expression.GetSpecialChar(i);
     }
     if (LiteralToText(expression).size() > find.size())
         std::abort();
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CTextBody* body = doc->GetMainBody();
     body->InsertText(0, u"alpha beta\tgamma\rdelta", nullptr, FALSE);
     CWDocRegText text(body);
-    for (LONG pos : {LONG(0), LONG(6), text.GetTextEnd(), LONG(data[0] % 32)})
+    for (LONG pos : {LONG(0), LONG(6), text.GetLength() - 1, LONG(data[0] % 32)})
         expression.ToLiteral(replace, text, pos);
     doc->OnCloseDocument();
     return 0;

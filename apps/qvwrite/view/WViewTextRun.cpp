@@ -1,0 +1,68 @@
+// One run of text in one character format at the DC's current position: the view's colour for
+// text that is not being edited, raised and lowered text, the advances the layout measured.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/mfcui/GdiObject.h"
+
+#include <string>
+
+namespace {
+
+bool IsPageEdgeKind(INT kind) { return kind >= CTextBody::FirstHeader && kind <= CTextBody::EvenFooter; }
+
+// +1 when logical y grows downward on dc, -1 when it grows upward.
+int YDirection(HDC dc)
+{
+    POINT p[2]{{0, 0}, {0, 100}};
+    LPtoDP(dc, p, 2);
+    return p[1].y >= p[0].y ? 1 : -1;
+}
+
+} // namespace
+
+void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, CTextBody* body, GFontStyle& format,
+                         int, const INT* widths)
+{
+    if (!dc || !body || to <= from)
+        return;
+    const std::u16string text = body->GetTextRange(from, to);
+    if (text.empty())
+        return;
+    CFont* font = format.GetDisplayFont();
+    const HGDIOBJ before =
+        SelectObject(dc, font && font->GetSafeHandle() ? font->GetSafeHandle() : GetStockObject(DEFAULT_GUI_FONT));
+    COLORREF ink =
+        format.m_crColor == GFontStyle::AutoColour || format.m_crColor == COLORREF(-1) ? RGB(0, 0, 0) : format.m_crColor;
+    // The text the user is not editing (the page's edges while the text is edited, or the
+    // reverse) is shown grey on the screen; paper shows everything in its colours.
+    if (view && view->m_bScreenLayout && view->m_pDoc && GetDeviceCaps(dc, TECHNOLOGY) != DT_RASPRINTER)
+        if (CTextBody* active = view->m_pDoc->GetActiveBody(); active && IsPageEdgeKind(active->kind) != IsPageEdgeKind(bodyKind))
+            ink = RGB(128, 128, 128);
+    const COLORREF inkBefore = SetTextColor(dc, ink);
+
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    // Raised and lowered text moves off the baseline; the run still ends on it.
+    int y = at.y;
+    if (format.m_wEffects & (GFontStyle::Superscript | GFontStyle::Subscript))
+        y -= YDirection(dc) * format.m_nBaselineOffset;
+    int end = at.x;
+    if (widths) {
+        ExtTextOutW(dc, at.x, y, 0, nullptr, text.c_str(), UINT(text.size()), widths);
+        for (size_t i = 0; i < text.size(); ++i)
+            end += widths[i];
+    } else {
+        TextOutW(dc, at.x, y, text.c_str(), int(text.size()));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
+        end += extent.cx;
+    }
+    SetTextColor(dc, inkBefore);
+    // The format's fonts go with it: nothing of them may stay selected.
+    SelectObject(dc, before ? before : GetStockObject(DEFAULT_GUI_FONT));
+    MoveToEx(dc, end, at.y, nullptr);
+}

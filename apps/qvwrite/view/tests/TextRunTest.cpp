@@ -1,0 +1,95 @@
+// One text run drawn at the DC's current position: the advances given, raised text, and the
+// position the next run starts from.
+#include "apps/qvwrite/view/WView.h"
+
+#include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/formats/GFontStyle.h"
+#include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/text/tests/LayoutTestFont.h"
+
+#include "platform/gdi/Gdi.h"
+
+#include <algorithm>
+
+namespace {
+
+class TextRun : public qvwtest::LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        if (IsSkipped())
+            return;
+        dc = CreateCompatibleDC(nullptr);
+        HDC display = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(display, kWidth, kHeight);
+        ReleaseDC(nullptr, display);
+        old = SelectObject(dc, bitmap);
+        Clear();
+    }
+    void TearDown() override
+    {
+        if (dc) {
+            SelectObject(dc, old);
+            DeleteObject(bitmap);
+            DeleteDC(dc);
+        }
+        LayoutTest::TearDown();
+    }
+    void Clear()
+    {
+        RECT all{0, 0, kWidth, kHeight};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    }
+    // The topmost row that holds ink (kHeight when none).
+    int TopInk() const
+    {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if ((GetPixel(dc, x, y) & 0xFFFFFF) != 0xFFFFFF)
+                    return y;
+        return kHeight;
+    }
+
+    static constexpr int kWidth = 300, kHeight = 120;
+    HDC dc = nullptr;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+};
+
+} // namespace
+
+TEST_F(TextRun, ARunTakesItsAdvancesAndRaisedTextStandsHigher)
+{
+    if (IsSkipped())
+        GTEST_SKIP();
+    Put(u"abc");
+    GFontStyle format(body->ResolveFontStyle(body->charRuns[0].style, body->charRuns[0].named));
+    const INT widths[3] = {20, 25, 30};
+    SetTextAlign(dc, TA_BASELINE);
+    MoveToEx(dc, 10, 80, nullptr);
+    CWView::DrawTextRun(0, 3, nullptr, dc, CTextBody::MainText, body, format, 0, widths);
+    POINT at{};
+    GetCurrentPositionEx(dc, &at);
+    EXPECT_EQ(at.x, 10 + 20 + 25 + 30) << "the next run starts after the advances";
+    EXPECT_EQ(at.y, 80);
+    const int plain = TopInk();
+    ASSERT_LT(plain, kHeight) << "the run reached the DC";
+
+    // Nothing for an empty run or without a body; the position stays.
+    Clear();
+    CWView::DrawTextRun(2, 2, nullptr, dc, CTextBody::MainText, body, format, 0, widths);
+    CWView::DrawTextRun(0, 3, nullptr, dc, CTextBody::MainText, nullptr, format, 0, widths);
+    GetCurrentPositionEx(dc, &at);
+    EXPECT_EQ(at.x, 85);
+    EXPECT_EQ(TopInk(), kHeight);
+
+    // Raised text stands above the baseline and the run still ends on it.
+    format.m_wEffects |= GFontStyle::Superscript;
+    format.m_nBaselineOffset = 20;
+    MoveToEx(dc, 10, 80, nullptr);
+    CWView::DrawTextRun(0, 3, nullptr, dc, CTextBody::MainText, body, format, 0, widths);
+    GetCurrentPositionEx(dc, &at);
+    EXPECT_EQ(at.y, 80);
+    EXPECT_LT(TopInk(), plain);
+}
