@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/SView.h"
 
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -135,6 +136,10 @@ void CSView::FollowActiveSheet()
 
 void CSView::OnInitialUpdate()
 {
+    // A window opened for an object that stands on no sheet shows the object's own sheet.
+    if (CSWorkbook* wb = GetWorkbook())
+        if (const CSCntrItem* item = CSObjectView::ContainerOf(wb->GetFramingItem()); item && !item->m_onSheet)
+            wb->SetActiveSheet(item->m_sheetIndex);
     SyncWithActiveSheet();
     if (!m_dropTarget && m_hWnd) {
         m_dropTarget = std::make_unique<COleDropTarget>();

@@ -74,6 +74,8 @@ public:
     // The same after a command, when the active sheet now asks for the other view.
     void FollowActiveSheet();
 
+    // While the workbook opens a window for an object off the sheets, the object's sheet is made
+    // active first; then the inner view follows the active sheet.
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;

@@ -166,6 +166,40 @@ TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)
     book->m_bEmbedded = FALSE;
 }
 
+// The window opened for an object that stands on no sheet shows that object's sheet; an object
+// on a sheet, or none, leaves the active sheet as it is.
+TEST_F(EmbeddedItems, AWindowOpenedForAnObjectOffTheSheetsShowsItsSheet)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    ASSERT_TRUE(book->InsertSheetNamed(u"Third"));
+    const int third = book->GetSheetCount() - 1;
+    ASSERT_GE(third, 2);
+    book->SetActiveSheet(0);
+    CSSpecialOleClientItem* item = book->NewSpecialItem();
+    Container(item)->m_sheetIndex = BYTE(third);
+    book->m_bEmbedded = TRUE;
+
+    book->SetFramingItem(item);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "the object stands on its sheet";
+
+    Container(item)->m_onSheet = 0;
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), third);
+
+    book->SetActiveSheet(0);
+    book->SetFramingItem(nullptr);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "no object is being framed";
+
+    Container(item)->m_sheetIndex = 200;
+    book->SetFramingItem(item);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "a sheet the workbook does not have";
+    book->SetFramingItem(nullptr);
+    book->m_bEmbedded = FALSE;
+}
+
 // Editing in place moves the sheet window the workbook already has into the in-place frame and
 // gives it back as it was when the frame goes; a workbook without a window gets a new one.
 TEST_F(EmbeddedItems, EditingInPlaceBorrowsTheSheetWindowAndGivesItBack)
