@@ -270,6 +270,14 @@ public:
     void ProcessDependentRefreshes();
     size_t GetPendingRefreshCount() const { return m_pendingRefreshes.size(); }
 
+    // ---- data of other programs ----
+    // Pasted into the range through the sheet window's clipboard formats: the format's handler,
+    // or (format 0) the clipboard's formats in turn until one takes the data. The views hear of
+    // the range once (hint 21); a paste marks the workbook modified and reports a changed
+    // extent. FALSE when the sheet is not the one its workbook's window shows, or nothing
+    // was pasted.
+    BOOL PasteExternal(const CSRange& range, WORD format);
+
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
     void ExpandToMergedRegions(CSRange& rect) const;

@@ -4,10 +4,12 @@
 
 #include "apps/qvcalc/frame/AppSettings.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/SView.h"
+#include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/app/XAppUI.h"
 #include "platform/gdi/GdiTypes.h"
@@ -181,6 +183,47 @@ bool CSDoc::PrintRangeDirect(int copies, int flagA, int flagB, int left, int top
 {
     m_directPrint = DirectPrintRequest{-1, -1, copies, flagA, flagB, TRUE, CSRange{left, top, right, bottom}};
     return SendDirectPrint();
+}
+
+// ---- data of other programs ----
+
+BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
+{
+    CSWorkbook* book = GetWorkbookDocument();
+    if (!book || book->GetActiveSheet() != this)
+        return FALSE;
+    CSView* view = nullptr;
+    for (POSITION pos = book->GetFirstViewPosition(); pos && !view;)
+        view = dynamic_cast<CSView*>(book->GetNextView(pos));
+    if (!view)
+        return FALSE;
+    book->BeginWaitCursor();
+    const BOOL update = m_viewUpdate;
+    m_viewUpdate = FALSE;
+    int col = 0, row = 0;
+    GetUsedExtent(col, row);
+    const int target[4] = {range.left, range.top, range.right, range.bottom};
+    CSClipboardFormats& formats = CSSpreadView::PasteFormats();
+    bool pasted = false;
+    try {
+        pasted = format ? formats.PasteAs(target, format, view) : formats.PasteBest(target, view);
+    } catch (...) {
+        m_viewUpdate = update;
+        book->EndWaitCursor();
+        throw;
+    }
+    m_viewUpdate = update;
+    const RECT changed{range.left, range.top, range.right, range.bottom};
+    UpdateViews(nullptr, 21, &changed);
+    book->EndWaitCursor();
+    if (!pasted)
+        return FALSE;
+    SetDirty();
+    int newCol = 0, newRow = 0;
+    GetUsedExtent(newCol, newRow);
+    if (newCol != col || newRow != row)
+        OnExtentChanged();
+    return TRUE;
 }
 
 // ---- transport and dependents ----

@@ -3,6 +3,9 @@
 #include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/user/TestInput.h"
@@ -368,6 +371,36 @@ TEST_F(SheetPages, TheActiveSheetsPagesAreForgottenAndMadeAgain)
     EXPECT_EQ(m_wb->FindSheetByName(u"Elsewhere"), -1);
     EXPECT_EQ(std::u16string(other->GetSheetName(0).GetString()) == u"Elsewhere", false);
     Close(other);
+}
+
+// Another program's text pasted through the sheet window's clipboard formats, by format or by
+// the clipboard's order; the workbook is modified only by a paste that happened.
+using PasteExternalTest = viewtest::ViewTest;
+
+TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+{
+    const std::u16string text = u"a\tb\r\n1\t2\r\n";
+    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ::EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    ::SetClipboardData(CF_UNICODETEXT, h);
+    ::CloseClipboard();
+
+    book->SetModifiedFlag(FALSE);
+    EXPECT_FALSE(sheet().PasteExternal(CSRange{0, 0, 0, 0}, 0xC999)) << "no handler for that format";
+    EXPECT_FALSE(book->IsModified());
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{1, 2, 1, 2}, 0));
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 2, kind), u"a");
+    EXPECT_EQ(sheet().GetCellEditText(2, 3, kind), u"2");
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_TRUE(sheet().IsViewUpdateEnabled());
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
+    EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
 }
 
 } // namespace
