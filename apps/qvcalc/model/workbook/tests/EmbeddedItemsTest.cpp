@@ -200,6 +200,35 @@ TEST_F(EmbeddedItems, AWindowOpenedForAnObjectOffTheSheetsShowsItsSheet)
     book->m_bEmbedded = FALSE;
 }
 
+// An object moved to a rectangle is one undo step (or none when asked), the same rectangle
+// changes nothing, and an object the workbook does not hold is not moved.
+TEST_F(EmbeddedItems, AnObjectMovedToARectangleIsOneUndoStep)
+{
+    CSSpecialOleClientItem* item = book->NewSpecialItem();
+    CSCntrItem* c = Container(item);
+    ASSERT_NE(c, nullptr);
+    c->PlaceAtRect(&sheet(), CRect(10, 10, 110, 60));
+    book->SetModifiedFlag(FALSE);
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_FALSE(c->MoveToRect(CRect(10, 10, 110, 60), objects(), true)) << "already there";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+    EXPECT_FALSE(book->IsModified());
+
+    ASSERT_TRUE(c->MoveToRect(CRect(200, 40, 260, 100), objects(), true));
+    EXPECT_TRUE(c->m_rect == CRect(200, 40, 260, 100));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_FALSE(sheet().CanRepeat());
+    sheet().Undo();
+    EXPECT_TRUE(c->m_rect == CRect(10, 10, 110, 60)) << "undo puts it back";
+
+    const size_t before = sheet().GetUndoStackSize();
+    ASSERT_TRUE(c->MoveToRect(CRect(0, 0, 50, 50), objects(), false));
+    EXPECT_EQ(sheet().GetUndoStackSize(), before);
+    CSCntrItem stray(0);
+    EXPECT_FALSE(stray.MoveToRect(CRect(1, 1, 2, 2), objects(), true));
+}
+
 // Editing in place moves the sheet window the workbook already has into the in-place frame and
 // gives it back as it was when the frame goes; a workbook without a window gets a new one.
 TEST_F(EmbeddedItems, EditingInPlaceBorrowsTheSheetWindowAndGivesItBack)
