@@ -1,6 +1,7 @@
 // The worksheet's print ranges, the page setup dialog's round trip, the undo steps of range
 // lists, requests between sheets by name and the refresh of a cell's dependents.
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/SheetHelpers.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
@@ -8,6 +9,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/mfcui/DialogControls.h"
 #include "platform/user/TestInput.h"
 #include "support/qvcells/Ref.h"
 #include "support/qvcells/CellValue.h"
@@ -401,6 +403,29 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     EXPECT_TRUE(sheet().IsViewUpdateEnabled());
     ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
     EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetPages, HelpersSelectAnEditRangeAndEndAWaitThatChangedTheBook)
+{
+    ASSERT_TRUE(AfxRegisterControlClasses());
+    HWND edit = ::CreateWindowExW(0, u"EDIT", u"hello world", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SelectEditRange(MAKELONG(2, 7), edit);
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 7u);
+    ::DestroyWindow(edit);
+    SelectEditRange(MAKELONG(1, 2), nullptr);
+
+    m_wb->SetModifiedFlag(FALSE);
+    m_wb->BeginWaitCursor();
+    EndWaitAndSetModified(*m_wb);
+    EXPECT_TRUE(m_wb->IsModified());
 }
 
 } // namespace
