@@ -194,7 +194,7 @@ private:
     BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const _DOCINFOW& info,
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
-    void BuildJob(int scope, CSPrintJob& job);
+    void BuildJob(int scope, CSPrintJob& job, const RECT* range = nullptr); // range: printed in place of the selection
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;
