@@ -895,9 +895,16 @@ void CSSpreadView::Paste()
         return;
     }
     const RECT r = GetSelectionRange();
-    const int target[4] = {r.left, r.top, r.right, r.bottom};
-    CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
-    PasteFormats().PasteBest(target, host);
+    // Other programs' data goes through the sheet, which marks the book and tells the extent.
+    const UINT native = CSTable::NativeClipboardFormat();
+    const std::vector<WORD> offered = CSClipboardFormats::ListClipboardFormats();
+    if (native && std::find(offered.begin(), offered.end(), WORD(native)) != offered.end()) {
+        const int target[4] = {r.left, r.top, r.right, r.bottom};
+        CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
+        PasteFormats().PasteBest(target, host);
+    } else {
+        sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, 0);
+    }
     Invalidate(TRUE);
     UpdateFormatControls(255);
 }
@@ -975,8 +982,7 @@ void CSSpreadView::PasteSpecial()
         if (dialog.DoModal() == IDOK) {
             const int index = dialog.GetPasteIndex();
             if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(index); entry && size_t(index) < textEntries) {
-                const int target[4] = {r.left, r.top, r.right, r.bottom};
-                PasteFormats().PasteAs(target, WORD(entry->fmtetc.cfFormat), host);
+                sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, WORD(entry->fmtetc.cfFormat));
             } else if (entry) {
                 PasteObjectFormat(*entry);
             }
