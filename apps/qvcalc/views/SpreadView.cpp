@@ -895,16 +895,9 @@ void CSSpreadView::Paste()
         return;
     }
     const RECT r = GetSelectionRange();
-    // Other programs' data goes through the sheet, which marks the book and tells the extent.
-    const UINT native = CSTable::NativeClipboardFormat();
-    const std::vector<WORD> offered = CSClipboardFormats::ListClipboardFormats();
-    if (native && std::find(offered.begin(), offered.end(), WORD(native)) != offered.end()) {
-        const int target[4] = {r.left, r.top, r.right, r.bottom};
-        CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
-        PasteFormats().PasteBest(target, host);
-    } else {
-        sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, 0);
-    }
+    // The sheet pastes through the clipboard's formats in their order, marks the book and
+    // tells a changed extent.
+    sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, 0);
     Invalidate(TRUE);
     UpdateFormatControls(255);
 }

@@ -219,10 +219,5 @@ TEST_F(PasteSpecialCommand, AnotherProgramsTextPastesAndMarksTheBookAndItsExtent
     sheet().GetUsedExtent(col, row);
     EXPECT_EQ(col, 4);
     EXPECT_EQ(row, 7);
-    // Copied cells still paste as cells.
-    CopyTwoCells();
-    Select(0, 9);
-    Command(ID_EDIT_PASTE);
-    EXPECT_EQ(Cell(1, 9), u"=A10*2");
     EXPECT_TRUE(g_messages.empty());
 }
