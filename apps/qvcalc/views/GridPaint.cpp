@@ -689,10 +689,14 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
         return 0;
     RECT cellRange{col, row, col + cell->GetMergeColumns(), row + cell->GetMergeRows()};
     const bool mergedMulti = cell->GetMergeColumns() > 0 || cell->GetMergeRows() > 0;
-    std::u16string text = sheet->GetCellDisplayText(col, row);
-    const CCCellValue& value = cell->GetValue();
+    // The sheet's paint text brings the automatic colours (red negatives, misspelt words); a
+    // shown formula keeps the display text, which hides a protected one.
     CSFormat format;
-    GetDisplayFormat(col, row, format);
+    CCCellValue shown;
+    std::u16string text = sheet->GetCellPaintText(col, row, format, shown, 1);
+    if (sheet->IsShowingFormulas() && cell->GetFormula())
+        text = sheet->GetCellDisplayText(col, row);
+    const CCCellValue& value = cell->GetValue();
     if (text.empty())
         return 0;
     if (value.IsError() && path == kPrinter && !(m_optionValues & (1u << 16)))
@@ -732,14 +736,8 @@ int CSGridView::PaintCellText(HDC dc, int row, int col, int prev, int next, cons
     box.bottom += 1;
     if (path == kScreen)
         InflateRect(&box, -2, -1);
-    if (m_optionValues & (1u << 12)) {
-        // A misspelt text shows in the spelling colour while words are checked as typed (16:
-        // the cell's own colour).
-        const CSAppSettings& settings = CSAppSettings::Get();
-        const bool misspelt = settings.autoRecognize && rec.IsSet(CSCF_SPELLMARK) && (rec.alignment & 0x20) &&
-                              settings.spellErrorColor != 16;
-        SetTextColor(dc, PaletteIndexToRGB(misspelt ? settings.spellErrorColor : rec.GetTextColor()));
-    }
+    if (m_optionValues & (1u << 12))
+        SetTextColor(dc, PaletteIndexToRGB(rec.GetTextColor()));
     HFONT font = CSCreateCellFont(dc, format, m_nZoomPercent);
     HGDIOBJ oldFont = SelectObject(dc, font);
     if (!text.empty() && text[0] == u'\'')

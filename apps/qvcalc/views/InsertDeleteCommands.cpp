@@ -8,8 +8,10 @@
 #include "platform/mfcui/WinApp.h"
 #include "platform/user/WinUser.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -170,26 +172,41 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
             return TRUE;
         if (AfxMessageBox(kMsgMerge, MB_OKCANCEL) != IDOK)
             return TRUE;
-        // Every block (with its centring) goes into one undo step: the first block opens it,
-        // the others are appended to it.
-        for (const CSRangeNode* n = list.get(); n; n = n->next.get())
-            if (sheet->IsRangeLocked(n->Range())) {
+        // A block takes in every merged region it meets, and the blocks before it (which are
+        // merged first), so that no two regions overlap after the merge.
+        std::vector<CSRange> blocks;
+        for (const CSRangeNode* n = list.get(); n; n = n->next.get()) {
+            const RECT r = CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom});
+            CSRange range{r.left, r.top, r.right, r.bottom};
+            for (bool grew = true; grew;) {
+                const CSRange before = range;
+                sheet->ExpandToMergedRegions(range);
+                for (const CSRange& b : blocks)
+                    if (b.left <= range.right && range.left <= b.right && b.top <= range.bottom && range.top <= b.bottom) {
+                        range.left = std::min(range.left, b.left), range.top = std::min(range.top, b.top);
+                        range.right = std::max(range.right, b.right), range.bottom = std::max(range.bottom, b.bottom);
+                    }
+                grew = !(range == before);
+            }
+            if (sheet->IsRangeLocked(range)) {
                 sheet->Warn(CSMSG_LOCKED);
                 return TRUE;
             }
-        const RECT first = CSGridView::Normalize(RECT{list->left, list->top, list->right, list->bottom});
-        sheet->RunAsOneStep(CSRange{first.left, first.top, first.right, first.bottom}, CSACT_FORMAT, [&] {
-            for (const CSRangeNode* n = list.get(); n; n = n->next.get()) {
-                const RECT r = CSGridView::Normalize(RECT{n->left, n->top, n->right, n->bottom});
-                const CSRange range{r.left, r.top, r.right, r.bottom};
-                if (n != list.get() && !sheet->AppendUndo(range, CSACT_FORMAT))
+            blocks.push_back(range);
+        }
+        // Every block (with its centring) goes into one undo step, each block's cells kept
+        // before any block is merged: the first block opens the step, the others append to it.
+        sheet->RunAsOneStep(blocks.front(), CSACT_FORMAT, [&] {
+            for (size_t i = 1; i < blocks.size(); ++i)
+                if (!sheet->AppendUndo(blocks[i], CSACT_FORMAT))
                     return;
+            for (const CSRange& range : blocks) {
                 sheet->MergeCells(range, nullptr);
                 if (id == ID_S_MERGE_CENTER) {
                     CSFormat centre;
                     centre.Record().SetHAlign(1);
                     centre.Record().SetVAlign(1);
-                    sheet->ApplyFormatToRange(CSRange{r.left, r.top, r.left, r.top}, centre, nullptr);
+                    sheet->ApplyFormatToRange(CSRange{range.left, range.top, range.left, range.top}, centre, nullptr);
                 }
             }
         });

@@ -432,15 +432,9 @@ void CSObjectView::OnLButtonDown(UINT flags, int x, int y)
                       ClientToPaneY(tracker.m_rect.top, pane) + PaneRowMap(pane).m_nOrigin,
                       ClientToPaneX(tracker.m_rect.right, pane) + PaneColumnMap(pane).m_nOrigin,
                       ClientToPaneY(tracker.m_rect.bottom, pane) + PaneRowMap(pane).m_nOrigin);
-    // The place it leaves is the step's; a sheet that refuses the step keeps the object there.
-    if (!sheet->RecordObjectUndo(hit, CSOBJ_MOVED, 0))
-        return;
-    sheet->ClearRepeat();
-    InvalidateItem(hit);
-    ContainerOf(hit)->PlaceAtRect(sheet, moved);
-    InvalidateItem(hit);
-    if (CSWorkbook* book = GetWorkbook())
-        book->SetModifiedFlag(TRUE);
+    // One undo step; an unchanged place records none, a refused step keeps the object there.
+    if (CSCntrItem* container = ContainerOf(hit))
+        container->MoveToRect(moved, *this, true);
 }
 
 void CSObjectView::OnLButtonDblClk(UINT flags, int x, int y)
@@ -1047,15 +1041,8 @@ BOOL CSObjectView::OnDrop(COleDataObject* data, DWORD effect, POINT pt)
         CSDoc* sheet = GetActiveSheet();
         // A move by drop is a step like one by the tracker: the place it leaves is the step's,
         // and a sheet that refuses the step keeps the object there.
-        if (container && sheet && (topLeft.x != container->m_rect.left || topLeft.y != container->m_rect.top) &&
-            sheet->RecordObjectUndo(m_pSelectedItem, CSOBJ_MOVED, 0)) {
-            sheet->ClearRepeat();
-            InvalidateItem(m_pSelectedItem);
-            container->PlaceAtRect(sheet, CRect(CPoint(topLeft), container->m_rect.Size()));
-            InvalidateItem(m_pSelectedItem);
-            if (CSWorkbook* book = GetWorkbook())
-                book->SetModifiedFlag(TRUE);
-        }
+        if (container && sheet)
+            container->MoveToRect(CRect(CPoint(topLeft), container->m_rect.Size()), *this, true);
         return FALSE;
     }
     if (!data)

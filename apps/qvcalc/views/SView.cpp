@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/SView.h"
 
 #include "apps/qvcalc/exchange/html/HtmlExport.h"
+#include "apps/qvcalc/model/objects/CntrItem.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
@@ -135,6 +136,10 @@ void CSView::FollowActiveSheet()
 
 void CSView::OnInitialUpdate()
 {
+    // A window opened for an object that stands on no sheet shows the object's own sheet.
+    if (CSWorkbook* wb = GetWorkbook())
+        if (const CSCntrItem* item = CSObjectView::ContainerOf(wb->GetFramingItem()); item && !item->m_onSheet)
+            wb->SetActiveSheet(item->m_sheetIndex);
     SyncWithActiveSheet();
     if (!m_dropTarget && m_hWnd) {
         m_dropTarget = std::make_unique<COleDropTarget>();
@@ -808,7 +813,7 @@ BOOL CSView::RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<D
     return complete;
 }
 
-void CSView::BuildJob(int scope, CSPrintJob& job)
+void CSView::BuildJob(int scope, CSPrintJob& job, const RECT* range)
 {
     CSWorkbook* wb = GetWorkbook();
     job.scope = scope;
@@ -818,7 +823,8 @@ void CSView::BuildJob(int scope, CSPrintJob& job)
         return;
     if (scope == 0 && m_inner == &m_spread) {
         // The selection prints as pages of its own.
-        job.ranges = m_spread.PaginateRange(m_spread.GetSelectionRange(), CSPrinterOptions::Get().Current().values);
+        job.ranges = m_spread.PaginateRange(range ? *range : m_spread.GetSelectionRange(),
+                                            CSPrinterOptions::Get().Current().values);
         for (size_t i = 0; i < job.ranges.size(); ++i)
             job.pages.push_back(DWORD(i + 1) | DWORD(wb->GetActiveSheetIndex()) << 24);
     } else {
@@ -838,8 +844,26 @@ void CSView::OnFilePrint(BOOL direct)
     dialog->m_nPrintScope = BYTE(m_nPrintScope);
     if (direct || IsPrintingToPdf())
         printInfo->m_bDirect = TRUE;
+    // A direct print takes what the active sheet's request asks (pages, copies, file, collation,
+    // a range); the request serves this one print.
+    CSDoc::DirectPrintRequest request;
+    CSDoc* sheet = wb->GetActiveSheet();
+    const bool useRequest = direct && !IsPrintingToPdf() && sheet;
+    if (useRequest) {
+        request = sheet->GetDirectPrintRequest();
+        sheet->ResetDirectPrintRequest();
+    }
     CSPrintJob job;
-    BuildJob(m_nPrintScope, job);
+    RECT requestRange{};
+    const RECT* range = nullptr;
+    if (useRequest && request.rangeGiven && m_inner == &m_spread) {
+        const CSRange& r = request.range;
+        requestRange = RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                            std::max(r.top, r.bottom)};
+        range = &requestRange;
+        dialog->m_nPrintScope = 0;
+    }
+    BuildJob(dialog->m_nPrintScope, job, range);
     if (job.pages.empty() && printInfo->m_bDirect)
         return; // an empty sheet or selection has no page to print
     // The dialog offers "selection" only for a single range of a worksheet.
@@ -849,6 +873,23 @@ void CSView::OnFilePrint(BOOL direct)
     printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
     if (!DoPreparePrinting(printInfo.get()) || !dialog->m_pd.hDC)
         return;
+    if (useRequest) {
+        const int count = int(job.pages.size());
+        if (request.fromPage >= 1 || request.toPage >= 1) {
+            const int from = std::clamp(request.fromPage >= 1 ? request.fromPage : 1, 1, count);
+            const int to = std::clamp(request.toPage >= 1 ? request.toPage : count, from, count);
+            dialog->m_pd.Flags |= PD_PAGENUMS;
+            dialog->m_pd.nFromPage = WORD(from);
+            dialog->m_pd.nToPage = WORD(to);
+        }
+        dialog->m_pd.nCopies = WORD(std::clamp(request.copies, 1, 9999));
+        if (request.flagA)
+            dialog->m_pd.Flags |= PD_PRINTTOFILE;
+        if (request.flagB)
+            dialog->m_pd.Flags |= PD_COLLATE;
+        else
+            dialog->m_pd.Flags &= ~DWORD(PD_COLLATE);
+    }
     if (dialog->m_nClosingAction == 3) {
         // Preview: the job information waits for the preview, which shows the chosen scope.
         m_pendingPrintInfo = std::move(printInfo);
@@ -856,7 +897,7 @@ void CSView::OnFilePrint(BOOL direct)
         return;
     }
     if (dialog->m_nPrintScope != job.scope) {
-        BuildJob(dialog->m_nPrintScope, job);
+        BuildJob(dialog->m_nPrintScope, job, range);
         printInfo->SetMaxPage(UINT(std::max<size_t>(job.pages.size(), 1)));
         if (!(dialog->m_pd.Flags & PD_PAGENUMS)) {
             dialog->m_pd.nFromPage = 1;
@@ -963,6 +1004,10 @@ BOOL CSView::OnSheetPreparePrinting(CSPrintInfo* info)
     if (!wb || !info)
         return FALSE;
     wb->MakeFormatTablesCurrent();
+    // The PDF export prints the sheet whole: an automation request waiting must not narrow it.
+    if (IsPrintingToPdf())
+        if (CSDoc* sheet = wb->GetActiveSheet())
+            sheet->ResetDirectPrintRequest();
     CSPrintDlg* dialog = info->GetPrintDlg();
     if (!dialog->m_pd.hDC && !info->Pages().size())
         dialog->m_nPrintScope = BYTE(m_nPrintScope); // a new job: the window's scope

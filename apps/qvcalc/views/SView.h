@@ -74,6 +74,8 @@ public:
     // The same after a command, when the active sheet now asks for the other view.
     void FollowActiveSheet();
 
+    // While the workbook opens a window for an object off the sheets, the object's sheet is made
+    // active first; then the inner view follows the active sheet.
     void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
@@ -192,7 +194,7 @@ private:
     BOOL RunJob(CDC& printer, CSPrintJob& job, const std::vector<std::pair<DWORD, UINT>>& pages, const _DOCINFOW& info,
                 const CString& device = CString(), const CString& port = CString());
     // The job's pages for a scope (the selection's own pages for scope 0).
-    void BuildJob(int scope, CSPrintJob& job);
+    void BuildJob(int scope, CSPrintJob& job, const RECT* range = nullptr); // range: printed in place of the selection
 
     CSSpreadViewConnector m_spread;
     CSOleViewConnector m_ole;

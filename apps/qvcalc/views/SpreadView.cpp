@@ -895,9 +895,9 @@ void CSSpreadView::Paste()
         return;
     }
     const RECT r = GetSelectionRange();
-    const int target[4] = {r.left, r.top, r.right, r.bottom};
-    CWnd* host = CWnd::FromHandlePermanent(GetHostWindow());
-    PasteFormats().PasteBest(target, host);
+    // The sheet pastes through the clipboard's formats in their order, marks the book and
+    // tells a changed extent.
+    sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, 0);
     Invalidate(TRUE);
     UpdateFormatControls(255);
 }
@@ -975,8 +975,7 @@ void CSSpreadView::PasteSpecial()
         if (dialog.DoModal() == IDOK) {
             const int index = dialog.GetPasteIndex();
             if (const OLEUIPASTEENTRYW* entry = dialog.GetEntry(index); entry && size_t(index) < textEntries) {
-                const int target[4] = {r.left, r.top, r.right, r.bottom};
-                PasteFormats().PasteAs(target, WORD(entry->fmtetc.cfFormat), host);
+                sheet->PasteExternal(CSRange{r.left, r.top, r.right, r.bottom}, WORD(entry->fmtetc.cfFormat));
             } else if (entry) {
                 PasteObjectFormat(*entry);
             }

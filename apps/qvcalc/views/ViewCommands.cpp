@@ -1,6 +1,7 @@
 #include "apps/qvcalc/views/ViewCommands.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/model/ranges/RangeList.h"
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -141,15 +142,21 @@ BOOL CSViewCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_SET_PRINT_AREA:
     case ID_S_CLEAR_PRINT_AREA: {
         // Each selected range becomes a print area after those set before.
-        CSRepaginator& pages = sheet->GetRepaginator();
         if (id == ID_S_CLEAR_PRINT_AREA) {
-            pages.ClearFragments();
-            pages.Invalidate();
+            sheet->ClearPrintRanges();
         } else {
+            CSRangeNode list;
+            bool first = true;
             for (const CSRangeNodeView& n : view.GetRangeList()) {
-                const RECT r = CSGridView::Normalize(n.range);
-                pages.AddFragment(CSPrintRect{r.left, r.top, r.right, r.bottom});
+                const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
+                if (first)
+                    list = CSRangeNode(sheet, r);
+                else
+                    list.Append(sheet, r);
+                first = false;
             }
+            if (!first)
+                sheet->SetPrintRangesFromList(list);
         }
         sheet->SetDirty();
         if (sheet->GetPageBreakPreview())

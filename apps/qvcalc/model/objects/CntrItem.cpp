@@ -1,6 +1,10 @@
 #include "apps/qvcalc/model/objects/CntrItem.h"
 
+#include "apps/qvcalc/model/sheet/Doc.h"
 #include "apps/qvcalc/model/sheet/ViewTable.h"
+#include "apps/qvcalc/model/workbook/Workbook.h"
+#include "apps/qvcalc/views/OleObjectView.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 #include "platform/mfc/Archive.h"
 
 #include <algorithm>
@@ -72,6 +76,31 @@ void CSCntrItem::ResizeTo(const CSViewTable* sheet, CSize size)
 void CSCntrItem::MoveTo(const CSViewTable* sheet, CPoint point)
 {
     PlaceAtRect(sheet, CRect(point.x, point.y, point.x + m_size.cx, point.y + m_size.cy));
+}
+
+bool CSCntrItem::MoveToRect(const CRect& rect, CSObjectView& view, bool recordUndo)
+{
+    if (rect == m_rect)
+        return false;
+    CSDoc* sheet = view.GetActiveSheet();
+    CSWorkbook* book = view.GetWorkbook();
+    CQVOleRectItem* item = nullptr;
+    for (POSITION pos = book ? book->GetStartPosition() : nullptr; pos && !item;)
+        if (auto* rectItem = dynamic_cast<CQVOleRectItem*>(book->GetNextItem(pos)); rectItem && rectItem->GetOleItem() == this)
+            item = rectItem;
+    if (!sheet || !item)
+        return false;
+    if (recordUndo && !sheet->RecordObjectUndo(item, CSOBJ_MOVED, 0))
+        return false;
+    sheet->ClearRepeat();
+    view.InvalidateItem(item);
+    PlaceAtRect(sheet, rect);
+    view.InvalidateItem(item);
+    // An object open in place keeps its window over its new place.
+    if (item->IsInPlaceActive())
+        item->Move(CRect(view.ItemClientRect(item, 0)));
+    book->SetModifiedFlag(TRUE);
+    return true;
 }
 
 CRect CSCntrItem::DefaultRect(const CSViewTable* sheet, int col, int row)

@@ -5,6 +5,7 @@
 
 #include "libs/qvcore/items/QVOleItem.h"
 
+class CSObjectView;
 class CSViewTable;
 
 // Placement modes: follow the start cell (1), both corner cells (2); 4 draws the frame always.
@@ -23,6 +24,11 @@ public:
     void UpdatePosition(const CSViewTable* sheet);
     void ResizeTo(const CSViewTable* sheet, CSize size);
     void MoveTo(const CSViewTable* sheet, CPoint point);
+    // Moves or resizes the object on the view's active sheet: with recordUndo as an undo step
+    // (a refused step keeps it where it is), repainted where it was and where it goes, its
+    // in-place window following, the workbook modified. False when the rectangle is the
+    // object's already, the object is not one of the workbook's or the step was refused.
+    bool MoveToRect(const CRect& rect, CSObjectView& view, bool recordUndo);
     // 3 x 2 inches without a sheet; with one, the cells (col, row)..(col + 4, row + 9) moved
     // to fit, inset by one pixel at the top left.
     static CRect DefaultRect(const CSViewTable* sheet, int activeCol, int activeRow);

@@ -1095,7 +1095,7 @@ void CSDoc::LoadSheetStream(IStorage* storage)
         ar.m_pDocument = GetWorkbookDocument();
         // The command stream, or the archive form earlier versions wrote.
         if (IsSheetCommandStream(std::span<const BYTE>(head, got)))
-            ReadSheetCommandStream(ar, *this);
+            ReadExchange(ar);
         else
             Read(ar);
         ar.Close();
@@ -1107,22 +1107,76 @@ void CSDoc::LoadSheetStream(IStorage* storage)
     }
 }
 
-void CSDoc::SaveSheetStream(IStorage* storage, int flag)
+namespace {
+
+// The sheet's command stream as bytes: built in memory, where the command total is written over
+// its placeholder at the end.
+std::vector<BYTE> SheetStreamBytes(CSDoc& sheet, CDocument* document)
 {
-    if (flag != 0)
-        return;
-    // Built in memory: the command total is written over its placeholder at the end.
     CMemFile memory(4096);
     {
         CArchive ar(&memory, CArchive::store | CArchive::bNoFlushOnDelete);
-        ar.m_pDocument = GetWorkbookDocument();
-        WriteSheetCommandStream(ar, *this, 0);
+        ar.m_pDocument = document;
+        WriteSheetCommandStream(ar, sheet, 0);
         ar.Close();
     }
     std::vector<BYTE> bytes(size_t(memory.GetLength()));
     memory.SeekToBegin();
     if (!bytes.empty())
         memory.Read(bytes.data(), UINT(bytes.size()));
+    return bytes;
+}
+
+// The ranges' cells (those on the sheet) into another sheet.
+void CopyRangeCells(CSDoc& from, CSDoc& to, const std::vector<CSRange>& ranges)
+{
+    for (const CSRange& r : ranges) {
+        if (!from.IsValidRange(r))
+            continue;
+        from.EnumCells(r.left, r.top, r.right, r.bottom, [&](CCCell* c, int col, int row) {
+            CSPasteOptions options;
+            to.GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*to.ctx(), c, options);
+            return true;
+        });
+    }
+}
+
+} // namespace
+
+void CSDoc::ReadExchange(CArchive& ar)
+{
+    ReadSheetCommandStream(ar, *this);
+}
+
+void CSDoc::WriteExchange(const std::vector<CSRange>* ranges, CArchive& ar)
+{
+    std::vector<BYTE> bytes;
+    if (ranges) {
+        CSDoc copy(GetWorkbookDocument(), GetSheetName());
+        CopyRangeCells(*this, copy, *ranges);
+        bytes = SheetStreamBytes(copy, GetWorkbookDocument());
+    } else {
+        bytes = SheetStreamBytes(*this, GetWorkbookDocument());
+    }
+    if (!bytes.empty())
+        ar.Write(bytes.data(), UINT(bytes.size()));
+}
+
+void CSDoc::ExchangeArchive(CArchive& ar)
+{
+    if (!ar.m_bForceFlat)
+        return;
+    if (ar.IsLoading())
+        ReadExchange(ar);
+    else
+        WriteExchange(nullptr, ar);
+}
+
+void CSDoc::SaveSheetStream(IStorage* storage, int flag)
+{
+    if (flag != 0)
+        return;
+    const std::vector<BYTE> bytes = SheetStreamBytes(*this, GetWorkbookDocument());
     COleStreamFile file;
     CFileException fe;
     if (!file.CreateStream(storage, u"Spreadsheet", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &fe)) {
@@ -1144,15 +1198,7 @@ bool CSDoc::SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange
 {
     // The ranges' cells on a sheet of their own, written like a workbook's first sheet.
     CSDoc copy(GetWorkbookDocument(), GetSheetName());
-    for (const CSRange& r : ranges) {
-        if (!IsValidRange(r))
-            continue;
-        EnumCells(r.left, r.top, r.right, r.bottom, [&](CCCell* c, int col, int row) {
-            CSPasteOptions options;
-            copy.GetOrCreateCell(WORD(row), BYTE(col))->PasteFrom(*copy.ctx(), c, options);
-            return true;
-        });
-    }
+    CopyRangeCells(*this, copy, ranges);
     const std::u16string target(path);
     const std::u16string temp = target + u".qvsave.tmp";
     IStorage* stg = nullptr;

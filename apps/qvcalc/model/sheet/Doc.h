@@ -17,9 +17,11 @@
 #include <vector>
 
 class CArchive;
+class CFile;
 class CView;
 class CSDataFilter;
 class CSRepaginator;
+struct CSRangeNode;
 class CCFormula;
 struct IStorage;
 class STUB_sheet;
@@ -253,6 +255,29 @@ public:
     // bits, or an object without the workbook to read it into are a damaged block.
     void SkipEmbeddedObjectList(CArchive& ar);
 
+    // ---- transport between documents and dependents ----
+    // A request for another document's item goes by the document's name (TransportByName).
+    BOOL DoTransport(const CCRef* ref, CFile* arg) override;
+    // A sheet of this workbook of that name answers the request in arg; any other name goes to
+    // the document of that name through the workbook. FALSE when no one answered.
+    BOOL TransportByName(std::u16string_view name, CFile* arg);
+    // The cell at a cell reference of this sheet, when there is one, has its dependents
+    // calculated again; other references and empty positions change nothing.
+    void InvalidateDependentsAt(const CCRef& ref);
+    // The cells of the references have their dependents calculated again at the next
+    // ProcessDependentRefreshes; then the queue is empty.
+    void QueueDependentRefresh(std::vector<std::unique_ptr<CCRef>> refs);
+    void ProcessDependentRefreshes();
+    size_t GetPendingRefreshCount() const { return m_pendingRefreshes.size(); }
+
+    // ---- data of other programs ----
+    // Pasted into the range through the sheet window's clipboard formats: the format's handler,
+    // or (format 0) the clipboard's formats in turn until one takes the data. The views hear of
+    // the range once (hint 21); a paste marks the workbook modified and reports a changed
+    // extent. FALSE when the sheet is not the one its workbook's window shows, or nothing
+    // was pasted.
+    BOOL PasteExternal(const CSRange& range, WORD format);
+
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
     void ExpandToMergedRegions(CSRange& rect) const;
@@ -328,6 +353,45 @@ public:
     // Appends (page | sheet << 24) for each page (blank pages skipped when asked); the count.
     int PaginateForPrint(std::vector<DWORD>& job, bool skipBlankPages);
 
+    // ---- print ranges, page setup and direct printing ----
+    // Each range of the list (normalised) becomes a print range after those set before, and
+    // pages come from the ranges; a range of another sheet is left out.
+    void SetPrintRangesFromList(const CSRangeNode& list);
+    // No print ranges: pages come from the whole sheet again.
+    void ClearPrintRanges();
+    BOOL ArePagesFromList() const { return m_pagesFromList; }
+    // The print range at index takes the rectangle (a reversed one removes the range); a bad
+    // index changes nothing.
+    void SetPrintRangeRect(int index, const CSRange& rect);
+    // Whether the print ranges are ignored and the whole sheet is laid out.
+    BOOL GetWholeSheetFlag();
+    void ToggleWholeSheetFlag();
+    // The system's page setup with the sheet's paper, orientation and margins (in the unit the
+    // "Metric" setting names); OK stores what was chosen and repaginates. FALSE on Cancel or
+    // without a printer, nothing changed.
+    BOOL ShowPageSetupDialog();
+    // The page settings changed: breaks invalid, computed again where they are shown, and the
+    // views repainted when they show them.
+    void RepaginateAfterPageSetup();
+    // What the next direct print of the sheet asks: pages (-1: all), copies, two print flags and,
+    // when given, a range.
+    struct DirectPrintRequest {
+        int fromPage = -1;
+        int toPage = -1;
+        int copies = 1;
+        int flagA = 0;
+        int flagB = 1;
+        BOOL rangeGiven = FALSE;
+        CSRange range{-1, -1, -1, -1};
+    };
+    const DirectPrintRequest& GetDirectPrintRequest() const { return m_directPrint; }
+    void ResetDirectPrintRequest() { m_directPrint = DirectPrintRequest(); }
+    // The request filled, the sheet made active while the workbook's grid window gets the direct
+    // print command, then the sheet active before is active again. False (the request kept)
+    // without a workbook or a grid window.
+    bool PrintPagesDirect(int from, int to, int copies, int flagA, int flagB);
+    bool PrintRangeDirect(int copies, int flagA, int flagB, int left, int top, int right, int bottom);
+
     // ---- archive form: page settings, then the table's ----
     void WriteCells(CArchive& ar) const override;
     void Read(CArchive& ar) override;
@@ -339,6 +403,13 @@ public:
     // reverts the sheet.
     void LoadSheetStream(IStorage* storage);
     void SaveSheetStream(IStorage* storage, int flag);
+    // The sheet's record stream through a flat archive (one with its force-flat flag set): read
+    // when loading, written whole when storing; any other archive is left alone.
+    void ExchangeArchive(CArchive& ar);
+    // The whole record stream read into the sheet; damage raises the archive exception.
+    void ReadExchange(CArchive& ar);
+    // The record stream of the whole sheet, or of the listed ranges' cells only (null: all).
+    void WriteExchange(const std::vector<CSRange>* ranges, CArchive& ar);
     // A new compound file at the path whose "Spreadsheet" stream holds only the ranges' cells;
     // false when it cannot be written (an existing file there is left as it was).
     bool SaveRangesAsFile(std::u16string_view path, const std::vector<CSRange>& ranges);
@@ -389,6 +460,10 @@ private:
     std::map<DWORD, std::unique_ptr<CSValidationRule>> m_validation; // keyed by column << 16 | row
     CSRange m_filterRange;
     std::unique_ptr<CSRepaginator> m_repaginator;
+    BOOL m_pagesFromList = FALSE;
+    std::vector<std::vector<std::unique_ptr<CCRef>>> m_pendingRefreshes;
+    DirectPrintRequest m_directPrint;
+    bool SendDirectPrint();
     std::unique_ptr<CSDataFilter> m_dataFilter;
     std::pair<int, int> m_paginatedPage{-1, -1};
     // Brings the pagination's mode in line with the scaling group and computes stale breaks.

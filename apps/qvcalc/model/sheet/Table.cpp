@@ -716,7 +716,60 @@ void CSTable::PushUndo(std::unique_ptr<SSUndoRedoBuff> step)
     }
 }
 
-int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move)
+namespace {
+
+CSRange Normalized(const CSRange& r)
+{
+    return CSRange{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                   std::max(r.top, r.bottom)};
+}
+
+} // namespace
+
+bool CSTable::IsListRecordable(const CSRangeNode& list) const
+{
+    for (const CSRangeNode* n = &list; n; n = n->next.get())
+        if (!IsValidRange(n->Range()))
+            return false;
+    return true;
+}
+
+void CSTable::WriteRecord(CArchive& ar, const StepRecord& record, int action) const
+{
+    if (!record.list) {
+        ar << BYTE(0) << record.range.left << record.range.top << record.range.right << record.range.bottom;
+        SaveRangeSnapshot(ar, record.range, action);
+        return;
+    }
+    // A list record: the ranges first, then each range's cells in the list's order.
+    CSRangeNode copy;
+    CSRangeNode* tail = &copy;
+    for (const CSRangeNode* n = record.list; n; n = n->next.get()) {
+        const CSRange r = Normalized(n->Range());
+        if (n == record.list)
+            copy = CSRangeNode(n->sheet, r);
+        else
+            tail = tail->Append(n->sheet, r);
+    }
+    ar << BYTE(1);
+    SerializeRangeList(ar, copy);
+    WriteRangeList(copy, ar, action);
+}
+
+void CSTable::WriteRangeList(const CSRangeNode& list, CArchive& ar, int action) const
+{
+    for (const CSRangeNode* n = &list; n; n = n->next.get())
+        SaveRangeSnapshot(ar, n->Range(), action);
+}
+
+void CSTable::ReadRangeList(const CSRangeNode& list, CArchive& ar, int action, BOOL redo)
+{
+    for (const CSRangeNode* n = &list; n; n = n->next.get())
+        RestoreRangeSnapshot(ar, n->Range(), action, redo);
+}
+
+int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move,
+                       const CSRangeNode* list)
 {
     auto step = std::make_unique<SSUndoRedoBuff>();
     step->rect = range;
@@ -729,8 +782,7 @@ int CSTable::WriteStep(Stack stack, int action, int redoFlag, const CSRange& ran
             // A move record: no kind byte, the range, then the offsets and the flags.
             ar << range.left << range.top << range.right << range.bottom << move[0] << move[1] << move[2];
         } else if (action != CSACT_NONE) {
-            ar << BYTE(0) << range.left << range.top << range.right << range.bottom;
-            SaveRangeSnapshot(ar, range, action);
+            WriteRecord(ar, StepRecord{range, list}, action);
         }
         ar.Close();
         step->data.resize(size_t(file.GetLength()));
@@ -786,13 +838,18 @@ int CSTable::SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int re
     return begun >= 0 ? begun : WriteStep(Stack::redo, CSACT_MOVE, redoFlag, range, move);
 }
 
-int CSTable::AppendStep(Stack stack, int redoFlag, const CSRange& range, int action)
+int CSTable::AppendStep(Stack stack, int redoFlag, const StepRecord& record, int action)
 {
     if (!m_undoOn || (m_outOfMemory && action == m_currentAction))
         return 1;
     auto& frames = stack == Stack::undo ? m_undo : m_redo;
-    if (action != m_currentAction || frames.empty() || frames.front()->data.empty())
-        return stack == Stack::undo ? SaveUndo(range, action, redoFlag, true) : SaveRedo(range, action, redoFlag);
+    if (action != m_currentAction || frames.empty() || frames.front()->data.empty()) {
+        if (record.list)
+            return stack == Stack::undo ? SaveUndoList(*record.list, action, redoFlag, true)
+                                        : SaveRedoList(*record.list, action, redoFlag);
+        return stack == Stack::undo ? SaveUndo(record.range, action, redoFlag, true)
+                                    : SaveRedo(record.range, action, redoFlag);
+    }
     if (stack == Stack::undo && m_depth >= 2)
         return 1;
     SSUndoRedoBuff& top = *frames.front();
@@ -800,8 +857,7 @@ int CSTable::AppendStep(Stack stack, int redoFlag, const CSRange& range, int act
         CMemFile file(1024);
         file.Write(top.data.data(), UINT(top.data.size()));
         CArchive ar(&file, CArchive::store);
-        ar << BYTE(0) << range.left << range.top << range.right << range.bottom;
-        SaveRangeSnapshot(ar, range, action);
+        WriteRecord(ar, record, action);
         ar.Close();
         top.data.resize(size_t(file.GetLength()));
         file.SeekToBegin();
@@ -822,12 +878,42 @@ int CSTable::AppendStep(Stack stack, int redoFlag, const CSRange& range, int act
 
 int CSTable::AppendUndo(const CSRange& range, int action)
 {
-    return AppendStep(Stack::undo, 0, range, action);
+    return AppendStep(Stack::undo, 0, StepRecord{range}, action);
 }
 
 int CSTable::AppendRedo(int redoFlag, const CSRange& range, int action)
 {
-    return AppendStep(Stack::redo, redoFlag, range, action);
+    return AppendStep(Stack::redo, redoFlag, StepRecord{range}, action);
+}
+
+int CSTable::SaveUndoList(const CSRangeNode& list, int action, int redoFlag, bool clearRedo)
+{
+    if (!IsListRecordable(list))
+        return 1;
+    const int begun = BeginStep(Stack::undo, action, redoFlag, clearRedo);
+    return begun >= 0 ? begun : WriteStep(Stack::undo, action, redoFlag, Normalized(list.Range()), nullptr, &list);
+}
+
+int CSTable::SaveRedoList(const CSRangeNode& list, int action, int redoFlag)
+{
+    if (!IsListRecordable(list))
+        return 1;
+    const int begun = BeginStep(Stack::redo, action, redoFlag, false);
+    return begun >= 0 ? begun : WriteStep(Stack::redo, action, redoFlag, Normalized(list.Range()), nullptr, &list);
+}
+
+int CSTable::AppendUndoList(const CSRangeNode& list, int action)
+{
+    if (!IsListRecordable(list))
+        return 1;
+    return AppendStep(Stack::undo, 0, StepRecord{Normalized(list.Range()), &list}, action);
+}
+
+int CSTable::AppendRedoList(int redoFlag, const CSRangeNode& list, int action)
+{
+    if (!IsListRecordable(list))
+        return 1;
+    return AppendStep(Stack::redo, redoFlag, StepRecord{Normalized(list.Range()), &list}, action);
 }
 
 void CSTable::PushDrawingUndo(std::unique_ptr<SSUndoRedoBuff> step, int action, const CString& label, bool clearRedo)
@@ -957,19 +1043,35 @@ void CSTable::Playback(Stack stack)
         while (action != CSACT_MOVE && (file.GetPosition() < block.size() || !ar.IsBufferEmpty())) {
             BYTE kind = 0;
             ar >> kind;
-            if (kind != 0)
-                AfxThrowArchiveException(CArchiveException::badIndex);
-            CSRange r;
-            ar >> r.left >> r.top >> r.right >> r.bottom;
-            if (!IsValidRange(r))
+            if (kind > 1)
                 AfxThrowArchiveException(CArchiveException::badIndex);
             int goOn = 1;
-            if (stack == Stack::undo)
-                goOn = any ? AppendRedo(inverse, r, action) : SaveRedo(r, action, inverse);
-            else
-                goOn = any ? AppendUndo(r, action) : SaveUndo(r, action, 0, false);
-            any = true;
-            RestoreRangeSnapshot(ar, r, action, stack == Stack::redo);
+            if (kind == 1) {
+                // The present cells of every range go to the other list first, then each range
+                // takes its stored cells back.
+                CSRangeNode list;
+                list.sheet = this;
+                SerializeRangeList(ar, list);
+                if (!IsListRecordable(list))
+                    AfxThrowArchiveException(CArchiveException::badIndex);
+                if (stack == Stack::undo)
+                    goOn = any ? AppendRedoList(inverse, list, action) : SaveRedoList(list, action, inverse);
+                else
+                    goOn = any ? AppendUndoList(list, action) : SaveUndoList(list, action, 0, false);
+                any = true;
+                ReadRangeList(list, ar, action, stack == Stack::redo);
+            } else {
+                CSRange r;
+                ar >> r.left >> r.top >> r.right >> r.bottom;
+                if (!IsValidRange(r))
+                    AfxThrowArchiveException(CArchiveException::badIndex);
+                if (stack == Stack::undo)
+                    goOn = any ? AppendRedo(inverse, r, action) : SaveRedo(r, action, inverse);
+                else
+                    goOn = any ? AppendUndo(r, action) : SaveUndo(r, action, 0, false);
+                any = true;
+                RestoreRangeSnapshot(ar, r, action, stack == Stack::redo);
+            }
             if (!goOn)
                 break;
         }

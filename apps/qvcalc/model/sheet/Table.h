@@ -190,8 +190,18 @@ public:
     virtual void GetContentExtent(int& col, int& row);
     // 1 when nothing shows in the range (text spilling in from outside counts).
     virtual int IsRangeBlankShown(const CSRange& range);
-    // The block of touching cells around the start; header: whether it starts with a header row.
+    // The block of touching cells around the start; header: whether its top row holds cells at an
+    // end (under three columns) or between its first and last columns (wider).
     CSRange GetCurrentRegion(int col, int row, bool& header) const;
+    // The grid's paint text of a cell: its formula text in mode 0, or in mode 2 while formulas
+    // are shown, for a cell with a formula; otherwise its value text and value (no value for a
+    // hidden formula on a protected sheet). format gets the cell's effective format with its
+    // automatic text colours. An empty position gives empty texts and value.
+    std::u16string GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode) const;
+    // A negative number in a number format of kinds 1 to 4 that asks for red negatives takes
+    // text colour 9; a misspelt text, while words are checked as typed, the spelling colour
+    // (16 leaves the colour alone).
+    static void ApplyAutomaticTextColors(const CSCell& cell, CSFormat& format);
     // The edit text and kind (value type, 3 + number subtype, 12/13/14 on a protected sheet).
     std::u16string GetCellEditText(int col, int row, int& kind) const;
     std::u16string GetCellDisplayText(int col, int row) const;
@@ -216,6 +226,15 @@ public:
     int AppendUndo(const CSRange& range, int action);
     int SaveRedo(const CSRange& range, int action, int redoFlag);
     int AppendRedo(int redoFlag, const CSRange& range, int action);
+    // The same with one record for a whole range list (its ranges, then each one's cells); an
+    // empty list, or a range off the sheet, records nothing and answers 1.
+    int SaveUndoList(const CSRangeNode& list, int action, int redoFlag, bool clearRedo);
+    int AppendUndoList(const CSRangeNode& list, int action);
+    int SaveRedoList(const CSRangeNode& list, int action, int redoFlag);
+    int AppendRedoList(int redoFlag, const CSRangeNode& list, int action);
+    // The snapshot of each range of the list in turn (as an undo record holds it), and back.
+    void WriteRangeList(const CSRangeNode& list, CArchive& ar, int action) const;
+    void ReadRangeList(const CSRangeNode& list, CArchive& ar, int action, BOOL redo);
     // A step 10126 holding one move record: the range, the offsets and the move flags.
     int SaveUndoRaw(const CSRange& range, int dx, int dy, int flags, bool clearRedo);
     int SaveRedoRaw(const CSRange& range, int dx, int dy, int flags, int redoFlag);
@@ -301,8 +320,16 @@ private:
     struct RepeatRecord;
     enum class Stack { undo, redo };
     int BeginStep(Stack stack, int action, int redoFlag, bool clearRedo);
-    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move = nullptr);
-    int AppendStep(Stack stack, int redoFlag, const CSRange& range, int action);
+    // One record: a range, or a range list when list is given.
+    struct StepRecord {
+        CSRange range;
+        const CSRangeNode* list = nullptr;
+    };
+    int WriteStep(Stack stack, int action, int redoFlag, const CSRange& range, const int* move = nullptr,
+                  const CSRangeNode* list = nullptr);
+    int AppendStep(Stack stack, int redoFlag, const StepRecord& record, int action);
+    void WriteRecord(CArchive& ar, const StepRecord& record, int action) const;
+    bool IsListRecordable(const CSRangeNode& list) const;
     void PushUndo(std::unique_ptr<SSUndoRedoBuff> step);
     void InitUndoState();
     void Playback(Stack stack);

@@ -192,10 +192,12 @@ CSRange CSTable::GetCurrentRegion(int col, int row, bool& header) const
         if (r.bottom < GetLastRow() && cellIn(r.left, r.bottom + 1, r.right, r.bottom + 1))
             ++r.bottom, grew = true;
     }
+    // A top row of labels is a header: for a wide region its inner part holds something, as the
+    // ends do for a narrow one (a top row with only its corner cells is data).
     if (r.right - r.left + 1 < 3)
         header = FindCell(WORD(r.top), BYTE(r.left)) || FindCell(WORD(r.top), BYTE(r.right));
     else
-        header = !cellIn(r.left + 1, r.top, r.right - 1, r.top);
+        header = cellIn(r.left + 1, r.top, r.right - 1, r.top);
     return r;
 }
 
@@ -231,6 +233,49 @@ std::u16string CSTable::GetCellDisplayText(int col, int row) const
         return GetCellEditText(col, row, kind);
     }
     return c->GetValueString(*const_cast<CSTable*>(this)->ctx());
+}
+
+void CSTable::ApplyAutomaticTextColors(const CSCell& cell, CSFormat& format)
+{
+    CSCellFormat& record = format.Record();
+    const CCCellValue& value = cell.GetValue();
+    if (value.IsNumber() && value.GetDouble() < 0 && format.Engine().IsNumberFormat()) {
+        const BYTE kind = format.Engine().GetNFType();
+        if (kind >= 1 && kind <= 4 && format.Engine().GetNumberFormatW().GetNegRed())
+            record.SetTextColor(9);
+    }
+    const CSAppSettings& settings = CSAppSettings::Get();
+    if (settings.autoRecognize && record.IsSet(CSCF_SPELLMARK) && (record.alignment & 0x20) &&
+        settings.spellErrorColor != 16)
+        record.SetTextColor(settings.spellErrorColor);
+}
+
+std::u16string CSTable::GetCellPaintText(int col, int row, CSFormat& format, CCCellValue& value, int mode) const
+{
+    format = CSFormat();
+    value = CCCellValue();
+    const CSCell* c = IsInBounds(col, row) ? FindCell(WORD(row), BYTE(col)) : nullptr;
+    GetBaseFormat(format);
+    if (!c) {
+        if (IsInBounds(col, row))
+            MergeInheritedFormat(format, col, row);
+        return {};
+    }
+    c->ApplyValueDrivenFormat(format);
+    std::u16string text;
+    if (c->GetFormula() && (mode == 0 || (mode == 2 && IsShowingFormulas()))) {
+        WCHAR buffer[8193] = {};
+        c->GetFormulaText(*const_cast<CSTable*>(this)->ctx(), buffer, 8192);
+        text = buffer;
+    } else {
+        text = c->GetValueString(*const_cast<CSTable*>(this)->ctx());
+        if (text.size() > 8192)
+            text.resize(8192);
+        if (!(IsProtected() && c->IsHidden()))
+            value = c->GetValue();
+    }
+    ApplyAutomaticTextColors(*c, format);
+    return text;
 }
 
 std::u16string CSTable::GetCellValueText(int col, int row) const

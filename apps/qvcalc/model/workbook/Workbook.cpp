@@ -514,6 +514,12 @@ void CSWorkbook::RenameSheet(int n, std::u16string_view name)
         m_tabs->SetLabel(GetTabIndex(n), name);
 }
 
+void CSWorkbook::RenameSheetOf(const CSDoc* sheet, std::u16string_view name)
+{
+    if (const int n = sheet ? GetSheetIndexOf(sheet) : -1; n >= 0)
+        RenameSheet(n, name);
+}
+
 BOOL CSWorkbook::RenameActiveSheet(std::u16string_view entered)
 {
     while (!entered.empty() && entered.front() == u' ')

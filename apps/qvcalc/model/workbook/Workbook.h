@@ -90,6 +90,8 @@ public:
     std::unique_ptr<CMemFile> CopySheetToFile(int n);
     void InsertSheetFromFile(CFile& file, int n, std::u16string_view name);
     void RenameSheet(int n, std::u16string_view name);
+    // The same for a sheet object; nothing for a sheet of another workbook.
+    void RenameSheetOf(const CSDoc* sheet, std::u16string_view name);
     // The user command on the active sheet; a refused or unchanged name changes nothing.
     BOOL OnRenameSheet();
     // The rename of the active sheet with a given name (what the dialog returns); FALSE when
@@ -186,6 +188,11 @@ public:
     // Scope 2: every sheet that is not empty; otherwise the active sheet. The pages appended.
     int PaginateForPrint(std::vector<DWORD>& job, int scope, bool skipBlankPages = false);
     int CountPages();
+    // The active sheet laid out into pages again (its fit to pages applied); nothing during a
+    // bulk operation.
+    void RepaginateActive();
+    // The active sheet's breaks and pages are forgotten, to be computed on the next need.
+    void ResetActivePagination();
     // FALSE when the name or the reference is refused.
     BOOL AddDefinedName(std::u16string_view name, std::u16string_view refText);
     // The reference's own sheet ("Sheet!A1") or sheet 0 gets the name; bad text is dropped.

@@ -8,6 +8,7 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 #include "support/qvcells/FindData.h"
 #include "apps/qvcalc/model/workbook/SException.h"
+#include "apps/qvcalc/printing/Repaginator.h"
 #include "support/qvcells/Parse.h"
 #include "support/qvcells/Ref.h"
 
@@ -37,6 +38,20 @@ int CSWorkbook::CountPages()
         if (CSDoc* sheet = m_sheets[size_t(i)].get(); sheet && sheet->GetCellCount() != 0)
             total += sheet->GetAreaPageCount();
     return total;
+}
+
+void CSWorkbook::RepaginateActive()
+{
+    if (m_bulk)
+        return;
+    if (CSDoc* sheet = GetActiveSheet())
+        sheet->GetCurrentPagination().Repaginate();
+}
+
+void CSWorkbook::ResetActivePagination()
+{
+    if (CSDoc* sheet = GetActiveSheet())
+        sheet->RecomputeAllBreaks();
 }
 
 BOOL CSWorkbook::AddDefinedName(std::u16string_view name, std::u16string_view refText)

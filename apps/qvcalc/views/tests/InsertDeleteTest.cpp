@@ -145,6 +145,35 @@ TEST_F(InsertDelete, TwoBlocksMergeAfterOneQuestionAndUnmergeTakesTheFirst)
     EXPECT_EQ(grid().GetActiveCell().y, 6);
 }
 
+// A block takes in the merged regions it partly meets, those an earlier block merged too, so
+// that the sheet never holds two overlapping regions; undo brings the old region back.
+TEST_F(InsertDelete, ABlockGrowsOverTheMergedRegionsItMeets)
+{
+    sheet().MergeCells(CSRange{2, 0, 3, 1}, nullptr);
+    grid().SetCurrentRange(RECT{0, 0, 2, 0}, POINT{0, 0});
+    grid().AddRange(RECT{3, 4, 3, 1}, POINT{3, 1});
+    Command(ID_S_MERGE_CELLS);
+    ASSERT_EQ(sheet().GetMergedRegions().size(), 1u);
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{0, 0, 3, 4})) << "C1:D2 taken in, then the second block over it";
+
+    Command(ID_EDIT_UNDO);
+    ASSERT_EQ(sheet().GetMergedRegions().size(), 1u);
+    EXPECT_TRUE(sheet().IsMergedRegion(CSRange{2, 0, 3, 1}));
+
+    // A block inside a region, and one around it, give that region alone.
+    for (const RECT block : {RECT{2, 1, 2, 1}, RECT{1, 0, 4, 2}}) {
+        grid().SelectRangeWithActive(block, POINT{block.left, block.top});
+        ASSERT_EQ(grid().CountRanges(), 1);
+        Command(ID_S_MERGE_CENTER);
+        ASSERT_EQ(sheet().GetMergedRegions().size(), 1u);
+        const CSRange want = block.left == 2 ? CSRange{2, 0, 3, 1} : CSRange{1, 0, 4, 2};
+        EXPECT_TRUE(sheet().IsMergedRegion(want)) << block.left;
+        CSFormat centred;
+        grid().GetDisplayFormat(want.left, want.top, centred);
+        EXPECT_EQ(centred.Record().GetHAlign(), 1) << "the anchor is centred";
+    }
+}
+
 TEST_F(InsertDelete, MergingIsOneUndoStepForAllBlocks)
 {
     sheet().SetCellText(0, 0, u"a");

@@ -216,6 +216,7 @@ TEST_F(BreakPreview, ThePrintAreaCommandsSetClearAndOverrideTheGreyedCells)
     command(ID_S_SET_PRINT_AREA);
     ASSERT_EQ(sheet().GetRepaginator().GetFragmentCount(), 2);
     EXPECT_EQ(sheet().GetRepaginator().GetFragment(1)->GetRange(), (CSPrintRect{4, 6, 4, 8}));
+    EXPECT_TRUE(sheet().ArePagesFromList());
     grid().MoveToCell(POINT{8, 15});
     EXPECT_TRUE(grey(0, 0));
     EXPECT_FALSE(grey(2, 2));
@@ -231,6 +232,7 @@ TEST_F(BreakPreview, ThePrintAreaCommandsSetClearAndOverrideTheGreyedCells)
     EXPECT_TRUE(grey(0, 0));
     command(ID_S_CLEAR_PRINT_AREA);
     EXPECT_EQ(sheet().GetRepaginator().GetFragmentCount(), 0);
+    EXPECT_FALSE(sheet().ArePagesFromList());
     EXPECT_FALSE(grey(0, 0));
 }
 

@@ -700,3 +700,21 @@ TEST_F(ObjectItems, AMoveWithTheTrackerIsOneStepThatUndoAndRedoReplay)
     }
     EXPECT_EQ(ItemCount(), 1) << "moves make and delete no object";
 }
+
+TEST_F(ObjectItems, ATrackerPressThatMovesNothingRecordsNoStep)
+{
+    CQVOleRectItem* item = AddObject(RECT{2, 2, 3, 5});
+    const CRect before = CSObjectView::ContainerOf(item)->m_rect;
+    const CString undo = sheet().GetUndoText();
+    book->SetModifiedFlag(FALSE);
+    const POINT inside = CellCenter(2, 3);
+    objects().SelectItem(item, false);
+    Click(WM_MOUSEMOVE, POINT{inside.x + 1, inside.y});
+    Click(WM_MOUSEMOVE, inside);
+    Click(WM_LBUTTONUP, inside);
+    grid().OnLButtonDown(MK_LBUTTON, inside.x, inside.y);
+    TestPumpMessages();
+    EXPECT_EQ(CSObjectView::ContainerOf(item)->m_rect, before);
+    EXPECT_EQ(sheet().GetUndoText(), undo);
+    EXPECT_FALSE(book->IsModified());
+}

@@ -3,6 +3,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 
 #include "apps/qvcalc/frame/AppPalette.h"
+#include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/formats/Format.h"
 #include "apps/qvcalc/model/print/PrintViewOptions.h"
 #include "platform/gdi/Gdi.h"
@@ -452,4 +453,42 @@ TEST_F(Paint, MisspeltTextShowsInTheSpellingColourWhileWordsAreChecked)
     CSAppSettings::Get().spellErrorColor = 16;
     EXPECT_EQ(colored(1, "own-colour.png"), 0);
     CSAppSettings::Get().autoRecognize = 0;
+}
+
+// A negative number shows red only where its number format asks for red negatives.
+TEST_F(Paint, NegativeNumbersShowRedWhereTheFormatSaysSo)
+{
+    const COLORREF nine = PaletteIndexToRGB(9);
+    ASSERT_TRUE(GetRValue(nine) > 160 && GetGValue(nine) < 120 && GetBValue(nine) < 120);
+    CCNumberFormat currency;
+    currency.setType(2);
+    currency.setNegRed(TRUE);
+    CSFormat red;
+    red.Engine().SetNumberFormat(currency);
+    sheet().ApplyFormatToRange(CSRange{1, 1, 1, 3}, red, nullptr);
+    sheet().SetCellText(1, 1, u"-5");
+    sheet().SetCellText(1, 2, u"5");
+    sheet().SetCellText(1, 4, u"-5"); // no format of its own
+    ASSERT_TRUE(sheet().FindCell(1, 1)->GetValue().IsNumber());
+    CSGridView& g = grid();
+    g.MoveToCell(POINT{5, 12});
+    const std::string path = TempPath("negative-red.png");
+    g.Invalidate(TRUE);
+    ASSERT_TRUE(UserSaveWindowPng(hwnd(), path.c_str()));
+    Picture p(path);
+    std::remove(path.c_str());
+    auto reddish = [&](int row) {
+        const RECT r = g.RangeToClientRect(RECT{1, row, 1, row}, 0);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = p.At(x, y);
+                n += GetRValue(c) > 160 && GetGValue(c) < 120 && GetBValue(c) < 120;
+            }
+        return n;
+    };
+    EXPECT_GT(reddish(1), 5);
+    EXPECT_EQ(reddish(2), 0);
+    EXPECT_EQ(reddish(4), 0);
+    EXPECT_GT(p.Ink(g.RangeToClientRect(RECT{1, 4, 1, 4}, 0)), 0) << "the plain negative is painted";
 }

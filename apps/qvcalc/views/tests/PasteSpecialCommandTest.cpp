@@ -205,3 +205,19 @@ TEST_F(PasteSpecialCommand, TheFramesUpdatesFollowTheSheetsRules)
     EXPECT_EQ(state(ID_S_FONT_BOLD), 1) << "the format group's rule answers too";
     EXPECT_EQ(state(39999), -2) << "not the view's command";
 }
+
+TEST_F(PasteSpecialCommand, AnotherProgramsTextPastesAndMarksTheBookAndItsExtent)
+{
+    PutText(u"p\tq\r\n1\t2\r\n");
+    book->SetModifiedFlag(FALSE);
+    Select(3, 6);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(Cell(3, 6), u"p");
+    EXPECT_EQ(Cell(4, 7), u"2");
+    EXPECT_TRUE(book->IsModified());
+    int col = 0, row = 0;
+    sheet().GetUsedExtent(col, row);
+    EXPECT_EQ(col, 4);
+    EXPECT_EQ(row, 7);
+    EXPECT_TRUE(g_messages.empty());
+}

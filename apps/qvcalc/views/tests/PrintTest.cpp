@@ -390,3 +390,39 @@ TEST_F(Printing, AMailMergeOfThreeRecordsPrintsAndPreviewsSixPages)
 }
 
 } // namespace
+
+// The sheet's direct-print request decides what the direct print command prints.
+TEST_F(Printing, ADirectPrintTakesTheSheetsRequest)
+{
+    if (!HavePoppler())
+        GTEST_SKIP() << "poppler-utils is missing";
+    FillRows(sheet(), 120); // four pages
+    for (int r = 0; r < 120; ++r)
+        sheet().SetCellText(1, r, u"Right " + qvwin::FromUtf8(std::to_string(r + 1)));
+    const auto print = [&](const std::string& name, auto send) {
+        const std::string pdf = TempPath(name);
+        std::remove(pdf.c_str());
+        HeadlessScriptSetForTesting({{u"Print to File", IDOK, {{0, qvwin::FromUtf8(pdf)}}}});
+        EXPECT_TRUE(send());
+        HeadlessScriptSetForTesting({});
+        return pdf;
+    };
+    // Pages 2 to 3, two copies, into a file.
+    std::string pdf = print("direct-pages.pdf", [&] { return sheet().PrintPagesDirect(2, 3, 2, 1, 1); });
+    ASSERT_EQ(PageSizes(pdf).size(), 4u);
+    EXPECT_EQ(PageText(pdf, 1).find("Row 1\n"), std::string::npos);
+    EXPECT_EQ(PageText(pdf, 1), PageText(pdf, 3)) << "collated copies";
+    EXPECT_EQ(PageText(pdf, 2).find(PageText(pdf, 1)), std::string::npos);
+    std::remove(pdf.c_str());
+    // A range, corners in any order, prints alone whatever is selected.
+    grid().SelectRange(RECT{0, 0, 0, 0});
+    pdf = print("direct-range.pdf", [&] { return sheet().PrintRangeDirect(1, 1, 1, 1, 99, 1, 9); });
+    EXPECT_EQ(PageSizes(pdf).size(), 3u);
+    const std::string first = PageText(pdf, 1);
+    EXPECT_NE(first.find("Right 10"), std::string::npos) << first;
+    EXPECT_EQ(first.find("Row "), std::string::npos) << first;
+    std::remove(pdf.c_str());
+    // The request served its print.
+    EXPECT_FALSE(sheet().GetDirectPrintRequest().rangeGiven);
+    EXPECT_EQ(sheet().GetDirectPrintRequest().fromPage, -1);
+}

@@ -108,6 +108,34 @@ TEST_F(SheetRegions, ARectangleBecomesItsCurrentRegionOnlyWhenTheRegionHoldsIt)
     }
 }
 
+// A region starts with a header when its top row is filled: a row of labels over three
+// columns is one, a top row with only its corner cells is not; a narrow region needs a cell at
+// an end of its top row.
+TEST_F(SheetRegions, ARegionStartsWithAHeaderWhenItsTopRowHoldsLabels)
+{
+    struct Case {
+        std::vector<POINT> cells;
+        POINT start;
+        const char* region;
+        bool header;
+    } cases[] = {
+        {{{0, 0}, {1, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}, {1, 1}, "A1:C2", true},
+        {{{0, 0}, {2, 0}, {0, 1}, {1, 1}, {2, 1}}, {1, 1}, "A1:C2", false},
+        {{{1, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}}, {0, 1}, "A1:D2", true},
+        {{{0, 0}, {0, 1}, {1, 1}}, {1, 1}, "A1:B2", true},
+        {{{1, 1}}, {3, 3}, "D4:D4", false},
+    };
+    for (const Case& c : cases) {
+        m_sheet->ClearRange(CSRange{0, 0, 10, 10}, CSCLEAR_ALL);
+        for (const POINT& p : c.cells)
+            Enter(*m_sheet, p.x, p.y, u"x");
+        bool header = !c.header;
+        const CSRange r = m_sheet->GetCurrentRegion(c.start.x, c.start.y, header);
+        EXPECT_EQ(A1(r), c.region) << c.region;
+        EXPECT_EQ(header, c.header) << c.region;
+    }
+}
+
 // Rows typed right below an auto-filter's list are filtered with it; a row after a gap is not.
 TEST_F(SheetRegions, AFilterTakesInTheRowsTypedBelowItsList)
 {

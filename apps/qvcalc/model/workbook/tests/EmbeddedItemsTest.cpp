@@ -166,6 +166,69 @@ TEST_F(EmbeddedItems, AnItemFrameOfAnEmbeddedWorkbookIsItsLastView)
     book->m_bEmbedded = FALSE;
 }
 
+// The window opened for an object that stands on no sheet shows that object's sheet; an object
+// on a sheet, or none, leaves the active sheet as it is.
+TEST_F(EmbeddedItems, AWindowOpenedForAnObjectOffTheSheetsShowsItsSheet)
+{
+    ASSERT_TRUE(book->InsertSheetNamed(u"Second"));
+    ASSERT_TRUE(book->InsertSheetNamed(u"Third"));
+    const int third = book->GetSheetCount() - 1;
+    ASSERT_GE(third, 2);
+    book->SetActiveSheet(0);
+    CSSpecialOleClientItem* item = book->NewSpecialItem();
+    Container(item)->m_sheetIndex = BYTE(third);
+    book->m_bEmbedded = TRUE;
+
+    book->SetFramingItem(item);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "the object stands on its sheet";
+
+    Container(item)->m_onSheet = 0;
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), third);
+
+    book->SetActiveSheet(0);
+    book->SetFramingItem(nullptr);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "no object is being framed";
+
+    Container(item)->m_sheetIndex = 200;
+    book->SetFramingItem(item);
+    EXPECT_EQ(book->OpenItemFrame(), view);
+    EXPECT_EQ(book->GetActiveSheetIndex(), 0) << "a sheet the workbook does not have";
+    book->SetFramingItem(nullptr);
+    book->m_bEmbedded = FALSE;
+}
+
+// An object moved to a rectangle is one undo step (or none when asked), the same rectangle
+// changes nothing, and an object the workbook does not hold is not moved.
+TEST_F(EmbeddedItems, AnObjectMovedToARectangleIsOneUndoStep)
+{
+    CSSpecialOleClientItem* item = book->NewSpecialItem();
+    CSCntrItem* c = Container(item);
+    ASSERT_NE(c, nullptr);
+    c->PlaceAtRect(&sheet(), CRect(10, 10, 110, 60));
+    book->SetModifiedFlag(FALSE);
+    const size_t steps = sheet().GetUndoStackSize();
+    EXPECT_FALSE(c->MoveToRect(CRect(10, 10, 110, 60), objects(), true)) << "already there";
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps);
+    EXPECT_FALSE(book->IsModified());
+
+    ASSERT_TRUE(c->MoveToRect(CRect(200, 40, 260, 100), objects(), true));
+    EXPECT_TRUE(c->m_rect == CRect(200, 40, 260, 100));
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_FALSE(sheet().CanRepeat());
+    sheet().Undo();
+    EXPECT_TRUE(c->m_rect == CRect(10, 10, 110, 60)) << "undo puts it back";
+
+    const size_t before = sheet().GetUndoStackSize();
+    ASSERT_TRUE(c->MoveToRect(CRect(0, 0, 50, 50), objects(), false));
+    EXPECT_EQ(sheet().GetUndoStackSize(), before);
+    CSCntrItem stray(0);
+    EXPECT_FALSE(stray.MoveToRect(CRect(1, 1, 2, 2), objects(), true));
+}
+
 // Editing in place moves the sheet window the workbook already has into the in-place frame and
 // gives it back as it was when the frame goes; a workbook without a window gets a new one.
 TEST_F(EmbeddedItems, EditingInPlaceBorrowsTheSheetWindowAndGivesItBack)

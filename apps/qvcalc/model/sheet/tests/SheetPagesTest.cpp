@@ -1,0 +1,431 @@
+// The worksheet's print ranges, the page setup dialog's round trip, the undo steps of range
+// lists, requests between sheets by name and the refresh of a cell's dependents.
+#include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/sheet/SheetHelpers.h"
+#include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
+#include "apps/qvcalc/printing/Repaginator.h"
+#include "apps/qvcalc/views/tests/ViewTesting.h"
+#include "platform/user/Clipboard.h"
+#include "platform/win/GlobalMemory.h"
+#include "platform/mfc/Archive.h"
+#include "platform/mfc/MemFile.h"
+#include "platform/mfcui/DialogControls.h"
+#include "platform/user/TestInput.h"
+#include "support/qvcells/Ref.h"
+#include "support/qvcells/CellValue.h"
+#include "support/qvcells/NumberFormat.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using booktest::BookTest;
+
+namespace {
+
+class SheetPages : public BookTest {
+protected:
+    void SetUp() override
+    {
+        BookTest::SetUp();
+        CSAppSettings::Get().worksheetCount = 2;
+        m_wb = NewBook();
+        m_sheet = m_wb->GetSheet(0);
+    }
+    void TearDown() override
+    {
+        HeadlessScriptSetForTesting({});
+        HeadlessLogTakeForTesting();
+        Close(m_wb);
+        BookTest::TearDown();
+    }
+    std::vector<CSPrintRect> Areas()
+    {
+        std::vector<CSPrintRect> out;
+        m_sheet->GetRepaginator().CollectAreaRects(out);
+        return out;
+    }
+    // Changes the cell as the engine sees it, past the sheet's undo.
+    void Poke(int col, int row, const char16_t* text)
+    {
+        m_sheet->GetOrCreateCell(WORD(row), BYTE(col))->SetText(*m_sheet->ctx(), text);
+    }
+    CSWorkbook* m_wb = nullptr;
+    CSDoc* m_sheet = nullptr;
+};
+
+TEST_F(SheetPages, PrintRangesComeFromAListAndGoAgain)
+{
+    CSRangeNode list(m_sheet, CSRange{3, 9, 1, 2});
+    list.Append(m_sheet, CSRange{5, 5, 6, 7});
+    list.Append(m_wb->GetSheet(1), CSRange{0, 0, 9, 9}); // another sheet's range stays out
+    m_sheet->SetPrintRangesFromList(list);
+    EXPECT_TRUE(m_sheet->ArePagesFromList());
+    ASSERT_EQ(Areas().size(), 2u);
+    EXPECT_EQ(Areas()[0], (CSPrintRect{1, 2, 3, 9})) << "normalised";
+    EXPECT_EQ(Areas()[1], (CSPrintRect{5, 5, 6, 7}));
+    EXPECT_TRUE(m_sheet->GetRepaginator().AreAreasInForce());
+
+    // The whole sheet flag sets the ranges aside without losing them.
+    EXPECT_FALSE(m_sheet->GetWholeSheetFlag());
+    m_sheet->ToggleWholeSheetFlag();
+    EXPECT_TRUE(m_sheet->GetWholeSheetFlag());
+    EXPECT_FALSE(m_sheet->GetRepaginator().AreAreasInForce());
+    m_sheet->ToggleWholeSheetFlag();
+    EXPECT_TRUE(m_sheet->GetRepaginator().AreAreasInForce());
+
+    // A range moves, a reversed rectangle removes it, a bad index changes nothing.
+    m_sheet->SetPrintRangeRect(1, CSRange{0, 0, 4, 4});
+    EXPECT_EQ(Areas()[1], (CSPrintRect{0, 0, 4, 4}));
+    m_sheet->SetPrintRangeRect(7, CSRange{0, 0, 1, 1});
+    m_sheet->SetPrintRangeRect(0, CSRange{2, 0, 1, 0});
+    ASSERT_EQ(Areas().size(), 1u);
+    EXPECT_EQ(Areas()[0], (CSPrintRect{0, 0, 4, 4}));
+
+    m_sheet->ClearPrintRanges();
+    EXPECT_FALSE(m_sheet->ArePagesFromList());
+    EXPECT_EQ(m_sheet->GetRepaginator().GetFragmentCount(), 0);
+    EXPECT_FALSE(m_sheet->GetRepaginator().AreAreasInForce());
+}
+
+// The dialog shows the margins in the setting's unit, turned for a landscape page, and gives
+// them back in steps of a millimetre (a thousandth of an inch); Cancel changes nothing.
+TEST_F(SheetPages, PageSetupRoundTripsTheMarginsInTheSettingsUnit)
+{
+    m_sheet->SetMargins({96, 120, 48, 24});
+    HeadlessScriptSetForTesting({{u"Page Setup", IDCANCEL, {{1155, u"5"}}}});
+    EXPECT_FALSE(m_sheet->ShowPageSetupDialog());
+    EXPECT_EQ(m_sheet->GetMargins(), (std::array<int, 4>{96, 120, 48, 24}));
+    EXPECT_EQ(m_sheet->GetOrientation(), 1);
+
+    // Centimetres: 25 mm typed as the landscape page's left margin is the stored top, 94 px;
+    // the others come back rounded to whole millimetres (120 px = 31.75 mm -> 32 mm -> 121 px).
+    CSAppSettings::Get().metric = 0;
+    HeadlessScriptSetForTesting({{u"Page Setup", IDOK, {{1057, u"1"}, {1155, u"25"}}}});
+    ASSERT_TRUE(m_sheet->ShowPageSetupDialog());
+    EXPECT_EQ(m_sheet->GetOrientation(), 2);
+    EXPECT_EQ(m_sheet->GetPaperSize(), 9);
+    EXPECT_EQ(m_sheet->GetMargins(), (std::array<int, 4>{121, 94, 23, 49}));
+
+    // Inches, landscape kept: what was shown comes back as it was stored.
+    CSAppSettings::Get().metric = 1;
+    m_sheet->SetMargins({96, 48, 192, 144});
+    HeadlessScriptSetForTesting({{u"Page Setup", IDOK, {}}});
+    ASSERT_TRUE(m_sheet->ShowPageSetupDialog());
+    EXPECT_EQ(m_sheet->GetOrientation(), 2);
+    EXPECT_EQ(m_sheet->GetMargins(), (std::array<int, 4>{96, 48, 192, 144}));
+}
+
+TEST_F(SheetPages, ADirectPrintWithoutASheetWindowKeepsItsRequest)
+{
+    EXPECT_EQ(m_sheet->GetDirectPrintRequest().fromPage, -1);
+    EXPECT_FALSE(m_sheet->PrintRangeDirect(2, 1, 0, 1, 2, 3, 4));
+    const CSDoc::DirectPrintRequest& r = m_sheet->GetDirectPrintRequest();
+    EXPECT_EQ(r.copies, 2);
+    EXPECT_TRUE(r.rangeGiven);
+    EXPECT_EQ(r.range, (CSRange{1, 2, 3, 4}));
+    EXPECT_FALSE(m_sheet->PrintPagesDirect(3, 5, 1, 0, 1));
+    EXPECT_EQ(m_sheet->GetDirectPrintRequest().fromPage, 3);
+    EXPECT_EQ(m_sheet->GetDirectPrintRequest().toPage, 5);
+    EXPECT_FALSE(m_sheet->GetDirectPrintRequest().rangeGiven);
+    m_sheet->ResetDirectPrintRequest();
+    EXPECT_EQ(m_sheet->GetDirectPrintRequest().toPage, -1);
+}
+
+// One undo step for a list of ranges: undo gives every range its cells back (a cell made
+// since goes), redo the changed ones; appending the same action grows the step.
+TEST_F(SheetPages, AListOfRangesIsOneUndoStep)
+{
+    Enter(*m_sheet, 0, 0, u"1");
+    Enter(*m_sheet, 2, 2, u"3");
+    Enter(*m_sheet, 3, 3, u"4");
+    Enter(*m_sheet, 9, 9, u"far");
+    CSRangeNode list(m_sheet, CSRange{0, 0, 0, 0});
+    list.Append(m_sheet, CSRange{4, 4, 2, 2});
+    const size_t steps = m_sheet->GetUndoStackSize();
+    ASSERT_EQ(m_sheet->SaveUndoList(list, CSACT_CLEAR, 0, true), 1);
+    EXPECT_EQ(m_sheet->GetUndoStackSize(), steps + 1);
+    EXPECT_EQ(m_sheet->GetCurrentAction(), CSACT_CLEAR);
+    Poke(0, 0, u"x");
+    Poke(2, 2, u"y");
+    Poke(4, 4, u"new");
+    Poke(9, 9, u"kept");
+
+    m_sheet->Undo();
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"1");
+    EXPECT_EQ(Text(*m_sheet, 2, 2), u"3");
+    EXPECT_EQ(Text(*m_sheet, 3, 3), u"4");
+    EXPECT_EQ(Text(*m_sheet, 4, 4), u"");
+    EXPECT_EQ(Text(*m_sheet, 9, 9), u"kept") << "outside the list";
+    m_sheet->Redo();
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"x");
+    EXPECT_EQ(Text(*m_sheet, 2, 2), u"y");
+    EXPECT_EQ(Text(*m_sheet, 4, 4), u"new");
+
+    // Appending to the current action adds a record; another action begins a step; a range
+    // off the sheet records nothing.
+    const size_t now = m_sheet->GetUndoStackSize();
+    CSRangeNode more(m_sheet, CSRange{9, 9, 9, 9});
+    ASSERT_EQ(m_sheet->SaveUndoList(list, CSACT_FORMAT, 0, true), 1);
+    ASSERT_EQ(m_sheet->AppendUndoList(more, CSACT_FORMAT), 1);
+    EXPECT_EQ(m_sheet->GetUndoStackSize(), now + 1);
+    CSRangeNode off(m_sheet, CSRange{0, 0, 300, 70000});
+    EXPECT_EQ(m_sheet->AppendUndoList(off, CSACT_FORMAT), 1);
+    EXPECT_EQ(m_sheet->GetUndoStackSize(), now + 1);
+    Poke(0, 0, u"p");
+    Poke(9, 9, u"q");
+    m_sheet->Undo();
+    EXPECT_EQ(Text(*m_sheet, 0, 0), u"x");
+    EXPECT_EQ(Text(*m_sheet, 9, 9), u"kept");
+}
+
+// A request by name reaches another sheet of the workbook; a sheet does not ask itself and an
+// unknown document answers nothing.
+TEST_F(SheetPages, RequestsByNameReachTheNamedSheet)
+{
+    CSDoc* second = m_wb->GetSheet(1);
+    Enter(*second, 1, 2, u"42");
+    const std::u16string name(second->GetSheetName());
+    CCRemoteRef there(name, u"B3");
+    CCCellValue value;
+    ASSERT_TRUE(m_sheet->DoRemoteGetValue(&there, value));
+    EXPECT_DOUBLE_EQ(value.GetDouble(), 42);
+
+    CCRemoteRef self(std::u16string(m_sheet->GetSheetName()), u"B3");
+    EXPECT_FALSE(m_sheet->DoRemoteGetValue(&self, value));
+    CCRemoteRef nowhere(u"no such book.qzs", u"A1");
+    EXPECT_FALSE(m_sheet->DoRemoteGetValue(&nowhere, value));
+    CMemFile empty;
+    EXPECT_FALSE(m_sheet->TransportByName(u"", &empty));
+}
+
+// A cell's dependents are calculated again when the cell is named, at once or from the queue.
+TEST_F(SheetPages, DependentsOfANamedCellAreCalculatedAgain)
+{
+    m_sheet->SetAutoCalc(FALSE, false);
+    Enter(*m_sheet, 0, 0, u"1");
+    Enter(*m_sheet, 1, 0, u"=A1*2");
+    m_sheet->DoNonIdleCalc();
+    ASSERT_EQ(Text(*m_sheet, 1, 0), u"2");
+    // The engine is not told of this change: B1 stays stale until A1 is named.
+    Poke(0, 0, u"5");
+    m_sheet->GetIdleList().Empty();
+    m_sheet->GetFormulaList().Empty();
+    m_sheet->InvalidateDependentsAt(CCRCRef(3, 3)); // an empty position
+    m_sheet->InvalidateDependentsAt(CCRegionRef(0, 0, 1, 1));
+    EXPECT_EQ(m_sheet->GetRecalcCount(), 0);
+    m_sheet->InvalidateDependentsAt(CCRCRef(0, 0));
+    m_sheet->DoNonIdleCalc();
+    EXPECT_EQ(Text(*m_sheet, 1, 0), u"10");
+
+    Poke(0, 0, u"7");
+    m_sheet->GetIdleList().Empty();
+    m_sheet->GetFormulaList().Empty();
+    std::vector<std::unique_ptr<CCRef>> refs;
+    refs.push_back(std::make_unique<CCRCRef>(0, 0));
+    refs.push_back(nullptr);
+    m_sheet->QueueDependentRefresh(std::move(refs));
+    EXPECT_EQ(m_sheet->GetPendingRefreshCount(), 1u);
+    m_sheet->DoNonIdleCalc();
+    EXPECT_EQ(Text(*m_sheet, 1, 0), u"10") << "queued, not yet refreshed";
+    m_sheet->ProcessDependentRefreshes();
+    EXPECT_EQ(m_sheet->GetPendingRefreshCount(), 0u);
+    m_sheet->DoNonIdleCalc();
+    EXPECT_EQ(Text(*m_sheet, 1, 0), u"14");
+}
+
+// The sheet's records travel through a flat archive, and leave an archive of the compound-file
+// route alone; the ranges' form carries only their cells.
+TEST_F(SheetPages, AFlatArchiveCarriesTheSheetsRecords)
+{
+    Enter(*m_sheet, 0, 0, u"flat");
+    Enter(*m_sheet, 2, 3, u"=1+2");
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar.m_bForceFlat = FALSE;
+        m_sheet->ExchangeArchive(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(file.GetLength(), 0u);
+    {
+        CArchive ar(&file, CArchive::store);
+        m_sheet->ExchangeArchive(ar);
+        ar << int(77);
+        ar.Close();
+    }
+    CSDoc* other = m_wb->GetSheet(1);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        ar.m_pDocument = m_wb;
+        other->ExchangeArchive(ar);
+        int tail = 0;
+        ar >> tail;
+        EXPECT_EQ(tail, 77) << "the reader stops at the stream's end";
+    }
+    EXPECT_EQ(Text(*other, 0, 0), u"flat");
+    EXPECT_EQ(Text(*other, 2, 3), u"3");
+
+    CMemFile part;
+    {
+        CArchive ar(&part, CArchive::store);
+        const std::vector<CSRange> ranges{CSRange{0, 0, 1, 1}};
+        m_sheet->WriteExchange(&ranges, ar);
+        ar.Close();
+    }
+    other->ClearRange(CSRange{0, 0, 10, 10}, CSCLEAR_ALL);
+    part.SeekToBegin();
+    {
+        CArchive ar(&part, CArchive::load);
+        ar.m_pDocument = m_wb;
+        other->ReadExchange(ar);
+    }
+    EXPECT_EQ(Text(*other, 0, 0), u"flat");
+    EXPECT_EQ(Text(*other, 2, 3), u"") << "outside the ranges";
+}
+
+// The grid's paint text: formula or value by the mode, no value behind a hidden formula on a
+// protected sheet, and the automatic text colours in the format.
+TEST_F(SheetPages, PaintTextsFollowTheModeAndTakeAutomaticColours)
+{
+    CSFormat red;
+    CCNumberFormat currency;
+    currency.setType(2);
+    currency.setNegRed(TRUE);
+    red.Engine().SetNumberFormat(currency);
+    m_sheet->ApplyFormatToRange(CSRange{0, 0, 1, 0}, red, nullptr);
+    CSFormat general;
+    CCNumberFormat plain;
+    plain.setType(0);
+    plain.setNegRed(TRUE);
+    general.Engine().SetNumberFormat(plain);
+    m_sheet->ApplyFormatToRange(CSRange{3, 0, 3, 0}, general, nullptr);
+    Enter(*m_sheet, 0, 0, u"-5");
+    Enter(*m_sheet, 1, 0, u"5");
+    Enter(*m_sheet, 3, 0, u"-5");
+    CSFormat f;
+    CCCellValue v;
+    m_sheet->GetCellPaintText(0, 0, f, v, 1);
+    EXPECT_EQ(f.Record().GetTextColor(), 9) << "a red negative";
+    for (int col : {1, 3}) {
+        m_sheet->GetCellPaintText(col, 0, f, v, 1);
+        EXPECT_NE(f.Record().GetTextColor(), 9) << col;
+    }
+
+    Enter(*m_sheet, 2, 0, u"=1+2");
+    int kind = 0;
+    const std::u16string formula = m_sheet->GetCellEditText(2, 0, kind);
+    ASSERT_FALSE(formula.empty());
+    EXPECT_EQ(m_sheet->GetCellPaintText(2, 0, f, v, 0), formula);
+    EXPECT_EQ(m_sheet->GetCellPaintText(2, 0, f, v, 1), u"3");
+    EXPECT_DOUBLE_EQ(v.GetDouble(), 3);
+    EXPECT_EQ(m_sheet->GetCellPaintText(2, 0, f, v, 2), u"3") << "formulas are not shown";
+    EXPECT_EQ(m_sheet->GetCellPaintText(5, 5, f, v, 0), u"");
+    EXPECT_TRUE(v.IsEmpty());
+    CSFormat hidden;
+    hidden.Engine().SetHide(TRUE);
+    m_sheet->ApplyFormatToRange(CSRange{2, 0, 2, 0}, hidden, nullptr);
+    m_sheet->Protect(u"");
+    EXPECT_EQ(m_sheet->GetCellPaintText(2, 0, f, v, 1), u"3");
+    EXPECT_TRUE(v.IsEmpty()) << "no value behind a hidden formula";
+    m_sheet->UnProtect(u"");
+
+    // A misspelt text takes the spelling colour while words are checked as typed; 16 keeps the
+    // cell's colour.
+    CSAppSettings& settings = CSAppSettings::Get();
+    const CSCell* cell = m_sheet->FindCell(0, 1);
+    ASSERT_NE(cell, nullptr);
+    struct Case {
+        DWORD autoRecognize;
+        BYTE colour;
+        bool marked;
+        int expected;
+    } cases[] = {{1, 5, true, 5}, {1, 16, true, 3}, {0, 5, true, 3}, {1, 5, false, 3}};
+    for (const Case& c : cases) {
+        settings.autoRecognize = c.autoRecognize;
+        settings.spellErrorColor = c.colour;
+        CSFormat mark;
+        mark.Record().SetTextColor(3);
+        mark.Record().SetSpellMark(c.marked);
+        CSTable::ApplyAutomaticTextColors(*cell, mark);
+        EXPECT_EQ(mark.Record().GetTextColor(), c.expected) << c.autoRecognize << int(c.colour) << c.marked;
+    }
+}
+
+TEST_F(SheetPages, TheActiveSheetsPagesAreForgottenAndMadeAgain)
+{
+    m_sheet->SetShowPageBreaks(TRUE);
+    m_wb->RepaginateActive();
+    EXPECT_TRUE(m_sheet->AreBreaksValid());
+    m_wb->ResetActivePagination();
+    EXPECT_FALSE(m_sheet->AreBreaksValid());
+    m_wb->RepaginateActive();
+    EXPECT_TRUE(m_sheet->AreBreaksValid());
+
+    // Renaming through the sheet object; a sheet of another workbook changes nothing.
+    m_wb->RenameSheetOf(m_wb->GetSheet(1), u"Plan");
+    EXPECT_EQ(std::u16string(m_wb->GetSheetName(1).GetString()), u"Plan");
+    EXPECT_EQ(m_wb->GetSheet(1)->GetSheetName(), u"Plan");
+    CSWorkbook* other = NewBook();
+    m_wb->RenameSheetOf(other->GetSheet(0), u"Elsewhere");
+    m_wb->RenameSheetOf(nullptr, u"Nowhere");
+    EXPECT_EQ(m_wb->FindSheetByName(u"Elsewhere"), -1);
+    EXPECT_EQ(std::u16string(other->GetSheetName(0).GetString()) == u"Elsewhere", false);
+    Close(other);
+}
+
+// Another program's text pasted through the sheet window's clipboard formats, by format or by
+// the clipboard's order; the workbook is modified only by a paste that happened.
+using PasteExternalTest = viewtest::ViewTest;
+
+TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
+{
+    const std::u16string text = u"a\tb\r\n1\t2\r\n";
+    ASSERT_TRUE(::OpenClipboard(hwnd()));
+    ::EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    ::SetClipboardData(CF_UNICODETEXT, h);
+    ::CloseClipboard();
+
+    book->SetModifiedFlag(FALSE);
+    EXPECT_FALSE(sheet().PasteExternal(CSRange{0, 0, 0, 0}, 0xC999)) << "no handler for that format";
+    EXPECT_FALSE(book->IsModified());
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{1, 2, 1, 2}, 0));
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 2, kind), u"a");
+    EXPECT_EQ(sheet().GetCellEditText(2, 3, kind), u"2");
+    EXPECT_TRUE(book->IsModified());
+    EXPECT_TRUE(sheet().IsViewUpdateEnabled());
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
+    EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SheetPages, HelpersSelectAnEditRangeAndEndAWaitThatChangedTheBook)
+{
+    ASSERT_TRUE(AfxRegisterControlClasses());
+    HWND edit = ::CreateWindowExW(0, u"EDIT", u"hello world", WS_POPUP, 0, 0, 200, 20, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SelectEditRange(MAKELONG(2, 7), edit);
+    DWORD start = 0, end = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 7u);
+    ::DestroyWindow(edit);
+    SelectEditRange(MAKELONG(1, 2), nullptr);
+
+    m_wb->SetModifiedFlag(FALSE);
+    m_wb->BeginWaitCursor();
+    EndWaitAndSetModified(*m_wb);
+    EXPECT_TRUE(m_wb->IsModified());
+}
+
+} // namespace
