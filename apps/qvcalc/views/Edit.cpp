@@ -5,6 +5,7 @@
 #include "apps/qvcalc/views/BrowseForArgs.h"
 #include "apps/qvcalc/views/CellEdit.h"
 #include "apps/qvcalc/views/FormatCommands.h"
+#include "apps/qvcalc/views/RichEdit.h"
 #include "apps/qvcalc/views/SpreadView.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/autocorrect/AutoCorrect.h"
@@ -47,14 +48,6 @@ bool IsNavigationKey(UINT key)
 {
     return key == VK_PRIOR || key == VK_NEXT || key == VK_END || key == VK_HOME || key == VK_LEFT || key == VK_UP ||
            key == VK_RIGHT || key == VK_DOWN;
-}
-
-CFrameWnd* FrameAbove(HWND hwnd)
-{
-    for (HWND h = hwnd; h; h = ::GetParent(h))
-        if (auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(h)))
-            return frame;
-    return nullptr;
 }
 
 } // namespace
@@ -383,15 +376,8 @@ BOOL CSEdit::PreTranslateMessage(MSG* pMsg)
         return CEdit::PreTranslateMessage(pMsg);
     const bool key = pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_UNICHAR;
     const bool own = pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_DELETE);
-    if (m_view && key && !own) {
-        HWND host = m_view->GetHostWindow();
-        CFrameWnd* frame = host ? FrameAbove(::GetParent(host)) : nullptr;
-        CFrameWnd* above = frame ? FrameAbove(::GetParent(frame->m_hWnd)) : nullptr;
-        for (CFrameWnd* f : {frame, above})
-            if (f && f->m_hWnd)
-                if (HACCEL table = f->GetDefaultAccelerator(); table && ::TranslateAcceleratorW(f->m_hWnd, table, pMsg))
-                    return TRUE;
-    }
+    if (m_view && key && !own && TranslateFrameAccelerators(m_view, pMsg))
+        return TRUE;
     ::TranslateMessage(pMsg);
     ::DispatchMessageW(pMsg);
     return TRUE;

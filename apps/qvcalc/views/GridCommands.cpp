@@ -49,23 +49,6 @@ std::u16string TextAt(CSDoc& sheet, int col, int row)
     return sheet.GetCellValueText(col, row);
 }
 
-// The selection as a range list of the sheet.
-std::unique_ptr<CSRangeNode> SelectionList(CSSpreadView& view)
-{
-    std::unique_ptr<CSRangeNode> head;
-    CSRangeNode* last = nullptr;
-    for (const CSRangeNodeView& n : view.GetRangeList()) {
-        const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
-        if (!head) {
-            head = std::make_unique<CSRangeNode>(view.GetActiveSheet(), r);
-            last = head.get();
-        } else {
-            last = last->Append(view.GetActiveSheet(), r);
-        }
-    }
-    return head;
-}
-
 } // namespace
 
 void CSGridCommands::SetSubtotalsDialog(SubtotalsDialog dialog) { g_subtotalsDialog = std::move(dialog); }
@@ -290,7 +273,7 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
     case ID_S_FIT_COLUMNS2:
     case ID_S_FIT_ROWS:
     case ID_S_FIT_ROWS2: {
-        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
         if (!list)
             return TRUE;
         const bool rows = id == ID_S_FIT_ROWS || id == ID_S_FIT_ROWS2;
@@ -313,7 +296,7 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
             sheet->Warn(10043);
             return TRUE;
         }
-        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
         if (!list)
             return TRUE;
         if (id == ID_S_HIDE_COLUMNS)
@@ -343,7 +326,7 @@ BOOL CSGridCommands::Run(CSSpreadView& view, UINT id)
         if (dialog.DoModal() != IDOK)
             return TRUE;
         const std::unique_ptr<CSConditionalFormat> result = dialog.TakeResult();
-        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
         if (!list)
             return TRUE;
         sheet->ApplyConditionalFormats(*list, result.get());

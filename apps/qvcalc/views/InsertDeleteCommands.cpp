@@ -19,23 +19,6 @@ CSInsertDeleteCommands::DirectionDialog g_dialog;
 
 constexpr UINT kMsgOverlap = 10069, kMsgMixed = 10070, kMsgMerge = 10029;
 
-std::unique_ptr<CSRangeNode> SelectionList(const CSSpreadView& view)
-{
-    std::unique_ptr<CSRangeNode> head;
-    CSRangeNode* last = nullptr;
-    CSDoc* sheet = view.GetActiveSheet();
-    for (const CSRangeNodeView& n : view.GetRangeList()) {
-        const CSRange r{n.range.left, n.range.top, n.range.right, n.range.bottom};
-        if (!head) {
-            head = std::make_unique<CSRangeNode>(sheet, r);
-            last = head.get();
-        } else {
-            last = last->Append(sheet, r);
-        }
-    }
-    return head;
-}
-
 bool WholeRows(const CSRangeNode& first, const CSDoc& sheet)
 {
     return std::min(first.left, first.right) == 0 && std::max(first.left, first.right) >= sheet.GetLastColumn();
@@ -79,7 +62,7 @@ BOOL CSInsertDeleteCommands::IsEnabled(const CSSpreadView& view, UINT id)
         return FALSE;
     if (id == ID_S_INSERT_DIALOG || id == ID_S_DELETE_DIALOG || id == ID_S_EDIT_DELETE_CELLS) {
         const CSDoc* sheet = view.GetActiveSheet();
-        const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+        const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
         return sheet && list && !IsMixedRangeSelection(*list, *sheet);
     }
     return TRUE;
@@ -106,7 +89,7 @@ BOOL CSInsertDeleteCommands::Run(CSSpreadView& view, UINT id)
         return TRUE;
     if (CSWorkbook* book = view.GetWorkbook())
         book->MakeFormatTablesCurrent();
-    const std::unique_ptr<CSRangeNode> list = SelectionList(view);
+    const std::unique_ptr<CSRangeNode> list = view.CopyRangeList();
     if (!list)
         return TRUE;
     auto finish = [&](UINT mask) {

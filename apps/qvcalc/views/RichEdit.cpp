@@ -82,22 +82,27 @@ void CSRichEdit::OnKillFocus(CWnd* pNewWnd)
             ::PostMessageW(host, WM_S_MESSAGEBOX_LEFT, 1, 0);
 }
 
+bool TranslateFrameAccelerators(CSGridView* view, MSG* msg)
+{
+    HWND host = view ? view->GetHostWindow() : nullptr;
+    CWnd* main = AfxGetMainWnd();
+    CFrameWnd* frame = host ? FrameAbove(::GetParent(host)) : FrameAbove(main ? main->m_hWnd : nullptr);
+    CFrameWnd* parent = frame ? FrameAbove(::GetParent(frame->m_hWnd)) : nullptr;
+    for (CFrameWnd* f : {frame, parent})
+        if (f && f->m_hWnd)
+            if (HACCEL table = f->GetDefaultAccelerator(); table && ::TranslateAcceleratorW(f->m_hWnd, table, msg))
+                return true;
+    return false;
+}
+
 BOOL CSRichEdit::PreTranslateMessage(MSG* pMsg)
 {
     if (!pMsg || pMsg->hwnd != m_hWnd)
         return CRichEditCtrl::PreTranslateMessage(pMsg);
     const bool key = pMsg->message >= WM_KEYDOWN && pMsg->message <= WM_UNICHAR;
     const bool passed = pMsg->message == WM_KEYDOWN && (pMsg->wParam == VK_ESCAPE || pMsg->wParam == VK_DELETE);
-    if (m_view && key && !passed) {
-        HWND host = m_view->GetHostWindow();
-        CWnd* main = AfxGetMainWnd();
-        CFrameWnd* frame = host ? FrameAbove(::GetParent(host)) : FrameAbove(main ? main->m_hWnd : nullptr);
-        CFrameWnd* parent = frame ? FrameAbove(::GetParent(frame->m_hWnd)) : nullptr;
-        for (CFrameWnd* f : {frame, parent})
-            if (f && f->m_hWnd)
-                if (HACCEL table = f->GetDefaultAccelerator(); table && ::TranslateAcceleratorW(f->m_hWnd, table, pMsg))
-                    return TRUE;
-    }
+    if (m_view && key && !passed && TranslateFrameAccelerators(m_view, pMsg))
+        return TRUE;
     ::TranslateMessage(pMsg);
     ::DispatchMessageW(pMsg);
     return TRUE;

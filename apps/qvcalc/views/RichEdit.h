@@ -35,6 +35,10 @@ private:
     CSGridView* m_view = nullptr; // the grid that owns the box
 };
 
+// Offers an editor's key message to the accelerators of the frame holding the grid (the main
+// frame when the grid has no window) and then of the frame above it: true when one took it.
+bool TranslateFrameAccelerators(CSGridView* view, MSG* msg);
+
 // Shows the rule's input message beside the cell (nothing unless the rule asks for it and the
 // view has a window); a box already shown goes first.
 void ShowValidationInputMessage(CSGridView& view, POINT cell, const CSValidationRule* rule);

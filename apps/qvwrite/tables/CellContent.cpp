@@ -12,8 +12,6 @@
 #include "platform/gdi/Gdi.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dc.h"
-#include "platform/mfcui/Print.h"
-#include "platform/win/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -227,27 +225,9 @@ RECT CWTableCellContent::GetInsets() const
 
 int CWTableCellContent::GetMinWidth()
 {
-    // The reference context of the process, kept to its end: the default printer's, else the
-    // display's, in MM_LOMETRIC, so a cell's least width follows the device the text is set for.
-    static HDC reference = [] {
-        HDC dc = nullptr;
-        CPrintDialog printer(FALSE);
-        if (printer.GetDefaults())
-            dc = CreateICW(printer.GetDriverName().GetString(), printer.GetDeviceName().GetString(), nullptr,
-                           printer.GetDevMode());
-        if (printer.m_pd.hDevMode)
-            GlobalFree(printer.m_pd.hDevMode);
-        if (printer.m_pd.hDevNames)
-            GlobalFree(printer.m_pd.hDevNames);
-        printer.m_pd.hDevMode = printer.m_pd.hDevNames = nullptr;
-        if (!dc)
-            dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-        if (dc) {
-            SetMapMode(dc, MM_LOMETRIC);
-            SetTextJustification(dc, 0, 0);
-        }
-        return dc;
-    }();
+    // The text engine's measuring context: the default printer's, else the display's, in
+    // MM_LOMETRIC, so a cell's least width follows the device the text is set for.
+    HDC reference = CTextBody::GetMeasureDC(FALSE);
     POINT p{1, 1};
     if (m_pCell) {
         p.x = m_pCell->m_option.left + 1 + (m_pCell->m_drawSide[0] ? m_pCell->m_lines[0].width : 0);
