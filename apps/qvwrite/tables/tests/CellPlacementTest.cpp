@@ -62,6 +62,7 @@ protected:
             cell->SetContent(content);
         }
         ASSERT_NE(GFieldTable::AppendTo(body, table), nullptr);
+        table->Release(); // the field holds the table from here
         doc->LayoutAllBodies();
         pageStub = Count(body->firstFrame);
         cellStub = Count(Content(1)->GetFrame());
