@@ -1,6 +1,5 @@
 // The process-wide context record: the application object and its program number, set at
-// start-up and cleared at the exit, and the screen information context shared by the grid
-// painter and the pivot dialogs.
+// start-up and cleared at the exit, and one screen information context for the process.
 #pragma once
 
 #include "platform/win/WinDef.h"
