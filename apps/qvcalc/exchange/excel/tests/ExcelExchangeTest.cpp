@@ -1384,6 +1384,24 @@ TEST_F(Excel, NotesNameTheirObjectByItsIdOnTheirSheet)
     Close(wb);
 }
 
+namespace {
+
+// The cell's shown format in words: bold or plain, italic, filled and a right border; "none"
+// for no cell.
+std::string FormatWords(CSDoc& s, int col, int row)
+{
+    CSCell* c = s.FindCell(WORD(row), BYTE(col));
+    if (!c)
+        return "none";
+    CSFormat f;
+    c->GetDisplayFormat(f, false);
+    const CSCellFormat& r = f.Record();
+    return std::string(r.IsBold() ? "bold" : "plain") + (r.IsSet(CSCF_ITALIC) && (r.style & 2) ? " italic" : "") +
+           (r.IsSet(CSCF_BACKGROUND) ? " filled" : "") + (r.GetBorderStyle(2) ? " right" : "");
+}
+
+} // namespace
+
 // The blanks of a merged region format its anchor: the anchor's own attributes win and the
 // covered blanks add what it leaves open, although MERGEDCELLS comes after the cells. The
 // shared entries stay as they were for the cells after them.
@@ -1417,16 +1435,7 @@ TEST_F(Excel, MultipleBlanksOfAMergedRegionFormatItsAnchor)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     CSDoc& s = *wb->GetSheet(0);
     ASSERT_EQ(s.GetMergedRegions().size(), 1u);
-    auto look = [&](int col, int row) {
-        CSCell* c = s.FindCell(WORD(row), BYTE(col));
-        if (!c)
-            return std::string("none");
-        CSFormat f;
-        c->GetDisplayFormat(f, false);
-        const CSCellFormat& r = f.Record();
-        return std::string(r.IsBold() ? "bold" : "plain") + (r.IsSet(CSCF_ITALIC) && (r.style & 2) ? " italic" : "") +
-               (r.IsSet(CSCF_BACKGROUND) ? " filled" : "") + (r.GetBorderStyle(2) ? " right" : "");
-    };
+    auto look = [&](int col, int row) { return FormatWords(s, col, row); };
     EXPECT_EQ(look(1, 1), "bold italic filled right") << "the anchor keeps its own and takes the rest";
     EXPECT_EQ(look(5, 1), "plain italic filled") << "the entry was not changed";
     EXPECT_EQ(look(1, 4), "bold");
@@ -1464,16 +1473,7 @@ TEST_F(Excel, MultipleBlanksFindTheirRegionAmongOthersInTheirRows)
     ASSERT_TRUE(wb->OnOpenDocument(booktest::Path16(path)));
     CSDoc& s = *wb->GetSheet(0);
     ASSERT_EQ(s.GetMergedRegions().size(), 3u);
-    auto look = [&](int col, int row) {
-        CSCell* c = s.FindCell(WORD(row), BYTE(col));
-        if (!c)
-            return std::string("none");
-        CSFormat f;
-        c->GetDisplayFormat(f, false);
-        const CSCellFormat& r = f.Record();
-        return std::string(r.IsBold() ? "bold" : "plain") + (r.IsSet(CSCF_ITALIC) && (r.style & 2) ? " italic" : "") +
-               (r.IsSet(CSCF_BACKGROUND) ? " filled" : "") + (r.GetBorderStyle(2) ? " right" : "");
-    };
+    auto look = [&](int col, int row) { return FormatWords(s, col, row); };
     const struct {
         int col, row;
         const char* want;

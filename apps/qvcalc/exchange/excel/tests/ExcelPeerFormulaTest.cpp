@@ -6,6 +6,7 @@
 #include "apps/qvcalc/exchange/excel/ExcelExchange.h"
 #include "apps/qvcalc/exchange/excel/tests/GnumericFormulas.h"
 #include "apps/qvcalc/model/cells/Cell.h"
+#include "apps/qvcalc/model/workbook/tests/PeerTesting.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "support/qvcells/CTX.h"
 
@@ -208,23 +209,14 @@ std::string Plain(const std::string& s)
     return o;
 }
 
-class ExcelPeerFormulas : public booktest::BookTest {
+class ExcelPeerFormulas : public booktest::PeerBookTest {
 protected:
     void SetUp() override
     {
-        BookTest::SetUp();
+        PeerBookTest::SetUp();
         CSExcelExchange::ResetForTesting();
         if (access("/usr/bin/ssconvert", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
             GTEST_SKIP() << "no /usr/bin/ssconvert or /usr/bin/python3";
-        folder = TempPath("xls-peer-formulas");
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ec);
-        BookTest::TearDown();
     }
     // ssconvert's CSV of the first sheet of an .xls file, recalculated first.
     std::vector<std::vector<std::string>> Recalculated(const std::string& xls)
@@ -246,7 +238,6 @@ protected:
         return out;
     }
 
-    std::string folder;
 };
 
 } // namespace
