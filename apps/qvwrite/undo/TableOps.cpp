@@ -6,6 +6,7 @@
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
 
@@ -251,6 +252,14 @@ struct SideOfFlag {
 };
 constexpr SideOfFlag kSides[] = {{1, 0, 1}, {2, 2, 4}, {4, 1, 2}, {8, 3, 8}};
 
+// Cell changes bypass the body's layout, so the view is told to paint them.
+void InvalidateActiveView()
+{
+    CWView* view = GetActiveWView();
+    if (view && view->GetSafeHwnd())
+        view->Invalidate(FALSE);
+}
+
 } // namespace
 
 CWTableOptionsModify::CWTableOptionsModify(CTable* table, const TableBorderLine& newBorder,
@@ -302,13 +311,15 @@ int CWTableOptionsModify::Undo()
         if (!cell)
             return 0;
         const Snapshot& shot = snapshots[i];
-        // The lines come back as they were, visibility included.
+        // The lines come back as they were, visibility included: a toggle here would hide a
+        // line that was shown before and after the change.
         for (const SideOfFlag& side : kSides)
             if (sideFlags & side.flag)
                 cell->SetBorder(side.code, shot.borders[side.index], TRUE);
         cell->SetContentOption(shot.option);
         cell->SetBackground(shot.background);
     }
+    InvalidateActiveView();
     return 1;
 }
 
@@ -318,13 +329,16 @@ int CWTableOptionsModify::Redo()
         CTableItem* cell = CellAt(p);
         if (!cell)
             return 0;
-        for (const SideOfFlag& side : kSides)
-            if (sideFlags & side.flag)
-                cell->SetBorder(side.code, newBorder, TRUE);
+        for (size_t s = 0; s < std::size(kSides); ++s)
+            if (sideFlags & kSides[s].flag) {
+                newBorder.side = INT(s); // in flag order: left 0, top 1, right 2, bottom 3
+                cell->SetBorder(kSides[s].code, newBorder, TRUE);
+            }
         if (applyOption)
             cell->SetContentOption(newOption);
         cell->SetBackground(newBackground);
     }
+    InvalidateActiveView();
     return 1;
 }
 

@@ -1,11 +1,15 @@
 // Undo of table row changes: whole row objects move between the table and the operation.
 #include "apps/qvwrite/undo/TableOps.h"
 
+#include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
 #include "apps/qvwrite/tables/CellBackground.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/user/TestInput.h"
 
 #include <memory>
 #include <vector>
@@ -140,4 +144,73 @@ TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
     t->m_selection.pop_back();
     EXPECT_EQ(op.Undo(), 0);
     t->m_detached.push_back(last);
+}
+
+namespace {
+
+class TableOptionsInView : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    bool Painted()
+    {
+        RECT dirty{};
+        const bool pending = ::GetUpdateRect(view->m_hWnd, &dirty, FALSE);
+        ::ValidateRect(view->m_hWnd, nullptr);
+        return pending;
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableOptionsInView, UndoAndRedoRepaintTheViewAndKeepEachLinesVisibility)
+{
+    TablePtr t = Build({{1, 1}});
+    CTableItem* shown = t->GetRow(0)->m_items[0];
+    CTableItem* hidden = t->GetRow(0)->m_items[1];
+    shown->SetBorder(15, TableBorderLine(RGB(0, 0, 0), 5), TRUE);
+    TableBorderLine off(RGB(0, 0, 0), 5);
+    off.visible = 0;
+    hidden->SetBorder(15, off, TRUE);
+    t->m_selection = {shown, hidden};
+    // Left and top.
+    CWTableOptionsModify op(t.get(), TableBorderLine(RGB(0, 0, 255), 20), CWTableCellContentOption(), nullptr, 1 | 2);
+    Painted();
+    ASSERT_EQ(op.Redo(), 1);
+    EXPECT_TRUE(Painted());
+    // The line goes out with the word of the last side it set.
+    EXPECT_EQ(op.newBorder.side, 1);
+    TableBorderLine line;
+    for (CTableItem* cell : {shown, hidden})
+        for (int index : {0, 2}) {
+            cell->GetBorderLine(line, index);
+            EXPECT_EQ(line.visible, 1);
+            EXPECT_EQ(line.colour, RGB(0, 0, 255));
+            EXPECT_EQ(line.side, index == 0 ? 0 : 1);
+        }
+    ASSERT_EQ(op.Undo(), 1);
+    EXPECT_TRUE(Painted());
+    for (CTableItem* cell : {shown, hidden})
+        for (int index : {0, 1, 2, 3}) {
+            SCOPED_TRACE(index);
+            cell->GetBorderLine(line, index);
+            EXPECT_EQ(line.visible, cell == shown ? 1 : 0);
+            EXPECT_EQ(line.colour, RGB(0, 0, 0));
+        }
 }
