@@ -3,6 +3,7 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
@@ -58,6 +59,19 @@ std::vector<CWTableModify::Range> Join(std::vector<CWTableModify::Range> ranges)
     return out;
 }
 
+// The caret goes into the view's current cell: the rows it stood in may have left the table.
+void ActivateCurrentCell()
+{
+    CWView* view = GetActiveWView();
+    CTable* current = view ? view->GetTableTracker().m_pCurTable : nullptr;
+    if (!current || current->m_selection.empty())
+        return;
+    CTableItemCell* cell = current->m_selection.back()->GetCell();
+    CTableCellContent* content = cell ? cell->GetContent() : nullptr;
+    if (CTextBody* body = content ? content->GetBody() : nullptr)
+        view->SetActiveTextBody(body, FALSE);
+}
+
 } // namespace
 
 CWTableModify::CWTableModify(CTextBody* body, int fieldIndex, CTable* table, UINT descriptionId, int kind, int count,
@@ -96,6 +110,10 @@ CWTableModify::CWTableModify(CTextBody* body, int fieldIndex, CTable* table, UIN
     }
     knownRows = table->m_rows;
     Select(selectionBefore);
+    // The merge reads its block from the live rows, not the ones now kept aside.
+    if (kind == MarkedRows)
+        table->CheckRowStructure(TRUE);
+    ActivateCurrentCell();
 }
 
 CWTableModify::~CWTableModify()
@@ -218,6 +236,7 @@ int CWTableModify::Undo()
     MoveOut(afterRanges, redoTable);
     MoveIn(beforeRanges, backupTable);
     Select(selectionBefore);
+    ActivateCurrentCell();
     Relayout();
     rowsSwapped = 1;
     return 1;
@@ -231,6 +250,7 @@ int CWTableModify::Redo()
     MoveOut(beforeRanges, backupTable);
     MoveIn(afterRanges, redoTable);
     Select(selectionAfter);
+    ActivateCurrentCell();
     Relayout();
     rowsSwapped = 0;
     return 1;
