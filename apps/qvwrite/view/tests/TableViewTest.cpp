@@ -1026,6 +1026,7 @@ TEST_F(ViewTable, UndoingAJoinGivesTheInsertStepOfTheJoinedTableItsNewObject)
     EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
     Command(CmdRedo);
     ASSERT_EQ(TableFields(body).size(), 2u);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / Ee\tf");
     // Join again by redo and undo once more: the step follows the newest object too.
     Command(CmdRedo);
     ASSERT_EQ(TableFields(body).size(), 1u);
