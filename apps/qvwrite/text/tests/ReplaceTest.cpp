@@ -138,6 +138,8 @@ TEST_F(Replace, HeadingTitleAndUnencodableCharacters)
 
 TEST_F(Replace, WordBoundsAroundAndAfterAPosition)
 {
+    // A proofing language: the hyphen separates words.
+    CWOptions::Get().m_nSpellLanguage = 1;
     Put(u"it's  two-way x");
     struct Case {
         int pos;
