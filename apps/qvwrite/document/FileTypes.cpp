@@ -6,6 +6,7 @@
 #include "apps/qvwrite/document/FilterRoutes.h"
 #include "apps/qvwrite/filters/DosConvertor.h"
 #include "apps/qvwrite/filters/FilterDriver.h"
+#include "apps/qvwrite/frames/CustomFrameData.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "libs/qvcore/app/QVApp.h"
 #include "libs/qvcore/files/FileDlgManager.h"
@@ -35,6 +36,7 @@ constexpr INT AnsiText = 1, Utf16Text = 2, RtfType = 19, PdfType = 69, HtmlType 
               WordComType = 349, DocxType = 350, HtmlSimpleType = 1080, NewNamed = 20000, Unreadable = 20001,
               Locked = 20002, Version281 = 20003, EmptyNative = 20004;
 
+constexpr UINT IdsReadingProgress = 14809;
 constexpr UINT IdsUnreadable = 14723, IdsLocked = 14722, IdsDefaultStyle = 14729, IdsAutoSaveAsk = 14974,
                IdsReadOnly = 19162, IdsLockedByOther = 19163, IdsSaveFilters = 15991;
 
@@ -183,6 +185,35 @@ std::basic_string<Char> NormalizeLineEnds(const std::basic_string<Char>& in)
     return out;
 }
 
+// The status-bar progress of a text file's reading; someone else's display is left alone.
+class TextReadProgress {
+public:
+    TextReadProgress()
+    {
+        CWCustomFrameData* frame = GetCustomFrameData();
+        if (!frame || frame->IsProgressShown())
+            return;
+        frame->BeginProgressRes(IdsReadingProgress, 100);
+        if (frame->IsProgressShown())
+            m_frame = frame;
+    }
+    ~TextReadProgress()
+    {
+        if (m_frame && m_frame == GetCustomFrameData())
+            m_frame->EndProgress();
+    }
+    TextReadProgress(const TextReadProgress&) = delete;
+    TextReadProgress& operator=(const TextReadProgress&) = delete;
+    void Set(int position)
+    {
+        if (m_frame)
+            m_frame->SetProgress(position);
+    }
+
+private:
+    CWCustomFrameData* m_frame = nullptr;
+};
+
 // The whole text's statistics of a body, whatever is selected.
 void CountWholeBody(CTextBody& body, int& letters, int& spaces, int& words)
 {
@@ -325,6 +356,8 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
         ReportSaveLoadException(path, &error, FALSE, 61697);
         return FALSE;
     }
+    TextReadProgress progress;
+    progress.Set(10);
     std::vector<char> bytes;
     try {
         const ULONGLONG length = file.GetLength();
@@ -340,6 +373,7 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
         e->Delete();
         return FALSE;
     }
+    progress.Set(20);
     NewSummaryInfo();
     ResetContents();
     recordUndo = 0;
@@ -376,6 +410,7 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     // Text ends at its first zero (a .lex file's end mark leaves zeros behind).
     if (const size_t zero = text.find(u'\0'); zero != std::u16string::npos)
         text.resize(zero);
+    progress.Set(25);
     CTextBody* main = GetMainBody();
     CString styleName;
     if (main && styleName.LoadString(IdsDefaultStyle) && !styleName.IsEmpty()) {
@@ -388,6 +423,7 @@ BOOL CWDocument::OpenTextFile(LPCTSTR path)
     }
     if (main && !text.empty())
         main->InsertText(0, text.c_str(), nullptr, FALSE);
+    progress.Set(100);
     recordUndo = 1;
     MakeFreshStorage();
     SetModifiedFlag(FALSE);

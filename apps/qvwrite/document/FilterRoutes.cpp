@@ -170,6 +170,8 @@ BOOL OpenThroughFilter(CWDocument& document, LPCTSTR path, INT type)
     if (result != 0)
         return FALSE;
     document.LayoutHeadersFooters(0);
+    // Embedded objects of the imported document need a storage of their own.
+    document.MakeFreshStorage();
     document.SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -133,8 +133,18 @@ void CTextBody::DrawLine(HDC dc, int a, int frame, int page)
 {
     GetMeasureDC(FALSE);
     SetTextJustification(dc, 0, 0);
+    // The line draws from its own origin (its column's left, its top in the frame's text area),
+    // set on the context for the line and given back afterwards.
     const POINT origin = GetLineOriginInFrame(a, frame);
-    const int x0 = origin.x, y0 = origin.y;
+    POINT frameOrigin{};
+    GetWindowOrgEx(dc, &frameOrigin);
+    SetWindowOrgEx(dc, frameOrigin.x - origin.x, frameOrigin.y + origin.y, nullptr);
+    struct OriginBack {
+        HDC dc;
+        POINT at;
+        ~OriginBack() { SetWindowOrgEx(dc, at.x, at.y, nullptr); }
+    } back{dc, frameOrigin};
+    const int x0 = 0, y0 = 0;
     const ColumnBlock& b = columnBlocks[FindColumnBlockAt(lines[a].start)];
     const int c = FindColumnAt(lines[a].start);
     const int colWidth = b.columns[c][0];

@@ -19,6 +19,7 @@
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/undo/TableOps.h"
+#include "apps/qvwrite/undo/TextOps.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
 
 #include "libs/qvcore/app/ModuleState.h"
@@ -839,10 +840,19 @@ void CTextBody::AppendBody(CTextBody& other)
 {
     const int caret = caretPos, s = selStart, e = selEnd;
     const int otherCaret = other.caretPos, otherStart = other.selStart, otherEnd = other.selEnd;
-    // The appended text starts a paragraph of its own.
+    // The appended text starts a paragraph of its own; that paragraph end goes with the paste
+    // into one step, so that undo leaves no trace of the append.
+    CWOpBigUndo* group = nullptr;
     const int end = GetTextLength() - 3;
-    if (end > 0 && text[end - 1] != 13)
+    if (end > 0 && text[end - 1] != 13) {
+        if (Recording()) {
+            group = CWOpBigUndo::Open(document, IdsPasteUndo, true);
+            auto* op = new CWOpInsertText(this, end, u"\r");
+            if (!document->undoStack || !document->undoStack->Push(op))
+                delete op;
+        }
         InsertChar(end, 13, FALSE);
+    }
     other.selStart = 0;
     other.selEnd = other.caretPos = other.GetTextLength() - 3;
     caretPos = selStart = selEnd = GetTextLength() - 3;
@@ -853,6 +863,8 @@ void CTextBody::AppendBody(CTextBody& other)
     other.caretPos = otherCaret;
     other.selStart = otherStart;
     other.selEnd = otherEnd;
+    if (group)
+        group->Close();
 }
 
 void CTextBody::AppendTextWithFormats(CTextBody& other)

@@ -371,8 +371,9 @@ int CTextBody::GetSpaceOnPage(int i, int j)
         return INT_MAX;
     // A page's footnotes are taken from its room line by line, as their references join it.
     INT H = F->maxHeight + F->noteSpace;
-    if (H < 1)
-        H = F->height;
+    // Without a limit of its own the frame may take what its page leaves it.
+    if (F->maxHeight < 1)
+        H = F->GetAvailableHeight();
     const int startBlock = frameStarts[std::min(i, frameStarts.GetCount() - 1)];
     const LONGLONG space = LONGLONG(columnBlocks[startBlock].top) + H - columnBlocks[j].top - 2LL * F->vPadding;
     return INT(std::clamp<LONGLONG>(space, INT_MIN, INT_MAX));

@@ -19,7 +19,10 @@ BOOL CTextBody::IsWordCharAt(int pos) const
     const char16_t c = text[pos];
     if (IsEastAsianChar(c))
         return FALSE;
-    return IsCharAlphaNumericW(c) || c == 39 || c == 8217;
+    if (IsCharAlphaNumericW(c) || c == 39 || c == 8217)
+        return TRUE;
+    // Without a proofing language no spelling splits numbers and codes: 3.5%, A-4, $*.
+    return CWOptions::Get().m_nSpellLanguage == -1 && std::u16string_view(u"-.%*$").find(c) != std::u16string_view::npos;
 }
 
 namespace {

@@ -102,11 +102,16 @@ void CTextBody::DrawSelection(HDC dc, int first, int end, int selStart, int selE
         const int A1 = wlayout::AlignmentOffset();
         const int W2 = MeasureRange(lineStart, partEnd, counts(partEnd), nullptr, nullptr).cx;
         const int A2 = wlayout::AlignmentOffset();
+        // Each line's rectangle is placed from the line's own origin; the context then returns
+        // to the frame's.
         const POINT origin = GetLineOriginInFrame(a, frame);
-        const int O = origin.x;
+        POINT frameOrigin{};
+        GetWindowOrgEx(dc, &frameOrigin);
+        SetWindowOrgEx(dc, frameOrigin.x - origin.x, frameOrigin.y + origin.y, nullptr);
         const int height = lines[a + 1].top - lines[a].top;
-        RECT r{O + A2 + W1 - A1, 0, W2 <= 2 ? O + A2 + 20 : O + W2, height};
+        RECT r{A2 + W1 - A1, 0, W2 <= 2 ? A2 + 20 : W2, height};
         // Flow y grows downward; the device's grows upward.
-        DrawHighlightRect(RECT{r.left, -(origin.y + r.top), r.right, -(origin.y + r.bottom)}, dc);
+        DrawHighlightRect(RECT{r.left, -r.top, r.right, -r.bottom}, dc);
+        SetWindowOrgEx(dc, frameOrigin.x, frameOrigin.y, nullptr);
     }
 }

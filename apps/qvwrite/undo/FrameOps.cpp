@@ -4,6 +4,7 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
 
@@ -24,10 +25,17 @@ CString Load(UINT id)
     return s;
 }
 
+// Through the view when there is one, so that its caret line and table state follow.
 void Activate(CTextBody* body)
 {
-    if (body && body->document)
-        body->document->activeBody = body;
+    CWDocument* doc = body ? body->document : nullptr;
+    if (!doc)
+        return;
+    CWView* view = doc->GetActiveView();
+    if (view && view->GetSafeHwnd())
+        view->SetActiveTextBody(body, FALSE);
+    else
+        doc->activeBody = body;
 }
 
 // The layout waits while an operation rebuilds the structure, then runs once.
@@ -330,13 +338,20 @@ CWOpFrameLink::~CWOpFrameLink()
 
 int CWOpFrameLink::PrepareLink()
 {
-    if (ownBody || textGroup || !frame || !prevFrame || !frame->contentBody)
+    if (ownBody || textGroup || !frame || !prevFrame || !frame->contentBody || !prevFrame->contentBody)
         return 0;
-    // Moving a frame's own text into the chain needs the body transfer; only an empty frame
-    // links here.
-    if (frame->contentBody->GetTextLength() > 3)
+    CTextBody* own = frame->contentBody;
+    // Only a frame with a body of its own joins a chain.
+    if (own->firstFrame != frame || frame->next || own == prevFrame->contentBody)
         return 0;
-    ownBody = frame->contentBody;
+    // The frame's text moves to the chain's end; an empty frame adds no paragraph there.
+    if (own->GetTextLength() > 3) {
+        textGroup = CWOpBigUndo::Open(frame->document, CString(), false);
+        prevFrame->contentBody->AppendBody(*own);
+        if (textGroup)
+            textGroup->Close();
+    }
+    ownBody = own;
     ownsBody = 1;
     return Link();
 }

@@ -3,9 +3,11 @@
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
 
 #include <algorithm>
 
@@ -57,6 +59,19 @@ std::vector<CWTableModify::Range> Join(std::vector<CWTableModify::Range> ranges)
     return out;
 }
 
+// The caret goes into the view's current cell: the rows it stood in may have left the table.
+void ActivateCurrentCell()
+{
+    CWView* view = GetActiveWView();
+    CTable* current = view ? view->GetTableTracker().m_pCurTable : nullptr;
+    if (!current || current->m_selection.empty())
+        return;
+    CTableItemCell* cell = current->m_selection.back()->GetCell();
+    CTableCellContent* content = cell ? cell->GetContent() : nullptr;
+    if (CTextBody* body = content ? content->GetBody() : nullptr)
+        view->SetActiveTextBody(body, FALSE);
+}
+
 } // namespace
 
 CWTableModify::CWTableModify(CTextBody* body, int fieldIndex, CTable* table, UINT descriptionId, int kind, int count,
@@ -95,6 +110,10 @@ CWTableModify::CWTableModify(CTextBody* body, int fieldIndex, CTable* table, UIN
     }
     knownRows = table->m_rows;
     Select(selectionBefore);
+    // The merge reads its block from the live rows, not the ones now kept aside.
+    if (kind == MarkedRows)
+        table->CheckRowStructure(TRUE);
+    ActivateCurrentCell();
 }
 
 CWTableModify::~CWTableModify()
@@ -217,6 +236,7 @@ int CWTableModify::Undo()
     MoveOut(afterRanges, redoTable);
     MoveIn(beforeRanges, backupTable);
     Select(selectionBefore);
+    ActivateCurrentCell();
     Relayout();
     rowsSwapped = 1;
     return 1;
@@ -230,6 +250,7 @@ int CWTableModify::Redo()
     MoveOut(beforeRanges, backupTable);
     MoveIn(afterRanges, redoTable);
     Select(selectionAfter);
+    ActivateCurrentCell();
     Relayout();
     rowsSwapped = 0;
     return 1;
@@ -250,6 +271,14 @@ struct SideOfFlag {
     int flag, index, code;
 };
 constexpr SideOfFlag kSides[] = {{1, 0, 1}, {2, 2, 4}, {4, 1, 2}, {8, 3, 8}};
+
+// Cell changes bypass the body's layout, so the view is told to paint them.
+void InvalidateActiveView()
+{
+    CWView* view = GetActiveWView();
+    if (view && view->GetSafeHwnd())
+        view->Invalidate(FALSE);
+}
 
 } // namespace
 
@@ -302,13 +331,15 @@ int CWTableOptionsModify::Undo()
         if (!cell)
             return 0;
         const Snapshot& shot = snapshots[i];
-        // The lines come back as they were, visibility included.
+        // The lines come back as they were, visibility included: a toggle here would hide a
+        // line that was shown before and after the change.
         for (const SideOfFlag& side : kSides)
             if (sideFlags & side.flag)
                 cell->SetBorder(side.code, shot.borders[side.index], TRUE);
         cell->SetContentOption(shot.option);
         cell->SetBackground(shot.background);
     }
+    InvalidateActiveView();
     return 1;
 }
 
@@ -318,13 +349,16 @@ int CWTableOptionsModify::Redo()
         CTableItem* cell = CellAt(p);
         if (!cell)
             return 0;
-        for (const SideOfFlag& side : kSides)
-            if (sideFlags & side.flag)
-                cell->SetBorder(side.code, newBorder, TRUE);
+        for (size_t s = 0; s < std::size(kSides); ++s)
+            if (sideFlags & kSides[s].flag) {
+                newBorder.side = INT(s); // in flag order: left 0, top 1, right 2, bottom 3
+                cell->SetBorder(kSides[s].code, newBorder, TRUE);
+            }
         if (applyOption)
             cell->SetContentOption(newOption);
         cell->SetBackground(newBackground);
     }
+    InvalidateActiveView();
     return 1;
 }
 

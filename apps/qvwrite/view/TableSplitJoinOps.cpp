@@ -123,10 +123,11 @@ int CWOpJoinTable::Undo()
     if (!view->SelectTableCellAt(body, position, first, 0) || !view->SplitTableAt(otherPosition))
         return 0;
     // The split-off part is a new table object: the steps that inserted the joined one now
-    // refer to it.
+    // refer to it. It may stand at the freed object's address, so equal addresses still
+    // retarget: those steps must drop the copies they kept of the joined table.
     GFieldTable* part = nullptr;
     view->FindCellOfBody(view->GetCaretBody(), nullptr, &part);
-    if (part && otherTable && part != otherTable) {
+    if (part && otherTable) {
         if (CWUndoRedoStack* stack = body->document ? body->document->undoStack : nullptr)
             stack->ReplaceFieldReference(otherTable, part);
     }

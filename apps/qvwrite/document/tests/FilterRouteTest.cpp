@@ -170,6 +170,7 @@ TEST_F(FilterRoute, AForeignFileSavesAndOpensThroughTheFilters)
     EXPECT_EQ(Text(*back), u"Dear Sir\rYours");
     EXPECT_FALSE(back->IsModified());
     EXPECT_EQ(std::u16string(back->GetPathName().GetString()), target);
+    EXPECT_NE(back->m_lpRootStg, nullptr);
 
     // Word files: the missing Word filter is said once, then the conversion filters read it.
     std::filesystem::copy_file(dir / "docs" / "letter.sam", dir / "docs" / "letter.doc");

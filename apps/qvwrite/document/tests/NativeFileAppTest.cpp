@@ -135,6 +135,28 @@ TEST_F(NativeFileApp, AFailedOpenClosesTheDisplay)
     target->OnCloseDocument();
 }
 
+TEST_F(NativeFileApp, ReadingATextFileShowsTheDisplayToItsEnd)
+{
+    const std::u16string path = Path("t.txt");
+    {
+        const std::string name(path.begin(), path.end());
+        FILE* f = std::fopen(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("one\r\ntwo", f);
+        std::fclose(f);
+    }
+    auto* doc = new CWDocument;
+    Mark();
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    CString caption;
+    caption.LoadString(14809);
+    EXPECT_EQ(data->m_strProgressCaption.Find(caption), 0);
+    EXPECT_EQ(data->m_nProgressPos, 100);
+    EXPECT_FALSE(data->IsProgressShown());
+    EXPECT_EQ(doc->GetMainBody()->GetText().substr(0, 7), u"one\rtwo");
+    doc->OnCloseDocument();
+}
+
 TEST_F(NativeFileApp, TheViewCountsThePagesOfWhatWasRead)
 {
     // Three pages written by a document without a view, then read into the view's document.

@@ -204,6 +204,45 @@ TEST_F(PageDrawing, SelectionTintsTheSelectedPartOfEachLine)
     EXPECT_EQ(tinted(0, 8, 96, 96, 300, 130), 0);
 }
 
+TEST_F(PageDrawing, EachLineDrawsFromItsOwnPlaceAndTheFramesOriginComesBack)
+{
+    body->InsertText(0, u"First\rSecond line", nullptr, FALSE);
+    doc->activeBody = body;
+    Page page;
+    Draw(page);
+    PageFormat& f = doc->GetSection(0).Effective();
+    SetMapMode(page.dc, MM_LOMETRIC);
+    SetWindowOrgEx(page.dc, -f.LeftMargin(), f.TopMargin(), nullptr);
+    // The second line alone, its text and then its selection.
+    body->DrawLines(2, 1, page.dc, 0, 0);
+    POINT after{};
+    GetWindowOrgEx(page.dc, &after);
+    EXPECT_EQ(after.x, -f.LeftMargin());
+    EXPECT_EQ(after.y, f.TopMargin());
+    body->DrawSelection(page.dc, 0, body->lines.GetCount() - 1, 6, 12, 0, 0);
+    GetWindowOrgEx(page.dc, &after);
+    EXPECT_EQ(after.x, -f.LeftMargin());
+    EXPECT_EQ(after.y, f.TopMargin());
+    SetMapMode(page.dc, MM_TEXT);
+    SetWindowOrgEx(page.dc, 0, 0, nullptr);
+    // The second line's band (below the first) holds its text under the tint; the first's none.
+    const int top = 96 + body->lines[1].top * 96 / 254;
+    const int bottom = 96 + body->lines[2].top * 96 / 254;
+    int tint = 0, firstLine = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 96; x < 300; ++x) {
+            const COLORREF c = GetPixel(page.dc, x, y);
+            tint += GetBValue(c) > GetRValue(c) + 40;
+        }
+    for (int y = 96; y < top - 1; ++y)
+        for (int x = 96; x < 300; ++x) {
+            const COLORREF c = GetPixel(page.dc, x, y);
+            firstLine += GetBValue(c) > GetRValue(c) + 40;
+        }
+    EXPECT_GT(tint, 150);
+    EXPECT_EQ(firstLine, 0);
+}
+
 TEST_F(PageDrawing, ARuleStandsAboveThePagesNotesOnly)
 {
     // Rows of the page holding a run of ink about a third of the text width long.

@@ -368,3 +368,30 @@ TEST_F(Frames, TextMovedIntoAWiderChainFrameBreaksForItsWidth)
         again.push_back(body->lines[l].start);
     EXPECT_EQ(again, starts);
 }
+
+TEST_F(Frames, AGrowingChainFrameKeepsItsTextDownToThePageBottomBeforeTheNextFrame)
+{
+    const INT L = Format().LeftMargin();
+    for (const INT mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        CFrame* first = TextFrame(L + 100, 500, 400, 300);
+        first->heightMode = mode;
+        CTextBody* body = first->contentBody;
+        // The next frame of the chain stands above, beside it: it does not bound the first.
+        auto* next = new CFrame(doc, nullptr, body, L + 600, 100, 400, 300, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+        doc->frames.push_back(next);
+        first->next = next;
+        std::u16string text;
+        for (int k = 0; k < 60; ++k)
+            text += u"word ";
+        body->InsertText(0, text, nullptr, FALSE);
+        body->ReformatAll();
+        ASSERT_GE(body->frameStarts.GetCount(), 2);
+        const bool moved = body->frameStarts.GetCount() > 2 && body->frameStarts[1] < body->columnBlocks.GetCount() - 1;
+        // At least its height: it grows and keeps the text; a fixed height passes the rest on.
+        EXPECT_EQ(moved, mode == 2);
+        if (mode == 1) {
+            EXPECT_GT(first->GetHeight(), 300);
+        }
+    }
+}

@@ -138,6 +138,8 @@ TEST_F(Replace, HeadingTitleAndUnencodableCharacters)
 
 TEST_F(Replace, WordBoundsAroundAndAfterAPosition)
 {
+    // A proofing language: the hyphen separates words.
+    CWOptions::Get().m_nSpellLanguage = 1;
     Put(u"it's  two-way x");
     struct Case {
         int pos;
@@ -167,4 +169,24 @@ TEST_F(Replace, WordBoundsAroundAndAfterAPosition)
     }
     body->caretPos = 11;
     EXPECT_EQ(body->GetWordAtCaret(), u"way");
+}
+
+TEST_F(Replace, WithoutAProofingLanguageNumbersAndCodesStayOneWord)
+{
+    Put(u"3.5% A-4 $*x, y");
+    struct Case {
+        SHORT language;
+        int pos, start, end;
+    } cases[] = {
+        {-1, 0, 0, 4}, {-1, 6, 5, 8}, {-1, 10, 9, 12}, {-1, 14, 14, 15},
+        {1, 0, 0, 1},  {1, 6, 5, 6},  {1, 10, 10, 10}, {1, 14, 14, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.language << " at " << c.pos);
+        CWOptions::Get().m_nSpellLanguage = c.language;
+        int s = 0, e = 0;
+        body->GetWordBounds(c.pos, s, e);
+        EXPECT_EQ(s, c.start);
+        EXPECT_EQ(e, c.end);
+    }
 }

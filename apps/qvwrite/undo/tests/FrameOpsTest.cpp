@@ -1,9 +1,18 @@
 // Undo of page and column breaks, column layouts and text frames.
 #include "apps/qvwrite/undo/FrameOps.h"
 
+#include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
+#include "apps/qvwrite/tables/CellContent.h"
+#include "apps/qvwrite/tables/Table.h"
+#include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/user/TestInput.h"
 
 #include <algorithm>
 #include <string>
@@ -154,4 +163,102 @@ TEST_F(FrameOps, UnlinkingTheMiddleFrameOfThreeAndBack)
     // A frame alone in its chain cannot be unlinked.
     CWOpFrameLink alone(AnchoredFrame(), nullptr, 0);
     EXPECT_EQ(alone.PrepareUnlink(), 0);
+}
+
+TEST_F(FrameOps, LinkingAFrameMovesItsTextToTheChainAndBack)
+{
+    for (const INT recording : {0, 1}) {
+        SCOPED_TRACE(recording);
+        doc->recordUndo = recording;
+        CFrame* first = AnchoredFrame();
+        CTextBody* chain = first->contentBody;
+        chain->InsertText(0, u"abc", nullptr, FALSE);
+        CFrame* second = AnchoredFrame();
+        CTextBody* own = second->contentBody;
+        own->InsertText(0, u"xyz", nullptr, FALSE);
+        CWUndoRedoStack* outer = doc->undoStack;
+        const int depth = outer ? outer->GetUndoCount() : 0;
+        CWOpFrameLink op(second, first, 1);
+        ASSERT_EQ(op.PrepareLink(), 1);
+        // The move is the step's own: nothing else lands on the document's stack.
+        EXPECT_EQ(doc->undoStack, outer);
+        EXPECT_EQ(outer ? outer->GetUndoCount() : 0, depth);
+        EXPECT_EQ(first->next, second);
+        EXPECT_EQ(second->contentBody, chain);
+        EXPECT_EQ(chain->GetText().substr(0, 7), u"abc\rxyz");
+        EXPECT_FALSE(Listed(own));
+        EXPECT_EQ(op.PrepareLink(), 0);
+        if (!recording)
+            continue;
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            ASSERT_EQ(op.Undo(), 1);
+            EXPECT_EQ(first->next, nullptr);
+            EXPECT_EQ(second->contentBody, own);
+            EXPECT_TRUE(Listed(own));
+            EXPECT_EQ(chain->GetText(), u"abc" + chain->GetText().substr(3));
+            EXPECT_EQ(chain->GetTextLength(), 6);
+            EXPECT_EQ(own->GetText().substr(0, 3), u"xyz");
+            ASSERT_EQ(op.Redo(), 1);
+            EXPECT_EQ(second->contentBody, chain);
+            EXPECT_EQ(chain->GetText().substr(0, 7), u"abc\rxyz");
+        }
+    }
+}
+
+namespace {
+
+class FrameOpsInView : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameOpsInView, UndoingAFrameInsertTakesTheCaretOutOfTheTableItWasIn)
+{
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* main = doc->GetMainBody();
+    auto* table = new CTable;
+    auto* row = new TableRow(table, 100);
+    table->m_rows.push_back(row);
+    auto* cell = new CTableItemCell(row, 400);
+    row->AddItem(cell);
+    cell->SetContent(new CWTableCellContent(main, cell, 400, 100));
+    GFieldTable::AppendTo(main, table);
+    table->Release();
+    main->ReformatAll();
+    view->SetActiveTextBody(cell->GetContent()->GetBody(), TRUE);
+    ASSERT_EQ(view->GetTableTracker().m_pCurTable, table);
+
+    auto* content = new CTextBody(doc, CTextBody::FrameBody);
+    doc->bodies.push_back(content);
+    auto* frame = new CFrame(doc, main, content, 1000, 1000, 300, 200, 0, 0, 1, 1, 2, 1, 0, 0, 1);
+    content->firstFrame = frame;
+    main->anchoredFrames.Append(frame);
+    frame->UpdateRect(TRUE);
+    CWOpFrame op(main, frame, 1);
+    ASSERT_EQ(op.Undo(), 1);
+    EXPECT_EQ(doc->GetActiveBody(), main);
+    EXPECT_EQ(view->GetTableTracker().m_pCurTable, nullptr);
+    EXPECT_TRUE(table->m_selection.empty());
+    ASSERT_EQ(op.Redo(), 1);
+    EXPECT_EQ(doc->GetActiveBody(), content);
 }

@@ -1,11 +1,17 @@
 // Undo of table row changes: whole row objects move between the table and the operation.
 #include "apps/qvwrite/undo/TableOps.h"
 
+#include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/tests/WriteTestEnv.h"
+#include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/tables/CellBackground.h"
+#include "apps/qvwrite/tables/CellContent.h"
 #include "apps/qvwrite/tables/Table.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "platform/user/TestInput.h"
 
 #include <memory>
 #include <vector>
@@ -105,6 +111,22 @@ TEST_F(TableOps, RangesCoverTheRowsOfMergedCellsAndInsertedRowsReturn)
     EXPECT_TRUE(t->CheckGrid());
 }
 
+TEST_F(TableOps, AMergeReadsItsBlockFromTheLiveRows)
+{
+    TablePtr t = Build({{1, 1}, {1, 1}, {1, 1}});
+    for (int r = 0; r < 2; ++r)
+        for (CTableItem* item : t->GetRow(r)->m_items)
+            t->m_selection.push_back(item);
+    ASSERT_TRUE(t->CheckRowStructure(TRUE));
+    CWTableModify op(body, -1, t.get(), 14997, CWTableModify::MarkedRows, -1, -1);
+    EXPECT_EQ(op.startRow, 0);
+    EXPECT_EQ(op.count, 2);
+    EXPECT_EQ(op.beforeRanges, (std::vector<CWTableModify::Range>{{0, 2}}));
+    EXPECT_EQ(t->m_pBlockFirstRow, t->GetRow(0));
+    EXPECT_EQ(t->m_pBlockLastRow, t->GetRow(1));
+    EXPECT_EQ(t->m_selection.size(), 4u);
+}
+
 TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
 {
     TablePtr t = Build({{1, 1}, {1, 1}});
@@ -140,4 +162,107 @@ TEST_F(TableOps, BorderChangeUndoRestoresOnlyTheSidesItSet)
     t->m_selection.pop_back();
     EXPECT_EQ(op.Undo(), 0);
     t->m_detached.push_back(last);
+}
+
+namespace {
+
+class TableOpsInView : public qvwtest::AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        BOOL started = FALSE;
+        app = Start({}, &started);
+        ASSERT_TRUE(started);
+        view = GetActiveWView();
+        ASSERT_NE(view, nullptr);
+        TestPumpMessages();
+    }
+    void TearDown() override
+    {
+        if (app)
+            Finish(*app);
+        AppFixture::TearDown();
+    }
+    bool Painted()
+    {
+        RECT dirty{};
+        const bool pending = ::GetUpdateRect(view->m_hWnd, &dirty, FALSE);
+        ::ValidateRect(view->m_hWnd, nullptr);
+        return pending;
+    }
+    std::unique_ptr<CWApp> app;
+    CWView* view = nullptr;
+};
+
+} // namespace
+
+TEST_F(TableOpsInView, UndoAndRedoRepaintTheViewAndKeepEachLinesVisibility)
+{
+    TablePtr t = Build({{1, 1}});
+    CTableItem* shown = t->GetRow(0)->m_items[0];
+    CTableItem* hidden = t->GetRow(0)->m_items[1];
+    shown->SetBorder(15, TableBorderLine(RGB(0, 0, 0), 5), TRUE);
+    TableBorderLine off(RGB(0, 0, 0), 5);
+    off.visible = 0;
+    hidden->SetBorder(15, off, TRUE);
+    t->m_selection = {shown, hidden};
+    // Left and top.
+    CWTableOptionsModify op(t.get(), TableBorderLine(RGB(0, 0, 255), 20), CWTableCellContentOption(), nullptr, 1 | 2);
+    Painted();
+    ASSERT_EQ(op.Redo(), 1);
+    EXPECT_TRUE(Painted());
+    // The line goes out with the word of the last side it set.
+    EXPECT_EQ(op.newBorder.side, 1);
+    TableBorderLine line;
+    for (CTableItem* cell : {shown, hidden})
+        for (int index : {0, 2}) {
+            cell->GetBorderLine(line, index);
+            EXPECT_EQ(line.visible, 1);
+            EXPECT_EQ(line.colour, RGB(0, 0, 255));
+            EXPECT_EQ(line.side, index == 0 ? 0 : 1);
+        }
+    ASSERT_EQ(op.Undo(), 1);
+    EXPECT_TRUE(Painted());
+    for (CTableItem* cell : {shown, hidden})
+        for (int index : {0, 1, 2, 3}) {
+            SCOPED_TRACE(index);
+            cell->GetBorderLine(line, index);
+            EXPECT_EQ(line.visible, cell == shown ? 1 : 0);
+            EXPECT_EQ(line.colour, RGB(0, 0, 0));
+        }
+}
+
+TEST_F(TableOpsInView, UndoAndRedoOfARowChangePutTheCaretInALiveCell)
+{
+    CWDocument* doc = view->GetWDocument();
+    CTextBody* body = doc->GetMainBody();
+    auto* table = new CTable;
+    auto addRow = [&](int at) {
+        auto* row = new TableRow(table, 100);
+        auto* cell = new CTableItemCell(row, 400);
+        row->AddItem(cell);
+        cell->SetContent(new CWTableCellContent(body, cell, 400, 100));
+        table->m_rows.insert(table->m_rows.begin() + at, row);
+        return cell->GetContent()->GetBody();
+    };
+    addRow(0);
+    addRow(1);
+    GFieldTable::AppendTo(body, table);
+    table->Release();
+    body->ReformatAll();
+    auto cellBody = [&](int r) { return table->GetRow(r)->m_items[0]->GetCell()->GetContent()->GetBody(); };
+    view->SetActiveTextBody(cellBody(0), TRUE);
+    ASSERT_EQ(view->GetTableTracker().m_pCurTable, table);
+    CWTableModify op(body, body->FindTableFieldIndex(table), table, 15001, CWTableModify::InsertRows, 1, 0);
+    // The command adds a row below the caret's and moves the caret into it.
+    CTextBody* added = addRow(1);
+    view->SetActiveTextBody(added, TRUE);
+    ASSERT_EQ(op.Undo(), 1);
+    ASSERT_EQ(table->GetRowCount(), 2);
+    EXPECT_EQ(doc->GetActiveBody(), cellBody(0));
+    ASSERT_EQ(op.Redo(), 1);
+    ASSERT_EQ(table->GetRowCount(), 3);
+    EXPECT_EQ(doc->GetActiveBody(), added);
+    EXPECT_EQ(cellBody(1), added);
 }

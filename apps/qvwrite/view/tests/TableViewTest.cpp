@@ -331,11 +331,11 @@ TEST_F(ViewTable, TabInTheLastCellAddsARowThatUndoRemoves)
     EXPECT_EQ(view->GetCaretBody(), CellBody(1, 0));
     EXPECT_EQ(TextOf(CellBody(1, 0)), u"");
     EXPECT_TRUE(table->CheckGrid());
-    // Undo takes the row away and the caret out of its cell.
+    // Undo takes the row away and puts the caret back into the cell it left.
     Command(CmdUndo);
     EXPECT_EQ(table->GetRowCount(), 1);
-    EXPECT_EQ(view->GetCurrentCell(), nullptr);
-    EXPECT_EQ(view->GetCaretBody(), body);
+    EXPECT_EQ(view->GetCurrentCell(), Cell(0, 1));
+    EXPECT_EQ(view->GetCaretBody(), CellBody(0, 1));
     // Shift+Tab in the first cell has nowhere to go: the caret stays and types no tab.
     ClickCell(0, 0);
     Press(VK_TAB, {VK_SHIFT});
@@ -1026,6 +1026,7 @@ TEST_F(ViewTable, UndoingAJoinGivesTheInsertStepOfTheJoinedTableItsNewObject)
     EXPECT_EQ(TablesText(body), u"a\tb\rc\td");
     Command(CmdRedo);
     ASSERT_EQ(TableFields(body).size(), 2u);
+    EXPECT_EQ(TablesText(body), u"a\tb\rc\td / Ee\tf");
     // Join again by redo and undo once more: the step follows the newest object too.
     Command(CmdRedo);
     ASSERT_EQ(TableFields(body).size(), 1u);
