@@ -113,15 +113,12 @@ void FillBackground(HDC dc, CWTableCellBackground& background, const RECT& flow)
     DeleteObject(hatch);
 }
 
-// A line's width in device pixels as the reference context (MM_LOMETRIC) gives it, plus 1.
+// A line's width in device pixels as the reference context gives it, plus 1: the text
+// engine's measuring context (the default printer's, the display's without one, MM_LOMETRIC),
+// so that lines keep the thickness they print with.
 int PixelWidth(int width)
 {
-    static HDC reference = [] {
-        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
-        if (dc)
-            SetMapMode(dc, MM_LOMETRIC);
-        return dc;
-    }();
+    HDC reference = CTextBody::GetMeasureDC(FALSE);
     POINT p{width, 0};
     if (reference)
         DPtoLP(reference, &p, 1);
