@@ -113,12 +113,15 @@ void FillBackground(HDC dc, CWTableCellBackground& background, const RECT& flow)
     DeleteObject(hatch);
 }
 
-// A line's width in device pixels as the reference context gives it, plus 1: the text
-// engine's measuring context (the default printer's, the display's without one, MM_LOMETRIC),
-// so that lines keep the thickness they print with.
+// A line's width in device pixels as the reference context (MM_LOMETRIC) gives it, plus 1.
 int PixelWidth(int width)
 {
-    HDC reference = CTextBody::GetMeasureDC(FALSE);
+    static HDC reference = [] {
+        HDC dc = CreateICW(u"DISPLAY", nullptr, nullptr, nullptr);
+        if (dc)
+            SetMapMode(dc, MM_LOMETRIC);
+        return dc;
+    }();
     POINT p{width, 0};
     if (reference)
         DPtoLP(reference, &p, 1);

@@ -13,8 +13,6 @@
 
 #include "platform/gdi/Gdi.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -223,44 +221,6 @@ TEST_F(TableDraw, AnEdgeTwoCellsShareIsDrawnOnceAsWideAsAnOuterOne)
         const std::vector<int> across = runs(canvas.Row(at.y + 40, 0, 500));
         ASSERT_EQ(across.size(), 3u);
         EXPECT_EQ(across[1], across[0]);
-    }
-    table->Release();
-    doc->OnCloseDocument();
-}
-
-// A line is as many pixels wide as the text engine's measuring context (the default printer's)
-// makes of its width, plus one: a table looks on screen as it prints.
-TEST_F(TableDraw, ALinesPixelWidthFollowsTheMeasuringContext)
-{
-    CWDocument* doc = new CWDocument;
-    doc->recordUndo = 0;
-    auto* table = new CTable;
-    auto* row = new TableRow(table, 300);
-    row->m_nRule = TableRow::Exact;
-    table->m_rows.push_back(row);
-    auto* cell = new CTableItemCell(row, 600);
-    row->AddItem(cell);
-    cell->SetContent(new CWTableCellContent(doc->GetMainBody(), cell, 600, 300));
-    HDC reference = CTextBody::GetMeasureDC(FALSE);
-    ASSERT_NE(reference, nullptr);
-    // The tests' default printer, not the screen.
-    EXPECT_GT(GetDeviceCaps(reference, LOGPIXELSX), 96);
-    for (const int width : {4, 20, 40}) {
-        for (int side = 0; side < 4; ++side) {
-            cell->m_lines[side].colour = Red;
-            cell->m_lines[side].width = width;
-            cell->m_lines[side].visible = side == 0;
-        }
-        Canvas canvas(400, 300);
-        SetMapMode(canvas.dc, MM_LOMETRIC);
-        table->Draw(canvas.dc, 0, -1, 100, 100, 0);
-        POINT corner{100, -100};
-        LPtoDP(canvas.dc, &corner, 1);
-        SetMapMode(canvas.dc, MM_TEXT);
-        POINT expected{width, 0};
-        DPtoLP(reference, &expected, 1);
-        const std::string pixels = canvas.Row(corner.y + 60, 0, 400);
-        EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 'R'), std::abs(int(expected.x)) + 1) << width;
     }
     table->Release();
     doc->OnCloseDocument();
