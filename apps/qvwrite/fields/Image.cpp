@@ -273,6 +273,10 @@ HRESULT GImage::Edit(CWView* view)
     CQVOleRectItem* item = doc->CreateItem(new CPictureEditorLink(this));
     if (!item)
         return E_OUTOFMEMORY;
+    // No text refers to the editor: it counts as blank, so that a save while it is open writes
+    // the picture's pixels but not the editor (which the reader may not have).
+    item->AddDocumentRef();
+    item->ReleaseDocumentRef();
     if (!item->CreateNewItem(kEditorClass)) {
         item->Delete(TRUE);
         return E_FAIL;

@@ -563,6 +563,8 @@ TEST_F(Pictures, TheEditorGetsThePictureAndItsChangesBecomeThePixels)
         ASSERT_NE(editor, nullptr);
         ASSERT_NE(image.GetEditItem(), nullptr);
         EXPECT_EQ(CountItems(doc), items + 1);
+        // The editor is not part of what a save writes.
+        EXPECT_TRUE(image.GetEditItem()->IsBlank());
         // The editor works on the picture object itself, placed where the picture was drawn.
         EXPECT_EQ(editor->picture, static_cast<IDispatch*>(image.GetPictureObject()));
         EXPECT_EQ(CRect(image.GetEditItem()->GetRect()), CRect(10, 0, 110, 50));
