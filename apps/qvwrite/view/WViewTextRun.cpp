@@ -121,6 +121,20 @@ void CWView::DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, C
         GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &extent);
         end += extent.cx;
     }
+    // A line broken at an automatic hyphenation point ends with the next character and a
+    // hyphen, as the line was measured.
+    if (to < body->GetTextLength() - 3 && to - 1 < body->hyphenFlags.GetCount() && (body->hyphenFlags[to - 1] & 2) &&
+        body->lines.GetCount() > 0) {
+        const int line = body->FindLineAt(to);
+        if (line < body->lines.GetCount() && body->lines[line].start == to) {
+            for (const char16_t c : {body->text[to], u'-'}) {
+                TextOutW(dc, end, y, &c, 1);
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, &c, 1, &extent);
+                end += extent.cx;
+            }
+        }
+    }
     SetTextColor(dc, inkBefore);
     // The format's fonts go with it: nothing of them may stay selected.
     SelectObject(dc, before ? before : GetStockObject(DEFAULT_GUI_FONT));
