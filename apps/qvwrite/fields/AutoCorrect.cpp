@@ -130,13 +130,15 @@ void CorrectCapsLock(CTextBody* body)
     int w = 0, last = 0;
     if (!FinishedWord(body, w, last))
         return;
-    if (IsLower(body->GetCharAt(w)) && IsUpperRun(w + 1, last, body)) {
-        std::u16string now = body->GetTextRange(w, last + 1);
-        now[0] = Upper(now[0]);
-        for (size_t i = 1; i < now.size(); ++i)
-            now[i] = Lower(now[i]);
-        Rewrite(body, w, now);
-    }
+    // Only a word typed the wrong way round shows that Caps Lock is on by accident: a word in
+    // capitals is what Caps Lock is for, and it stays on.
+    if (!IsLower(body->GetCharAt(w)) || !IsUpperRun(w + 1, last, body))
+        return;
+    std::u16string now = body->GetTextRange(w, last + 1);
+    now[0] = Upper(now[0]);
+    for (size_t i = 1; i < now.size(); ++i)
+        now[i] = Lower(now[i]);
+    Rewrite(body, w, now);
     keybd_event(VK_CAPITAL, 0x45, KEYEVENTF_EXTENDEDKEY, 0);
     keybd_event(VK_CAPITAL, 0x45, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0);
 }

@@ -9,6 +9,8 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 
+#include <algorithm>
+
 namespace fieldnum {
 
 std::u16string NumberText(int style, int n)
@@ -127,6 +129,9 @@ void GCaption::Update()
     if (changed && m_pBody) {
         const int line = m_pBody->FindLineAt(m_nPos);
         m_pBody->AddRedrawLines(line + 1, line);
+        // A longer or shorter text moves what follows on its line.
+        const int pos = std::clamp(m_nPos, 0, std::max(m_pBody->GetTextLength() - 3, 0));
+        m_pBody->ReformatRange(pos, pos + 1, FALSE, FALSE, TRUE);
     }
 }
 

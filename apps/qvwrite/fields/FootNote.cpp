@@ -316,8 +316,14 @@ int GFootNote::PageOf() const { return m_pBody ? m_pBody->FindFrameIndexAt(m_nPo
 void GFootNote::Update()
 {
     m_bNew = 0;
-    if (m_nNumStyle < 0)
+    // The inner mark takes its number from the reference; what the renumbering marked in the
+    // note is shown. Only pending changes are shown, so a mark read while painting causes no
+    // further paint.
+    if (m_nNumStyle < 0) {
+        if (m_pBody)
+            m_pBody->UpdateLayout(TRUE);
         return;
+    }
     int number = m_nFixedNumber;
     if (!number) {
         number = 1;

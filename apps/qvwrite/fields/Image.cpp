@@ -1,9 +1,14 @@
 #include "apps/qvwrite/fields/Image.h"
 
 #include "apps/qvwrite/dialogs/Options.h"
+#include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/document/ClipboardDocument.h"
 #include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "apps/qvwrite/view/WView.h"
+
+#include "libs/qvcore/items/QVOleItem.h"
+#include "libs/qvcore/items/QVOleRectItem.h"
 
 #include "platform/com/ObjBase.h"
 #include "platform/com/OleAuto.h"
@@ -11,6 +16,8 @@
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/File.h"
+#include "platform/mfcui/Dc.h"
+#include "platform/mfcui/WinApp.h"
 #include "platform/win/File.h"
 #include "platform/win/Locale.h"
 #include "platform/win/Path.h"
@@ -21,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +98,56 @@ std::vector<BYTE> ReadBytes(CArchive& ar, DWORD n)
     return out;
 }
 
+// The picture editor's class: an outside component, registered by its own installer.
+constexpr CLSID kEditorClass = qvcom::ParseGuidLiteral("AD976822-23DA-11D3-8929-0000E85E2FFF");
+// The editor's method that takes the picture object to edit.
+constexpr DISPID kEditorTakePicture = 2;
+
+// The editor item's companion: what the editor reports changes the picture.
+class CPictureEditorLink : public CQVOleItem {
+public:
+    explicit CPictureEditorLink(GImage* picture) : m_pPicture(picture) {}
+    void OnChange(int nCode, DWORD dwParam) override
+    {
+        CQVOleItem::OnChange(nCode, dwParam);
+        if (nCode == OLE_CHANGED || nCode == OLE_SAVED || nCode == OLE_CLOSED)
+            m_pPicture->OnEditorChanged();
+    }
+
+private:
+    GImage* m_pPicture; // owns the item and so outlives this companion
+};
+
+class WaitCursor {
+public:
+    explicit WaitCursor(CWView* view) : m_pView(view)
+    {
+        if (m_pView)
+            m_pView->BeginWaitCursor();
+    }
+    ~WaitCursor()
+    {
+        if (m_pView)
+            m_pView->EndWaitCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    CWView* m_pView;
+};
+
+BOOL EditorRegistered()
+{
+    IClassFactory* factory = nullptr;
+    if (FAILED(CoGetClassObject(kEditorClass, CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER, nullptr, IID_IClassFactory,
+                                reinterpret_cast<void**>(&factory))) ||
+        !factory)
+        return FALSE;
+    factory->Release();
+    return TRUE;
+}
+
 } // namespace
 
 GImage::GImage(int pos, CTextBody* body) : GField(body, pos)
@@ -136,6 +194,8 @@ void GImage::TakePaletteColour()
 
 GImage::~GImage()
 {
+    if (m_pEditItem)
+        m_pEditItem->Delete(TRUE);
     if (m_pImage)
         m_pImage->Release();
 }
@@ -194,6 +254,101 @@ BOOL GImage::SavePicture(const CString& file)
     const HRESULT hr = m_pImage->SaveAs(name);
     SysFreeString(name);
     return SUCCEEDED(hr);
+}
+
+HRESULT GImage::Edit(CWView* view)
+{
+    WaitCursor wait(view);
+    const BOOL ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (m_pEditItem)
+        return m_pEditItem->DoVerb(OLEIVERB_SHOW, view) ? S_OK : E_FAIL;
+    auto* doc = m_pBody ? static_cast<CQVDoc*>(m_pBody->document) : nullptr;
+    if (!doc)
+        return E_UNEXPECTED;
+    if (!EditorRegistered()) {
+        AfxMessageBox(u"The picture editor is not installed, so the picture cannot be edited.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return REGDB_E_CLASSNOTREG;
+    }
+    CQVOleRectItem* item = doc->CreateItem(new CPictureEditorLink(this));
+    if (!item)
+        return E_OUTOFMEMORY;
+    // No text refers to the editor: it counts as blank, so that a save while it is open writes
+    // the picture's pixels but not the editor (which the reader may not have).
+    item->AddDocumentRef();
+    item->ReleaseDocumentRef();
+    if (!item->CreateNewItem(kEditorClass)) {
+        item->Delete(TRUE);
+        return E_FAIL;
+    }
+    // The editor works on the picture object itself.
+    HRESULT hr = E_NOINTERFACE;
+    IDispatch* editor = nullptr;
+    if (m_pImage && SUCCEEDED(item->m_lpObject->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&editor))) &&
+        editor) {
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_DISPATCH;
+        arg.pdispVal = m_pImage;
+        DISPPARAMS params{&arg, nullptr, 1, 0};
+        hr = editor->Invoke(kEditorTakePicture, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+        editor->Release();
+    }
+    if (FAILED(hr)) {
+        item->Delete(TRUE);
+        return hr;
+    }
+    m_pEditItem = item;
+    item->Move(CRect(std::min(m_rcDraw.left, m_rcDraw.right), std::min(m_rcDraw.top, m_rcDraw.bottom),
+                     std::max(m_rcDraw.left, m_rcDraw.right), std::max(m_rcDraw.top, m_rcDraw.bottom)));
+    return item->DoVerb(ctrl ? OLEIVERB_OPEN : OLEIVERB_PRIMARY, view) ? S_OK : E_FAIL;
+}
+
+void GImage::OnEditorChanged()
+{
+    if (!m_pEditItem || m_bTakingEdit)
+        return;
+    m_bTakingEdit = TRUE;
+    LONG px = 0, py = 0;
+    if (m_pImage) {
+        m_pImage->get_Width(&px);
+        m_pImage->get_Height(&py);
+    }
+    // A picture without pixels yet takes its size in the text at screen resolution.
+    if (px <= 0 || py <= 0) {
+        px = MulDiv(std::max<INT>(m_nWidth, 25), ScreenDpi(TRUE), 254);
+        py = MulDiv(std::max<INT>(m_nHeight, 25), ScreenDpi(FALSE), 254);
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = px;
+    info.bmiHeader.biHeight = py;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = memory ? CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (bitmap) {
+        const HGDIOBJ old = SelectObject(memory, bitmap);
+        RECT all{0, 0, px, py};
+        FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        CRect bounds(all);
+        const BOOL drawn = m_pEditItem->Draw(CDC::FromHandle(memory), &bounds);
+        SelectObject(memory, old);
+        if (drawn) {
+            const size_t stride = (size_t(px) * 3 + 3) & ~size_t(3);
+            std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + stride * size_t(py));
+            std::memcpy(dib.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+            GetDIBits(memory, bitmap, 0, UINT(py), dib.data() + sizeof(BITMAPINFOHEADER), &info, DIB_RGB_COLORS);
+            CreatePicture();
+            SetDib(dib);
+        }
+        DeleteObject(bitmap);
+    }
+    if (memory)
+        DeleteDC(memory);
+    m_bTakingEdit = FALSE;
 }
 
 RECT GImage::GetViewRect(CWView* view) const { return GOle::ViewRectOf(m_pBody, m_nPos, m_rcDraw, view); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 struct IQVImage;
+class CQVOleRectItem;
 
 class GImage : public GField {
 public:
@@ -47,6 +48,16 @@ public:
     // Replaces the pixels by a packed DIB; nothing without a picture or for no bytes.
     void SetDib(std::span<const BYTE> dib);
 
+    // Opens the picture in the picture editor: an editor already open is shown again; else an
+    // editor item of the document is made, given the picture object and activated in place
+    // (opened in its own window with Ctrl held). REGDB_E_CLASSNOTREG, with a message, when no
+    // editor is registered; the editor's failure else (no item kept).
+    HRESULT Edit(CWView* view);
+    // The editor's picture becomes the picture's pixels, at the picture's pixel size; nothing
+    // without an editor item or while a call is under way.
+    void OnEditorChanged();
+    CQVOleRectItem* GetEditItem() const { return m_pEditItem; }
+
     // While the size is 0 by 0: the picture's pixels at screen resolution, fitted into the
     // line and the frame.
     void Update() override;
@@ -73,4 +84,6 @@ private:
     void CreatePicture();
 
     IQVImage* m_pImage = nullptr; // owned reference
+    CQVOleRectItem* m_pEditItem = nullptr; // owned: the picture editor while it is open
+    BOOL m_bTakingEdit = FALSE;
 };

@@ -193,6 +193,9 @@ void GFieldTOC::ClearEntries()
     if (m_pFirstEntry)
         m_pFirstEntry->SetOwner(nullptr);
     m_pFirstEntry = nullptr;
+    if (b.lines.GetCount() > 1)
+        b.ReformatRange(m_nPos, std::min(m_nPos + 1, last), TRUE, FALSE, TRUE);
+    b.UpdateLayout(TRUE);
 }
 
 void GFieldTOC::Rebuild()
@@ -275,6 +278,8 @@ void GFieldTOC::Rebuild()
         b.ReformatRange(m_nPos, p, TRUE, FALSE, TRUE);
     if (group)
         group->Close();
+    // The views show the new list (and the pages it adds or takes away) at once.
+    b.UpdateLayout(TRUE);
 }
 
 void GFieldTOC::Update()

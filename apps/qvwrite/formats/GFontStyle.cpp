@@ -1,5 +1,6 @@
 #include "apps/qvwrite/formats/GFontStyle.h"
 
+#include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/formats/FontObject.h"
 
 #include "platform/gdi/Gdi.h"
@@ -10,6 +11,7 @@
 #include "platform/richedit/public/RichEdit.h"
 #include "platform/win/CodePage.h"
 #include "platform/win/WString.h"
+#include "support/qvshare/ui/EnumFont.h"
 
 #include <algorithm>
 #include <cstring>
@@ -285,13 +287,28 @@ int GFontStyle::GetDrawingScale() { return g_drawingScale; }
 
 namespace {
 
-std::unique_ptr<CFont> MakeFont(const GFontStyle& f, int height)
+// The application's font list entry of the face, in the record's charset when listed so, else
+// in another; null without a list or for a face it lacks.
+const CXFontItem* ListedFace(const GFontStyle& f)
+{
+    auto* app = dynamic_cast<CWApp*>(AfxGetApp());
+    const CXEnumFont* list = app ? app->GetFontList() : nullptr;
+    if (!list)
+        return nullptr;
+    const int index = app->FindFont(f.m_szFaceName, f.m_nCharSet);
+    return index >= 0 && index < list->GetCount() ? list->GetAt(index) : nullptr;
+}
+
+// A listed face is made as listed (its spelling and charset; a record asking for the default
+// charset keeps it); any other by the record's name and charset.
+std::unique_ptr<CFont> MakeFont(const GFontStyle& f, int height, const CXFontItem* entry)
 {
     auto font = std::make_unique<CFont>();
-    // Without the application's font list every face is asked for by name and charset.
+    const CString face = entry ? entry->GetFaceName() : CString(f.m_szFaceName);
+    const BYTE charset = entry && f.m_nCharSet != DEFAULT_CHARSET ? entry->GetCharSet() : f.m_nCharSet;
     if (!CreateFontObject(*font, height, (f.m_wEffects & GFontStyle::Bold) ? 700 : 400, BYTE(f.m_wEffects & GFontStyle::Italic),
                           BYTE(f.m_wEffects & GFontStyle::Underline), BYTE(f.m_wEffects & GFontStyle::StrikeOut),
-                          f.m_nCharSet, CLEARTYPE_QUALITY, 0, f.m_szFaceName))
+                          charset, CLEARTYPE_QUALITY, 0, face.GetString()))
         return nullptr;
     return font;
 }
@@ -310,7 +327,7 @@ void GFontStyle::CreateFonts(BYTE charset)
     HDC dc = CreateCompatibleDC(nullptr);
     if (!dc)
         return;
-    std::unique_ptr<CFont> font = MakeFont(*this, -m_nSize);
+    std::unique_ptr<CFont> font = MakeFont(*this, -m_nSize, ListedFace(*this));
     if (!font) {
         DeleteDC(dc);
         return;
@@ -342,10 +359,10 @@ void GFontStyle::CreateFonts(BYTE charset)
     m_nBaselineOffset = 0;
     if (outline && (m_wEffects & Superscript)) {
         m_nBaselineOffset = 1 - otm.otmptSuperscriptOffset.y;
-        m_pFont = MakeFont(*this, -otm.otmptSuperscriptSize.y);
+        m_pFont = MakeFont(*this, -otm.otmptSuperscriptSize.y, nullptr);
     } else if (outline && (m_wEffects & Subscript)) {
         m_nBaselineOffset = otm.otmptSubscriptOffset.y;
-        m_pFont = MakeFont(*this, -otm.otmptSubscriptSize.y);
+        m_pFont = MakeFont(*this, -otm.otmptSubscriptSize.y, nullptr);
     }
 }
 

@@ -143,12 +143,10 @@ TableRow* CTable::InsertRowLike(TableRow* pattern, int index)
     auto* row = new TableRow(this, pattern->m_nHeight);
     index = std::clamp(index, 0, GetRowCount());
     m_rows.insert(m_rows.begin() + index, row);
-    for (CTableItem* item : pattern->m_items) {
-        if (item->m_nKind != CTableItem::RealCell)
-            continue;
-        CTableItemCell* cell = static_cast<CTableItemCell*>(item)->Clone(row, nullptr, FALSE);
-        row->AddItem(cell);
-    }
+    // A reference stands for a column of its cell: the new row gets a cell there too, so that
+    // it is as wide as the row it copies.
+    for (CTableItem* item : pattern->m_items)
+        row->AddItem(item->GetCell()->Clone(row, nullptr, FALSE));
     row->m_nRule = TableRow::Auto;
     row->FitHeight(0);
     return row;

@@ -953,7 +953,9 @@ public:
     // Draws the characters [from, to) of body in format at dc's current position, each with its
     // advance from widths (logical units; null: the font's own), and moves the position to the
     // run's end. On the screen, a header or footer run while another kind of text is active
-    // (or the reverse) is grey. Nothing for an empty run or without body.
+    // (or the reverse; a note counts as the text that holds it) is grey, and so is a note of
+    // another text than the active one's; a header or footer run of a page whose section has
+    // none only moves the position. Nothing for an empty run or without body.
     static void DrawTextRun(int from, int to, CWView* view, HDC dc, INT bodyKind, CTextBody* body, GFontStyle& format,
                             int page, const INT* widths);
     // The background's picture over a page's rectangle in device pixels: centred, tiled or

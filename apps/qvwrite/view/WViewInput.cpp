@@ -7,6 +7,7 @@
 #include "apps/qvwrite/fields/Field.h"
 #include "apps/qvwrite/fields/FieldTable.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/frames/Trackers.h"
 #include "apps/qvwrite/frames/WMainFrame.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -88,6 +89,14 @@ UINT EditCommandOfObjectAt(const CTextBody& body, int pos)
     default:
         return 0;
     }
+}
+
+GImage* PictureAt(const CTextBody& body, int pos)
+{
+    if (pos < 0 || pos >= body.GetTextLength() - 3 || body.text[pos] != 1)
+        return nullptr;
+    GField* f = body.GetFieldAt(pos);
+    return f && f->m_nKind == GField::Image ? static_cast<GImage*>(f) : nullptr;
 }
 
 // End of a line for the caret: before its paragraph end, column break and page break.
@@ -771,6 +780,13 @@ void CWView::OnLButtonDblClk(UINT flags, CPoint point)
         active->SetCaret(hit.GetPosition());
         m_pDoc->recordUndo = recording;
         active->EditObjectOrSelectWord(this);
+        return;
+    } else if (GImage* picture = hit.nKind == CWHitTest::HitInText ? PictureAt(*active, hit.GetPosition()) : nullptr) {
+        // A picture opens in the picture editor (in its own window with Ctrl held).
+        active->SetCaret(hit.GetPosition());
+        m_pDoc->recordUndo = recording;
+        UpdateCaret(FALSE);
+        picture->Edit(this);
         return;
     } else if (UINT command = hit.nKind == CWHitTest::HitInText ? EditCommandOfObjectAt(*active, hit.GetPosition()) : 0) {
         // An object with an editing command: the caret before it, then its command.

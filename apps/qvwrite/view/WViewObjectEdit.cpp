@@ -15,6 +15,7 @@
 #include "apps/qvwrite/fields/DateTime.h"
 #include "apps/qvwrite/fields/FieldCell.h"
 #include "apps/qvwrite/fields/FootNote.h"
+#include "apps/qvwrite/fields/Image.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/fields/PageNum.h"
@@ -293,6 +294,10 @@ void CWView::OnInsertPageFX()
 void CWView::OnEditObject()
 {
     CTextBody* body = GetCaretBody();
+    if (auto* picture = dynamic_cast<GImage*>(FieldAtCaret(GField::Image))) {
+        picture->Edit(this);
+        return;
+    }
     auto* object = dynamic_cast<GOle*>(FieldAtCaret(GField::Ole));
     if (!object)
         object = dynamic_cast<GOle*>(FieldAtCaret(GField::Cell));

@@ -88,6 +88,11 @@ TEST_F(AutoCorrect, CapsLockWordIsTurnedAroundAndCapsLockSwitchedOff)
     TestInputKeyPress(VK_CAPITAL);
     TestPumpMessages();
     ASSERT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
+    // A word in capitals is what Caps Lock is for: it stays on.
+    body->Reset();
+    EXPECT_EQ(Typed(body, u"HELLO ", 4), u"HELLO ");
+    TestPumpMessages();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
     body->Reset();
     EXPECT_EQ(Typed(body, u"hELLO ", 4), u"Hello ");
     TestPumpMessages();

@@ -183,6 +183,20 @@ TEST_F(Captions, AnEarlierCaptionRenumbersTheLaterOnes)
     EXPECT_EQ(Text(later), u"Figure 2");
 }
 
+TEST_F(Captions, ANewLabelLaysTheLineOutAgain)
+{
+    GCaption* c = Add(2);
+    body->ReformatRange(0, body->GetTextLength() - 3, TRUE, FALSE, TRUE);
+    const int lines = body->lines.GetCount();
+    // A label far wider than the column wraps its line at once.
+    std::u16string label;
+    for (int i = 0; i < 80; ++i)
+        label += u"word ";
+    c->m_strLabel = CString(label);
+    c->Update();
+    EXPECT_GT(body->lines.GetCount(), lines);
+}
+
 TEST_F(Captions, ANewObjectAtTheCaretGetsItsCaptionWhenTheOptionsAsk)
 {
     struct Case {

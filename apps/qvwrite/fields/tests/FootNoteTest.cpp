@@ -83,6 +83,24 @@ TEST_F(FootNotes, NumbersFollowTheNotesBeforeAndTheInnerMarkFollows)
     EXPECT_EQ(Text(c), u"A");
 }
 
+TEST_F(FootNotes, TheInnerMarkShowsWhatItsRenumberingMarked)
+{
+    GFootNote* a = Add(1);
+    GFootNote* b = Add(3);
+    EXPECT_EQ(Text(b), u"2");
+    CTextBody* note = b->GetNoteBody();
+    note->redraw.first = note->redraw.end = -1;
+    // The reference renumbers: the note's mark line waits to be shown, and the inner mark shows it.
+    body->DeleteRange(a->m_nPos, a->m_nPos + 1, FALSE);
+    EXPECT_EQ(Text(b), u"1");
+    EXPECT_GE(note->redraw.first, 0);
+    EXPECT_EQ(Text(InnerMark(b)), u"1");
+    EXPECT_EQ(note->redraw.first, -1);
+    // Read again with nothing pending (as while painting), it shows nothing more.
+    EXPECT_EQ(Text(InnerMark(b)), u"1");
+    EXPECT_EQ(note->redraw.first, -1);
+}
+
 TEST_F(FootNotes, RestartEachPageCountsOnlyThePage)
 {
     std::u16string lines;

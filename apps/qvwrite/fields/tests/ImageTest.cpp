@@ -15,7 +15,15 @@
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/FieldOps.h"
 
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/com/OcIdl.h"
+#include "platform/com/OleAuto.h"
+#include "platform/com/OleIdl.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/mfc/Exceptions.h"
+#include "platform/user/TestInput.h"
+#include "platform/user/WinUser.h"
+#include "support/graphics/public/GraphicsInterfaces.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -337,4 +345,268 @@ TEST_F(Pictures, ACopyInTheClipboardDocumentSharesThePictureObject)
     }
     SetClipboardDocumentForTesting(nullptr);
     clipboard->OnCloseDocument();
+}
+
+namespace {
+
+constexpr CLSID kEditorClass = qvcom::ParseGuidLiteral("AD976822-23DA-11D3-8929-0000E85E2FFF");
+
+// An in-process stand-in for the picture editor: it records the picture it was given and the
+// verbs it ran, paints itself in one colour and tells its container of changes on request.
+class EditorDouble final : public IOleObject, public IDispatch, public IViewObject2 {
+public:
+    static inline EditorDouble* s_last = nullptr;
+    IDispatch* picture = nullptr; // held
+    std::vector<LONG> verbs;
+    COLORREF colour = RGB(0, 0, 255);
+    int draws = 0;
+    IAdviseSink* sink = nullptr; // held
+
+    EditorDouble() { s_last = this; }
+    ~EditorDouble()
+    {
+        if (picture)
+            picture->Release();
+        if (sink)
+            sink->Release();
+        if (s_last == this)
+            s_last = nullptr;
+    }
+    void Changed() { sink->OnViewChange(DVASPECT_CONTENT, -1); }
+
+    STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
+    {
+        *pp = nullptr;
+        if (iid == IID_IUnknown || iid == IID_IOleObject)
+            *pp = static_cast<IOleObject*>(this);
+        else if (iid == IID_IDispatch)
+            *pp = static_cast<IDispatch*>(this);
+        else if (iid == IID_IViewObject || iid == IID_IViewObject2)
+            *pp = static_cast<IViewObject2*>(this);
+        else
+            return E_NOINTERFACE;
+        AddRef();
+        return S_OK;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+    // IDispatch: method 2 takes the picture object.
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        if (id != 2 || !(flags & DISPATCH_METHOD) || !params || params->cArgs != 1 ||
+            params->rgvarg[0].vt != VT_DISPATCH)
+            return DISP_E_MEMBERNOTFOUND;
+        picture = params->rgvarg[0].pdispVal;
+        picture->AddRef();
+        return S_OK;
+    }
+
+    // IViewObject2: one colour over the bounds. Drawing reports a change, as an editor that
+    // repaints on every change may; the container must not take the picture again meanwhile.
+    STDMETHODIMP Draw(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, HDC dc, LPCRECTL bounds, LPCRECTL,
+                      BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override
+    {
+        ++draws;
+        RECT r{bounds->left, bounds->top, bounds->right, bounds->bottom};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &r, brush);
+        DeleteObject(brush);
+        if (sink)
+            Changed();
+        return S_OK;
+    }
+    STDMETHODIMP GetColorSet(DWORD, LONG, void*, DVTARGETDEVICE*, HDC, void**) override { return E_NOTIMPL; }
+    STDMETHODIMP Freeze(DWORD, LONG, void*, DWORD*) override { return E_NOTIMPL; }
+    STDMETHODIMP Unfreeze(DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP SetAdvise(DWORD, DWORD, IAdviseSink*) override { return S_OK; }
+    STDMETHODIMP GetAdvise(DWORD*, DWORD*, IAdviseSink**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetExtent(DWORD, LONG, DVTARGETDEVICE*, SIZEL*) override { return E_NOTIMPL; }
+
+    // IOleObject
+    STDMETHODIMP SetClientSite(IOleClientSite*) override { return S_OK; }
+    STDMETHODIMP GetClientSite(IOleClientSite**) override { return E_NOTIMPL; }
+    STDMETHODIMP SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
+    STDMETHODIMP Close(DWORD) override { return S_OK; }
+    STDMETHODIMP SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
+    STDMETHODIMP InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
+    STDMETHODIMP GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
+    STDMETHODIMP DoVerb(LONG verb, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override
+    {
+        verbs.push_back(verb);
+        return S_OK;
+    }
+    STDMETHODIMP EnumVerbs(IEnumOLEVERB**) override { return E_NOTIMPL; }
+    STDMETHODIMP Update() override { return S_OK; }
+    STDMETHODIMP IsUpToDate() override { return S_OK; }
+    STDMETHODIMP GetUserClassID(CLSID* c) override
+    {
+        *c = kEditorClass;
+        return S_OK;
+    }
+    STDMETHODIMP GetUserType(DWORD, LPOLESTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetExtent(DWORD, SIZEL*) override { return S_OK; }
+    STDMETHODIMP GetExtent(DWORD, SIZEL* s) override
+    {
+        *s = SIZEL{1000, 500};
+        return S_OK;
+    }
+    STDMETHODIMP Advise(IAdviseSink* s, DWORD* c) override
+    {
+        if (sink)
+            sink->Release();
+        sink = s;
+        sink->AddRef();
+        *c = 1;
+        return S_OK;
+    }
+    STDMETHODIMP Unadvise(DWORD) override
+    {
+        if (sink)
+            sink->Release();
+        sink = nullptr;
+        return S_OK;
+    }
+    STDMETHODIMP EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetMiscStatus(DWORD, DWORD* status) override
+    {
+        *status = 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetColorScheme(void*) override { return E_NOTIMPL; }
+
+private:
+    ULONG m_refs = 0;
+};
+
+class EditorFactory final : public IClassFactory {
+public:
+    STDMETHODIMP QueryInterface(REFIID iid, void** pp) override
+    {
+        *pp = iid == IID_IUnknown || iid == IID_IClassFactory ? static_cast<IClassFactory*>(this) : nullptr;
+        return *pp ? S_OK : E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return 2; }
+    STDMETHODIMP_(ULONG) Release() override { return 1; }
+    STDMETHODIMP CreateInstance(IUnknown*, REFIID iid, void** pp) override
+    {
+        auto* o = new EditorDouble;
+        o->AddRef();
+        const HRESULT hr = o->QueryInterface(iid, pp);
+        o->Release();
+        return hr;
+    }
+    STDMETHODIMP LockServer(BOOL) override { return S_OK; }
+};
+
+int CountItems(CWDocument* doc)
+{
+    int n = 0;
+    POSITION pos = doc->GetStartPosition();
+    while (pos)
+        if (doc->GetNextItem(pos))
+            ++n;
+    return n;
+}
+
+std::vector<std::u16string> g_messages;
+
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
+
+} // namespace
+
+TEST_F(Pictures, WithoutAnEditorEditingSaysSoAndKeepsNothing)
+{
+    GImage image(0, MakeDib(4, 2, Quadrants), body);
+    const std::vector<BYTE> before = image.GetDib();
+    const int items = CountItems(doc);
+    g_messages.clear();
+    qvmfc::SetMessageBoxHook(&RecordMessage);
+    EXPECT_EQ(image.Edit(nullptr), REGDB_E_CLASSNOTREG);
+    qvmfc::SetMessageBoxHook(nullptr);
+    EXPECT_EQ(g_messages.size(), 1u);
+    EXPECT_EQ(image.GetEditItem(), nullptr);
+    EXPECT_EQ(CountItems(doc), items);
+    image.OnEditorChanged();
+    EXPECT_EQ(image.GetDib(), before);
+}
+
+TEST_F(Pictures, TheEditorGetsThePictureAndItsChangesBecomeThePixels)
+{
+    static EditorFactory factory;
+    DWORD cookie = 0;
+    ASSERT_EQ(CoRegisterClassObject(kEditorClass, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie), S_OK);
+    const int items = CountItems(doc);
+    {
+        GImage image(0, MakeDib(4, 2, Quadrants), body);
+        image.m_rcDraw = RECT{10, 50, 110, 0};
+        ASSERT_EQ(image.Edit(nullptr), S_OK);
+        EditorDouble* editor = EditorDouble::s_last;
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(image.GetEditItem(), nullptr);
+        EXPECT_EQ(CountItems(doc), items + 1);
+        // The editor is not part of what a save writes.
+        EXPECT_TRUE(image.GetEditItem()->IsBlank());
+        // The editor works on the picture object itself, placed where the picture was drawn.
+        EXPECT_EQ(editor->picture, static_cast<IDispatch*>(image.GetPictureObject()));
+        EXPECT_EQ(CRect(image.GetEditItem()->GetRect()), CRect(10, 0, 110, 50));
+
+        // Opened again it is shown; with Ctrl held a new editor opens in its own window.
+        ASSERT_EQ(image.Edit(nullptr), S_OK);
+        EXPECT_EQ(editor->verbs, (std::vector<LONG>{OLEIVERB_PRIMARY, OLEIVERB_SHOW}));
+
+        // A change: the editor's picture at the picture's own pixel size, taken once.
+        editor->Changed();
+        EXPECT_EQ(editor->draws, 1);
+        const std::vector<BYTE> dib = image.GetDib();
+        ASSERT_GE(dib.size(), 40u);
+        EXPECT_EQ(DibPixel(dib, 0, 0), RGB(0, 0, 255));
+        EXPECT_EQ(DibPixel(dib, 3, 1), RGB(0, 0, 255));
+        LONG w = 0, h = 0;
+        image.GetPictureObject()->get_Width(&w);
+        image.GetPictureObject()->get_Height(&h);
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 2);
+    }
+    // The picture takes its editor item with it.
+    EXPECT_EQ(CountItems(doc), items);
+    {
+        GImage image(0, MakeDib(4, 2, Quadrants), body);
+        // The key state follows the messages a window takes.
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.lpszClassName = u"QvPictureEditTest";
+        RegisterClassW(&wc);
+        HWND window = CreateWindowExW(0, u"QvPictureEditTest", u"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                      nullptr, nullptr, nullptr);
+        ASSERT_NE(window, nullptr);
+        SetFocus(window);
+        TestInputKey(VK_CONTROL, TRUE);
+        TestPumpMessages();
+        const HRESULT hr = image.Edit(nullptr);
+        TestInputKey(VK_CONTROL, FALSE);
+        TestPumpMessages();
+        DestroyWindow(window);
+        ASSERT_EQ(hr, S_OK);
+        EXPECT_EQ(EditorDouble::s_last->verbs, (std::vector<LONG>{OLEIVERB_OPEN}));
+    }
+    CoRevokeClassObject(cookie);
 }

@@ -202,3 +202,27 @@ TEST_F(Tocs, TheTextBehindTheListKeepsItsStyleAndFormat)
         EXPECT_EQ(StyleNameAt(toc->m_pFirstEntry->m_nPos), u"(M) TOC 1") << pass;
     }
 }
+
+// A rebuild hands the new list to the views at once; under the layout lock it waits for the
+// lock's release, as every other edit does.
+TEST_F(Tocs, ARebuiltListIsShownAtOnceOrAtTheLocksRelease)
+{
+    GFieldTOC* toc = Toc(u"Title\rSub");
+    toc->m_levelMap[u"Heading 1"] = 1;
+    Heading(u"Title", u"(M) Heading 1");
+    for (const bool locked : {false, true}) {
+        if (locked)
+            doc->LockLayout(0);
+        toc->Rebuild();
+        EXPECT_EQ(Entries(toc), u"Title|1|") << locked;
+        EXPECT_EQ(body->redraw.first >= 0, locked);
+        if (locked) {
+            doc->LockLayout(1);
+            EXPECT_EQ(body->redraw.first, -1);
+        }
+    }
+    // Clearing the list shows its removal the same way.
+    toc->ClearEntries();
+    EXPECT_EQ(body->redraw.first, -1);
+    EXPECT_EQ(body->GetText().substr(0, 2), u"\1\r");
+}

@@ -205,6 +205,15 @@ TEST_F(Tables, CopiesKeepMergedCellsAndEmptyRowsGiveTheirHeightUp)
     EXPECT_EQ(like->m_items.size(), 1u);
     EXPECT_EQ(like->m_nHeight, 10);
     EXPECT_EQ(Faults(*a), "");
+
+    // A row like one that holds a reference gets a cell of its own in that column.
+    TablePtr spanning = Build({{100, 200}, {0, 200}});
+    TableRow* below = spanning->InsertRowLike(spanning->GetRow(1), 2);
+    ASSERT_EQ(below->m_items.size(), 2u);
+    EXPECT_EQ(below->m_items[0]->m_nKind, CTableItem::RealCell);
+    EXPECT_EQ(below->GetWidth(), 300);
+    EXPECT_EQ(CellAt(spanning.get(), 0, 0)->m_spannedRows.size(), 1u);
+    EXPECT_EQ(Faults(*spanning), "");
 }
 
 TEST_F(Tables, GeometryQueries)

@@ -12,6 +12,7 @@
 #include "apps/qvwrite/view/PictureRectItem.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
+#include "platform/mfc/Exceptions.h"
 #include "platform/mfcui/Dialog.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/Path.h"
@@ -26,6 +27,14 @@ constexpr UINT CmdSavePicture = 45165, CmdContrastMore = 55248, CmdContrastLess 
                CmdBrightMore = 55251, CmdBrightLess = 55252;
 
 COLORREF Greys(int x, int) { return x == 0 ? RGB(100, 100, 100) : RGB(150, 150, 150); }
+
+constexpr UINT CmdEditObject = 38511;
+std::vector<std::u16string> g_messages;
+int RecordMessage(LPCWSTR text, UINT, UINT)
+{
+    g_messages.emplace_back(text ? text : u"");
+    return IDOK;
+}
 
 class ViewPictureCommands : public qvwtest::AppFixture {
 protected:
@@ -239,6 +248,41 @@ TEST(PictureRectItem, PixelOperationsKeepAlphaAndClampTheirChannels)
     // One value a channel: nothing to stretch.
     ASSERT_TRUE(CWPictureRectItem::AutoLevels(dib));
     EXPECT_EQ((std::vector<int>{dib[40], dib[41], dib[42], dib[43]}), (std::vector<int>{255, 0, 178, 77}));
+}
+
+// No picture editor is registered here, so reaching the editor shows its message.
+TEST_F(ViewPictureCommands, ADoubleClickAndTheEditObjectCommandOpenThePictureInTheEditor)
+{
+    g_messages.clear();
+    qvmfc::SetMessageBoxHook(&RecordMessage);
+    // At the middle of the character at pos.
+    const auto clickAt = [&](int pos) {
+        int x = 0, y = 0;
+        SIZE size{};
+        view->GetCaretRect(body, pos, x, y, &size);
+        int next = 0, y2 = 0;
+        view->GetCaretRect(body, pos + 1, next, y2, nullptr);
+        view->DocToDevice(x, y);
+        view->DocToDevice(next, y2);
+        view->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM((x + next) / 2, y + view->ToDevice(size.cy, FALSE) / 2));
+        TestPumpMessages();
+    };
+    // On a letter: a word, not the editor.
+    clickAt(2);
+    EXPECT_TRUE(g_messages.empty());
+    clickAt(1);
+    ASSERT_EQ(g_messages.size(), 1u);
+    EXPECT_NE(g_messages[0].find(u"picture editor"), std::u16string::npos);
+    EXPECT_EQ(body->caretPos, 1);
+    EXPECT_EQ(picture->GetEditItem(), nullptr);
+    // The command reaches the picture at the caret, and nothing elsewhere.
+    Select(2, 2);
+    Command(CmdEditObject);
+    EXPECT_EQ(g_messages.size(), 1u);
+    Select(1, 1);
+    Command(CmdEditObject);
+    EXPECT_EQ(g_messages.size(), 2u);
+    qvmfc::SetMessageBoxHook(nullptr);
 }
 
 } // namespace
