@@ -778,6 +778,13 @@ public:
     // Copies the selection to the clipboard: Unicode text at once, RTF when asked; a page
     // effect selected alone also as its record ("Orvanta PageFX") and its picture (CF_DIB).
     BOOL CopySelection();
+    // Replaces the application's clipboard document by a new one holding the caret body's
+    // selection; FALSE when none can be made (message 61700 without a document template).
+    BOOL PrepareClipboardDocument();
+    // The clipboard document's server item puts its formats on the clipboard: text at once,
+    // rich text, native file and HTML on request, the embedding and its descriptor; FALSE when
+    // the document could not be prepared or saved.
+    BOOL CopyToClipboard();
     // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
     // effect's record when nothing else is offered; FALSE, with the document unchanged, when
     // the clipboard holds neither.

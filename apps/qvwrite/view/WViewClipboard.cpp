@@ -22,6 +22,8 @@
 #include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WOleDataSource.h"
+// After the OLE classes: the window headers rename some of their members.
+#include "apps/qvwrite/application/WApp.h"
 
 #include "libs/qvcore/items/QVOleRectItem.h"
 #include "libs/qvow/zoo/PictureImport.h"
@@ -294,11 +296,44 @@ BOOL CWView::CopySelection()
                 break;
             }
     }
-    COleDataSource* source = body ? MakeSelectionDataSource(*body, FALSE) : nullptr;
-    if (!source)
+    if (!body || body->selStart == body->selEnd)
         return FALSE;
-    // The clipboard owns the source from here on.
-    source->SetClipboard();
+    return CopyToClipboard();
+}
+
+BOOL CWView::PrepareClipboardDocument()
+{
+    auto* app = dynamic_cast<CWApp*>(AfxGetApp());
+    CTextBody* body = GetCaretBody();
+    if (!app || !body)
+        return FALSE;
+    // A new document each copy: what an earlier copy put on the clipboard was rendered then.
+    app->RecreateClipboardDocument();
+    CWDocument* clip = app->GetClipboardDocument();
+    if (!clip)
+        return FALSE;
+    // In a cell the caret body is the cell's text already.
+    CTextBody& target = *clip->GetMainBody();
+    CopyBodyRange(target, 0, *body, std::min(body->selStart, body->selEnd), std::max(body->selStart, body->selEnd));
+    target.selStart = 0;
+    target.selEnd = target.GetTextLength() - 3;
+    target.caretPos = 0;
+    return TRUE;
+}
+
+BOOL CWView::CopyToClipboard()
+{
+    if (!PrepareClipboardDocument())
+        return FALSE;
+    auto* app = static_cast<CWApp*>(AfxGetApp());
+    // The item belongs to the clipboard document and goes with it.
+    auto* item = new CWServerItem(app->GetClipboardDocument(), FALSE);
+    try {
+        item->CopyToClipboard(TRUE);
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -563,6 +598,9 @@ void CWView::OnEditPaste() { DoPaste(FALSE); }
 
 void CWView::DoPaste(BOOL bLink)
 {
+    // The clipboard's data was rendered at the copy: its document's text is not needed now.
+    if (auto* app = dynamic_cast<CWApp*>(AfxGetApp()); app && app->GetClipboardDocument())
+        app->GetClipboardDocument()->ResetContents();
     CTextBody* body = GetCaretBody();
     const int start = body ? std::min(body->selStart, body->selEnd) : 0;
     const int pages = m_nPageCount;

@@ -254,6 +254,23 @@ TEST_F(ViewDialogs, PrintSetupTurnsTheMarginsWithThePage)
     EXPECT_EQ(f, before);
 }
 
+TEST_F(ViewDialogs, PrintSetupTakesThePrintersColourSettingIntoTheSection)
+{
+    PageFormat& f = doc->GetSection(0).format;
+    CWView::RefreshProgramPrinter();
+    ASSERT_NE(app->m_hDevMode, nullptr);
+    for (const SHORT colour : {SHORT(DMCOLOR_MONOCHROME), SHORT(DMCOLOR_COLOR)}) {
+        auto* dm = static_cast<DEVMODEW*>(::GlobalLock(app->m_hDevMode));
+        dm->dmColor = colour;
+        dm->dmFields |= DM_COLOR;
+        ::GlobalUnlock(app->m_hDevMode);
+        f.w[23] = colour == DMCOLOR_COLOR ? 0 : 1;
+        HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {}}});
+        Command(57606);
+        EXPECT_EQ(f.w[23], colour == DMCOLOR_COLOR ? 1 : 0) << colour;
+    }
+}
+
 TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
 {
     // Without a printer of its own the program takes the default one.

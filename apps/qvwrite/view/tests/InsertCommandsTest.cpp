@@ -637,6 +637,23 @@ TEST_F(ViewInsertCommands, APasteThatCannotReadWhatIsOfferedSaysSo)
     HeadlessScriptSetForTesting({});
 }
 
+TEST_F(ViewInsertCommands, TheUndoAndRedoListsAreEnabledOnlyWithAStepToRun)
+{
+    EXPECT_EQ(Update(38613), 0);
+    EXPECT_EQ(Update(38602), 0);
+    TestInputText(u"a");
+    TestPumpMessages();
+    EXPECT_EQ(Update(38613), 1);
+    EXPECT_EQ(Update(38602), 0);
+    Command(CmdUndo);
+    EXPECT_EQ(Update(38613), 0);
+    EXPECT_EQ(Update(38602), 1);
+    // Without undo recording neither list runs.
+    doc->recordUndo = 0;
+    EXPECT_EQ(Update(38602), 0);
+    doc->recordUndo = 1;
+}
+
 TEST_F(ViewInsertCommands, PastedWordsAreCheckedForSpellingFromTheSelectionsStart)
 {
     if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
