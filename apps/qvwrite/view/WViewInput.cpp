@@ -809,6 +809,9 @@ void CWView::OnContextMenu(CWnd*, CPoint point)
         m_bFrameMenuShown = FALSE;
         return;
     }
+    // An object edited in place shows its own menus.
+    if (m_pDoc && m_pDoc->GetInPlaceActiveItem(this))
+        return;
     CTextBody* body = GetCaretBody();
     if (!body)
         return;

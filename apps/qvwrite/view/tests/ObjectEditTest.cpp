@@ -1097,6 +1097,18 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     view->SetCurrentOleItem(cell);
     EXPECT_TRUE(item->IsInPlaceActive()) << "its own object stays active";
     EXPECT_TRUE(view->IsSelected(item)) << "the item active in place is the selected one";
+    // While it is active in place the text shows no menu: the choice waits for the next one,
+    // which (the object closed) runs it and activates the object again.
+    TestPopupMenuChoose(CmdEditObject);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    view->SetCurrentOleItem(nullptr);
+    EXPECT_FALSE(item->IsInPlaceActive());
+    caretAt(1);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_TRUE(item->IsInPlaceActive()) << "the first menu was not shown";
+    view->SetCurrentOleItem(cell);
     view->SetCurrentOleItem(nullptr);
     EXPECT_FALSE(item->IsInPlaceActive());
     EXPECT_FALSE(view->IsSelected(item));
