@@ -758,6 +758,8 @@ public:
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();
     afx_msg void OnSubscript();
+    // Checked 1 when the effect holds over the whole range, 2 when only over part of it.
+    afx_msg void OnUpdateScriptPosition(CCmdUI* pCmdUI);
     // Drop target: the caret follows the pointer, a caret-sized focus rectangle shows where
     // the drop goes; Ctrl+Shift links, Ctrl copies, else a move. Our own drags move their text
     // or object; other data is pasted; files of the shell are refused at the drop.

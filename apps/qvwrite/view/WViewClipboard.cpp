@@ -842,6 +842,14 @@ void CWView::OnSuperscript()
     });
 }
 
+void CWView::OnUpdateScriptPosition(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(TRUE);
+    if (body)
+        pCmdUI->SetCheck(pCmdUI->m_nID == 38719 ? body->GetSuperscriptState() : body->GetSubscriptState());
+}
+
 void CWView::OnSubscript()
 {
     RunTextCommand([](CTextBody& body) {

@@ -637,6 +637,24 @@ TEST_F(ViewInsertCommands, APasteThatCannotReadWhatIsOfferedSaysSo)
     HeadlessScriptSetForTesting({});
 }
 
+TEST_F(ViewInsertCommands, TheScriptButtonsShowWhetherTheRangeIsRaisedOrLowered)
+{
+    SetText(u"abcdef", 0);
+    EXPECT_EQ(Checked(38719), 0);
+    body->SetSelection(0, 3);
+    Command(38719);
+    EXPECT_EQ(Checked(38719), 1);
+    EXPECT_EQ(Checked(38718), 0);
+    EXPECT_EQ(Update(38719), 1);
+    // Over raised and plain text alike: on, but not for the whole range.
+    body->SetSelection(1, 5);
+    EXPECT_EQ(Checked(38719), 2);
+    body->SetSelection(3, 6);
+    Command(38718);
+    EXPECT_EQ(Checked(38718), 1);
+    EXPECT_EQ(Checked(38719), 0);
+}
+
 TEST_F(ViewInsertCommands, TheUndoAndRedoListsAreEnabledOnlyWithAStepToRun)
 {
     EXPECT_EQ(Update(38613), 0);
