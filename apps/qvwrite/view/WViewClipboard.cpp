@@ -226,8 +226,9 @@ void CWView::OnUpdateEditCopy(CCmdUI* pCmdUI)
     if (m_pDoc)
         for (GField* object : m_pDoc->currentObjects)
             enable = enable || object != nullptr;
-    if (const CTable* table = body && GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr)
-        enable = enable || table->m_selection.size() > 1;
+    // Several cells copy only as a block: a ragged choice has no table shape to carry.
+    if (!enable && body)
+        enable = CanMergeCurrentCells();
     if (m_pDoc && m_pDoc->IsItemInPlaceActive())
         enable = false;
     pCmdUI->Enable(enable);

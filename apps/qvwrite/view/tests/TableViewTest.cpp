@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr UINT CmdCopy = 38512, CmdPaste = 38521, CmdBold = 38535;
+constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdBold = 38535;
 constexpr UINT CmdUndo = 57643, CmdRedo = 57644, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
 
 class RecordingUI : public CCmdUI {
@@ -943,6 +943,24 @@ TEST_F(ViewTable, MergeAndSplitCellsAreOneUndoStepEach)
     const int before = doc->undoStack->GetUndoCount();
     Command(CmdSplitCell);
     EXPECT_EQ(doc->undoStack->GetUndoCount(), before);
+}
+
+TEST_F(ViewTable, CopyOfSeveralCellsIsEnabledOnlyForARectangularBlock)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    // One cell with an empty text selection has nothing to copy.
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    table->SelectCell(table->GetRow(1)->m_items[1], TRUE);
+    // A diagonal pair is no block.
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    EXPECT_EQ(Enabled(CmdCut), FALSE);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    table->SelectCell(table->GetRow(1)->m_items[0], TRUE);
+    // All four make the whole table.
+    EXPECT_EQ(Enabled(CmdCopy), TRUE);
+    EXPECT_EQ(Enabled(CmdCut), TRUE);
 }
 
 TEST_F(ViewTable, SplitTableAndJoinAgainWithUndo)
