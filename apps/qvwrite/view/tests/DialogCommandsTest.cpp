@@ -9,6 +9,9 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/images/ImageManager.h"
 
 #include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Print.h"
@@ -289,6 +292,34 @@ TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
     ::GlobalUnlock(app->m_hDevNames);
     CWView::RefreshProgramPrinter();
     EXPECT_EQ(app->m_hDevNames, names);
+}
+
+TEST_F(ViewDialogs, TheBordersButtonShowsTheIconOfTheLastSideCommand)
+{
+    auto* main = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    CXTPCommandBars* bars = main->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    // Each side command has a drawing of its own in the language library.
+    CXTPImageManager library;
+    std::vector<std::vector<DWORD>> drawn;
+    for (UINT id = 38500; id <= 38505; ++id) {
+        ASSERT_TRUE(library.SetIcon(id, id)) << id;
+        const CXTPImageManagerIcon* icon = library.GetImage(id);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(icon->GetWidth(), 16) << id;
+        for (const auto& other : drawn)
+            EXPECT_NE(icon->GetPixels(), other) << id;
+        drawn.push_back(icon->GetPixels());
+    }
+    Type(u"Boxed text");
+    body->SetSelection(0, 5);
+    for (UINT id : {38502u, 38503u, 38500u}) {
+        Command(id);
+        const CXTPImageManagerIcon* shown = bars->GetImageManager()->GetImage(38629);
+        ASSERT_NE(shown, nullptr) << id;
+        EXPECT_EQ(shown->GetPixels(), drawn[id - 38500]) << id;
+    }
 }
 
 TEST_F(ViewDialogs, BorderPickerShowsTheViewsColourElseTheNamedSide)
