@@ -425,6 +425,16 @@ BEGIN_MESSAGE_MAP(CWView, CQVScrollView)
     ON_COMMAND(38911, &CWView::OnShadeColor)
     ON_UPDATE_COMMAND_UI(38544, &CWView::OnUpdateFormatFrame)
     ON_COMMAND(42389, &CWView::OnZoomSlider)
+    ON_COMMAND(9948, &CWView::OnEnabledOnly)
+    ON_COMMAND(38627, &CWView::OnEnabledOnly)
+    ON_COMMAND(38630, &CWView::OnEnabledOnly)
+    ON_COMMAND(38634, &CWView::OnEnabledOnly)
+    ON_COMMAND(38635, &CWView::OnEnabledOnly)
+    ON_COMMAND(38696, &CWView::OnEnabledOnly)
+    ON_COMMAND(38698, &CWView::OnEnabledOnly)
+    ON_COMMAND(38699, &CWView::OnEnabledOnly)
+    ON_COMMAND(38723, &CWView::OnEnabledOnly)
+    ON_COMMAND(38731, &CWView::OnEnabledOnly)
     ON_COMMAND(38523, &CWView::OnEditPasteSpecial)
     ON_NOTIFY(2258, 42389, &CWView::OnZoomSliderNotify)
 END_MESSAGE_MAP()
@@ -539,6 +549,9 @@ void CWView::OnInitialUpdate()
     // A background the document read before it had a view.
     if (m_pDoc && m_pDoc->TakePageBackground(m_pageBackground))
         OnPageBackgroundLoaded();
+    // The template marks an embedding only after the window exists.
+    if (m_pDoc && m_pDoc->IsEmbedded())
+        TakeLastZoom();
     RefreshPages();
     CQVScrollView::OnInitialUpdate();
     // The first view of a new document starts a new search.

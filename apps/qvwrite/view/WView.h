@@ -716,6 +716,9 @@ public:
     // The status bar's zoom slider (42389, its click or notification 2258): its position as a
     // fixed zoom, 50 to 400 %, and the focus back to the view.
     afx_msg void OnZoomSlider();
+    // Commands whose controls act through their own notifications: the entries keep the items
+    // enabled and the command itself does nothing.
+    afx_msg void OnEnabledOnly() {}
     afx_msg void OnZoomSliderNotify(tagNMHDR* pNotify, LRESULT* pResult);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();

@@ -13,6 +13,7 @@
 #include "support/qvtool/commandbars/CommandBars.h"
 #include "support/qvtool/images/ImageManager.h"
 
+#include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/PropertySheet.h"
@@ -292,6 +293,38 @@ TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
     ::GlobalUnlock(app->m_hDevNames);
     CWView::RefreshProgramPrinter();
     EXPECT_EQ(app->m_hDevNames, names);
+}
+
+TEST_F(ViewDialogs, AnEmbeddedObjectsViewOpensAtFullSizeWhateverTheLastZoom)
+{
+    view->SetZoom(4, 60);
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = app->GetNextDocTemplate(pos);
+    ASSERT_NE(docTemplate, nullptr);
+    auto zoomOfNew = [&](BOOL visible) {
+        CDocument* opened = docTemplate->OpenDocumentFile(nullptr, visible);
+        EXPECT_NE(opened, nullptr);
+        if (!opened)
+            return std::pair{-1, -1};
+        POSITION views = opened->GetFirstViewPosition();
+        auto* other = dynamic_cast<CWView*>(opened->GetNextView(views));
+        EXPECT_NE(other, nullptr);
+        // The server's embedding: a hidden window, the document marked, then its first update.
+        if (other && !visible) {
+            other->GetWDocument()->m_bEmbedded = TRUE;
+            other->SendMessage(WM_INITIALUPDATE, 0, 0);
+        }
+        const auto zoom = other ? std::pair{other->GetZoomMode(), other->GetZoomPercent()} : std::pair{-1, -1};
+        opened->SetModifiedFlag(FALSE);
+        opened->OnCloseDocument();
+        TestPumpMessages();
+        return zoom;
+    };
+    EXPECT_EQ(zoomOfNew(TRUE), std::pair(4, 60));
+    EXPECT_EQ(zoomOfNew(FALSE), std::pair(4, 100));
+    // The embedding leaves the last zoom for the next window.
+    EXPECT_EQ(zoomOfNew(TRUE), std::pair(4, 60));
+    CWView::ResetLastZoomForTesting();
 }
 
 TEST_F(ViewDialogs, TheBordersButtonShowsTheIconOfTheLastSideCommand)

@@ -945,6 +945,22 @@ TEST_F(ViewTable, MergeAndSplitCellsAreOneUndoStepEach)
     EXPECT_EQ(doc->undoStack->GetUndoCount(), before);
 }
 
+TEST_F(ViewTable, CommandsOfControlsWithTheirOwnNotificationsAreAcceptedAndDoNothing)
+{
+    Type(u"Text");
+    doc->SetModifiedFlag(FALSE);
+    const std::u16string before = TextOf(body);
+    const int steps = doc->undoStack->GetUndoCount();
+    for (UINT id : {9948u, 38627u, 38630u, 38634u, 38635u, 38696u, 38698u, 38699u, 38723u, 38731u}) {
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_TRUE(view->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        Command(id);
+    }
+    EXPECT_EQ(TextOf(body), before);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(ViewTable, CopyOfSeveralCellsIsEnabledOnlyForARectangularBlock)
 {
     AddTable(2);
