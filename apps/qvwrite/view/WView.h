@@ -412,6 +412,9 @@ public:
     // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
     // on an entry of a table of contents puts the caret at the entry's heading.
     void FollowClick(CPoint point, UINT flags);
+    // Whether a click at the body's position follows something: a link (only with Ctrl) or an
+    // entry of a table of contents.
+    static BOOL FollowsOnClick(CTextBody* body, int pos, BOOL ctrl);
     // Web and mail addresses go to the shell; any other target (a macro, program or file) only
     // after the user confirmed the message naming it, through the document-macro opener first,
     // else the shell's Open. FALSE when nothing was opened.

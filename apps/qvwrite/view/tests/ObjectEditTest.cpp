@@ -642,6 +642,40 @@ TEST_F(ViewHyperlink, CtrlClickFollowsALinkAndAsksBeforeAFile)
     CWView::SetShellOpenForTesting(nullptr);
 }
 
+TEST_F(ViewHyperlink, TheHandShowsOverALinkOnlyWhileCtrlIsHeld)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    ASSERT_NE(hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"link"), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 2, x, y, &size);
+    view->DocToDevice(x, y);
+    const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+    auto cursorAt = [&](int cx, bool ctrl) {
+        if (ctrl)
+            TestInputKey(VK_CONTROL, TRUE);
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, cx, py);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (ctrl)
+            TestInputKey(VK_CONTROL, FALSE);
+        return ::GetCursor();
+    };
+    const HCURSOR beam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    EXPECT_EQ(cursorAt(px, false), beam);
+    const HCURSOR hand = cursorAt(px, true);
+    EXPECT_NE(hand, beam);
+    EXPECT_NE(hand, nullptr);
+    // Ctrl over plain text keeps the I-beam.
+    int tx = 0, ty = 0;
+    view->GetCaretRect(body, 0, tx, ty, &size);
+    view->DocToDevice(tx, ty);
+    EXPECT_EQ(cursorAt(tx + 2, true), beam);
+}
+
 TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
 {
     TestInputText(u"a b");
