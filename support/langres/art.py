@@ -625,6 +625,28 @@ for combo in (40234, 42307, 42308):
     COMMANDS[combo] = COMMANDS[23170]
 
 
+def border_sides(c, box, sides):
+    """A square whose named sides (l, r, t, b) are drawn dark and the rest dotted grey."""
+    x0, y0, x1, y1 = box
+    w = max(1, (x1 - x0) / 10)
+    edges = {"t": [(x0, y0 + w / 2), (x1, y0 + w / 2)], "b": [(x0, y1 - w / 2), (x1, y1 - w / 2)],
+             "l": [(x0 + w / 2, y0), (x0 + w / 2, y1)], "r": [(x1 - w / 2, y0), (x1 - w / 2, y1)]}
+    c.fill([[(x0, y0), (x1, y0), (x1, y1), (x0, y1)]], WHITE)
+    for side, line in edges.items():
+        if side not in sides:
+            (ax, ay), (bx, by) = line
+            n = 8
+            for k in range(0, n, 2):
+                c.stroke([(ax + (bx - ax) * k / n, ay + (by - ay) * k / n), (ax + (bx - ax) * (k + 1) / n, ay + (by - ay) * (k + 1) / n)], GREY, 1)
+    for side in sides:
+        c.stroke(edges[side], INK, w)
+
+
+# The border-side commands: all four, bottom, left, none, right, top.
+for cmd, sides in ((38500, "lrtb"), (38501, "b"), (38502, "l"), (38503, ""), (38504, "r"), (38505, "t")):
+    COMMANDS[cmd] = lambda c, b, sides=sides: border_sides(c, b, sides)
+
+
 def text_lines(c, box, align):
     """Four lines of text, long and short, set left (0), centred (1) or right (2)."""
     w = max(1, (box[2] - box[0]) / 12)

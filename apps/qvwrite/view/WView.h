@@ -44,6 +44,7 @@ class CWLimitedTracker;
 class CWRectTracker;
 class CWPictureRectItem;
 class COleDataObject;
+class CQVOleRectItem;
 namespace qvo::ctx {
 class c_ctx;
 }
@@ -411,6 +412,9 @@ public:
     // The delayed click: a click with exactly Ctrl held on a link cell follows its link; a click
     // on an entry of a table of contents puts the caret at the entry's heading.
     void FollowClick(CPoint point, UINT flags);
+    // Whether a click at the body's position follows something: a link (only with Ctrl) or an
+    // entry of a table of contents.
+    static BOOL FollowsOnClick(CTextBody* body, int pos, BOOL ctrl);
     // Web and mail addresses go to the shell; any other target (a macro, program or file) only
     // after the user confirmed the message naming it, through the document-macro opener first,
     // else the shell's Open. FALSE when nothing was opened.
@@ -715,6 +719,9 @@ public:
     // The status bar's zoom slider (42389, its click or notification 2258): its position as a
     // fixed zoom, 50 to 400 %, and the focus back to the view.
     afx_msg void OnZoomSlider();
+    // Commands whose controls act through their own notifications: the entries keep the items
+    // enabled and the command itself does nothing.
+    afx_msg void OnEnabledOnly() {}
     afx_msg void OnZoomSliderNotify(tagNMHDR* pNotify, LRESULT* pResult);
     // Shows or hides the formatting marks (38657) in every view.
     afx_msg void OnShowMarks();
@@ -757,13 +764,35 @@ public:
     afx_msg void OnShrinkFont();
     afx_msg void OnSuperscript();
     afx_msg void OnSubscript();
-    // Drop target: text from any source; our own drags move.
+    // Checked 1 when the effect holds over the whole range, 2 when only over part of it.
+    afx_msg void OnUpdateScriptPosition(CCmdUI* pCmdUI);
+    // Drop target: the caret follows the pointer, a caret-sized focus rectangle shows where
+    // the drop goes; Ctrl+Shift links, Ctrl copies, else a move. Our own drags move their text
+    // or object; other data is pasted; files of the shell are refused at the drop.
     DROPEFFECT OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
     DROPEFFECT OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+    // Erases the feedback rectangle when one is drawn.
+    void OnDragLeave() override;
     BOOL OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint point) override;
+    // The size and offset of the data's object descriptor (HIMETRIC, as stored); FALSE and
+    // zeros when it has none or a short one.
+    static BOOL GetObjectDescriptorSize(COleDataObject* pDataObject, CSize& size, CPoint& point);
+    // Fills a new item with the object the data embeds, its icon when the data offers one and
+    // the aspect and size of its descriptor (else the server's extent). Throws
+    // CMemoryException when no object can be made: a link, or a class no program serves.
+    static void CreateOleItemFromData(COleDataObject* pDataObject, CQVOleRectItem* pItem, BOOL bLink, UINT format);
+    // The focus rectangle drawn as drop feedback; empty when none is drawn.
+    CRect GetDragFeedbackRect() const { return m_dragInfo.effect ? m_rcDragFocus : CRect(); }
     // Copies the selection to the clipboard: Unicode text at once, RTF when asked; a page
     // effect selected alone also as its record ("Orvanta PageFX") and its picture (CF_DIB).
     BOOL CopySelection();
+    // Replaces the application's clipboard document by a new one holding the caret body's
+    // selection; FALSE when none can be made (message 61700 without a document template).
+    BOOL PrepareClipboardDocument();
+    // The clipboard document's server item puts its formats on the clipboard: text at once,
+    // rich text, native file and HTML on request, the embedding and its descriptor; FALSE when
+    // the document could not be prepared or saved.
+    BOOL CopyToClipboard();
     // Inserts the clipboard's text at the caret (over the selection) as one undo step, a page
     // effect's record when nothing else is offered; FALSE, with the document unchanged, when
     // the clipboard holds neither.
@@ -774,9 +803,15 @@ public:
     BOOL PasteFromClipboard(UINT only = 0, BOOL bLink = FALSE, BOOL* pFailed = nullptr);
     // Pastes the clipboard at the caret; message 14830 when what it offers cannot be pasted.
     void DoPaste(BOOL bLink);
+    // After a paste into body from start: the drawing layer follows a changed page count and
+    // the pasted words are checked for spelling (body no longer the caret body: no check).
+    void AfterPaste(CTextBody* body, int start, int oldPageCount);
     // The paste of one data object into caretBody; FALSE, with nothing changed, when nothing
     // of it could be pasted.
     BOOL PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBody& caretBody);
+    // The last resort of a paste: a picture of the clipboard through the drawing layer, else an
+    // embedded object at the caret; FALSE, nothing changed, when neither can be made.
+    BOOL PastePictureOrObject(COleDataObject& data, UINT only, BOOL bLink, CTextBody& body);
     // Paste special (38523, when the drawing layer does not take it): the chosen format of
     // RTF, page effect, text, Unicode text and HTML, or of the standard object, link and picture
     // formats; message 14830 when it cannot be pasted.
@@ -1026,9 +1061,8 @@ private:
     void PageMove(BOOL down);
     // Drags the selected text (copy or move); a drop on the selection itself changes nothing.
     void DragSelection(CPoint point);
-    // Drops the data's native copy at the point into the caret body; FALSE when it does not
-    // load or the point is in another body.
-    BOOL DropNative(COleDataObject& data, CPoint point);
+    // Drops the data's native copy at pos of body; FALSE when it does not load.
+    BOOL DropNative(COleDataObject& data, CTextBody& body, int pos);
     void SetPaneTexts();
     void PaintSelection(HDC dc, int page);
     // Dots for spaces, pilcrows, line-break and tab arrows over the body's lines on a page.
@@ -1059,6 +1093,21 @@ private:
     int m_nGoalX = -1, m_nGoalY = -1;
     int m_nCurPage = 0;
     int m_nCurLine = 0;
+    // Drop target state: the dragged object's size and grip offset in pixels, the last pointer
+    // point, and the last effect (not none exactly while m_rcDragFocus is drawn).
+    struct DragInfo {
+        CSize size{0, 0};
+        CSize offset{0, 0};
+        CPoint last{-1, -1};
+        DROPEFFECT effect = DROPEFFECT_NONE;
+    };
+    DragInfo m_dragInfo;
+    CRect m_rcDragFocus;
+    // Where a drop goes: the body and text position under the pointer (-1: nowhere).
+    CTextBody* m_pDropBody = nullptr;
+    int m_nDropPos = -1;
+    // Set while the data pasted is the clipboard's (its pictures are read from there).
+    BOOL m_bPastingClipboard = FALSE;
     int m_nAnchorLine = -1;
     BOOL m_bCapture = FALSE;
     // The frame menu took the right press: the context menu that follows it stays away.

@@ -10,6 +10,10 @@
 #include "apps/qvwrite/tables/TableBorderLine.h"
 #include "apps/qvwrite/tables/TableItem.h"
 #include "apps/qvwrite/text/TextBody.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "platform/mfcui/WinApp.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/images/ImageManager.h"
 
 #include <algorithm>
 
@@ -17,6 +21,8 @@ namespace {
 
 // The last side command of any view; 0 before the first.
 UINT g_lastBorderCommand = 0;
+// The borders split button, which applies the last side command.
+constexpr UINT BordersButton = 38629;
 
 int SidesOf(UINT command)
 {
@@ -74,6 +80,13 @@ void CWView::OnBorders() { ApplyBorders(FALSE); }
 void CWView::OnBorderSides(UINT nID)
 {
     g_lastBorderCommand = nID;
+    // The borders button shows the sides it will apply next.
+    auto* main = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    if (CXTPCommandBars* bars = main ? main->GetCommandBars() : nullptr)
+        if (CXTPImageManager* images = bars->GetImageManager()) {
+            images->SetIcon(nID, BordersButton);
+            bars->RedrawCommandBars();
+        }
     ApplyBorders(FALSE);
 }
 

@@ -6,7 +6,9 @@
 #include "apps/qvwrite/dialogs/CountDialogs.h"
 #include "apps/qvwrite/dialogs/FindReplace.h"
 #include "apps/qvwrite/document/WDocument.h"
+#include "apps/qvwrite/drawing/ViewStub.h"
 #include "apps/qvwrite/fields/Field.h"
+#include "apps/qvwrite/fields/Ole.h"
 #include "apps/qvwrite/fields/PageFX.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
 #include "apps/qvwrite/tables/Table.h"
@@ -20,10 +22,16 @@
 #include "apps/qvwrite/view/ServerItem.h"
 #include "apps/qvwrite/view/TextRtf.h"
 #include "apps/qvwrite/view/WOleDataSource.h"
+// After the OLE classes: the window headers rename some of their members.
+#include "apps/qvwrite/application/WApp.h"
+
+#include "libs/qvcore/items/QVOleRectItem.h"
+#include "libs/qvow/zoo/PictureImport.h"
 
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/Exceptions.h"
 #include "platform/mfc/MemFile.h"
+#include "platform/mfcui/OleClientItem.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/mfcui/OleDropTarget.h"
 #include "platform/mfcui/OlePasteSpecialDialog.h"
@@ -31,6 +39,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/WinUser.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/WinBase.h"
 
 #include <algorithm>
 #include <utility>
@@ -217,8 +226,9 @@ void CWView::OnUpdateEditCopy(CCmdUI* pCmdUI)
     if (m_pDoc)
         for (GField* object : m_pDoc->currentObjects)
             enable = enable || object != nullptr;
-    if (const CTable* table = body && GetCurrentCell() ? m_pCurCell.m_pCurTable : nullptr)
-        enable = enable || table->m_selection.size() > 1;
+    // Several cells copy only as a block: a ragged choice has no table shape to carry.
+    if (!enable && body)
+        enable = CanMergeCurrentCells();
     if (m_pDoc && m_pDoc->IsItemInPlaceActive())
         enable = false;
     pCmdUI->Enable(enable);
@@ -287,11 +297,44 @@ BOOL CWView::CopySelection()
                 break;
             }
     }
-    COleDataSource* source = body ? MakeSelectionDataSource(*body, FALSE) : nullptr;
-    if (!source)
+    if (!body || body->selStart == body->selEnd)
         return FALSE;
-    // The clipboard owns the source from here on.
-    source->SetClipboard();
+    return CopyToClipboard();
+}
+
+BOOL CWView::PrepareClipboardDocument()
+{
+    auto* app = dynamic_cast<CWApp*>(AfxGetApp());
+    CTextBody* body = GetCaretBody();
+    if (!app || !body)
+        return FALSE;
+    // A new document each copy: what an earlier copy put on the clipboard was rendered then.
+    app->RecreateClipboardDocument();
+    CWDocument* clip = app->GetClipboardDocument();
+    if (!clip)
+        return FALSE;
+    // In a cell the caret body is the cell's text already.
+    CTextBody& target = *clip->GetMainBody();
+    CopyBodyRange(target, 0, *body, std::min(body->selStart, body->selEnd), std::max(body->selStart, body->selEnd));
+    target.selStart = 0;
+    target.selEnd = target.GetTextLength() - 3;
+    target.caretPos = 0;
+    return TRUE;
+}
+
+BOOL CWView::CopyToClipboard()
+{
+    if (!PrepareClipboardDocument())
+        return FALSE;
+    auto* app = static_cast<CWApp*>(AfxGetApp());
+    // The item belongs to the clipboard document and goes with it.
+    auto* item = new CWServerItem(app->GetClipboardDocument(), FALSE);
+    try {
+        item->CopyToClipboard(TRUE);
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -373,14 +416,16 @@ BOOL CWView::PasteFromClipboard(UINT only, BOOL bLink, BOOL* pFailed)
     COleDataObject data;
     if (!data.AttachClipboard())
         return FALSE;
+    m_bPastingClipboard = TRUE;
     const BOOL pasted = PasteFromData(data, only, bLink, *body);
+    m_bPastingClipboard = FALSE;
     if (!pasted && pFailed) {
         // Failed rather than empty: the clipboard offers a format that was asked for.
         for (UINT format : {NativeFormat(), HtmlFormat(), RtfFormat(), UINT(CF_UNICODETEXT), UINT(CF_TEXT),
                             PageFxFormat()})
             if ((only == 0 || only == format) && data.IsDataAvailable(CLIPFORMAT(format)))
                 *pFailed = TRUE;
-        if (bLink || (only != 0 && data.IsDataAvailable(CLIPFORMAT(only))))
+        if (bLink || (only != 0 && data.IsDataAvailable(CLIPFORMAT(only))) || COleClientItem::CanCreateFromData(&data))
             *pFailed = TRUE;
     }
     return pasted;
@@ -404,10 +449,9 @@ BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBod
     ClipboardDocumentPtr loaded = !native.empty() ? LoadNativeData(native) : nullptr;
     if (!native.empty() && !loaded)
         return FALSE;
-    // A link goes to the source's server; this program makes no links from pasted data, so a
-    // link paste that our own format did not take pastes nothing.
+    // A link goes straight to the object route.
     if (bLink && !loaded)
-        return FALSE;
+        return PastePictureOrObject(data, only, bLink, *body);
     if (!loaded && !html.empty())
         loaded = LoadHtmlData(html);
     if (loaded) {
@@ -456,7 +500,9 @@ BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBod
         const std::string effect = wanted(PageFxFormat()) && data.IsDataAvailable(CLIPFORMAT(PageFxFormat()))
                                        ? BytesOf(data, PageFxFormat())
                                        : std::string();
-        return !effect.empty() && PastePageEffect(effect, *body);
+        if (!effect.empty() && PastePageEffect(effect, *body))
+            return TRUE;
+        return PastePictureOrObject(data, only, bLink, *body);
     }
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
@@ -491,13 +537,91 @@ BOOL CWView::PasteFromData(COleDataObject& data, UINT only, BOOL bLink, CTextBod
     return TRUE;
 }
 
+BOOL CWView::PastePictureOrObject(COleDataObject& data, UINT only, BOOL bLink, CTextBody& body)
+{
+    const bool picture = only == 0 || only == CF_DIB || only == CF_BITMAP || only == CF_METAFILEPICT;
+    if (!bLink && picture && m_bPastingClipboard && m_pStub && qvo::check_is_image_avail_in_clipboard()) {
+        LONG id = 0;
+        qvo::TDPoint<double> size{};
+        const WORD format = only == 0 ? WORD(0) : WORD(only);
+        if (qvo::paste_image(0, format, id, size) == qvo::ok && id) {
+            const int pages = m_nPageCount;
+            m_pDoc->LockLayout(0);
+            const bool placed = m_pStub->InsertPicture(id, qvo::DPoint{size.x, size.y}, m_pStub->context());
+            if (placed) {
+                body.MarkAllForLayout();
+                m_pDoc->SetModifiedFlag(TRUE);
+            }
+            AfterEdit(pages);
+            m_pDoc->LockLayout(1);
+            UpdateCaret(TRUE);
+            if (placed)
+                return TRUE;
+        }
+    }
+    if (!bLink && !COleClientItem::CanCreateFromData(&data))
+        return FALSE;
+    CQVOleRectItem* item = m_pDoc->CreateItem(nullptr);
+    if (!item)
+        return FALSE;
+    try {
+        CreateOleItemFromData(&data, item, bLink, only);
+    } catch (CException* e) {
+        e->Delete();
+        item->Delete();
+        return FALSE;
+    }
+    const int pages = m_nPageCount;
+    m_pDoc->LockLayout(0);
+    CWOpBigUndo* group = m_pDoc->recordUndo == 1 && m_pDoc->undoStack ? CWOpBigUndo::Open(m_pDoc, IdsPaste) : nullptr;
+    if (body.selStart != body.selEnd) {
+        const int s = body.selStart, e = body.selEnd;
+        body.ClearSelection();
+        body.DeleteRange(s, e, TRUE);
+        body.SetCaret(s);
+    }
+    const int pos = body.caretPos;
+    auto* object = new GOle(pos, item, &body);
+    object->Update();
+    body.InsertField(object, TRUE);
+    body.SetCaret(pos + 1);
+    m_pDoc->SetModifiedFlag(TRUE);
+    if (group)
+        group->Close();
+    AfterEdit(pages);
+    m_pDoc->LockLayout(1);
+    SetCurrentOleItem(object, TRUE);
+    UpdateCaret(TRUE);
+    return TRUE;
+}
+
 void CWView::OnEditPaste() { DoPaste(FALSE); }
 
 void CWView::DoPaste(BOOL bLink)
 {
+    // The clipboard's data was rendered at the copy: its document's text is not needed now.
+    if (auto* app = dynamic_cast<CWApp*>(AfxGetApp()); app && app->GetClipboardDocument())
+        app->GetClipboardDocument()->ResetContents();
+    CTextBody* body = GetCaretBody();
+    const int start = body ? std::min(body->selStart, body->selEnd) : 0;
+    const int pages = m_nPageCount;
     BOOL failed = FALSE;
     if (!PasteFromClipboard(0, bLink, &failed) && failed)
         AfxMessageBox(IdsPasteFailed);
+    AfterPaste(body, start, pages);
+}
+
+void CWView::AfterPaste(CTextBody* body, int start, int oldPageCount)
+{
+    // Drawings anchored to pages follow when the paste added or removed pages.
+    if (m_nPageCount != oldPageCount)
+        DrawingPagesChanged();
+    if (!body || body != GetCaretBody())
+        return;
+    body->spellMarksChanged = 0;
+    body->CheckPastedWords(start);
+    if (body->spellMarksChanged)
+        InvalidateView();
 }
 
 void CWView::OnEditPasteSpecial()
@@ -524,9 +648,12 @@ void CWView::OnEditPasteSpecial()
     if (!entry)
         return;
     const BOOL link = dialog.GetSelectionType() == COlePasteSpecialDialog::pasteLink;
+    const int start = std::min(body->selStart, body->selEnd);
+    const int pages = m_nPageCount;
     if (!PasteFromClipboard(entry->fmtetc.cfFormat, link))
         AfxMessageBox(IdsPasteFailed);
     UpdateCaret(FALSE);
+    AfterPaste(body, start, pages);
 }
 
 void CWView::OnEditUndo()
@@ -716,6 +843,14 @@ void CWView::OnSuperscript()
     });
 }
 
+void CWView::OnUpdateScriptPosition(CCmdUI* pCmdUI)
+{
+    CTextBody* body = GetCaretBody();
+    pCmdUI->Enable(TRUE);
+    if (body)
+        pCmdUI->SetCheck(pCmdUI->m_nID == 38719 ? body->GetSuperscriptState() : body->GetSubscriptState());
+}
+
 void CWView::OnSubscript()
 {
     RunTextCommand([](CTextBody& body) {
@@ -811,34 +946,22 @@ void CWView::DragObject(CTextBody* body, int pos)
     UpdateCaret(TRUE);
 }
 
-BOOL CWView::DropNative(COleDataObject& data, CPoint point)
+BOOL CWView::DropNative(COleDataObject& data, CTextBody& body, int pos)
 {
-    CTextBody* body = GetCaretBody();
     const std::string bytes = BytesOf(data, NativeFormat());
     ClipboardDocumentPtr loaded = bytes.empty() ? nullptr : LoadNativeData(bytes);
-    if (!loaded || !body)
+    if (!loaded)
         return FALSE;
-    CWHitTest hit;
-    HitAt(point, hit);
-    if (hit.pBody != body)
-        return FALSE;
-    const int pos = hit.GetPosition();
-    if (g_drag.view == this) {
-        g_drag.droppedHere = true;
-        g_drag.dropPos = pos;
-        if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
-            return TRUE;
-    }
     const CTextBody& source = *loaded->GetMainBody();
     const int pages = m_nPageCount;
     m_pDoc->LockLayout(0);
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
-    body->ClearSelection();
+    body.ClearSelection();
     m_pDoc->recordUndo = recording;
-    const int after = CopyBodyRange(*body, pos, source, 0, source.GetTextLength() - 3);
-    body->caretPos = after;
-    body->selStart = body->selEnd = after;
+    const int after = CopyBodyRange(body, pos, source, 0, source.GetTextLength() - 3);
+    body.caretPos = after;
+    body.selStart = body.selEnd = after;
     DeselectObjects();
     m_pDoc->SetModifiedFlag(TRUE);
     AfterEdit(pages);
@@ -847,62 +970,238 @@ BOOL CWView::DropNative(COleDataObject& data, CPoint point)
     return TRUE;
 }
 
+namespace {
+
+// The fields of the data's "Object Descriptor": FALSE when it has none or a short one.
+bool ReadObjectDescriptor(COleDataObject& data, DWORD& aspect, CSize& size, CPoint& point)
+{
+    const std::string d = BytesOf(data, ::RegisterClipboardFormatW(u"Object Descriptor"));
+    // Its size, the class, then aspect, extent and grip offset: 40 bytes at least.
+    if (d.size() < 40)
+        return false;
+    auto at = [&d](size_t o) {
+        return LONG(DWORD(BYTE(d[o])) | DWORD(BYTE(d[o + 1])) << 8 | DWORD(BYTE(d[o + 2])) << 16 |
+                    DWORD(BYTE(d[o + 3])) << 24);
+    };
+    aspect = DWORD(at(20));
+    size = CSize(at(24), at(28));
+    point = CPoint(at(32), at(36));
+    return true;
+}
+
+} // namespace
+
+BOOL CWView::GetObjectDescriptorSize(COleDataObject* pDataObject, CSize& size, CPoint& point)
+{
+    DWORD aspect = 0;
+    if (pDataObject && ReadObjectDescriptor(*pDataObject, aspect, size, point))
+        return TRUE;
+    size = CSize(0, 0);
+    point = CPoint(0, 0);
+    return FALSE;
+}
+
+void CWView::CreateOleItemFromData(COleDataObject* pDataObject, CQVOleRectItem* pItem, BOOL bLink, UINT format)
+{
+    if (!pDataObject || !pItem)
+        AfxThrowMemoryException();
+    // Links need the source's own program running beside this one, which cannot be reached
+    // from here: a link is never made.
+    if (bLink)
+        AfxThrowMemoryException();
+    // The object comes from the data's embedding, whatever format was asked for; an object
+    // whose program is not installed cannot be made (nor, here, a static picture of it).
+    (void)format;
+    if (!pItem->CreateFromData(pDataObject))
+        AfxThrowMemoryException();
+    FORMATETC icon{CF_METAFILEPICT, nullptr, DVASPECT_ICON, -1, TYMED_MFPICT};
+    STGMEDIUM medium{};
+    if (pDataObject->GetData(CF_METAFILEPICT, &medium, &icon)) {
+        pItem->SetIconicMetafile(medium.hGlobal);
+        ::ReleaseStgMedium(&medium);
+    }
+    DWORD aspect = 0;
+    CSize size;
+    CPoint point;
+    if (!ReadObjectDescriptor(*pDataObject, aspect, size, point)) {
+        pItem->UpdateExtent();
+        return;
+    }
+    if (aspect == DVASPECT_CONTENT || aspect == DVASPECT_ICON)
+        pItem->SetDrawAspect(DVASPECT(aspect));
+    // 100 x 100 is what sources write when they know no size: the server's extent then.
+    if (size.cx > 0 && size.cy > 0 && size.cx != 100 && size.cy != 100) {
+        pItem->SetSize(CSize(::MulDiv(size.cx, 10, 254), -::MulDiv(size.cy, 10, 254)));
+        CSize cached;
+        if (pItem->GetCachedExtent(&cached))
+            pItem->SetBaseSize(cached);
+    } else {
+        pItem->UpdateExtent();
+    }
+}
+
+namespace {
+
+// HIMETRIC to pixels of the screen.
+CSize HimetricToPixels(CSize v)
+{
+    HDC dc = ::GetDC(nullptr);
+    const int dx = dc ? ::GetDeviceCaps(dc, LOGPIXELSX) : 96, dy = dc ? ::GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ::ReleaseDC(nullptr, dc);
+    return CSize(::MulDiv(v.cx, dx, 2540), ::MulDiv(v.cy, dy, 2540));
+}
+
+// Set while a drag-over runs: its repaint may come back into it.
+bool g_inDragOver = false;
+
+} // namespace
+
 DROPEFFECT CWView::OnDragEnter(COleDataObject* pDataObject, DWORD dwKeyState, CPoint point)
 {
+    CSize size;
+    CPoint offset;
+    GetObjectDescriptorSize(pDataObject, size, offset);
+    m_dragInfo.size = HimetricToPixels(size);
+    m_dragInfo.offset = HimetricToPixels(CSize(offset.x, offset.y));
+    m_dragInfo.last = CPoint(-1, -1);
     return OnDragOver(pDataObject, dwKeyState, point);
 }
 
-DROPEFFECT CWView::OnDragOver(COleDataObject* pDataObject, DWORD dwKeyState, CPoint)
+DROPEFFECT CWView::OnDragOver(COleDataObject*, DWORD dwKeyState, CPoint point)
 {
-    // Files of the shell are no text of ours.
-    if (!pDataObject || !(pDataObject->IsDataAvailable(CF_UNICODETEXT) || pDataObject->IsDataAvailable(CF_TEXT) ||
-                          pDataObject->IsDataAvailable(CLIPFORMAT(NativeFormat()))))
-        return DROPEFFECT_NONE;
-    if (dwKeyState & MK_CONTROL)
-        return DROPEFFECT_COPY;
-    return g_drag.view == this ? DROPEFFECT_MOVE : DROPEFFECT_COPY;
+    if (g_inDragOver)
+        return m_dragInfo.effect;
+    g_inDragOver = true;
+    // The dragged object in the scrolled area: nothing can drop outside it.
+    CRect item(CPoint(point.x - m_dragInfo.offset.cx, point.y - m_dragInfo.offset.cy), m_dragInfo.size);
+    if (item.IsRectEmpty())
+        item.InflateRect(1, 1);
+    item.OffsetRect(GetDeviceScrollPosition());
+    const CSize total = GetTotalSize();
+    CRect area(0, 0, total.cx, total.cy), common;
+    DROPEFFECT effect = DROPEFFECT_NONE;
+    if (common.IntersectRect(&item, &area)) {
+        if ((dwKeyState & MK_CONTROL) && (dwKeyState & MK_SHIFT))
+            effect = DROPEFFECT_LINK;
+        else if (dwKeyState & MK_CONTROL)
+            effect = DROPEFFECT_COPY;
+        else
+            effect = DROPEFFECT_MOVE;
+    }
+    if (point == m_dragInfo.last) {
+        g_inDragOver = false;
+        return effect;
+    }
+    CWHitTest hit;
+    hit.Init(point, this, TRUE);
+    hit.FindChar(FALSE);
+    DescendIntoCell(hit, FALSE);
+    OnDragLeave();
+    CTextBody* main = m_pDoc ? m_pDoc->GetMainBody() : nullptr;
+    if (main && hit.pBody && hit.nLine >= 0) {
+        // The caret goes where the drop would: into a header, footer or cell it points at.
+        if (hit.pBody != GetCaretBody())
+            SetActiveTextBody(hit.pBody, FALSE);
+        CTextBody* body = GetCaretBody();
+        const int pos = std::clamp(hit.GetPosition(), 0, body->GetTextLength() - 3);
+        m_pDropBody = body;
+        m_nDropPos = pos;
+        const INT recording = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        body->SetSelection(pos, pos);
+        body->SetCaret(pos);
+        m_pDoc->recordUndo = recording;
+        if (hit.nPage >= 0)
+            m_nCurPage = hit.nPage;
+        m_nCurLine = body->FindLineAt(pos);
+        UpdateCaret(FALSE);
+        m_dragInfo.effect = effect;
+        if (effect != DROPEFFECT_NONE) {
+            int x = 0, y = 0;
+            SIZE caret{};
+            GetCaretRect(body, pos, x, y, &caret);
+            DocToDevice(x, y);
+            const int width = std::max(std::abs(ToDevice(caret.cx, TRUE)), 2);
+            const int height = std::max(std::abs(ToDevice(caret.cy, FALSE)), 1);
+            m_dragInfo.last = point;
+            m_rcDragFocus = CRect(x, y, x + width, y + height);
+            if (HDC dc = ::GetDC(m_hWnd)) {
+                ::DrawFocusRect(dc, &m_rcDragFocus);
+                ::ReleaseDC(m_hWnd, dc);
+            }
+        }
+    } else {
+        m_dragInfo.effect = DROPEFFECT_NONE;
+        m_nDropPos = -1;
+        m_pDropBody = nullptr;
+    }
+    g_inDragOver = false;
+    return effect;
 }
 
-BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT, CPoint point)
+void CWView::OnDragLeave()
 {
-    CTextBody* body = GetCaretBody();
-    if (!pDataObject || !body || !m_pDoc)
+    if (m_dragInfo.effect == DROPEFFECT_NONE)
+        return;
+    // The focus rectangle is drawn inverted: drawing it again erases it.
+    if (HDC dc = ::GetDC(m_hWnd)) {
+        ::DrawFocusRect(dc, &m_rcDragFocus);
+        ::ReleaseDC(m_hWnd, dc);
+    }
+    m_dragInfo.effect = DROPEFFECT_NONE;
+    m_dragInfo.last = CPoint(-1, -1);
+}
+
+BOOL CWView::OnDrop(COleDataObject* pDataObject, DROPEFFECT dropEffect, CPoint)
+{
+    OnDragLeave();
+    CTextBody* body = m_pDropBody;
+    const int pos = m_nDropPos;
+    m_pDropBody = nullptr;
+    m_nDropPos = -1;
+    // Files of the shell are no content of ours.
+    if (!pDataObject || !m_pDoc || !body || pos < 0 || pDataObject->IsDataAvailable(CF_HDROP) ||
+        body != GetCaretBody() || pos > body->GetTextLength() - 3)
         return FALSE;
-    // A dragged object, or our own data without text, comes over as its native copy.
-    if ((g_drag.view == this && g_drag.object) ||
-        (pDataObject->IsDataAvailable(CLIPFORMAT(NativeFormat())) && !pDataObject->IsDataAvailable(CF_UNICODETEXT) &&
-         !pDataObject->IsDataAvailable(CF_TEXT)))
-        return DropNative(*pDataObject, point);
-    const std::u16string text = NormaliseLineEnds(TextOf(*pDataObject));
-    if (text.empty())
-        return FALSE;
-    CWHitTest hit;
-    HitAt(point, hit);
-    if (hit.pBody != body)
-        return FALSE;
-    const int pos = hit.GetPosition();
-    if (g_drag.view == this) {
+    if (g_drag.view == this && (dropEffect & (DROPEFFECT_COPY | DROPEFFECT_MOVE))) {
         g_drag.droppedHere = true;
         g_drag.dropPos = pos;
         // Dropped on the dragged text itself: nothing changes.
         if (g_drag.body == body && pos >= g_drag.start && pos <= g_drag.end)
-            return TRUE;
+            return FALSE;
+        if (g_drag.object)
+            return DropNative(*pDataObject, *body, pos);
+        const std::u16string text = NormaliseLineEnds(TextOf(*pDataObject));
+        if (text.empty())
+            return FALSE;
+        const int pages = m_nPageCount;
+        m_pDoc->LockLayout(0);
+        const INT recording = m_pDoc->recordUndo;
+        m_pDoc->recordUndo = 0;
+        body->ClearSelection();
+        m_pDoc->recordUndo = recording;
+        const int before = body->GetTextLength();
+        body->InsertText(pos, text, nullptr, TRUE);
+        const int inserted = body->GetTextLength() - before;
+        m_pDoc->recordUndo = 0;
+        body->SetSelection(pos, pos + inserted);
+        body->caretPos = pos + inserted;
+        m_pDoc->recordUndo = recording;
+        DeselectObjects();
+        m_pDoc->SetModifiedFlag(TRUE);
+        AfterEdit(pages);
+        m_pDoc->LockLayout(1);
+        UpdateCaret(TRUE);
+        return TRUE;
     }
-    const int pages = m_nPageCount;
-    m_pDoc->LockLayout(0);
+    // Data from elsewhere is pasted at the drop point: a link first when one was asked for.
     const INT recording = m_pDoc->recordUndo;
     m_pDoc->recordUndo = 0;
-    body->ClearSelection();
+    body->SetSelection(pos, pos);
+    body->SetCaret(pos);
     m_pDoc->recordUndo = recording;
-    const int before = body->GetTextLength();
-    body->InsertText(pos, text, nullptr, TRUE);
-    const int inserted = body->GetTextLength() - before;
-    m_pDoc->recordUndo = 0;
-    body->SetSelection(pos, pos + inserted);
-    body->caretPos = pos + inserted;
-    m_pDoc->recordUndo = recording;
-    AfterEdit(pages);
-    m_pDoc->LockLayout(1);
-    UpdateCaret(TRUE);
-    return TRUE;
+    if ((dropEffect & DROPEFFECT_LINK) && PasteFromData(*pDataObject, 0, TRUE, *body))
+        return TRUE;
+    return PasteFromData(*pDataObject, 0, FALSE, *body);
 }

@@ -334,6 +334,7 @@ void CWView::OnFilePrintSetup()
     const auto* dm = static_cast<const DEVMODEW*>(::GlobalLock(mode));
     const bool portrait = dm->dmOrientation != DMORIENT_LANDSCAPE;
     const int code = dm->dmPaperSize;
+    const bool colour = dm->dmColor == DMCOLOR_COLOR;
     SIZE size = code != 0 ? GetPaperSizeByCode(code, portrait) : SIZE{dm->dmPaperWidth, dm->dmPaperLength};
     if (code == 0 && !portrait)
         size = SIZE{size.cy, size.cx};
@@ -363,5 +364,7 @@ void CWView::OnFilePrintSetup()
     PageFormat& f = m_pDoc->GetSection(s).format;
     f.Orientation() = portrait ? 1 : 0;
     f.SetPaperIndexFromCode(code);
+    // Word 23: whether the section prints in colour.
+    f.w[23] = colour ? 1 : 0;
     UpdateCaret(TRUE);
 }

@@ -40,8 +40,10 @@ void CWView::ResetLastZoomForTesting()
 
 void CWView::TakeLastZoom()
 {
-    m_nZoomMode = g_lastZoomMode;
-    m_nZoomPercent = g_lastZoomPercent;
+    // An embedded object opens at its own size, whatever the last window showed.
+    const bool embedded = m_pDoc && m_pDoc->IsEmbedded();
+    m_nZoomMode = embedded ? 4 : g_lastZoomMode;
+    m_nZoomPercent = embedded ? 100 : g_lastZoomPercent;
     m_fZoom = 100.0f / float(m_nZoomPercent);
 }
 

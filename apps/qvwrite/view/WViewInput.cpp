@@ -825,6 +825,9 @@ void CWView::OnContextMenu(CWnd*, CPoint point)
         m_bFrameMenuShown = FALSE;
         return;
     }
+    // An object edited in place shows its own menus.
+    if (m_pDoc && m_pDoc->GetInPlaceActiveItem(this))
+        return;
     CTextBody* body = GetCaretBody();
     if (!body)
         return;
@@ -982,6 +985,13 @@ BOOL CWView::OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message)
     case CWHitTest::HitNothing:
         return CQVScrollView::OnSetCursor(pWnd, nHitTest, message);
     default:
+        // The hand over what a click follows: a link with Ctrl held, an entry of a table of
+        // contents always.
+        if (hit.nKind == CWHitTest::HitInText && hit.pBody && FollowsOnClick(hit.pBody, hit.GetPosition(), ::GetKeyState(VK_CONTROL) < 0)) {
+            HCURSOR hand = ::LoadCursorW(AfxFindResourceHandle(MAKEINTRESOURCEW(2101), RT_GROUP_CURSOR), MAKEINTRESOURCEW(2101));
+            ::SetCursor(hand ? hand : ::LoadCursorW(nullptr, IDC_HAND));
+            return TRUE;
+        }
         ::SetCursor(::LoadCursorW(nullptr, IDC_IBEAM));
         return TRUE;
     }

@@ -314,6 +314,22 @@ void CWView::UpdateLinkTip(CPoint point)
 
 CString CWView::GetLinkTipText() const { return m_bLinkTipShown ? m_strLinkTipShown : CString(); }
 
+BOOL CWView::FollowsOnClick(CTextBody* body, int pos, BOOL ctrl)
+{
+    // The press may resolve to either edge of the placeholder.
+    for (const int p : {pos, pos - 1}) {
+        if (p < 0 || p >= body->GetTextLength() - 3 || body->text[p] != 1)
+            continue;
+        GField* field = body->GetFieldAt(p);
+        GField* entry = field && field->m_nKind == GField::TOCEntryTail ? field->GetHead() : field;
+        if (dynamic_cast<GFieldTOCEntry*>(entry))
+            return TRUE;
+        if (auto* cell = dynamic_cast<GCell*>(field); cell && cell->IsHyperlink())
+            return ctrl;
+    }
+    return FALSE;
+}
+
 void CWView::FollowClick(CPoint point, UINT flags)
 {
     if (!m_pDoc || !m_pDoc->GetMainBody())

@@ -9,7 +9,11 @@
 #include "apps/qvwrite/text/Frame.h"
 #include "apps/qvwrite/text/TextBody.h"
 #include "apps/qvwrite/undo/UndoRedoStack.h"
+#include "libs/qvcore/frame/QVMDIFrame.h"
+#include "support/qvtool/commandbars/CommandBars.h"
+#include "support/qvtool/images/ImageManager.h"
 
+#include "platform/mfcui/MultiDocTemplate.h"
 #include "platform/mfcui/PageSetupDialog.h"
 #include "platform/mfcui/Print.h"
 #include "platform/mfcui/PropertySheet.h"
@@ -254,6 +258,23 @@ TEST_F(ViewDialogs, PrintSetupTurnsTheMarginsWithThePage)
     EXPECT_EQ(f, before);
 }
 
+TEST_F(ViewDialogs, PrintSetupTakesThePrintersColourSettingIntoTheSection)
+{
+    PageFormat& f = doc->GetSection(0).format;
+    CWView::RefreshProgramPrinter();
+    ASSERT_NE(app->m_hDevMode, nullptr);
+    for (const SHORT colour : {SHORT(DMCOLOR_MONOCHROME), SHORT(DMCOLOR_COLOR)}) {
+        auto* dm = static_cast<DEVMODEW*>(::GlobalLock(app->m_hDevMode));
+        dm->dmColor = colour;
+        dm->dmFields |= DM_COLOR;
+        ::GlobalUnlock(app->m_hDevMode);
+        f.w[23] = colour == DMCOLOR_COLOR ? 0 : 1;
+        HeadlessScriptSetForTesting({{u"Print Setup", IDOK, {}}});
+        Command(57606);
+        EXPECT_EQ(f.w[23], colour == DMCOLOR_COLOR ? 1 : 0) << colour;
+    }
+}
+
 TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
 {
     // Without a printer of its own the program takes the default one.
@@ -272,6 +293,66 @@ TEST_F(ViewDialogs, PrintSetupKeepsAPrinterTheUserChose)
     ::GlobalUnlock(app->m_hDevNames);
     CWView::RefreshProgramPrinter();
     EXPECT_EQ(app->m_hDevNames, names);
+}
+
+TEST_F(ViewDialogs, AnEmbeddedObjectsViewOpensAtFullSizeWhateverTheLastZoom)
+{
+    view->SetZoom(4, 60);
+    POSITION pos = app->GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = app->GetNextDocTemplate(pos);
+    ASSERT_NE(docTemplate, nullptr);
+    auto zoomOfNew = [&](BOOL visible) {
+        CDocument* opened = docTemplate->OpenDocumentFile(nullptr, visible);
+        EXPECT_NE(opened, nullptr);
+        if (!opened)
+            return std::pair{-1, -1};
+        POSITION views = opened->GetFirstViewPosition();
+        auto* other = dynamic_cast<CWView*>(opened->GetNextView(views));
+        EXPECT_NE(other, nullptr);
+        // The server's embedding: a hidden window, the document marked, then its first update.
+        if (other && !visible) {
+            other->GetWDocument()->m_bEmbedded = TRUE;
+            other->SendMessage(WM_INITIALUPDATE, 0, 0);
+        }
+        const auto zoom = other ? std::pair{other->GetZoomMode(), other->GetZoomPercent()} : std::pair{-1, -1};
+        opened->SetModifiedFlag(FALSE);
+        opened->OnCloseDocument();
+        TestPumpMessages();
+        return zoom;
+    };
+    EXPECT_EQ(zoomOfNew(TRUE), std::pair(4, 60));
+    EXPECT_EQ(zoomOfNew(FALSE), std::pair(4, 100));
+    // The embedding leaves the last zoom for the next window.
+    EXPECT_EQ(zoomOfNew(TRUE), std::pair(4, 60));
+    CWView::ResetLastZoomForTesting();
+}
+
+TEST_F(ViewDialogs, TheBordersButtonShowsTheIconOfTheLastSideCommand)
+{
+    auto* main = dynamic_cast<CQVMDIFrame*>(AfxGetMainWnd());
+    ASSERT_NE(main, nullptr);
+    CXTPCommandBars* bars = main->GetCommandBars();
+    ASSERT_NE(bars, nullptr);
+    // Each side command has a drawing of its own in the language library.
+    CXTPImageManager library;
+    std::vector<std::vector<DWORD>> drawn;
+    for (UINT id = 38500; id <= 38505; ++id) {
+        ASSERT_TRUE(library.SetIcon(id, id)) << id;
+        const CXTPImageManagerIcon* icon = library.GetImage(id);
+        ASSERT_NE(icon, nullptr) << id;
+        EXPECT_EQ(icon->GetWidth(), 16) << id;
+        for (const auto& other : drawn)
+            EXPECT_NE(icon->GetPixels(), other) << id;
+        drawn.push_back(icon->GetPixels());
+    }
+    Type(u"Boxed text");
+    body->SetSelection(0, 5);
+    for (UINT id : {38502u, 38503u, 38500u}) {
+        Command(id);
+        const CXTPImageManagerIcon* shown = bars->GetImageManager()->GetImage(38629);
+        ASSERT_NE(shown, nullptr) << id;
+        EXPECT_EQ(shown->GetPixels(), drawn[id - 38500]) << id;
+    }
 }
 
 TEST_F(ViewDialogs, BorderPickerShowsTheViewsColourElseTheNamedSide)

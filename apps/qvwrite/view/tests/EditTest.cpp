@@ -32,6 +32,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <unistd.h>
@@ -902,8 +903,12 @@ TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
     files.CacheGlobalData(CF_HDROP, h);
     COleDataObject data;
     data.Attach(files.GetDataObject(), TRUE);
-    EXPECT_EQ(view->OnDragOver(&data, MK_LBUTTON, CPoint(100, 100)), DROPEFFECT(DROPEFFECT_NONE));
-    EXPECT_FALSE(view->OnDrop(&data, DROPEFFECT_COPY, CPoint(100, 100)));
+    // The feedback shows over the text, but the drop is refused.
+    EXPECT_EQ(view->OnDragEnter(&data, MK_LBUTTON, PointOf(0)), DROPEFFECT(DROPEFFECT_MOVE));
+    EXPECT_FALSE(view->GetDragFeedbackRect().IsRectEmpty());
+    EXPECT_FALSE(view->OnDrop(&data, DROPEFFECT_MOVE, PointOf(0)));
+    EXPECT_TRUE(view->GetDragFeedbackRect().IsRectEmpty());
+    EXPECT_EQ(Text(), u"");
     COleDataSource text;
     const std::u16string words = u"dropped";
     HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * 2);
@@ -912,9 +917,67 @@ TEST_F(ViewEdit, FilesOfTheShellAreRefusedAsDrops)
     text.CacheGlobalData(CF_UNICODETEXT, t);
     COleDataObject other;
     other.Attach(text.GetDataObject(), TRUE);
-    EXPECT_EQ(view->OnDragOver(&other, MK_LBUTTON, PointOf(0)), DROPEFFECT(DROPEFFECT_COPY));
-    EXPECT_TRUE(view->OnDrop(&other, DROPEFFECT_COPY, PointOf(0)));
+    EXPECT_EQ(view->OnDragEnter(&other, MK_LBUTTON, PointOf(0)), DROPEFFECT(DROPEFFECT_MOVE));
+    EXPECT_TRUE(view->OnDrop(&other, DROPEFFECT_MOVE, PointOf(0)));
     EXPECT_EQ(Text(), u"dropped");
+}
+
+TEST_F(ViewEdit, DraggingOverTheTextMovesTheCaretAndLeavingErasesTheFeedback)
+{
+    Type(u"one two three");
+    COleDataSource source;
+    const std::u16string words = u"x";
+    HGLOBAL t = GlobalAlloc(GMEM_MOVEABLE, (words.size() + 1) * 2);
+    memcpy(GlobalLock(t), words.c_str(), (words.size() + 1) * 2);
+    GlobalUnlock(t);
+    source.CacheGlobalData(CF_UNICODETEXT, t);
+    COleDataObject data;
+    data.Attach(source.GetDataObject(), TRUE);
+    // The keys choose the effect.
+    const struct {
+        DWORD keys;
+        DROPEFFECT effect;
+    } cases[] = {{MK_LBUTTON, DROPEFFECT_MOVE},
+                 {MK_LBUTTON | MK_CONTROL, DROPEFFECT_COPY},
+                 {MK_LBUTTON | MK_CONTROL | MK_SHIFT, DROPEFFECT_LINK}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(view->OnDragEnter(&data, c.keys, PointOf(4)), c.effect) << c.keys;
+        view->OnDragLeave();
+    }
+    // The caret follows the pointer through the text.
+    Caret(0);
+    view->OnDragEnter(&data, MK_LBUTTON, PointOf(8));
+    EXPECT_EQ(body->caretPos, 8);
+    view->OnDragLeave();
+
+    // Over the caret's own place (so the caret stays), the focus rectangle is drawn inverted;
+    // leaving the window restores the pixels exactly.
+    Caret(4);
+    view->UpdateWindow();
+    TestPumpMessages();
+    auto png = [&](const char* name) {
+        const std::string path = m_config.file(name);
+        EXPECT_TRUE(UserSaveWindowPng(view->m_hWnd, path.c_str()));
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string before = png("drag-before.png");
+    EXPECT_EQ(view->OnDragEnter(&data, MK_LBUTTON, PointOf(4)), DROPEFFECT(DROPEFFECT_MOVE));
+    const CRect feedback = view->GetDragFeedbackRect();
+    EXPECT_GE(feedback.Width(), 2);
+    EXPECT_GT(feedback.Height(), 5);
+    EXPECT_NE(png("drag-over.png"), before);
+    view->OnDragLeave();
+    EXPECT_TRUE(view->GetDragFeedbackRect().IsRectEmpty());
+    EXPECT_EQ(png("drag-left.png"), before);
+    // A second leave draws nothing more.
+    view->OnDragLeave();
+    EXPECT_EQ(png("drag-left2.png"), before);
+    // Re-entering draws it again, and the drop there inserts the data.
+    view->OnDragEnter(&data, MK_LBUTTON, PointOf(4));
+    EXPECT_FALSE(view->GetDragFeedbackRect().IsRectEmpty());
+    EXPECT_TRUE(view->OnDrop(&data, DROPEFFECT_MOVE, PointOf(4)));
+    EXPECT_EQ(Text(), u"one xtwo three");
 }
 
 } // namespace

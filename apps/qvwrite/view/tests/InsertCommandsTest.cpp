@@ -5,6 +5,7 @@
 #include "apps/qvwrite/view/WView.h"
 
 #include "apps/qvwrite/application/tests/AppFixture.h"
+#include "apps/qvwrite/dialogs/Options.h"
 #include "apps/qvwrite/fields/Caption.h"
 #include "apps/qvwrite/fields/Toc.h"
 #include "apps/qvwrite/formats/GFontStyle.h"
@@ -28,6 +29,7 @@
 #include "platform/win/GlobalMemory.h"
 #include "support/qvshare/dialogs/CommonDialogs.h"
 #include "support/qvshare/ui/ProgressStatusBar.h"
+#include "support/qvspell/Speller.h"
 #include "support/qvtool/XTPDefines.h"
 #include "support/qvtool/commandbars/ControlColor.h"
 
@@ -35,6 +37,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -632,6 +635,90 @@ TEST_F(ViewInsertCommands, APasteThatCannotReadWhatIsOfferedSaysSo)
     EXPECT_EQ(Text(), u"abc");
     EXPECT_TRUE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "no message";
     HeadlessScriptSetForTesting({});
+}
+
+TEST_F(ViewInsertCommands, TheScriptButtonsShowWhetherTheRangeIsRaisedOrLowered)
+{
+    SetText(u"abcdef", 0);
+    EXPECT_EQ(Checked(38719), 0);
+    body->SetSelection(0, 3);
+    Command(38719);
+    EXPECT_EQ(Checked(38719), 1);
+    EXPECT_EQ(Checked(38718), 0);
+    EXPECT_EQ(Update(38719), 1);
+    // Over raised and plain text alike: on, but not for the whole range.
+    body->SetSelection(1, 5);
+    EXPECT_EQ(Checked(38719), 2);
+    body->SetSelection(3, 6);
+    Command(38718);
+    EXPECT_EQ(Checked(38718), 1);
+    EXPECT_EQ(Checked(38719), 0);
+}
+
+TEST_F(ViewInsertCommands, TheUndoAndRedoListsAreEnabledOnlyWithAStepToRun)
+{
+    EXPECT_EQ(Update(38613), 0);
+    EXPECT_EQ(Update(38602), 0);
+    TestInputText(u"a");
+    TestPumpMessages();
+    EXPECT_EQ(Update(38613), 1);
+    EXPECT_EQ(Update(38602), 0);
+    Command(CmdUndo);
+    EXPECT_EQ(Update(38613), 0);
+    EXPECT_EQ(Update(38602), 1);
+    // Without undo recording neither list runs.
+    doc->recordUndo = 0;
+    EXPECT_EQ(Update(38602), 0);
+    doc->recordUndo = 1;
+}
+
+TEST_F(ViewInsertCommands, PastedWordsAreCheckedForSpellingFromTheSelectionsStart)
+{
+    if (access("/usr/share/hunspell/en_US.dic", R_OK) != 0)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    CSpeller speller;
+    speller.setPrimarySpellLanguage(1);
+    CTextBody::SetSpellerForTesting(&speller);
+    CWOptions& options = CWOptions::Get();
+    const INT autoSpell = options.m_bAutoSpell;
+    const SHORT language = options.m_nSpellLanguage;
+    options.m_bAutoSpell = 1;
+    options.m_nSpellLanguage = 1;
+    // "xqzt" stands before the pasted text and runs on into it; "zzkk" after the caret is not
+    // the paste's.
+    SetText(u"xqzt  zzkk", 4);
+    auto marks = [&] {
+        std::string out;
+        for (int i = 0; i < body->GetTextLength() - 3; ++i)
+            out += (body->hyphenFlags[i] & 4) ? 'x' : '-';
+        return out;
+    };
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    const std::u16string pasted = u"q fine wrnog";
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * 2);
+    std::memcpy(GlobalLock(h), pasted.c_str(), (pasted.size() + 1) * 2);
+    GlobalUnlock(h);
+    SetClipboardData(CF_UNICODETEXT, h);
+    CloseClipboard();
+    Command(38521);
+    EXPECT_EQ(Text(), u"xqztq fine wrnog  zzkk");
+    EXPECT_EQ(marks(), "xxxxx------xxxxx------");
+    // Paste special checks the same way: over a selection, from its start.
+    for (int i = 0; i < body->GetTextLength() - 3; ++i)
+        body->hyphenFlags[i] = 0;
+    body->SetSelection(6, 10);
+    HeadlessScriptSetForTesting({{u"Paste Special", IDOK, {{1, u"3"}}}});
+    Command(38523);
+    EXPECT_EQ(Text(), u"xqztq q fine wrnog wrnog  zzkk");
+    const std::string after = marks();
+    EXPECT_EQ(after.substr(8, 4), "----") << after;
+    EXPECT_EQ(after.substr(13, 5), "xxxxx") << after;
+    // "zzkk" is not the paste's: no new mark.
+    EXPECT_EQ(after.substr(26), "----") << after;
+    options.m_bAutoSpell = autoSpell;
+    options.m_nSpellLanguage = language;
+    CTextBody::SetSpellerForTesting(nullptr);
 }
 
 TEST_F(ViewInsertCommands, PasteSpecialOffersTheStandardFormatsAndLinksOnlyWhereAllowed)

@@ -23,6 +23,12 @@
 #include "libs/qvcore/seams/Seams.h"
 #include "libs/qvcore/tests/FieldControlTesting.h"
 #include "platform/com/ObjBase.h"
+#include "platform/com/StgApi.h"
+#include "apps/qvwrite/fields/Ole.h"
+#include "platform/mfcui/OleClientItem.h"
+#include "platform/mfcui/OleDataSource.h"
+#include "platform/user/Clipboard.h"
+#include "support/qvshare/dialogs/CommonDialogs.h"
 #include "platform/mfcui/PropertySheet.h"
 #include "platform/user/Menu.h"
 #include "platform/user/TestInput.h"
@@ -252,6 +258,71 @@ TEST_F(ViewHyperlink, AHyperlinkGoesInAtTheCaretAsOneLinkCell)
     EXPECT_EQ(Steps(), steps + 1);
     Command(CmdUndo);
     EXPECT_EQ(body->fields.GetCount(), 0);
+    EXPECT_EQ(Text(), u"ab");
+}
+
+TEST_F(ViewHyperlink, AnEmbeddedObjectOnTheClipboardGoesInAtTheCaretAtTheDescriptorsSize)
+{
+    TestInputText(u"ab");
+    TestPumpMessages();
+    body->SetSelection(1, 1);
+    body->SetCaret(1);
+    // The object as another container offers it: its embedding and its descriptor alone.
+    auto offerObject = [&](SIZE himetric) {
+        COleClientItem source(doc);
+        ASSERT_TRUE(source.CreateNewItem(CQVFieldItem::GetClsid()));
+        auto* data = new COleDataSource; // the clipboard's from SetClipboard on
+        source.GetClipboardData(data, FALSE, nullptr, &himetric);
+        data->SetClipboard();
+        source.Delete(FALSE);
+    };
+    offerObject(SIZE{5080, 2540});
+    const int steps = Steps();
+    Command(38521);
+    ASSERT_EQ(body->text[1], 1);
+    auto* object = dynamic_cast<GOle*>(body->GetFieldAt(1));
+    ASSERT_NE(object, nullptr);
+    ASSERT_NE(object->m_pItem, nullptr);
+    // 2 x 1 inches of HIMETRIC become hundredths of an inch, y negative.
+    EXPECT_EQ(object->m_pItem->GetSize(), CSize(200, -100));
+    EXPECT_EQ(body->caretPos, 2);
+    EXPECT_EQ(view->GetSelectedObject(CWView::OleSlot), object);
+    EXPECT_EQ(Steps(), steps + 1);
+    Command(CmdUndo);
+    EXPECT_EQ(Text(), u"ab");
+
+    // Without the object's program nothing goes in, and the user is told.
+    {
+        ILockBytes* bytes = nullptr;
+        IStorage* storage = nullptr;
+        ASSERT_EQ(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes), S_OK);
+        ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage),
+                  S_OK);
+        bytes->Release();
+        const CLSID unknown{0x5eed0001, 0x1234, 0x5678, {1, 2, 3, 4, 5, 6, 7, 8}};
+        WriteClassStg(storage, unknown);
+        storage->Commit(0);
+        auto* data = new COleDataSource;
+        STGMEDIUM medium{};
+        medium.tymed = TYMED_ISTORAGE;
+        medium.pstg = storage;
+        FORMATETC fe{AfxGetEmbedSourceFormat(), nullptr, DVASPECT_CONTENT, -1, TYMED_ISTORAGE};
+        data->CacheData(fe.cfFormat, &medium, &fe);
+        data->SetClipboard();
+    }
+    HeadlessAnswer unused;
+    HeadlessScriptSetForTesting({{u"could not be pasted", IDOK, {}}});
+    Command(38521);
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+    HeadlessScriptSetForTesting({});
+    EXPECT_EQ(Text(), u"ab");
+    EXPECT_EQ(body->fields.GetCount(), 0);
+    // A link to the object cannot be made here: paste link says so and changes nothing.
+    offerObject(SIZE{5080, 2540});
+    HeadlessScriptSetForTesting({{u"could not be pasted", IDOK, {}}});
+    Command(38522);
+    EXPECT_FALSE(HeadlessScriptTake(u"", u"could not be pasted", &unused)) << "the message was shown";
+    HeadlessScriptSetForTesting({});
     EXPECT_EQ(Text(), u"ab");
 }
 
@@ -569,6 +640,40 @@ TEST_F(ViewHyperlink, CtrlClickFollowsALinkAndAsksBeforeAFile)
     }
     UserTestClockEnableForTesting(FALSE);
     CWView::SetShellOpenForTesting(nullptr);
+}
+
+TEST_F(ViewHyperlink, TheHandShowsOverALinkOnlyWhileCtrlIsHeld)
+{
+    TestInputText(u"a b");
+    TestPumpMessages();
+    ASSERT_NE(hyperlinkcell::Insert(*body, 2, u"http://example.org/", u"link"), nullptr);
+    view->AfterEdit(view->GetPageCount());
+    TestPumpMessages();
+    int x = 0, y = 0;
+    SIZE size{};
+    view->GetCaretRect(body, 2, x, y, &size);
+    view->DocToDevice(x, y);
+    const int px = x + 3, py = y + view->ToDevice(size.cy, FALSE) / 2;
+    auto cursorAt = [&](int cx, bool ctrl) {
+        if (ctrl)
+            TestInputKey(VK_CONTROL, TRUE);
+        TestInputMouseAt(view->m_hWnd, WM_MOUSEMOVE, cx, py);
+        TestPumpMessages();
+        view->SendMessage(WM_SETCURSOR, WPARAM(view->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        if (ctrl)
+            TestInputKey(VK_CONTROL, FALSE);
+        return ::GetCursor();
+    };
+    const HCURSOR beam = ::LoadCursorW(nullptr, IDC_IBEAM);
+    EXPECT_EQ(cursorAt(px, false), beam);
+    const HCURSOR hand = cursorAt(px, true);
+    EXPECT_NE(hand, beam);
+    EXPECT_NE(hand, nullptr);
+    // Ctrl over plain text keeps the I-beam.
+    int tx = 0, ty = 0;
+    view->GetCaretRect(body, 0, tx, ty, &size);
+    view->DocToDevice(tx, ty);
+    EXPECT_EQ(cursorAt(tx + 2, true), beam);
 }
 
 TEST_F(ViewHyperlink, ALinksTipShowsItsAddressWhileTheMouseRestsOnIt)
@@ -1026,6 +1131,18 @@ TEST_F(ViewHyperlink, EditObjectSizesAFormFieldToItsFormulaAndActivatesIt)
     view->SetCurrentOleItem(cell);
     EXPECT_TRUE(item->IsInPlaceActive()) << "its own object stays active";
     EXPECT_TRUE(view->IsSelected(item)) << "the item active in place is the selected one";
+    // While it is active in place the text shows no menu: the choice waits for the next one,
+    // which (the object closed) runs it and activates the object again.
+    TestPopupMenuChoose(CmdEditObject);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    view->SetCurrentOleItem(nullptr);
+    EXPECT_FALSE(item->IsInPlaceActive());
+    caretAt(1);
+    view->SendMessage(WM_CONTEXTMENU, WPARAM(view->m_hWnd), MAKELPARAM(p.x, p.y));
+    TestPumpMessages();
+    EXPECT_TRUE(item->IsInPlaceActive()) << "the first menu was not shown";
+    view->SetCurrentOleItem(cell);
     view->SetCurrentOleItem(nullptr);
     EXPECT_FALSE(item->IsInPlaceActive());
     EXPECT_FALSE(view->IsSelected(item));

@@ -2,6 +2,7 @@
 // with a copy of its selection.
 #include "apps/qvwrite/view/ServerItem.h"
 
+#include "apps/qvwrite/application/WApp.h"
 #include "apps/qvwrite/application/tests/AppFixture.h"
 #include "apps/qvwrite/document/WDocument.h"
 #include "apps/qvwrite/text/Frame.h"
@@ -15,6 +16,7 @@
 #include "platform/user/Clipboard.h"
 #include "platform/user/TestInput.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 
 #include <gtest/gtest.h>
 
@@ -196,4 +198,41 @@ TEST_F(ServerItem, ACopyOffersTextAtOnceAndTheRichFormatsOnRequestADragTextAlone
     ASSERT_NE(copied, nullptr);
     EXPECT_EQ(copied->RenderCountForTesting(), 0);
     EXPECT_EQ(copied->GetClipboardDocument()->GetMainBody()->GetTextRange(0, 7), u"one\rtwo");
+}
+
+TEST_F(ServerItem, ACopyGoesThroughANewClipboardDocumentWithItsEmbedding)
+{
+    TestInputText(u"alpha beta");
+    TestPumpMessages();
+    auto* wapp = static_cast<CWApp*>(app.get());
+    body->SetSelection(0, 5);
+    ASSERT_TRUE(view->CopySelection());
+    CWDocument* first = wapp->GetClipboardDocument();
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, doc);
+    CTextBody* held = first->GetMainBody();
+    EXPECT_EQ(held->GetTextRange(0, held->GetTextLength() - 3), u"alpha");
+    // The whole of it is selected, so its server item offers all of it.
+    EXPECT_EQ(held->selStart, 0);
+    EXPECT_EQ(held->selEnd, 5);
+    // Besides text and the rich formats, the clipboard holds the embedding and its descriptor.
+    for (const char16_t* name : {u"Embed Source", u"Object Descriptor", u"Orvanta Write 2004", u"Rich Text Format"})
+        EXPECT_TRUE(::IsClipboardFormatAvailable(::RegisterClipboardFormatW(name))) << qvwin::ToUtf8(name);
+    EXPECT_TRUE(::IsClipboardFormatAvailable(CF_UNICODETEXT));
+    // The next copy replaces the document; the clipboard has what that copy took.
+    body->SetSelection(6, 10);
+    ASSERT_TRUE(view->CopySelection());
+    CWDocument* second = wapp->GetClipboardDocument();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetMainBody()->GetTextRange(0, 4), u"beta");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(GlobalLock(h))), u"beta");
+    GlobalUnlock(h);
+    CloseClipboard();
+    // Nothing selected: nothing is copied and the document stays.
+    body->SetSelection(3, 3);
+    EXPECT_FALSE(view->CopySelection());
+    EXPECT_EQ(wapp->GetClipboardDocument(), second);
 }

@@ -49,7 +49,7 @@
 
 namespace {
 
-constexpr UINT CmdCopy = 38512, CmdPaste = 38521, CmdBold = 38535;
+constexpr UINT CmdCopy = 38512, CmdCut = 38513, CmdPaste = 38521, CmdBold = 38535;
 constexpr UINT CmdUndo = 57643, CmdRedo = 57644, CmdTableProperties = 38995, CmdTableToText = 38694, CmdDemote = 38542;
 
 class RecordingUI : public CCmdUI {
@@ -943,6 +943,40 @@ TEST_F(ViewTable, MergeAndSplitCellsAreOneUndoStepEach)
     const int before = doc->undoStack->GetUndoCount();
     Command(CmdSplitCell);
     EXPECT_EQ(doc->undoStack->GetUndoCount(), before);
+}
+
+TEST_F(ViewTable, CommandsOfControlsWithTheirOwnNotificationsAreAcceptedAndDoNothing)
+{
+    Type(u"Text");
+    doc->SetModifiedFlag(FALSE);
+    const std::u16string before = TextOf(body);
+    const int steps = doc->undoStack->GetUndoCount();
+    for (UINT id : {9948u, 38627u, 38630u, 38634u, 38635u, 38696u, 38698u, 38699u, 38723u, 38731u}) {
+        AFX_CMDHANDLERINFO info{};
+        EXPECT_TRUE(view->OnCmdMsg(id, CN_COMMAND, nullptr, &info)) << id;
+        Command(id);
+    }
+    EXPECT_EQ(TextOf(body), before);
+    EXPECT_EQ(doc->undoStack->GetUndoCount(), steps);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(ViewTable, CopyOfSeveralCellsIsEnabledOnlyForARectangularBlock)
+{
+    AddTable(2);
+    ClickCell(0, 0);
+    // One cell with an empty text selection has nothing to copy.
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    table->SelectCell(table->GetRow(1)->m_items[1], TRUE);
+    // A diagonal pair is no block.
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    EXPECT_EQ(Enabled(CmdCut), FALSE);
+    table->SelectCell(table->GetRow(0)->m_items[1], TRUE);
+    EXPECT_EQ(Enabled(CmdCopy), FALSE);
+    table->SelectCell(table->GetRow(1)->m_items[0], TRUE);
+    // All four make the whole table.
+    EXPECT_EQ(Enabled(CmdCopy), TRUE);
+    EXPECT_EQ(Enabled(CmdCut), TRUE);
 }
 
 TEST_F(ViewTable, SplitTableAndJoinAgainWithUndo)
