@@ -398,6 +398,14 @@ public:
     // The names defined on this sheet travel with it.
     void LoadNames(CArchive& ar) override;
     void StoreNames(CArchive& ar) const override;
+    // The workbook's range item for a range reference on this sheet, and its defined names.
+    CCItem* FindRangeItem(const CCRef* range) override;
+    CCItem* FindNamedRegion(const CCRef* nameRef) override;
+    CCItem* FindNamedRegionByText(std::u16string_view name) override;
+    // The workbook's names and range items on this sheet follow inserted and deleted cells;
+    // then the queued dependents are refreshed.
+    void AdjustNamesForInsert(const CSRange& range, bool shiftRight) override;
+    void AdjustNamesForDelete(const CSRange& range, bool shiftLeft) override;
     // The sheet's data kept in a storage's "Spreadsheet" stream; loading a storage without it
     // reads an empty sheet and creates nothing. Damage raises the archive exception and
     // reverts the sheet.

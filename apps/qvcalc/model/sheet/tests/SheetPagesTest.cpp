@@ -1,6 +1,7 @@
 // The worksheet's print ranges, the page setup dialog's round trip, the undo steps of range
 // lists, requests between sheets by name and the refresh of a cell's dependents.
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/sheet/SheetHelpers.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/printing/Repaginator.h"
@@ -232,6 +233,57 @@ TEST_F(SheetPages, DependentsOfANamedCellAreCalculatedAgain)
     EXPECT_EQ(m_sheet->GetPendingRefreshCount(), 0u);
     m_sheet->DoNonIdleCalc();
     EXPECT_EQ(Text(*m_sheet, 1, 0), u"14");
+}
+
+// A name reference resolves to the defined name and a range reference to the workbook's item
+// for that range on the sheet; both follow inserted and deleted rows.
+TEST_F(SheetPages, NamesAndRangesResolveToTheWorkbooksItems)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineName(u"=A1:A2", *m_sheet->ctx(), 0, m_sheet, u"Prices"));
+    Enter(*m_sheet, 0, 0, u"3");
+    Enter(*m_sheet, 1, 0, u"=SUM(Prices)");
+    const CCNameRef rate(u"Prices"), none(u"Nope");
+    CCItem* item = m_sheet->GetItemForRef(&rate);
+    ASSERT_EQ(item, names.FindName(u"Prices"));
+    EXPECT_EQ(m_sheet->FindNamedRegionByText(u"Prices"), item);
+    EXPECT_EQ(m_sheet->GetItemForRef(&none), nullptr);
+    EXPECT_FALSE(m_sheet->MoveFormula(&none, CCRCRef(1, 0), CCRCRef(3, 3)));
+    // The name's dependent moves as the formula does.
+    auto dependents = [&] {
+        std::vector<std::string> out;
+        for (const auto& d : m_sheet->CCCellManager::LoadDependencies(&rate)) {
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            d->GetRect(c1, r1, c2, r2);
+            out.push_back(std::to_string(c1) + "," + std::to_string(r1));
+        }
+        return out;
+    };
+    ASSERT_EQ(dependents(), std::vector<std::string>{"1,0"});
+    EXPECT_TRUE(m_sheet->MoveFormula(&rate, CCRCRef(1, 0), CCRCRef(3, 3)));
+    EXPECT_EQ(dependents(), std::vector<std::string>{"3,3"});
+
+    const CCRegionRef box(1, 1, 2, 2); // B2:C3
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), nullptr);
+    CCItem* range = names.CreateItemForRef(0, box);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(names.CreateItemForRef(0, box), range) << "one item a range";
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), range);
+    EXPECT_EQ(m_wb->GetSheet(1)->GetItemForRef(&box), nullptr) << "another sheet's range";
+    const CCRef3D there(m_sheet->GetId(), box);
+    EXPECT_EQ(m_wb->GetSheet(1)->GetItemForRef(&there), range);
+
+    // Two rows inserted over row 1 move the name and the item down; deleting the item's rows
+    // removes it.
+    m_sheet->InsertCells({0, 0, m_sheet->GetLastColumn(), 1}, false);
+    const CCRegionRef rateMoved(0, 2, 0, 3);
+    EXPECT_TRUE(names.FindName(u"Prices")->areas.GetAt(0)->IsEqual(&rateMoved));
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), nullptr);
+    const CCRegionRef moved(1, 3, 2, 4);
+    EXPECT_EQ(m_sheet->GetItemForRef(&moved), range);
+    m_sheet->DeleteCells({0, 3, m_sheet->GetLastColumn(), 4}, false);
+    EXPECT_EQ(m_sheet->GetItemForRef(&moved), nullptr);
+    EXPECT_EQ(names.GetRangeItemCount(), 0u);
 }
 
 // The sheet's records travel through a flat archive, and leave an archive of the compound-file
