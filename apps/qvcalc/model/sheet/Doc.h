@@ -273,10 +273,16 @@ public:
     // ---- data of other programs ----
     // Pasted into the range through the sheet window's clipboard formats: the format's handler,
     // or (format 0) the clipboard's formats in turn until one takes the data. The views hear of
-    // the range once (hint 21); a paste marks the workbook modified and reports a changed
-    // extent. FALSE when the sheet is not the one its workbook's window shows, or nothing
-    // was pasted.
-    BOOL PasteExternal(const CSRange& range, WORD format);
+    // the range once (hint 21); a paste marks the workbook modified, reports a changed extent
+    // and is what Repeat repeats. The handlers paste into this sheet, shown or not; view is
+    // their command target (the workbook's first window when null). FALSE when nothing was
+    // pasted.
+    BOOL PasteExternal(const CSRange& range, WORD format, CCmdTarget* view = nullptr);
+    // Runs the pending recalculation of the workbook's sheets to its end.
+    void SettleRecalc();
+    // After the pending recalculation: a foreign paste pastes the same format again; other
+    // operations repeat as the table does, then the validation tests are compiled anew.
+    void RepeatLastAction(const CSRange& target, int activeCol, int activeRow) override;
 
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.

@@ -187,16 +187,13 @@ bool CSDoc::PrintRangeDirect(int copies, int flagA, int flagB, int left, int top
 
 // ---- data of other programs ----
 
-BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
+BOOL CSDoc::PasteExternal(const CSRange& range, WORD format, CCmdTarget* view)
 {
     CSWorkbook* book = GetWorkbookDocument();
-    if (!book || book->GetActiveSheet() != this)
+    if (!book)
         return FALSE;
-    CSView* view = nullptr;
     for (POSITION pos = book->GetFirstViewPosition(); pos && !view;)
         view = dynamic_cast<CSView*>(book->GetNextView(pos));
-    if (!view)
-        return FALSE;
     book->BeginWaitCursor();
     const BOOL update = m_viewUpdate;
     m_viewUpdate = FALSE;
@@ -206,7 +203,7 @@ BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
     CSClipboardFormats& formats = CSSpreadView::PasteFormats();
     bool pasted = false;
     try {
-        pasted = format ? formats.PasteAs(target, format, view) : formats.PasteBest(target, view);
+        pasted = format ? formats.PasteAs(target, format, view, this) : formats.PasteBest(target, view, this);
     } catch (...) {
         m_viewUpdate = update;
         book->EndWaitCursor();
@@ -218,12 +215,49 @@ BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
     book->EndWaitCursor();
     if (!pasted)
         return FALSE;
+    RememberForeignPaste(format);
     SetDirty();
     int newCol = 0, newRow = 0;
     GetUsedExtent(newCol, newRow);
     if (newCol != col || newRow != row)
         OnExtentChanged();
     return TRUE;
+}
+
+void CSDoc::SettleRecalc()
+{
+    CSWorkbook* book = GetWorkbookDocument();
+    // Each pass runs what is queued; a pass that leaves as much as it found ends the loop.
+    auto pending = [&] {
+        long long n = GetRecalcCount();
+        for (int i = 0; book && i < book->GetSheetCount(); ++i)
+            if (CSDoc* sheet = book->PeekSheet(i); sheet && sheet != this)
+                n += sheet->GetRecalcCount();
+        return n;
+    };
+    for (long long before = pending(); before > 0;) {
+        if (book)
+            book->IdleAllSheets();
+        DoIdle(TRUE);
+        const long long after = pending();
+        if (after >= before)
+            break;
+        before = after;
+    }
+}
+
+void CSDoc::RepeatLastAction(const CSRange& target, int activeCol, int activeRow)
+{
+    SettleRecalc();
+    WORD format = 0;
+    if (LastWasForeignPaste(format)) {
+        PasteExternal(target, format);
+        return;
+    }
+    CSTable::RepeatLastAction(target, activeCol, activeRow);
+    for (auto& [cell, rule] : m_validation)
+        if (rule)
+            rule->ResetTestFormula();
 }
 
 // ---- transport and dependents ----

@@ -457,6 +457,69 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
 }
 
+void PutText(HWND owner, const std::u16string& text)
+{
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    ::SetClipboardData(CF_UNICODETEXT, h);
+    ::CloseClipboard();
+}
+
+// Repeat after another program's text was pasted pastes it again at the new place, in one
+// undo step; once another operation came after it, Repeat repeats that one.
+TEST_F(PasteExternalTest, RepeatPastesTheSameFormatAgain)
+{
+    PutText(hwnd(), u"x\ty\r\n");
+    sheet().SetCellText(3, 4, u"old");
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{1, 2, 1, 2}, CF_UNICODETEXT));
+    EXPECT_TRUE(sheet().CanRepeat());
+    const size_t steps = sheet().GetUndoStackSize();
+    sheet().RepeatLastAction(CSRange{3, 4, 3, 4}, 3, 4);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(3, 4, kind), u"x");
+    EXPECT_EQ(sheet().GetCellEditText(4, 4, kind), u"y");
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_EQ(sheet().GetCellEditText(3, 4, kind), u"old");
+
+    sheet().ClearRange(CSRange{1, 2, 1, 2}, 3);
+    sheet().RepeatLastAction(CSRange{2, 2, 2, 2}, 2, 2);
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"") << "the clear was repeated, not the paste";
+    sheet().RepeatLastAction(CSRange{6, 6, 6, 6}, 6, 6);
+    EXPECT_EQ(sheet().GetCellEditText(6, 6, kind), u"");
+}
+
+// Cells this program copied paste as cells, formulas and all, by the clipboard's order.
+TEST_F(PasteExternalTest, CopiedCellsPasteAsCells)
+{
+    sheet().SetCellText(0, 0, u"4");
+    sheet().SetCellText(1, 0, u"=A1*2");
+    sheet().CopyRange(CSRange{0, 0, 1, 0});
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{0, 2, 0, 2}, 0));
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 2, kind), u"=A3*2");
+}
+
+// A sheet the window does not show takes the paste itself; the shown sheet and the active
+// sheet stay as they were.
+TEST_F(PasteExternalTest, ASheetNotShownTakesThePasteItself)
+{
+    ASSERT_GE(book->GetSheetCount(), 2);
+    CSDoc& hidden = *book->GetSheet(1);
+    ASSERT_NE(&hidden, &sheet());
+    PutText(hwnd(), u"7\t8\r\n");
+    ASSERT_TRUE(hidden.PasteExternal(CSRange{0, 0, 0, 0}, 0));
+    int kind = 0;
+    EXPECT_EQ(hidden.GetCellEditText(1, 0, kind), u"8");
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"");
+    EXPECT_EQ(book->GetActiveSheet(), &sheet());
+}
+
 } // namespace
 
 namespace {
