@@ -219,6 +219,8 @@ public:
 
     // ---- hooks of the levels above ----
     virtual void NotifyRegionChanged(const CSRange&) {}
+    // A cell a search looks at is shown by its reference (in the worksheet's name box).
+    virtual void ShowReferenceText(int, int) {}
     virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
     virtual void BeforeDeleteRange(const CSRange&) {}
     virtual void AdjustNamesForInsert(const CSRange&, bool) {}

@@ -408,6 +408,11 @@ public:
     CCItem* FindRangeItem(const CCRef* range) override;
     CCItem* FindNamedRegion(const CCRef* nameRef) override;
     CCItem* FindNamedRegionByText(std::u16string_view name) override;
+    // The text a rectangle is shown by: the name of this sheet that covers exactly it, a
+    // cell ("B7"), whole columns ("B", "B..D"), whole rows ("3..5"), else the engine's text.
+    std::u16string FormatReference(const CSRange& rect);
+    // The cell's reference in the name box of the workbook's window.
+    void ShowReferenceText(int col, int row) override;
     // The workbook's names and range items on this sheet follow inserted and deleted cells;
     // then the queued dependents are refreshed.
     void AdjustNamesForInsert(const CSRange& range, bool shiftRight) override;

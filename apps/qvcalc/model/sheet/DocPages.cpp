@@ -3,9 +3,11 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/SView.h"
@@ -18,7 +20,9 @@
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -183,6 +187,51 @@ bool CSDoc::PrintRangeDirect(int copies, int flagA, int flagB, int left, int top
 {
     m_directPrint = DirectPrintRequest{-1, -1, copies, flagA, flagB, TRUE, CSRange{left, top, right, bottom}};
     return SendDirectPrint();
+}
+
+// ---- reference text ----
+
+std::u16string CSDoc::FormatReference(const CSRange& r)
+{
+    auto number = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    if (CSWorkbook* wb = GetWorkbookDocument(); wb && GetSheetIndex() >= 0) {
+        std::vector<std::u16string> names;
+        wb->GetNameManager().GetNameList(names);
+        for (const std::u16string& text : names) {
+            const CSNamedRegion* name = wb->GetNameManager().FindName(text);
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (name && name->sheet == GetSheetIndex() && name->areas.GetCount() == 1 &&
+                name->areas.GetAt(0)->GetRect(c1, r1, c2, r2) && c1 == r.left && r1 == r.top && c2 == r.right &&
+                r2 == r.bottom)
+                return text;
+        }
+    }
+    if (r.left == r.right && r.top == r.bottom)
+        return ColumnLetters(r.left) + number(r.top + 1);
+    const bool wholeColumns = r.top == 0 && r.bottom == GetLastRow();
+    const bool wholeRows = r.left == 0 && r.right == GetLastColumn();
+    if (wholeColumns && !wholeRows)
+        return ColumnLetters(r.left) + (r.right > r.left ? u".." + ColumnLetters(r.right) : u"");
+    if (wholeRows && !wholeColumns)
+        return number(r.top + 1) + (r.bottom > r.top ? u".." + number(r.bottom + 1) : u"");
+    return CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)).PrintText(ctx(), 0);
+}
+
+void CSDoc::ShowReferenceText(int col, int row)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (!wb || wb->GetActiveSheet() != this)
+        return;
+    for (POSITION pos = wb->GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos)))
+            if (CSSpreadView* grid = view->GetSpreadView())
+                if (CSFrameData* data = grid->GetFrameData()) {
+                    data->SetReferenceText(FormatReference(CSRange{col, row, col, row}));
+                    return;
+                }
 }
 
 // ---- data of other programs ----

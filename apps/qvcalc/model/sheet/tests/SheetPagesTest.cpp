@@ -286,6 +286,28 @@ TEST_F(SheetPages, NamesAndRangesResolveToTheWorkbooksItems)
     EXPECT_EQ(names.GetRangeItemCount(), 0u);
 }
 
+// A rectangle is shown by the sheet's name that covers exactly it, else by its cells, columns
+// or rows.
+TEST_F(SheetPages, RectanglesAreShownByNameCellColumnsOrRows)
+{
+    ASSERT_TRUE(m_wb->GetNameManager().DefineNameForRange({1, 1, 2, 3}, u"Block", *m_sheet->ctx(), 0, m_sheet));
+    const int lastCol = m_sheet->GetLastColumn(), lastRow = m_sheet->GetLastRow();
+    const struct {
+        CSRange rect;
+        std::u16string text;
+    } cases[] = {
+        {{1, 6, 1, 6}, u"B7"},
+        {{1, 1, 2, 3}, u"Block"},
+        {{1, 0, 1, lastRow}, u"B"},
+        {{1, 0, 3, lastRow}, u"B..D"},
+        {{0, 2, lastCol, 4}, u"3..5"},
+        {{0, 2, lastCol, 2}, u"3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_sheet->FormatReference(c.rect), c.text) << c.rect.left << "," << c.rect.top;
+    EXPECT_EQ(m_wb->GetSheet(1)->FormatReference({1, 1, 2, 3}), u"B2..C4") << "another sheet's name does not show";
+}
+
 // The sheet's records travel through a flat archive, and leave an archive of the compound-file
 // route alone; the ranges' form carries only their cells.
 TEST_F(SheetPages, AFlatArchiveCarriesTheSheetsRecords)
