@@ -408,6 +408,27 @@ public:
     CCItem* FindRangeItem(const CCRef* range) override;
     CCItem* FindNamedRegion(const CCRef* nameRef) override;
     CCItem* FindNamedRegionByText(std::u16string_view name) override;
+    // Document items of formulas: the workbook's document information, and the page that
+    // holds a cell.
+    BOOL GetDocumentCreateDate(CCCellValue& out) override;
+    BOOL GetDocumentEditTime(CCCellValue& out) override;
+    BOOL GetDocumentPrintDate(CCCellValue& out) override;
+    BOOL GetDocumentSaveDate(CCCellValue& out) override;
+    BOOL GetDocumentAuthor(CCCellValue& out) override;
+    BOOL GetDocumentComments(CCCellValue& out) override;
+    BOOL GetDocumentFileName(CCCellValue& out) override;
+    BOOL GetDocumentFileSize(CCCellValue& out) override;
+    BOOL GetDocumentKeywords(CCCellValue& out) override;
+    BOOL GetDocumentNumChars(CCCellValue& out) override;
+    BOOL GetDocumentNumPages(CCCellValue& out) override;
+    BOOL GetDocumentNumWords(CCCellValue& out) override;
+    BOOL GetDocumentSubject(CCCellValue& out) override;
+    BOOL GetDocumentTitle(CCCellValue& out) override;
+    BOOL GetDocumentRevNum(CCCellValue& out) override;
+    BOOL GetDocumentMergeRec(CCCellValue& out) override;
+    BOOL GetDocumentMergeCount(CCCellValue& out) override;
+    // A single cell of this sheet (or a 3-D reference to one): its page; else no value.
+    BOOL GetDocumentPage(CCCellValue& out, const CCRef* ref) override;
     // The text a rectangle is shown by: the name of this sheet that covers exactly it, a
     // cell ("B7"), whole columns ("B", "B..D"), whole rows ("3..5"), else the engine's text.
     std::u16string FormatReference(const CSRange& rect);

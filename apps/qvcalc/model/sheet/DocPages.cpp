@@ -189,6 +189,84 @@ bool CSDoc::PrintRangeDirect(int copies, int flagA, int flagB, int left, int top
     return SendDirectPrint();
 }
 
+// ---- document items ----
+
+namespace {
+
+// The workbook's answer for one item, put into the value by `put`; FALSE without a workbook
+// or an answer.
+template <class T, class Put>
+BOOL FromBook(CSWorkbook* book, BOOL (CQVDoc::*get)(T&), Put put)
+{
+    T value{};
+    if (!book || !(book->*get)(value))
+        return FALSE;
+    put(value);
+    return TRUE;
+}
+
+} // namespace
+
+#define CS_DOC_DATE(Name)                                                                                   \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<COleDateTime>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                  \
+                                      [&out](const COleDateTime& d) { out.Set(double(DATE(d))); });         \
+    }
+#define CS_DOC_TEXT(Name)                                                                                   \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<CString>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                       \
+                                 [&out](const CString& t) { out.SetText(std::u16string_view(t.GetString())); }); \
+    }
+#define CS_DOC_COUNT(Name)                                                                                  \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<DWORD>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                         \
+                               [&out](DWORD n) { out.Set(double(n)); });                                    \
+    }
+
+CS_DOC_DATE(CreateDate)
+CS_DOC_DATE(EditTime)
+CS_DOC_DATE(PrintDate)
+CS_DOC_DATE(SaveDate)
+CS_DOC_TEXT(Author)
+CS_DOC_TEXT(Comments)
+CS_DOC_TEXT(FileName)
+CS_DOC_TEXT(Keywords)
+CS_DOC_TEXT(Subject)
+CS_DOC_TEXT(Title)
+CS_DOC_COUNT(NumChars)
+CS_DOC_COUNT(NumPages)
+CS_DOC_COUNT(NumWords)
+CS_DOC_COUNT(RevNum)
+CS_DOC_COUNT(MergeRec)
+CS_DOC_COUNT(MergeCount)
+
+#undef CS_DOC_DATE
+#undef CS_DOC_TEXT
+#undef CS_DOC_COUNT
+
+BOOL CSDoc::GetDocumentFileSize(CCCellValue& out)
+{
+    return FromBook<double>(GetWorkbookDocument(), &CQVDoc::GetQVDocumentFileSize, [&out](double d) { out.Set(d); });
+}
+
+BOOL CSDoc::GetDocumentPage(CCCellValue& out, const CCRef* ref)
+{
+    if (ref && ref->GetType() == RK_3D) {
+        const auto* r = static_cast<const CCRef3D*>(ref);
+        if (r->GetSheetId() != GetId())
+            return FALSE;
+        ref = r->GetRef();
+    }
+    if (!ref || ref->GetType() != RK_CELL)
+        return FALSE;
+    const auto* cell = static_cast<const CCRCRef*>(ref);
+    out.Set(double(GetRepaginator().PageOfCell(cell->GetCol(), cell->GetRow())));
+    return TRUE;
+}
+
 // ---- reference text ----
 
 std::u16string CSDoc::FormatReference(const CSRange& r)

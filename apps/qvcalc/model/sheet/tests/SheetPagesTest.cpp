@@ -8,6 +8,7 @@
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/DialogControls.h"
@@ -16,6 +17,7 @@
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +308,33 @@ TEST_F(SheetPages, RectanglesAreShownByNameCellColumnsOrRows)
     for (const auto& c : cases)
         EXPECT_EQ(m_sheet->FormatReference(c.rect), c.text) << c.rect.left << "," << c.rect.top;
     EXPECT_EQ(m_wb->GetSheet(1)->FormatReference({1, 1, 2, 3}), u"B2..C4") << "another sheet's name does not show";
+}
+
+// Formulas read the workbook's document information and the page that holds a cell.
+TEST_F(SheetPages, DocumentItemsComeFromTheWorkbookAndThePages)
+{
+    const std::string path = TempPath("items.qzs");
+    ASSERT_TRUE(m_wb->OnSaveDocument(booktest::Path16(path)));
+    m_wb->SetPathName(booktest::Path16(path), FALSE);
+    Enter(*m_sheet, 0, 399, u"end");
+    Enter(*m_sheet, 2, 0, u"=PAGE(A1)");
+    Enter(*m_sheet, 2, 1, u"=PAGE(A400)");
+    Enter(*m_sheet, 2, 2, u"=PAGE(A1:A2)");
+    Enter(*m_sheet, 2, 3, u"=FILENAME()");
+    Enter(*m_sheet, 2, 4, u"=FILESIZE()");
+    m_sheet->DoNonIdleCalc();
+    const int page = m_sheet->GetRepaginator().PageOfCell(0, 399);
+    ASSERT_GT(page, 1);
+    EXPECT_EQ(Text(*m_sheet, 2, 0), u"1");
+    EXPECT_EQ(Text(*m_sheet, 2, 1), qvwin::FromUtf8(std::to_string(page)));
+    EXPECT_NE(Text(*m_sheet, 2, 2), u"1") << "a range has no page";
+    EXPECT_EQ(Text(*m_sheet, 2, 3), std::u16string(booktest::Path16(path).GetString()));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    EXPECT_EQ(Text(*m_sheet, 2, 4), qvwin::FromUtf8(std::to_string(size)));
 }
 
 // The sheet's records travel through a flat archive, and leave an archive of the compound-file
