@@ -345,11 +345,31 @@ STDMETHODIMP CSAutoWorksheet::get_Charts(IDispatch** pVal)
     return E_NOTIMPL;
 }
 
-STDMETHODIMP CSAutoWorksheet::PrintOut(VARIANT, VARIANT, VARIANT, VARIANT, VARIANT)
+namespace {
+
+// A number where the argument converts to one, else the default.
+int IntOr(const VARIANT& v, int fallback)
+{
+    LONG value = 0;
+    return VariantToInt(v, value) ? int(value) : fallback;
+}
+
+// Only a Boolean argument sets a flag.
+int FlagOf(const VARIANT& v)
+{
+    return v.vt == VT_BOOL && v.boolVal != VARIANT_FALSE ? 1 : 0;
+}
+
+} // namespace
+
+STDMETHODIMP CSAutoWorksheet::PrintOut(VARIANT startPage, VARIANT endPage, VARIANT copies, VARIANT printToFile,
+                                       VARIANT collate)
 {
     if (FAILED(Check()))
         return E_FAIL;
-    PrintSheetForAutomation(m_workbook, m_sheet, nullptr);
+    const CSAutoPrintRequest request{IntOr(startPage, -1), IntOr(endPage, -1), IntOr(copies, 1), FlagOf(printToFile),
+                                     FlagOf(collate)};
+    PrintSheetForAutomation(m_workbook, m_sheet, nullptr, request);
     return S_OK;
 }
 
@@ -379,39 +399,25 @@ STDMETHODIMP CSAutoWorksheet::get_LastCell(IQVSRange** pVal)
     return CSAutoRange::Create(m_workbook, m_sheet, {CSRange{col, row, col, row}}, pVal);
 }
 
-bool PrintSheetForAutomation(CSWorkbook* workbook, CSDoc* sheet, const CSRange* range)
+bool PrintSheetForAutomation(CSWorkbook* workbook, CSDoc* sheet, const CSRange* range, const CSAutoPrintRequest& request)
 {
-    const int active = workbook->GetActiveSheetIndex();
-    const int index = workbook->GetSheetIndexOf(sheet);
-    if (index < 0)
+    if (workbook->GetSheetIndexOf(sheet) < 0)
         return false;
-    workbook->SetActiveSheet(index);
-    bool printed = false;
-    if (CSView* view = FindGridView(workbook)) {
-        view->SyncWithActiveSheet();
-        CSSpreadView* grid = view->GetSpreadView();
-        const int scope = view->GetPrintScope();
-        std::vector<CSRangeNodeView> selection = grid ? grid->GetRangeList() : std::vector<CSRangeNodeView>();
-        const POINT activeCell = grid ? grid->GetActiveCell() : POINT{0, 0};
-        if (range && grid) {
-            const CSRange r = Normalized(*range);
-            grid->SelectRangeWithActive(RECT{r.left, r.top, r.right, r.bottom}, POINT{r.left, r.top});
-        }
-        view->SetPrintScope(range ? 0 : 1);
-        const int before = CSView::s_nJobsPrinted;
-        view->SendMessage(WM_COMMAND, kCmdPrintDirect, 0);
-        printed = CSView::s_nJobsPrinted > before;
-        view->SetPrintScope(scope);
-        if (range && grid && !selection.empty()) {
-            grid->SelectRangeWithActive(selection.front().range, activeCell);
-            for (size_t i = 1; i < selection.size(); ++i)
-                grid->AddRange(selection[i].range, activeCell);
-        }
+    CSView* view = FindGridView(workbook);
+    if (!view)
+        return false;
+    // A sheet prints whole, whatever the window's print scope; a range carries itself.
+    const int scope = view->GetPrintScope();
+    view->SetPrintScope(1);
+    const int before = CSView::s_nJobsPrinted;
+    if (range) {
+        const CSRange r = Normalized(*range);
+        sheet->PrintRangeDirect(request.copies, request.toFile, request.collate, r.left, r.top, r.right, r.bottom);
+    } else {
+        sheet->PrintPagesDirect(request.fromPage, request.toPage, request.copies, request.toFile, request.collate);
     }
-    workbook->SetActiveSheet(active);
-    if (CSView* view = FindGridView(workbook))
-        view->SyncWithActiveSheet();
-    return printed;
+    view->SetPrintScope(scope);
+    return CSView::s_nJobsPrinted > before;
 }
 
 // ---- Range ----
@@ -1058,13 +1064,14 @@ STDMETHODIMP CSAutoRange::get_Count(LONG* pVal)
     return S_OK;
 }
 
-STDMETHODIMP CSAutoRange::PrintOut(VARIANT, VARIANT, VARIANT)
+STDMETHODIMP CSAutoRange::PrintOut(VARIANT copies, VARIANT printToFile, VARIANT collate)
 {
     if (FAILED(Check()))
         return E_FAIL;
     if (m_list.size() != 1)
         return S_FALSE;
-    PrintSheetForAutomation(m_workbook, m_sheet, &m_list[0]);
+    const CSAutoPrintRequest request{-1, -1, IntOr(copies, 1), FlagOf(printToFile), FlagOf(collate)};
+    PrintSheetForAutomation(m_workbook, m_sheet, &m_list[0], request);
     return S_OK;
 }
 

@@ -155,8 +155,20 @@ private:
     std::vector<CSRange> m_list;
 };
 
-// Prints the sheet (range null) or one range of it through the workbook's grid view; the
-// active sheet and the view's selection are kept. False without a grid view.
-bool PrintSheetForAutomation(CSWorkbook* workbook, CSDoc* sheet, const CSRange* range);
+// What a script's PrintOut asks: pages from and to (-1: first or last), copies, into a file,
+// collated.
+struct CSAutoPrintRequest {
+    int fromPage = -1;
+    int toPage = -1;
+    int copies = 1;
+    int toFile = 0;
+    int collate = 0;
+};
+
+// Prints the sheet (range null) or one range of it through the workbook's grid view, as the
+// sheet's direct-print request; the active sheet and the view's selection are kept. False
+// without a grid view.
+bool PrintSheetForAutomation(CSWorkbook* workbook, CSDoc* sheet, const CSRange* range,
+                             const CSAutoPrintRequest& request = {});
 
 } // namespace calcauto

@@ -64,10 +64,18 @@ CSSpreadView* SpreadOf(CCmdTarget* target)
     return host ? host->GetSpreadView() : nullptr;
 }
 
+// The sheet a paste was asked for, else the one the view shows.
+CSDoc* PasteSheet(CSClipboardFormats& formats, CCmdTarget* target)
+{
+    if (CSDoc* sheet = formats.GetTargetSheet())
+        return sheet;
+    CSSpreadView* view = SpreadOf(target);
+    return view ? view->GetActiveSheet() : nullptr;
+}
+
 bool PasteTextHandler(CSClipboardFormats& formats, CCmdTarget* target, WORD format)
 {
-    CSSpreadView* view = SpreadOf(target);
-    CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+    CSDoc* sheet = PasteSheet(formats, target);
     if (!sheet)
         return false;
     const int* t = formats.GetTarget();
@@ -858,8 +866,7 @@ CSClipboardFormats& CSSpreadView::PasteFormats()
         f.Register();
         // The native block, then the three text forms, each at the target's first cell.
         f.SetPasteCallback(0, [](CSClipboardFormats& self, CCmdTarget* target) {
-            CSSpreadView* view = SpreadOf(target);
-            CSDoc* sheet = view ? view->GetActiveSheet() : nullptr;
+            CSDoc* sheet = PasteSheet(self, target);
             if (!sheet || CSTable::NativeClipboardFormat() == 0)
                 return false;
             const int* t = self.GetTarget();

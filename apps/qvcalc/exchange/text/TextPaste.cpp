@@ -18,15 +18,6 @@ namespace {
 constexpr UINT kText = 1;
 constexpr UINT kUnicodeText = 13;
 
-// The comma-separated text format the sheet's copy offers (registered under string 10103).
-UINT CommaTextFormat()
-{
-    CString name;
-    if (!name.LoadString(10103) || name.IsEmpty())
-        name = u"Orvanta Spreadsheet Comma Text";
-    return RegisterClipboardFormatW(name);
-}
-
 // Collects the fields first, so that the pasted range is known before anything changes.
 class Collector : public CSTextExchange {
 public:
@@ -43,7 +34,7 @@ bool PasteText(CSTable& sheet, UINT format, std::span<const BYTE> bytes, int col
         collector.SetMode(CSTextExchange::kClipboard16, true);
     else if (format == kText)
         collector.SetMode(CSTextExchange::kTab, false);
-    else if (format == CommaTextFormat())
+    else if (format == CSTable::CommaClipboardFormat())
         collector.SetMode(CSTextExchange::kComma, false);
     else
         return false;

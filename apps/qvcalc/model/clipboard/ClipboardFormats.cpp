@@ -1,5 +1,7 @@
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 
+#include "apps/qvcalc/model/sheet/Table.h"
+
 #include "platform/com/OleIdl.h"
 #include "platform/mfc/CString.h"
 #include "platform/user/Clipboard.h"
@@ -11,19 +13,15 @@ namespace {
 constexpr WORD kText = 1;
 constexpr WORD kUnicodeText = 13;
 
-WORD RegisterNamed(UINT stringId)
-{
-    CString name;
-    if (!name.LoadString(stringId) || name.IsEmpty())
-        return 0;
-    return WORD(RegisterClipboardFormatW(name));
-}
-
 } // namespace
 
 void CSClipboardFormats::Register()
 {
-    m_formats = {{RegisterNamed(10171), 10171}, {kText, 61591}, {RegisterNamed(10103), 10154}, {kUnicodeText, 61590}};
+    // The sheet's own forms are the very formats its copy offers.
+    m_formats = {{WORD(CSTable::NativeClipboardFormat()), 10171},
+                 {kText, 61591},
+                 {WORD(CSTable::CommaClipboardFormat()), 10154},
+                 {kUnicodeText, 61590}};
     m_handlers.clear();
     for (size_t i = 0; i < m_formats.size(); ++i)
         m_handlers.push_back({i, nullptr});
@@ -46,9 +44,10 @@ CSClipboardFormats::Handler* CSClipboardFormats::FindHandler(WORD format)
     return nullptr;
 }
 
-bool CSClipboardFormats::PasteAs(const int target[4], WORD format, CCmdTarget* cmdTarget)
+bool CSClipboardFormats::PasteAs(const int target[4], WORD format, CCmdTarget* cmdTarget, CSDoc* sheet)
 {
     std::copy(target, target + 4, m_target);
+    m_sheet = sheet;
     Handler* h = FindHandler(format);
     return h && h->paste && h->paste(*this, cmdTarget);
 }
@@ -85,9 +84,10 @@ void CSClipboardFormats::PreferUnicode(std::vector<WORD>& formats)
         std::iter_swap(text, unicode);
 }
 
-bool CSClipboardFormats::PasteBest(const int target[4], CCmdTarget* cmdTarget)
+bool CSClipboardFormats::PasteBest(const int target[4], CCmdTarget* cmdTarget, CSDoc* sheet)
 {
     std::copy(target, target + 4, m_target);
+    m_sheet = sheet;
     std::vector<WORD> formats = ListClipboardFormats();
     PreferUnicode(formats);
     for (WORD f : formats)

@@ -10,6 +10,8 @@
 
 class CCmdTarget;
 
+class CSDoc;
+
 class CSClipboardFormats {
 public:
     using PasteCallback = std::function<bool(CSClipboardFormats&, CCmdTarget*)>;
@@ -27,13 +29,15 @@ public:
     // callback; the application gives the callbacks.
     void Register();
     void SetPasteCallback(size_t position, PasteCallback paste);
-    // False when no handler has the format or its callback.
-    bool PasteAs(const int target[4], WORD format, CCmdTarget* cmdTarget);
+    // False when no handler has the format or its callback. sheet, when given, is the sheet
+    // the handlers paste into (else the command target's).
+    bool PasteAs(const int target[4], WORD format, CCmdTarget* cmdTarget, CSDoc* sheet = nullptr);
     // False when the clipboard cannot be read or no handler succeeded.
-    bool PasteBest(const int target[4], CCmdTarget* cmdTarget);
+    bool PasteBest(const int target[4], CCmdTarget* cmdTarget, CSDoc* sheet = nullptr);
     // Null when no handler has the format.
     Handler* FindHandler(WORD format);
     const int* GetTarget() const { return m_target; }
+    CSDoc* GetTargetSheet() const { return m_sheet; }
     const std::vector<Format>& GetFormats() const { return m_formats; }
 
     // The formats of the OLE clipboard in its order; empty when it cannot be read.
@@ -45,4 +49,5 @@ private:
     std::vector<Format> m_formats;
     std::vector<Handler> m_handlers;
     int m_target[4] = {0, 0, 0, 0};
+    CSDoc* m_sheet = nullptr;
 };

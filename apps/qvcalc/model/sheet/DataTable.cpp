@@ -842,6 +842,7 @@ BOOL CSDataTable::FindInCell(int col, int row, CCFindData& search)
 {
     if (!IsInBounds(col, row))
         return FALSE;
+    ShowReferenceText(col, row);
     CSCell* cell = FindCell(WORD(row), BYTE(col));
     return cell && cell->Find(*ctx(), search);
 }

@@ -197,8 +197,7 @@ public:
     virtual BOOL SetValueInCompound(const CCRef* ref, std::u16string_view column, DWORD record,
                                     const CCCellValue& value);
     // The cell a cell reference names, a 3-D reference's item on its sheet, a sheet link's
-    // cell; null otherwise (ranges and names are no items here: their dependents are kept by
-    // position and name in the engine).
+    // cell, the workbook's range item of a range and the defined name of a name; else null.
     CCItem* GetItemForRef(const CCRef* ref) override;
     // A 3-D reference: the named sheet's answer for the inner one, its own dependents there
     // as 3-D references to it. Otherwise the dependents of every defined name whose areas on
@@ -220,6 +219,8 @@ public:
 
     // ---- hooks of the levels above ----
     virtual void NotifyRegionChanged(const CSRange&) {}
+    // A cell a search looks at is shown by its reference (in the worksheet's name box).
+    virtual void ShowReferenceText(int, int) {}
     virtual BOOL IsValidated(const CSCell*) const { return FALSE; }
     virtual void BeforeDeleteRange(const CSRange&) {}
     virtual void AdjustNamesForInsert(const CSRange&, bool) {}
@@ -227,6 +228,11 @@ public:
     virtual void MoveNamedArea(const CSRange&, int, int) {}
     virtual void LoadNames(CArchive&) {}
     virtual void StoreNames(CArchive&) const {}
+    // The item the workbook keeps for a range reference, the defined name of a name
+    // reference or a name text; null at this level.
+    virtual CCItem* FindRangeItem(const CCRef*) { return nullptr; }
+    virtual CCItem* FindNamedRegion(const CCRef*) { return nullptr; }
+    virtual CCItem* FindNamedRegionByText(std::u16string_view) { return nullptr; }
 
     // A merged region read from a file: the anchor spans it (created when missing); formats and
     // values are the file's, so nothing is cleared. Overlapping or bad regions are left out.

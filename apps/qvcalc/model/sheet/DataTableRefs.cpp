@@ -158,6 +158,10 @@ CCItem* CSDataTable::GetItemForRef(const CCRef* ref)
     case RK_CELL:
     case RK_REMOTE:
         return GetItem(ref);
+    case RK_REGION:
+        return FindRangeItem(ref);
+    case RK_NAME:
+        return FindNamedRegion(ref);
     case RK_3D: {
         const CCRef* inner = nullptr;
         CSDataTable* sheet = Sheet3D(ref, inner);

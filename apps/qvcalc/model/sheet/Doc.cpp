@@ -1077,6 +1077,42 @@ void CSDoc::LoadNames(CArchive& ar)
     wb->GetNameManager().ReadSheetItems(ar, *ctx(), n, this);
 }
 
+CCItem* CSDoc::FindRangeItem(const CCRef* range)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    const int n = GetSheetIndex();
+    return wb && n >= 0 && range ? wb->GetNameManager().FindItemForRef(n, *range) : nullptr;
+}
+
+CCItem* CSDoc::FindNamedRegion(const CCRef* nameRef)
+{
+    if (!nameRef || nameRef->GetType() != RK_NAME)
+        return nullptr;
+    return FindNamedRegionByText(static_cast<const CCNameRef*>(nameRef)->GetName().view());
+}
+
+CCItem* CSDoc::FindNamedRegionByText(std::u16string_view name)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    return wb ? wb->GetNameManager().FindName(name) : nullptr;
+}
+
+void CSDoc::AdjustNamesForInsert(const CSRange& range, bool shiftRight)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (const int n = GetSheetIndex(); wb && n >= 0)
+        wb->GetNameManager().ItemsAfterInsert(n, range, shiftRight);
+    ProcessDependentRefreshes();
+}
+
+void CSDoc::AdjustNamesForDelete(const CSRange& range, bool shiftLeft)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (const int n = GetSheetIndex(); wb && n >= 0)
+        wb->GetNameManager().ItemsAfterDelete(n, range, shiftLeft);
+    ProcessDependentRefreshes();
+}
+
 void CSDoc::LoadSheetStream(IStorage* storage)
 {
     COleStreamFile file;

@@ -273,10 +273,16 @@ public:
     // ---- data of other programs ----
     // Pasted into the range through the sheet window's clipboard formats: the format's handler,
     // or (format 0) the clipboard's formats in turn until one takes the data. The views hear of
-    // the range once (hint 21); a paste marks the workbook modified and reports a changed
-    // extent. FALSE when the sheet is not the one its workbook's window shows, or nothing
-    // was pasted.
-    BOOL PasteExternal(const CSRange& range, WORD format);
+    // the range once (hint 21); a paste marks the workbook modified, reports a changed extent
+    // and is what Repeat repeats. The handlers paste into this sheet, shown or not; view is
+    // their command target (the workbook's first window when null). FALSE when nothing was
+    // pasted.
+    BOOL PasteExternal(const CSRange& range, WORD format, CCmdTarget* view = nullptr);
+    // Runs the pending recalculation of the workbook's sheets to its end.
+    void SettleRecalc();
+    // After the pending recalculation: a foreign paste pastes the same format again; other
+    // operations repeat as the table does, then the validation tests are compiled anew.
+    void RepeatLastAction(const CSRange& target, int activeCol, int activeRow) override;
 
     // ---- merged regions and the current region ----
     // Grows the (normalised) rectangle until every merged region it overlaps lies inside it.
@@ -398,6 +404,40 @@ public:
     // The names defined on this sheet travel with it.
     void LoadNames(CArchive& ar) override;
     void StoreNames(CArchive& ar) const override;
+    // The workbook's range item for a range reference on this sheet, and its defined names.
+    CCItem* FindRangeItem(const CCRef* range) override;
+    CCItem* FindNamedRegion(const CCRef* nameRef) override;
+    CCItem* FindNamedRegionByText(std::u16string_view name) override;
+    // Document items of formulas: the workbook's document information, and the page that
+    // holds a cell.
+    BOOL GetDocumentCreateDate(CCCellValue& out) override;
+    BOOL GetDocumentEditTime(CCCellValue& out) override;
+    BOOL GetDocumentPrintDate(CCCellValue& out) override;
+    BOOL GetDocumentSaveDate(CCCellValue& out) override;
+    BOOL GetDocumentAuthor(CCCellValue& out) override;
+    BOOL GetDocumentComments(CCCellValue& out) override;
+    BOOL GetDocumentFileName(CCCellValue& out) override;
+    BOOL GetDocumentFileSize(CCCellValue& out) override;
+    BOOL GetDocumentKeywords(CCCellValue& out) override;
+    BOOL GetDocumentNumChars(CCCellValue& out) override;
+    BOOL GetDocumentNumPages(CCCellValue& out) override;
+    BOOL GetDocumentNumWords(CCCellValue& out) override;
+    BOOL GetDocumentSubject(CCCellValue& out) override;
+    BOOL GetDocumentTitle(CCCellValue& out) override;
+    BOOL GetDocumentRevNum(CCCellValue& out) override;
+    BOOL GetDocumentMergeRec(CCCellValue& out) override;
+    BOOL GetDocumentMergeCount(CCCellValue& out) override;
+    // A single cell of this sheet (or a 3-D reference to one): its page; else no value.
+    BOOL GetDocumentPage(CCCellValue& out, const CCRef* ref) override;
+    // The text a rectangle is shown by: the name of this sheet that covers exactly it, a
+    // cell ("B7"), whole columns ("B", "B..D"), whole rows ("3..5"), else the engine's text.
+    std::u16string FormatReference(const CSRange& rect);
+    // The cell's reference in the name box of the workbook's window.
+    void ShowReferenceText(int col, int row) override;
+    // The workbook's names and range items on this sheet follow inserted and deleted cells;
+    // then the queued dependents are refreshed.
+    void AdjustNamesForInsert(const CSRange& range, bool shiftRight) override;
+    void AdjustNamesForDelete(const CSRange& range, bool shiftLeft) override;
     // The sheet's data kept in a storage's "Spreadsheet" stream; loading a storage without it
     // reads an empty sheet and creates nothing. Damage raises the archive exception and
     // reverts the sheet.

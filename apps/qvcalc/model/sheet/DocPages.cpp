@@ -3,9 +3,11 @@
 #include "apps/qvcalc/model/sheet/Doc.h"
 
 #include "apps/qvcalc/frame/AppSettings.h"
+#include "apps/qvcalc/frame/FrameData.h"
 #include "apps/qvcalc/model/cells/Cell.h"
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/workbook/Workbook.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/SView.h"
@@ -18,7 +20,9 @@
 #include "support/qvcells/Ref.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -185,18 +189,138 @@ bool CSDoc::PrintRangeDirect(int copies, int flagA, int flagB, int left, int top
     return SendDirectPrint();
 }
 
+// ---- document items ----
+
+namespace {
+
+// The workbook's answer for one item, put into the value by `put`; FALSE without a workbook
+// or an answer.
+template <class T, class Put>
+BOOL FromBook(CSWorkbook* book, BOOL (CQVDoc::*get)(T&), Put put)
+{
+    T value{};
+    if (!book || !(book->*get)(value))
+        return FALSE;
+    put(value);
+    return TRUE;
+}
+
+} // namespace
+
+#define CS_DOC_DATE(Name)                                                                                   \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<COleDateTime>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                  \
+                                      [&out](const COleDateTime& d) { out.Set(double(DATE(d))); });         \
+    }
+#define CS_DOC_TEXT(Name)                                                                                   \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<CString>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                       \
+                                 [&out](const CString& t) { out.SetText(std::u16string_view(t.GetString())); }); \
+    }
+#define CS_DOC_COUNT(Name)                                                                                  \
+    BOOL CSDoc::GetDocument##Name(CCCellValue& out)                                                         \
+    {                                                                                                       \
+        return FromBook<DWORD>(GetWorkbookDocument(), &CQVDoc::GetQVDocument##Name,                         \
+                               [&out](DWORD n) { out.Set(double(n)); });                                    \
+    }
+
+CS_DOC_DATE(CreateDate)
+CS_DOC_DATE(EditTime)
+CS_DOC_DATE(PrintDate)
+CS_DOC_DATE(SaveDate)
+CS_DOC_TEXT(Author)
+CS_DOC_TEXT(Comments)
+CS_DOC_TEXT(FileName)
+CS_DOC_TEXT(Keywords)
+CS_DOC_TEXT(Subject)
+CS_DOC_TEXT(Title)
+CS_DOC_COUNT(NumChars)
+CS_DOC_COUNT(NumPages)
+CS_DOC_COUNT(NumWords)
+CS_DOC_COUNT(RevNum)
+CS_DOC_COUNT(MergeRec)
+CS_DOC_COUNT(MergeCount)
+
+#undef CS_DOC_DATE
+#undef CS_DOC_TEXT
+#undef CS_DOC_COUNT
+
+BOOL CSDoc::GetDocumentFileSize(CCCellValue& out)
+{
+    return FromBook<double>(GetWorkbookDocument(), &CQVDoc::GetQVDocumentFileSize, [&out](double d) { out.Set(d); });
+}
+
+BOOL CSDoc::GetDocumentPage(CCCellValue& out, const CCRef* ref)
+{
+    if (ref && ref->GetType() == RK_3D) {
+        const auto* r = static_cast<const CCRef3D*>(ref);
+        if (r->GetSheetId() != GetId())
+            return FALSE;
+        ref = r->GetRef();
+    }
+    if (!ref || ref->GetType() != RK_CELL)
+        return FALSE;
+    const auto* cell = static_cast<const CCRCRef*>(ref);
+    out.Set(double(GetRepaginator().PageOfCell(cell->GetCol(), cell->GetRow())));
+    return TRUE;
+}
+
+// ---- reference text ----
+
+std::u16string CSDoc::FormatReference(const CSRange& r)
+{
+    auto number = [](int n) {
+        const std::string digits = std::to_string(n);
+        return std::u16string(digits.begin(), digits.end());
+    };
+    if (CSWorkbook* wb = GetWorkbookDocument(); wb && GetSheetIndex() >= 0) {
+        std::vector<std::u16string> names;
+        wb->GetNameManager().GetNameList(names);
+        for (const std::u16string& text : names) {
+            const CSNamedRegion* name = wb->GetNameManager().FindName(text);
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            if (name && name->sheet == GetSheetIndex() && name->areas.GetCount() == 1 &&
+                name->areas.GetAt(0)->GetRect(c1, r1, c2, r2) && c1 == r.left && r1 == r.top && c2 == r.right &&
+                r2 == r.bottom)
+                return text;
+        }
+    }
+    if (r.left == r.right && r.top == r.bottom)
+        return ColumnLetters(r.left) + number(r.top + 1);
+    const bool wholeColumns = r.top == 0 && r.bottom == GetLastRow();
+    const bool wholeRows = r.left == 0 && r.right == GetLastColumn();
+    if (wholeColumns && !wholeRows)
+        return ColumnLetters(r.left) + (r.right > r.left ? u".." + ColumnLetters(r.right) : u"");
+    if (wholeRows && !wholeColumns)
+        return number(r.top + 1) + (r.bottom > r.top ? u".." + number(r.bottom + 1) : u"");
+    return CCRegionRef(BYTE(r.left), WORD(r.top), BYTE(r.right), WORD(r.bottom)).PrintText(ctx(), 0);
+}
+
+void CSDoc::ShowReferenceText(int col, int row)
+{
+    CSWorkbook* wb = GetWorkbookDocument();
+    if (!wb || wb->GetActiveSheet() != this)
+        return;
+    for (POSITION pos = wb->GetFirstViewPosition(); pos;)
+        if (auto* view = dynamic_cast<CSView*>(wb->GetNextView(pos)))
+            if (CSSpreadView* grid = view->GetSpreadView())
+                if (CSFrameData* data = grid->GetFrameData()) {
+                    data->SetReferenceText(FormatReference(CSRange{col, row, col, row}));
+                    return;
+                }
+}
+
 // ---- data of other programs ----
 
-BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
+BOOL CSDoc::PasteExternal(const CSRange& range, WORD format, CCmdTarget* view)
 {
     CSWorkbook* book = GetWorkbookDocument();
-    if (!book || book->GetActiveSheet() != this)
+    if (!book)
         return FALSE;
-    CSView* view = nullptr;
     for (POSITION pos = book->GetFirstViewPosition(); pos && !view;)
         view = dynamic_cast<CSView*>(book->GetNextView(pos));
-    if (!view)
-        return FALSE;
     book->BeginWaitCursor();
     const BOOL update = m_viewUpdate;
     m_viewUpdate = FALSE;
@@ -206,7 +330,7 @@ BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
     CSClipboardFormats& formats = CSSpreadView::PasteFormats();
     bool pasted = false;
     try {
-        pasted = format ? formats.PasteAs(target, format, view) : formats.PasteBest(target, view);
+        pasted = format ? formats.PasteAs(target, format, view, this) : formats.PasteBest(target, view, this);
     } catch (...) {
         m_viewUpdate = update;
         book->EndWaitCursor();
@@ -218,12 +342,49 @@ BOOL CSDoc::PasteExternal(const CSRange& range, WORD format)
     book->EndWaitCursor();
     if (!pasted)
         return FALSE;
+    RememberForeignPaste(format);
     SetDirty();
     int newCol = 0, newRow = 0;
     GetUsedExtent(newCol, newRow);
     if (newCol != col || newRow != row)
         OnExtentChanged();
     return TRUE;
+}
+
+void CSDoc::SettleRecalc()
+{
+    CSWorkbook* book = GetWorkbookDocument();
+    // Each pass runs what is queued; a pass that leaves as much as it found ends the loop.
+    auto pending = [&] {
+        long long n = GetRecalcCount();
+        for (int i = 0; book && i < book->GetSheetCount(); ++i)
+            if (CSDoc* sheet = book->PeekSheet(i); sheet && sheet != this)
+                n += sheet->GetRecalcCount();
+        return n;
+    };
+    for (long long before = pending(); before > 0;) {
+        if (book)
+            book->IdleAllSheets();
+        DoIdle(TRUE);
+        const long long after = pending();
+        if (after >= before)
+            break;
+        before = after;
+    }
+}
+
+void CSDoc::RepeatLastAction(const CSRange& target, int activeCol, int activeRow)
+{
+    SettleRecalc();
+    WORD format = 0;
+    if (LastWasForeignPaste(format)) {
+        PasteExternal(target, format);
+        return;
+    }
+    CSTable::RepeatLastAction(target, activeCol, activeRow);
+    for (auto& [cell, rule] : m_validation)
+        if (rule)
+            rule->ResetTestFormula();
 }
 
 // ---- transport and dependents ----

@@ -29,6 +29,8 @@ struct CSTable::RepeatRecord {
     CSFillSeries fill;
     CCFindData find;
     CSSortRecord sort;
+    bool foreignPaste = false;
+    WORD foreignFormat = 0;
 };
 
 CSTable::SSUndoRedoBuff::~SSUndoRedoBuff() = default;
@@ -409,6 +411,31 @@ void CSTable::RememberShift(int action, int value)
         return;
     m_lastAction = action;
     m_repeat->shift = value;
+}
+
+void CSTable::RememberForeignPaste(WORD format)
+{
+    if (!m_recording)
+        return;
+    m_lastAction = CSACT_PASTE;
+    m_repeat->foreignPaste = true;
+    m_repeat->foreignFormat = format;
+}
+
+void CSTable::RememberOwnPaste()
+{
+    if (!m_recording)
+        return;
+    m_lastAction = CSACT_PASTE;
+    m_repeat->foreignPaste = false;
+}
+
+bool CSTable::LastWasForeignPaste(WORD& format) const
+{
+    if (m_lastAction != CSACT_PASTE || !m_repeat->foreignPaste)
+        return false;
+    format = m_repeat->foreignFormat;
+    return true;
 }
 
 void CSTable::RememberRepeat(int action, const CCFindData& search)

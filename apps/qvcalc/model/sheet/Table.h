@@ -182,6 +182,9 @@ public:
     std::u16string RangeAsText(const CSRange& range, char16_t separator);
     // The native block's clipboard format (registered once).
     static UINT NativeClipboardFormat();
+    // The comma-separated text form a copy offers beside it. Both are registered once, at
+    // first use, so that what a copy offers and what a paste looks for stay the same.
+    static UINT CommaClipboardFormat();
     // Whether a window of this process owns the clipboard (false when no window owns it).
     static bool ClipboardIsOurs();
 
@@ -250,6 +253,10 @@ public:
     // After a step no repetition applies to (an object pasted or deleted).
     void ClearRepeat() { m_lastAction = CSACT_NOREPEAT; }
     virtual void RepeatLastAction(const CSRange& target, int activeCol, int activeRow);
+    // A paste of another program's clipboard data (format 0: the best the clipboard offered)
+    // is what Repeat repeats, until another operation is remembered.
+    void RememberForeignPaste(WORD format);
+    bool LastWasForeignPaste(WORD& format) const;
     int GetCurrentAction() const { return m_currentAction; }
     const CString& GetUndoText() const { return m_undoText; }
     const CString& GetRedoText() const { return m_redoText; }
@@ -341,6 +348,7 @@ private:
     // While recording: the search as the action Repeat repeats.
     void RememberRepeat(int action, const CCFindData& search);
     void RememberShift(int action, int value);
+    void RememberOwnPaste();
 
     BOOL m_undoOn = TRUE;
     BYTE m_depthLimit = 10;

@@ -45,18 +45,6 @@ std::vector<BYTE> FileBytes(CMemFile& file)
 
 namespace {
 
-// The comma-separated text format, registered under the name of string 10103.
-UINT CommaTextFormat()
-{
-    static const UINT format = [] {
-        CString name;
-        if (!name.LoadString(10103) || name.IsEmpty())
-            name = u"Orvanta Spreadsheet Comma Text";
-        return RegisterClipboardFormatW(name);
-    }();
-    return format;
-}
-
 // The three formats of a block on the clipboard: native, Unicode tab text and ANSI comma
 // text, both texts made from the block itself.
 void OfferBlock(CSTable& sheet, const std::vector<BYTE>& block)
@@ -85,7 +73,7 @@ void OfferBlock(CSTable& sheet, const std::vector<BYTE>& block)
     auto* source = new COleDataSource;
     source->CacheGlobalData(CLIPFORMAT(CSTable::NativeClipboardFormat()), ToGlobal(block.data(), block.size()));
     source->CacheGlobalData(13, ToGlobal(tabText.data(), tabText.size()));
-    source->CacheGlobalData(CLIPFORMAT(CommaTextFormat()), ToGlobal(commaText.data(), commaText.size()));
+    source->CacheGlobalData(CLIPFORMAT(CSTable::CommaClipboardFormat()), ToGlobal(commaText.data(), commaText.size()));
     source->SetClipboard();
 }
 
@@ -97,6 +85,17 @@ UINT CSTable::NativeClipboardFormat()
         CString name;
         if (!name.LoadString(10171) || name.IsEmpty())
             name = u"Orvanta Spreadsheet Cells";
+        return RegisterClipboardFormatW(name);
+    }();
+    return format;
+}
+
+UINT CSTable::CommaClipboardFormat()
+{
+    static const UINT format = [] {
+        CString name;
+        if (!name.LoadString(10103) || name.IsEmpty())
+            name = u"Orvanta Spreadsheet Comma Text";
         return RegisterClipboardFormatW(name);
     }();
     return format;
@@ -302,8 +301,7 @@ BOOL CSTable::ReadRangeNative(CArchive& ar, CSCellTransfer& t)
     }
     if (!SaveUndo(target, CSACT_PASTE, 0, true))
         return FALSE;
-    if (m_recording)
-        m_lastAction = CSACT_PASTE;
+    RememberOwnPaste();
     t.target = target;
     if (t.pasteKind == 0)
         CSViewTable::ClearRange(target, t.mask & 3);

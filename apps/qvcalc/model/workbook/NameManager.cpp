@@ -205,6 +205,28 @@ bool AdjustRect(int& c1, int& r1, int& c2, int& r2, const CSRange& box, bool sid
 
 } // namespace
 
+namespace {
+
+// An area after cells of the box went (or came): a copy, moved where it moves; null when it
+// went with them. Areas that are no cell or range stay as they are.
+std::unique_ptr<CCRef> AdjustArea(const CCRef* ref, const CSRange& box, bool sideways, bool insert, bool& changed)
+{
+    int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+    if ((ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->GetRect(c1, r1, c2, r2))
+        return std::unique_ptr<CCRef>(ref->Copy());
+    const int o1 = c1, o2 = r1, o3 = c2, o4 = r2;
+    if (!AdjustRect(c1, r1, c2, r2, box, sideways, insert)) {
+        changed = true;
+        return nullptr;
+    }
+    changed = changed || o1 != c1 || o2 != r1 || o3 != c2 || o4 != r2;
+    if (ref->GetType() == RK_CELL)
+        return std::make_unique<CCRCRef>(BYTE(c1), WORD(r1));
+    return std::make_unique<CCRegionRef>(BYTE(c1), WORD(r1), BYTE(c2), WORD(r2));
+}
+
+} // namespace
+
 void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool insert)
 {
     for (auto& [name, item] : m_names) {
@@ -212,24 +234,9 @@ void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool in
             continue;
         CSAreaList kept;
         bool changed = false;
-        for (int i = 0; i < item->areas.GetCount(); ++i) {
-            const CCRef* ref = item->areas.GetAt(i);
-            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
-            if ((ref->GetType() != RK_CELL && ref->GetType() != RK_REGION) || !ref->GetRect(c1, r1, c2, r2)) {
-                kept.Add(std::unique_ptr<CCRef>(ref->Copy()));
-                continue;
-            }
-            const int o1 = c1, o2 = r1, o3 = c2, o4 = r2;
-            if (!AdjustRect(c1, r1, c2, r2, box, sideways, insert)) {
-                changed = true; // the area went with the removed cells
-                continue;
-            }
-            changed = changed || o1 != c1 || o2 != r1 || o3 != c2 || o4 != r2;
-            if (ref->GetType() == RK_CELL)
-                kept.Add(std::make_unique<CCRCRef>(BYTE(c1), WORD(r1)));
-            else
-                kept.Add(std::make_unique<CCRegionRef>(BYTE(c1), WORD(r1), BYTE(c2), WORD(r2)));
-        }
+        for (int i = 0; i < item->areas.GetCount(); ++i)
+            if (auto area = AdjustArea(item->areas.GetAt(i), box, sideways, insert, changed))
+                kept.Add(std::move(area));
         if (!changed)
             continue;
         item->areas.ClearAreas();
@@ -237,6 +244,48 @@ void CSNameManager::Adjust(int sheet, const CSRange& box, bool sideways, bool in
             item->areas.Add(std::unique_ptr<CCRef>(kept.GetAt(i)->Copy()));
         Publish(*item);
     }
+    // A range item whose area went with the cells goes too.
+    std::erase_if(m_ranges, [&](std::unique_ptr<CSRangeItem>& item) {
+        if (item->m_sheet != sheet)
+            return false;
+        bool changed = false;
+        auto area = AdjustArea(item->m_area.get(), box, sideways, insert, changed);
+        if (!area)
+            return true;
+        item->m_area = std::move(area);
+        return false;
+    });
+}
+
+const CCRef* CSNamedRegion::GetRef() const
+{
+    if (m_ref.GetName().view() != name)
+        m_ref.Set(name);
+    return &m_ref;
+}
+
+CSRangeItem* CSNameManager::FindItemForRef(int sheet, const CCRef& ref) const
+{
+    for (const auto& item : m_ranges)
+        if (item->m_sheet == sheet && item->m_area->IsEqual(&ref))
+            return item.get();
+    return nullptr;
+}
+
+CSRangeItem* CSNameManager::CreateItemForRef(int sheet, const CCRef& ref)
+{
+    if (ref.GetType() != RK_CELL && ref.GetType() != RK_REGION)
+        return nullptr;
+    if (CSRangeItem* found = FindItemForRef(sheet, ref))
+        return found;
+    m_ranges.push_back(std::make_unique<CSRangeItem>(sheet, std::unique_ptr<CCRef>(ref.Copy())));
+    return m_ranges.back().get();
+}
+
+BOOL CSNameManager::RemoveItemForRef(int sheet, const CCRef& ref)
+{
+    const CSRangeItem* item = FindItemForRef(sheet, ref);
+    return item && std::erase_if(m_ranges, [&](const auto& p) { return p.get() == item; }) != 0;
 }
 
 void CSNameManager::ItemsAfterDelete(int sheet, const CSRange& box, bool sideways)
@@ -293,6 +342,7 @@ void CSNameManager::RemoveAllItems()
         for (const auto& [name, item] : m_names)
             m_engine->DeleteName(name);
     m_names.clear();
+    m_ranges.clear();
 }
 
 void CSNameManager::SheetInserted(int n)
@@ -300,6 +350,9 @@ void CSNameManager::SheetInserted(int n)
     for (auto& [name, item] : m_names)
         if (item->sheet >= n)
             ++item->sheet;
+    for (auto& item : m_ranges)
+        if (item->m_sheet >= n)
+            ++item->m_sheet;
 }
 
 void CSNameManager::SheetRemoved(int n)
@@ -314,6 +367,10 @@ void CSNameManager::SheetRemoved(int n)
             --item->sheet;
         }
     }
+    std::erase_if(m_ranges, [n](const auto& item) { return item->m_sheet == n; });
+    for (auto& item : m_ranges)
+        if (item->m_sheet > n)
+            --item->m_sheet;
 }
 
 void CSNameManager::WriteSheetItems(CArchive& ar, cells::CTX& ctx, int sheet) const

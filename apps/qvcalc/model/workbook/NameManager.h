@@ -6,10 +6,13 @@
 
 #include "apps/qvcalc/model/ranges/Region.h"
 #include "apps/qvcalc/model/sheet/CellContainer.h"
+#include "support/qvcells/Item.h"
+#include "support/qvcells/Ref.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CArchive;
@@ -20,12 +23,32 @@ class CTX;
 }
 
 // A defined name: its text, the sheet it was defined on (an index, -1 none) and its areas.
-class CSNamedRegion {
+// As an engine item it is named by its name, so the formulas that use the name are its
+// dependents.
+class CSNamedRegion : public CCItem {
 public:
     std::u16string name;
     int sheet = -1;
     CCSheet* owner = nullptr; // the defining sheet, while it lives
     CSAreaList areas;
+
+    const CCRef* GetRef() const override;
+
+private:
+    mutable CCNameRef m_ref;
+};
+
+// A range item without a name: an engine item for one reference on one sheet.
+class CSRangeItem : public CCItem {
+public:
+    CSRangeItem(int sheet, std::unique_ptr<CCRef> area) : m_sheet(sheet), m_area(std::move(area)) {}
+    const CCRef* GetRef() const override { return m_area.get(); }
+    int GetSheet() const { return m_sheet; }
+
+private:
+    friend class CSNameManager;
+    int m_sheet;
+    std::unique_ptr<CCRef> m_area;
 };
 
 // Message ids the lookups throw with.
@@ -56,8 +79,20 @@ public:
     const CSNamedRegion& GetEntryOrThrow(size_t position) const;
     bool HasName(std::u16string_view name) const { return m_names.count(std::u16string(name)) != 0; }
     const CSNamedRegion* FindName(std::u16string_view name) const;
+    CSNamedRegion* FindName(std::u16string_view name)
+    {
+        return const_cast<CSNamedRegion*>(std::as_const(*this).FindName(name));
+    }
     void GetNameList(std::vector<std::u16string>& out) const;
     size_t GetCount() const { return m_names.size(); }
+    // Range items: one per sheet and reference, kept until removed, their sheet removed or
+    // their area deleted; they follow inserted and deleted cells as names do.
+    CSRangeItem* FindItemForRef(int sheet, const CCRef& ref) const;
+    // The existing item for the reference, else a new one. Null for a reference that is not a
+    // cell or range.
+    CSRangeItem* CreateItemForRef(int sheet, const CCRef& ref);
+    BOOL RemoveItemForRef(int sheet, const CCRef& ref);
+    size_t GetRangeItemCount() const { return m_ranges.size(); }
     // Areas on the sheet follow removed (inserted) cells: sideways when columns move within the
     // box's rows, else rows within its columns. An area wholly removed leaves the name.
     void ItemsAfterDelete(int sheet, const CSRange& box, bool sideways);
@@ -80,4 +115,5 @@ private:
     void Adjust(int sheet, const CSRange& box, bool sideways, bool insert);
     CCWorkbook* m_engine;
     std::map<std::u16string, std::unique_ptr<CSNamedRegion>> m_names; // exact, case-sensitive order
+    std::vector<std::unique_ptr<CSRangeItem>> m_ranges;
 };

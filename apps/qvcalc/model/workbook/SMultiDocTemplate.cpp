@@ -26,6 +26,59 @@ CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMake
     return OpenDocumentFile(lpszPathName, TRUE, bMakeVisible);
 }
 
+CDocument* CSMultiDocTemplate::OpenFromPath(CDocument* doc, LPCTSTR path, BOOL addToMRU)
+{
+    doc->BeginWaitCursor();
+    const BOOL opened = doc->OnOpenDocument(path);
+    doc->EndWaitCursor();
+    if (!opened) {
+        RemoveDocument(doc);
+        delete doc;
+        return nullptr;
+    }
+    doc->SetPathName(path, addToMRU);
+    return doc;
+}
+
+CDocument* CSMultiDocTemplate::CreateDocumentOfKind(LPCTSTR lpszPathName, int kind)
+{
+    CDocument* doc = CreateNewDocument();
+    if (!doc) {
+        AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    if (auto* workbook = dynamic_cast<CSWorkbook*>(doc))
+        workbook->SetDocumentKind(kind);
+    if (lpszPathName && *lpszPathName)
+        return OpenFromPath(doc, lpszPathName, TRUE);
+    CFrameWnd* frame = nullptr;
+    if (m_pFrameClass) {
+        const BOOL autoDelete = doc->m_bAutoDelete;
+        doc->m_bAutoDelete = FALSE;
+        frame = CreateNewFrame(doc, nullptr);
+        doc->m_bAutoDelete = autoDelete;
+        if (!frame) {
+            AfxMessageBox(kCannotCreate, MB_OK | MB_ICONWARNING);
+            RemoveDocument(doc);
+            delete doc;
+            return nullptr;
+        }
+    }
+    SetDefaultTitle(doc);
+    if (!doc->OnNewDocument()) {
+        if (frame)
+            frame->DestroyWindow();
+        else {
+            RemoveDocument(doc);
+            delete doc;
+        }
+        return nullptr;
+    }
+    if (frame)
+        InitialUpdateFrame(frame, doc, TRUE);
+    return doc;
+}
+
 CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible)
 {
     CDocument* doc = CreateNewDocument();
@@ -34,15 +87,8 @@ CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddT
         return nullptr;
     }
     auto* workbook = dynamic_cast<CSWorkbook*>(doc);
-    if (lpszPathName && *lpszPathName) {
-        if (!doc->OnOpenDocument(lpszPathName)) {
-            RemoveDocument(doc);
-            delete doc;
-            return nullptr;
-        }
-        doc->SetPathName(lpszPathName, bAddToMRU);
-        return doc;
-    }
+    if (lpszPathName && *lpszPathName)
+        return OpenFromPath(doc, lpszPathName, bAddToMRU);
     CFrameWnd* frame = nullptr;
     if (m_pFrameClass) {
         const BOOL autoDelete = doc->m_bAutoDelete;
@@ -79,6 +125,8 @@ CDocument* CSMultiDocTemplate::OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddT
     if (!ordinary) {
         ++m_templateCounter;
         m_ordinaryMode = 1;
+    } else {
+        ++m_nUntitledCount;
     }
     if (frame)
         InitialUpdateFrame(frame, doc, bMakeVisible);

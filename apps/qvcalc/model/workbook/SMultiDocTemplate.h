@@ -17,8 +17,15 @@ public:
     // or the file does not open. Without a frame class the workbook lives without a window.
     CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bMakeVisible = TRUE) override;
     CDocument* OpenDocumentFile(LPCTSTR lpszPathName, BOOL bAddToMRU, BOOL bMakeVisible);
+    // A document of the application's own kind (the workbook's kind set first): opened from
+    // the path, or new by its own OnNewDocument (no template file) in a visible frame.
+    CDocument* CreateDocumentOfKind(LPCTSTR lpszPathName, int kind);
 
     CString m_templateFile;
     int m_ordinaryMode = 1;
     int m_templateCounter = 1;
+
+private:
+    // Opens the new document from the file; deleted (null) when that fails.
+    CDocument* OpenFromPath(CDocument* doc, LPCTSTR path, BOOL addToMRU);
 };

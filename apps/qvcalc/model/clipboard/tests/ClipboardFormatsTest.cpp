@@ -1,5 +1,8 @@
 #include "apps/qvcalc/model/clipboard/ClipboardFormats.h"
 
+#include "apps/qvcalc/model/sheet/Table.h"
+#include "platform/mfc/CString.h"
+
 #include "platform/com/OleIdl.h"
 #include "platform/mfcui/OleDataSource.h"
 #include "platform/win/GlobalMemory.h"
@@ -68,4 +71,28 @@ TEST(ClipboardFormats, TheLastOccurrencesExchangePlaces)
     std::vector<WORD> g{1, 7, 13};
     CSClipboardFormats::PreferUnicode(g);
     EXPECT_EQ(g, (std::vector<WORD>{13, 7, 1}));
+}
+
+// What a paste looks for is what a copy offers, whatever names the strings give when either
+// is first asked (a table registered under other names, or under none, missed the copy's own
+// block and pasted its text instead).
+TEST(ClipboardFormats, ThePasteLooksForTheFormatsTheCopyOffers)
+{
+    const UINT native = CSTable::NativeClipboardFormat(), comma = CSTable::CommaClipboardFormat();
+    ASSERT_NE(native, 0u);
+    ASSERT_NE(comma, 0u);
+    const qvmfc::StringLoader renamed = [](HINSTANCE, UINT id, std::u16string& out) {
+        out = u"renamed " + std::u16string(1, char16_t(u'0' + id % 10));
+        return TRUE;
+    };
+    const qvmfc::StringLoader none = [](HINSTANCE, UINT, std::u16string&) { return FALSE; };
+    for (qvmfc::StringLoader loader : {renamed, none}) {
+        qvmfc::SetStringLoader(loader);
+        CSClipboardFormats table;
+        table.Register();
+        qvmfc::SetStringLoader(nullptr);
+        ASSERT_EQ(table.GetFormats().size(), 4u);
+        EXPECT_EQ(table.GetFormats()[0].format, native);
+        EXPECT_EQ(table.GetFormats()[2].format, comma);
+    }
 }

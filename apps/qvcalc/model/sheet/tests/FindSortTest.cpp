@@ -71,6 +71,28 @@ TEST(FindAndSort, FindOrdersByRowsAndByColumns)
     EXPECT_EQ(Name(first.m_curCol, first.m_curRow), "C5");
 }
 
+// Every cell a search looks at is shown by its reference, the match last.
+TEST(FindAndSort, ASearchShowsEachCellItLooksAt)
+{
+    class Showing : public Sheet {
+    public:
+        std::string shown;
+        void ShowReferenceText(int col, int row) override { shown += (shown.empty() ? "" : " ") + Name(col, row); }
+    };
+    FormatTables tables;
+    Showing s;
+    s.Enter(0, 0, u"miss");
+    s.Enter(1, 0, u"miss");
+    s.Enter(1, 1, u"hit");
+    CCFindData f;
+    f.m_find = u"hit";
+    f.m_curCol = f.m_startCol = 0;
+    f.m_curRow = f.m_startRow = 0;
+    f.m_hits = 1;
+    ASSERT_EQ(s.FindNext(f), 0);
+    EXPECT_EQ(s.shown, "B1 A2 B2");
+}
+
 TEST(FindAndSort, CompareAndSwapLines)
 {
     FormatTables tables;

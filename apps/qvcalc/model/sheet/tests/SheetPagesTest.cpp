@@ -1,12 +1,14 @@
 // The worksheet's print ranges, the page setup dialog's round trip, the undo steps of range
 // lists, requests between sheets by name and the refresh of a cell's dependents.
 #include "apps/qvcalc/model/ranges/RangeList.h"
+#include "apps/qvcalc/model/workbook/NameManager.h"
 #include "apps/qvcalc/model/sheet/SheetHelpers.h"
 #include "apps/qvcalc/model/workbook/tests/WorkbookTesting.h"
 #include "apps/qvcalc/printing/Repaginator.h"
 #include "apps/qvcalc/views/tests/ViewTesting.h"
 #include "platform/user/Clipboard.h"
 #include "platform/win/GlobalMemory.h"
+#include "platform/win/Utf.h"
 #include "platform/mfc/Archive.h"
 #include "platform/mfc/MemFile.h"
 #include "platform/mfcui/DialogControls.h"
@@ -15,6 +17,7 @@
 #include "support/qvcells/CellValue.h"
 #include "support/qvcells/NumberFormat.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -234,6 +237,106 @@ TEST_F(SheetPages, DependentsOfANamedCellAreCalculatedAgain)
     EXPECT_EQ(Text(*m_sheet, 1, 0), u"14");
 }
 
+// A name reference resolves to the defined name and a range reference to the workbook's item
+// for that range on the sheet; both follow inserted and deleted rows.
+TEST_F(SheetPages, NamesAndRangesResolveToTheWorkbooksItems)
+{
+    CSNameManager& names = m_wb->GetNameManager();
+    ASSERT_TRUE(names.DefineName(u"=A1:A2", *m_sheet->ctx(), 0, m_sheet, u"Prices"));
+    Enter(*m_sheet, 0, 0, u"3");
+    Enter(*m_sheet, 1, 0, u"=SUM(Prices)");
+    const CCNameRef rate(u"Prices"), none(u"Nope");
+    CCItem* item = m_sheet->GetItemForRef(&rate);
+    ASSERT_EQ(item, names.FindName(u"Prices"));
+    EXPECT_EQ(m_sheet->FindNamedRegionByText(u"Prices"), item);
+    EXPECT_EQ(m_sheet->GetItemForRef(&none), nullptr);
+    EXPECT_FALSE(m_sheet->MoveFormula(&none, CCRCRef(1, 0), CCRCRef(3, 3)));
+    // The name's dependent moves as the formula does.
+    auto dependents = [&] {
+        std::vector<std::string> out;
+        for (const auto& d : m_sheet->CCCellManager::LoadDependencies(&rate)) {
+            int c1 = 0, r1 = 0, c2 = 0, r2 = 0;
+            d->GetRect(c1, r1, c2, r2);
+            out.push_back(std::to_string(c1) + "," + std::to_string(r1));
+        }
+        return out;
+    };
+    ASSERT_EQ(dependents(), std::vector<std::string>{"1,0"});
+    EXPECT_TRUE(m_sheet->MoveFormula(&rate, CCRCRef(1, 0), CCRCRef(3, 3)));
+    EXPECT_EQ(dependents(), std::vector<std::string>{"3,3"});
+
+    const CCRegionRef box(1, 1, 2, 2); // B2:C3
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), nullptr);
+    CCItem* range = names.CreateItemForRef(0, box);
+    ASSERT_NE(range, nullptr);
+    EXPECT_EQ(names.CreateItemForRef(0, box), range) << "one item a range";
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), range);
+    EXPECT_EQ(m_wb->GetSheet(1)->GetItemForRef(&box), nullptr) << "another sheet's range";
+    const CCRef3D there(m_sheet->GetId(), box);
+    EXPECT_EQ(m_wb->GetSheet(1)->GetItemForRef(&there), range);
+
+    // Two rows inserted over row 1 move the name and the item down; deleting the item's rows
+    // removes it.
+    m_sheet->InsertCells({0, 0, m_sheet->GetLastColumn(), 1}, false);
+    const CCRegionRef rateMoved(0, 2, 0, 3);
+    EXPECT_TRUE(names.FindName(u"Prices")->areas.GetAt(0)->IsEqual(&rateMoved));
+    EXPECT_EQ(m_sheet->GetItemForRef(&box), nullptr);
+    const CCRegionRef moved(1, 3, 2, 4);
+    EXPECT_EQ(m_sheet->GetItemForRef(&moved), range);
+    m_sheet->DeleteCells({0, 3, m_sheet->GetLastColumn(), 4}, false);
+    EXPECT_EQ(m_sheet->GetItemForRef(&moved), nullptr);
+    EXPECT_EQ(names.GetRangeItemCount(), 0u);
+}
+
+// A rectangle is shown by the sheet's name that covers exactly it, else by its cells, columns
+// or rows.
+TEST_F(SheetPages, RectanglesAreShownByNameCellColumnsOrRows)
+{
+    ASSERT_TRUE(m_wb->GetNameManager().DefineNameForRange({1, 1, 2, 3}, u"Block", *m_sheet->ctx(), 0, m_sheet));
+    const int lastCol = m_sheet->GetLastColumn(), lastRow = m_sheet->GetLastRow();
+    const struct {
+        CSRange rect;
+        std::u16string text;
+    } cases[] = {
+        {{1, 6, 1, 6}, u"B7"},
+        {{1, 1, 2, 3}, u"Block"},
+        {{1, 0, 1, lastRow}, u"B"},
+        {{1, 0, 3, lastRow}, u"B..D"},
+        {{0, 2, lastCol, 4}, u"3..5"},
+        {{0, 2, lastCol, 2}, u"3"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_sheet->FormatReference(c.rect), c.text) << c.rect.left << "," << c.rect.top;
+    EXPECT_EQ(m_wb->GetSheet(1)->FormatReference({1, 1, 2, 3}), u"B2..C4") << "another sheet's name does not show";
+}
+
+// Formulas read the workbook's document information and the page that holds a cell.
+TEST_F(SheetPages, DocumentItemsComeFromTheWorkbookAndThePages)
+{
+    const std::string path = TempPath("items.qzs");
+    ASSERT_TRUE(m_wb->OnSaveDocument(booktest::Path16(path)));
+    m_wb->SetPathName(booktest::Path16(path), FALSE);
+    Enter(*m_sheet, 0, 399, u"end");
+    Enter(*m_sheet, 2, 0, u"=PAGE(A1)");
+    Enter(*m_sheet, 2, 1, u"=PAGE(A400)");
+    Enter(*m_sheet, 2, 2, u"=PAGE(A1:A2)");
+    Enter(*m_sheet, 2, 3, u"=FILENAME()");
+    Enter(*m_sheet, 2, 4, u"=FILESIZE()");
+    m_sheet->DoNonIdleCalc();
+    const int page = m_sheet->GetRepaginator().PageOfCell(0, 399);
+    ASSERT_GT(page, 1);
+    EXPECT_EQ(Text(*m_sheet, 2, 0), u"1");
+    EXPECT_EQ(Text(*m_sheet, 2, 1), qvwin::FromUtf8(std::to_string(page)));
+    EXPECT_NE(Text(*m_sheet, 2, 2), u"1") << "a range has no page";
+    EXPECT_EQ(Text(*m_sheet, 2, 3), std::u16string(booktest::Path16(path).GetString()));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fclose(f);
+    EXPECT_EQ(Text(*m_sheet, 2, 4), qvwin::FromUtf8(std::to_string(size)));
+}
+
 // The sheet's records travel through a flat archive, and leave an archive of the compound-file
 // route alone; the ranges' form carries only their cells.
 TEST_F(SheetPages, AFlatArchiveCarriesTheSheetsRecords)
@@ -403,6 +506,69 @@ TEST_F(PasteExternalTest, OtherProgramsTextComesThroughTheClipboardFormats)
     EXPECT_TRUE(sheet().IsViewUpdateEnabled());
     ASSERT_TRUE(sheet().PasteExternal(CSRange{4, 0, 4, 0}, CF_UNICODETEXT));
     EXPECT_EQ(sheet().GetCellEditText(5, 1, kind), u"2");
+}
+
+void PutText(HWND owner, const std::u16string& text)
+{
+    ASSERT_TRUE(::OpenClipboard(owner));
+    ::EmptyClipboard();
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+    auto* p = static_cast<char16_t*>(GlobalLock(h));
+    std::copy(text.begin(), text.end(), p);
+    p[text.size()] = 0;
+    GlobalUnlock(h);
+    ::SetClipboardData(CF_UNICODETEXT, h);
+    ::CloseClipboard();
+}
+
+// Repeat after another program's text was pasted pastes it again at the new place, in one
+// undo step; once another operation came after it, Repeat repeats that one.
+TEST_F(PasteExternalTest, RepeatPastesTheSameFormatAgain)
+{
+    PutText(hwnd(), u"x\ty\r\n");
+    sheet().SetCellText(3, 4, u"old");
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{1, 2, 1, 2}, CF_UNICODETEXT));
+    EXPECT_TRUE(sheet().CanRepeat());
+    const size_t steps = sheet().GetUndoStackSize();
+    sheet().RepeatLastAction(CSRange{3, 4, 3, 4}, 3, 4);
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(3, 4, kind), u"x");
+    EXPECT_EQ(sheet().GetCellEditText(4, 4, kind), u"y");
+    EXPECT_EQ(sheet().GetUndoStackSize(), steps + 1);
+    sheet().Undo();
+    EXPECT_EQ(sheet().GetCellEditText(3, 4, kind), u"old");
+
+    sheet().ClearRange(CSRange{1, 2, 1, 2}, 3);
+    sheet().RepeatLastAction(CSRange{2, 2, 2, 2}, 2, 2);
+    EXPECT_EQ(sheet().GetCellEditText(2, 2, kind), u"") << "the clear was repeated, not the paste";
+    sheet().RepeatLastAction(CSRange{6, 6, 6, 6}, 6, 6);
+    EXPECT_EQ(sheet().GetCellEditText(6, 6, kind), u"");
+}
+
+// Cells this program copied paste as cells, formulas and all, by the clipboard's order.
+TEST_F(PasteExternalTest, CopiedCellsPasteAsCells)
+{
+    sheet().SetCellText(0, 0, u"4");
+    sheet().SetCellText(1, 0, u"=A1*2");
+    sheet().CopyRange(CSRange{0, 0, 1, 0});
+    ASSERT_TRUE(sheet().PasteExternal(CSRange{0, 2, 0, 2}, 0));
+    int kind = 0;
+    EXPECT_EQ(sheet().GetCellEditText(1, 2, kind), u"=A3*2");
+}
+
+// A sheet the window does not show takes the paste itself; the shown sheet and the active
+// sheet stay as they were.
+TEST_F(PasteExternalTest, ASheetNotShownTakesThePasteItself)
+{
+    ASSERT_GE(book->GetSheetCount(), 2);
+    CSDoc& hidden = *book->GetSheet(1);
+    ASSERT_NE(&hidden, &sheet());
+    PutText(hwnd(), u"7\t8\r\n");
+    ASSERT_TRUE(hidden.PasteExternal(CSRange{0, 0, 0, 0}, 0));
+    int kind = 0;
+    EXPECT_EQ(hidden.GetCellEditText(1, 0, kind), u"8");
+    EXPECT_EQ(sheet().GetCellEditText(0, 0, kind), u"");
+    EXPECT_EQ(book->GetActiveSheet(), &sheet());
 }
 
 } // namespace

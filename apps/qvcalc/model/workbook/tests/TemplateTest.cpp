@@ -50,3 +50,24 @@ TEST_F(Template, TheTemplateFileIsUsedOnceAndAFailedOpenLeavesNoDocument)
     POSITION pos = t.GetFirstDocPosition();
     EXPECT_EQ(pos, nullptr);
 }
+
+// Every new ordinary workbook takes the next untitled number; a document of the application's
+// own kind is made new without a template file.
+TEST_F(Template, NewWorkbooksAreNumberedAndOwnKindsAreMadeNew)
+{
+    CSAppSettings::Get().worksheetCount = 2;
+    CSMultiDocTemplate t(RUNTIME_CLASS(CSWorkbook), nullptr, nullptr);
+    CDocument* a = t.OpenDocumentFile(nullptr, FALSE, TRUE);
+    CDocument* b = t.OpenDocumentFile(nullptr, FALSE, TRUE);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a->GetTitle(), b->GetTitle());
+    auto* own = static_cast<CSWorkbook*>(t.CreateDocumentOfKind(nullptr, 3));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetDocumentKind(), 3);
+    EXPECT_EQ(own->GetSheetCount(), 2);
+    EXPECT_NE(own->GetTitle(), b->GetTitle());
+    EXPECT_EQ(t.CreateDocumentOfKind(booktest::Path16(TempPath("absent-kind.qzs")), 3), nullptr);
+    for (CDocument* d : {a, b, static_cast<CDocument*>(own)})
+        d->OnCloseDocument();
+}
