@@ -179,6 +179,12 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CVie
         if (m_listener)
             bus->subscribe(m_ctx, m_listener);
     }
+    // Changes told on the workbook's bus reach every window showing it.
+    if (m_listener)
+        if (TPtr<signals::I_bus> book = m_ctx.entity<signals::I_bus>(ctx::keys::document_bus)) {
+            book->subscribe(m_ctx, m_listener);
+            m_bookBus = TPtr<I_entity>(book.get());
+        }
     if (TPtr<cmd::I_entrance> entrance = cmd::setup_commands_manager(m_ctx))
         m_commands = TPtr<I_entity>(entrance.get());
     RegisterDrawingCommands(m_ctx);
@@ -188,6 +194,8 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
 {
     if (m_listener) {
         static_cast<IMP_layer_listener*>(m_listener.get())->detach();
+        if (TPtr<signals::I_bus> book = query<signals::I_bus>(m_bookBus))
+            book->unsubscribe(m_ctx, m_listener);
         if (TPtr<signals::I_bus> bus = query<signals::I_bus>(m_bus))
             bus->unsubscribe(m_ctx, m_listener);
         m_listener.reset();
@@ -209,6 +217,7 @@ CSSheetDrawingLayer::~CSSheetDrawingLayer()
     m_layers.reset();
     m_commands.reset();
     m_bus.reset();
+    m_bookBus.reset();
     m_driver.reset();
     m_root.reset();
     m_sheet.reset();

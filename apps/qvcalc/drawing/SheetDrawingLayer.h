@@ -88,6 +88,7 @@ private:
     qvo::TPtr<qvo::I_entity> m_driver;
     qvo::TPtr<qvo::I_entity> m_commands;
     qvo::TPtr<qvo::I_entity> m_bus;
+    qvo::TPtr<qvo::I_entity> m_bookBus; // the workbook's, when it has one
     qvo::TPtr<qvo::I_document_layout> m_documentLayout;
     qvo::TPtr<qvo::signals::I_listener> m_listener;
     bool m_installed = false;
