@@ -68,6 +68,7 @@ void RaiseNote(CSGridView& view, const ViewLinks& p, const TPtr<I_base_object>& 
     if (TPtr<I_properties> props = query<I_properties>(note))
         props->take_property(p.layer->Context(), prop_comment);
     p.stub->MarkSceneDirty(p.layer->Context());
+    p.layer->RelayOut();
     view.Invalidate(TRUE);
 }
 
@@ -78,6 +79,8 @@ void Hide(CSGridView& view, TPtr<I_entity>& remembered)
     CSSheetDrawingLayer* layer = ViewDrawingLayer(view);
     if (TPtr<I_properties> props = query<I_properties>(remembered))
         props->set_property(layer ? layer->Context() : ctx::c_ctx::local(), prop_comment, c_variant::make<LONG>(1));
+    if (layer)
+        layer->RelayOut();
     remembered.reset();
     view.Invalidate(TRUE);
 }

@@ -55,12 +55,41 @@ constexpr LONG key_view_window = 0x8050;
 constexpr LONG key_window_handle = 0x8051;
 constexpr LONG key_instance = 0x8052;
 
-// Gives every area the shown sheet as its root group, then lets it rebuild.
+// Objects the sheet does not draw (hidden comment notes, kinds switched off) get no tracker:
+// nothing invisible can be picked.
+class IMP_sheet_view_filter : public O_entity_root, public I_layout_area_view_filter {
+public:
+    result32 final_construct(TPtr<STUB_sheet>* sheet)
+    {
+        m_sheet = sheet;
+        return ok;
+    }
+    bool filter_out(ctx::c_ctx c, TPtr<I_trackable> t) override
+    {
+        STUB_sheet* sheet = m_sheet->get();
+        TPtr<I_base_object> object = query<I_base_object>(t);
+        if (!sheet || !object)
+            return false;
+        calcdraw::ObjectOptions options;
+        if (const auto* words = static_cast<const DWORD*>(c.get<void*>(calcdraw::key_options, nullptr))) {
+            options.word0 = words[0];
+            options.word1 = words[1];
+        }
+        return !sheet->IsObjectShown(c, object, c.get<LONG>(calcdraw::key_hide_notes, 0) != 0, options);
+    }
+
+private:
+    TPtr<STUB_sheet>* m_sheet; // the layer's member, which outlives this entity
+};
+
+// Gives every area the shown sheet as its root group and the sheet's filter, then lets it
+// rebuild.
 class IMP_sheet_document_layout : public O_entity_root, public I_document_layout {
 public:
-    result32 final_construct(TPtr<I_root_group>* root)
+    result32 final_construct(TPtr<I_root_group>* root, TPtr<STUB_sheet>* sheet)
     {
         m_root = root;
+        m_filter = create_entity<I_layout_area_view_filter, IMP_sheet_view_filter>(sheet);
         return ok;
     }
     result32 lay_out_area(ctx::c_ctx c, TPtr<I_layout_site>, TPtr<I_layout_area_site> area) override
@@ -69,12 +98,15 @@ public:
             return area ? failed : ok;
         if (!same_entity(area->root_group().get(), m_root->get()))
             area->set_root_group(c, *m_root);
+        if (m_filter && !same_entity(area->view_filter().get(), m_filter.get()))
+            area->set_view_filter(c, m_filter);
         area->rebuild(c);
         return ok;
     }
 
 private:
     TPtr<I_root_group>* m_root; // the layer's member, which outlives this entity
+    TPtr<I_layout_area_view_filter> m_filter;
 };
 
 // Hands the view bus's signals to the layer while it lives.
@@ -163,7 +195,7 @@ CSSheetDrawingLayer::CSSheetDrawingLayer(CSWorkbook& workbook, HWND window, CVie
     // The tools' hit tests ask the layers manager.
     if (m_layers)
         m_ctx.put_entity_at(ctx::level_view, ctx::keys::layers_manager, m_layers);
-    m_documentLayout = create_entity<I_document_layout, IMP_sheet_document_layout>(&m_root);
+    m_documentLayout = create_entity<I_document_layout, IMP_sheet_document_layout>(&m_root, &m_sheet);
     m_layout = query<I_sheet_layout>(create_SheetLayout(m_ctx, m_documentLayout));
     m_ctx.put_entity_at(ctx::level_view, ctx::keys::layout_site, m_layout);
     // Window pixels per point at 100 %.
@@ -342,6 +374,15 @@ void CSSheetDrawingLayer::RefreshAfterStep()
 {
     if (TPtr<cmd::I_entrance> entrance = query<cmd::I_entrance>(m_commands))
         entrance->broadcast_change(m_ctx);
+    if (m_layout && m_installed && !HoldsPointer()) {
+        m_layout->install(m_ctx);
+        if (m_sheet)
+            m_seenMembership = m_sheet->MembershipChanges();
+    }
+}
+
+void CSSheetDrawingLayer::RelayOut()
+{
     if (m_layout && m_installed && !HoldsPointer()) {
         m_layout->install(m_ctx);
         if (m_sheet)
