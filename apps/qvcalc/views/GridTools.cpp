@@ -459,6 +459,8 @@ void CSGridSelTool::ShowSelection(const RECT& range, POINT active, int kind)
                       EqualRect(&v.GetRangeList().back().range, &range) && now.x == active.x && now.y == active.y;
     if (same)
         return;
+    if (m_pView->GetHostWindow())
+        m_pView->EraseObjectFeedback();
     Changing([&] { ApplySelection(range, active, kind); });
 }
 

@@ -154,6 +154,9 @@ public:
     int ColumnsPerScreen() const;
     // Called after every scroll so that objects above the grid follow.
     virtual void OnViewportChanged() {}
+    // Takes the objects' inverted feedback off the window before the cells' feedback changes
+    // under it (none on the plain grid).
+    virtual void EraseObjectFeedback() {}
     // While references are pointed at, the selection shows as a thin inverted outline of the
     // current range: no tint, no thick outline, gridlines kept.
     virtual bool IsPointing() const { return false; }

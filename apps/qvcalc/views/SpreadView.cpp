@@ -105,6 +105,8 @@ void CSSpreadView::SetEditMode(int mode, bool redrawPanes)
         sheet->UpdateViews(dynamic_cast<CView*>(CWnd::FromHandlePermanent(GetHostWindow())), 15, &mode);
         guard = was;
     }
+    if (GetHostWindow())
+        EraseObjectFeedback();
     if (mode != 0 && m_pointing == 0)
         m_pointAnchor = GetActiveCell();
     const int old = m_pointing;
