@@ -180,6 +180,32 @@ void HideComment(CSGridView& view)
         Hide(view, layer->editNote);
 }
 
+bool DeleteCellComment(CSGridView& view, int col, int row)
+{
+    CSDoc* sheet = view.GetActiveSheet();
+    CSCell* cell = sheet && col >= 0 && col <= 255 && row >= 0 && row <= 65535 ? sheet->FindCell(WORD(row), BYTE(col))
+                                                                               : nullptr;
+    CSCommentData* record = cell ? cell->GetComment() : nullptr;
+    if (!record)
+        return false;
+    const ViewLinks p = LinksOf(view);
+    if (p.stub && record->GetNoteId()) {
+        if (TPtr<I_base_object> note = NoteOf(p, *record)) {
+            if (p.layer) {
+                for (TPtr<I_entity>* remembered : {&p.layer->hoverNote, &p.layer->editNote})
+                    if (*remembered && same_entity(remembered->get(), note.get()))
+                        remembered->reset();
+            }
+            // The sheet's own context holds no undo tape: the note goes without a step of its own.
+            p.stub->remove(p.stub->Context(), note);
+            if (p.layer)
+                p.layer->RelayOut();
+        }
+    }
+    cell->SetComment(nullptr);
+    return true;
+}
+
 TPtr<I_entity> HoverNote(CSGridView& view)
 {
     CSSheetDrawingLayer* layer = ViewDrawingLayer(view);

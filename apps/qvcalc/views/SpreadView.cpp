@@ -1317,8 +1317,11 @@ std::optional<CSSpreadView::CommandState> CSSpreadView::GetCommandState(UINT id)
         if (id == ID_S_FORMAT_PAINTER)
             state.check = IsFormatPainterOn() ? 1 : 0;
     } else if (CSGridDataCommands::Handles(id)) {
-        // The filter toggle has no rule; the others do nothing while a cell is edited.
-        state.enabled = id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || !editing;
+        // The filter toggle and comment deletion have no rule; the others do nothing while a
+        // cell is edited.
+        state.enabled = id == ID_S_RBNS_FILTER || id == ID_S_DATA_FILTER || id == ID_S_DELETE_COMMENT || !editing;
+        if (id == ID_S_INSERT_COMMENT)
+            state.text = CSGridDataCommands::InsertCommentText(*this);
     } else if (CSFormatDialogCommands::Handles(id)) {
         state.enabled = id != ID_S_FORMAT_CELLS || !editing;
     } else if (CSSortCommands::Handles(id)) {
